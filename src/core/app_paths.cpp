@@ -1,0 +1,78 @@
+#include "app_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace AppPaths {
+
+namespace {
+
+QString &dataOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+constexpr auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+} // namespace
+
+QString data()
+{
+    QString folder = dataOverride();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty())
+        return {};
+    if (!QDir(folder).exists() && !makePrivateFolder(folder))
+        return {};
+    return folder;
+}
+
+QString scratch()
+{
+    QString root = dataOverride().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                            : dataOverride() + u"/cache"_s;
+    if (root.isEmpty())
+        return {};
+    const QString folder = root + u"/scratch"_s;
+    makePrivateFolder(folder);
+    return folder;
+}
+
+void setDataForTesting(const QString &folder)
+{
+    dataOverride() = folder;
+}
+
+bool makePrivateFolder(const QString &folder)
+{
+    QDir dir(folder);
+    if (dir.exists())
+        return QFile::setPermissions(folder, privateFolder);
+    const QString parent = QFileInfo(dir.absolutePath()).path();
+    if (!QDir().mkpath(parent))
+        return false;
+    // Created private in one step, so there is no moment where others could enter it.
+    return QDir().mkdir(dir.absolutePath(), privateFolder) || dir.exists();
+}
+
+bool writeWhole(const QString &file, const QByteArray &bytes)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    // The temporary file gets owner-only rights before any byte is written.
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+} // namespace AppPaths

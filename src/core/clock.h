@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <chrono>
+
+// The one clock of the app: every wait that behaviour depends on (polls, retries, announced
+// reloads) and every "now" goes through it, so tests can run a 60 s wait in milliseconds.
+class Clock
+{
+public:
+    static Clock &shared();
+
+    // Seconds since 1970, with fraction.
+    double now() const;
+    // Waits `seconds` of app time; a negative or NaN wait is no wait.
+    QCoro::Task<> sleep(double seconds);
+
+    // Tests: 0.001 makes one app second last one real millisecond.
+    void setScale(double scale) { m_scale = scale; }
+    double scale() const { return m_scale; }
+    // Tests: moves "now" by this many seconds.
+    void shift(double seconds) { m_offset += seconds; }
+
+private:
+    double m_scale = 1.0;
+    double m_offset = 0.0;
+};

@@ -1,0 +1,170 @@
+#include "feed.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+#include "core/clock.h"
+#include "net/project_cache.h"
+#include "net/session_link.h"
+
+namespace {
+
+constexpr int followUpsInARow = 3;
+constexpr double longestAnnouncedWait = 60;
+
+// min(N, 60) + 0.5, never negative and never undefined.
+double followUpWait(double announced)
+{
+    if (std::isnan(announced))
+        announced = 0;
+    return std::clamp(std::min(announced, longestAnnouncedWait) + 0.5, 0.0, longestAnnouncedWait + 0.5);
+}
+
+} // namespace
+
+FeedBase::FeedBase(QString path, double every, Decoder decoder, QObject *parent)
+    : QObject(parent)
+    , m_decoder(decoder)
+    , m_path(std::move(path))
+    , m_every(every)
+{
+    const QString user = SessionLink::shared().currentUser();
+    if (const auto entry = ProjectCache::remembered(m_path, user, m_decoder)) {
+        m_value = entry->value;
+        m_shown = entry->digest;
+    }
+    m_loading = !m_value;
+}
+
+FeedBase::~FeedBase()
+{
+    m_ticker.request_stop();
+    m_followUp.request_stop();
+}
+
+void FeedBase::setValue(Erased value, const QString &digest)
+{
+    m_value = std::move(value);
+    m_shown = digest;
+    Q_EMIT changed();
+}
+
+void FeedBase::setFailure(const QString &failure)
+{
+    if (m_failure == failure)
+        return;
+    m_failure = failure;
+    Q_EMIT changed();
+}
+
+void FeedBase::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> FeedBase::load()
+{
+    QPointer self(this);
+    const int ticket = ++m_generation;
+    if (!m_value) {
+        const auto entry = co_await ProjectCache::load(m_path, m_decoder);
+        if (!self)
+            co_return;
+        if (entry && entry->value && !m_value) {
+            m_loading = false;
+            setValue(entry->value, entry->digest);
+        }
+    }
+
+    std::optional<API::Page> page;
+    std::optional<QString> failure; // set: show this text; unset: say nothing
+    try {
+        page = co_await API::page(m_path, m_decoder);
+    } catch (const API::Unauthorized &) {
+        // the session deals with a missing or expired sign-in
+    } catch (const API::Failed &failed) {
+        if (!(failed.unreachable() && m_value))
+            failure = failed.text();
+    } catch (const Decode::Error &error) {
+        failure = Say::unexpectedShape(error);
+    } catch (const API::TransportError &error) {
+        if (!error.cancelled() && !m_value)
+            failure = Say::cannotReach();
+    } catch (const std::exception &) {
+        if (!m_value)
+            failure = Say::cannotReach();
+    }
+    if (!self)
+        co_return;
+    // An older reply that lands after a newer request was sent publishes nothing.
+    if (ticket != m_generation)
+        co_return;
+
+    if (page) {
+        if (!m_value || page->digest != m_shown)
+            setValue(page->value, page->digest);
+        setFailure({});
+        const auto announced = API::due().constFind(m_path);
+        if (announced == API::due().constEnd()) {
+            m_followUps = 0;
+        } else {
+            const double seconds = *announced;
+            API::due().erase(announced);
+            if (m_followUps >= followUpsInARow) {
+                m_followUps = 0;
+            } else {
+                ++m_followUps;
+                m_followUp.request_stop();
+                m_followUp = std::stop_source();
+                QCoro::connect(followUp(followUpWait(seconds), m_followUp.get_token()), this, [] {});
+            }
+        }
+    } else if (failure) {
+        setFailure(*failure);
+    }
+    setLoading(false);
+}
+
+QCoro::Task<> FeedBase::followUp(double seconds, std::stop_token stop)
+{
+    QPointer self(this);
+    co_await Clock::shared().sleep(seconds);
+    if (!self || stop.stop_requested())
+        co_return;
+    co_await load();
+}
+
+void FeedBase::watch()
+{
+    if (!(m_every > 0) || m_watching)
+        return;
+    m_watching = true;
+    m_ticker = std::stop_source();
+    QCoro::connect(tick(m_ticker.get_token()), this, [] {});
+}
+
+void FeedBase::stopWatching()
+{
+    m_ticker.request_stop();
+    m_watching = false;
+}
+
+QCoro::Task<> FeedBase::tick(std::stop_token stop)
+{
+    QPointer self(this);
+    while (true) {
+        co_await Clock::shared().sleep(m_every);
+        if (!self || stop.stop_requested())
+            co_return;
+        // Reloads pause while the session is checking, reconnecting or signed out.
+        if (SessionLink::shared().inside()) {
+            co_await load();
+            if (!self || stop.stop_requested())
+                co_return;
+        }
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <stop_token>
+
+#include "net/api.h"
+
+// The loader of one server page for one screen: shows the last known page at once (memo, then
+// disk), refreshes it through the conditional page fetch, follows the service's announced
+// refreshes (at most three in a row) and polls while watched and signed in.
+class FeedBase : public QObject
+{
+    Q_OBJECT
+public:
+    FeedBase(QString path, double every, Decoder decoder, QObject *parent = nullptr);
+    ~FeedBase() override;
+
+    const Erased &erased() const { return m_value; }
+    const QString &failure() const { return m_failure; }
+    bool loading() const { return m_loading; }
+    const QString &path() const { return m_path; }
+    const QString &shown() const { return m_shown; }
+    double every() const { return m_every; }
+    bool watching() const { return m_watching; }
+
+    // Never throws; every outcome ends in the fields. Only the newest of several loads in
+    // flight publishes its reply.
+    QCoro::Task<> load();
+    // Starts polling every `every` seconds (the first reload after one interval).
+    void watch();
+    void stopWatching();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> tick(std::stop_token stop);
+    QCoro::Task<> followUp(double seconds, std::stop_token stop);
+    void setValue(Erased value, const QString &digest);
+    void setFailure(const QString &failure);
+    void setLoading(bool loading);
+    void scheduleFollowUp();
+
+    Decoder m_decoder;
+    QString m_path;
+    double m_every;
+    Erased m_value;
+    QString m_failure;
+    bool m_loading = true;
+    QString m_shown;
+    bool m_watching = false;
+    std::stop_source m_ticker;
+    std::stop_source m_followUp;
+    int m_followUps = 0;
+    int m_generation = 0;
+};
+
+template <typename T> class Feed : public FeedBase
+{
+public:
+    explicit Feed(QString path, double every = 0, QObject *parent = nullptr)
+        : FeedBase(std::move(path), every, Decoder::of<T>(), parent)
+    { }
+    // The page shown, or null.
+    const T *value() const { return static_cast<const T *>(erased().get()); }
+};

@@ -1,0 +1,156 @@
+#include "api.h"
+
+#include <QtConcurrent>
+
+#include <QCoroFuture>
+
+#include <cmath>
+
+#include "core/clock.h"
+#include "net/project_cache.h"
+#include "net/session_link.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double edgeRetryWait = 1.5;
+
+struct Copy
+{
+    QByteArray bytes;
+    QString digest;
+};
+
+std::optional<Copy> storedCopy(const QString &path, const QString &user)
+{
+    const auto bytes = ProjectCache::read(path, user);
+    if (!bytes)
+        return std::nullopt;
+    return Copy {*bytes, ProjectCache::digest(*bytes)};
+}
+
+// "12", "0.5", "1e3", "-3": the whole value must read as a number, with no blanks around it.
+std::optional<double> announcedSeconds(const QByteArray &value)
+{
+    if (value.isEmpty() || value.trimmed().size() != value.size())
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    return ok ? std::optional(seconds) : std::nullopt;
+}
+
+bool fallsBack(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const API::TransportError &) {
+        return true;
+    } catch (const API::Failed &failed) {
+        return failed.unreachable();
+    } catch (...) {
+        return false;
+    }
+}
+
+// Decodes and hashes off the main thread; a decoding error is thrown again here.
+QCoro::Task<API::Page> decodeAway(Decoder decoder, QByteArray bytes)
+{
+    struct Outcome
+    {
+        API::Page page;
+        std::exception_ptr error;
+    };
+    const auto work = [](Decoder decoder, QByteArray bytes) {
+        Outcome out;
+        try {
+            out.page.value = decoder.decode(bytes);
+            out.page.digest = ProjectCache::digest(bytes);
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    };
+    // Named futures throughout: g++ 12 mishandles a capturing lambda temporary inside co_await.
+    QFuture<Outcome> running = QtConcurrent::run(work, decoder, bytes);
+    Outcome outcome = co_await running;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return std::move(outcome.page);
+}
+
+} // namespace
+
+QCoro::Task<API::Reply> API::runGet(Outgoing request)
+{
+    bool again = false;
+    bool waitFirst = false;
+    try {
+        co_return co_await exchange(request);
+    } catch (const TransportError &error) {
+        if (error.code != QNetworkReply::TimeoutError && error.code != QNetworkReply::RemoteHostClosedError)
+            throw;
+        again = true;
+    } catch (const Failed &failed) {
+        if (!failed.unreachable())
+            throw;
+        again = waitFirst = true;
+    }
+    Q_ASSERT(again);
+    if (waitFirst)
+        co_await Clock::shared().sleep(edgeRetryWait);
+    co_return co_await exchange(request);
+}
+
+QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
+{
+    SessionLink &session = SessionLink::shared();
+    const QString user = session.currentUser();
+    const QString cookie = requireCookie();
+    const auto sameSession = [&] {
+        const QString now = session.currentCookie();
+        return session.currentUser() == user && !now.isEmpty() && now == cookie;
+    };
+
+    Outgoing request = build(path, "GET", cookie);
+    QFuture<std::optional<Copy>> reading = QtConcurrent::run(&storedCopy, path, user);
+    const std::optional<Copy> copy = co_await reading;
+    if (copy)
+        request.setHeader("X-QV-Have", copy->digest.toLatin1());
+
+    std::exception_ptr failure;
+    Reply reply;
+    try {
+        reply = co_await runGet(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (!failure) {
+        const bool unchanged = reply.status == 304 && copy;
+        if (const auto seconds = announcedSeconds(reply.header("X-QV-Refreshing")))
+            due().insert(path, *seconds);
+        if (unchanged) {
+            const auto entry = ProjectCache::remembered(path, user, decoder);
+            if (entry && entry->digest == copy->digest && entry->value)
+                co_return Page {entry->value, copy->digest};
+        }
+        const QByteArray body = unchanged ? copy->bytes : reply.data;
+        const Page fresh = co_await decodeAway(decoder, body);
+        // Stored only while the same account is signed in with the same cookie.
+        if (sameSession()) {
+            QFuture<void> writing = QtConcurrent::run(&ProjectCache::write, body, path, user);
+            co_await writing;
+            ProjectCache::remember(fresh.value, fresh.digest, path, user, decoder);
+        }
+        co_return fresh;
+    }
+
+    if (!fallsBack(failure))
+        std::rethrow_exception(failure);
+    QFuture<std::optional<Copy>> rereading = QtConcurrent::run(&storedCopy, path, user);
+    const std::optional<Copy> fallback = co_await rereading;
+    if (!fallback || !sameSession())
+        std::rethrow_exception(failure);
+    co_return co_await decodeAway(decoder, fallback->bytes);
+}

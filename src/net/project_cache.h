@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+#include "net/api.h"
+
+// The service's pages per signed-in user: reply bytes on disk under `project-cache/`, and the
+// decoded records with their digests in one process-wide memo (at most 97 keys; past that it
+// starts over). Only pages that `keeps` accepts, and only for a named user, are stored.
+class ProjectCache
+{
+public:
+    struct Decoded
+    {
+        QString digest; // of the bytes the value came from; empty when there was no copy
+        Erased value; // absent when there were no bytes or they did not decode
+    };
+
+    // SHA-256 as 64 lowercase hex characters.
+    static QString digest(const QByteArray &bytes);
+    static bool keeps(const QString &path);
+
+    // The page's file, or none when the user is empty, the page is not kept or there is no folder.
+    static std::optional<QString> file(const QString &path, const QString &user);
+    // The stored bytes, or none.
+    static std::optional<QByteArray> read(const QString &path, const QString &user);
+    static void write(const QByteArray &bytes, const QString &path, const QString &user);
+    static void remove(const QString &path, const QString &user);
+    static void clear();
+
+    static std::optional<Decoded> remembered(
+        const QString &path, const QString &user, const Decoder &decoder);
+    static void remember(Erased value, const QString &digest, const QString &path, const QString &user,
+        const Decoder &decoder);
+
+    // Synchronous: the memo, else the file, for the current user.
+    static Erased value(const QString &path, const Decoder &decoder);
+    template <typename T> static std::shared_ptr<const T> value(const QString &path)
+    {
+        return std::static_pointer_cast<const T>(value(path, Decoder::of<T>()));
+    }
+
+    // Fills the memo from the file off the main thread.
+    static QCoro::Task<> prime(QString path, Decoder decoder, QString user);
+    static QCoro::Task<std::optional<Decoded>> load(QString path, Decoder decoder);
+
+    static int memoSize();
+
+private:
+    static Decoded readPage(const QString &path, const QString &user, const Decoder &decoder);
+};

@@ -1,0 +1,47 @@
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include "standin/standin.h"
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"hollowquay-standin"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Local stand-in of the service for the demo and for tests."_s);
+    parser.addHelpOption();
+    const QCommandLineOption port(u"port"_s, u"Port on 127.0.0.1 (0 picks a free one)."_s, u"N"_s, u"8765"_s);
+    const QCommandLineOption user(
+        u"user"_s, u"Name of the demo owner."_s, u"name"_s, Standin::defaultOwner.toString());
+    const QCommandLineOption password(
+        u"password"_s, u"Password of the demo owner."_s, u"password"_s, Standin::defaultPassword.toString());
+    parser.addOptions({port, user, password});
+    parser.process(app);
+
+    bool valid = false;
+    const uint wanted = parser.value(port).toUInt(&valid);
+    if (!valid || wanted > 65535) {
+        std::fprintf(stderr, "hollowquay-standin: --port takes a number from 0 to 65535\n");
+        return 2;
+    }
+    if (parser.value(user).isEmpty()) {
+        std::fprintf(stderr, "hollowquay-standin: --user must not be empty\n");
+        return 2;
+    }
+
+    Standin standin(parser.value(user), parser.value(password));
+    if (standin.start(quint16(wanted)) == 0) {
+        std::fprintf(stderr, "hollowquay-standin: cannot listen on 127.0.0.1:%u\n", wanted);
+        return 1;
+    }
+    const QString line = u"Stand-in service at %1 — sign in as %2 / %3"_s.arg(
+        standin.base().toString(), parser.value(user), parser.value(password));
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+    return app.exec();
+}

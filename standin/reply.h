@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+class QJsonObject;
+class QTcpSocket;
+
+namespace standin {
+
+// One answer of the stand-in as it goes on the wire; `drop` means a connection lost
+// before the answer arrived (see writeReply).
+struct Reply
+{
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    bool drop = false;
+
+    static Reply json(int status, const QJsonObject &object);
+    // The service's failure body: {"error": …, "detail": …}; an empty detail is left out.
+    static Reply failure(int status, const QString &error, const QString &detail = {});
+    static Reply dropped();
+};
+
+// Writes the reply and closes the connection after it. Does nothing when the peer is
+// already gone.
+//
+// A dropped reply sends the head of a reply that promises a body and closes before the
+// body. Closing without sending anything would not reach the client reliably: Qt's
+// network access resends an idempotent request once, quietly, when the connection
+// closes before a status line, so a single drop would vanish behind the resend. With a
+// head received it never resends and reports RemoteHostClosedError, every time.
+void writeReply(QTcpSocket *socket, const Reply &reply);
+
+} // namespace standin

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "standin/reply.h"
+
+class QHttpServerRequest;
+class QTcpSocket;
+class QWebSocket;
+
+// The local stand-in of the service: plain HTTP and WebSocket on 127.0.0.1 with
+// in-memory users, sessions and pages, scriptable by tests. Main thread only.
+//
+// Paths are compared without the query and without a leading "/", with percent
+// escapes normalised (so "webapi/x/%D7%A9" and "webapi/x/ש" are one path, while an
+// escaped "/" stays part of its segment).
+class Standin final : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    struct Seen
+    {
+        QByteArray method;
+        QString path;
+        QString query; // as sent, still percent-encoded
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        // The first header of that name in any case; empty when absent.
+        QByteArray header(QByteArrayView name) const;
+    };
+
+    static constexpr QStringView defaultOwner = u"demo";
+    static constexpr QStringView defaultPassword = u"demo-pass";
+    static constexpr QStringView cookieName = u"qv_web_session";
+    static constexpr qint64 defaultBodyLimit = 64 * 1024 * 1024;
+
+    // Starts with the demo data: the owner given here, a member "member" / "member-pass"
+    // and a few pages.
+    explicit Standin(QObject *parent = nullptr);
+    Standin(const QString &owner, const QString &password, QObject *parent = nullptr);
+    ~Standin() override;
+
+    // Listens on 127.0.0.1 only; 0 picks a free port. Returns the port, 0 on failure.
+    quint16 start(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QUrl base() const;
+
+    // State.
+    void addUser(const QString &name, const QString &password, const QString &role = QStringLiteral("user"));
+    void setLang(const QString &user, const QString &lang);
+    void setPage(const QString &path, const QByteArray &json);
+    void removePage(const QString &path);
+    QByteArray page(const QString &path) const;
+    // Raw value of X-QV-Refreshing on the page's 200 and 304 replies; empty removes it.
+    void setRefreshing(const QString &path, const QByteArray &value);
+    void setDownload(const QString &path, const QByteArray &bytes, const QByteArray &contentDisposition);
+    // A path that accepts a WebSocket upgrade from a signed-in client ("webapi/ws" is one).
+    void addSocketPath(const QString &path);
+    // A single-use sign-in token for webapi/auth/session.
+    QString mintToken(const QString &user);
+    // A valid session cookie value for the user, as if they had signed in.
+    QString sessionFor(const QString &user);
+    // That cookie now gets 401 everywhere.
+    void expire(const QString &cookie);
+    // Requests larger than this are refused with 413 and their connection is closed.
+    void setBodyLimit(qint64 bytes) { m_bodyLimit = bytes; }
+
+    // Scripting. Scripted answers and drops of one path form one queue, used in the
+    // order given; `times` -1 means until clearScripts(). Delays form a queue of their
+    // own and hold whatever reply is due, scripted or not. On a WebSocket path a
+    // scripted answer or drop refuses the upgrade; a delay does not apply there.
+    void answer(const QString &path, int status, const QByteArray &body,
+        const QByteArray &contentType = "application/json", int times = -1);
+    void delay(const QString &path, int ms, int times = -1);
+    // The connection is lost before the reply's body: the client gets RemoteHostClosedError.
+    void drop(const QString &path, int times = -1);
+    void addHeader(const QString &path, const QByteArray &name, const QByteArray &value);
+    void clearScripts();
+
+    // Inspection of what clients sent; seen() keeps the latest 100 requests of a path.
+    int count(const QString &path) const;
+    QList<Seen> seen(const QString &path) const;
+    Seen last(const QString &path) const;
+    void clearSeen();
+
+    // WebSocket clients.
+    void broadcast(const QString &text);
+    int socketCount() const { return int(m_sockets.size()); }
+    // Closes every socket without a closing handshake, as a lost connection would.
+    void dropSockets();
+    // The latest 100 text messages clients sent.
+    QStringList socketMessages() const { return m_socketMessages; }
+
+Q_SIGNALS:
+    void requestSeen(const QString &path);
+    void socketMessage(const QString &text);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct User
+    {
+        QString password;
+        QString role;
+        QString lang;
+    };
+    struct Step
+    {
+        standin::Reply reply;
+        int times = -1;
+    };
+    struct Hold
+    {
+        int ms = 0;
+        int times = -1;
+    };
+    struct Download
+    {
+        QByteArray bytes;
+        QByteArray contentDisposition;
+    };
+
+    void watch(QTcpSocket *socket);
+    void guard(QTcpSocket *socket);
+    void adoptSockets();
+    void dispatch(QTcpSocket *socket, const Seen &seen);
+    std::optional<standin::Reply> takeStep(const QString &path);
+    int takeHold(const QString &path);
+    bool acceptUpgrade(const Seen &seen);
+    standin::Reply route(const Seen &seen);
+    standin::Reply login(const Seen &seen);
+    standin::Reply exchangeToken(const Seen &seen);
+    standin::Reply signedIn(const QString &user);
+    standin::Reply me(const QString &user) const;
+    standin::Reply echo(const Seen &seen) const;
+    standin::Reply servePage(const Seen &seen) const;
+    QString userOf(const Seen &seen) const;
+    QString sessionOf(const Seen &seen) const; // the live session cookie the request carries
+    QString newSession(const QString &user);
+
+    quint16 m_port = 0;
+    qint64 m_bodyLimit = defaultBodyLimit;
+    QHash<QString, User> m_users;
+    QHash<QString, QString> m_sessions; // cookie value -> user
+    QHash<QString, QString> m_tokens; // sign-in token -> user
+    QHash<QString, QByteArray> m_pages;
+    QHash<QString, QByteArray> m_refreshing;
+    QHash<QString, Download> m_downloads;
+    QSet<QString> m_socketPaths;
+    QHash<QString, QList<Step>> m_steps;
+    QHash<QString, QList<Hold>> m_holds;
+    QHash<QString, QList<std::pair<QByteArray, QByteArray>>> m_extraHeaders;
+    QHash<QString, QList<Seen>> m_seen;
+    QHash<QString, int> m_counts;
+    std::optional<standin::Reply> m_refusal; // the answer to an upgrade refused in handleRequest
+    std::vector<std::unique_ptr<QWebSocket>> m_sockets;
+    QStringList m_socketMessages;
+};

@@ -1,0 +1,106 @@
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "core/lang.h"
+#include "net/act.h"
+#include "net/api.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using ActTest = StandinTest;
+
+struct Needs
+{
+    QString id;
+    static constexpr const char *decodeName = "Needs";
+    static Needs decode(const Json &json)
+    {
+        Fields<Needs> f(json);
+        return {f.req<QString>(u"id"_s)};
+    }
+};
+
+Act::Work post()
+{
+    return []() -> QCoro::Task<> { co_await API::post(u"webapi/echo"_s, {}); };
+}
+
+TEST_F(ActTest, SecondTapWhileRunningIsDropped)
+{
+    signIn();
+    standin().delay(u"webapi/echo"_s, 100, 1);
+    Act act;
+    act.run(u"save"_s, post());
+    act.run(u"save"_s, post());
+    act.run(u"guard"_s, post());
+    EXPECT_EQ(act.busy(), (QSet<QString> {u"save"_s, u"guard"_s}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
+    EXPECT_EQ(standin().count(u"webapi/echo"_s), 2);
+}
+
+struct FailureCase
+{
+    const char *name;
+    int status;
+    QByteArray body;
+    bool say;
+    QString text;
+};
+class ActFailures : public StandinTest, public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(ActFailures, FailureText)
+{
+    signIn();
+    standin().answer(u"webapi/echo"_s, GetParam().status, GetParam().body, "application/json", 1);
+    Act act(
+        GetParam().say ? Act::Say([](const std::exception &) { return u"Could not save"_s; }) : Act::Say());
+    act.run(u"save"_s, post());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
+    EXPECT_EQ(act.failure(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ActFailures,
+    testing::Values(FailureCase {"reason", 409, R"({"detail":"Already taken"})", false, u"Already taken"_s},
+        FailureCase {"noReason", 409, "", false, u"HTTP 409"_s},
+        FailureCase {"sayDecides", 409, R"({"detail":"Already taken"})", true, u"Could not save"_s},
+        FailureCase {"expiredSaysNothing", 401, "", false, u""_s},
+        FailureCase {"edgeDown", 502, "", false, u"HTTP 502"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(ActTest, DecodingAndNetworkFailuresCannotReachTheServer)
+{
+    signIn();
+    Act act;
+    act.run(u"a"_s, []() -> QCoro::Task<> { co_await API::postAs<Needs>(u"webapi/echo"_s, {}); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
+    EXPECT_EQ(act.failure(), u"Cannot reach the server."_s);
+
+    // A new action clears the older failure at its start.
+    act.run(u"b"_s, post());
+    EXPECT_TRUE(act.failure().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
+    EXPECT_TRUE(act.failure().isEmpty());
+}
+
+TEST_F(ActTest, WorkRunsToItsEndWhenTheScreenGoes)
+{
+    signIn();
+    standin().delay(u"webapi/echo"_s, 100, 1);
+    bool finished = false;
+    {
+        Act act;
+        act.run(u"save"_s, [&finished]() -> QCoro::Task<> {
+            co_await API::post(u"webapi/echo"_s, {});
+            finished = true;
+        });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 2000));
+}
+
+} // namespace

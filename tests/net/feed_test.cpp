@@ -1,0 +1,240 @@
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "core/clock.h"
+#include "core/lang.h"
+#include "net/feed.h"
+#include "net/project_cache.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Board
+{
+    int n = 0;
+    static constexpr const char *decodeName = "Board";
+    static Board decode(const Json &json)
+    {
+        Fields<Board> f(json);
+        return {f.req<int>(u"n"_s)};
+    }
+};
+
+const QString path = u"webapi/board"_s;
+
+class FeedTest : public StandinTest
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        signIn();
+        standin().setPage(path, R"({"n":1})");
+    }
+    void TearDown() override
+    {
+        L::setCurrent(L::Language::En);
+        StandinTest::TearDown();
+    }
+};
+
+TEST_F(FeedTest, StartsFromTheMemoAndSkipsTheDiskCopy)
+{
+    ProjectCache::remember(
+        std::make_shared<const Board>(Board {7}), u"d7"_s, path, session().user, Decoder::of<Board>());
+    Feed<Board> feed(path);
+    ASSERT_TRUE(feed.value());
+    EXPECT_EQ(feed.value()->n, 7);
+    EXPECT_FALSE(feed.loading());
+    run(feed.load());
+    EXPECT_EQ(feed.value()->n, 1);
+
+    ProjectCache::clear();
+    ProjectCache::remember(nullptr, u"bad"_s, path, session().user, Decoder::of<Board>());
+    Feed<Board> undecodable(path);
+    EXPECT_EQ(undecodable.value(), nullptr);
+    EXPECT_TRUE(undecodable.loading());
+}
+
+TEST_F(FeedTest, OfflineShowsTheStoredCopyWithoutAFailure)
+{
+    ProjectCache::write(R"({"n":5})", path, session().user);
+    standin().drop(path);
+    Feed<Board> feed(path);
+    run(feed.load());
+    ASSERT_TRUE(feed.value());
+    EXPECT_EQ(feed.value()->n, 5);
+    EXPECT_FALSE(feed.loading());
+    EXPECT_TRUE(feed.failure().isEmpty());
+}
+
+struct OfflineCase
+{
+    const char *name;
+    L::Language language;
+    QString text;
+};
+class OfflineWords : public FeedTest, public testing::WithParamInterface<OfflineCase>
+{
+};
+
+TEST_P(OfflineWords, OfflineWithNothingToShowSaysSoInTheUsersLanguage)
+{
+    L::setCurrent(GetParam().language);
+    standin().drop(path);
+    Feed<Board> feed(path);
+    run(feed.load());
+    EXPECT_EQ(feed.value(), nullptr);
+    EXPECT_FALSE(feed.loading());
+    EXPECT_EQ(feed.failure(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OfflineWords,
+    testing::Values(OfflineCase {"english", L::Language::En, u"Cannot reach the server."_s},
+        OfflineCase {"hebrew", L::Language::He, u"אין חיבור לשרת."_s},
+        OfflineCase {"russian", L::Language::Ru, u"Нет связи с сервером."_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(FeedTest, FailuresOverAShownPage)
+{
+    Feed<Board> feed(path);
+    run(feed.load());
+    standin().answer(path, 500, R"({"detail":"Board is resting"})", "application/json", 1);
+    run(feed.load());
+    EXPECT_EQ(feed.failure(), u"Board is resting"_s);
+    EXPECT_EQ(feed.value()->n, 1);
+
+    standin().answer(path, 500, "", "text/html", 1);
+    run(feed.load());
+    EXPECT_EQ(feed.failure(), u"HTTP 500"_s);
+
+    // An unreachable edge with no stored copy to fall back on says nothing over a shown page;
+    // the older text stays.
+    QFile::remove(*ProjectCache::file(path, session().user));
+    standin().answer(path, 502, "", "text/html", 2);
+    run(feed.load());
+    EXPECT_EQ(feed.failure(), u"HTTP 500"_s);
+    EXPECT_EQ(feed.value()->n, 1);
+
+    standin().answer(path, 200, R"({"n":"x"})", "application/json", 1);
+    run(feed.load());
+    EXPECT_EQ(feed.failure(), u"The server answered in an unexpected shape: n is not Int"_s);
+
+    run(feed.load());
+    EXPECT_TRUE(feed.failure().isEmpty());
+}
+
+TEST_F(FeedTest, UnchangedPagePublishesNothing)
+{
+    Feed<Board> feed(path);
+    run(feed.load());
+    QSignalSpy spy(&feed, &FeedBase::changed);
+    run(feed.load());
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(FeedTest, AnnouncedRefreshesAreFollowedThreeTimesInARow)
+{
+    standin().setRefreshing(path, "5"); // 5.5 s on the test clock: 55 ms
+    Feed<Board> feed(path);
+    run(feed.load());
+    // The first load and three follow-ups; the fourth announcement is not followed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 4; }, 2000));
+    QTest::qWait(100);
+    EXPECT_EQ(standin().count(path), 4);
+
+    // The next successful load starts the count again.
+    run(feed.load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 8; }, 2000));
+}
+
+TEST_F(FeedTest, LongAnnouncementWaitsAtMostSixtySeconds)
+{
+    Clock::shared().setScale(0.005); // 60.5 s: about 300 ms
+    standin().setRefreshing(path, "600");
+    Feed<Board> feed(path);
+    QElapsedTimer clock;
+    clock.start();
+    run(feed.load());
+    standin().setRefreshing(path, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, 2000));
+    EXPECT_GE(clock.elapsed(), 250);
+}
+
+TEST_F(FeedTest, OddAnnouncementsNeverWaitBackwards)
+{
+    standin().setRefreshing(path, "-1e300");
+    Feed<Board> feed(path);
+    run(feed.load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, 2000));
+}
+
+TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
+{
+    Feed<Board> feed(path, 2); // 20 ms on the test clock
+    Feed<Board> never(path, 0);
+    never.watch();
+    EXPECT_FALSE(never.watching());
+    feed.watch();
+    feed.watch(); // one ticker only
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, 2000));
+
+    session().inside = false;
+    QTest::qWait(60);
+    const int paused = standin().count(path);
+    QTest::qWait(100);
+    EXPECT_EQ(standin().count(path), paused);
+
+    session().inside = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > paused; }, 2000));
+    feed.stopWatching();
+    QTest::qWait(60);
+    const int stopped = standin().count(path);
+    QTest::qWait(100);
+    EXPECT_EQ(standin().count(path), stopped);
+
+    feed.watch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > stopped; }, 2000));
+}
+
+// Two loads in flight: the slower, older reply must not overwrite the newer page.
+TEST_F(FeedTest, OlderReplyArrivingLastIsDropped)
+{
+    Feed<Board> feed(path);
+    standin().delay(path, 300, 1);
+    auto older = feed.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    standin().setPage(path, R"({"n":2})");
+    run(feed.load());
+    EXPECT_EQ(feed.value()->n, 2);
+    standin().setPage(path, R"({"n":3})");
+    QTest::qWait(400); // the older request now answers, with whatever the page held then
+    EXPECT_EQ(feed.value()->n, 2);
+}
+
+TEST_F(FeedTest, ExpiredSignInSaysNothing)
+{
+    Feed<Board> feed(path);
+    standin().expire(session().cookie);
+    run(feed.load());
+    EXPECT_TRUE(feed.failure().isEmpty());
+    EXPECT_FALSE(feed.loading());
+    EXPECT_EQ(session().expired, 1);
+}
+
+TEST_F(FeedTest, DroppedFeedIgnoresItsPendingFollowUp)
+{
+    standin().setRefreshing(path, "2");
+    {
+        Feed<Board> feed(path);
+        run(feed.load());
+    }
+    QTest::qWait(80);
+    EXPECT_EQ(standin().count(path), 1);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "core/clock.h"
+#include "net/project_cache.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Tasks
+{
+    QList<QString> runs;
+    static constexpr const char *decodeName = "Tasks";
+    static Tasks decode(const Json &json)
+    {
+        Fields<Tasks> f(json);
+        return {f.req<QList<QString>>(u"runs"_s)};
+    }
+};
+
+const QString path = u"webapi/tasks"_s;
+const QByteArray body = R"({"runs":["a","b"]})";
+
+class PageFetch : public StandinTest
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        signIn();
+        standin().setPage(path, body);
+    }
+    API::Typed<Tasks> fetch(const QString &at = path) { return run(API::page<Tasks>(at)); }
+};
+
+TEST_F(PageFetch, FirstFetchAsksWithoutCopyThenWithItsDigest)
+{
+    const auto first = fetch();
+    EXPECT_EQ(first.value->runs, (QList<QString> {u"a"_s, u"b"_s}));
+    EXPECT_EQ(first.digest, ProjectCache::digest(body));
+    EXPECT_TRUE(standin().last(path).header("X-QV-Have").isEmpty());
+
+    const auto second = fetch();
+    EXPECT_EQ(standin().last(path).header("X-QV-Have"), ProjectCache::digest(body).toLatin1());
+    EXPECT_EQ(second.digest, first.digest);
+    EXPECT_EQ(second.value, first.value); // the remembered record, not decoded again
+}
+
+TEST_F(PageFetch, AfterARestartA304DecodesTheStoredCopy)
+{
+    fetch();
+    ProjectCache::clear();
+    ProjectCache::write(body, path, session().user); // the file survived, the memo did not
+    const auto page = fetch();
+    EXPECT_EQ(standin().last(path).header("X-QV-Have"), ProjectCache::digest(body).toLatin1());
+    ASSERT_TRUE(page.value);
+    EXPECT_EQ(page.value->runs.size(), 2);
+    EXPECT_TRUE(ProjectCache::remembered(path, session().user, Decoder::of<Tasks>()));
+}
+
+TEST_F(PageFetch, A304OverACopyThatNoLongerDecodesFails)
+{
+    const QByteArray stale = R"({"runs":"no"})";
+    standin().setPage(path, stale);
+    EXPECT_THROW(fetch(), Decode::Error); // fresh body in a bad shape: nothing stored
+    EXPECT_FALSE(ProjectCache::read(path, session().user));
+    ProjectCache::write(stale, path, session().user);
+    EXPECT_THROW(fetch(), Decode::Error);
+}
+
+struct DueCase
+{
+    const char *name;
+    QByteArray header;
+    std::optional<double> stored;
+};
+class Announced : public PageFetch, public testing::WithParamInterface<DueCase>
+{
+};
+
+TEST_P(Announced, StoresOnlyWholeNumbers)
+{
+    standin().setRefreshing(path, GetParam().header);
+    fetch();
+    EXPECT_EQ(API::due().contains(path), GetParam().stored.has_value());
+    if (GetParam().stored) {
+        EXPECT_DOUBLE_EQ(API::due().value(path), *GetParam().stored);
+    }
+    API::due().clear();
+    fetch(); // a 304 carries the announcement as well
+    EXPECT_EQ(API::due().contains(path), GetParam().stored.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Announced,
+    testing::Values(DueCase {"plain", "12", 12}, DueCase {"fraction", "0.5", 0.5},
+        DueCase {"exponent", "1e2", 100}, DueCase {"negative", "-3", -3},
+        DueCase {"word", "soon", std::nullopt}, DueCase {"trailingWord", "12s", std::nullopt}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(PageFetch, EdgeDownTwiceFallsBackToTheCopy)
+{
+    fetch();
+    standin().answer(path, 502, "<html>bad gateway</html>", "text/html", 2);
+    const auto page = fetch();
+    EXPECT_EQ(page.value->runs.size(), 2);
+    EXPECT_EQ(standin().count(path), 3);
+
+    ProjectCache::clear();
+    standin().answer(path, 503, "", "text/html", 2);
+    try {
+        fetch();
+        FAIL() << "no failure";
+    } catch (const API::Failed &failed) {
+        EXPECT_EQ(failed.status, 503);
+    }
+}
+
+TEST_F(PageFetch, EdgeDownOnceIsRetriedAfterAWait)
+{
+    standin().answer(path, 520, "", "text/html", 1);
+    EXPECT_EQ(fetch().value->runs.size(), 2);
+    EXPECT_EQ(standin().count(path), 2);
+}
+
+TEST_F(PageFetch, TimeoutIsRetriedOnceThenFallsBack)
+{
+    fetch();
+    standin().delay(path, 400, 1);
+    Clock::shared().setScale(0.002); // the 60 s time-out takes 120 ms
+    EXPECT_EQ(fetch().value->runs.size(), 2);
+    EXPECT_EQ(standin().count(path), 3);
+
+    standin().delay(path, 400, 2);
+    EXPECT_EQ(fetch().value->runs.size(), 2); // both attempts time out: the stored copy
+    EXPECT_EQ(standin().count(path), 5);
+}
+
+TEST_F(PageFetch, ServiceRefusalAndExpiryNeverFallBack)
+{
+    fetch();
+    standin().answer(path, 500, R"({"detail":"Broken"})", "application/json", 1);
+    EXPECT_THROW(fetch(), API::Failed);
+    standin().expire(session().cookie);
+    EXPECT_THROW(fetch(), API::Unauthorized);
+    EXPECT_EQ(session().expired, 1);
+}
+
+TEST_F(PageFetch, PagesThatAreNotKeptAreFetchedButNeverStored)
+{
+    const QString login = u"webapi/codex-accounts/login/x"_s;
+    standin().setPage(login, body);
+    fetch(login);
+    fetch(login);
+    EXPECT_TRUE(standin().last(login).header("X-QV-Have").isEmpty());
+    EXPECT_FALSE(ProjectCache::remembered(login, session().user, Decoder::of<Tasks>()));
+}
+
+TEST_F(PageFetch, PageThatArrivesAfterSignOutIsNotStored)
+{
+    standin().delay(path, 200, 1);
+    std::optional<API::Typed<Tasks>> page;
+    auto fetching = [](std::optional<API::Typed<Tasks>> *out) -> QCoro::Task<> {
+        out->emplace(co_await API::page<Tasks>(path));
+    };
+    auto pending = fetching(&page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    session().cookie.clear();
+    session().user.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.has_value(); }, 2000));
+    EXPECT_EQ(page->value->runs.size(), 2);
+    EXPECT_FALSE(ProjectCache::read(path, u"demo"_s));
+}
+
+TEST_F(PageFetch, OfflineCopyIsRefusedForAnotherUser)
+{
+    fetch();
+    signIn(u"member"_s);
+    standin().drop(path);
+    EXPECT_THROW(fetch(), API::TransportError);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "net/project_cache.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Page
+{
+    QString name;
+    static constexpr const char *decodeName = "Page";
+    static Page decode(const Json &json)
+    {
+        Fields<Page> f(json);
+        return {f.req<QString>(u"name"_s)};
+    }
+};
+struct Other
+{
+    int n = 0;
+    static constexpr const char *decodeName = "Other";
+    static Other decode(const Json &json)
+    {
+        Fields<Other> f(json);
+        return {f.lax<int>(u"n"_s)};
+    }
+};
+
+struct KeepCase
+{
+    const char *name;
+    QString path;
+    bool kept;
+};
+class Keeps : public testing::TestWithParam<KeepCase>
+{
+};
+
+TEST_P(Keeps, StoresOnlyFirstPagesOfStablePaths)
+{
+    EXPECT_EQ(ProjectCache::keeps(GetParam().path), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Keeps,
+    testing::Values(KeepCase {"tasks", u"webapi/tasks"_s, true},
+        KeepCase {"projects", u"webapi/projects"_s, true},
+        KeepCase {"offsetZero", u"webapi/tasks?offset=0"_s, true},
+        KeepCase {"offsetEmpty", u"webapi/tasks?offset="_s, true},
+        KeepCase {"offsetFifty", u"webapi/tasks?offset=50"_s, false},
+        KeepCase {"beforeEmpty", u"webapi/updates?limit=200&before="_s, true},
+        KeepCase {"beforeSet", u"webapi/updates?limit=200&before=812"_s, false},
+        KeepCase {"sinceWithoutValue", u"webapi/updates?since"_s, true},
+        KeepCase {"otherItemsDoNotMatter", u"webapi/x?lang=he&limit=5&cursor=9"_s, true},
+        KeepCase {"messages", u"webapi/messages"_s, false},
+        KeepCase {"messagesSince", u"webapi/messages?since="_s, false},
+        KeepCase {"messagesLonger", u"webapi/messages/search"_s, false},
+        KeepCase {"me", u"webapi/me"_s, false}, KeepCase {"prefs", u"webapi/prefs"_s, false},
+        KeepCase {"entitlements", u"webapi/entitlements"_s, false},
+        KeepCase {"memorySearch", u"webapi/memory/search?q=x"_s, false},
+        KeepCase {"memory", u"webapi/memory"_s, true}, KeepCase {"meLonger", u"webapi/media"_s, true},
+        KeepCase {"codexLogin", u"webapi/codex-accounts/login/abc"_s, false},
+        KeepCase {"codexAccounts", u"webapi/codex-accounts"_s, true},
+        KeepCase {"noPrefix", u"api/tasks"_s, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+using Cache = StandinTest;
+
+TEST_F(Cache, FilesArePerUserAndPrivate)
+{
+    ProjectCache::write(R"({"name":"a"})", u"webapi/tasks"_s, u"ann"_s);
+    ProjectCache::write(R"({"name":"b"})", u"webapi/tasks"_s, u"bob"_s);
+    EXPECT_EQ(ProjectCache::read(u"webapi/tasks"_s, u"ann"_s), QByteArray(R"({"name":"a"})"));
+    EXPECT_EQ(ProjectCache::read(u"webapi/tasks"_s, u"bob"_s), QByteArray(R"({"name":"b"})"));
+    EXPECT_FALSE(ProjectCache::file(u"webapi/tasks"_s, QString()).has_value());
+    EXPECT_FALSE(ProjectCache::file(u"webapi/me"_s, u"ann"_s).has_value());
+
+    const QString file = *ProjectCache::file(u"webapi/tasks"_s, u"ann"_s);
+    EXPECT_EQ(QFileInfo(file).fileName(),
+        ProjectCache::digest((API::baseText() + u"|ann|webapi/tasks"_s).toUtf8()));
+    EXPECT_EQ(QFileInfo(file).fileName().size(), 64);
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFile::permissions(QFileInfo(file).path()) & 0x7077,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QFileInfo(file).path(), dataFolder() + u"/project-cache"_s);
+
+    ProjectCache::clear();
+    EXPECT_FALSE(ProjectCache::read(u"webapi/tasks"_s, u"bob"_s).has_value());
+}
+
+TEST_F(Cache, SameBytesKeepTheMemoChangedBytesDropEveryType)
+{
+    const Decoder page = Decoder::of<Page>();
+    const Decoder other = Decoder::of<Other>();
+    ProjectCache::remember(
+        std::make_shared<const Page>(Page {u"p"_s}), u"d1"_s, u"webapi/tasks"_s, u"ann"_s, page);
+    ProjectCache::remember(std::make_shared<const Other>(), u"d1"_s, u"webapi/tasks"_s, u"ann"_s, other);
+    ProjectCache::write("one", u"webapi/tasks"_s, u"ann"_s); // a new file: the entries go
+    EXPECT_FALSE(ProjectCache::remembered(u"webapi/tasks"_s, u"ann"_s, page));
+    EXPECT_FALSE(ProjectCache::remembered(u"webapi/tasks"_s, u"ann"_s, other));
+
+    ProjectCache::remember(nullptr, u"d2"_s, u"webapi/tasks"_s, u"ann"_s, page);
+    ProjectCache::write("one", u"webapi/tasks"_s, u"ann"_s);
+    EXPECT_TRUE(ProjectCache::remembered(u"webapi/tasks"_s, u"ann"_s, page));
+    ProjectCache::write("two", u"webapi/tasks"_s, u"ann"_s);
+    EXPECT_FALSE(ProjectCache::remembered(u"webapi/tasks"_s, u"ann"_s, page));
+}
+
+TEST_F(Cache, MemoStartsOverPastNinetySixKeys)
+{
+    const Decoder page = Decoder::of<Page>();
+    for (int i = 0; i < 97; ++i)
+        ProjectCache::remember(nullptr, {}, u"webapi/p%1"_s.arg(i), u"ann"_s, page);
+    EXPECT_EQ(ProjectCache::memoSize(), 97);
+    ProjectCache::remember(nullptr, {}, u"webapi/p5"_s, u"ann"_s, page);
+    EXPECT_EQ(ProjectCache::memoSize(), 1);
+}
+
+TEST_F(Cache, UndecodableOrMissingCopyIsRememberedAsNoValue)
+{
+    signIn(u"ann"_s);
+    const Decoder page = Decoder::of<Page>();
+    ProjectCache::write(R"({"name":5})", u"webapi/tasks"_s, u"ann"_s);
+    EXPECT_EQ(ProjectCache::value<Page>(u"webapi/tasks"_s), nullptr);
+    const auto entry = ProjectCache::remembered(u"webapi/tasks"_s, u"ann"_s, page);
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->digest.isEmpty());
+    // Not read again: even a good file behind its back does not change the answer…
+    QFile file(*ProjectCache::file(u"webapi/tasks"_s, u"ann"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"name":"fine"})");
+    file.close();
+    EXPECT_EQ(ProjectCache::value<Page>(u"webapi/tasks"_s), nullptr);
+    // …until a write of new bytes drops the entry.
+    ProjectCache::write(R"({"name":"new"})", u"webapi/tasks"_s, u"ann"_s);
+    ASSERT_NE(ProjectCache::value<Page>(u"webapi/tasks"_s), nullptr);
+    EXPECT_EQ(ProjectCache::value<Page>(u"webapi/tasks"_s)->name, u"new"_s);
+
+    const auto missing = run(ProjectCache::load(u"webapi/projects"_s, page));
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->digest.isEmpty());
+    EXPECT_EQ(missing->value, nullptr);
+}
+
+TEST_F(Cache, TornOrForeignFilesReadAsNoValue)
+{
+    signIn(u"ann"_s);
+    const QString file = *ProjectCache::file(u"webapi/tasks"_s, u"ann"_s);
+    QDir().mkpath(QFileInfo(file).path());
+    for (const QByteArray &junk :
+        {QByteArray(R"({"name":"cut off)"), QByteArray("\x00\xff\xfe garbage", 12)}) {
+        ProjectCache::clear();
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(junk);
+        out.close();
+        const auto entry = run(ProjectCache::load(u"webapi/tasks"_s, Decoder::of<Page>()));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->value, nullptr);
+    }
+}
+
+TEST_F(Cache, EmptyUserReadsAndWritesNothing)
+{
+    ProjectCache::write("x", u"webapi/tasks"_s, QString());
+    ProjectCache::remember(nullptr, u"d"_s, u"webapi/tasks"_s, QString(), Decoder::of<Page>());
+    EXPECT_EQ(ProjectCache::memoSize(), 0);
+    EXPECT_FALSE(QDir(dataFolder() + u"/project-cache"_s).exists());
+    EXPECT_EQ(ProjectCache::value<Page>(u"webapi/tasks"_s), nullptr);
+}
+
+} // namespace

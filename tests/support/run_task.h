@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QTest>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// Runs a coroutine on the event loop until it ends, for at most `deadline`; its exception is
+// thrown here, and a coroutine that never ends fails the test instead of hanging it.
+struct Timeout : std::runtime_error
+{
+    Timeout()
+        : std::runtime_error("the coroutine did not finish before its deadline")
+    { }
+};
+
+namespace detail {
+
+template <typename T> struct Outcome
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+};
+struct Nothing
+{
+};
+
+// The outcome is shared, so a coroutine that finishes after its deadline writes nowhere stale.
+template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
+{
+    try {
+        outcome->value.emplace(co_await std::move(task));
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::shared_ptr<Outcome<Nothing>> outcome)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+template <typename T>
+void wait(const std::shared_ptr<Outcome<T>> &outcome, std::chrono::milliseconds deadline)
+{
+    if (!QTest::qWaitFor([&] { return outcome->done; }, int(deadline.count())))
+        throw Timeout();
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+}
+
+} // namespace detail
+
+template <typename T>
+T run(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::milliseconds(3000))
+{
+    auto outcome = std::make_shared<detail::Outcome<T>>();
+    detail::capture(std::move(task), outcome);
+    detail::wait(outcome, deadline);
+    return std::move(*outcome->value);
+}
+
+inline void run(QCoro::Task<> task, std::chrono::milliseconds deadline = std::chrono::milliseconds(3000))
+{
+    auto outcome = std::make_shared<detail::Outcome<detail::Nothing>>();
+    detail::captureVoid(std::move(task), outcome);
+    detail::wait(outcome, deadline);
+}

@@ -1,0 +1,45 @@
+#include "standin_test.h"
+
+#include "core/app_paths.h"
+#include "core/clock.h"
+#include "net/api.h"
+#include "net/project_cache.h"
+#include "net/session_link.h"
+
+void StandinTest::SetUp()
+{
+    ASSERT_TRUE(m_data.isValid());
+    AppPaths::setDataForTesting(m_data.path());
+    Clock::shared().setScale(0.01);
+    m_standin = std::make_unique<Standin>();
+    ASSERT_NE(m_standin->start(0), 0);
+    API::setBaseForTesting(m_standin->base());
+    API::due().clear();
+    ProjectCache::clear();
+
+    SessionLink &link = SessionLink::shared();
+    link.user = [this] { return m_session.user; };
+    link.cookie = [this] { return m_session.cookie; };
+    link.isInside = [this] { return m_session.inside && !m_session.cookie.isEmpty(); };
+    link.isOut = [this] { return m_session.cookie.isEmpty(); };
+    link.closeCoach = [this] { ++m_session.coachClosed; };
+    link.expire = [this] {
+        ++m_session.expired;
+        m_session.cookie.clear();
+        m_session.user.clear();
+    };
+}
+
+void StandinTest::TearDown()
+{
+    SessionLink::shared() = SessionLink();
+    ProjectCache::clear();
+    m_standin.reset();
+    Clock::shared().setScale(1.0);
+}
+
+void StandinTest::signIn(const QString &user)
+{
+    m_session.user = user;
+    m_session.cookie = m_standin->sessionFor(user);
+}

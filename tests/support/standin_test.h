@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "standin/standin.h"
+#include "support/printers.h"
+#include "support/run_task.h"
+
+// A signed-in state the tests control, installed as the session of the server access layer.
+struct TestSession
+{
+    QString user;
+    QString cookie;
+    bool inside = true;
+    int expired = 0; // sign-outs for an expired session
+    int coachClosed = 0;
+};
+
+// Every test gets its own stand-in service on a free loopback port, its own app data folder,
+// a fast clock (one app second = ten real milliseconds) and a fresh page cache.
+class StandinTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Standin &standin() { return *m_standin; }
+    TestSession &session() { return m_session; }
+    QString dataFolder() const { return m_data.path(); }
+
+    // Signs in as `user` directly on the stand-in (no login round trip).
+    void signIn(const QString &user = QStringLiteral("demo"));
+
+private:
+    QTemporaryDir m_data;
+    std::unique_ptr<Standin> m_standin;
+    TestSession m_session;
+};
