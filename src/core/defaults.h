@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The device settings ("defaults"): one QSettings store under their given keys (`qv.lang`,
+// `qv.skin`, …). Tests point it at a file of their own.
+namespace Defaults {
+
+QVariant value(const QString &key, const QVariant &fallback = {});
+QString text(const QString &key, const QString &fallback = {});
+bool flag(const QString &key, bool fallback = false);
+bool contains(const QString &key);
+void set(const QString &key, const QVariant &value);
+void remove(const QString &key);
+
+// Tests: keep the settings in this file (an empty path goes back to the user's settings).
+void useFileForTesting(const QString &file);
+
+} // namespace Defaults
