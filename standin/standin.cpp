@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QHttpServerRequest>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -26,6 +27,9 @@ constexpr QStringView loginPath = u"webapi/auth/login";
 constexpr QStringView tokenPath = u"webapi/auth/session";
 constexpr QStringView logoutPath = u"webapi/auth/logout";
 constexpr QStringView mePath = u"webapi/me";
+constexpr QStringView entitlementsPath = u"webapi/entitlements";
+constexpr QStringView prefsPath = u"webapi/prefs";
+constexpr QStringView deletePath = u"webapi/auth/delete-account";
 constexpr QStringView echoPath = u"webapi/echo";
 constexpr QStringView socketPath = u"webapi/ws";
 constexpr char receivedBytes[] = "qvReceivedBytes";
@@ -182,7 +186,7 @@ QUrl Standin::base() const
 
 void Standin::addUser(const QString &name, const QString &password, const QString &role)
 {
-    m_users.insert(name, {password, role, u"en"_s});
+    m_users.insert(name, User {password, role, {}, {}, {}, u"personal"_s, {}, false, u"1"_s});
 }
 
 void Standin::setLang(const QString &user, const QString &lang)
@@ -190,6 +194,21 @@ void Standin::setLang(const QString &user, const QString &lang)
     auto found = m_users.find(user);
     if (found != m_users.end())
         found->lang = lang;
+}
+
+void Standin::setAccount(const QString &user, const QStringList &pages, const QString &email, bool voiceLive)
+{
+    auto found = m_users.find(user);
+    if (found == m_users.end())
+        return;
+    found->pages = pages;
+    found->email = email;
+    found->voiceLive = voiceLive;
+}
+
+QJsonObject Standin::prefsOf(const QString &user) const
+{
+    return m_users.value(user).prefs;
 }
 
 void Standin::setPage(const QString &path, const QByteArray &json)
@@ -455,6 +474,12 @@ Reply Standin::route(const Seen &seen)
         return echo(seen);
     if (seen.path == mePath)
         return seen.method == "GET" ? me(user) : wrongMethod();
+    if (seen.path == entitlementsPath)
+        return seen.method == "GET" ? entitlements(user) : wrongMethod();
+    if (seen.path == prefsPath)
+        return prefs(seen, user);
+    if (seen.path == deletePath)
+        return seen.method == "POST" ? deleteAccount(user) : wrongMethod();
     if (seen.path == logoutPath) {
         if (seen.method != "POST")
             return wrongMethod();
@@ -471,6 +496,8 @@ Reply Standin::route(const Seen &seen)
     }
     if (m_pages.contains(seen.path))
         return seen.method == "GET" ? servePage(seen) : wrongMethod();
+    if (m_sinks.contains(seen.path))
+        return seen.method == "POST" ? Reply::json(200, {{u"ok"_s, true}}) : wrongMethod();
     if (m_socketPaths.contains(seen.path))
         return Reply::failure(400, u"bad request"_s, u"Open this address as a WebSocket."_s);
     return Reply::failure(404, u"not_found"_s, u"No such page"_s);
@@ -502,16 +529,70 @@ Reply Standin::exchangeToken(const Seen &seen)
 Reply Standin::signedIn(const QString &user)
 {
     const QString cookie = newSession(user);
-    Reply reply = Reply::json(200,
-        {{u"ok"_s, true}, {u"user"_s, user}, {u"role"_s, m_users.value(user, {{}, u"user"_s, {}}).role}});
+    Reply reply
+        = Reply::json(200, {{u"ok"_s, true}, {u"user"_s, user}, {u"role"_s, m_users.value(user).role}});
     reply.headers.append({"Set-Cookie", sessionCookieHeader(cookie)});
     return reply;
 }
 
 Reply Standin::me(const QString &user) const
 {
-    const User known = m_users.value(user, {{}, u"user"_s, u"en"_s});
-    return Reply::json(200, {{u"user"_s, user}, {u"role"_s, known.role}, {u"lang"_s, known.lang}});
+    const User known = m_users.value(user);
+    return Reply::json(200,
+        {{u"ok"_s, true}, {u"authenticated"_s, true}, {u"user"_s, user},
+            {u"role"_s, known.role.isEmpty() ? u"user"_s : known.role},
+            {u"pages"_s, QJsonArray::fromStringList(known.pages)}, {u"voice_live"_s, known.voiceLive},
+            {u"workspace"_s, QJsonObject {{u"id"_s, known.workspace}, {u"name"_s, u"Home"_s}}}});
+}
+
+Reply Standin::entitlements(const QString &user) const
+{
+    const User known = m_users.value(user);
+    const bool owner = known.role == u"owner"_s;
+    return Reply::json(200,
+        {{u"plan"_s, owner ? u"team"_s : known.plan}, {u"label"_s, owner ? u"Team"_s : u"Personal"_s},
+            {u"credits"_s,
+                QJsonObject {{u"used"_s, 42}, {u"limit"_s, owner ? QJsonValue() : QJsonValue(500)}}},
+            {u"daily"_s, QJsonObject {{u"used"_s, 3}, {u"limit"_s, 40}}}, {u"email"_s, known.email}});
+}
+
+Reply Standin::prefs(const Seen &seen, const QString &user)
+{
+    auto known = m_users.find(user);
+    if (known == m_users.end())
+        return unauthorized();
+    if (seen.method == "GET") {
+        QJsonObject prefs = known->prefs;
+        if (!known->lang.isEmpty() && !prefs.contains(u"lang"_s))
+            prefs.insert(u"lang"_s, known->lang);
+        return Reply::json(200, {{u"prefs"_s, prefs}});
+    }
+    if (seen.method != "POST")
+        return wrongMethod();
+    const auto body = objectOf(seen.body);
+    if (!body)
+        return badRequest();
+    // Preferences are text; anything else is refused the way the service refuses it.
+    for (auto it = body->begin(); it != body->end(); ++it) {
+        if (!it.value().isString())
+            return badRequest();
+        known->prefs.insert(it.key(), it.value());
+        if (it.key() == u"lang"_s)
+            known->lang = it.value().toString();
+    }
+    return Reply::json(200, {{u"ok"_s, true}, {u"prefs"_s, known->prefs}});
+}
+
+Reply Standin::deleteAccount(const QString &user)
+{
+    m_users.remove(user);
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (it.value() == user)
+            it = m_sessions.erase(it);
+        else
+            ++it;
+    }
+    return Reply::json(200, {{u"ok"_s, true}, {u"deleted"_s, true}});
 }
 
 Reply Standin::echo(const Seen &seen) const

@@ -3,6 +3,7 @@
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -60,6 +61,16 @@ public:
     // State.
     void addUser(const QString &name, const QString &password, const QString &role = QStringLiteral("user"));
     void setLang(const QString &user, const QString &lang);
+    // The account's granted pages, e-mail and live-voice grant, as webapi/me and
+    // webapi/entitlements report them.
+    void setAccount(
+        const QString &user, const QStringList &pages, const QString &email, bool voiceLive = false);
+    // POSTs to this path are taken with {"ok":true} (reports and other fire-and-forget writes);
+    // tests read what came with seen().
+    void addSink(const QString &path) { m_sinks.insert(path); }
+    // The account's stored preferences (webapi/prefs).
+    QJsonObject prefsOf(const QString &user) const;
+    bool hasUser(const QString &user) const { return m_users.contains(user); }
     void setPage(const QString &path, const QByteArray &json);
     void removePage(const QString &path);
     QByteArray page(const QString &path) const;
@@ -117,6 +128,12 @@ private:
         QString password;
         QString role;
         QString lang;
+        QStringList pages;
+        QString email;
+        QString plan = QStringLiteral("personal");
+        QJsonObject prefs;
+        bool voiceLive = false;
+        QString workspace = QStringLiteral("1");
     };
     struct Step
     {
@@ -146,6 +163,9 @@ private:
     standin::Reply exchangeToken(const Seen &seen);
     standin::Reply signedIn(const QString &user);
     standin::Reply me(const QString &user) const;
+    standin::Reply entitlements(const QString &user) const;
+    standin::Reply prefs(const Seen &seen, const QString &user);
+    standin::Reply deleteAccount(const QString &user);
     standin::Reply echo(const Seen &seen) const;
     standin::Reply servePage(const Seen &seen) const;
     QString userOf(const Seen &seen) const;
@@ -161,6 +181,7 @@ private:
     QHash<QString, QByteArray> m_refreshing;
     QHash<QString, Download> m_downloads;
     QSet<QString> m_socketPaths;
+    QSet<QString> m_sinks;
     QHash<QString, QList<Step>> m_steps;
     QHash<QString, QList<Hold>> m_holds;
     QHash<QString, QList<std::pair<QByteArray, QByteArray>>> m_extraHeaders;

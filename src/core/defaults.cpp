@@ -3,17 +3,37 @@
 #include <QSettings>
 
 #include <memory>
+#include <mutex>
 
 namespace Defaults {
 
 namespace {
 
-std::unique_ptr<QSettings> &store()
+// One QSettings object is not safe to share between threads; texts are chosen from worker
+// threads too, so every access holds this lock.
+std::recursive_mutex &guard()
 {
-    static std::unique_ptr<QSettings> settings;
-    if (!settings)
-        settings = std::make_unique<QSettings>();
-    return settings;
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::unique_ptr<QSettings> &settings()
+{
+    static std::unique_ptr<QSettings> store;
+    if (!store)
+        store = std::make_unique<QSettings>();
+    return store;
+}
+
+struct Locked
+{
+    std::lock_guard<std::recursive_mutex> hold {guard()};
+    QSettings *operator->() { return settings().get(); }
+};
+
+Locked store()
+{
+    return {};
 }
 
 } // namespace
@@ -50,8 +70,9 @@ void remove(const QString &key)
 
 void useFileForTesting(const QString &file)
 {
-    store() = file.isEmpty() ? std::make_unique<QSettings>()
-                             : std::make_unique<QSettings>(file, QSettings::IniFormat);
+    std::lock_guard hold(guard());
+    settings() = file.isEmpty() ? std::make_unique<QSettings>()
+                                : std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
 } // namespace Defaults

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "core/decode.h"
+
+// A file attached to a chat message.
+struct ChatAttachment
+{
+    QString fileId;
+    std::optional<QString> name;
+    // A type beginning "audio/" is played as audio.
+    std::optional<QString> mime;
+    std::optional<qint64> size;
+    std::optional<QString> url;
+    std::optional<QString> downloadUrl;
+
+    static constexpr const char *decodeName = "ChatAttachment";
+    static ChatAttachment decode(const Json &json);
+    QJsonObject encode() const;
+
+    bool operator==(const ChatAttachment &) const = default;
+};
+
+// One chat message as the service stores it, or as the device makes it (error notes, replies
+// announced on the socket, task targets). The transcript cache and the outbox write it back with
+// encode(), under the same keys.
+struct ChatMessage
+{
+    // 0 for a message that exists only on the device.
+    qint64 seq = 0;
+    QString role;
+    // Made on the device a message is "text" unless said otherwise; decoding a reply without
+    // `kind` gives the empty text instead.
+    QString kind = QStringLiteral("text");
+    QString text;
+    std::optional<QString> voiceFile;
+    std::optional<QString> runId;
+    // Seconds since 1970.
+    double createdAt = 0;
+    std::optional<QString> source;
+    std::optional<QString> clientRequestId;
+    std::optional<QString> tgMessageId;
+    std::optional<QList<ChatAttachment>> attachments;
+    std::optional<QString> replyToId;
+    std::optional<QString> replyToRole;
+    std::optional<QString> replyToText;
+    // What a device-made message stands for: "task:<n>" on a task target.
+    std::optional<QString> replyRef;
+    std::optional<QString> taskNo;
+    std::optional<QString> routeVote;
+    // Never in JSON: made afresh whenever a message is created or decoded, so a message read back
+    // from disk is a new value (equality covers it).
+    QString localID = ChatMessage::makeLocalID();
+
+    // A new random UUID, 36 characters, upper case.
+    static QString makeLocalID();
+
+    static constexpr const char *decodeName = "ChatMessage";
+    static ChatMessage decode(const Json &json);
+    QJsonObject encode() const;
+
+    // The row identity: "seq:<seq>" for a stored message, else the reference (even when empty),
+    // else the local id.
+    QString id() const;
+    // The positive task number an assistant message reports on, if any.
+    std::optional<qint64> taskNumber() const;
+    // A routing card: a stored assistant message whose text opens with the compass.
+    bool isRouteCard() const;
+    // The reply target that stands for task `number` in the composer ("Continue task").
+    static ChatMessage taskTarget(qint64 number, const QString &text);
+
+    bool operator==(const ChatMessage &) const = default;
+};
