@@ -119,11 +119,13 @@ TEST_F(SessionTest, WithoutAProfileOfflineItReconnectsThenComesIn)
     signInAs();
     QFile::remove(profile());
     relaunch();
-    standin().drop(u"webapi/me"_s, 3);
+    standin().drop(u"webapi/me"_s, 6); // three tries, each sent twice on a lost connection
+    QList<Gate> seen;
+    QObject::connect(&session(), &Session::gateChanged, &session(), [&seen] { seen << Session::shared().gate(); });
     auto booting = session().boot();
     EXPECT_EQ(session().gate(), Gate::checking());
-    ASSERT_TRUE(waitForGate(Gate::reconnecting()));
     ASSERT_TRUE(waitForGate(Gate::inside()));
+    EXPECT_EQ(seen, (QList<Gate>{Gate::reconnecting(), Gate::inside()}));
     EXPECT_EQ(session().user(), u"demo"_s);
 }
 
