@@ -439,7 +439,7 @@ QCoro::Task<> Session::setPref(QString key, QString value)
     if (key == u"lang"_s)
         L::set(value);
     try {
-        const QJsonObject body{{key, value}};
+        const QJsonObject body {{key, value}};
         co_await API::post(u"webapi/prefs"_s, body);
     } catch (const std::exception &) {
         // the local effect stands whatever the service answered

@@ -121,11 +121,12 @@ TEST_F(SessionTest, WithoutAProfileOfflineItReconnectsThenComesIn)
     relaunch();
     standin().drop(u"webapi/me"_s, 6); // three tries, each sent twice on a lost connection
     QList<Gate> seen;
-    QObject::connect(&session(), &Session::gateChanged, &session(), [&seen] { seen << Session::shared().gate(); });
+    QObject::connect(
+        &session(), &Session::gateChanged, &session(), [&seen] { seen << Session::shared().gate(); });
     auto booting = session().boot();
     EXPECT_EQ(session().gate(), Gate::checking());
     ASSERT_TRUE(waitForGate(Gate::inside()));
-    EXPECT_EQ(seen, (QList<Gate>{Gate::reconnecting(), Gate::inside()}));
+    EXPECT_EQ(seen, (QList<Gate> {Gate::reconnecting(), Gate::inside()}));
     EXPECT_EQ(session().user(), u"demo"_s);
 }
 
