@@ -10,6 +10,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/lang.h"
+#include "core/look_store.h"
 #include "net/project_cache.h"
 #include "net/session_link.h"
 
@@ -201,7 +202,7 @@ bool Session::restoreOfflineProfile()
     m_workspace = profile.workspace.value_or(QString());
     Q_EMIT changed();
     if (const QString lang = m_prefs.value(u"lang"_s); !lang.isEmpty())
-        L::set(lang);
+        LookStore::shared().setLanguage(lang);
     setGate(Gate::inside());
     return true;
 }
@@ -313,7 +314,7 @@ QCoro::Task<> Session::refresh()
         m_prefs = *prefs->prefs;
         Q_EMIT changed();
         if (const QString lang = m_prefs.value(u"lang"_s); !lang.isEmpty())
-            L::set(lang);
+            LookStore::shared().setLanguage(lang);
         else
             co_await setPref(u"lang"_s, L::deviceDefault());
         if (!self)
@@ -437,7 +438,7 @@ QCoro::Task<> Session::setPref(QString key, QString value)
     m_prefs.insert(key, value);
     Q_EMIT changed();
     if (key == u"lang"_s)
-        L::set(value);
+        LookStore::shared().setLanguage(value);
     try {
         const QJsonObject body {{key, value}};
         co_await API::post(u"webapi/prefs"_s, body);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+// The framed section that pages stack their content in: the skin's panel with a thin border,
+// and a faint shadow by day only.
+class Card : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Card(QWidget *parent = nullptr);
+
+    // The card's content: one column, 10 apart, starting at the leading edge.
+    QVBoxLayout *content() const { return m_content; }
+    void add(QWidget *widget);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void restyle();
+
+    QVBoxLayout *m_content;
+};

@@ -1,0 +1,139 @@
+#include "symbols.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+
+#include <memory>
+#include <unordered_map>
+
+using namespace Qt::StringLiterals;
+
+// Q_INIT_RESOURCE may not stand inside a namespace; calling it also keeps the linker from
+// dropping the icons out of the static core library.
+static void initIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace {
+
+struct Row
+{
+    QString file;
+    bool mirrors = false;
+};
+
+const QString fallbackFile = u":/icons/app.svg"_s;
+
+const QHash<QString, Row> &table()
+{
+    static const QHash<QString, Row> rows = [] {
+        initIcons();
+        return QHash<QString, Row> {
+            {u"exclamationmark.triangle"_s, {u":/icons/exclamation-triangle.svg"_s}},
+            {u"exclamationmark.triangle.fill"_s, {u":/icons/exclamation-triangle-fill.svg"_s}},
+            {u"exclamationmark.circle"_s, {u":/icons/exclamation-circle.svg"_s}},
+            {u"chevron.forward"_s, {u":/icons/chevron-right.svg"_s, true}},
+            {u"chevron.backward"_s, {u":/icons/chevron-left.svg"_s, true}},
+            {u"chevron.right"_s, {u":/icons/chevron-right.svg"_s}},
+            {u"chevron.left"_s, {u":/icons/chevron-left.svg"_s}},
+            {u"checkmark"_s, {u":/icons/check.svg"_s}},
+            {u"checkmark.circle.fill"_s, {u":/icons/check-circle-fill.svg"_s}},
+            {u"circle"_s, {u":/icons/circle.svg"_s}},
+            {u"circle.lefthalf.filled"_s, {u":/icons/circle-lefthalf.svg"_s}},
+            {u"arrow.up"_s, {u":/icons/arrow-up.svg"_s}},
+            {u"arrow.clockwise"_s, {u":/icons/arrow-clockwise.svg"_s}},
+            {u"sun.max.fill"_s, {u":/icons/sun-fill.svg"_s}},
+            {u"moon.stars.fill"_s, {u":/icons/moon-stars-fill.svg"_s}},
+            {u"xmark"_s, {u":/icons/x.svg"_s}},
+        };
+    }();
+    return rows;
+}
+
+// Parsing an SVG for every paint would be wasteful: each file is read once.
+QSvgRenderer &renderer(const QString &file)
+{
+    static std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> renderers;
+    std::unique_ptr<QSvgRenderer> &slot = renderers[file];
+    if (!slot)
+        slot = std::make_unique<QSvgRenderer>(file);
+    return *slot;
+}
+
+} // namespace
+
+namespace Symbols {
+
+bool known(const QString &name)
+{
+    return table().contains(name);
+}
+
+QString file(const QString &name)
+{
+    const auto row = table().constFind(name);
+    return row == table().constEnd() ? fallbackFile : row->file;
+}
+
+bool mirrors(const QString &name)
+{
+    return table().value(name).mirrors;
+}
+
+QPixmap pixmap(
+    const QString &name, int size, const QColor &color, qreal devicePixelRatio, Qt::LayoutDirection direction)
+{
+    const bool mirrored = direction == Qt::RightToLeft && mirrors(name);
+    const QString key = u"qv.symbol|%1|%2|%3|%4|%5"_s.arg(name)
+                            .arg(size)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(devicePixelRatio)
+                            .arg(mirrored ? 1 : 0);
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (mirrored) {
+            painter.translate(pixels, 0);
+            painter.scale(-1, 1);
+        }
+        renderer(file(name)).render(&painter, QRectF(0, 0, pixels, pixels));
+        // The icons are drawn in one colour; keep their shape and take ours.
+        painter.resetTransform();
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
+    return result;
+}
+
+QIcon icon(const QString &name, const QColor &color)
+{
+    QIcon result;
+    for (const int size : {16, 24, 32, 48})
+        result.addPixmap(pixmap(name, size, color));
+    return result;
+}
+
+void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color,
+    Qt::LayoutDirection direction)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int side = qRound(qMin(rect.width(), rect.height()));
+    const QPixmap drawn = pixmap(name, side, color, ratio, direction);
+    const QPointF corner(rect.center().x() - side / 2.0, rect.center().y() - side / 2.0);
+    painter.drawPixmap(corner, drawn);
+}
+
+} // namespace Symbols

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+class QRectF;
+
+// The system's symbol names ("exclamationmark.triangle", "chevron.forward", and those the
+// service sends) drawn from our bundled SVG icons through one table; an unknown name draws a
+// neutral rounded square rather than nothing.
+namespace Symbols {
+
+bool known(const QString &name);
+// The icon's resource path; the neutral one for an unknown name.
+QString file(const QString &name);
+// Directional symbols (chevrons, arrows that point along the reading order) are mirrored when
+// drawn right to left.
+bool mirrors(const QString &name);
+
+// The symbol filled with `color`, square, `size` pixels wide.
+QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1.0,
+    Qt::LayoutDirection direction = Qt::LeftToRight);
+QIcon icon(const QString &name, const QColor &color = Qt::black);
+void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color,
+    Qt::LayoutDirection direction = Qt::LeftToRight);
+
+} // namespace Symbols

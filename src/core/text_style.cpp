@@ -1,0 +1,56 @@
+#include "text_style.h"
+
+#include <QGuiApplication>
+
+namespace TextStyle {
+
+QFont system(int pixels, QFont::Weight weight)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont weighted(QFont font, QFont::Weight weight)
+{
+    font.setWeight(weight);
+    return font;
+}
+
+QFont caption2()
+{
+    return system(11);
+}
+
+QFont caption()
+{
+    return system(12);
+}
+
+QFont footnote()
+{
+    return system(13);
+}
+
+QFont subheadline()
+{
+    return system(14);
+}
+
+QFont body()
+{
+    return system(15);
+}
+
+QFont headline()
+{
+    return system(15, QFont::DemiBold);
+}
+
+QFont title2()
+{
+    return system(20);
+}
+
+} // namespace TextStyle

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+
+// The named text styles of the interface, from the smallest up, in the application's family.
+namespace TextStyle {
+
+QFont caption2();
+QFont caption();
+QFont footnote();
+QFont subheadline();
+QFont body();
+QFont headline();
+QFont title2();
+// An explicit size in pixels.
+QFont system(int pixels, QFont::Weight weight = QFont::Normal);
+QFont weighted(QFont font, QFont::Weight weight);
+
+} // namespace TextStyle
