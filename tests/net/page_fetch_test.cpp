@@ -172,6 +172,16 @@ TEST_F(PageFetch, PageThatArrivesAfterSignOutIsNotStored)
     EXPECT_FALSE(ProjectCache::read(path, u"demo"_s));
 }
 
+TEST_F(PageFetch, HugeOrCutBodiesFailWithoutTouchingTheCopy)
+{
+    fetch();
+    standin().answer(path, 200, QByteArray(24 * 1024 * 1024, '<'), "text/html", 1);
+    EXPECT_THROW(fetch(), Decode::Error);
+    standin().answer(path, 200, QByteArray(R"({"runs":["a",)"), "application/json", 1);
+    EXPECT_THROW(fetch(), Decode::Error);
+    EXPECT_EQ(ProjectCache::read(path, session().user), body);
+}
+
 TEST_F(PageFetch, OfflineCopyIsRefusedForAnotherUser)
 {
     fetch();
