@@ -3,44 +3,21 @@
 #include <functional>
 
 #include "core/activity_records.h"
-#include "support/printers.h"
+#include "support/decode_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> QString failureOf(const QByteArray &json)
-{
-    try {
-        decodeReply<T>(json);
-    } catch (const Decode::Error &error) {
-        return Decode::describe(error);
-    }
-    return {};
-}
-
 // A page either fails with `failure`, or decodes and passes `check`.
-struct PageCase
-{
-    const char *name;
-    const char *json;
-    QString failure;
-    std::function<void(const MessagesFeed &)> check;
-};
+using PageCase = DecodeCase<MessagesFeed>;
 class MessagesFeedRows : public testing::TestWithParam<PageCase>
 {
 };
 
 TEST_P(MessagesFeedRows, DecodeOrNameTheFirstBadField)
 {
-    const PageCase &row = GetParam();
-    const QByteArray json(row.json);
-    if (!row.failure.isEmpty()) {
-        EXPECT_EQ(failureOf<MessagesFeed>(json), row.failure);
-        return;
-    }
-    ASSERT_EQ(failureOf<MessagesFeed>(json), QString());
-    row.check(decodeReply<MessagesFeed>(json));
+    checkDecodeRow(GetParam());
 }
 
 const char *fullPage = R"({"ok":true,"conversation_id":"project:12","project_id":12,

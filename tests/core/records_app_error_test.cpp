@@ -4,7 +4,7 @@
 
 #include "core/app_error.h"
 #include "core/lang.h"
-#include "support/printers.h"
+#include "support/decode_rows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,13 +34,7 @@ QString failureOf(const QByteArray &json)
     return {};
 }
 
-struct ErrorCase
-{
-    const char *name;
-    const char *json;
-    QString failure;
-    std::function<void(const std::optional<AppErrorPayload> &)> check;
-};
+using ErrorCase = DecodeCase<std::optional<AppErrorPayload>>;
 class AppErrorPayloadRows : public testing::TestWithParam<ErrorCase>
 {
 };

@@ -6,21 +6,11 @@
 #include <functional>
 
 #include "core/chat_records.h"
-#include "support/printers.h"
+#include "support/decode_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <typename T> QString failureOf(const QByteArray &json)
-{
-    try {
-        decodeReply<T>(json);
-    } catch (const Decode::Error &error) {
-        return Decode::describe(error);
-    }
-    return {};
-}
 
 QByteArray bytesOf(const QJsonObject &object)
 {
@@ -28,27 +18,14 @@ QByteArray bytesOf(const QJsonObject &object)
 }
 
 // A reply either fails with `failure`, or decodes and passes `check`.
-struct MessageCase
-{
-    const char *name;
-    const char *json;
-    QString failure;
-    std::function<void(const ChatMessage &)> check;
-};
+using MessageCase = DecodeCase<ChatMessage>;
 class ChatMessageRows : public testing::TestWithParam<MessageCase>
 {
 };
 
 TEST_P(ChatMessageRows, DecodeOrNameTheFirstBadField)
 {
-    const MessageCase &row = GetParam();
-    const QByteArray json(row.json);
-    if (!row.failure.isEmpty()) {
-        EXPECT_EQ(failureOf<ChatMessage>(json), row.failure);
-        return;
-    }
-    ASSERT_EQ(failureOf<ChatMessage>(json), QString());
-    row.check(decodeReply<ChatMessage>(json));
+    checkDecodeRow(GetParam());
 }
 
 const char *fullMessage = R"({"seq":42,"role":"assistant","kind":"text","text":"Done","voice_file":"v.ogg",

@@ -3,44 +3,21 @@
 #include <functional>
 
 #include "core/connection_records.h"
-#include "support/printers.h"
+#include "support/decode_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> QString failureOf(const QByteArray &json)
-{
-    try {
-        decodeReply<T>(json);
-    } catch (const Decode::Error &error) {
-        return Decode::describe(error);
-    }
-    return {};
-}
-
 // A machines page either fails with `failure`, or decodes and passes `check`.
-struct FleetCase
-{
-    const char *name;
-    const char *json;
-    QString failure;
-    std::function<void(const FleetFeed &)> check;
-};
+using FleetCase = DecodeCase<FleetFeed>;
 class FleetFeedRows : public testing::TestWithParam<FleetCase>
 {
 };
 
 TEST_P(FleetFeedRows, DecodeOrNameTheFirstBadField)
 {
-    const FleetCase &row = GetParam();
-    const QByteArray json(row.json);
-    if (!row.failure.isEmpty()) {
-        EXPECT_EQ(failureOf<FleetFeed>(json), row.failure);
-        return;
-    }
-    ASSERT_EQ(failureOf<FleetFeed>(json), QString());
-    row.check(decodeReply<FleetFeed>(json));
+    checkDecodeRow(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FleetFeedRows,
@@ -81,27 +58,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, FleetFeedRows,
     [](const auto &row) { return std::string(row.param.name); });
 
 // A list of connections, as the connections page and the owner's overview hold it.
-struct ConnectionCase
-{
-    const char *name;
-    const char *json;
-    QString failure;
-    std::function<void(const QList<Connection> &)> check;
-};
+using ConnectionCase = DecodeCase<QList<Connection>>;
 class ConnectionRows : public testing::TestWithParam<ConnectionCase>
 {
 };
 
 TEST_P(ConnectionRows, DecodeOrNameTheFirstBadField)
 {
-    const ConnectionCase &row = GetParam();
-    const QByteArray json(row.json);
-    if (!row.failure.isEmpty()) {
-        EXPECT_EQ(failureOf<QList<Connection>>(json), row.failure);
-        return;
-    }
-    ASSERT_EQ(failureOf<QList<Connection>>(json), QString());
-    row.check(decodeReply<QList<Connection>>(json));
+    checkDecodeRow(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ConnectionRows,

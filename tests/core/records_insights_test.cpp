@@ -4,44 +4,21 @@
 
 #include "core/insights_records.h"
 #include "core/lang.h"
-#include "support/printers.h"
+#include "support/decode_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> QString failureOf(const QByteArray &json)
-{
-    try {
-        decodeReply<T>(json);
-    } catch (const Decode::Error &error) {
-        return Decode::describe(error);
-    }
-    return {};
-}
-
 // The overview page either fails with `failure`, or decodes and passes `check`.
-struct InsightsCase
-{
-    const char *name;
-    const char *json;
-    QString failure;
-    std::function<void(const InsightsFeed &)> check;
-};
+using InsightsCase = DecodeCase<InsightsFeed>;
 class InsightsFeedRows : public testing::TestWithParam<InsightsCase>
 {
 };
 
 TEST_P(InsightsFeedRows, DecodeOrNameTheFirstBadField)
 {
-    const InsightsCase &row = GetParam();
-    const QByteArray json(row.json);
-    if (!row.failure.isEmpty()) {
-        EXPECT_EQ(failureOf<InsightsFeed>(json), row.failure);
-        return;
-    }
-    ASSERT_EQ(failureOf<InsightsFeed>(json), QString());
-    row.check(decodeReply<InsightsFeed>(json));
+    checkDecodeRow(GetParam());
 }
 
 const char *fullPage = R"({
@@ -137,13 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, InsightsFeedRows,
             u"pulse is not Pulse"_s, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
-struct JobCase
-{
-    const char *name;
-    const char *json;
-    QString failure;
-    std::function<void(const std::optional<RepairJob> &)> check;
-};
+using JobCase = DecodeCase<std::optional<RepairJob>>;
 class RepairJobRows : public testing::TestWithParam<JobCase>
 {
 };
@@ -151,14 +122,7 @@ class RepairJobRows : public testing::TestWithParam<JobCase>
 // The job page is read as an optional job: JSON null is no job.
 TEST_P(RepairJobRows, DecodeOrNameTheFirstBadField)
 {
-    const JobCase &row = GetParam();
-    const QByteArray json(row.json);
-    if (!row.failure.isEmpty()) {
-        EXPECT_EQ(failureOf<std::optional<RepairJob>>(json), row.failure);
-        return;
-    }
-    ASSERT_EQ(failureOf<std::optional<RepairJob>>(json), QString());
-    row.check(decodeReply<std::optional<RepairJob>>(json));
+    checkDecodeRow(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RepairJobRows,

@@ -5,44 +5,21 @@
 #include <limits>
 
 #include "core/run_records.h"
-#include "support/printers.h"
+#include "support/decode_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> QString failureOf(const QByteArray &json)
-{
-    try {
-        decodeReply<T>(json);
-    } catch (const Decode::Error &error) {
-        return Decode::describe(error);
-    }
-    return {};
-}
-
 // A reply of the task list page either fails with `failure`, or decodes and passes `check`.
-struct TasksCase
-{
-    const char *name;
-    const char *json;
-    QString failure;
-    std::function<void(const TasksFeed &)> check;
-};
+using TasksCase = DecodeCase<TasksFeed>;
 class TasksFeedRows : public testing::TestWithParam<TasksCase>
 {
 };
 
 TEST_P(TasksFeedRows, DecodeOrNameTheFirstBadField)
 {
-    const TasksCase &row = GetParam();
-    const QByteArray json(row.json);
-    if (!row.failure.isEmpty()) {
-        EXPECT_EQ(failureOf<TasksFeed>(json), row.failure);
-        return;
-    }
-    ASSERT_EQ(failureOf<TasksFeed>(json), QString());
-    row.check(decodeReply<TasksFeed>(json));
+    checkDecodeRow(GetParam());
 }
 
 const char *fullRun = R"({"stats":{"total":3,"active":1,"running":1,"queued":0,"completed":1,"attention":1},
@@ -126,27 +103,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, TasksFeedRows,
             u"tasks.0.title is not String"_s, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
-struct BoardCase
-{
-    const char *name;
-    const char *json;
-    QString failure;
-    std::function<void(const BoardFeed &)> check;
-};
+using BoardCase = DecodeCase<BoardFeed>;
 class BoardFeedRows : public testing::TestWithParam<BoardCase>
 {
 };
 
 TEST_P(BoardFeedRows, DecodeOrNameTheFirstBadField)
 {
-    const BoardCase &row = GetParam();
-    const QByteArray json(row.json);
-    if (!row.failure.isEmpty()) {
-        EXPECT_EQ(failureOf<BoardFeed>(json), row.failure);
-        return;
-    }
-    ASSERT_EQ(failureOf<BoardFeed>(json), QString());
-    row.check(decodeReply<BoardFeed>(json));
+    checkDecodeRow(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BoardFeedRows,
