@@ -42,6 +42,10 @@ int main(int argc, char *argv[])
     const QString line = u"Stand-in service at %1 — sign in as %2 / %3"_s.arg(
         standin.base().toString(), parser.value(user), parser.value(password));
     std::printf("%s\n", line.toUtf8().constData());
+    // A single-use sign-in link for the demo owner: pass it to the app (tools/run <link>) or
+    // paste it into the login page's link field.
+    const QString link = standin.base().toString() + u"/signin?t="_s + standin.mintToken(parser.value(user));
+    std::printf("Sign-in link (single use): %s\n", link.toUtf8().constData());
     std::fflush(stdout);
     return app.exec();
 }

@@ -246,7 +246,8 @@ void Standin::addSocketPath(const QString &path)
 
 QString Standin::mintToken(const QString &user)
 {
-    const QString token = randomToken();
+    // Sign-in tokens carry the service's "pv_" mark, so a pasted bare token is recognised.
+    const QString token = u"pv_"_s + randomToken();
     m_tokens.insert(token, user);
     return token;
 }

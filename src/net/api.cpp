@@ -195,19 +195,23 @@ QUrl API::url(const QString &path)
     return url.isValid() ? url : base();
 }
 
+QString API::version()
+{
+    const QString version
+        = versionOverride() ? versionOverride()->first : QString::fromUtf8(HOLLOWQUAY_VERSION);
+    return version.isEmpty() ? u"0"_s : version;
+}
+
+QString API::build()
+{
+    const QString build
+        = versionOverride() ? versionOverride()->second : QString::fromUtf8(HOLLOWQUAY_BUILD_NUMBER);
+    return build.isEmpty() ? u"0"_s : build;
+}
+
 QString API::userAgent()
 {
-    QString version = QString::fromUtf8(HOLLOWQUAY_VERSION);
-    QString build = QString::fromUtf8(HOLLOWQUAY_BUILD_NUMBER);
-    if (versionOverride()) {
-        version = versionOverride()->first;
-        build = versionOverride()->second;
-    }
-    if (version.isEmpty())
-        version = u"0"_s;
-    if (build.isEmpty())
-        build = u"0"_s;
-    return u"HollowquayApp/"_s + version + u'.' + build + u" (iOS; native)"_s;
+    return u"HollowquayApp/"_s + version() + u'.' + build() + u" (iOS; native)"_s;
 }
 
 void API::setVersionForTesting(const QString &version, const QString &build)

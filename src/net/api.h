@@ -131,6 +131,9 @@ public:
 
     static QUrl url(const QString &path);
     static QString userAgent();
+    // The app's short version and build number ("0" when missing), as the user agent names them.
+    static QString version();
+    static QString build();
     static void setVersionForTesting(const QString &version, const QString &build);
     static bool isEncoded(const QString &query);
 

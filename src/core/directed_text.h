@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+// Draws a marked-up text whose lines may run in different directions: each run of lines of one
+// direction is laid out in its own direction and aligned to its own leading edge, and each pipe
+// table is drawn as a grid. Measurements go through TextSizeMemo, so a text measured once at a
+// width is not measured again while lists scroll. A click on a link hands it to openAddress.
+class DirectedText : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DirectedText(QWidget *parent = nullptr);
+    explicit DirectedText(const QString &raw, QWidget *parent = nullptr);
+    ~DirectedText() override;
+
+    const QString &raw() const { return m_raw; }
+    void setRaw(const QString &raw);
+    // At most this many lines per block of text.
+    std::optional<int> lineLimit() const { return m_lineLimit; }
+    void setLineLimit(std::optional<int> lines);
+
+    // The link under a point of the widget, empty where there is none.
+    QUrl linkAt(const QPointF &point) const;
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // A link was clicked and offered to openAddress (which opens only web and mail addresses).
+    void linkActivated(const QUrl &url);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    struct Content;
+    struct Laid;
+
+    void rebuild();
+    void remember();
+    void relayout();
+    const Laid &laid() const;
+
+    QString m_raw;
+    std::optional<int> m_lineLimit;
+    std::unique_ptr<Content> m_content;
+    mutable std::unique_ptr<Laid> m_laid;
+    QUrl m_pressed;
+};
