@@ -1,9 +1,8 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "app/start_window.h"
+#include "app/hollowquay_app.h"
 
 int main(int argc, char *argv[])
 {
@@ -13,10 +12,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
         std::fprintf(stderr, "No display found: Hollowquay runs offscreen (nothing will be shown).\n");
     }
+    HollowquayApp::nameApplication();
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Palivondra"));
-    QApplication::setApplicationName(QStringLiteral("Hollowquay"));
-    StartWindow window;
-    window.show();
-    return QApplication::exec();
+    HollowquayApp::Launch launch;
+    launch.arguments = QApplication::arguments();
+    HollowquayApp hollowquay(std::move(launch));
+    return hollowquay.exec();
 }

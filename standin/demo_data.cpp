@@ -1,5 +1,7 @@
 #include "standin/demo_data.h"
 
+#include "standin/account_pages.h"
+
 #include "standin/standin.h"
 
 using namespace Qt::StringLiterals;
@@ -61,6 +63,7 @@ void seedDemo(Standin &standin, const QString &owner, const QString &password)
         u"member@example.com"_s);
     standin.setAccount(owner, {}, u"owner@example.com"_s, true);
     standin.addSink(u"webapi/client-report"_s);
+    seedAccountPages(standin);
     standin.setPage(u"webapi/tasks"_s, QByteArray(tasks));
     standin.setPage(u"webapi/board"_s, QByteArray(board));
     standin.setPage(u"webapi/projects"_s, QByteArray(projects));

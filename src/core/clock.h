@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <chrono>
 
 // The one clock of the app: every wait that behaviour depends on (polls, retries, announced
@@ -20,9 +21,10 @@ public:
     void setScale(double scale) { m_scale = scale; }
     double scale() const { return m_scale; }
     // Tests: moves "now" by this many seconds.
-    void shift(double seconds) { m_offset += seconds; }
+    void shift(double seconds) { m_offset = m_offset + seconds; }
 
 private:
-    double m_scale = 1.0;
-    double m_offset = 0.0;
+    // Read by the run-note thread too.
+    std::atomic<double> m_scale = 1.0;
+    std::atomic<double> m_offset = 0.0;
 };

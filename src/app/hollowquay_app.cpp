@@ -1,0 +1,264 @@
+#include "hollowquay_app.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/crash.h"
+#include "app/entry_link.h"
+#include "app/mac_window.h"
+#include "app/root_view.h"
+#include "app/session.h"
+#include "app/single_instance.h"
+#include "core/appearance_host.h"
+#include "core/bidi.h"
+#include "core/lang.h"
+#include "core/text_style.h"
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcLaunch, "qv.app.launch")
+
+namespace {
+
+// Measuring start-up: the app quits right after the named page first painted. Read from the
+// environment only, so it is never offered to users; unset, nothing is watched.
+constexpr char exitAfterPaint[] = "HOLLOWQUAY_EXIT_AFTER_PAINT";
+
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QString name, QObject *parent)
+        : QObject(parent)
+        , m_name(std::move(name))
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen && watched->objectName() == m_name) {
+            m_seen = true;
+            // After the paint has been handled and flushed.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    bool m_seen = false;
+};
+
+bool signedIn(const Session &session)
+{
+    // Reconnecting counts: the session is fine, only the network is missing.
+    const Session::Gate::Kind kind = session.gate().kind;
+    return kind == Session::Gate::Kind::Inside || kind == Session::Gate::Kind::Reconnecting;
+}
+
+} // namespace
+
+void HollowquayApp::nameApplication()
+{
+    QCoreApplication::setOrganizationName(u"Palivondra"_s);
+    QCoreApplication::setApplicationName(u"Hollowquay"_s);
+}
+
+HollowquayApp::HollowquayApp(Launch launch, QObject *parent)
+    : QObject(parent)
+    , m_launch(std::move(launch))
+    , m_instance(new SingleInstance(
+          m_launch.instance.isEmpty() ? SingleInstance::defaultName() : m_launch.instance, this))
+{
+    connect(m_instance, &SingleInstance::received, this, [this](const QString &message) {
+        if (m_window) {
+            m_window->show();
+            m_window->raise();
+            m_window->activateWindow();
+        }
+        openLink(message);
+    });
+}
+
+HollowquayApp::~HollowquayApp()
+{
+    delete m_question;
+}
+
+int HollowquayApp::exec()
+{
+    // Started from the running loop: an early "quit" before exec() would be lost.
+    QTimer::singleShot(0, this, [this] {
+        QCoro::connect(start(), this, [](bool opened) {
+            if (!opened)
+                QCoreApplication::exit(0);
+        });
+    });
+    return QApplication::exec();
+}
+
+QString HollowquayApp::linkArgument(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith(u'-'))
+            return arguments[i];
+    }
+    return {};
+}
+
+QCoro::Task<bool> HollowquayApp::start()
+{
+    QPointer self(this);
+    const QString link = linkArgument(m_launch.arguments);
+    bool forwarded = false;
+    try {
+        forwarded = co_await m_instance->forward(link);
+    } catch (const std::exception &) {
+        forwarded = false;
+    }
+    if (!self)
+        co_return false;
+    if (forwarded) {
+        qCInfo(lcLaunch) << "handed over to the running instance";
+        co_return false;
+    }
+    if (!m_instance->listen())
+        qCWarning(lcLaunch) << "cannot take the single-instance socket; later launches open their own window";
+
+    arm();
+    m_window = std::make_unique<MacWindow>(Session::shared());
+    connect(&Session::shared(), &Session::gateChanged, this, &HollowquayApp::takePending);
+    if (const QString what = qEnvironmentVariable(exitAfterPaint); !what.isEmpty())
+        exitAfterFirstPaint(what);
+    m_window->show();
+    if (!link.isEmpty())
+        openLink(link);
+    co_return true;
+}
+
+void HollowquayApp::arm()
+{
+    if (m_launch.armServices)
+        Crash::arm();
+    m_look = std::make_unique<AppearanceHost>();
+}
+
+void HollowquayApp::exitAfterFirstPaint(const QString &what)
+{
+    qApp->installEventFilter(new PaintWatch(u"root."_s + what, this));
+}
+
+void HollowquayApp::openLink(const QString &text)
+{
+    const std::optional<QString> token = EntryLink::token(text);
+    if (!token)
+        return;
+    if (Session::shared().gate().kind == Session::Gate::Kind::Checking) {
+        // Who is signed in is not known yet: decided once start-up knows.
+        m_pending = *token;
+        return;
+    }
+    decide(*token);
+}
+
+void HollowquayApp::takePending()
+{
+    if (!m_pending || Session::shared().gate().kind == Session::Gate::Kind::Checking)
+        return;
+    const QString token = *m_pending;
+    m_pending.reset();
+    decide(token);
+}
+
+void HollowquayApp::decide(const QString &token)
+{
+    if (signedIn(Session::shared()))
+        ask(token);
+    else
+        QCoro::connect(signInWith(token), this, [] {});
+}
+
+void HollowquayApp::ask(const QString &token)
+{
+    // A second link while the question is open: the newest one is what the user means.
+    m_questionToken = token;
+    if (m_question)
+        return;
+
+    QWidget *over = m_window ? static_cast<QWidget *>(m_window->root()) : nullptr;
+    auto *question = new QDialog(over);
+    question->setObjectName(u"link.switch"_s);
+    question->setWindowModality(Qt::WindowModal);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowTitle(L::t(u"להחליף חשבון?"_s, u"Switch accounts?"_s, u"Сменить аккаунт?"_s));
+
+    auto *title = new QLabel(question->windowTitle(), question);
+    title->setFont(TextStyle::headline());
+    const QString who = Session::shared().label();
+    auto *detail = new QLabel(who.isEmpty() ? L::t(u"יש חשבון מחובר כרגע. להיכנס במקומו עם הקישור הזה?"_s,
+                                  u"Someone is signed in. Sign in with this link instead?"_s,
+                                  u"Вход уже выполнен. Войти вместо этого по этой ссылке?"_s)
+                                            : L::t(u"החשבון %1 מחובר כרגע. להיכנס במקומו עם הקישור הזה?"_s,
+                                                u"You are signed in as %1. Sign in with this link instead?"_s,
+                                                u"Вы вошли как %1. Войти вместо этого по этой ссылке?"_s)
+                                                  .arg(Bidi::isolated(who)),
+        question);
+    detail->setObjectName(u"link.switch.detail"_s);
+    detail->setWordWrap(true);
+    detail->setTextFormat(Qt::PlainText);
+    detail->setFont(TextStyle::subheadline());
+
+    auto *cancel = new QPushButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s), question);
+    cancel->setObjectName(u"link.switch.cancel"_s);
+    cancel->setAccessibleName(u"link.switch.cancel"_s);
+    auto *accept = new QPushButton(L::t(u"החלפה"_s, u"Switch"_s, u"Сменить"_s), question);
+    accept->setObjectName(u"link.switch.accept"_s);
+    accept->setAccessibleName(u"link.switch.accept"_s);
+    // Staying is the safe answer: Return keeps the account.
+    cancel->setDefault(true);
+    connect(cancel, &QPushButton::clicked, question, &QDialog::reject);
+    connect(accept, &QPushButton::clicked, question, &QDialog::accept);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(accept);
+    auto *column = new QVBoxLayout(question);
+    column->setContentsMargins(22, 20, 22, 18);
+    column->setSpacing(12);
+    column->addWidget(title);
+    column->addWidget(detail);
+    column->addLayout(buttons);
+    question->setMinimumWidth(380);
+
+    connect(question, &QDialog::accepted, this, [this] {
+        const QString chosen = m_questionToken;
+        m_questionToken.clear();
+        QCoro::connect(signInWith(chosen), this, [] {});
+    });
+    connect(question, &QDialog::rejected, this, [this] {
+        m_questionToken.clear();
+        Q_EMIT linkTried();
+    });
+    m_question = question;
+    question->open();
+}
+
+QCoro::Task<> HollowquayApp::signInWith(QString token)
+{
+    QPointer self(this);
+    try {
+        // The session keeps the link's cookie only once the service accepted it.
+        co_await Session::shared().signInWithToken(token);
+    } catch (const std::exception &) {
+        // A link that fails shows nothing: the user stays where they were.
+        qCInfo(lcLaunch) << "a sign-in link was refused";
+    }
+    if (self)
+        Q_EMIT linkTried();
+}

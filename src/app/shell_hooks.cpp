@@ -1,0 +1,71 @@
+#include "shell_hooks.h"
+
+#include "core/decode.h"
+#include "net/api.h"
+#include "net/project_cache.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the shell reads of the outside AI account pages: whether each page is offered.
+struct AccountsOffer
+{
+    static constexpr const char *decodeName = "AccountsOffer";
+    bool visible = false;
+
+    static AccountsOffer decode(const Json &json)
+    {
+        Fields<AccountsOffer> f(json);
+        return {f.lax<bool>(u"visible"_s)};
+    }
+};
+
+const QString claudePath = u"webapi/claude-accounts"_s;
+const QString codexPath = u"webapi/codex-accounts"_s;
+
+bool cachedOffer(const QString &path)
+{
+    const auto offer = ProjectCache::value<AccountsOffer>(path);
+    return offer && offer->visible;
+}
+
+QCoro::Task<bool> askOffer(QString path)
+{
+    try {
+        const auto page = co_await API::page<AccountsOffer>(path);
+        co_return page.value &&page.value->visible;
+    } catch (const std::exception &) {
+        co_return false; // the rows disappear while the service cannot say
+    }
+}
+
+void installDefaults(ShellHooks &hooks)
+{
+    hooks.badge = {};
+    hooks.jumpToNewest = {};
+    hooks.updatesPicked = {};
+    hooks.foreground = {};
+    hooks.claudeCached = [] { return cachedOffer(claudePath); };
+    hooks.codexCached = [] { return cachedOffer(codexPath); };
+    hooks.claudeVisible = [] { return askOffer(claudePath); };
+    hooks.codexVisible = [] { return askOffer(codexPath); };
+}
+
+} // namespace
+
+ShellHooks::ShellHooks()
+{
+    installDefaults(*this);
+}
+
+ShellHooks &ShellHooks::shared()
+{
+    static ShellHooks hooks;
+    return hooks;
+}
+
+void ShellHooks::resetForTesting()
+{
+    installDefaults(shared());
+}

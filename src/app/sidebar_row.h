@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// One row of the sidebar: a symbol, a title and an unread badge, drawn selected while its page
+// is the picked one. Colours are resolved while it paints, so a change of tone needs no rebuild.
+class SidebarRow : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    SidebarRow(const QString &icon, const QString &title, const QString &id, QWidget *parent = nullptr);
+
+    const QString &icon() const { return m_icon; }
+    int badge() const { return m_badge; }
+    void setBadge(int count);
+    bool selected() const { return m_selected; }
+    void setSelected(bool selected);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QString m_icon;
+    int m_badge = 0;
+    bool m_selected = false;
+    bool m_hovered = false;
+};

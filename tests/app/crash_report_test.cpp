@@ -1,0 +1,189 @@
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/client_report.h"
+#include "app/crash.h"
+#include "core/app_paths.h"
+#include "core/clock.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString reportPath = u"webapi/client-report"_s;
+
+QJsonObject object(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+// ---- what the previous run left, as a report
+
+struct PreviousCase
+{
+    const char *name;
+    QString crash;
+    const char *note;
+    const char *report; // nullptr: nothing is reported
+};
+
+class PreviousRun : public testing::TestWithParam<PreviousCase>
+{
+};
+
+TEST_P(PreviousRun, BecomesAtMostOneReport)
+{
+    const PreviousCase &row = GetParam();
+    const std::optional<QJsonObject> report = ClientReport::previousRun(row.crash, object(row.note));
+    if (!row.report) {
+        EXPECT_FALSE(report) << QJsonDocument(*report).toJson().toStdString();
+        return;
+    }
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, object(row.report)) << QJsonDocument(*report).toJson().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviousRun,
+    testing::Values(PreviousCase {"first_launch", {}, "{}", nullptr},
+        PreviousCase {"ended_in_the_background", {}, R"j({"foreground":false,"worst_stall_s":9})j", nullptr},
+        PreviousCase {"foreground_not_a_truth_value", {}, R"j({"foreground":"true"})j", nullptr},
+        PreviousCase {"killed_after_a_short_stall", {}, R"j({"foreground":true,"worst_stall_s":2})j",
+            R"j({"kind":"killed_in_foreground","reason":"no signal, killed while in front","trace":"",
+                "foreground":true,"worst_stall_s":2})j"},
+        PreviousCase {"hang", {}, R"j({"foreground":true,"worst_stall_s":3,"surface":"tasks"})j",
+            R"j({"kind":"hang","reason":"main thread stuck 3s, then killed","trace":"",
+                "foreground":true,"worst_stall_s":3,"surface":"tasks"})j"},
+        PreviousCase {"stall_not_a_whole_number", {}, R"j({"foreground":true,"worst_stall_s":3.5})j",
+            R"j({"kind":"killed_in_foreground","reason":"no signal, killed while in front","trace":"",
+                "foreground":true,"worst_stall_s":3.5})j"},
+        PreviousCase {"crash_in_the_background", u"signal 11\nframe 0\nframe 1\n"_s,
+            R"j({"foreground":false,"surface":"chat","uptime_s":59,"memory_mb":80,"os":"6.1.0",
+                "device":"x86_64","build":"HollowquayApp/1.0.1 (iOS; native)","main_stall_s":0,
+                "worst_stall_s":0,"extra":"not copied"})j",
+            R"j({"kind":"crash","reason":"signal 11","trace":"signal 11\nframe 0\nframe 1\n",
+                "foreground":false,"surface":"chat","uptime_s":59,"memory_mb":80,"os":"6.1.0",
+                "device":"x86_64","build":"HollowquayApp/1.0.1 (iOS; native)","main_stall_s":0,
+                "worst_stall_s":0
+})j"},
+        PreviousCase {"crash_without_a_note", u"\n\nexception std::bad_alloc: std::bad_alloc\nframe"_s, "{}",
+            R"j({"kind":"crash","reason":"exception std::bad_alloc: std::bad_alloc",
+                "trace":"\n\nexception std::bad_alloc: std::bad_alloc\nframe"})j"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// ---- posting
+
+class ReportPosting : public StandinTest
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        Crash::resetForTesting();
+    }
+    void TearDown() override
+    {
+        Crash::resetForTesting();
+        StandinTest::TearDown();
+    }
+    QString crashFile() const { return dataFolder() + u"/crash.txt"_s; }
+    QString noteFile() const { return dataFolder() + u"/run.json"_s; }
+    void leaveACrash()
+    {
+        AppPaths::writeWhole(crashFile(), "signal 6\nframe");
+        AppPaths::writeWhole(noteFile(), R"j({"foreground":false})j");
+    }
+};
+
+TEST_F(ReportPosting, WaitsForASignInAndThenDeletesTheRecord)
+{
+    leaveACrash();
+    Crash::arm(); // nobody signed in yet
+    QTest::qWait(100);
+    EXPECT_EQ(standin().count(reportPath), 0);
+    EXPECT_TRUE(QFile::exists(crashFile()));
+
+    signIn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    EXPECT_EQ(standin().count(reportPath), 1);
+}
+
+TEST_F(ReportPosting, GivesUpAfterThirtyAttemptsAndKeepsTheRecordForTheNextLaunch)
+{
+    leaveACrash();
+    Clock::shared().setScale(0.001); // the minute of attempts takes 60 ms
+    Crash::arm();
+    EXPECT_FALSE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}}), std::chrono::milliseconds(1000)));
+    QTest::qWait(100); // the record's own post has given up too
+    EXPECT_TRUE(QFile::exists(crashFile()));
+    EXPECT_EQ(standin().count(reportPath), 0);
+
+    Clock::shared().setScale(0.01);
+    signIn();
+    Crash::resetForTesting();
+    Crash::arm();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    EXPECT_EQ(standin().count(reportPath), 1);
+}
+
+struct RefusalCase
+{
+    const char *name;
+    int status;
+};
+
+class Refusal : public ReportPosting, public testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(Refusal, IsRetriedUntilTheServiceAnswers200)
+{
+    signIn();
+    standin().answer(reportPath, GetParam().status, R"j({"ok":false})j", "application/json", 2);
+    EXPECT_TRUE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}})));
+    EXPECT_EQ(standin().count(reportPath), 3);
+    EXPECT_EQ(session().expired, 0); // a refused report signs nobody out
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, Refusal,
+    testing::Values(RefusalCase {"created", 201}, RefusalCase {"server_error", 500},
+        RefusalCase {"unauthorized", 401}, RefusalCase {"bad_gateway", 502}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(ReportPosting, ALostConnectionIsRetried)
+{
+    signIn();
+    standin().drop(reportPath, 1);
+    EXPECT_TRUE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}})));
+    EXPECT_EQ(standin().count(reportPath), 2);
+}
+
+TEST_F(ReportPosting, TheRecordStaysUntilTheServiceHasAccepted)
+{
+    leaveACrash();
+    signIn();
+    standin().delay(reportPath, 300, 1);
+    Crash::arm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 1000));
+    EXPECT_TRUE(QFile::exists(crashFile()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+}
+
+TEST_F(ReportPosting, ANoteFromTheBackgroundIsDeletedAtOnceWithoutAReport)
+{
+    AppPaths::writeWhole(noteFile(), R"j({"foreground":false,"worst_stall_s":12})j");
+    signIn();
+    Crash::resetForTesting();
+    // Read before arming writes the new run's note.
+    ClientReport::deliverPrevious(dataFolder());
+    EXPECT_FALSE(QFile::exists(noteFile()));
+    QTest::qWait(100);
+    EXPECT_EQ(standin().count(reportPath), 0);
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/session.h"
+#include "app/settings_view.h"
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "core/look_store.h"
+#include "standin/account_pages.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Gate = Session::Gate;
+using Exit = Session::Exit;
+
+class SettingsTest : public StandinTest
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        standin::seedAccountPages(standin());
+        L::setCurrent(L::Language::En);
+        Defaults::remove(u"qv.exp.taskTrigger"_s);
+        Session::resetForTesting();
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        Session::resetForTesting();
+        Defaults::remove(u"qv.exp.taskTrigger"_s);
+        L::setDeviceLanguagesForTesting(std::nullopt);
+        L::setCurrent(L::Language::En);
+        StandinTest::TearDown();
+    }
+
+    void signInAs(const QString &user, const QString &password)
+    {
+        run(Session::shared().signIn(user, password));
+        ASSERT_EQ(Session::shared().gate(), Gate::inside());
+        L::setCurrent(L::Language::En);
+    }
+    // A user of the stand-in with this role, granted pages and live voice.
+    void signInNew(const QString &role, const QStringList &pages = {}, bool voiceLive = false)
+    {
+        standin().addUser(u"pat"_s, u"pass"_s, role);
+        standin().setAccount(u"pat"_s, pages, u"pat@example.com"_s, voiceLive);
+        signInAs(u"pat"_s, u"pass"_s);
+    }
+
+    SettingsView &page()
+    {
+        if (!m_page) {
+            m_page = std::make_unique<SettingsView>();
+            m_page->resize(720, 1400);
+            m_page->show();
+        }
+        return *m_page;
+    }
+    template <typename T = QWidget> T *find(const QString &name)
+    {
+        T *found = page().findChild<T *>(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+    bool visible(const QString &name)
+    {
+        auto *widget = page().findChild<QWidget *>(name);
+        return widget && widget->isVisible();
+    }
+    QString value(const QString &row)
+    {
+        auto *line = page().findChild<QWidget *>(row);
+        if (!line)
+            return u"<no row>"_s;
+        return line->findChild<QLabel *>(u"value"_s)->text();
+    }
+    void click(const QString &name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+
+    std::unique_ptr<SettingsView> m_page;
+};
+
+// ---- the account section
+
+struct AccountCase
+{
+    const char *name;
+    QByteArray entitlements;
+    QString plan; // empty: no row
+    QString month;
+    QString daily; // empty: no row
+};
+
+class SettingsAccount : public SettingsTest, public testing::WithParamInterface<AccountCase>
+{
+};
+
+TEST_P(SettingsAccount, ShowsThePlanAndUsageAsReported)
+{
+    standin().answer(u"webapi/entitlements"_s, 200, GetParam().entitlements);
+    signInAs(u"member"_s, u"member-pass"_s);
+    EXPECT_EQ(value(u"settings.user"_s), u"member"_s);
+    EXPECT_EQ(value(u"settings.role"_s), u"user"_s);
+    if (GetParam().plan.isEmpty()) {
+        EXPECT_FALSE(page().findChild<QWidget *>(u"settings.plan"_s));
+    } else {
+        EXPECT_EQ(value(u"settings.plan"_s), GetParam().plan);
+    }
+    EXPECT_EQ(value(u"settings.month"_s), GetParam().month);
+    if (GetParam().daily.isEmpty()) {
+        EXPECT_FALSE(page().findChild<QWidget *>(u"settings.daily"_s));
+    } else {
+        EXPECT_EQ(value(u"settings.daily"_s), GetParam().daily);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsAccount,
+    testing::Values(AccountCase {"unlimited", R"({"plan":"pro","label":"Pro","credits":{"used":12}})",
+                        u"Pro"_s, u"12"_s, {}},
+        AccountCase {"limited", R"({"plan":"pro","label":"Pro","credits":{"used":12,"limit":500}})", u"Pro"_s,
+            u"12/500"_s, {}},
+        AccountCase {"emptyLabelShowsThePlan", R"({"plan":"pro","label":"","credits":{"used":0}})", u"pro"_s,
+            u"0"_s, {}},
+        AccountCase {"noPlanNoRow", R"({"credits":{"used":5}})", {}, u"5"_s, {}},
+        AccountCase {
+            "dailyLimit", R"({"plan":"pro","daily":{"used":3,"limit":40}})", u"pro"_s, u"0"_s, u"3/40"_s},
+        AccountCase {"dailyWithoutLimit", R"({"plan":"pro","daily":{"used":3}})", u"pro"_s, u"0"_s, {}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(SettingsTest, AnEmptyLabelShowsNoUserRow)
+{
+    standin().addUser(u"tt_guest"_s, u"pass"_s);
+    signInAs(u"tt_guest"_s, u"pass"_s); // a "tt_" account goes by its e-mail, and it has none
+    EXPECT_FALSE(page().findChild<QWidget *>(u"settings.user"_s));
+    EXPECT_TRUE(page().findChild<QWidget *>(u"settings.role"_s));
+}
+
+// ---- deletion is offered to plain accounts only
+
+struct DeletionCase
+{
+    const char *name;
+    QString user;
+    QString role;
+    bool offered;
+};
+
+class SettingsDeletionOffer : public SettingsTest, public testing::WithParamInterface<DeletionCase>
+{
+};
+
+TEST_P(SettingsDeletionOffer, FollowsTheRole)
+{
+    standin().addUser(GetParam().user, u"pass"_s, GetParam().role);
+    signInAs(GetParam().user, u"pass"_s);
+    EXPECT_EQ(visible(u"settings.deletion"_s), GetParam().offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsDeletionOffer,
+    testing::Values(DeletionCase {"plainUser", u"pat"_s, u"user"_s, true},
+        DeletionCase {"owner", u"pat"_s, u"owner"_s, false},
+        DeletionCase {"admin", u"pat"_s, u"admin"_s, false},
+        DeletionCase {"userNamedOwner", u"owner"_s, u"user"_s, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(SettingsTest, ConfirmedDeletionEndsTheSession)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    click(u"settings.deleteAccount"_s);
+    auto *dialog = find<QMessageBox>(u"settings.deleteAccount.dialog"_s);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->text(), u"Delete your account?"_s);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(u"settings.deleteAccount.confirm"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::Deleted); }, 2000));
+    EXPECT_FALSE(standin().hasUser(u"member"_s));
+}
+
+TEST_F(SettingsTest, AFailedDeletionSaysSoAndCanBeTriedAgain)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    standin().answer(u"webapi/auth/delete-account"_s, 500, R"({"detail":"busy"})", "application/json", 1);
+    standin().delay(u"webapi/auth/delete-account"_s, 150, 1);
+    EXPECT_FALSE(visible(u"settings.deleteAccount.failed"_s));
+    click(u"settings.deleteAccount"_s);
+    QTest::mouseClick(page().findChild<QPushButton *>(u"settings.deleteAccount.confirm"_s), Qt::LeftButton);
+    // While it runs the button rests and the wheel turns.
+    EXPECT_FALSE(find<QPushButton>(u"settings.deleteAccount"_s)->isEnabled());
+    EXPECT_TRUE(visible(u"settings.deleteAccount.busy"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.deleteAccount.failed"_s); }, 2000));
+    EXPECT_TRUE(find<QPushButton>(u"settings.deleteAccount"_s)->isEnabled());
+    EXPECT_FALSE(visible(u"settings.deleteAccount.busy"_s));
+    EXPECT_EQ(Session::shared().gate(), Gate::inside());
+
+    // A new attempt clears the failure and succeeds.
+    click(u"settings.deleteAccount"_s);
+    QTest::mouseClick(page().findChild<QPushButton *>(u"settings.deleteAccount.confirm"_s), Qt::LeftButton);
+    EXPECT_FALSE(visible(u"settings.deleteAccount.failed"_s));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::Deleted); }, 2000));
+}
+
+TEST_F(SettingsTest, CancellingTheDeletionChangesNothing)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    click(u"settings.deleteAccount"_s);
+    auto *cancel = page().findChild<QPushButton *>(u"settings.deleteAccount.cancel"_s);
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(standin().count(u"webapi/auth/delete-account"_s), 0);
+    EXPECT_EQ(Session::shared().gate(), Gate::inside());
+    EXPECT_FALSE(visible(u"settings.deleteAccount.failed"_s));
+}
+
+// ---- sign-out
+
+TEST_F(SettingsTest, SignOutEndsTheSession)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    click(u"settings.signOut"_s);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::SignedOut); }, 2000));
+    EXPECT_EQ(standin().count(u"webapi/auth/logout"_s), 1);
+}
+
+// ---- language
+
+TEST_F(SettingsTest, PickingALanguageStoresItHereAndOnTheServiceAndRebuildsTheWindow)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    EXPECT_TRUE(find<QAbstractButton>(u"settings.lang.en"_s)->isChecked());
+    QSignalSpy rebuilt(&LookStore::shared(), &LookStore::languageChanged);
+    click(u"settings.lang.ru"_s);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return standin().prefsOf(u"member"_s).value(u"lang"_s) == u"ru"_s; }, 2000));
+    EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"ru"_s);
+    EXPECT_EQ(Session::shared().prefs().value(u"lang"_s), u"ru"_s);
+    EXPECT_EQ(rebuilt.count(), 1);
+}
+
+TEST_F(SettingsTest, PickingTheShownLanguageSendsNothing)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    const int before = standin().count(u"webapi/prefs"_s);
+    click(u"settings.lang.en"_s);
+    QTest::qWait(100);
+    EXPECT_EQ(standin().count(u"webapi/prefs"_s), before);
+}
+
+// ---- spoken replies and live voice
+
+TEST_F(SettingsTest, SpokenRepliesAreOnUntilTurnedOff)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    EXPECT_TRUE(find<QAbstractButton>(u"settings.voice.on"_s)->isChecked());
+    click(u"settings.voice.off"_s);
+    EXPECT_EQ(Session::shared().prefs().value(u"voice_mode"_s), u"off"_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return standin().prefsOf(u"member"_s).value(u"voice_mode"_s) == u"off"_s; }, 2000));
+    EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"en"_s); // the language is not touched
+    EXPECT_TRUE(find<QAbstractButton>(u"settings.voice.off"_s)->isChecked());
+}
+
+TEST_F(SettingsTest, AnAccountWithoutLiveVoiceIsToldAndNothingIsAsked)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    page();
+    QTest::qWait(100);
+    EXPECT_TRUE(visible(u"settings.voice.note"_s));
+    EXPECT_FALSE(visible(u"settings.voice.reason"_s));
+    EXPECT_EQ(standin().count(u"webapi/voice-live/status"_s), 0);
+}
+
+TEST_F(SettingsTest, TheLiveVoiceReasonIsShown)
+{
+    standin().setPage(u"webapi/voice-live/status"_s,
+        R"({"ok":true,"available":false,"reason":"Live calls are paused tonight."})");
+    signInNew(u"user"_s, {}, true);
+    page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.voice.reason"_s); }, 2000));
+    EXPECT_EQ(find<QLabel>(u"settings.voice.reason"_s)->text(), u"Live calls are paused tonight."_s);
+    EXPECT_FALSE(visible(u"settings.voice.note"_s));
+}
+
+TEST_F(SettingsTest, AStatusThatCannotBeReadShowsNoReason)
+{
+    standin().answer(u"webapi/voice-live/status"_s, 500, R"({"detail":"down"})");
+    signInAs(u"demo"_s, u"demo-pass"_s); // the owner may use voice
+    page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/voice-live/status"_s) == 1; }, 2000));
+    QTest::qWait(100);
+    EXPECT_FALSE(visible(u"settings.voice.reason"_s));
+    EXPECT_FALSE(visible(u"settings.voice.note"_s));
+}
+
+// ---- the experimental switch
+
+TEST_F(SettingsTest, TheTaskTriggerSwitchIsADeviceSetting)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    auto *toggle = find<QAbstractButton>(u"settings.exp.taskTrigger"_s);
+    EXPECT_FALSE(toggle->isChecked());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(Defaults::flag(u"qv.exp.taskTrigger"_s));
+    m_page.reset();
+    EXPECT_TRUE(find<QAbstractButton>(u"settings.exp.taskTrigger"_s)->isChecked());
+}
+
+struct ExperimentalCase
+{
+    const char *name;
+    QString lang; // empty: unset, the device prefers Russian
+    QString header;
+};
+
+class SettingsExperimental : public SettingsTest, public testing::WithParamInterface<ExperimentalCase>
+{
+};
+
+TEST_P(SettingsExperimental, HeaderFollowsTheStoredLanguage)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    if (GetParam().lang.isEmpty()) {
+        Defaults::remove(u"qv.lang"_s);
+        L::setDeviceLanguagesForTesting(QStringList {u"ru-RU"_s});
+    } else {
+        Defaults::set(u"qv.lang"_s, GetParam().lang);
+    }
+    EXPECT_EQ(find<QLabel>(u"settings.exp.header"_s)->text(), GetParam().header);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsExperimental,
+    testing::Values(ExperimentalCase {"russian", u"ru"_s, u"Эксперимент"_s},
+        ExperimentalCase {"hebrew", u"he"_s, u"ניסיוני"_s},
+        ExperimentalCase {"unknownIsEnglish", u"de"_s, u"Experimental"_s},
+        ExperimentalCase {"deviceWhenUnset", QString(), u"Эксперимент"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// ---- links to other pages
+
+TEST_F(SettingsTest, TheDesignRowAndTheTourLeadOn)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    QSignalSpy design(&page(), &SettingsView::designRequested);
+    QSignalSpy tour(&page(), &SettingsView::tourRequested);
+    click(u"settings.design"_s);
+    click(u"settings.tour"_s);
+    EXPECT_EQ(design.count(), 1);
+    EXPECT_EQ(tour.count(), 1);
+}
+
+} // namespace

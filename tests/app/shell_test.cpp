@@ -1,0 +1,418 @@
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/mac_commands.h"
+#include "app/mac_nav.h"
+#include "app/mac_shell.h"
+#include "app/session.h"
+#include "app/settings_stack.h"
+#include "app/settings_view.h"
+#include "app/shell_hooks.h"
+#include "app/sidebar_row.h"
+#include "core/appearance.h"
+#include "core/appearance_host.h"
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "core/skins.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ShellTest : public StandinTest
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        L::setCurrent(L::Language::En);
+        Defaults::remove(u"qv.skin"_s);
+        Skins::forgetForTesting();
+        Session::resetForTesting();
+        MacNav::resetForTesting();
+        ShellHooks::resetForTesting();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Session::resetForTesting();
+        MacNav::resetForTesting();
+        ShellHooks::resetForTesting();
+        Defaults::remove(u"qv.skin"_s);
+        Skins::forgetForTesting();
+        L::setDeviceLanguagesForTesting(std::nullopt);
+        L::setCurrent(L::Language::En);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        StandinTest::TearDown();
+    }
+
+    void signInAs(const QString &user, const QString &password)
+    {
+        run(Session::shared().signIn(user, password));
+        ASSERT_EQ(Session::shared().gate(), Session::Gate::inside());
+        L::setCurrent(L::Language::En); // the account's language would otherwise win
+    }
+
+    // The window as the app dresses it: the shell in the middle, the menu bar above.
+    QMainWindow &window()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<QMainWindow>();
+            m_window->setCentralWidget(new MacShell(m_window.get()));
+            MacCommands::install(m_window.get());
+            m_window->resize(1280, 820);
+            m_window->show();
+            m_window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        }
+        return *m_window;
+    }
+    void closeWindow()
+    {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The sidebar's rows and section titles, top to bottom.
+    QStringList rows()
+    {
+        QStringList names;
+        for (const auto *row : window().findChildren<SidebarRow *>())
+            names.append(row->objectName());
+        return names;
+    }
+    QStringList sections()
+    {
+        QStringList names;
+        for (const auto *label : window().findChildren<QLabel *>()) {
+            if (label->objectName().startsWith(u"sidebar.group."_s))
+                names.append(label->objectName().mid(14));
+        }
+        return names;
+    }
+    SidebarRow *row(const QString &name) { return window().findChild<SidebarRow *>(name); }
+    QStringList selectedRows()
+    {
+        QStringList names;
+        for (const auto *row : window().findChildren<SidebarRow *>()) {
+            if (row->selected())
+                names.append(row->objectName());
+        }
+        return names;
+    }
+
+    // The page in the detail column now (pages on their way out are hidden).
+    QString shown()
+    {
+        auto *detail = window().findChild<QWidget *>(u"shell.detail"_s);
+        if (!detail)
+            return {};
+        for (auto *page : detail->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (page->isVisible())
+                return page->objectName();
+        }
+        return {};
+    }
+    bool waitShown(const QString &name)
+    {
+        return QTest::qWaitFor([&] { return shown() == name; }, 2000);
+    }
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(&window(), key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    std::unique_ptr<QMainWindow> m_window;
+};
+
+TEST_F(ShellTest, TheOwnerSeesEveryListedPageInItsGroups)
+{
+    signInAs(u"demo"_s, u"demo-pass"_s);
+    EXPECT_EQ(rows(),
+        (QStringList {u"sidebar.chat"_s, u"sidebar.voice"_s, u"sidebar.updates"_s, u"sidebar.projects"_s,
+            u"sidebar.plugins"_s, u"sidebar.learning-loops"_s, u"sidebar.api-portal"_s, u"sidebar.apps"_s,
+            u"sidebar.store"_s, u"sidebar.tasks"_s, u"sidebar.overview"_s, u"sidebar.memory"_s,
+            u"sidebar.skills"_s, u"sidebar.autos"_s, u"sidebar.agents-board"_s, u"sidebar.vault"_s,
+            u"sidebar.alerts"_s, u"sidebar.devices"_s, u"sidebar.agentic"_s, u"sidebar.admin"_s,
+            u"sidebar.settings"_s}));
+    EXPECT_EQ(sections(), (QStringList {u"decisions"_s, u"work"_s, u"system"_s}));
+    // The owner's footer leads to the build log.
+    auto *builds = window().findChild<QAbstractButton *>(u"sidebar.builds"_s);
+    ASSERT_TRUE(builds);
+    QTest::mouseClick(builds, Qt::LeftButton);
+    EXPECT_EQ(MacNav::shared().pick(), MacPage::builds());
+    EXPECT_TRUE(waitShown(u"page.builds"_s));
+    EXPECT_TRUE(selectedRows().isEmpty());
+}
+
+TEST_F(ShellTest, AMemberSeesOnlyGrantedPagesAndNoEmptySection)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    EXPECT_EQ(rows(),
+        (QStringList {u"sidebar.chat"_s, u"sidebar.updates"_s, u"sidebar.projects"_s, u"sidebar.store"_s,
+            u"sidebar.tasks"_s, u"sidebar.memory"_s, u"sidebar.settings"_s}));
+    EXPECT_EQ(sections(), QStringList {u"work"_s});
+    EXPECT_FALSE(window().findChild<QWidget *>(u"sidebar.builds"_s));
+    auto *version = window().findChild<QLabel *>(u"sidebar.version"_s);
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->text().startsWith(u"Palivondra "_s));
+    EXPECT_TRUE(version->text().endsWith(u") · member"_s)) << version->text().toStdString();
+}
+
+TEST_F(ShellTest, OfferedAccountRowsOpenTheSystemSectionInTheirOrder)
+{
+    standin().setPage(u"webapi/claude-accounts"_s, R"({"visible":true,"accounts":[]})");
+    standin().setPage(u"webapi/codex-accounts"_s, R"({"visible":true,"accounts":[]})");
+    signInAs(u"member"_s, u"member-pass"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(u"sidebar.codex"_s) != nullptr; }, 2000));
+    EXPECT_EQ(sections(), (QStringList {u"work"_s, u"system"_s}));
+    const QStringList listed = rows();
+    EXPECT_EQ(listed.indexOf(u"sidebar.codex"_s), listed.indexOf(u"sidebar.claude"_s) + 1);
+    // An offered page opens although the access rule alone would refuse it.
+    MacNav::shared().setPick(MacPage::surface(Surface::Claude));
+    EXPECT_TRUE(waitShown(u"page.claude"_s));
+}
+
+TEST_F(ShellTest, RowsFollowTheAccountWhenItsPagesChange)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    MacNav::shared().setPick(MacPage::surface(Surface::Tasks));
+    ASSERT_TRUE(waitShown(u"page.tasks"_s));
+    standin().setAccount(u"member"_s, {u"chat"_s}, u"member@example.com"_s);
+    run(Session::shared().refresh());
+    EXPECT_FALSE(row(u"sidebar.tasks"_s));
+    EXPECT_TRUE(waitShown(u"page.chat"_s)); // a page no longer allowed falls back to the chat
+}
+
+TEST_F(ShellTest, ControlDigitsSwitchPagesAndARefusedPageShowsTheChat)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    EXPECT_EQ(shown(), u"page.chat"_s);
+    press(Qt::Key_5);
+    EXPECT_EQ(MacNav::shared().pick(), MacPage::surface(Surface::Tasks));
+    EXPECT_TRUE(waitShown(u"page.tasks"_s));
+    EXPECT_EQ(selectedRows(), QStringList {u"sidebar.tasks"_s});
+
+    press(Qt::Key_6); // the member may not open the centre
+    EXPECT_EQ(MacNav::shared().pick(), MacPage::surface(Surface::Overview));
+    EXPECT_TRUE(waitShown(u"page.chat"_s));
+    EXPECT_TRUE(selectedRows().isEmpty());
+
+    press(Qt::Key_Comma);
+    EXPECT_EQ(MacNav::shared().pick(), MacPage::settings());
+    EXPECT_TRUE(waitShown(u"settings.stack"_s));
+    EXPECT_EQ(selectedRows(), QStringList {u"sidebar.settings"_s});
+}
+
+TEST_F(ShellTest, ChoosingChatAgainScrollsItWhileTheMenuDoesNot)
+{
+    int jumps = 0;
+    ShellHooks::shared().jumpToNewest = [&jumps] { ++jumps; };
+    signInAs(u"member"_s, u"member-pass"_s);
+    QTest::mouseClick(row(u"sidebar.chat"_s), Qt::LeftButton);
+    EXPECT_EQ(jumps, 0); // nothing was picked yet: the first choice only picks
+    auto *page = window().findChild<QWidget *>(u"page.chat"_s);
+    QTest::mouseClick(row(u"sidebar.chat"_s), Qt::LeftButton);
+    EXPECT_EQ(jumps, 1);
+    press(Qt::Key_1);
+    EXPECT_EQ(jumps, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window().findChild<QWidget *>(u"page.chat"_s), page); // the chat page was not rebuilt
+}
+
+TEST_F(ShellTest, PickingUpdatesMarksThemRead)
+{
+    int picked = 0;
+    ShellHooks::shared().updatesPicked = [&picked] { ++picked; };
+    signInAs(u"member"_s, u"member-pass"_s);
+    press(Qt::Key_3);
+    EXPECT_EQ(picked, 1);
+    EXPECT_TRUE(waitShown(u"page.updates"_s));
+    press(Qt::Key_3); // already picked: nothing runs again
+    EXPECT_EQ(picked, 1);
+}
+
+TEST_F(ShellTest, BadgesShowTheInstalledCounts)
+{
+    int unread = 4;
+    ShellHooks::shared().badge
+        = [&unread](Surface surface) { return surface == Surface::Updates ? unread : 0; };
+    signInAs(u"member"_s, u"member-pass"_s);
+    EXPECT_EQ(row(u"sidebar.updates"_s)->badge(), 4);
+    EXPECT_EQ(row(u"sidebar.chat"_s)->badge(), 0);
+    unread = 0;
+    Q_EMIT ShellHooks::shared().badgesChanged();
+    EXPECT_EQ(row(u"sidebar.updates"_s)->badge(), 0);
+}
+
+TEST_F(ShellTest, APickMadeBeforeTheShellIsItsFirstPage)
+{
+    signInAs(u"demo"_s, u"demo-pass"_s);
+    MacNav::shared().setPick(MacPage::surface(Surface::Vault));
+    EXPECT_EQ(shown(), u"page.vault"_s);
+    EXPECT_EQ(selectedRows(), QStringList {u"sidebar.vault"_s});
+}
+
+TEST_F(ShellTest, LeavingSettingsUnwindsTheDesignPageBeforeTheNextPageShows)
+{
+    signInAs(u"demo"_s, u"demo-pass"_s);
+    press(Qt::Key_Comma);
+    ASSERT_TRUE(waitShown(u"settings.stack"_s));
+    auto *stack = window().findChild<SettingsStack *>();
+    QTest::mouseClick(window().findChild<QWidget *>(u"settings.design"_s), Qt::LeftButton);
+    ASSERT_EQ(stack->depth(), 1);
+
+    MacNav::shared().setPick(MacPage::surface(Surface::Tasks));
+    EXPECT_EQ(stack->depth(), 0); // unwound at once …
+    EXPECT_EQ(shown(), u"settings.stack"_s); // … while the page changes on the next turn
+    EXPECT_TRUE(waitShown(u"page.tasks"_s));
+
+    press(Qt::Key_Comma); // back in the settings: the root page, not the design page
+    ASSERT_TRUE(waitShown(u"settings.stack"_s));
+    EXPECT_EQ(window().findChild<SettingsStack *>()->depth(), 0);
+}
+
+TEST_F(ShellTest, AChangeOfSkinReopensTheDesignPageInTheRebuiltShell)
+{
+    signInAs(u"demo"_s, u"demo-pass"_s);
+    press(Qt::Key_Comma);
+    QTest::mouseClick(window().findChild<QWidget *>(u"settings.design"_s), Qt::LeftButton);
+    auto *jade = window().findChild<QWidget *>(u"skin.jade"_s);
+    ASSERT_TRUE(jade);
+    QTest::mouseClick(jade, Qt::LeftButton);
+    EXPECT_EQ(Skins::current().id, u"jade"_s);
+    EXPECT_EQ(Defaults::text(u"qv.skin"_s), u"jade"_s);
+
+    closeWindow(); // the window is rebuilt whole after a change of skin
+    EXPECT_TRUE(waitShown(u"settings.stack"_s));
+    EXPECT_EQ(window().findChild<SettingsStack *>()->depth(), 1);
+    EXPECT_TRUE(window().findChild<QWidget *>(u"settings.pushed.design"_s));
+}
+
+TEST_F(ShellTest, ForegroundWorkStopsWithTheShell)
+{
+    QString user;
+    std::stop_token token;
+    ShellHooks::shared().foreground = [&](QString who, bool, std::stop_token stop) -> QCoro::Task<> {
+        user = who;
+        token = stop;
+        co_return;
+    };
+    signInAs(u"member"_s, u"member-pass"_s);
+    window();
+    EXPECT_EQ(user, u"member"_s);
+    ASSERT_TRUE(token.stop_possible());
+    EXPECT_FALSE(token.stop_requested());
+    closeWindow();
+    EXPECT_TRUE(token.stop_requested());
+}
+
+struct MenuCase
+{
+    const char *name;
+    QString lang; // empty: unset, the device prefers Hebrew
+    QString go;
+    QString settings;
+    QString site;
+};
+
+class MenuTitles : public testing::TestWithParam<MenuCase>
+{
+protected:
+    void TearDown() override
+    {
+        L::setDeviceLanguagesForTesting(std::nullopt);
+        L::setCurrent(L::Language::En);
+    }
+};
+
+TEST_P(MenuTitles, FollowTheStoredLanguage)
+{
+    const MenuCase &row = GetParam();
+    if (row.lang.isEmpty()) {
+        Defaults::remove(u"qv.lang"_s);
+        L::setDeviceLanguagesForTesting(QStringList {u"he"_s});
+    } else {
+        Defaults::set(u"qv.lang"_s, row.lang);
+    }
+    std::unique_ptr<QMenuBar> bar(MacCommands::menuBar());
+    auto *go = bar->findChild<QMenu *>(u"menu.go"_s);
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->title(), row.go);
+    const QList<QAction *> items = go->actions();
+    ASSERT_EQ(items.size(), 10);
+    EXPECT_EQ(items.first()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    EXPECT_EQ(items.at(7)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_8));
+    EXPECT_TRUE(items.at(8)->isSeparator());
+    EXPECT_EQ(items.last()->text(), row.settings);
+    auto *site = bar->findChild<QAction *>(u"menu.help.site"_s);
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->text(), row.site);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MenuTitles,
+    testing::Values(MenuCase {"english", u"en"_s, u"Go"_s, u"Settings…"_s, u"Palivondra on the web"_s},
+        MenuCase {"russian", u"ru"_s, u"Перейти"_s, u"Настройки…"_s, u"Palivondra в сети"_s},
+        MenuCase {"hebrew", u"he"_s, u"מעבר"_s, u"הגדרות…"_s, u"Palivondra באינטרנט"_s},
+        MenuCase {"deviceHebrewWhenUnset", QString(), u"מעבר"_s, u"הגדרות…"_s, u"Palivondra באינטרנט"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(MacCommands, TheSiteIsAWebAddress)
+{
+    const QUrl site = MacCommands::site();
+    EXPECT_TRUE(site.scheme() == u"https"_s || site.scheme() == u"http"_s);
+    EXPECT_FALSE(site.host().isEmpty());
+}
+
+// Screenshots for people to look at: the shell and the settings, English and Hebrew, day and
+// night. QV_SHOTS names a folder to keep them in.
+TEST_F(ShellTest, Screenshots)
+{
+    QTemporaryDir scratch;
+    const QString kept = qEnvironmentVariable("QV_SHOTS");
+    const QString folder = kept.isEmpty() ? scratch.path() : kept;
+    QDir().mkpath(folder);
+    int badge = 3;
+    ShellHooks::shared().badge = [&badge](Surface surface) { return surface == Surface::Chat ? badge : 0; };
+    signInAs(u"demo"_s, u"demo-pass"_s);
+    AppearanceHost host;
+    for (const auto language : {L::Language::En, L::Language::He}) {
+        const bool hebrew = language == L::Language::He;
+        for (const auto mode : {Appearance::Day, Appearance::Night}) {
+            L::setCurrent(language);
+            QGuiApplication::setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
+            Appearance::pick(mode);
+            const QString look = QString(hebrew ? u"he"_s : u"en"_s) + u"-"_s + Appearance::raw(mode);
+            for (const auto &[name, page] : {std::pair {u"shell"_s, MacPage::surface(Surface::Tasks)},
+                     std::pair {u"settings"_s, MacPage::settings()}}) {
+                MacNav::shared().setPick(page);
+                closeWindow();
+                window();
+                QTest::qWait(50);
+                EXPECT_TRUE(window().grab().save(folder + u"/"_s + name + u"-"_s + look + u".png"_s));
+            }
+            QTest::mouseClick(window().findChild<QWidget *>(u"settings.design"_s), Qt::LeftButton);
+            QTest::qWait(50);
+            EXPECT_TRUE(window().grab().save(folder + u"/design-"_s + look + u".png"_s));
+        }
+    }
+    closeWindow();
+    Appearance::resetForTesting();
+    QApplication::setPalette(QPalette());
+}
+
+} // namespace
