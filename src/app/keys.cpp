@@ -1,7 +1,10 @@
 #include "keys.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <unistd.h>
 
 #include "core/app_paths.h"
 
@@ -52,6 +55,15 @@ std::optional<QString> read(const QString &name)
     const QString file = fileOf(name);
     if (file.isEmpty())
         return std::nullopt;
+    // A key others could read, or one that is not ours, is not trusted: its secret may be
+    // known elsewhere. It is dropped, and the user signs in again.
+    const QFileInfo info(file);
+    constexpr auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    if (info.exists() && ((info.permissions() & others) || info.ownerId() != ::getuid())) {
+        QFile::remove(file);
+        return std::nullopt;
+    }
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -245,6 +245,17 @@ class JunkKeys : public SessionTest, public testing::WithParamInterface<KeyCase>
 {
 };
 
+TEST_F(SessionTest, KeyFileOthersCanReadIsNotTrusted)
+{
+    signInAs();
+    QFile::setPermissions(
+        Keys::fileOf(u"session"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    relaunch();
+    run(session().boot());
+    EXPECT_EQ(session().gate(), Gate::out(Exit::Fresh));
+    EXPECT_FALSE(QFile::exists(Keys::fileOf(u"session"_s)));
+}
+
 TEST_P(JunkKeys, DamagedKeyFileMeansSignedOut)
 {
     Keys::write(u"session"_s, u"x"_s);
