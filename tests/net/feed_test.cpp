@@ -7,22 +7,12 @@
 #include "core/lang.h"
 #include "net/feed.h"
 #include "net/project_cache.h"
+#include "support/sample_page.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Board
-{
-    int n = 0;
-    static constexpr const char *decodeName = "Board";
-    static Board decode(const Json &json)
-    {
-        Fields<Board> f(json);
-        return {f.req<int>(u"n"_s)};
-    }
-};
 
 const QString path = u"webapi/board"_s;
 

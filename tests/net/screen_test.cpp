@@ -22,6 +22,7 @@
 #include "net/api.h"
 #include "net/feed.h"
 #include "net/screen.h"
+#include "support/sample_page.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -106,17 +107,6 @@ TEST(ScreenLayout, TheNoteStandsAboveTheFailure)
     EXPECT_LT(note->mapTo(&frame.screen, QPoint()).y(), failure->mapTo(&frame.screen, QPoint()).y());
     EXPECT_EQ(static_cast<QLabel *>(failure)->text(), u"Fleet is resting"_s);
 }
-
-struct Board
-{
-    int n = 0;
-    static constexpr const char *decodeName = "Board";
-    static Board decode(const Json &json)
-    {
-        Fields<Board> f(json);
-        return {f.req<int>(u"n"_s)};
-    }
-};
 
 const QString boardPath = u"webapi/board"_s;
 
