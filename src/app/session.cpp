@@ -60,8 +60,10 @@ template <typename T> QCoro::Task<std::optional<T>> quietly(QString path)
 
 QCoro::Task<> primeAll(QList<Session::TabPage> pages, QString user)
 {
-    for (const Session::TabPage &page : pages)
-        co_await ProjectCache::prime(page.path, page.decoder, user);
+    for (const Session::TabPage &page : pages) {
+        if (page.decoder)
+            co_await ProjectCache::prime(page.path, *page.decoder, user);
+    }
 }
 
 } // namespace
@@ -102,10 +104,10 @@ Session::Session()
 QList<Session::TabPage> &Session::tabPages()
 {
     static QList<TabPage> pages {
-        {u"webapi/updates?section=automations&category=&before=0"_s, Decoder::of<QJsonValue>()},
-        {u"webapi/projects"_s, Decoder::of<QJsonValue>()},
-        {u"webapi/claude-accounts"_s, Decoder::of<QJsonValue>()},
-        {u"webapi/codex-accounts"_s, Decoder::of<QJsonValue>()},
+        {u"webapi/updates?section=automations&category=&before=0"_s, std::nullopt},
+        {u"webapi/projects"_s, std::nullopt},
+        {u"webapi/claude-accounts"_s, std::nullopt},
+        {u"webapi/codex-accounts"_s, std::nullopt},
     };
     return pages;
 }

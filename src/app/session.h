@@ -88,12 +88,13 @@ public:
     void addForgetStep(std::function<void()> step) { m_forgetSteps.push_back(std::move(step)); }
     void closeCoach();
 
-    // The pages primed from disk at start-up, and the type each is read as. Subsystems that
-    // own these pages replace the decoder with their record's.
+    // The pages primed from disk at start-up, and the type each is read as. A page is primed
+    // only once the subsystem that owns it has installed its record's decoder: a memo entry of
+    // any other type would be read by nobody.
     struct TabPage
     {
         QString path;
-        Decoder decoder;
+        std::optional<Decoder> decoder;
     };
     static QList<TabPage> &tabPages();
 
