@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/directed_text.h"
 #include "core/markup.h"
 #include "core/text_size_memo.h"
+#include "kit/directed_text.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/directed_text.h"
 #include "core/open_address.h"
+#include "kit/directed_text.h"
 #include "fuzz_text.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/hollowquay_app.h"
+#include "welcome/welcome.h"
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     }
     HollowquayApp::nameApplication();
     QApplication app(argc, argv);
+    // Every feature, in the order they are built.
+    welcome::install();
     HollowquayApp::Launch launch;
     launch.arguments = QApplication::arguments();
     HollowquayApp hollowquay(std::move(launch));

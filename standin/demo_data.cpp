@@ -1,7 +1,5 @@
 #include "standin/demo_data.h"
 
-#include "standin/account_pages.h"
-
 #include "standin/standin.h"
 
 using namespace Qt::StringLiterals;
@@ -55,15 +53,8 @@ constexpr auto projects = R"({
 
 } // namespace
 
-void seedDemo(Standin &standin, const QString &owner, const QString &password)
+void seedDemo(Standin &standin)
 {
-    standin.addUser(u"member"_s, u"member-pass"_s, u"user"_s);
-    standin.addUser(owner, password, u"owner"_s); // last: an owner named "member" wins
-    standin.setAccount(u"member"_s, {u"chat"_s, u"tasks"_s, u"projects"_s, u"board"_s, u"memory"_s},
-        u"member@example.com"_s);
-    standin.setAccount(owner, {}, u"owner@example.com"_s, true);
-    standin.addSink(u"webapi/client-report"_s);
-    seedAccountPages(standin);
     standin.setPage(u"webapi/tasks"_s, QByteArray(tasks));
     standin.setPage(u"webapi/board"_s, QByteArray(board));
     standin.setPage(u"webapi/projects"_s, QByteArray(projects));

@@ -20,7 +20,10 @@ int main(int argc, char *argv[])
         u"user"_s, u"Name of the demo owner."_s, u"name"_s, Standin::defaultOwner.toString());
     const QCommandLineOption password(
         u"password"_s, u"Password of the demo owner."_s, u"password"_s, Standin::defaultPassword.toString());
-    parser.addOptions({port, user, password});
+    const QCommandLineOption chatMessages(u"chat-messages"_s,
+        u"Messages in the demo owner's main chat (for benchmarks); 0 keeps the usual demo."_s, u"N"_s,
+        u"0"_s);
+    parser.addOptions({port, user, password, chatMessages});
     parser.process(app);
 
     bool valid = false;
@@ -34,7 +37,13 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    Standin standin(parser.value(user), parser.value(password));
+    const int messages = parser.value(chatMessages).toInt(&valid);
+    if (!valid || messages < 0 || messages > 1000000) {
+        std::fprintf(stderr, "hollowquay-standin: --chat-messages takes a number from 0 to 1000000\n");
+        return 2;
+    }
+
+    Standin standin(Standin::Demo {parser.value(user), parser.value(password), messages});
     if (standin.start(quint16(wanted)) == 0) {
         std::fprintf(stderr, "hollowquay-standin: cannot listen on 127.0.0.1:%u\n", wanted);
         return 1;

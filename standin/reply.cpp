@@ -1,5 +1,6 @@
 #include "standin/reply.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -72,6 +73,39 @@ Reply Reply::dropped()
     return reply;
 }
 
+Reply Reply::page(const QByteArray &body, QByteArrayView have)
+{
+    const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    if (have == digest)
+        return {304, {}, {}, {}, false};
+    return {200, "application/json", body, {}, false};
+}
+
+Reply Reply::badRequest()
+{
+    return failure(400, QStringLiteral("bad request"));
+}
+
+Reply Reply::unauthorized()
+{
+    return failure(401, QStringLiteral("unauthorized"), QStringLiteral("Sign in again."));
+}
+
+Reply Reply::wrongMethod()
+{
+    return failure(
+        405, QStringLiteral("method_not_allowed"), QStringLiteral("This address does not take that method."));
+}
+
+std::optional<QJsonObject> objectOf(const QByteArray &body)
+{
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
 void writeReply(QTcpSocket *socket, const Reply &reply)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
@@ -95,9 +129,11 @@ void writeReply(QTcpSocket *socket, const Reply &reply)
     for (const auto &[name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
-    socket->write(head);
+    // One write: a head and a body written apart meet Nagle's wait for the peer's delayed
+    // acknowledgement, 40 ms per reply.
     if (body)
-        socket->write(reply.body);
+        head += reply.body;
+    socket->write(head);
     socket->disconnectFromHost();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
-class QJsonObject;
 class QTcpSocket;
 
 namespace standin {
@@ -25,7 +26,17 @@ struct Reply
     // The service's failure body: {"error": …, "detail": …}; an empty detail is left out.
     static Reply failure(int status, const QString &error, const QString &detail = {});
     static Reply dropped();
+    // A page as the service sends it: 200 with the JSON body, or 304 without a body when the
+    // client's X-QV-Have names the body's digest (lower-case hex SHA-256).
+    static Reply page(const QByteArray &body, QByteArrayView have);
+    // The usual refusals: 400, 401 (sign in again), 405.
+    static Reply badRequest();
+    static Reply unauthorized();
+    static Reply wrongMethod();
 };
+
+// The request body as a JSON object; nothing when it is not one.
+std::optional<QJsonObject> objectOf(const QByteArray &body);
 
 // Writes the reply and closes the connection after it. Does nothing when the peer is
 // already gone.

@@ -1,35 +1,27 @@
 #include "standin/standin.h"
 
-#include <QCryptographicHash>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 
-#include "standin/demo_data.h"
+#include "standin/routes.h"
 
 using namespace Qt::StringLiterals;
 using standin::Reply;
 
 namespace {
 
-constexpr QStringView loginPath = u"webapi/auth/login";
-constexpr QStringView tokenPath = u"webapi/auth/session";
-constexpr QStringView logoutPath = u"webapi/auth/logout";
-constexpr QStringView mePath = u"webapi/me";
-constexpr QStringView entitlementsPath = u"webapi/entitlements";
-constexpr QStringView prefsPath = u"webapi/prefs";
-constexpr QStringView deletePath = u"webapi/auth/delete-account";
 constexpr QStringView echoPath = u"webapi/echo";
 constexpr QStringView socketPath = u"webapi/ws";
 constexpr char receivedBytes[] = "qvReceivedBytes";
@@ -100,41 +92,42 @@ QByteArray methodName(QHttpServerRequest::Method method)
     }
 }
 
-QString randomToken()
+QString queryItemOf(const QString &query, const QString &name)
 {
-    QByteArray bytes(32, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
-    return QString::fromLatin1(bytes.toHex());
+    return QUrlQuery(query).queryItemValue(name, QUrl::FullyDecoded);
 }
 
-QByteArray sessionCookieHeader(const QString &cookie)
+// The live session cookie among the request's cookies: every Cookie header counts, and the
+// session cookie may sit among others.
+QString liveCookie(const Accounts &accounts, const QList<std::pair<QByteArray, QByteArray>> &headers)
 {
-    return Standin::cookieName.toLatin1() + '=' + cookie.toLatin1() + "; Path=/; HttpOnly; SameSite=Lax";
+    for (const auto &[name, value] : headers) {
+        if (QByteArrayView(name).compare("cookie", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &part : value.split(';')) {
+            const QByteArray pair = part.trimmed();
+            const qsizetype equals = pair.indexOf('=');
+            if (equals < 0 || pair.left(equals) != Standin::cookieName.toLatin1())
+                continue;
+            const QString cookie = QString::fromLatin1(pair.mid(equals + 1));
+            if (accounts.isLive(cookie))
+                return cookie;
+        }
+    }
+    return {};
 }
 
-Reply unauthorized()
+Reply echo(const Standin::Seen &seen)
 {
-    return Reply::failure(401, u"unauthorized"_s, u"Sign in again."_s);
-}
-
-Reply wrongMethod()
-{
-    return Reply::failure(405, u"method_not_allowed"_s, u"This address does not take that method."_s);
-}
-
-Reply badRequest()
-{
-    return Reply::failure(400, u"bad request"_s);
-}
-
-// The body as a JSON object, or nothing when it is not one.
-std::optional<QJsonObject> objectOf(const QByteArray &body)
-{
-    QJsonParseError error;
-    const auto document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    QJsonObject headers;
+    for (const auto &[name, value] : seen.headers) {
+        const QString key = QString::fromLatin1(name).toLower();
+        const QString text = QString::fromLatin1(value);
+        headers.insert(key, headers.contains(key) ? headers.value(key).toString() + u", "_s + text : text);
+    }
+    return Reply::json(200,
+        {{u"method"_s, QString::fromLatin1(seen.method)}, {u"path"_s, seen.path}, {u"query"_s, seen.query},
+            {u"headers"_s, headers}, {u"body"_s, QString::fromUtf8(seen.body)}});
 }
 
 } // namespace
@@ -148,17 +141,27 @@ QByteArray Standin::Seen::header(QByteArrayView name) const
     return {};
 }
 
+QString Standin::Seen::queryItem(const QString &name) const
+{
+    return queryItemOf(query, name);
+}
+
 Standin::Standin(QObject *parent)
     : Standin(defaultOwner.toString(), defaultPassword.toString(), parent)
 { }
 
 Standin::Standin(const QString &owner, const QString &password, QObject *parent)
+    : Standin(Demo {owner, password, 0}, parent)
+{ }
+
+Standin::Standin(const Demo &demo, QObject *parent)
     : QAbstractHttpServer(parent)
 {
     m_socketPaths.insert(socketPath.toString());
     // Without a receiver of this signal Qt refuses every upgrade.
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &Standin::adoptSockets);
-    standin::seedDemo(*this, owner, password);
+    route(echoPath.toString(), echo);
+    standin::installRoutes(*this, demo);
 }
 
 Standin::~Standin() = default;
@@ -184,31 +187,46 @@ QUrl Standin::base() const
     return url;
 }
 
-void Standin::addUser(const QString &name, const QString &password, const QString &role)
+void Standin::route(const QString &path, Handler handler, Access access)
 {
-    m_users.insert(name, User {password, role, {}, {}, {}, u"personal"_s, {}, false, u"1"_s});
+    if (!path.endsWith(u"/*"_s)) {
+        m_routes.insert(normalPath(path), {std::move(handler), access});
+        return;
+    }
+    const QString prefix = normalPath(path.chopped(2)) + u'/';
+    m_wildcards.removeIf([&prefix](const auto &held) { return held.first == prefix; });
+    const auto at = std::find_if(m_wildcards.begin(), m_wildcards.end(),
+        [&prefix](const auto &held) { return held.first.size() < prefix.size(); });
+    m_wildcards.insert(at, {prefix, {std::move(handler), access}});
+}
+
+void Standin::socketRoute(const QString &path, SocketHandler handler)
+{
+    const QString normal = normalPath(path);
+    m_socketPaths.insert(normal);
+    m_socketRoutes.insert(normal, std::move(handler));
 }
 
 void Standin::setLang(const QString &user, const QString &lang)
 {
-    auto found = m_users.find(user);
-    if (found != m_users.end())
-        found->lang = lang;
+    if (auto *known = m_accounts.user(user))
+        known->lang = lang;
 }
 
 void Standin::setAccount(const QString &user, const QStringList &pages, const QString &email, bool voiceLive)
 {
-    auto found = m_users.find(user);
-    if (found == m_users.end())
+    auto *known = m_accounts.user(user);
+    if (!known)
         return;
-    found->pages = pages;
-    found->email = email;
-    found->voiceLive = voiceLive;
+    known->pages = pages;
+    known->email = email;
+    known->voiceLive = voiceLive;
 }
 
 QJsonObject Standin::prefsOf(const QString &user) const
 {
-    return m_users.value(user).prefs;
+    const auto *known = m_accounts.user(user);
+    return known ? known->prefs : QJsonObject();
 }
 
 void Standin::setPage(const QString &path, const QByteArray &json)
@@ -242,24 +260,6 @@ void Standin::setDownload(const QString &path, const QByteArray &bytes, const QB
 void Standin::addSocketPath(const QString &path)
 {
     m_socketPaths.insert(normalPath(path));
-}
-
-QString Standin::mintToken(const QString &user)
-{
-    // Sign-in tokens carry the service's "pv_" mark, so a pasted bare token is recognised.
-    const QString token = u"pv_"_s + randomToken();
-    m_tokens.insert(token, user);
-    return token;
-}
-
-QString Standin::sessionFor(const QString &user)
-{
-    return newSession(user);
-}
-
-void Standin::expire(const QString &cookie)
-{
-    m_sessions.remove(cookie);
 }
 
 void Standin::answer(
@@ -375,6 +375,18 @@ void Standin::adoptSockets()
             m_sockets.erase(found);
         });
         m_sockets.push_back(std::move(socket));
+        // The upgrade request as the socket kept it, for the route that takes the socket.
+        const QNetworkRequest &upgrade = raw->request();
+        Seen seen;
+        seen.method = "GET";
+        seen.path = normalPath(upgrade.url().path(QUrl::FullyEncoded));
+        seen.query = upgrade.url().query(QUrl::FullyEncoded);
+        for (const QByteArray &name : upgrade.rawHeaderList())
+            seen.headers.append({name, upgrade.rawHeader(name)});
+        seen.cookie = liveCookie(m_accounts, seen.headers);
+        seen.user = m_accounts.userOf(seen.cookie);
+        if (const auto handler = m_socketRoutes.constFind(seen.path); handler != m_socketRoutes.cend())
+            (*handler)(raw, seen);
     }
 }
 
@@ -387,6 +399,8 @@ bool Standin::handleRequest(const QHttpServerRequest &request, QTcpSocket *socke
     seen.query = request.url().query(QUrl::FullyEncoded);
     seen.headers = request.headers();
     seen.body = request.body();
+    seen.cookie = liveCookie(m_accounts, seen.headers);
+    seen.user = m_accounts.userOf(seen.cookie);
     ++m_counts[seen.path];
     auto &kept = m_seen[seen.path];
     if (kept.size() == seenKept)
@@ -415,8 +429,8 @@ bool Standin::acceptUpgrade(const Seen &seen)
         m_refusal = std::move(step);
     else if (!m_socketPaths.contains(seen.path))
         m_refusal = Reply::failure(404, u"not_found"_s, u"No such page"_s);
-    else if (userOf(seen).isEmpty())
-        m_refusal = unauthorized();
+    else if (seen.user.isEmpty())
+        m_refusal = Reply::unauthorized();
     else
         return true;
     return false;
@@ -425,7 +439,7 @@ bool Standin::acceptUpgrade(const Seen &seen)
 void Standin::dispatch(QTcpSocket *socket, const Seen &seen)
 {
     const auto step = takeStep(seen.path);
-    Reply reply = step ? *step : route(seen);
+    Reply reply = step ? *step : answerOf(seen);
     reply.headers.append(m_extraHeaders.value(seen.path));
     const int ms = takeHold(seen.path);
     if (ms <= 0) {
@@ -461,193 +475,47 @@ int Standin::takeHold(const QString &path)
     return ms;
 }
 
-Reply Standin::route(const Seen &seen)
+Reply Standin::answerOf(const Seen &seen)
 {
-    if (seen.path == loginPath)
-        return seen.method == "POST" ? login(seen) : wrongMethod();
-    if (seen.path == tokenPath)
-        return seen.method == "POST" ? exchangeToken(seen) : wrongMethod();
-
-    const QString user = userOf(seen);
-    if (user.isEmpty())
-        return unauthorized();
-    if (seen.path == echoPath)
-        return echo(seen);
-    if (seen.path == mePath)
-        return seen.method == "GET" ? me(user) : wrongMethod();
-    if (seen.path == entitlementsPath)
-        return seen.method == "GET" ? entitlements(user) : wrongMethod();
-    if (seen.path == prefsPath)
-        return prefs(seen, user);
-    if (seen.path == deletePath)
-        return seen.method == "POST" ? deleteAccount(user) : wrongMethod();
-    if (seen.path == logoutPath) {
-        if (seen.method != "POST")
-            return wrongMethod();
-        m_sessions.remove(sessionOf(seen));
-        return Reply::json(200, {{u"ok"_s, true}});
-    }
+    const Route *found = routeOf(seen.path);
+    if (found && found->access == Access::Anyone)
+        return found->handler(seen);
+    if (seen.user.isEmpty())
+        return Reply::unauthorized();
     if (const auto download = m_downloads.constFind(seen.path); download != m_downloads.cend()) {
         if (seen.method != "GET")
-            return wrongMethod();
+            return Reply::wrongMethod();
         Reply reply {200, "application/octet-stream", download->bytes, {}, false};
         if (!download->contentDisposition.isEmpty())
             reply.headers.append({"Content-Disposition", download->contentDisposition});
         return reply;
     }
     if (m_pages.contains(seen.path))
-        return seen.method == "GET" ? servePage(seen) : wrongMethod();
+        return seen.method == "GET" ? servePage(seen) : Reply::wrongMethod();
+    if (found)
+        return found->handler(seen);
     if (m_sinks.contains(seen.path))
-        return seen.method == "POST" ? Reply::json(200, {{u"ok"_s, true}}) : wrongMethod();
+        return seen.method == "POST" ? Reply::json(200, {{u"ok"_s, true}}) : Reply::wrongMethod();
     if (m_socketPaths.contains(seen.path))
         return Reply::failure(400, u"bad request"_s, u"Open this address as a WebSocket."_s);
     return Reply::failure(404, u"not_found"_s, u"No such page"_s);
 }
 
-Reply Standin::login(const Seen &seen)
+const Standin::Route *Standin::routeOf(const QString &path) const
 {
-    const auto body = objectOf(seen.body);
-    if (!body || !body->value(u"username"_s).isString() || !body->value(u"password"_s).isString())
-        return badRequest();
-    const QString name = body->value(u"username"_s).toString();
-    const auto user = m_users.constFind(name);
-    if (user == m_users.cend() || user->password != body->value(u"password"_s).toString())
-        return Reply::failure(401, u"Wrong user name or password"_s);
-    return signedIn(name);
-}
-
-Reply Standin::exchangeToken(const Seen &seen)
-{
-    const auto body = objectOf(seen.body);
-    if (!body || !body->value(u"token"_s).isString())
-        return badRequest();
-    const QString user = m_tokens.take(body->value(u"token"_s).toString());
-    if (user.isEmpty())
-        return Reply::failure(401, u"This sign-in link is no longer valid"_s);
-    return signedIn(user);
-}
-
-Reply Standin::signedIn(const QString &user)
-{
-    const QString cookie = newSession(user);
-    Reply reply
-        = Reply::json(200, {{u"ok"_s, true}, {u"user"_s, user}, {u"role"_s, m_users.value(user).role}});
-    reply.headers.append({"Set-Cookie", sessionCookieHeader(cookie)});
-    return reply;
-}
-
-Reply Standin::me(const QString &user) const
-{
-    const User known = m_users.value(user);
-    return Reply::json(200,
-        {{u"ok"_s, true}, {u"authenticated"_s, true}, {u"user"_s, user},
-            {u"role"_s, known.role.isEmpty() ? u"user"_s : known.role},
-            {u"pages"_s, QJsonArray::fromStringList(known.pages)}, {u"voice_live"_s, known.voiceLive},
-            {u"workspace"_s, QJsonObject {{u"id"_s, known.workspace}, {u"name"_s, u"Home"_s}}}});
-}
-
-Reply Standin::entitlements(const QString &user) const
-{
-    const User known = m_users.value(user);
-    const bool owner = known.role == u"owner"_s;
-    return Reply::json(200,
-        {{u"plan"_s, owner ? u"team"_s : known.plan}, {u"label"_s, owner ? u"Team"_s : u"Personal"_s},
-            {u"credits"_s,
-                QJsonObject {{u"used"_s, 42}, {u"limit"_s, owner ? QJsonValue() : QJsonValue(500)}}},
-            {u"daily"_s, QJsonObject {{u"used"_s, 3}, {u"limit"_s, 40}}}, {u"email"_s, known.email}});
-}
-
-Reply Standin::prefs(const Seen &seen, const QString &user)
-{
-    auto known = m_users.find(user);
-    if (known == m_users.end())
-        return unauthorized();
-    if (seen.method == "GET") {
-        QJsonObject prefs = known->prefs;
-        if (!known->lang.isEmpty() && !prefs.contains(u"lang"_s))
-            prefs.insert(u"lang"_s, known->lang);
-        return Reply::json(200, {{u"prefs"_s, prefs}});
+    if (const auto exact = m_routes.constFind(path); exact != m_routes.cend())
+        return &*exact;
+    for (const auto &[prefix, route] : m_wildcards) {
+        if (path.startsWith(prefix) && path.size() > prefix.size())
+            return &route;
     }
-    if (seen.method != "POST")
-        return wrongMethod();
-    const auto body = objectOf(seen.body);
-    if (!body)
-        return badRequest();
-    // Preferences are text; anything else is refused the way the service refuses it.
-    for (auto it = body->begin(); it != body->end(); ++it) {
-        if (!it.value().isString())
-            return badRequest();
-        known->prefs.insert(it.key(), it.value());
-        if (it.key() == u"lang"_s)
-            known->lang = it.value().toString();
-    }
-    return Reply::json(200, {{u"ok"_s, true}, {u"prefs"_s, known->prefs}});
-}
-
-Reply Standin::deleteAccount(const QString &user)
-{
-    m_users.remove(user);
-    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        if (it.value() == user)
-            it = m_sessions.erase(it);
-        else
-            ++it;
-    }
-    return Reply::json(200, {{u"ok"_s, true}, {u"deleted"_s, true}});
-}
-
-Reply Standin::echo(const Seen &seen) const
-{
-    QJsonObject headers;
-    for (const auto &[name, value] : seen.headers) {
-        const QString key = QString::fromLatin1(name).toLower();
-        const QString text = QString::fromLatin1(value);
-        headers.insert(key, headers.contains(key) ? headers.value(key).toString() + u", "_s + text : text);
-    }
-    return Reply::json(200,
-        {{u"method"_s, QString::fromLatin1(seen.method)}, {u"path"_s, seen.path}, {u"query"_s, seen.query},
-            {u"headers"_s, headers}, {u"body"_s, QString::fromUtf8(seen.body)}});
+    return nullptr;
 }
 
 Reply Standin::servePage(const Seen &seen) const
 {
-    const QByteArray body = m_pages.value(seen.path);
-    const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
-    Reply reply {200, "application/json", body, {}, false};
-    if (seen.header("x-qv-have") == digest)
-        reply = {304, {}, {}, {}, false};
+    Reply reply = Reply::page(m_pages.value(seen.path), seen.header("x-qv-have"));
     if (const auto refreshing = m_refreshing.constFind(seen.path); refreshing != m_refreshing.cend())
         reply.headers.append({"X-QV-Refreshing", *refreshing});
     return reply;
-}
-
-QString Standin::userOf(const Seen &seen) const
-{
-    return m_sessions.value(sessionOf(seen));
-}
-
-QString Standin::sessionOf(const Seen &seen) const
-{
-    // Every Cookie header counts, and the session cookie may sit among others.
-    for (const auto &[name, value] : seen.headers) {
-        if (QByteArrayView(name).compare("cookie", Qt::CaseInsensitive) != 0)
-            continue;
-        for (const QByteArray &part : value.split(';')) {
-            const QByteArray pair = part.trimmed();
-            const qsizetype equals = pair.indexOf('=');
-            if (equals < 0 || pair.left(equals) != cookieName.toLatin1())
-                continue;
-            const QString cookie = QString::fromLatin1(pair.mid(equals + 1));
-            if (m_sessions.contains(cookie))
-                return cookie;
-        }
-    }
-    return {};
-}
-
-QString Standin::newSession(const QString &user)
-{
-    const QString cookie = randomToken();
-    m_sessions.insert(cookie, user);
-    return cookie;
 }

@@ -10,11 +10,15 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "standin/accounts.h"
 #include "standin/reply.h"
 
 class QHttpServerRequest;
@@ -27,6 +31,10 @@ class QWebSocket;
 // Paths are compared without the query and without a leading "/", with percent
 // escapes normalised (so "webapi/x/%D7%A9" and "webapi/x/ש" are one path, while an
 // escaped "/" stays part of its segment).
+//
+// This file is the router, the pages, the scripting and the inspection. The service's own
+// endpoints live in route files (standin/<feature>_routes.cpp), each registering its paths
+// with route() and socketRoute() and keeping its data in state<T>().
 class Standin final : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -38,8 +46,26 @@ public:
         QString query; // as sent, still percent-encoded
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
+        QString cookie; // the live session cookie the request carries; empty for none
+        QString user; // whom that cookie signs in
         // The first header of that name in any case; empty when absent.
         QByteArray header(QByteArrayView name) const;
+        // A query item, decoded; empty when absent.
+        QString queryItem(const QString &name) const;
+    };
+
+    using Handler = std::function<standin::Reply(const Seen &request)>;
+    // `request` is the upgrade request: path, query, headers, cookie and user.
+    using SocketHandler = std::function<void(QWebSocket *socket, const Seen &request)>;
+    enum class Access { SignedIn, Anyone };
+
+    // What the demo starts with, as the stand-in's command line gives it.
+    struct Demo
+    {
+        QString owner = defaultOwner.toString();
+        QString password = defaultPassword.toString();
+        // Messages in the owner's main chat; 0 for the usual demo (benchmarks ask for thousands).
+        int chatMessages = 0;
     };
 
     static constexpr QStringView defaultOwner = u"demo";
@@ -47,10 +73,11 @@ public:
     static constexpr QStringView cookieName = u"qv_web_session";
     static constexpr qint64 defaultBodyLimit = 64 * 1024 * 1024;
 
-    // Starts with the demo data: the owner given here, a member "member" / "member-pass"
-    // and a few pages.
+    // Starts with every route file's routes and demo data: the owner given here, a member
+    // "member" / "member-pass" and a few pages.
     explicit Standin(QObject *parent = nullptr);
     Standin(const QString &owner, const QString &password, QObject *parent = nullptr);
+    explicit Standin(const Demo &demo, QObject *parent = nullptr);
     ~Standin() override;
 
     // Listens on 127.0.0.1 only; 0 picks a free port. Returns the port, 0 on failure.
@@ -58,19 +85,47 @@ public:
     quint16 port() const { return m_port; }
     QUrl base() const;
 
-    // State.
-    void addUser(const QString &name, const QString &password, const QString &role = QStringLiteral("user"));
+    // Routes. `path` is exact, or ends in "/*" for every path below it ("webapi/chats/*"); an
+    // exact route wins over a wildcard, a longer wildcard over a shorter one. A route answers
+    // only signed-in requests unless it is for anyone. A page or download set for a path
+    // answers before any route, so a test can pin what a path returns.
+    void route(const QString &path, Handler handler, Access access = Access::SignedIn);
+    // A WebSocket path (exact); the upgraded socket of a signed-in client is handed to the handler,
+    // which connects to its signals. The stand-in keeps the socket (broadcast, dropSockets).
+    void socketRoute(const QString &path, SocketHandler handler);
+    // One object of T per stand-in, made on first use: the data a route file keeps, which
+    // other route files may read too.
+    template <typename T> T &state()
+    {
+        auto &slot = m_states[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T *>(slot.get());
+    }
+
+    // Accounts.
+    Accounts &accounts() { return m_accounts; }
+    void addUser(const QString &name, const QString &password, const QString &role = QStringLiteral("user"))
+    {
+        m_accounts.addUser(name, password, role);
+    }
     void setLang(const QString &user, const QString &lang);
     // The account's granted pages, e-mail and live-voice grant, as webapi/me and
     // webapi/entitlements report them.
     void setAccount(
         const QString &user, const QStringList &pages, const QString &email, bool voiceLive = false);
+    // The account's stored preferences (webapi/prefs).
+    QJsonObject prefsOf(const QString &user) const;
+    bool hasUser(const QString &user) const { return m_accounts.hasUser(user); }
+    // A single-use sign-in token for webapi/auth/session.
+    QString mintToken(const QString &user) { return m_accounts.mintToken(user); }
+    // A valid session cookie value for the user, as if they had signed in.
+    QString sessionFor(const QString &user) { return m_accounts.newSession(user); }
+
+    // Pages.
     // POSTs to this path are taken with {"ok":true} (reports and other fire-and-forget writes);
     // tests read what came with seen().
     void addSink(const QString &path) { m_sinks.insert(path); }
-    // The account's stored preferences (webapi/prefs).
-    QJsonObject prefsOf(const QString &user) const;
-    bool hasUser(const QString &user) const { return m_users.contains(user); }
     void setPage(const QString &path, const QByteArray &json);
     void removePage(const QString &path);
     QByteArray page(const QString &path) const;
@@ -79,12 +134,8 @@ public:
     void setDownload(const QString &path, const QByteArray &bytes, const QByteArray &contentDisposition);
     // A path that accepts a WebSocket upgrade from a signed-in client ("webapi/ws" is one).
     void addSocketPath(const QString &path);
-    // A single-use sign-in token for webapi/auth/session.
-    QString mintToken(const QString &user);
-    // A valid session cookie value for the user, as if they had signed in.
-    QString sessionFor(const QString &user);
     // That cookie now gets 401 everywhere.
-    void expire(const QString &cookie);
+    void expire(const QString &cookie) { m_accounts.endSession(cookie); }
     // Requests larger than this are refused with 413 and their connection is closed.
     void setBodyLimit(qint64 bytes) { m_bodyLimit = bytes; }
 
@@ -123,18 +174,6 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    struct User
-    {
-        QString password;
-        QString role;
-        QString lang;
-        QStringList pages;
-        QString email;
-        QString plan = QStringLiteral("personal");
-        QJsonObject prefs;
-        bool voiceLive = false;
-        QString workspace = QStringLiteral("1");
-    };
     struct Step
     {
         standin::Reply reply;
@@ -155,28 +194,26 @@ private:
     void guard(QTcpSocket *socket);
     void adoptSockets();
     void dispatch(QTcpSocket *socket, const Seen &seen);
+    struct Route
+    {
+        Handler handler;
+        Access access = Access::SignedIn;
+    };
+
     std::optional<standin::Reply> takeStep(const QString &path);
     int takeHold(const QString &path);
     bool acceptUpgrade(const Seen &seen);
-    standin::Reply route(const Seen &seen);
-    standin::Reply login(const Seen &seen);
-    standin::Reply exchangeToken(const Seen &seen);
-    standin::Reply signedIn(const QString &user);
-    standin::Reply me(const QString &user) const;
-    standin::Reply entitlements(const QString &user) const;
-    standin::Reply prefs(const Seen &seen, const QString &user);
-    standin::Reply deleteAccount(const QString &user);
-    standin::Reply echo(const Seen &seen) const;
+    standin::Reply answerOf(const Seen &seen);
+    const Route *routeOf(const QString &path) const;
     standin::Reply servePage(const Seen &seen) const;
-    QString userOf(const Seen &seen) const;
-    QString sessionOf(const Seen &seen) const; // the live session cookie the request carries
-    QString newSession(const QString &user);
 
     quint16 m_port = 0;
     qint64 m_bodyLimit = defaultBodyLimit;
-    QHash<QString, User> m_users;
-    QHash<QString, QString> m_sessions; // cookie value -> user
-    QHash<QString, QString> m_tokens; // sign-in token -> user
+    Accounts m_accounts;
+    QHash<QString, Route> m_routes; // exact paths
+    QList<std::pair<QString, Route>> m_wildcards; // "prefix/" for "prefix/*", longest first
+    QHash<QString, SocketHandler> m_socketRoutes;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_states;
     QHash<QString, QByteArray> m_pages;
     QHash<QString, QByteArray> m_refreshing;
     QHash<QString, Download> m_downloads;

@@ -10,14 +10,14 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/client_report.h"
-#include "app/crash_diagnostics.h"
-#include "app/crash_path.h"
-#include "app/run_note.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "net/api.h"
 #include "platform/diagnostics_feed.h"
+#include "app/client_report.h"
+#include "app/crash_diagnostics.h"
+#include "app/crash_path.h"
+#include "app/run_note.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,10 +9,10 @@
 
 #include <cmath>
 
-#include "app/client_report.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "net/api.h"
+#include "app/client_report.h"
 
 using namespace Qt::StringLiterals;
 

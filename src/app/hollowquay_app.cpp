@@ -9,16 +9,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/bidi.h"
+#include "core/lang.h"
+#include "kit/appearance_host.h"
+#include "kit/text_style.h"
 #include "app/crash.h"
 #include "app/entry_link.h"
 #include "app/mac_window.h"
 #include "app/root_view.h"
 #include "app/session.h"
 #include "app/single_instance.h"
-#include "core/appearance_host.h"
-#include "core/bidi.h"
-#include "core/lang.h"
-#include "core/text_style.h"
 
 using namespace Qt::StringLiterals;
 

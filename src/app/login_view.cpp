@@ -10,17 +10,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/lang.h"
+#include "kit/ink.h"
+#include "kit/look_store.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+#include "net/api.h"
 #include "app/session.h"
 #include "app/sign_in_link_field.h"
 #include "app/splash_view.h"
-#include "core/ink.h"
-#include "core/lang.h"
-#include "core/look_store.h"
-#include "core/skins.h"
-#include "core/symbol_view.h"
-#include "core/text_style.h"
-#include "core/tint.h"
-#include "net/api.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,10 +6,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/mac_nav.h"
 #include "core/lang.h"
-#include "core/look_store.h"
 #include "core/open_address.h"
+#include "kit/look_store.h"
+#include "app/mac_nav.h"
 
 #ifndef HOLLOWQUAY_SITE_URL
 #define HOLLOWQUAY_SITE_URL "https://palivondra.com/"

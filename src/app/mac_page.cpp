@@ -1,7 +1,7 @@
 #include "mac_page.h"
 
-#include "app/placeholder_page.h"
 #include "core/lang.h"
+#include "app/placeholder_page.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,14 +6,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "kit/look_store.h"
+#include "kit/skins.h"
 #include "app/crash.h"
 #include "app/mac_nav.h"
 #include "app/session.h"
 #include "app/settings_stack.h"
 #include "app/shell_hooks.h"
 #include "app/sidebar.h"
-#include "core/look_store.h"
-#include "core/skins.h"
 
 using namespace Qt::StringLiterals;
 

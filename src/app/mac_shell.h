@@ -8,8 +8,8 @@
 #include <optional>
 #include <stop_token>
 
+#include "kit/design_view.h"
 #include "app/mac_page.h"
-#include "core/design_view.h"
 
 class Session;
 class SettingsStack;

@@ -3,11 +3,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 
+#include "core/defaults.h"
+#include "kit/look_store.h"
 #include "app/mac_commands.h"
 #include "app/root_view.h"
 #include "app/session.h"
-#include "core/defaults.h"
-#include "core/look_store.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,11 +3,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/surface.h"
 #include "core/lang.h"
-#include "core/placeholder.h"
-#include "core/skins.h"
-#include "core/tint.h"
+#include "kit/placeholder.h"
+#include "kit/skins.h"
+#include "kit/tint.h"
+#include "app/surface.h"
 
 using namespace Qt::StringLiterals;
 

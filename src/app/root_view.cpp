@@ -3,15 +3,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "kit/placeholder.h"
+#include "kit/skins.h"
+#include "kit/tint.h"
 #include "app/login_view.h"
 #include "app/mac_shell.h"
 #include "app/splash_view.h"
-#include "app/welcome_placeholder.h"
-#include "core/defaults.h"
-#include "core/lang.h"
-#include "core/placeholder.h"
-#include "core/skins.h"
-#include "core/tint.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,9 +24,15 @@ QPointer<Session> &booting()
     return session;
 }
 
+RootView::WelcomeFactory &welcomeFactory()
+{
+    static RootView::WelcomeFactory factory;
+    return factory;
+}
+
 bool onboarded()
 {
-    return Defaults::flag(u"qv.onboarded"_s);
+    return !welcomeFactory() || Defaults::flag(u"qv.onboarded"_s);
 }
 
 } // namespace
@@ -82,9 +87,8 @@ QWidget *RootView::build(Shown shown)
         return page;
     }
     case Shown::Welcome: {
-        auto *welcome = new WelcomePlaceholder(this);
-        connect(welcome, &WelcomePlaceholder::onboarded, this, &RootView::render);
-        return welcome;
+        // The page is our child, so it cannot call back after we are gone.
+        return welcomeFactory()(this, [this] { render(); });
     }
     case Shown::Login:
         return new LoginView(m_session, Session::words(m_session.gate().exit), this);
@@ -98,6 +102,11 @@ QWidget *RootView::build(Shown shown)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(shell);
     return holder;
+}
+
+void RootView::installWelcome(WelcomeFactory factory)
+{
+    welcomeFactory() = std::move(factory);
 }
 
 void RootView::render()

@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 #include "app/session.h"
 
 class LoginView;
@@ -22,6 +24,11 @@ public:
 
     // What a gate calls for, given whether the welcome chapters were passed.
     static Shown route(const Session::Gate &gate, bool onboarded);
+
+    // The welcome chapters, installed by the welcome pages: a page that calls `onboarded` once
+    // it has set `qv.onboarded`. Without one, nobody signed out is held before the sign-in page.
+    using WelcomeFactory = std::function<QWidget *(QWidget *parent, std::function<void()> onboarded)>;
+    static void installWelcome(WelcomeFactory factory);
 
     Shown shown() const { return m_shown; }
     QWidget *content() const { return m_content; }

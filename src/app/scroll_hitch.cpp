@@ -12,10 +12,10 @@
 #include <limits>
 #include <sys/resource.h>
 
-#include "app/client_report.h"
-#include "app/run_note.h"
 #include "core/clock.h"
 #include "net/api.h"
+#include "app/client_report.h"
+#include "app/run_note.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/ink.h"
-#include "core/skins.h"
-#include "core/text_style.h"
-#include "core/tint.h"
+#include "kit/ink.h"
+#include "kit/skins.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,18 +1,18 @@
 #include "session.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonObject>
 #include <QPointer>
 
-#include "app/keys.h"
-#include "app/session_records.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
+#include "core/digest.h"
 #include "core/lang.h"
-#include "core/look_store.h"
+#include "kit/look_store.h"
 #include "net/project_cache.h"
 #include "net/session_link.h"
+#include "app/keys.h"
+#include "app/session_records.h"
 
 using namespace Qt::StringLiterals;
 
@@ -159,8 +159,7 @@ void Session::closeCoach()
 
 QString Session::sessionHash() const
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(m_cookie.value_or(QString()).toUtf8(), QCryptographicHash::Sha256).toHex());
+    return sha256Hex(m_cookie.value_or(QString()).toUtf8());
 }
 
 QString Session::offlineProfileFile()

@@ -6,14 +6,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/lang.h"
+#include "kit/look_store.h"
+#include "kit/skins.h"
+#include "kit/symbols.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
 #include "app/placeholder_page.h"
 #include "app/settings_view.h"
-#include "core/lang.h"
-#include "core/look_store.h"
-#include "core/skins.h"
-#include "core/symbols.h"
-#include "core/text_style.h"
-#include "core/tint.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "core/design_view.h"
+#include "kit/design_view.h"
 
 class QStackedWidget;
 class SettingsView;

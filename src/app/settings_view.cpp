@@ -13,20 +13,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "core/word.h"
+#include "kit/card.h"
+#include "kit/design_settings_row.h"
+#include "kit/ink.h"
+#include "kit/look_store.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+#include "net/api.h"
 #include "app/segmented_picker.h"
 #include "app/session.h"
-#include "core/card.h"
-#include "core/defaults.h"
-#include "core/design_settings_row.h"
-#include "core/ink.h"
-#include "core/lang.h"
-#include "core/look_store.h"
-#include "core/skins.h"
-#include "core/symbol_view.h"
-#include "core/text_style.h"
-#include "core/tint.h"
-#include "core/word.h"
-#include "net/api.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,15 +6,15 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/lang.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+#include "net/api.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/sidebar_row.h"
-#include "core/lang.h"
-#include "core/skins.h"
-#include "core/symbol_view.h"
-#include "core/text_style.h"
-#include "core/tint.h"
-#include "net/api.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,10 +4,10 @@
 #include <QPainterPath>
 #include <QStyle>
 
-#include "core/skins.h"
-#include "core/symbols.h"
-#include "core/text_style.h"
-#include "core/tint.h"
+#include "kit/skins.h"
+#include "kit/symbols.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
 
 using namespace Qt::StringLiterals;
 

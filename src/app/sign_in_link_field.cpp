@@ -9,17 +9,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/lang.h"
+#include "kit/ink.h"
+#include "kit/look_store.h"
+#include "kit/skins.h"
+#include "kit/symbols.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+#include "net/api.h"
 #include "app/entry_link.h"
 #include "app/session.h"
 #include "app/splash_view.h"
-#include "core/ink.h"
-#include "core/lang.h"
-#include "core/look_store.h"
-#include "core/skins.h"
-#include "core/symbols.h"
-#include "core/text_style.h"
-#include "core/tint.h"
-#include "net/api.h"
 
 using namespace Qt::StringLiterals;
 

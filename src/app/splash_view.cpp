@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/skins.h"
-#include "core/symbol_view.h"
-#include "core/text_style.h"
-#include "core/tint.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
 
 using namespace Qt::StringLiterals;
 

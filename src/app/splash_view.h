@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/tone.h"
+#include "kit/tone.h"
 
 // A spinning activity indicator in a tone resolved as it paints; it turns only while shown.
 class Spinner : public QWidget

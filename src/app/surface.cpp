@@ -2,9 +2,9 @@
 
 #include <QHash>
 
+#include "core/lang.h"
 #include "app/placeholder_page.h"
 #include "app/session.h"
-#include "core/lang.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,5 @@
 #include "project_cache.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -13,6 +12,7 @@
 #include <unordered_map>
 
 #include "core/app_paths.h"
+#include "core/digest.h"
 #include "net/session_link.h"
 
 using namespace Qt::StringLiterals;
@@ -48,7 +48,7 @@ QString folder()
 
 QString ProjectCache::digest(const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return sha256Hex(bytes);
 }
 
 bool ProjectCache::keeps(const QString &path)

@@ -12,11 +12,11 @@
 
 #include <csignal>
 
-#include "app/crash.h"
-#include "app/crash_path.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "net/api.h"
+#include "app/crash.h"
+#include "app/crash_path.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/crash.h"
-#include "app/crash_diagnostics.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "net/api.h"
 #include "platform/diagnostics_feed.h"
+#include "app/crash.h"
+#include "app/crash_diagnostics.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;

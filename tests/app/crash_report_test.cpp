@@ -6,10 +6,10 @@
 
 #include <optional>
 
-#include "app/client_report.h"
-#include "app/crash.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
+#include "app/client_report.h"
+#include "app/crash.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;

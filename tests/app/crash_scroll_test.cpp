@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/crash.h"
-#include "app/scroll_hitch.h"
 #include "core/clock.h"
 #include "net/api.h"
+#include "app/crash.h"
+#include "app/scroll_hitch.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/lang.h"
+#include "kit/ink.h"
+#include "kit/skins.h"
 #include "app/keys.h"
 #include "app/login_view.h"
 #include "app/session.h"
 #include "app/sign_in_link_field.h"
-#include "core/ink.h"
-#include "core/lang.h"
-#include "core/skins.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;

@@ -12,6 +12,14 @@
 
 #include <memory>
 
+#include "core/app_paths.h"
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "kit/appearance.h"
+#include "kit/appearance_host.h"
+#include "kit/look_store.h"
+#include "kit/placeholder.h"
+#include "kit/skins.h"
 #include "app/hollowquay_app.h"
 #include "app/keys.h"
 #include "app/login_view.h"
@@ -22,14 +30,7 @@
 #include "app/session_records.h"
 #include "app/sign_in_link_field.h"
 #include "app/single_instance.h"
-#include "core/app_paths.h"
-#include "core/appearance.h"
-#include "core/appearance_host.h"
-#include "core/defaults.h"
-#include "core/lang.h"
-#include "core/look_store.h"
-#include "core/placeholder.h"
-#include "core/skins.h"
+#include "welcome/welcome.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -74,6 +75,7 @@ protected:
         StandinTest::SetUp();
         reset();
         Session::resetForTesting();
+        welcome::install();
     }
     void TearDown() override
     {

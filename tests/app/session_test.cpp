@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/keys.h"
 #include "core/app_paths.h"
-#include "app/session.h"
 #include "core/lang.h"
 #include "net/project_cache.h"
 #include "net/session_link.h"
+#include "app/keys.h"
+#include "app/session.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;

@@ -10,12 +10,12 @@
 
 #include <memory>
 
-#include "app/session.h"
-#include "app/settings_view.h"
 #include "core/defaults.h"
 #include "core/lang.h"
-#include "core/look_store.h"
-#include "standin/account_pages.h"
+#include "kit/look_store.h"
+#include "app/session.h"
+#include "app/settings_view.h"
+#include "standin/account_routes.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;

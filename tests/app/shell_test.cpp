@@ -11,6 +11,11 @@
 
 #include <memory>
 
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "kit/appearance.h"
+#include "kit/appearance_host.h"
+#include "kit/skins.h"
 #include "app/mac_commands.h"
 #include "app/mac_nav.h"
 #include "app/mac_shell.h"
@@ -19,11 +24,6 @@
 #include "app/settings_view.h"
 #include "app/shell_hooks.h"
 #include "app/sidebar_row.h"
-#include "core/appearance.h"
-#include "core/appearance_host.h"
-#include "core/defaults.h"
-#include "core/lang.h"
-#include "core/skins.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;

@@ -5,13 +5,13 @@
 #include <memory>
 #include <optional>
 
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "kit/placeholder.h"
 #include "app/mac_page.h"
 #include "app/placeholder_page.h"
 #include "app/session.h"
 #include "app/surface.h"
-#include "core/defaults.h"
-#include "core/lang.h"
-#include "core/placeholder.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;

@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "core/appearance.h"
-#include "core/appearance_host.h"
-#include "core/card.h"
 #include "core/clock.h"
 #include "core/defaults.h"
-#include "core/pill.h"
-#include "core/skins.h"
-#include "core/tint.h"
 #include "core/lang.h"
+#include "kit/appearance.h"
+#include "kit/appearance_host.h"
+#include "kit/card.h"
+#include "kit/pill.h"
+#include "kit/skins.h"
+#include "kit/tint.h"
 #include "net/act.h"
 #include "net/api.h"
 #include "net/feed.h"

@@ -402,6 +402,86 @@ TEST_F(StandinTest, GarbageOnTheWireClosesOnlyThatConnection)
     EXPECT_EQ(getPage(u"webapi/tasks"_s).status, 200);
 }
 
+// ---- routes of route files -------------------------------------------------
+
+struct RouteCase
+{
+    const char *name;
+    QString path;
+    bool signedIn;
+    int status;
+    QString answeredBy; // the "by" of the answer; empty when no route answered
+};
+
+class Routes : public StandinTest, public testing::WithParamInterface<RouteCase>
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        const auto by = [](QString name) {
+            return [name](const Standin::Seen &seen) {
+                return standin::Reply::json(200,
+                    {{u"by"_s, name}, {u"path"_s, seen.path}, {u"user"_s, seen.user},
+                        {u"since"_s, seen.queryItem(u"since"_s)}});
+            };
+        };
+        standin().route(u"webapi/things"_s, by(u"list"_s));
+        standin().route(u"webapi/things/*"_s, by(u"thing"_s));
+        standin().route(u"webapi/things/special"_s, by(u"special"_s));
+        standin().route(u"webapi/things/a/*"_s, by(u"under_a"_s));
+        standin().route(u"webapi/open/*"_s, by(u"open"_s), Standin::Access::Anyone);
+        standin().setPage(u"webapi/things/pinned"_s, R"({"by":"page"})");
+    }
+};
+
+TEST_P(Routes, PathPicksTheRoute)
+{
+    const auto &row = GetParam();
+    const Answer answer = send("GET", row.path, row.signedIn ? signedIn() : Headers {});
+    EXPECT_EQ(answer.status, row.status);
+    if (!row.answeredBy.isEmpty()) {
+        EXPECT_EQ(answer.json().value(u"by"_s).toString(), row.answeredBy);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Routes,
+    testing::Values(RouteCase {"exact", u"webapi/things"_s, true, 200, u"list"_s},
+        RouteCase {"wildcard", u"webapi/things/42"_s, true, 200, u"thing"_s},
+        RouteCase {"exact_beats_wildcard", u"webapi/things/special"_s, true, 200, u"special"_s},
+        RouteCase {"longer_wildcard_wins", u"webapi/things/a/b"_s, true, 200, u"under_a"_s},
+        RouteCase {"escaped_slash_stays_one_segment", u"webapi/things/a%2Fb"_s, true, 200, u"thing"_s},
+        RouteCase {"page_pins_a_path", u"webapi/things/pinned"_s, true, 200, u"page"_s},
+        RouteCase {"wildcard_needs_a_rest", u"webapi/things/"_s, true, 404, {}},
+        RouteCase {"signed_out", u"webapi/things/42"_s, false, 401, {}},
+        RouteCase {"open_to_anyone", u"webapi/open/x"_s, false, 200, u"open"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(Routes, RouteReadsQueryAndUser)
+{
+    const QJsonObject answer
+        = send("GET", u"webapi/things/7?since=a%20b&x=1"_s, signedIn(u"member"_s)).json();
+    EXPECT_EQ(answer.value(u"path"_s).toString(), u"webapi/things/7"_s);
+    EXPECT_EQ(answer.value(u"user"_s).toString(), u"member"_s);
+    EXPECT_EQ(answer.value(u"since"_s).toString(), u"a b"_s);
+}
+
+struct Counter
+{
+    int hits = 0;
+};
+
+TEST_F(StandinTest, RouteFilesShareStateByType)
+{
+    standin().route(u"webapi/count"_s, [&s = standin()](const Standin::Seen &) {
+        ++s.state<Counter>().hits;
+        return standin::Reply::json(200, {});
+    });
+    send("GET", u"webapi/count"_s, signedIn());
+    send("GET", u"webapi/count"_s, signedIn());
+    EXPECT_EQ(standin().state<Counter>().hits, 2);
+}
+
 // ---- WebSocket -------------------------------------------------------------
 
 class SocketTest : public StandinTest
@@ -451,6 +531,27 @@ TEST_F(SocketTest, SignedInClientTalksBothWays)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, deadline));
     EXPECT_EQ(standin().socketCount(), 0);
+}
+
+TEST_F(SocketTest, SocketRouteGetsTheUpgradeRequest)
+{
+    Standin::Seen upgrade;
+    standin().socketRoute(u"webapi/live"_s, [&upgrade](QWebSocket *socket, const Standin::Seen &seen) {
+        upgrade = seen;
+        socket->sendTextMessage(u"hello "_s + seen.user);
+    });
+    QWebSocket client;
+    QStringList received;
+    QObject::connect(&client, &QWebSocket::textMessageReceived, &client,
+        [&received](const QString &text) { received.append(text); });
+    const QString cookie = standin().sessionFor(u"member"_s);
+    ASSERT_TRUE(open(client, u"webapi/live?chat=main%20room"_s, "a=b; qv_web_session=" + cookie.toLatin1()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, deadline));
+    EXPECT_EQ(received, QStringList {u"hello member"_s});
+    EXPECT_EQ(upgrade.path, u"webapi/live"_s);
+    EXPECT_EQ(upgrade.queryItem(u"chat"_s), u"main room"_s);
+    EXPECT_EQ(upgrade.cookie, cookie);
+    EXPECT_EQ(standin().socketCount(), 1);
 }
 
 TEST_F(SocketTest, ClientThatLeavesIsForgotten)

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <sys/resource.h>
 
-#include "app/crash.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
+#include "app/crash.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,0 +1,46 @@
+#include "title_bar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include "kit/skins.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+
+TitleBar::TitleBar(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_title(new QLabel(title, this))
+    , m_trailing(new QHBoxLayout)
+{
+    m_title->setFont(TextStyle::headline());
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setTextFormat(Qt::PlainText);
+    Tint::text(m_title, &Skin::text);
+    Tint::repaint(this);
+
+    // The title stays centred on the bar whatever sits at the trailing end.
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(14, 10, 14, 10);
+    grid->addWidget(m_title, 0, 0);
+    m_trailing->setSpacing(8);
+    grid->addLayout(m_trailing, 0, 0, Qt::AlignTrailing | Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void TitleBar::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void TitleBar::addTrailing(QWidget *widget)
+{
+    m_trailing->addWidget(widget);
+}
+
+void TitleBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Skins::current().shell.resolve());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// The stand-in's accounts: users with their pages and preferences, the live session cookies and
+// the single-use sign-in tokens. The router asks it who a cookie belongs to; the account routes
+// change it. Main thread only.
+class Accounts
+{
+public:
+    struct User
+    {
+        QString password;
+        QString role = QStringLiteral("user");
+        QString lang;
+        QStringList pages;
+        QString email;
+        QString plan = QStringLiteral("personal");
+        QJsonObject prefs;
+        bool voiceLive = false;
+        QString workspace = QStringLiteral("1");
+    };
+
+    void addUser(const QString &name, const QString &password, const QString &role);
+    bool hasUser(const QString &name) const { return m_users.contains(name); }
+    // Null when there is no such user.
+    User *user(const QString &name);
+    const User *user(const QString &name) const;
+    // The user and every session of theirs.
+    void removeUser(const QString &name);
+
+    // A new session cookie value for the user.
+    QString newSession(const QString &user);
+    void endSession(const QString &cookie) { m_sessions.remove(cookie); }
+    // The user a live session cookie belongs to; empty for none.
+    QString userOf(const QString &cookie) const { return m_sessions.value(cookie); }
+    bool isLive(const QString &cookie) const { return m_sessions.contains(cookie); }
+
+    // A single-use sign-in token with the service's "pv_" mark.
+    QString mintToken(const QString &user);
+    // The token's user, once; empty when the token is unknown or used.
+    QString takeToken(const QString &token) { return m_tokens.take(token); }
+
+    static QString randomToken();
+
+private:
+    QHash<QString, User> m_users;
+    QHash<QString, QString> m_sessions; // cookie value -> user
+    QHash<QString, QString> m_tokens; // sign-in token -> user
+};
