@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/hollowquay_app.h"
+#include "chat/chat.h"
 #include "welcome/welcome.h"
 
 int main(int argc, char *argv[])
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     HollowquayApp::nameApplication();
     QApplication app(argc, argv);
     // Every feature, in the order they are built.
+    chat::install();
     welcome::install();
     HollowquayApp::Launch launch;
     launch.arguments = QApplication::arguments();

@@ -50,6 +50,7 @@ const QHash<QString, Row> &table()
             {u"moon.stars.fill"_s, {u":/icons/moon-stars-fill.svg"_s}},
             {u"xmark"_s, {u":/icons/x.svg"_s}},
             // The shell's pages and their neighbours.
+            {u"bubble.left.and.bubble.right"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"bubble.left.and.bubble.right.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"waveform.circle.fill"_s, {u":/icons/soundwave.svg"_s}},
             {u"list.bullet.rectangle.portrait.fill"_s, {u":/icons/card-checklist.svg"_s}},

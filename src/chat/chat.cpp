@@ -1,0 +1,73 @@
+#include "chat/chat.h"
+
+#include <QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+#include "app/session.h"
+#include "app/shell_hooks.h"
+#include "app/surface.h"
+#include "chat/chat_page.h"
+#include "chat/chat_store.h"
+#include "chat/transcript.h"
+
+namespace {
+
+using Foreground = std::function<QCoro::Task<>(QString user, bool active, std::stop_token stop)>;
+
+// The foreground work of the features installed before, and the opening of the main chat beside
+// it: both start at once, since the other work may be a watcher that runs until it is stopped.
+QCoro::Task<> foreground(Foreground previous, QString user, bool active, std::stop_token stop)
+{
+    std::optional<QCoro::Task<>> before;
+    if (previous)
+        before.emplace(previous(user, active, stop));
+    if (!user.isEmpty()) {
+        try {
+            co_await ChatStore::shared().open();
+        } catch (const std::exception &) {
+            // the store shows its own trouble; the other work still runs to its end
+        }
+    }
+    if (before)
+        co_await std::move(*before);
+}
+
+} // namespace
+
+namespace chat {
+
+void install()
+{
+    Surface::install(Surface::Chat,
+        [](QWidget *parent) -> QWidget * { return new ChatPage(ChatStore::shared(), parent); });
+
+    ShellHooks &hooks = ShellHooks::shared();
+    hooks.badge = [previous = hooks.badge](Surface surface) {
+        if (surface == Surface::Chat)
+            return ChatStore::shared().unread();
+        return previous ? previous(surface) : 0;
+    };
+    hooks.jumpToNewest = [] { ChatStore::shared().jumpToNewest(); };
+    hooks.foreground = [previous = hooks.foreground](QString user, bool active, std::stop_token stop) {
+        return foreground(previous, std::move(user), active, std::move(stop));
+    };
+
+    ChatStore &store = ChatStore::shared();
+    QObject::connect(&store, &ChatStore::changed, &hooks, [&store, shown = store.unread()]() mutable {
+        if (store.unread() == shown)
+            return;
+        shown = store.unread();
+        Q_EMIT ShellHooks::shared().badgesChanged();
+    });
+
+    Session::shared().addForgetStep([] {
+        ChatStore::resetAll();
+        Transcript::clear();
+    });
+}
+
+} // namespace chat

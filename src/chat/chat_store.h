@@ -1,0 +1,190 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "core/activity_records.h"
+#include "core/chat_records.h"
+#include "core/chat_scope.h"
+#include "chat/chat_lane.h"
+#include "chat/chat_outbox.h"
+#include "chat/composer_draft.h"
+
+// The state of one conversation with the agent: the main chat (ChatStore::shared) or one
+// project's chat (ChatStore::project). It holds the messages in display order, the outbox, the
+// composer and the flags the chat screen shows, and keeps them current from the service and
+// from its files on this device. Bound to one account at a time; everything of another account
+// is dropped when the signed-in user changes. Main thread only.
+class ChatStore final : public QObject
+{
+    Q_OBJECT
+public:
+    // The main chat's store, for the life of the process.
+    static ChatStore &shared();
+    // The store of a project's chat, made on first use and kept until resetAll(). The project is
+    // remembered under "chat.projects.<user>".
+    static ChatStore &project(qint64 id);
+    static QList<qint64> projectIds();
+    // On sign-out: resets the main store and every project store and forgets the latter.
+    static void resetAll();
+    // Tests: no store at all, as in a new process.
+    static void resetForTesting();
+
+    const ChatScope &scope() const { return m_scope; }
+    const QString &account() const { return m_account; }
+    // The account, and "-project-<id>" for a project chat: names the store's files.
+    QString storageKey() const { return m_scope.storageKey(m_account); }
+    // "main", or "project:<id>".
+    QString conversation() const;
+
+    // What the chat screen shows.
+    const QList<ChatMessage> &messages() const { return m_messages; }
+    const QList<ChatLane> &lanes() const { return m_lanes; }
+    const QList<ChatLane> &activityHistory() const { return m_activityHistory; }
+    bool connected() const { return m_connected; }
+    bool loading() const { return m_loading; }
+    int unread() const { return m_unread; }
+    void setUnread(int unread);
+    const std::optional<ChatMessage> &replyTo() const { return m_replyTo; }
+    void setReplyTo(std::optional<ChatMessage> message);
+    ComposerDraft &draft() { return *m_draft; }
+    const QString &banner() const { return m_banner; }
+    const QString &sendError() const { return m_sendError; }
+    int queuedCount() const { return m_queuedCount; }
+    bool networkAvailable() const { return m_networkAvailable; }
+    int sentTick() const { return m_sentTick; }
+    int jumpTick() const { return m_jumpTick; }
+    int focusTick() const { return m_focusTick; }
+    qint64 revealSeq() const { return m_revealSeq; }
+    const QSet<qint64> &cancellingTasks() const { return m_cancellingTasks; }
+    // The shell chose the chat page again: the chat jumps to its newest message.
+    void jumpToNewest();
+
+    // Where the store stands with the service.
+    qint64 cursor() const { return m_cursor; }
+    qint64 cachedSeq() const { return m_cachedSeq; }
+    qint64 activityCursor() const { return m_activityCursor; }
+    const ChatOutbox::State &outbox() const { return m_outbox; }
+    const QSet<QString> &awaitingRuns() const { return m_awaitingRun; }
+
+    // Forgets everything held for the account (the composer is saved first).
+    void reset();
+    // Binds the store to the signed-in user, when it is bound to nobody or someone else.
+    void activate();
+    // The chat screen's entry: activate, show what is stored, load, go live, catch up, deliver.
+    QCoro::Task<> open();
+    // The chat screen scrolls to message `seq`; the main chat also comes to the front.
+    void reveal(qint64 seq);
+
+    // The composer: written now, or 0.5 s after the last edit of a burst (at once once 2 s of
+    // edits went unsaved).
+    void saveComposer();
+    void scheduleComposerSave();
+    // Makes task `number` the reply target of this chat.
+    void continueTask(qint64 number, QString text);
+    // Dictation: the recognised text, or nothing. Never throws.
+    QCoro::Task<std::optional<QString>> transcribe(QByteArray audio, float peak);
+    // The user's judgement of how a message was routed; shown at once, taken back with a banner
+    // unless the service confirms it.
+    QCoro::Task<bool> voteRoute(
+        qint64 seq, QString vote, QString want, QString level, QString note, QJsonObject rating);
+
+    // The incremental fetch every trigger calls; calls during a run fold into one follow-up.
+    QCoro::Task<> refresh();
+
+    // Takes a page of messages in; false (with the banner set) for a page of another chat.
+    bool absorb(const MessagesFeed &page, bool replacing);
+    // Puts the messages into display order; announces only a changed order.
+    void orderMessages();
+    // The display order: server messages by time, Telegram id and seq; each local turn right
+    // after the message it was written after (its turn's afterSeq, else by time).
+    static QList<ChatMessage> ordered(
+        const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns);
+    // "tasks=" of a refresh: the numbers among the lane labels, the 200 highest, ascending.
+    static QString taskList(const QList<ChatLane> &history, const QList<ChatLane> &lanes);
+
+    // The outbox on disk. Throws what ChatOutbox::write throws.
+    void saveOutbox();
+
+    // Parts of the live chat that other parts of the app fill in; here they do nothing yet.
+    QCoro::Task<> absorbActivity(std::shared_ptr<const MessagesFeed> page);
+    void reconcile(const MessagesFeed &page);
+    void upsert(
+        const QString &lane, const QString &label, const QString &text, std::optional<qint64> attempt);
+    void poll(const QString &runId);
+    void acknowledge(const QString &turnId);
+    QCoro::Task<> drain();
+    void restorePending();
+    void resumeBackgroundTransfers();
+    void connectSocket();
+    void startPolling();
+
+Q_SIGNALS:
+    // Any shown field changed.
+    void changed();
+    // The message list changed (order, content or length); followed by changed().
+    void messagesChanged();
+
+private:
+    explicit ChatStore(ChatScope scope);
+
+    QCoro::Task<> load();
+    QCoro::Task<> runRefresh();
+    // The page of the messages path, from the given cursors.
+    QCoro::Task<std::shared_ptr<const MessagesFeed>> fetch(QString path);
+    void hydrate();
+    void persist();
+    void setMessages(QList<ChatMessage> messages);
+    void setBanner(const QString &banner);
+    void setLoading(bool loading);
+    void setConnected(bool connected);
+    void networkChanged(bool usable);
+    QCoro::Task<> composerSaveLater(int ticket);
+    void writeComposer();
+
+    ChatScope m_scope;
+    QSet<qint64> m_cancellingTasks;
+    QList<ChatMessage> m_messages;
+    QList<ChatLane> m_lanes;
+    QList<ChatLane> m_activityHistory;
+    bool m_connected = false;
+    bool m_loading = true;
+    int m_unread = 0;
+    std::optional<ChatMessage> m_replyTo;
+    ComposerDraft *m_draft = nullptr;
+    int m_composerSave = 0; // ticket of the pending delayed save; 0 for none
+    std::optional<double> m_firstUnsaved;
+    QString m_banner;
+    int m_sentTick = 0;
+    int m_jumpTick = 0;
+    int m_focusTick = 0;
+    qint64 m_revealSeq = 0;
+    QString m_sendError;
+    qint64 m_cursor = 0;
+    QSet<QString> m_seen;
+    QString m_account;
+    ChatOutbox::State m_outbox;
+    QSet<QString> m_inFlight;
+    bool m_refreshing = false;
+    bool m_refreshPending = false;
+    int m_queuedCount = 0;
+    bool m_networkAvailable = true;
+    QSet<QString> m_polling;
+    QSet<QString> m_awaitingRun;
+    qint64 m_cachedSeq = 0;
+    qint64 m_activityCursor = 0;
+    int m_tickets = 0;
+
+    static std::unique_ptr<ChatStore> &sharedSlot();
+    static std::map<qint64, std::unique_ptr<ChatStore>> &projectSlots();
+};

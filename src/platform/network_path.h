@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+#include <optional>
+
+// Whether the network path is usable. Follows the system's reachability where Qt has a backend
+// for it; without one the path counts as usable (requests then find out for themselves).
+// Main thread only.
+class NetworkPath final : public QObject
+{
+    Q_OBJECT
+public:
+    static NetworkPath &shared();
+
+    bool usable() const;
+
+    // Tests: the path as given from now on (announced like a change of the system's path);
+    // nothing returns to the system's reading.
+    void setForTesting(bool usable);
+
+Q_SIGNALS:
+    // Every update of the path, also one that repeats the last state.
+    void updated(bool usable);
+
+private:
+    NetworkPath();
+    void systemChanged();
+
+    std::optional<bool> m_forced;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonObject>
+
+#include "standin/standin.h"
+
+struct ChatState;
+
+namespace standin {
+
+// The demo chats. Each mix is a fixed cycle of messages (questions and answers in English and
+// Hebrew, mixed-direction lines, tables, attachments, route cards, task answers, replies, a
+// Telegram mirror, votes) repeated with changing numbers, so any length reads alike and the
+// same seq always gives the same message.
+enum class ChatMix {
+    Main, // the owner's main chat
+    Roof, // project 12, "Roof repair"
+    Garden, // project 9, "Garden"
+    Member, // the member's main chat
+};
+
+// Message `seq` (1 or more) of the mix, under the client's keys; `created_at` grows with seq.
+QJsonObject demoMessage(ChatMix mix, qint64 seq);
+
+// The owner's main chat (about 300 messages, or exactly demo.chatMessages when that is not 0), the
+// owner's chats of projects 12 and 9, and a short main chat of "member".
+void seedChats(ChatState &chats, const Standin::Demo &demo);
+
+} // namespace standin

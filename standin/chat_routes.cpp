@@ -1,0 +1,277 @@
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "standin/chat_demo.h"
+#include "standin/chat_state.h"
+#include "standin/standin.h"
+
+using namespace Qt::StringLiterals;
+
+namespace standin {
+namespace {
+
+using Seen = Standin::Seen;
+
+constexpr int pageSize = 200;
+constexpr double largestExactInteger = 9007199254740992.0; // 2^53
+constexpr QStringView recognised = u"Please compare the three roof quotes before Friday.";
+
+// ---- numbers
+
+// Plain decimal digits, as the client writes cursors and ids; no sign, no blanks.
+std::optional<qint64> wholeNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+// A JSON integer: 12 and 12.0 are, 12.5, "12" and anything past 2^53 are not.
+std::optional<qint64> integerOf(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (std::floor(number) != number || std::abs(number) > largestExactInteger)
+        return std::nullopt;
+    return qint64(number);
+}
+
+// A query parameter that is a cursor: absent counts as 0, anything but digits is refused.
+std::optional<qint64> cursorOf(const Seen &seen, const QString &name)
+{
+    if (!QUrlQuery(seen.query).hasQueryItem(name))
+        return 0;
+    return wholeNumber(seen.queryItem(name));
+}
+
+// ---- messages
+
+struct Conversation
+{
+    QString id;
+    std::optional<qint64> project;
+};
+
+// The main chat unless both project parameters are given and name the same project; any other
+// mix is refused rather than guessed, so a page never comes from a chat the client did not mean.
+std::optional<Conversation> conversationOf(const Seen &seen)
+{
+    const QUrlQuery query(seen.query);
+    const bool named = query.hasQueryItem(u"conversation_id"_s);
+    const bool numbered = query.hasQueryItem(u"project_id"_s);
+    const QString name = seen.queryItem(u"conversation_id"_s);
+    if (!numbered) {
+        if (!named || name == ChatState::mainChat)
+            return Conversation {ChatState::mainChat.toString(), std::nullopt};
+        return std::nullopt;
+    }
+    constexpr QStringView prefix = u"project:";
+    if (!name.startsWith(prefix))
+        return std::nullopt;
+    const auto id = wholeNumber(QStringView(name).mid(prefix.size()));
+    const auto given = wholeNumber(seen.queryItem(u"project_id"_s));
+    if (!id || !given || *id != *given || *id == 0)
+        return std::nullopt;
+    return Conversation {ChatState::projectChat(*id), *id};
+}
+
+Reply messages(const ChatState &chats, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const auto since = cursorOf(seen, u"since"_s);
+    if (!since)
+        return Reply::failure(400, u"bad request"_s, u"since must be a whole number."_s);
+    const auto activitySince = cursorOf(seen, u"activity_since"_s);
+    if (!activitySince)
+        return Reply::failure(400, u"bad request"_s, u"activity_since must be a whole number."_s);
+    const auto conversation = conversationOf(seen);
+    if (!conversation)
+        return Reply::failure(400, u"bad request"_s, u"conversation_id and project_id do not agree."_s);
+
+    // One more than a page tells whether more remain.
+    QList<QJsonObject> page = chats.after(seen.user, conversation->id, *since, pageSize + 1);
+    const bool more = page.size() > pageSize;
+    if (more)
+        page.removeLast();
+    QJsonArray list;
+    for (const QJsonObject &message : std::as_const(page))
+        list.append(message);
+    const qint64 cursor = page.isEmpty() ? *since : std::max(*since, page.last().value(u"seq"_s).toInteger());
+
+    QJsonObject body {{u"ok"_s, true}, {u"conversation_id"_s, conversation->id}, {u"messages"_s, list},
+        {u"cursor"_s, cursor}, {u"has_more"_s, more}, {u"activity_cursor"_s, *activitySince}};
+    if (conversation->project)
+        body.insert(u"project_id"_s, *conversation->project);
+    return Reply::page(QJsonDocument(body).toJson(QJsonDocument::Compact), seen.header("x-qv-have"));
+}
+
+// ---- route vote
+
+Reply routeFeedback(ChatState &chats, const Seen &seen)
+{
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    const auto body = objectOf(seen.body);
+    if (!body)
+        return Reply::failure(400, u"bad request"_s, u"The feedback must be a JSON object."_s);
+    const auto seq = integerOf(body->value(u"seq"_s));
+    if (!seq)
+        return Reply::failure(400, u"bad request"_s, u"seq must be an integer."_s);
+    // The vote becomes the message's route_vote, which the client reads as text.
+    const QJsonValue vote = body->value(u"vote"_s);
+    if (!vote.isString())
+        return Reply::failure(400, u"bad request"_s, u"vote must be text."_s);
+    const QJsonValue shown = vote.toString().isEmpty() ? QJsonValue(QJsonValue::Undefined) : vote;
+    if (!chats.set(seen.user, ChatState::mainChat.toString(), *seq, u"route_vote"_s, shown))
+        return Reply::failure(404, u"not_found"_s, u"No such message."_s);
+    return Reply::json(200, {{u"ok"_s, true}});
+}
+
+// ---- dictation
+
+struct FormPart
+{
+    QHash<QByteArray, QByteArray> disposition; // parameters of Content-Disposition, names lower-case
+    QByteArray data;
+};
+
+// The parameters of a header value such as `form-data; name="a"; filename="b c.wav"`, with quoted
+// strings read whole (a ";" inside quotes does not split) and backslash escapes undone.
+QHash<QByteArray, QByteArray> parametersOf(const QByteArray &value)
+{
+    QHash<QByteArray, QByteArray> parameters;
+    qsizetype at = value.indexOf(';');
+    while (at >= 0 && at < value.size()) {
+        ++at; // past ";"
+        while (at < value.size() && (value[at] == ' ' || value[at] == '\t'))
+            ++at;
+        qsizetype end = at;
+        while (end < value.size() && value[end] != '=' && value[end] != ';')
+            ++end;
+        const QByteArray name = value.mid(at, end - at).trimmed().toLower();
+        QByteArray text;
+        at = end;
+        if (at < value.size() && value[at] == '=') {
+            ++at;
+            if (at < value.size() && value[at] == '"') {
+                for (++at; at < value.size() && value[at] != '"'; ++at) {
+                    if (value[at] == '\\' && at + 1 < value.size())
+                        ++at;
+                    text += value[at];
+                }
+                at = value.indexOf(';', at);
+            } else {
+                end = value.indexOf(';', at);
+                text = value.mid(at, (end < 0 ? value.size() : end) - at).trimmed();
+                at = end;
+            }
+        }
+        if (!name.isEmpty())
+            parameters.insert(name, text);
+    }
+    return parameters;
+}
+
+// The parts of a multipart/form-data body; nothing when the type is another, the boundary is
+// missing, or the body is cut short or out of shape.
+std::optional<QList<FormPart>> formParts(const QByteArray &contentType, const QByteArray &body)
+{
+    const qsizetype semicolon = contentType.indexOf(';');
+    const QByteArray type = (semicolon < 0 ? contentType : contentType.first(semicolon)).trimmed();
+    if (type.compare("multipart/form-data", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QByteArray boundary = parametersOf(contentType).value("boundary");
+    if (boundary.isEmpty() || boundary.size() > 70)
+        return std::nullopt;
+    const QByteArray delimiter = "--" + boundary;
+
+    QList<FormPart> parts;
+    qsizetype at = body.startsWith(delimiter) ? 0 : body.indexOf("\r\n" + delimiter);
+    if (at < 0)
+        return std::nullopt;
+    at = body.indexOf(delimiter, at) + delimiter.size();
+    while (true) {
+        if (body.mid(at, 2) == "--")
+            return parts; // the closing delimiter
+        while (at < body.size() && (body[at] == ' ' || body[at] == '\t'))
+            ++at;
+        if (body.mid(at, 2) != "\r\n")
+            return std::nullopt;
+        at += 2;
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", at);
+        if (headEnd < 0)
+            return std::nullopt;
+        const qsizetype dataEnd = body.indexOf("\r\n" + delimiter, headEnd + 4);
+        if (dataEnd < 0)
+            return std::nullopt;
+        FormPart part;
+        const QList<QByteArray> lines = body.mid(at, headEnd - at).split('\n');
+        for (const QByteArray &line : lines) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-disposition")
+                part.disposition = parametersOf(line.mid(colon + 1).trimmed());
+        }
+        part.data = body.mid(headEnd + 4, dataEnd - headEnd - 4);
+        parts.append(std::move(part));
+        at = dataEnd + 2 + delimiter.size();
+    }
+}
+
+Reply refusedVoice(const QString &error)
+{
+    return Reply::json(400, {{u"ok"_s, false}, {u"error"_s, error}});
+}
+
+Reply voice(const Seen &seen)
+{
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    const auto parts = formParts(seen.header("content-type"), seen.body);
+    if (!parts)
+        return refusedVoice(u"The upload is not a readable form."_s);
+    const FormPart *audio = nullptr;
+    QByteArray submit;
+    for (const FormPart &part : *parts) {
+        const QByteArray name = part.disposition.value("name");
+        if (name == "audio" && part.disposition.contains("filename"))
+            audio = &part;
+        else if (name == "submit")
+            submit = part.data;
+    }
+    if (!audio)
+        return refusedVoice(u"The upload carries no recording."_s);
+    if (submit != "0")
+        return refusedVoice(u"Only dictation is taken here."_s);
+    return Reply::json(200, {{u"ok"_s, true}, {u"text"_s, recognised.toString()}});
+}
+
+} // namespace
+
+void chatRoutes(Standin &standin, const Standin::Demo &demo)
+{
+    ChatState &chats = standin.state<ChatState>();
+    standin.route(u"webapi/messages"_s, [&chats](const Seen &seen) { return messages(chats, seen); });
+    standin.route(
+        u"webapi/router/feedback"_s, [&chats](const Seen &seen) { return routeFeedback(chats, seen); });
+    standin.route(u"webapi/voice"_s, voice);
+    seedChats(chats, demo);
+}
+
+} // namespace standin
