@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -112,5 +113,94 @@ void persistMainThreadTenThousand(benchmark::State &state)
     timeAbsorbing(state, base, nudge);
 }
 BENCHMARK(persistMainThreadTenThousand)->Unit(benchmark::kMillisecond);
+
+// Lanes of finished runs, each with a few summaries and steps, half of them of one task twice.
+QList<ChatLane> historyOf(int count)
+{
+    QList<ChatLane> lanes;
+    for (int i = 0; i < count; ++i) {
+        ChatLane lane;
+        lane.id = u"run_%1"_s.arg(i);
+        lane.label = u"#%1"_s.arg(i / 2 + 1);
+        lane.after = i + 1;
+        lane.finished = true;
+        lane.record(u"Reading the report %1\n🔧 search ← quarterly report\nWriting the summary"_s.arg(i));
+        lane.eventCursor = i;
+        lanes.append(lane);
+    }
+    return lanes;
+}
+
+void coalesceFiveThousand(benchmark::State &state)
+{
+    const QList<ChatLane> lanes = historyOf(5000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChatLane::coalesced(lanes));
+}
+BENCHMARK(coalesceFiveThousand)->Unit(benchmark::kMillisecond);
+
+QList<ActivityUpdate> recordsOf(int count, int runs)
+{
+    QList<ActivityUpdate> records;
+    for (int i = 0; i < count; ++i) {
+        ActivityUpdate update;
+        update.seq = 10000 + i;
+        update.id = u"run_live_%1"_s.arg(i % runs);
+        update.label = u"#%1"_s.arg(900 + i % runs);
+        update.text = u"Step %1 of the job\n⏳ 00:%2"_s.arg(i).arg(i % 60);
+        update.after = 10000;
+        records.append(update);
+    }
+    return records;
+}
+
+void replayTwoThousandOntoHundredTwenty(benchmark::State &state)
+{
+    const QList<ChatLane> lanes = historyOf(120);
+    const QList<ActivityUpdate> records = recordsOf(2000, 5);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChatLane::replayed(records, lanes));
+}
+BENCHMARK(replayTwoThousandOntoHundredTwenty)->Unit(benchmark::kMillisecond);
+
+void buildRowsTenThousandWithHundredTwentyLanes(benchmark::State &state)
+{
+    Signed signedIn;
+    ChatStore &store = ChatStore::shared();
+    store.activate();
+    store.absorb(pageOf(demoChat(1, 10000)), true);
+    for (const ChatLane &lane : historyOf(120))
+        store.archive(lane);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.buildRows());
+}
+BENCHMARK(buildRowsTenThousandWithHundredTwentyLanes)->Unit(benchmark::kMillisecond);
+
+// The main thread's share of an activity page of 200 records: everything but the replay, which
+// runs on a worker (the event loop turns until the page is applied).
+void applyActivityPageOfTwoHundred(benchmark::State &state)
+{
+    Signed signedIn;
+    const MessagesFeed base = pageOf(demoChat(1, 300));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChatStore::resetForTesting();
+        ChatStore &store = ChatStore::shared();
+        store.activate();
+        store.absorb(base, true);
+        for (const ChatLane &lane : historyOf(120))
+            store.archive(lane);
+        auto page = std::make_shared<MessagesFeed>(pageOf({}));
+        page->activity = recordsOf(200, 4);
+        page->activityCursor = 10200 + round++;
+        state.ResumeTiming();
+        bool done = false;
+        QCoro::connect(store.absorbActivity(page), &store, [&done] { done = true; });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+BENCHMARK(applyActivityPageOfTwoHundred)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,6 +20,7 @@ constexpr int gardenMessages = 26;
 constexpr int memberMessages = 6;
 constexpr qint64 roofProject = 12;
 constexpr qint64 gardenProject = 9;
+constexpr int roofCycle = 12;
 
 // What one turn of the owner's main chat is about; the cycle moves to the next topic each round.
 struct Topic
@@ -48,6 +49,12 @@ QString shekels(qint64 number)
     return u"₪"_s + grouped(number);
 }
 
+// Run ids as the service gives them; a task's messages and its activity name one run alike.
+QString runId(qint64 task, int attempt)
+{
+    return u"run_%1_%2"_s.arg(task).arg(attempt);
+}
+
 QJsonObject said(const QString &role, const QString &text)
 {
     return {{u"role"_s, role}, {u"kind"_s, u"text"_s}, {u"text"_s, text}};
@@ -66,7 +73,7 @@ QJsonObject assistant(const QString &text)
 QJsonObject onTask(QJsonObject message, qint64 task, int attempt)
 {
     message.insert(u"task_no"_s, QString::number(task));
-    message.insert(u"run_id"_s, u"r-%1-%2"_s.arg(task).arg(attempt));
+    message.insert(u"run_id"_s, runId(task, attempt));
     return message;
 }
 
@@ -101,20 +108,37 @@ QJsonObject fromTelegram(QJsonObject message, qint64 id)
     return message;
 }
 
+// One round of the main chat's cycle: its topic, the middle quote and the first of its four tasks.
+struct MainRound
+{
+    const Topic &topic;
+    qint64 price;
+    qint64 task;
+};
+
+constexpr int mainCycle = 30;
+
+MainRound mainRound(qint64 round)
+{
+    const Topic &topic = topics[std::size_t(round % qint64(topics.size()))];
+    return {topic, topic.price + round / qint64(topics.size()) * 50, 180 + round * 4};
+}
+
 QJsonObject mainMessage(qint64 seq)
 {
-    constexpr int cycle = 30;
+    constexpr int cycle = mainCycle;
     const qint64 round = (seq - 1) / cycle;
-    const Topic &topic = topics[std::size_t(round % qint64(topics.size()))];
+    const MainRound turn = mainRound(round);
+    const Topic &topic = turn.topic;
     const QString en = topic.en.toString();
     const QString he = topic.he.toString();
     const QString first = topic.suppliers[0].toString();
     const QString second = topic.suppliers[1].toString();
     const QString third = topic.suppliers[2].toString();
-    const qint64 price = topic.price + round / qint64(topics.size()) * 50;
+    const qint64 price = turn.price;
     const qint64 dearer = price * 112 / 100;
     const qint64 cheaper = price * 95 / 100;
-    const qint64 task = 180 + round * 4;
+    const qint64 task = turn.task;
 
     switch ((seq - 1) % cycle) {
     case 0:
@@ -224,7 +248,7 @@ QJsonObject mainMessage(qint64 seq)
 
 QJsonObject roofMessage(qint64 seq)
 {
-    constexpr int cycle = 12;
+    constexpr int cycle = roofCycle;
     const qint64 round = (seq - 1) / cycle;
     const qint64 metres = 6 + round;
     switch ((seq - 1) % cycle) {
@@ -356,6 +380,128 @@ Clocking clockingOf(ChatMix mix)
     return {1763100000.0, 60.0};
 }
 
+// ---- activity
+
+// One item of a quote as the comparison reads it, with its value for each of the three suppliers.
+struct QuoteItem
+{
+    QStringView name;
+    std::array<QStringView, 3> values; // empty: the value is a sum worked out from the price
+    int percent; // of the supplier's price, for a sum
+};
+
+const std::array<QuoteItem, 10> quoteItems {{
+    {u"total price", {}, 100},
+    {u"VAT", {u"included", u"included", u"included"}, 0},
+    {u"materials", {}, 35},
+    {u"labour", {}, 65},
+    {u"start date", {u"2 Dec", u"8 Dec", u"15 Dec"}, 0},
+    {u"finish date", {u"12 Dec", u"19 Dec", u"23 Dec"}, 0},
+    {u"warranty", {u"10 years", u"5 years", u"2 years"}, 0},
+    {u"payment terms", {u"30% deposit", u"50% deposit", u"no deposit"}, 0},
+    {u"insurance", {u"certificate attached", u"certificate attached", u"no certificate"}, 0},
+    {u"cancellation", {u"free until a week before", u"free until 3 days before", u"deposit kept"}, 0},
+}};
+
+// The finished comparison of the main chat's quotes for round `round`, anchored after the
+// round's question: 70 summary lines and 6 tool steps, one record per line or step.
+void finishedComparison(ChatState &chats, const QString &owner, qint64 round, qint64 messages)
+{
+    const QString chat = ChatState::mainChat.toString();
+    const MainRound turn = mainRound(round);
+    const QString en = turn.topic.en.toString();
+    const std::array<qint64, 3> prices {turn.price, turn.price * 112 / 100, turn.price * 95 / 100};
+    const QString run = runId(turn.task, 1);
+    const auto say = [&](const QString &line) { chats.progress(owner, chat, run, line); };
+    const auto step = [&](const QString &name, const QString &summary, const QString &status) {
+        chats.tool(owner, chat, run, name, summary, status);
+    };
+    const QString started = u"started"_s;
+    const QString complete = u"complete"_s;
+
+    chats.startRun(owner, chat, run, u"#"_s + QString::number(turn.task), round * mainCycle + 1, 1);
+    say(u"Opening the three quotes for %1."_s.arg(en));
+    say(u"Found quotes from %1, %2 and %3 in the thread."_s.arg(
+        turn.topic.suppliers[0], turn.topic.suppliers[1], turn.topic.suppliers[2]));
+    say(u"Checking that every quote covers the same work."_s);
+    for (std::size_t s = 0; s < 3; ++s) {
+        const QString supplier = turn.topic.suppliers[s].toString();
+        const QString file = u"%1 quote (PDF)"_s.arg(supplier);
+        step(u"open_file"_s, file, started);
+        for (const QuoteItem &item : quoteItems) {
+            const QString name = item.name.toString();
+            say(u"Reading the %1 in the %2 quote."_s.arg(name, supplier));
+            const QString value = item.values[s].isEmpty() ? shekels(prices[s] * item.percent / 100)
+                                                           : item.values[s].toString();
+            say(u"%1, %2: %3."_s.arg(supplier, name, value));
+        }
+        step(u"open_file"_s, file, complete);
+    }
+    const QString first = turn.topic.suppliers[0].toString();
+    const QString reviews = u"%1 reviews"_s.arg(first);
+    step(u"search"_s, reviews, started);
+    say(u"Reading what other customers say about %1."_s.arg(first));
+    step(u"search"_s, reviews, complete);
+    const QString perYear = u"price per year of warranty"_s;
+    step(u"calculator"_s, perYear, started);
+    say(u"Weighing each price against its warranty."_s);
+    say(u"Checking the payment terms against the start dates."_s);
+    step(u"calculator"_s, perYear, complete);
+    say(u"%1 gives the longest warranty for a middle price."_s.arg(first));
+    const QString table = u"comparison of 3 quotes"_s;
+    step(u"write_table"_s, table, started);
+    say(u"מכין טבלת השוואה של שלוש ההצעות."_s);
+    say(u"בודק שוב את המחירים מול קובצי ה-PDF."_s);
+    step(u"write_table"_s, table, complete);
+    say(u"The comparison is ready."_s);
+    chats.endRun(owner, chat, run, u"completed"_s);
+    // The chat goes on with a second attempt at the task (the VAT question); the task reports that one.
+    if (messages >= round * mainCycle + 16)
+        chats.setTaskState(owner, chat, turn.task, runId(turn.task, 2), u"completed"_s, 2);
+}
+
+// A report still being written, under the last question of the main chat: a status line in each
+// language, tool steps, a countdown and the time so far.
+void runningReport(ChatState &chats, const QString &owner, qint64 task, qint64 after)
+{
+    const QString chat = ChatState::mainChat.toString();
+    const QString run = runId(task, 1);
+    const QString started = u"Collecting this quarter's invoices\nאוסף את החשבוניות של הרבעון"_s;
+    chats.startRun(owner, chat, run, u"#"_s + QString::number(task), after, 1);
+    chats.progress(owner, chat, run, u"Collecting this quarter's invoices"_s);
+    chats.tool(owner, chat, run, u"read_sheet"_s, u"invoices-q4.xlsx"_s, u"complete"_s);
+    chats.progress(owner, chat, run, started + u"\n✓ read_sheet ← invoices-q4.xlsx\n45s · 1 tool"_s);
+    chats.tool(owner, chat, run, u"search"_s, u"quarterly report"_s, u"started"_s);
+    chats.progress(owner, chat, run,
+        started
+            + u"\n✓ read_sheet ← invoices-q4.xlsx\n🔧 search ← quarterly report\n"
+              "Waiting for the bank's export\n⏳ 00:45\n1m 20s · 2 tools"_s);
+}
+
+// The email draft of project 12's task #311, second attempt, finished.
+void roofDraft(ChatState &chats, const QString &owner, qint64 after)
+{
+    const QString chat = ChatState::projectChat(roofProject);
+    const QString run = runId(311, 2);
+    chats.startRun(owner, chat, run, u"#311"_s, after, 2);
+    chats.progress(owner, chat, run, u"Reading the contract with North Roofs"_s);
+    chats.tool(owner, chat, run, u"read_pdf"_s, u"roof-contract-v2.pdf"_s, u"complete"_s);
+    chats.progress(owner, chat, run, u"מנסח מייל ל-North Roofs על תאריך התחלה"_s);
+    chats.tool(owner, chat, run, u"draft_email"_s, u"North Roofs: start date"_s, u"complete"_s);
+    chats.progress(owner, chat, run, u"Draft ready for your approval"_s);
+    chats.endRun(owner, chat, run, u"completed"_s);
+}
+
+// The seq of the last user message among the first `count` of the mix; 0 when there is none.
+qint64 lastQuestion(ChatMix mix, qint64 count)
+{
+    for (qint64 seq = count; seq >= 1; --seq) {
+        if (demoMessage(mix, seq).value(u"role"_s).toString() == u"user"_s)
+            return seq;
+    }
+    return 0;
+}
+
 } // namespace
 
 QJsonObject demoMessage(ChatMix mix, qint64 seq)
@@ -397,10 +543,18 @@ void seedChats(ChatState &chats, const Standin::Demo &demo)
     if (demo.owner != u"member"_s)
         fill(u"member"_s, ChatState::mainChat.toString(), ChatMix::Member, memberMessages);
     const QString owner = demo.owner;
-    fill(owner, ChatState::mainChat.toString(), ChatMix::Main,
-        demo.chatMessages > 0 ? demo.chatMessages : usualMainMessages);
+    const qint64 mainMessages = demo.chatMessages > 0 ? demo.chatMessages : usualMainMessages;
+    fill(owner, ChatState::mainChat.toString(), ChatMix::Main, mainMessages);
     fill(owner, ChatState::projectChat(roofProject), ChatMix::Roof, roofMessages);
     fill(owner, ChatState::projectChat(gardenProject), ChatMix::Garden, gardenMessages);
+
+    // The last round that has begun holds the finished comparison; the report runs as the next
+    // round's first task.
+    const qint64 round = (mainMessages - 1) / mainCycle;
+    finishedComparison(chats, owner, round, mainMessages);
+    runningReport(chats, owner, mainRound(round + 1).task, lastQuestion(ChatMix::Main, mainMessages));
+    // Under the last request for the email (the fifth message of each round).
+    roofDraft(chats, owner, (roofMessages - 5) / roofCycle * roofCycle + 5);
 }
 
 } // namespace standin

@@ -23,7 +23,10 @@ enum class ChatMix {
 QJsonObject demoMessage(ChatMix mix, qint64 seq);
 
 // The owner's main chat (about 300 messages, or exactly demo.chatMessages when that is not 0), the
-// owner's chats of projects 12 and 9, and a short main chat of "member".
+// owner's chats of projects 12 and 9, and a short main chat of "member". The owner's main chat
+// also holds a finished task (a long record of summary lines and tool steps) under a question of
+// its last round and a task still running under its last question; project 12 a small finished
+// task.
 void seedChats(ChatState &chats, const Standin::Demo &demo);
 
 } // namespace standin

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <QStringList>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -91,6 +93,75 @@ std::optional<Conversation> conversationOf(const Seen &seen)
     return Conversation {ChatState::projectChat(*id), *id};
 }
 
+// The task numbers the request asks the states of; nothing when it names none (the first load),
+// which asks for all. Entries that are not numbers are passed over.
+std::optional<QSet<qint64>> tasksOf(const Seen &seen)
+{
+    if (!QUrlQuery(seen.query).hasQueryItem(u"tasks"_s))
+        return std::nullopt;
+    QSet<qint64> tasks;
+    const QStringList items = seen.queryItem(u"tasks"_s).split(u',', Qt::SkipEmptyParts);
+    for (const QString &item : items) {
+        if (const auto number = wholeNumber(item))
+            tasks.insert(*number);
+    }
+    return tasks;
+}
+
+QJsonArray lanesOf(const QList<ChatState::Run> &runs)
+{
+    QJsonArray lanes;
+    for (const ChatState::Run &run : runs) {
+        QJsonObject lane {{u"id"_s, run.id}, {u"text"_s, run.text}};
+        if (!run.label.isEmpty())
+            lane.insert(u"label"_s, run.label);
+        if (run.after > 0)
+            lane.insert(u"after"_s, run.after);
+        if (run.attempt)
+            lane.insert(u"attempt"_s, *run.attempt);
+        lanes.append(lane);
+    }
+    return lanes;
+}
+
+// What the agent does in the conversation: live lanes, the states of the tasks asked for, and a
+// page of activity records from `activitySince`, paged like the messages.
+void addActivity(QJsonObject &body, const ChatState &chats, const Seen &seen, const QString &conversation,
+    qint64 activitySince)
+{
+    const ChatState::Activity activity = chats.activity(seen.user, conversation);
+    if (!activity.runs.isEmpty() || activity.listIdle)
+        body.insert(u"live"_s, lanesOf(activity.runs));
+    if (!activity.runs.isEmpty())
+        body.insert(u"runs"_s, lanesOf(activity.runs));
+
+    const auto asked = tasksOf(seen);
+    QJsonObject states;
+    for (auto task = activity.tasks.cbegin(); task != activity.tasks.cend(); ++task) {
+        if (asked && !asked->contains(task.key()))
+            continue;
+        QJsonObject state {{u"run_id"_s, task->runId}, {u"status"_s, task->status}};
+        if (task->attempt)
+            state.insert(u"attempt"_s, *task->attempt);
+        states.insert(QString::number(task.key()), state);
+    }
+    if (!states.isEmpty())
+        body.insert(u"task_states"_s, states);
+
+    QList<QJsonObject> records = chats.activityAfter(seen.user, conversation, activitySince, pageSize + 1);
+    const bool more = records.size() > pageSize;
+    if (more)
+        records.removeLast();
+    QJsonArray list;
+    for (const QJsonObject &record : std::as_const(records))
+        list.append(record);
+    body.insert(u"activity"_s, list);
+    body.insert(u"activity_cursor"_s,
+        records.isEmpty() ? activitySince
+                          : std::max(activitySince, records.last().value(u"seq"_s).toInteger()));
+    body.insert(u"activity_has_more"_s, more);
+}
+
 Reply messages(const ChatState &chats, const Seen &seen)
 {
     if (seen.method != "GET")
@@ -116,7 +187,8 @@ Reply messages(const ChatState &chats, const Seen &seen)
     const qint64 cursor = page.isEmpty() ? *since : std::max(*since, page.last().value(u"seq"_s).toInteger());
 
     QJsonObject body {{u"ok"_s, true}, {u"conversation_id"_s, conversation->id}, {u"messages"_s, list},
-        {u"cursor"_s, cursor}, {u"has_more"_s, more}, {u"activity_cursor"_s, *activitySince}};
+        {u"cursor"_s, cursor}, {u"has_more"_s, more}};
+    addActivity(body, chats, seen, conversation->id, *activitySince);
     if (conversation->project)
         body.insert(u"project_id"_s, *conversation->project);
     return Reply::page(QJsonDocument(body).toJson(QJsonDocument::Compact), seen.header("x-qv-have"));

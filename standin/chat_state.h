@@ -4,15 +4,47 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
+
+#include <optional>
 
 // The chats of every user, as the chat routes serve them: per user and conversation ("main" or
 // "project:<id>") the messages in seq order, each a JSON object under the client's keys ("seq",
-// "role", "text", "created_at", …). Tests and other route files read and change it through
-// Standin::state<ChatState>(). Main thread only.
+// "role", "text", "created_at", …), and what the agent does there: its live runs, the activity
+// records of its runs and the state of each task. Tests and other route files read and change it
+// through Standin::state<ChatState>(). Main thread only.
 struct ChatState
 {
     static constexpr QStringView mainChat = u"main";
+
+    // A run live in a conversation, as the page lists it in `live` and `runs`.
+    struct Run
+    {
+        QString id;
+        QString label; // "#<task number>", or any text; may be empty
+        QString text; // the latest progress text
+        qint64 after = 0; // the message it shows under; 0 = none
+        std::optional<qint64> attempt;
+        bool operator==(const Run &) const = default;
+    };
+    struct TaskState
+    {
+        QString runId;
+        QString status;
+        std::optional<qint64> attempt;
+        bool operator==(const TaskState &) const = default;
+    };
+    // What the agent does in one conversation.
+    struct Activity
+    {
+        QList<Run> runs; // in the order they started
+        QList<QJsonObject> records; // ascending "seq", under the client's keys
+        QMap<qint64, TaskState> tasks; // by task number
+        bool listIdle = false; // answer an empty `live` while no run is live
+        bool operator==(const Activity &) const = default;
+    };
+
     // "project:<id>".
     static QString projectChat(qint64 projectId);
 
@@ -29,9 +61,43 @@ struct ChatState
     // Sets one key of message `seq`, or removes it for an undefined value; false when no such message.
     bool set(const QString &user, const QString &conversation, qint64 seq, const QString &key,
         const QJsonValue &value);
-    // Forgets the conversation, so a test can start from an empty or a tiny chat.
+    // Forgets the conversation, its runs, activity and task states included, so a test can start
+    // from an empty or a tiny chat.
     void clear(const QString &user, const QString &conversation);
+
+    // Starts a run: listed live with an empty progress text, and the task its label numbers
+    // reported running on it. Starting a live run again replaces it in its place.
+    void startRun(const QString &user, const QString &conversation, const QString &runId,
+        const QString &label, qint64 after, std::optional<qint64> attempt = std::nullopt);
+    // Sets a live run's progress text and logs it as an activity record; returns the record's seq,
+    // 0 (and nothing done) when the run is not live.
+    qint64 progress(
+        const QString &user, const QString &conversation, const QString &runId, const QString &text);
+    // Logs a tool step of a live run as an activity record; returns its seq, 0 when the run is not live.
+    qint64 tool(const QString &user, const QString &conversation, const QString &runId, const QString &name,
+        const QString &summary, const QString &status);
+    // Ends a live run: it leaves the live list, a finishing record with `outcome` is logged, and the
+    // task its label numbers takes `outcome` as its status. Returns the record's seq, 0 when the run
+    // is not live.
+    qint64 endRun(
+        const QString &user, const QString &conversation, const QString &runId, const QString &outcome);
+    // Sets what the page's `task_states` says of task `taskNumber`.
+    void setTaskState(const QString &user, const QString &conversation, qint64 taskNumber,
+        const QString &runId, const QString &status, std::optional<qint64> attempt = std::nullopt);
+    // Whether the page answers an empty `live` list while no run is live; by default it leaves
+    // `live` out then.
+    void setListIdle(const QString &user, const QString &conversation, bool list);
+    // The conversation's runs, records and task states; empty for one never written.
+    Activity activity(const QString &user, const QString &conversation) const;
+    // At most `limit` activity records with a seq above `since`, in seq order.
+    QList<QJsonObject> activityAfter(
+        const QString &user, const QString &conversation, qint64 since, int limit) const;
+    // The task number a label names: a positive whole number once "#" and spaces are trimmed at
+    // both ends ("#311", " 7 "); none for any other label.
+    static std::optional<qint64> taskNumberOf(const QString &label);
 
     // user → conversation → messages, ascending seq, each seq once.
     QHash<QString, QHash<QString, QList<QJsonObject>>> chats;
+    // user → conversation → what the agent does there.
+    QHash<QString, QHash<QString, Activity>> activities;
 };

@@ -2,6 +2,7 @@
 
 #include "core/lang.h"
 #include "core/markup.h"
+#include "core/word.h"
 #include "chat/chat_store.h"
 
 using namespace Qt::StringLiterals;
@@ -9,9 +10,10 @@ using namespace Qt::StringLiterals;
 ChatListModel::ChatListModel(ChatStore &store, QObject *parent)
     : QAbstractListModel(parent)
     , m_store(&store)
-    , m_messages(store.messages())
+    , m_rows(store.rows())
+    , m_ids(ChatStore::rowIds(m_rows))
 {
-    connect(&store, &ChatStore::messagesChanged, this, &ChatListModel::follow);
+    connect(&store, &ChatStore::rowsChanged, this, &ChatListModel::follow);
 }
 
 QString ChatListModel::author(const QString &role)
@@ -31,16 +33,52 @@ Qt::LayoutDirection ChatListModel::direction(QStringView text)
     return *rtl ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
+QString ChatListModel::laneText(const ChatLane &lane)
+{
+    QStringList lines;
+    if (!lane.finished)
+        lines.append(L::t(u"עובד על זה…"_s, u"Working on it…"_s));
+    else if (lane.outcome)
+        lines.append(Word::of(*lane.outcome));
+    if (!lane.summaries.isEmpty())
+        lines.append(lane.summaries.last());
+    if (!lane.tools.isEmpty())
+        lines.append(L::t(u"כלים: %1"_s, u"Tools: %1"_s, u"Инструменты: %1"_s).arg(lane.tools.size()));
+    return lines.join(u'\n');
+}
+
 int ChatListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_messages.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant ChatListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ChatMessage &message = m_messages.at(index.row());
+    const ChatRow &row = m_rows.at(index.row());
+    if (const ChatLane *lane = row.lane()) {
+        const QString text = laneText(*lane);
+        switch (role) {
+        case Qt::DisplayRole:
+            return text;
+        case AuthorRole:
+            return lane->label.isEmpty() ? author(u"assistant"_s) : lane->label;
+        case MessageRoleRole:
+            return u"lane"_s;
+        case SeqRole:
+            return lane->after;
+        case IdRole:
+            return m_ids.at(index.row());
+        case DirectionRole:
+            return QVariant::fromValue(direction(text));
+        case LaneRole:
+            return true;
+        default:
+            return {};
+        }
+    }
+    const ChatMessage &message = *row.message();
     switch (role) {
     case Qt::DisplayRole:
         return message.text;
@@ -51,9 +89,11 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
     case SeqRole:
         return message.seq;
     case IdRole:
-        return message.id();
+        return m_ids.at(index.row());
     case DirectionRole:
         return QVariant::fromValue(direction(message.text));
+    case LaneRole:
+        return false;
     default:
         return {};
     }
@@ -67,6 +107,7 @@ QHash<int, QByteArray> ChatListModel::roleNames() const
     names.insert(SeqRole, "seq");
     names.insert(IdRole, "messageId");
     names.insert(DirectionRole, "direction");
+    names.insert(LaneRole, "lane");
     return names;
 }
 
@@ -74,34 +115,53 @@ void ChatListModel::follow()
 {
     if (!m_store)
         return;
-    const QList<ChatMessage> &next = m_store->messages();
-    const qsizetype kept = m_messages.size();
-    bool sameFront = next.size() >= kept;
-    for (qsizetype i = 0; sameFront && i < kept; ++i)
-        sameFront = next.at(i).id() == m_messages.at(i).id();
-    if (!sameFront) {
+    const QList<ChatRow> &next = m_store->rows();
+    const QStringList ids = ChatStore::rowIds(next);
+    // The same ids before and after one place: rows were added or removed there.
+    qsizetype front = 0;
+    const qsizetype shorter = std::min(ids.size(), m_ids.size());
+    while (front < shorter && ids[front] == m_ids[front])
+        ++front;
+    qsizetype back = 0;
+    while (back < shorter - front && ids[ids.size() - 1 - back] == m_ids[m_ids.size() - 1 - back])
+        ++back;
+    const qsizetype removed = m_ids.size() - front - back;
+    const qsizetype added = ids.size() - front - back;
+    if (removed > 0 && added > 0) {
         beginResetModel();
-        m_messages = next;
+        m_rows = next;
+        m_ids = ids;
         endResetModel();
         return;
     }
-
-    // Rows whose content changed, announced as runs of neighbours so a long edit is one signal.
+    // Rows kept whose content changed, announced as runs of neighbours.
     QList<std::pair<int, int>> changed;
-    for (qsizetype i = 0; i < kept; ++i) {
-        if (next.at(i) == m_messages.at(i))
-            continue;
-        if (!changed.isEmpty() && changed.last().second == int(i) - 1)
-            changed.last().second = int(i);
+    const auto compare = [&](qsizetype oldAt, qsizetype newAt) {
+        if (m_rows.at(oldAt) == next.at(newAt))
+            return;
+        const int at = int(newAt);
+        if (!changed.isEmpty() && changed.last().second == at - 1)
+            changed.last().second = at;
         else
-            changed.append({int(i), int(i)});
-    }
-    if (next.size() > kept) {
-        beginInsertRows({}, int(kept), int(next.size()) - 1);
-        m_messages = next;
+            changed.append({at, at});
+    };
+    for (qsizetype i = 0; i < front; ++i)
+        compare(i, i);
+    for (qsizetype i = 0; i < back; ++i)
+        compare(m_ids.size() - back + i, ids.size() - back + i);
+    if (added > 0) {
+        beginInsertRows({}, int(front), int(front + added) - 1);
+        m_rows = next;
+        m_ids = ids;
         endInsertRows();
+    } else if (removed > 0) {
+        beginRemoveRows({}, int(front), int(front + removed) - 1);
+        m_rows = next;
+        m_ids = ids;
+        endRemoveRows();
     } else {
-        m_messages = next;
+        m_rows = next;
+        m_ids = ids;
     }
     for (const auto &[first, last] : changed)
         Q_EMIT dataChanged(index(first), index(last));

@@ -4,14 +4,18 @@
 #include <QList>
 #include <QPointer>
 
+#include <QStringList>
+
 #include "core/chat_records.h"
+#include "chat/chat_lane.h"
 
 class ChatStore;
 
-// The messages of a chat store as list rows, one per message in display order. The model keeps
-// its own copy of the list, so that a change of the store can be told apart from the rows the
-// view already has: a longer list with the same ids in front is an insert at the end, the same
-// ids with other content change those rows only, and anything else resets the model.
+// The rows of a chat store: its messages in display order with the lanes of their runs after
+// them. The model keeps its own copy of the rows, so that a change of the store can be told apart
+// from the rows the view already has: rows added or removed in one place are an insert or a
+// removal there, the same ids with other content change those rows only (a streaming lane is one
+// dataChanged), and anything else resets the model.
 class ChatListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -26,6 +30,8 @@ public:
         // Qt::LayoutDirection of the text; Qt::LayoutDirectionAuto for a text without letters,
         // which follows the view.
         DirectionRole,
+        // True for the row of a run's lane.
+        LaneRole,
     };
 
     explicit ChatListModel(ChatStore &store, QObject *parent = nullptr);
@@ -34,6 +40,9 @@ public:
     static QString author(const QString &role);
     // The direction a text is laid out in: its lean, Auto when it has no letters.
     static Qt::LayoutDirection direction(QStringView text);
+    // What a lane row says: its state ("Working on it…" or the outcome word), its latest summary
+    // and how many tool steps it took.
+    static QString laneText(const ChatLane &lane);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -43,5 +52,6 @@ private:
     void follow();
 
     QPointer<ChatStore> m_store;
-    QList<ChatMessage> m_messages;
+    QList<ChatRow> m_rows;
+    QStringList m_ids;
 };

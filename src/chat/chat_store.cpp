@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,39 @@ constexpr double composerQuiet = 0.5; // seconds after the last edit of a burst
 constexpr double composerLongest = 2; // seconds of unsaved edits before a save at once
 constexpr int pagesPerRefresh = 100;
 constexpr qsizetype tasksAsked = 200;
+constexpr int historyVersion = 2;
+constexpr double lanePace = 1.0; // seconds between shows of text-only lane changes
+constexpr double activityQuiet = 0.4; // seconds a history write waits for more changes
+constexpr qsizetype historyKept = 120;
+
+const QStringList terminalStatuses
+    = {u"completed"_s, u"blocked"_s, u"interrupted"_s, u"cancelled"_s, u"error"_s};
+
+bool isTerminal(const QString &status)
+{
+    return terminalStatuses.contains(status);
+}
+
+// Whether the lanes changed in what the rows show at once.
+bool movedBetween(const QList<ChatLane> &before, const QList<ChatLane> &after)
+{
+    if (before.size() != after.size())
+        return true;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const ChatLane &a = before[i];
+        const ChatLane &b = after[i];
+        if (a.id != b.id || a.finished != b.finished || a.outcome != b.outcome || a.after != b.after
+            || a.label != b.label)
+            return true;
+    }
+    return false;
+}
+
+QString historyFile(const QString &key)
+{
+    const QString file = Transcript::file(key, historyVersion);
+    return file.isEmpty() ? QString() : file + u".activity"_s;
+}
 
 QString projectsKey()
 {
@@ -218,7 +254,9 @@ void ChatStore::jumpToNewest()
 void ChatStore::setMessages(QList<ChatMessage> messages)
 {
     m_messages = std::move(messages);
+    m_builtRows.reset();
     Q_EMIT messagesChanged();
+    Q_EMIT rowsChanged();
     Q_EMIT changed();
 }
 
@@ -252,8 +290,11 @@ void ChatStore::reset()
 {
     saveComposer();
     m_composerSave = 0;
+    m_activitySave = 0;
+    endActivityLoad();
     m_messages.clear();
-    m_lanes.clear();
+    m_builtRows.reset();
+    setLanes({});
     m_activityHistory.clear();
     m_seen.clear();
     m_awaitingRun.clear();
@@ -274,6 +315,7 @@ void ChatStore::reset()
     m_sendError.clear();
     m_loading = true;
     Q_EMIT messagesChanged();
+    Q_EMIT rowsChanged();
     Q_EMIT changed();
 }
 
@@ -284,6 +326,7 @@ void ChatStore::activate()
         return;
     reset();
     m_account = user;
+    QCoro::connect(loadActivity(storageKey()), this, [] {});
     m_outbox = ChatOutbox::read(storageKey());
     m_draft->setText(m_outbox.composerText.value_or(QString()));
     scheduleComposerSave();
@@ -515,6 +558,9 @@ QCoro::Task<> ChatStore::load()
 {
     QPointer self(this);
     const QString account = m_account;
+    co_await activityLoaded();
+    if (!self || m_account != account)
+        co_return;
     const QString path
         = m_scope.path(u"webapi/messages?since=%1&activity_since=%2"_s.arg(m_cursor).arg(m_activityCursor));
     std::shared_ptr<const MessagesFeed> page;
@@ -594,6 +640,9 @@ QCoro::Task<> ChatStore::runRefresh()
 {
     QPointer self(this);
     const QString account = m_account;
+    co_await activityLoaded();
+    if (!self || m_account != account)
+        co_return;
     for (int pages = 1;; ++pages) {
         const qint64 cursorBefore = m_cursor;
         const qint64 activityBefore = m_activityCursor;
@@ -642,13 +691,17 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
             u"Полученный чат не относится к этому проекту."_s));
         return false;
     }
-    QList<ChatMessage> messages = m_messages;
+    // Worked on in place (taken, not copied: a long chat is megabytes of messages) and given back
+    // below; nothing in between reads m_messages.
+    QList<ChatMessage> messages = std::exchange(m_messages, {});
+    const QList<Lane> lanesBefore = m_lanes;
     bool touched = false;
     if (replacing) {
         touched = messages.removeIf([](const ChatMessage &message) { return message.seq > 0; }) > 0;
         m_seen.clear();
     }
     QList<QString> started;
+    QList<QString> settled;
     for (const ChatMessage &m : page.messages) {
         if (m.seq > 0) {
             const QString key = u"seq:"_s + QString::number(m.seq);
@@ -670,11 +723,10 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
             const bool queued = std::any_of(m_outbox.turns.cbegin(), m_outbox.turns.cend(),
                 [&turnId](const ChatOutbox::Turn &turn) { return turn.id == turnId; });
             if (queued) {
-                acknowledge(turnId);
+                settled.append(turnId);
                 if (m.runId && !m.runId->isEmpty()) {
                     m_awaitingRun.insert(*m.runId);
                     started.append(*m.runId);
-                    poll(*m.runId);
                 }
             }
         }
@@ -697,13 +749,15 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         const qint64 old = replaced->seq;
         if (old > 0 && old != m.seq) {
             // Telegram renumbered the message: what was anchored after it follows.
-            for (ChatLane &lane : m_lanes) {
+            for (Lane &lane : m_lanes) {
                 if (lane.after == old)
                     lane.after = m.seq;
             }
-            for (ChatLane &lane : m_activityHistory) {
-                if (lane.after == old)
+            for (Lane &lane : m_activityHistory) {
+                if (lane.after == old) {
                     lane.after = m.seq;
+                    m_builtRows.reset();
+                }
             }
             for (ChatOutbox::Turn &turn : m_outbox.turns) {
                 if (turn.afterSeq == old)
@@ -712,10 +766,17 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         }
         *replaced = m;
     }
-    if (touched) {
-        m_messages = ordered(messages, m_outbox.turns);
-        Q_EMIT messagesChanged();
-    }
+    if (touched)
+        setMessages(ordered(std::move(messages), m_outbox.turns));
+    else
+        m_messages = std::move(messages);
+    if (m_lanes != lanesBefore)
+        lanesMoved(lanesBefore);
+    // Settling and polling read the store, so they run once the list is back in place.
+    for (const QString &turn : std::as_const(settled))
+        acknowledge(turn);
+    for (const QString &run : std::as_const(started))
+        poll(run);
     for (const QString &run : std::as_const(started))
         upsert(run, {}, L::t(u"עובד על זה"_s, u"Working on it"_s), std::nullopt);
     m_cursor = std::max(m_cursor, page.cursor);
@@ -729,6 +790,27 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
 }
 
 QList<ChatMessage> ChatStore::ordered(
+    const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns)
+{
+    const std::vector<qsizetype> order = displayOrder(messages, turns);
+    QList<ChatMessage> out;
+    out.reserve(messages.size());
+    for (const qsizetype i : order)
+        out.append(messages[i]);
+    return out;
+}
+
+QList<ChatMessage> ChatStore::ordered(QList<ChatMessage> &&messages, const QList<ChatOutbox::Turn> &turns)
+{
+    const std::vector<qsizetype> order = displayOrder(messages, turns);
+    QList<ChatMessage> out;
+    out.reserve(messages.size());
+    for (const qsizetype i : order)
+        out.append(std::move(messages[i]));
+    return out;
+}
+
+std::vector<qsizetype> ChatStore::displayOrder(
     const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns)
 {
     // Server order: time, then the Telegram number (else seq), then seq.
@@ -802,11 +884,7 @@ QList<ChatMessage> ChatStore::ordered(
             return false; // the same seq twice: the list's own order
         return messages[a].id() < messages[b].id();
     });
-    QList<ChatMessage> out;
-    out.reserve(messages.size());
-    for (const qsizetype i : order)
-        out.append(messages[i]);
-    return out;
+    return order;
 }
 
 void ChatStore::orderMessages()
@@ -840,7 +918,7 @@ void ChatStore::hydrate()
         m_seen.insert(u"seq:"_s + QString::number(message.seq));
         highest = std::max(highest, message.seq);
     }
-    setMessages(ordered(read, m_outbox.turns));
+    setMessages(ordered(std::move(read), m_outbox.turns));
     m_cursor = highest;
     m_cachedSeq = highest;
     setLoading(false);
@@ -883,16 +961,528 @@ void ChatStore::saveOutbox()
     Q_EMIT changed();
 }
 
-// ---- filled in by the live chat and the delivery
+// ---- rows and lanes
 
-QCoro::Task<> ChatStore::absorbActivity(std::shared_ptr<const MessagesFeed>)
+const QList<ChatStore::Row> &ChatStore::rows() const
 {
-    co_return;
+    if (!m_builtRows)
+        m_builtRows = buildRows();
+    return *m_builtRows;
 }
 
-void ChatStore::reconcile(const MessagesFeed &) { }
+QList<ChatStore::Row> ChatStore::buildRows() const
+{
+    QSet<qint64> loaded;
+    for (const ChatMessage &message : m_messages) {
+        if (message.seq > 0)
+            loaded.insert(message.seq);
+    }
+    QList<Lane> shown;
+    for (const Lane &lane : m_activityHistory) {
+        if (lane.after > 0 && loaded.contains(lane.after))
+            shown.append(lane);
+    }
+    const QList<Lane> lanes = Lane::coalesced(shown + m_lanes);
+    QList<Row> rows;
+    rows.reserve(m_messages.size() + lanes.size());
+    if (lanes.isEmpty()) {
+        for (const ChatMessage &message : m_messages)
+            rows.append(Row {message});
+        return rows;
+    }
+    QHash<qint64, QList<qsizetype>> byAnchor;
+    for (qsizetype i = 0; i < lanes.size(); ++i)
+        byAnchor[lanes[i].after].append(i);
+    std::vector<bool> placed(size_t(lanes.size()), false);
+    for (const ChatMessage &message : m_messages) {
+        rows.append(Row {message});
+        if (message.seq < 1)
+            continue;
+        const auto group = byAnchor.constFind(message.seq);
+        if (group == byAnchor.cend())
+            continue;
+        for (const qsizetype i : *group) {
+            // A message held twice under one seq takes its lanes once.
+            if (placed[size_t(i)])
+                continue;
+            rows.append(Row {lanes[i]});
+            placed[size_t(i)] = true;
+        }
+    }
+    // Lanes without an anchor, or under a message not loaded, come last.
+    for (qsizetype i = 0; i < lanes.size(); ++i) {
+        if (!placed[size_t(i)])
+            rows.append(Row {lanes[i]});
+    }
+    return rows;
+}
 
-void ChatStore::upsert(const QString &, const QString &, const QString &, std::optional<qint64>) { }
+QStringList ChatStore::rowIds(const QList<Row> &rows)
+{
+    QStringList ids;
+    ids.reserve(rows.size());
+    QSet<QString> used;
+    used.reserve(rows.size());
+    for (const Row &row : rows) {
+        QString id = row.id();
+        // Two runs of one task under one message share the row id of their form; the list, its
+        // pins and reading positions need one key per row.
+        if (row.isLane() && used.contains(id))
+            id += u':' + row.lane()->id;
+        used.insert(id);
+        ids.append(id);
+    }
+    return ids;
+}
+
+qint64 ChatStore::anchorSeq() const
+{
+    for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
+        if (it->seq >= 1)
+            return it->seq;
+    }
+    return 0;
+}
+
+void ChatStore::setLanes(QList<Lane> lanes)
+{
+    if (lanes == m_lanes)
+        return; // nothing to show, now or later
+    const QList<Lane> before = std::exchange(m_lanes, std::move(lanes));
+    lanesMoved(before);
+}
+
+void ChatStore::setHistory(QList<Lane> history)
+{
+    m_activityHistory = std::move(history);
+    m_builtRows.reset();
+    Q_EMIT rowsChanged();
+    Q_EMIT changed();
+}
+
+void ChatStore::lanesMoved(const QList<Lane> &previous)
+{
+    if (movedBetween(previous, m_lanes)) {
+        showLanes();
+        return;
+    }
+    // Low Power Mode has no source here: the pace is always one second.
+    const double wait = lanePace - (Clock::shared().now() - m_laneShown);
+    if (wait <= 0) {
+        showLanes();
+        return;
+    }
+    if (m_lanePace != 0)
+        return; // the pending show takes this change along
+    m_lanePace = ++m_tickets;
+    QCoro::connect(paceLater(m_lanePace, wait), this, [] {});
+}
+
+QCoro::Task<> ChatStore::paceLater(int ticket, double wait)
+{
+    QPointer self(this);
+    co_await Clock::shared().sleep(wait);
+    if (self && m_lanePace == ticket)
+        showLanes();
+}
+
+void ChatStore::showLanes()
+{
+    m_lanePace = 0;
+    m_laneShown = Clock::shared().now();
+    m_builtRows.reset();
+    Q_EMIT rowsChanged();
+    Q_EMIT changed();
+}
+
+void ChatStore::upsert(
+    const QString &id, const QString &label, const QString &text, std::optional<qint64> attempt)
+{
+    if (id.isEmpty())
+        return;
+    orderMessages();
+    const auto live
+        = std::find_if(m_lanes.cbegin(), m_lanes.cend(), [&id](const Lane &lane) { return lane.id == id; });
+    if (live == m_lanes.cend()) {
+        qint64 anchor = anchorSeq();
+        for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
+            if (it->role == u"user"_s && it->runId == id && it->seq >= 1) {
+                anchor = it->seq;
+                break;
+            }
+        }
+        Lane lane;
+        lane.id = id;
+        lane.label = label;
+        lane.after = anchor;
+        lane.attempt = attempt;
+        lane.record(text);
+        merge(m_lanes + QList<Lane> {lane});
+    } else {
+        const qsizetype at = live - m_lanes.cbegin();
+        if (attempt) {
+            QList<Lane> next = m_lanes;
+            next[at].attempt = attempt;
+            setLanes(std::move(next));
+        }
+        if (!text.isEmpty()) {
+            QList<Lane> next = m_lanes;
+            next[at].record(text);
+            setLanes(std::move(next));
+        }
+        if (!label.isEmpty() && label != m_lanes[at].label) {
+            QList<Lane> next = m_lanes;
+            next[at].label = label;
+            setLanes(std::move(next));
+            // The new label may name a task whose earlier runs are in the history.
+            const Lane relabelled = m_lanes[at];
+            QList<Lane> same;
+            for (const Lane &old : std::as_const(m_activityHistory)) {
+                if (Lane::sameRun(old, relabelled))
+                    same.append(old);
+            }
+            if (!same.isEmpty()) {
+                const QList<Lane> folded = Lane::coalesced(same + QList<Lane> {relabelled});
+                if (!folded.isEmpty()) {
+                    QList<Lane> replaced = m_lanes;
+                    replaced[at] = folded.last();
+                    setLanes(std::move(replaced));
+                    const Lane kept = m_lanes[at];
+                    QList<Lane> history = m_activityHistory;
+                    history.removeIf([&kept](const Lane &old) { return Lane::sameRun(old, kept); });
+                    setHistory(std::move(history));
+                }
+            }
+        }
+    }
+    setLanes(Lane::coalesced(m_lanes));
+    saveActivity();
+}
+
+// ---- activity
+
+QCoro::Task<> ChatStore::absorbActivity(std::shared_ptr<const MessagesFeed> page)
+{
+    QPointer self(this);
+    const QList<ActivityUpdate> updates = page->activity.value_or(QList<ActivityUpdate> {});
+    const qint64 pageCursor = page->activityCursor.value_or(0);
+    if (updates.isEmpty()) {
+        m_activityCursor = std::max(m_activityCursor, pageCursor);
+        co_return;
+    }
+    const QString account = m_account;
+    QFuture<QList<Lane>> replaying = QtConcurrent::run(&Lane::replayed, updates, m_activityHistory + m_lanes);
+    const QList<Lane> touched = co_await replaying;
+    if (!self || m_account != account)
+        co_return; // another account's records: fetched again for the right one
+    for (Lane lane : touched) {
+        const QList<Lane> known = Lane::coalesced(m_activityHistory + m_lanes);
+        const auto same = std::find_if(
+            known.crbegin(), known.crend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
+        if (same != known.crend()) {
+            if (same->eventCursor.value_or(0) >= lane.eventCursor.value_or(0))
+                continue; // applied already, by another page or the stored history
+            const QList<Lane> folded = Lane::coalesced({*same, lane});
+            if (!folded.isEmpty())
+                lane = folded.last();
+        }
+        QList<Lane> history = m_activityHistory;
+        if (history.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); }) > 0)
+            setHistory(std::move(history));
+        QList<Lane> lanes = m_lanes;
+        lanes.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); });
+        setLanes(std::move(lanes));
+        if (lane.finished) {
+            archive(lane);
+        } else {
+            if (lane.after == 0)
+                lane.after = anchorSeq();
+            setLanes(m_lanes + QList<Lane> {lane});
+        }
+    }
+    saveActivity();
+    m_activityCursor = std::max(m_activityCursor, pageCursor);
+}
+
+void ChatStore::archive(Lane lane)
+{
+    lane.finished = true;
+    setHistory(Lane::coalesced(m_activityHistory + QList<Lane> {lane}));
+}
+
+void ChatStore::finishActivity(const QString &id, std::optional<QString> outcome)
+{
+    const QList<Lane> live = m_lanes;
+    for (const Lane &lane : live) {
+        if (lane.id != id)
+            continue;
+        Lane done = lane;
+        done.finished = true;
+        // A run that never reported more than a placeholder leaves no history lane.
+        setHistory(Lane::coalesced(m_activityHistory + QList<Lane> {done}));
+    }
+    QList<Lane> remaining = m_lanes;
+    remaining.removeIf([&id](const Lane &lane) { return lane.id == id; });
+    setLanes(std::move(remaining));
+    if (outcome) {
+        for (qsizetype i = 0; i < m_activityHistory.size(); ++i) {
+            if (m_activityHistory[i].id != id || m_activityHistory[i].outcome == outcome)
+                continue;
+            QList<Lane> history = m_activityHistory;
+            history[i].outcome = outcome;
+            setHistory(std::move(history));
+        }
+    }
+    saveActivity();
+}
+
+void ChatStore::saveActivity()
+{
+    if (m_account.isEmpty() || m_activitySave != 0)
+        return;
+    m_activitySave = ++m_tickets;
+    QCoro::connect(saveActivityLater(m_activitySave, storageKey()), this, [] {});
+}
+
+QCoro::Task<> ChatStore::saveActivityLater(int ticket, QString key)
+{
+    QPointer self(this);
+    co_await Clock::shared().sleep(activityQuiet);
+    if (!self)
+        co_return;
+    // Never write a history that is still being read from the file.
+    co_await activityLoaded();
+    if (!self || m_activitySave != ticket)
+        co_return;
+    m_activitySave = 0;
+    if (storageKey() != key || m_account.isEmpty())
+        co_return;
+    const QList<Lane> kept = keptHistory(m_activityHistory);
+    const QString file = historyFile(key);
+    if (!file.isEmpty())
+        QCoro::connect(Transcript::writeActivity(file, kept + m_lanes), this, [] {});
+}
+
+QList<ChatStore::Lane> ChatStore::keptHistory(const QList<Lane> &history)
+{
+    if (history.size() <= historyKept)
+        return history;
+    const QList<Lane> dropped = history.mid(0, history.size() - historyKept);
+    QList<Lane> kept = history.mid(history.size() - historyKept);
+    // The lane with the highest event cursor stays in the file, so a restart does not fetch and
+    // apply again what it already has.
+    qsizetype keeper = 0;
+    for (qsizetype i = 1; i < dropped.size(); ++i) {
+        if (dropped[i].eventCursor.value_or(0) > dropped[keeper].eventCursor.value_or(0))
+            keeper = i;
+    }
+    const qint64 cursor = dropped[keeper].eventCursor.value_or(0);
+    std::optional<qint64> highestKept;
+    for (const Lane &lane : std::as_const(kept)) {
+        if (lane.eventCursor)
+            highestKept = std::max(highestKept.value_or(*lane.eventCursor), *lane.eventCursor);
+    }
+    if (highestKept ? *highestKept < cursor : cursor > 0)
+        kept.prepend(dropped[keeper]);
+    return kept;
+}
+
+QCoro::Task<> ChatStore::loadActivity(QString key)
+{
+    QPointer self(this);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_activityLoad = promise;
+    m_activityLoaded = promise->future();
+    QFuture<QList<Lane>> reading = QtConcurrent::run(
+        [](QString file) {
+            QList<Lane> lanes = Transcript::readActivity(file);
+            for (Lane &lane : lanes)
+                lane.finished = true;
+            return Lane::coalesced(lanes);
+        },
+        historyFile(key));
+    const QList<Lane> loaded = co_await reading;
+    if (self && m_activityLoad == promise && storageKey() == key && !m_account.isEmpty()) {
+        if (!loaded.isEmpty()) {
+            for (const Lane &lane : loaded)
+                m_activityCursor = std::max(m_activityCursor, lane.eventCursor.value_or(0));
+            setHistory(Lane::coalesced(m_activityHistory + loaded));
+        }
+    }
+    if (self && m_activityLoad == promise)
+        m_activityLoad.reset();
+    promise->finish();
+}
+
+QCoro::Task<> ChatStore::activityLoaded()
+{
+    if (!m_activityLoad)
+        co_return;
+    QFuture<void> loaded = m_activityLoaded;
+    co_await loaded;
+}
+
+void ChatStore::endActivityLoad()
+{
+    // Whoever waits on the load goes on and finds the store reset.
+    if (auto load = std::exchange(m_activityLoad, nullptr))
+        load->finish();
+}
+
+// ---- reconciling with the page
+
+QString ChatStore::anchorsKey() const
+{
+    return u"chat.laneAnchors."_s + storageKey();
+}
+
+void ChatStore::reconcile(const MessagesFeed &page)
+{
+    if (page.live) {
+        QList<Lane> incoming;
+        for (const LiveLane &live : *page.live + page.runs.value_or(QList<LiveLane> {})) {
+            Lane lane;
+            lane.id = live.id;
+            lane.label = live.label.value_or(QString());
+            lane.text = live.text;
+            lane.after = live.after.value_or(0);
+            lane.attempt = live.attempt;
+            incoming.append(lane);
+        }
+        merge(incoming);
+    }
+    if (!page.taskStates)
+        return;
+    const QMap<QString, TaskActivityState> &states = *page.taskStates;
+    bool marks = false;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        bool ok = false;
+        const qint64 number = it.key().toLongLong(&ok);
+        if (ok && isTerminal(it->status) && m_cancellingTasks.remove(number))
+            marks = true;
+    }
+    if (marks)
+        Q_EMIT changed();
+    const auto stateOf = [&states](const Lane &lane) -> const TaskActivityState * {
+        const std::optional<qint64> number = lane.taskNumber();
+        if (!number)
+            return nullptr;
+        const auto found = states.constFind(QString::number(*number));
+        return found == states.cend() ? nullptr : &*found;
+    };
+    // The task went on with another run, or another attempt of it.
+    const auto movedOn = [](const Lane &lane, const TaskActivityState &state) {
+        return (lane.id.startsWith(u"run_"_s) && !state.runId.isEmpty() && state.runId != lane.id)
+            || (lane.attempt && state.attempt && *lane.attempt != *state.attempt);
+    };
+    const QList<Lane> live = m_lanes;
+    for (const Lane &lane : live) {
+        const TaskActivityState *state = stateOf(lane);
+        if (!state)
+            continue;
+        if (movedOn(lane, *state) || isTerminal(state->status)) {
+            m_awaitingRun.remove(lane.id);
+            finishActivity(lane.id, std::nullopt);
+        }
+    }
+    QList<Lane> history = m_activityHistory;
+    bool written = false;
+    for (Lane &lane : history) {
+        const TaskActivityState *state = stateOf(lane);
+        if (!state)
+            continue;
+        const QString key = lane.activityKey();
+        const bool overtaken = std::any_of(m_lanes.cbegin(), m_lanes.cend(),
+            [&key, &lane](const Lane &each) { return each.activityKey() == key && each.after > lane.after; });
+        std::optional<QString> outcome;
+        if (movedOn(lane, *state) || overtaken) {
+            if (lane.outcome != u"completed"_s && lane.outcome != u"cancelled"_s)
+                outcome = u"continued"_s;
+        } else if (isTerminal(state->status)) {
+            outcome = state->status;
+        }
+        if (outcome && lane.outcome != outcome) {
+            lane.outcome = outcome;
+            written = true;
+        }
+    }
+    if (written)
+        setHistory(std::move(history));
+    saveActivity();
+}
+
+void ChatStore::merge(const QList<Lane> &incoming)
+{
+    const qint64 fallback = anchorSeq();
+    const QVariantMap stored = Defaults::value(anchorsKey()).toMap();
+    QSet<qint64> loaded;
+    for (const ChatMessage &message : std::as_const(m_messages))
+        loaded.insert(message.seq);
+    const QList<Lane> known = Lane::coalesced(m_activityHistory + m_lanes);
+    QList<Lane> next;
+    for (const Lane &in : incoming) {
+        Lane merged = in;
+        qint64 anchor = fallback;
+        if (const auto found = stored.constFind(in.id); found != stored.cend()) {
+            bool ok = false;
+            const qint64 seq = found->toLongLong(&ok);
+            if (ok && loaded.contains(seq))
+                anchor = seq;
+        }
+        const auto same = std::find_if(
+            known.crbegin(), known.crend(), [&in](const Lane &each) { return Lane::sameRun(each, in); });
+        const Lane *e = same == known.crend() ? nullptr : &*same;
+        merged.after = e && e->after > 0 ? e->after : (in.after != 0 ? in.after : anchor);
+        merged.label = !in.label.isEmpty() ? in.label : (e ? e->label : QString());
+        merged.summaries = e ? e->summaries : QStringList();
+        merged.tools = e ? e->tools : QList<Activity>();
+        merged.eventCursor = e ? e->eventCursor : std::nullopt;
+        merged.replaySummaries = e ? e->replaySummaries : std::nullopt;
+        merged.replayTools = e ? e->replayTools : std::nullopt;
+        merged.attempt = in.attempt ? in.attempt : (e ? e->attempt : std::nullopt);
+        merged.record(in.text);
+        next.append(merged);
+    }
+    next = Lane::coalesced(next);
+    const auto inNext = [&next](const Lane &lane) {
+        return std::any_of(
+            next.cbegin(), next.cend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
+    };
+    const auto keyInNext = [&next](const Lane &lane) {
+        const QString key = lane.activityKey();
+        return std::any_of(
+            next.cbegin(), next.cend(), [&key](const Lane &each) { return each.activityKey() == key; });
+    };
+    for (const Lane &lane : std::as_const(m_lanes)) {
+        if (inNext(lane) || keyInNext(lane))
+            continue;
+        if (m_awaitingRun.contains(lane.id) || lane.activityKey().startsWith(u"task:"_s))
+            next.append(lane);
+    }
+    for (const Lane &lane : std::as_const(m_lanes)) {
+        if (inNext(lane))
+            continue;
+        Lane ended = lane;
+        if (keyInNext(lane))
+            ended.outcome = u"continued"_s;
+        archive(ended);
+    }
+    QList<Lane> history = m_activityHistory;
+    if (history.removeIf([&inNext](const Lane &lane) { return inNext(lane); }) > 0)
+        setHistory(std::move(history));
+    if (next != m_lanes) {
+        setLanes(next);
+        saveActivity();
+    }
+    QVariantMap anchors;
+    for (const Lane &lane : std::as_const(next))
+        anchors.insert(lane.id, lane.after);
+    if (anchors != stored)
+        Defaults::set(anchorsKey(), anchors);
+}
+
+// ---- filled in by the live chat and the delivery
 
 void ChatStore::poll(const QString &) { }
 

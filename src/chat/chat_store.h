@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+#include <QPromise>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -9,9 +11,11 @@
 
 #include <QCoroTask>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/activity_records.h"
 #include "core/chat_records.h"
@@ -29,6 +33,10 @@ class ChatStore final : public QObject
 {
     Q_OBJECT
 public:
+    using Lane = ChatLane;
+    using Activity = ChatActivity;
+    using Row = ChatRow;
+
     // The main chat's store, for the life of the process.
     static ChatStore &shared();
     // The store of a project's chat, made on first use and kept until resetAll(). The project is
@@ -49,8 +57,16 @@ public:
 
     // What the chat screen shows.
     const QList<ChatMessage> &messages() const { return m_messages; }
-    const QList<ChatLane> &lanes() const { return m_lanes; }
-    const QList<ChatLane> &activityHistory() const { return m_activityHistory; }
+    const QList<Lane> &lanes() const { return m_lanes; }
+    const QList<Lane> &activityHistory() const { return m_activityHistory; }
+    // The chat list: the messages with the lanes of their runs after them (built once per change).
+    const QList<Row> &rows() const;
+    QList<Row> buildRows() const;
+    // The rows' identities for the list: the row's own id, and for a lane row that would repeat
+    // an earlier row's id, that id followed by ":" and the lane's id.
+    static QStringList rowIds(const QList<Row> &rows);
+    // The message a new lane or turn hangs under: the last server message, 0 when none.
+    qint64 anchorSeq() const;
     bool connected() const { return m_connected; }
     bool loading() const { return m_loading; }
     int unread() const { return m_unread; }
@@ -110,17 +126,39 @@ public:
     // after the message it was written after (its turn's afterSeq, else by time).
     static QList<ChatMessage> ordered(
         const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns);
+    static QList<ChatMessage> ordered(QList<ChatMessage> &&messages, const QList<ChatOutbox::Turn> &turns);
+    // The indexes of the messages in display order.
+    static std::vector<qsizetype> displayOrder(
+        const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns);
     // "tasks=" of a refresh: the numbers among the lane labels, the 200 highest, ascending.
     static QString taskList(const QList<ChatLane> &history, const QList<ChatLane> &lanes);
 
     // The outbox on disk. Throws what ChatOutbox::write throws.
     void saveOutbox();
 
-    // Parts of the live chat that other parts of the app fill in; here they do nothing yet.
-    QCoro::Task<> absorbActivity(std::shared_ptr<const MessagesFeed> page);
-    void reconcile(const MessagesFeed &page);
+    // Live lanes. `lanes` is not announced by itself: after every change lanesMoved() decides
+    // when the rows show it (structural changes at once, text at most once a second).
+    void lanesMoved(const QList<Lane> &previous);
+    void showLanes();
+    // Opens the lane of a run or updates the live one.
     void upsert(
         const QString &lane, const QString &label, const QString &text, std::optional<qint64> attempt);
+    // Applies a page's activity records (replayed off the main thread).
+    QCoro::Task<> absorbActivity(std::shared_ptr<const MessagesFeed> page);
+    // Closes the live lanes of a run into the history; an outcome is given to its history lanes.
+    void finishActivity(const QString &id, std::optional<QString> outcome);
+    // Writes the history 0.4 s from now (calls meanwhile fold into that one write).
+    void saveActivity();
+    // What of the history goes into its file: the last 120 lanes, and in front of them the
+    // dropped lane with the highest event cursor when no kept lane reaches it.
+    static QList<Lane> keptHistory(const QList<Lane> &history);
+    // Moves a lane into the history, finished.
+    void archive(Lane lane);
+    // Brings the lanes and the history in line with a page's live runs and task states.
+    void reconcile(const MessagesFeed &page);
+    void merge(const QList<Lane> &incoming);
+
+    // Parts of the live chat that other parts of the app fill in; here they do nothing yet.
     void poll(const QString &runId);
     void acknowledge(const QString &turnId);
     QCoro::Task<> drain();
@@ -134,6 +172,8 @@ Q_SIGNALS:
     void changed();
     // The message list changed (order, content or length); followed by changed().
     void messagesChanged();
+    // The rows may have changed (messages, shown lanes or history).
+    void rowsChanged();
 
 private:
     explicit ChatStore(ChatScope scope);
@@ -151,12 +191,28 @@ private:
     void networkChanged(bool usable);
     QCoro::Task<> composerSaveLater(int ticket);
     void writeComposer();
+    void setHistory(QList<Lane> history);
+    // Assigns the lanes and lets lanesMoved() decide when they show.
+    void setLanes(QList<Lane> lanes);
+    QCoro::Task<> paceLater(int ticket, double wait);
+    QCoro::Task<> saveActivityLater(int ticket, QString key);
+    QCoro::Task<> loadActivity(QString key);
+    // Returns once the stored history is in place (at once when no load runs).
+    QCoro::Task<> activityLoaded();
+    void endActivityLoad();
+    QString anchorsKey() const;
 
     ChatScope m_scope;
     QSet<qint64> m_cancellingTasks;
     QList<ChatMessage> m_messages;
-    QList<ChatLane> m_lanes;
-    QList<ChatLane> m_activityHistory;
+    QList<Lane> m_lanes;
+    QList<Lane> m_activityHistory;
+    mutable std::optional<QList<Row>> m_builtRows;
+    double m_laneShown = -std::numeric_limits<double>::infinity();
+    int m_lanePace = 0; // ticket of the pending paced show; 0 for none
+    int m_activitySave = 0; // ticket of the pending history write; 0 for none
+    std::shared_ptr<QPromise<void>> m_activityLoad; // while the stored history is read
+    QFuture<void> m_activityLoaded;
     bool m_connected = false;
     bool m_loading = true;
     int m_unread = 0;

@@ -69,6 +69,32 @@ bool encodeAndWrite(const QString &file, const QList<ChatMessage> &messages)
     return !bytes.isEmpty() && writeNow(file, bytes);
 }
 
+bool encodeAndWriteLanes(const QString &file, const QList<ChatLane> &lanes)
+{
+    QJsonArray array;
+    for (const ChatLane &lane : lanes)
+        array.append(lane.encode());
+    return writeNow(file, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// A file holding one JSON array of records; nothing for a missing, torn or foreign file.
+template <typename T> QList<T> readArray(const QString &file)
+{
+    if (file.isEmpty())
+        return {};
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(in.readAll());
+    if (!document.isArray())
+        return {};
+    try {
+        return Json(document.array()).as<QList<T>>();
+    } catch (const Decode::Error &) {
+        return {};
+    }
+}
+
 void removeFolder(const QString &dir)
 {
     const QFileInfo info(dir);
@@ -107,21 +133,9 @@ QByteArray encode(const QList<ChatMessage> &messages)
 
 QList<ChatMessage> read(const QString &file)
 {
-    if (file.isEmpty())
-        return {};
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument document = QJsonDocument::fromJson(in.readAll());
-    if (!document.isArray())
-        return {};
     // All or nothing: the store's cursor becomes the highest seq read, so a message skipped here
     // would never be fetched again, while an empty cache only makes the next load a full one.
-    try {
-        return Json(document.array()).as<QList<ChatMessage>>();
-    } catch (const Decode::Error &) {
-        return {};
-    }
+    return readArray<ChatMessage>(file);
 }
 
 QCoro::Task<> write(QString file, QByteArray bytes)
@@ -138,6 +152,20 @@ QCoro::Task<> write(QString file, QList<ChatMessage> messages)
     if (file.isEmpty())
         co_return;
     QFuture<bool> writing = QtConcurrent::run(&disk(), &encodeAndWrite, file, messages);
+    const bool written = co_await writing;
+    Q_UNUSED(written)
+}
+
+QList<ChatLane> readActivity(const QString &file)
+{
+    return readArray<ChatLane>(file);
+}
+
+QCoro::Task<> writeActivity(QString file, QList<ChatLane> lanes)
+{
+    if (file.isEmpty())
+        co_return;
+    QFuture<bool> writing = QtConcurrent::run(&disk(), &encodeAndWriteLanes, file, lanes);
     const bool written = co_await writing;
     Q_UNUSED(written)
 }

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 
 #include "core/chat_records.h"
+#include "chat/chat_lane.h"
 
 // The chat's copy of its server messages on this device: one JSON file per account and chat in
 // the folder "transcript" of the app data folder, rewritten whole whenever it falls behind. The
@@ -29,6 +30,10 @@ QCoro::Task<> write(QString file, QByteArray bytes);
 // The same for the messages, encoded on the writer's thread too: a long chat takes tens of
 // milliseconds to encode, too long for the main thread.
 QCoro::Task<> write(QString file, QList<ChatMessage> messages);
+// The activity history beside a transcript: a JSON array of lanes. Reading gives nothing for a
+// missing, torn or foreign file; writing encodes and writes on the same worker as the transcripts.
+QList<ChatLane> readActivity(const QString &file);
+QCoro::Task<> writeActivity(QString file, QList<ChatLane> lanes);
 // Tests: returns once every write started so far is done.
 void settleForTesting();
 // Deletes the folder "transcript" with everything in it (every user's caches); failures ignored.

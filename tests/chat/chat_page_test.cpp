@@ -184,22 +184,26 @@ INSTANTIATE_TEST_SUITE_P(Pages, ChatModelFollows,
             {u"one"_s, u"two!"_s, u"three!"_s}, std::nullopt, {{1, 2}}},
         FollowCase {"editedAndAppended", {{3, 300, u"three!"_s, u"user"_s}, {4, 400, u"four"_s}},
             {u"one"_s, u"two"_s, u"three!"_s, u"four"_s}, std::pair {3, 3}, {{2, 2}}},
-        // Sorted in above the others by its time: the rows shift, so the view starts over.
+        // Sorted in above the others by its time: one row inserted at the top, the rest kept.
         FollowCase {"olderArrives", {{4, 50, u"zero"_s}}, {u"zero"_s, u"one"_s, u"two"_s, u"three"_s},
-            std::nullopt, {}, true}),
+            std::pair {0, 0}, {}},
+        // Sorted in between two others and one of them edited: the rows shift, the view starts over.
+        FollowCase {"olderArrivesAndEdited", {{2, 200, u"two!"_s}, {4, 50, u"zero"_s}, {5, 250, u"mid"_s}},
+            {u"zero"_s, u"one"_s, u"two!"_s, u"mid"_s, u"three"_s}, std::nullopt, {}, true}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ChatPageTest, AnotherAccountEmptiesTheRowsBeforeItsOwnFillThem)
 {
     openWith(firstPage);
     ChatListModel model(store());
-    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     signIn(u"member"_s);
     standin().setPage(u"webapi/messages"_s, pageOf({{7, 700, u"hello again"_s}}));
     run(store().open());
     EXPECT_EQ(textsOf(model), QStringList {u"hello again"_s});
-    EXPECT_EQ(reset.size(), 1);
+    ASSERT_EQ(removed.size(), 1); // every row of the other account at once
+    EXPECT_EQ(removed.at(0).at(2).toInt(), 2);
     EXPECT_EQ(inserted.size(), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -66,6 +67,38 @@ QList<ChatMessage> messagesOf(const QList<MessagesFeed> &pages)
     QList<ChatMessage> all;
     for (const MessagesFeed &page : pages)
         all.append(page.messages);
+    return all;
+}
+
+// A page of what the agent does; "since" is past every message, which these pages do not look at.
+QString activityPath(qint64 activitySince, const QString &tasks = {}, const ChatScope &scope = {})
+{
+    return scope.path(
+        u"webapi/messages?since=100000&tasks=%1&activity_since=%2"_s.arg(tasks).arg(activitySince));
+}
+
+// Pages as the client's refresh takes them: on while either cursor has more, from the cursors given.
+QList<MessagesFeed> followAll(const ChatScope &scope = {}, const QString &tasks = {})
+{
+    QList<MessagesFeed> pages;
+    qint64 since = 0;
+    qint64 activitySince = 0;
+    do {
+        pages.append(fetch(
+            scope.path(u"webapi/messages?since=%1&tasks=%2&activity_since=%3"_s.arg(since).arg(tasks).arg(
+                activitySince))));
+        since = pages.last().cursor;
+        activitySince = pages.last().activityCursor.value_or(-1);
+    } while ((pages.last().hasMore.value_or(false) || pages.last().activityHasMore.value_or(false))
+        && activitySince >= 0 && pages.size() < 100);
+    return pages;
+}
+
+QList<ActivityUpdate> activityOf(const QList<MessagesFeed> &pages)
+{
+    QList<ActivityUpdate> all;
+    for (const MessagesFeed &page : pages)
+        all.append(page.activity.value_or(QList<ActivityUpdate>()));
     return all;
 }
 
@@ -162,11 +195,13 @@ TEST_F(ChatRoutes, CursorsNeverGoBelowWhatTheClientHolds)
 {
     signIn(owner);
     // A client that holds more than the server has (a chat reset under it) keeps its cursor.
-    const MessagesFeed past = fetch(u"webapi/messages?since=5000&tasks=1,2&activity_since=17"_s);
+    const MessagesFeed past = fetch(u"webapi/messages?since=5000&tasks=1,2&activity_since=7000"_s);
     EXPECT_TRUE(past.messages.isEmpty());
     EXPECT_EQ(past.cursor, 5000);
     EXPECT_EQ(past.hasMore, false);
-    EXPECT_EQ(past.activityCursor, 17);
+    EXPECT_TRUE(past.activity && past.activity->isEmpty());
+    EXPECT_EQ(past.activityCursor, 7000);
+    EXPECT_EQ(past.activityHasMore, false);
     // A message added after the client's cursor arrives on its next page.
     const qint64 seq = chats().append(owner, mainChat, {{u"role"_s, u"assistant"_s}, {u"text"_s, u"late"_s}});
     const MessagesFeed next = fetch(pagePath(seq - 1));
@@ -366,6 +401,258 @@ TEST_F(ChatRoutes, ClientUploadOfADictationIsHeard)
     EXPECT_FALSE(heard->toObject().value(u"text"_s).toString().isEmpty());
 }
 
+// ---- runs and activity
+
+TEST_F(ChatRoutes, AStartedRunIsLiveWithItsLatestTextAndLogsEachStep)
+{
+    signIn(owner);
+    chats().clear(owner, mainChat);
+    chats().append(owner, mainChat, {{u"role"_s, u"user"_s}, {u"text"_s, u"Sum up the report"_s}});
+    chats().startRun(owner, mainChat, u"run_a"_s, u"#42"_s, 1, 2);
+
+    const MessagesFeed started = fetch(activityPath(0, u"42"_s));
+    ASSERT_TRUE(started.live.has_value());
+    EXPECT_EQ(*started.live, (QList<LiveLane> {{u"run_a"_s, u"#42"_s, {}, 1, 2}}));
+    EXPECT_EQ(started.runs, started.live);
+    ASSERT_TRUE(started.taskStates && started.taskStates->contains(u"42"_s));
+    const TaskActivityState running = started.taskStates->value(u"42"_s);
+    EXPECT_EQ(running.runId, u"run_a"_s);
+    EXPECT_EQ(running.status, u"running"_s);
+    EXPECT_EQ(running.attempt, 2);
+    EXPECT_TRUE(started.activity && started.activity->isEmpty());
+
+    EXPECT_EQ(chats().progress(owner, mainChat, u"run_a"_s, u"Reading\n⏳ 00:10"_s), 1);
+    EXPECT_EQ(chats().tool(owner, mainChat, u"run_a"_s, u"search"_s, u"report"_s, u"started"_s), 2);
+    EXPECT_EQ(chats().progress(owner, mainChat, u"run_a"_s, u"Reading the report"_s), 3);
+    EXPECT_EQ(chats().progress(owner, mainChat, u"run_b"_s, u"no such run"_s), 0);
+
+    const MessagesFeed page = fetch(activityPath(0));
+    ASSERT_TRUE(page.live && page.live->size() == 1);
+    EXPECT_EQ(page.live->first().text, u"Reading the report"_s) << "the lane shows the latest text";
+    ASSERT_TRUE(page.activity && page.activity->size() == 3);
+    const QList<ActivityUpdate> &records = *page.activity;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].seq, i + 1);
+        EXPECT_EQ(records[i].id, u"run_a"_s);
+        EXPECT_EQ(records[i].label, u"#42"_s);
+        EXPECT_EQ(records[i].after, 1);
+        EXPECT_EQ(records[i].attempt, 2);
+        EXPECT_FALSE(records[i].finished);
+        EXPECT_FALSE(records[i].outcome);
+    }
+    EXPECT_EQ(records[0].text, u"Reading\n⏳ 00:10"_s);
+    EXPECT_FALSE(records[0].tool);
+    EXPECT_TRUE(records[1].text.isEmpty());
+    ASSERT_TRUE(records[1].tool);
+    EXPECT_EQ(records[1].tool->name, u"search"_s);
+    EXPECT_EQ(records[1].tool->summary, u"report"_s);
+    EXPECT_EQ(records[1].tool->status, u"started"_s);
+    EXPECT_EQ(page.activityCursor, 3);
+    EXPECT_EQ(page.activityHasMore, false);
+    // From a later cursor only the newer records come.
+    const MessagesFeed later = fetch(activityPath(2));
+    ASSERT_TRUE(later.activity && later.activity->size() == 1);
+    EXPECT_EQ(later.activity->first().seq, 3);
+}
+
+struct ActivityPagingCase
+{
+    const char *name;
+    int records;
+    QList<int> pageSizes;
+};
+
+class RoutesActivityPaging : public ChatRoutes, public testing::WithParamInterface<ActivityPagingCase>
+{
+};
+
+TEST_P(RoutesActivityPaging, PagesOfTwoHundredReachTheEndInOrder)
+{
+    const ActivityPagingCase &row = GetParam();
+    signIn(owner);
+    chats().clear(owner, mainChat);
+    chats().startRun(owner, mainChat, u"run_a"_s, u"#5"_s, 0);
+    for (int i = 1; i <= row.records; ++i)
+        chats().progress(owner, mainChat, u"run_a"_s, u"step %1."_s.arg(i));
+
+    QList<MessagesFeed> pages;
+    qint64 since = 0;
+    do {
+        pages.append(fetch(activityPath(since)));
+        since = pages.last().activityCursor.value_or(-1);
+    } while (pages.last().activityHasMore.value_or(false) && pages.size() < 100);
+    ASSERT_EQ(pages.size(), row.pageSizes.size());
+    qint64 next = 1;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const QList<ActivityUpdate> records = pages[i].activity.value_or(QList<ActivityUpdate>());
+        EXPECT_EQ(records.size(), row.pageSizes[i]) << "page " << i;
+        EXPECT_EQ(pages[i].activityHasMore, i + 1 < pages.size()) << "page " << i;
+        for (const ActivityUpdate &record : records) {
+            EXPECT_EQ(record.seq, next);
+            EXPECT_EQ(record.text, u"step %1."_s.arg(next));
+            ++next;
+        }
+        EXPECT_EQ(pages[i].activityCursor, next - 1) << "the cursor is the page's last record";
+        EXPECT_TRUE(pages[i].live && pages[i].live->size() == 1) << "every page lists the live run";
+    }
+    const MessagesFeed after = fetch(activityPath(row.records));
+    EXPECT_TRUE(after.activity && after.activity->isEmpty());
+    EXPECT_EQ(after.activityCursor, row.records);
+    EXPECT_EQ(after.activityHasMore, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RoutesActivityPaging,
+    testing::Values(ActivityPagingCase {"none", 0, {0}}, ActivityPagingCase {"one", 1, {1}},
+        ActivityPagingCase {"exactlyAPage", 200, {200}}, ActivityPagingCase {"onePastAPage", 201, {200, 1}},
+        ActivityPagingCase {"twoAndABit", 450, {200, 200, 50}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct EndCase
+{
+    const char *name;
+    QString label;
+    QString outcome;
+    std::optional<qint64> task; // the task whose state the end sets
+};
+
+class RoutesEndRun : public ChatRoutes, public testing::WithParamInterface<EndCase>
+{
+};
+
+TEST_P(RoutesEndRun, DropsTheRunFromLiveAndSetsItsTaskState)
+{
+    const EndCase &row = GetParam();
+    signIn(owner);
+    chats().clear(owner, mainChat);
+    chats().startRun(owner, mainChat, u"run_a"_s, row.label, 3, 1);
+    chats().startRun(owner, mainChat, u"run_b"_s, u"#99"_s, 4);
+    chats().progress(owner, mainChat, u"run_a"_s, u"Writing"_s);
+    EXPECT_EQ(chats().endRun(owner, mainChat, u"run_a"_s, row.outcome), 2);
+    EXPECT_EQ(chats().endRun(owner, mainChat, u"run_a"_s, row.outcome), 0) << "a run ends once";
+
+    const MessagesFeed page = fetch(activityPath(0, u"0,7,12,42,99"_s));
+    ASSERT_TRUE(page.live && page.live->size() == 1);
+    EXPECT_EQ(page.live->first().id, u"run_b"_s) << "the other run stays live";
+    EXPECT_EQ(page.runs, page.live);
+    ASSERT_TRUE(page.activity && page.activity->size() == 2);
+    const ActivityUpdate &last = page.activity->last();
+    EXPECT_EQ(last.id, u"run_a"_s);
+    EXPECT_EQ(last.label, row.label);
+    EXPECT_EQ(last.after, 3);
+    EXPECT_EQ(last.attempt, 1);
+    EXPECT_TRUE(last.finished);
+    EXPECT_EQ(last.outcome, row.outcome);
+
+    ASSERT_TRUE(page.taskStates);
+    QStringList keys = page.taskStates->keys();
+    keys.removeOne(u"99"_s);
+    if (row.task) {
+        const QString key = QString::number(*row.task);
+        EXPECT_EQ(keys, QStringList {key});
+        const TaskActivityState state = page.taskStates->value(key);
+        EXPECT_EQ(state.runId, u"run_a"_s);
+        EXPECT_EQ(state.status, row.outcome);
+        EXPECT_EQ(state.attempt, 1);
+    } else {
+        EXPECT_TRUE(keys.isEmpty()) << "a label without a number names no task";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RoutesEndRun,
+    testing::Values(EndCase {"completed", u"#42"_s, u"completed"_s, 42},
+        EndCase {"errorWithSpaces", u" # 7 "_s, u"error"_s, 7},
+        EndCase {"cancelledLeadingZero", u"#012"_s, u"cancelled"_s, 12},
+        EndCase {"word", u"report"_s, u"completed"_s, std::nullopt},
+        EndCase {"zero", u"#0"_s, u"completed"_s, std::nullopt},
+        EndCase {"noLabel", u""_s, u"completed"_s, std::nullopt}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(ChatRoutes, AnIdleConversationLeavesLiveOutUnlessAskedToListIt)
+{
+    signIn(owner);
+    chats().clear(owner, mainChat);
+    chats().startRun(owner, mainChat, u"run_a"_s, u"#5"_s, 0);
+    chats().endRun(owner, mainChat, u"run_a"_s, u"completed"_s);
+    const MessagesFeed idle = fetch(activityPath(0));
+    EXPECT_FALSE(idle.live);
+    EXPECT_FALSE(idle.runs);
+
+    chats().setListIdle(owner, mainChat, true);
+    const MessagesFeed listed = fetch(activityPath(0));
+    ASSERT_TRUE(listed.live);
+    EXPECT_TRUE(listed.live->isEmpty());
+    EXPECT_FALSE(listed.runs) << "an empty live list comes without runs";
+}
+
+struct TaskQueryCase
+{
+    const char *name;
+    QString query;
+    QStringList expected; // task numbers answered; none leaves task_states out
+};
+
+class RoutesTaskStates : public ChatRoutes, public testing::WithParamInterface<TaskQueryCase>
+{
+};
+
+TEST_P(RoutesTaskStates, AnswersTheTasksAskedFor)
+{
+    const TaskQueryCase &row = GetParam();
+    signIn(owner);
+    chats().clear(owner, mainChat);
+    for (const qint64 task : {5, 7, 12})
+        chats().setTaskState(owner, mainChat, task, u"run_%1"_s.arg(task), u"running"_s);
+    const MessagesFeed page = fetch(u"webapi/messages?since=0&activity_since=0"_s + row.query);
+    if (row.expected.isEmpty()) {
+        EXPECT_FALSE(page.taskStates);
+    } else {
+        ASSERT_TRUE(page.taskStates);
+        EXPECT_EQ(page.taskStates->keys(), row.expected);
+        EXPECT_EQ(page.taskStates->value(u"7"_s).runId, u"run_7"_s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RoutesTaskStates,
+    testing::Values(TaskQueryCase {"noList", u""_s, {u"12"_s, u"5"_s, u"7"_s}},
+        TaskQueryCase {"emptyList", u"&tasks="_s, {}},
+        TaskQueryCase {"some", u"&tasks=7,12,99"_s, {u"12"_s, u"7"_s}},
+        TaskQueryCase {"junkPassedOver", u"&tasks=7,x,,-5,1.5,12"_s, {u"12"_s, u"7"_s}},
+        TaskQueryCase {"noneKnown", u"&tasks=99"_s, {}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(ChatRoutes, AnotherUsersRunsNeverAppear)
+{
+    signIn(owner);
+    chats().startRun(owner, mainChat, u"run_owner"_s, u"#42"_s, 1);
+    chats().progress(owner, mainChat, u"run_owner"_s, u"private work"_s);
+    chats().startRun(owner, ChatState::projectChat(9), u"run_garden"_s, u"#43"_s, 1);
+
+    signIn(u"member"_s);
+    const MessagesFeed quiet = fetch(activityPath(0, u"42,43"_s));
+    EXPECT_FALSE(quiet.live);
+    EXPECT_FALSE(quiet.runs);
+    EXPECT_FALSE(quiet.taskStates);
+    EXPECT_TRUE(quiet.activity && quiet.activity->isEmpty());
+
+    // The member's own run of the same number is the member's alone.
+    chats().startRun(u"member"_s, mainChat, u"run_member"_s, u"#42"_s, 1);
+    chats().progress(u"member"_s, mainChat, u"run_member"_s, u"the member's work"_s);
+    const MessagesFeed own = fetch(activityPath(0, u"42"_s));
+    ASSERT_TRUE(own.live && own.live->size() == 1);
+    EXPECT_EQ(own.live->first().id, u"run_member"_s);
+    ASSERT_TRUE(own.taskStates);
+    EXPECT_EQ(own.taskStates->value(u"42"_s).runId, u"run_member"_s);
+
+    signIn(owner);
+    const QList<MessagesFeed> pages = followAll({}, u"42"_s);
+    for (const ActivityUpdate &record : activityOf(pages))
+        EXPECT_NE(record.id, u"run_member"_s);
+    ASSERT_TRUE(pages.last().taskStates);
+    EXPECT_EQ(pages.last().taskStates->value(u"42"_s).runId, u"run_owner"_s);
+    for (const LiveLane &lane : pages.last().live.value_or(QList<LiveLane>()))
+        EXPECT_NE(lane.id, u"run_garden"_s) << "a project's run stays in its project's chat";
+}
+
 // ---- accounts
 
 TEST_F(ChatRoutes, AnotherUsersChatIsNeverServed)
@@ -439,10 +726,132 @@ TEST_F(ChatRoutes, DemoChatsDecodeAndHoldEveryKindOfMessage)
     EXPECT_TRUE(hebrew && mixed && table);
 }
 
+// What the records of one run add up to, read line by line and step by step.
+struct RunRecords
+{
+    QList<ActivityUpdate> records;
+    QSet<QString> lines; // non-empty lines of the texts
+    QSet<QString> steps; // "name ← summary"
+    QSet<QString> completeSteps;
+};
+
+RunRecords recordsOf(const QList<ActivityUpdate> &activity, const QString &id)
+{
+    RunRecords run;
+    for (const ActivityUpdate &record : activity) {
+        if (record.id != id)
+            continue;
+        run.records.append(record);
+        for (const QString &line : record.text.split(u'\n', Qt::SkipEmptyParts))
+            run.lines.insert(line);
+        if (record.tool) {
+            const QString step = record.tool->name + u" ← "_s + record.tool->summary;
+            run.steps.insert(step);
+            if (record.tool->status == u"complete"_s)
+                run.completeSteps.insert(step);
+        }
+    }
+    return run;
+}
+
+const ChatMessage *messageOf(const QList<ChatMessage> &messages, qint64 seq)
+{
+    const auto found = std::find_if(
+        messages.begin(), messages.end(), [seq](const ChatMessage &message) { return message.seq == seq; });
+    return found == messages.end() ? nullptr : &*found;
+}
+
+TEST_F(ChatRoutes, DemoChatsShowAFinishedAndARunningTask)
+{
+    signIn(owner);
+    // The task numbers come from the labels of a first pass, as the client's list comes from its lanes.
+    const QList<ActivityUpdate> first = activityOf(followAll());
+    QStringList numbers;
+    for (const ActivityUpdate &record : first)
+        numbers.append(record.label.mid(1));
+    numbers.removeDuplicates();
+    ASSERT_EQ(numbers.size(), 2);
+
+    const QList<MessagesFeed> pages = followAll({}, numbers.join(u','));
+    const QList<ChatMessage> messages = messagesOf(pages);
+    const QList<ActivityUpdate> activity = activityOf(pages);
+    for (qsizetype i = 0; i < activity.size(); ++i)
+        EXPECT_EQ(activity[i].seq, i + 1);
+    const MessagesFeed &last = pages.last();
+
+    // Finished: one run, closed as completed, under a question of the chat.
+    const auto end = std::find_if(
+        activity.begin(), activity.end(), [](const ActivityUpdate &record) { return record.finished; });
+    ASSERT_NE(end, activity.end());
+    EXPECT_EQ(end->outcome, u"completed"_s);
+    const RunRecords done = recordsOf(activity, end->id);
+    EXPECT_EQ(done.lines.size(), 70);
+    EXPECT_EQ(done.steps.size(), 6);
+    EXPECT_EQ(done.completeSteps, done.steps) << "every step it started, it finished";
+    const ChatMessage *asked = messageOf(messages, end->after);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->role, u"user"_s);
+    EXPECT_TRUE(end->label.startsWith(u'#'));
+    ASSERT_TRUE(last.taskStates);
+    EXPECT_EQ(last.taskStates->value(end->label.mid(1)).status, u"completed"_s);
+
+    // Running: listed live under the last question, its text in both languages with a tool line,
+    // a countdown and the time so far, and records of its own that have not finished.
+    ASSERT_TRUE(last.live && last.live->size() == 1);
+    const LiveLane &lane = last.live->first();
+    EXPECT_EQ(last.runs, last.live);
+    const auto question = std::find_if(messages.rbegin(), messages.rend(),
+        [](const ChatMessage &message) { return message.role == u"user"_s; });
+    ASSERT_NE(question, messages.rend());
+    EXPECT_EQ(lane.after, question->seq);
+    const QStringList lines = lane.text.split(u'\n');
+    EXPECT_TRUE(lines.contains(u"🔧 search ← quarterly report"_s));
+    EXPECT_TRUE(lines.contains(u"⏳ 00:45"_s));
+    const QRegularExpression elapsed(u"^([0-9]+[hms] ?)+( · .*)?$"_s);
+    EXPECT_TRUE(std::any_of(
+        lines.begin(), lines.end(), [&](const QString &line) { return elapsed.match(line).hasMatch(); }));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [](const QString &line) { return line.contains(u'א'); }));
+    const RunRecords running = recordsOf(activity, lane.id);
+    EXPECT_GE(running.records.size(), 3);
+    for (const ActivityUpdate &record : running.records)
+        EXPECT_FALSE(record.finished);
+    const TaskActivityState state = last.taskStates->value(lane.label->mid(1));
+    EXPECT_EQ(state.runId, lane.id);
+    EXPECT_EQ(state.status, u"running"_s);
+
+    // Project 12: one small finished task under one of its questions, nothing live.
+    const QList<MessagesFeed> roofPages = followAll(ChatScope {12}, u"311"_s);
+    const QList<ActivityUpdate> roof = activityOf(roofPages);
+    ASSERT_FALSE(roof.isEmpty());
+    EXPECT_FALSE(roofPages.last().live);
+    EXPECT_TRUE(roof.last().finished);
+    EXPECT_EQ(roof.last().outcome, u"completed"_s);
+    EXPECT_EQ(roof.last().label, u"#311"_s);
+    const ChatMessage *roofAsked = messageOf(messagesOf(roofPages), roof.last().after);
+    ASSERT_TRUE(roofAsked);
+    EXPECT_EQ(roofAsked->role, u"user"_s);
+    const RunRecords draft = recordsOf(roof, roof.last().id);
+    EXPECT_EQ(draft.records.size(), roof.size());
+    EXPECT_FALSE(draft.lines.isEmpty());
+    EXPECT_FALSE(draft.steps.isEmpty());
+    ASSERT_TRUE(roofPages.last().taskStates);
+    EXPECT_EQ(roofPages.last().taskStates->value(u"311"_s).status, u"completed"_s);
+
+    // The garden and the member's chat have no agent work.
+    for (const QString &user : {owner, u"member"_s}) {
+        signIn(user);
+        const QList<MessagesFeed> quiet = followAll(user == owner ? ChatScope {9} : ChatScope {});
+        EXPECT_TRUE(activityOf(quiet).isEmpty()) << user.toStdString();
+        EXPECT_FALSE(quiet.last().live) << user.toStdString();
+    }
+}
+
 TEST_F(ChatRoutes, DemoIsTheSameEveryRunAndTakesABenchmarkLength)
 {
     Standin again;
     EXPECT_EQ(again.state<ChatState>().chats, chats().chats);
+    EXPECT_TRUE(again.state<ChatState>().activities == chats().activities);
 
     Standin bench(Standin::Demo {owner, u"demo-pass"_s, 450});
     ChatState &benchChats = bench.state<ChatState>();
@@ -453,6 +862,11 @@ TEST_F(ChatRoutes, DemoIsTheSameEveryRunAndTakesABenchmarkLength)
     EXPECT_EQ(benchChats.messages(owner, ChatState::projectChat(12)),
         chats().messages(owner, ChatState::projectChat(12)));
     EXPECT_EQ(benchChats.messages(u"member"_s, mainChat), chats().messages(u"member"_s, mainChat));
+    // The running task follows the chat to its new last question.
+    const QList<ChatState::Run> runs = benchChats.activity(owner, mainChat).runs;
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(longer.at(runs.first().after - 1).value(u"role"_s), QJsonValue(u"user"_s));
+    EXPECT_GT(runs.first().after, usual.size());
 }
 
 } // namespace

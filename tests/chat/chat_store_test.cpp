@@ -164,8 +164,12 @@ class Tasks : public testing::TestWithParam<TasksCase>
 TEST_P(Tasks, TakesTheNumbersAmongTheLabels)
 {
     QList<ChatLane> lanes;
-    for (const QString &label : GetParam().labels)
-        lanes.append(ChatLane {u"run"_s, label, {}, {}, false, {}});
+    for (const QString &label : GetParam().labels) {
+        ChatLane lane;
+        lane.id = u"run"_s;
+        lane.label = label;
+        lanes.append(lane);
+    }
     EXPECT_EQ(ChatStore::taskList(lanes.mid(0, 1), lanes.mid(1)), GetParam().expected);
 }
 
