@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "chat/chat_list_model.h"
@@ -204,6 +206,31 @@ TEST_F(LanesTest, HistoryIsSavedOnceAndComesBackFinishedAfterARestart)
     for (const Lane &l : store().activityHistory())
         EXPECT_TRUE(l.finished);
     EXPECT_TRUE(store().lanes().isEmpty());
+}
+
+TEST_F(LanesTest, SavesWithinTheQuietTimeWriteOnce)
+{
+    const QString file = Transcript::file(u"demo"_s, 2) + u".activity"_s;
+    for (int i = 0; i < 10; ++i) {
+        store().archive(lane(u"run_%1"_s.arg(i), u"#%1"_s.arg(i + 1), 2, {u"Step %1"_s.arg(i)}, true));
+        store().saveActivity();
+    }
+    // Not saved by itself: the one pending write takes it along, as it writes the state of its moment.
+    store().archive(lane(u"run_10"_s, u"#11"_s, 2, {u"Last step"_s}, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 2000));
+    Transcript::settleForTesting();
+    // Every write replaces the file by a new one; a second write would give another inode.
+    const auto inodeOf = [&file] {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto first = inodeOf();
+    QTest::qWait(60); // several quiet times of the test clock
+    Transcript::settleForTesting();
+    EXPECT_EQ(inodeOf(), first);
+    EXPECT_EQ(Transcript::readActivity(file).size(), 11);
 }
 
 TEST_F(LanesTest, RunsWithoutLiveChangeNoLane)
