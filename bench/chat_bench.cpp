@@ -62,6 +62,8 @@ void timeAbsorbing(benchmark::State &state, const MessagesFeed &base, const Mess
         ChatStore &store = ChatStore::shared();
         store.activate();
         store.absorb(base, true);
+        // The writer's encoding of this round's file would share the caches with what is timed.
+        Transcript::settleForTesting();
         state.ResumeTiming();
         benchmark::DoNotOptimize(store.absorb(next, false));
     }
@@ -71,7 +73,7 @@ void absorbFiveHundredIntoTenThousand(benchmark::State &state)
 {
     timeAbsorbing(state, pageOf(demoChat(1, 10000)), pageOf(demoChat(10001, 10500)));
 }
-BENCHMARK(absorbFiveHundredIntoTenThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(absorbFiveHundredIntoTenThousand)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void orderTenThousand(benchmark::State &state)
 {
@@ -112,7 +114,7 @@ void persistMainThreadTenThousand(benchmark::State &state)
     nudge.cursor = 10000;
     timeAbsorbing(state, base, nudge);
 }
-BENCHMARK(persistMainThreadTenThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(persistMainThreadTenThousand)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Lanes of finished runs, each with a few summaries and steps, half of them of one task twice.
 QList<ChatLane> historyOf(int count)
@@ -201,6 +203,6 @@ void applyActivityPageOfTwoHundred(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
-BENCHMARK(applyActivityPageOfTwoHundred)->Unit(benchmark::kMillisecond);
+BENCHMARK(applyActivityPageOfTwoHundred)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

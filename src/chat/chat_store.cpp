@@ -931,20 +931,17 @@ void ChatStore::persist()
     // or somebody else is signed in.
     if (m_account.isEmpty() || SessionLink::shared().currentUser() != m_account)
         return;
-    QList<ChatMessage> kept;
     qint64 highest = 0;
     for (const ChatMessage &message : std::as_const(m_messages)) {
-        if (message.seq >= 1 && message.seq <= m_cursor) {
-            kept.append(message);
+        if (message.seq >= 1 && message.seq <= m_cursor)
             highest = std::max(highest, message.seq);
-        }
     }
     if (m_cachedSeq >= highest)
         return;
     m_cachedSeq = highest;
     const QString file = Transcript::file(storageKey(), transcriptVersion);
     if (!file.isEmpty())
-        QCoro::connect(Transcript::write(file, std::move(kept)), this, [] {});
+        QCoro::connect(Transcript::write(file, m_messages, m_cursor), this, [] {});
 }
 
 // ---- outbox

@@ -63,9 +63,15 @@ bool writeNow(const QString &file, const QByteArray &bytes)
     return AppPaths::writeWhole(file, bytes);
 }
 
-bool encodeAndWrite(const QString &file, const QList<ChatMessage> &messages)
+bool encodeAndWrite(const QString &file, const QList<ChatMessage> &messages, qint64 upTo)
 {
-    const QByteArray bytes = encode(messages);
+    QList<ChatMessage> kept;
+    kept.reserve(messages.size());
+    for (const ChatMessage &message : messages) {
+        if (message.seq >= 1 && message.seq <= upTo)
+            kept.append(message);
+    }
+    const QByteArray bytes = encode(kept);
     return !bytes.isEmpty() && writeNow(file, bytes);
 }
 
@@ -147,11 +153,11 @@ QCoro::Task<> write(QString file, QByteArray bytes)
     Q_UNUSED(written) // a cache that stays behind only makes the next load fetch more
 }
 
-QCoro::Task<> write(QString file, QList<ChatMessage> messages)
+QCoro::Task<> write(QString file, QList<ChatMessage> messages, qint64 upTo)
 {
     if (file.isEmpty())
         co_return;
-    QFuture<bool> writing = QtConcurrent::run(&disk(), &encodeAndWrite, file, messages);
+    QFuture<bool> writing = QtConcurrent::run(&disk(), &encodeAndWrite, file, messages, upTo);
     const bool written = co_await writing;
     Q_UNUSED(written)
 }

@@ -27,9 +27,10 @@ QList<ChatMessage> read(const QString &file);
 // were started, so the newest content is the one left on disk; the task ends when this write is
 // done. A failed write is ignored.
 QCoro::Task<> write(QString file, QByteArray bytes);
-// The same for the messages, encoded on the writer's thread too: a long chat takes tens of
-// milliseconds to encode, too long for the main thread.
-QCoro::Task<> write(QString file, QList<ChatMessage> messages);
+// The server messages with seq up to `upTo`, picked and encoded on the writer's thread too: a
+// long chat takes tens of milliseconds to encode, too long for the main thread, and the list is
+// handed over shared, not copied.
+QCoro::Task<> write(QString file, QList<ChatMessage> messages, qint64 upTo);
 // The activity history beside a transcript: a JSON array of lanes. Reading gives nothing for a
 // missing, torn or foreign file; writing encodes and writes on the same worker as the transcripts.
 QList<ChatLane> readActivity(const QString &file);
