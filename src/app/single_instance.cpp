@@ -1,6 +1,5 @@
 #include "single_instance.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,6 +13,7 @@
 #include <memory>
 
 #include "core/app_paths.h"
+#include "core/digest.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -32,8 +32,7 @@ QString SingleInstance::defaultName()
 {
     // The data folder is part of the name, so a test or a second profile never reaches the
     // user's everyday app.
-    const QByteArray digest
-        = QCryptographicHash::hash(AppPaths::data().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const QString digest = sha256Hex(AppPaths::data().toUtf8()).left(16);
     // Without a runtime folder from the session, Qt would make one under a guessable name in
     // /tmp; our own private scratch folder is safer.
     QString folder = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
@@ -41,7 +40,7 @@ QString SingleInstance::defaultName()
         : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = AppPaths::scratch();
-    return folder + u"/hollowquay-"_s + QString::fromLatin1(digest);
+    return folder + u"/hollowquay-"_s + digest;
 }
 
 SingleInstance::SingleInstance(QString name, QObject *parent)

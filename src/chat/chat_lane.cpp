@@ -8,9 +8,10 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <vector>
+
+#include "core/numbers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,35 +68,6 @@ template <typename Trim> QStringView trimmedBy(QStringView text, Trim trim)
     while (end > begin && trim(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin);
-}
-
-// A signed decimal of ASCII digits that fits in 64 bits, as a label's task number is read;
-// anything else (an empty text, a word, 21 nines) is no number.
-std::optional<qint64> signedDecimal(QStringView text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
-    quint64 magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < u'0' || unit > u'9')
-            return std::nullopt;
-        const quint64 digit = unit - u'0';
-        if (magnitude > (limit - digit) / 10)
-            return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (negative)
-        return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
-    return qint64(magnitude);
 }
 
 QStringView trimmedTask(const QString &label)
@@ -424,7 +396,7 @@ QString ChatLane::activityKey() const
 
 std::optional<qint64> ChatLane::taskNumber() const
 {
-    return signedDecimal(trimmedTask(label));
+    return Numbers::decimal(trimmedTask(label));
 }
 
 bool ChatLane::isPlaceholder(QStringView line)

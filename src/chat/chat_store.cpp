@@ -101,22 +101,10 @@ double sortable(double seconds)
     return std::isfinite(seconds) ? seconds : 0;
 }
 
-// The Telegram id as a number when it reads as a decimal integer (an optional sign).
+// The Telegram id as a number when it reads as a decimal integer.
 std::optional<qint64> telegramNumber(const ChatMessage &message)
 {
-    if (!message.tgMessageId)
-        return std::nullopt;
-    const QString &text = *message.tgMessageId;
-    qsizetype at = (text.startsWith(u'+') || text.startsWith(u'-')) ? 1 : 0;
-    if (at == text.size())
-        return std::nullopt;
-    for (qsizetype i = at; i < text.size(); ++i) {
-        if (text[i] < u'0' || text[i] > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    return message.tgMessageId ? Numbers::decimal(*message.tgMessageId) : std::nullopt;
 }
 
 bool sameId(const ChatMessage &a, const ChatMessage &b)
@@ -178,14 +166,6 @@ ChatStore &ChatStore::project(qint64 id)
         Defaults::set(key, list);
     }
     return *store;
-}
-
-QList<qint64> ChatStore::projectIds()
-{
-    QList<qint64> ids;
-    for (const auto &[id, store] : projectSlots())
-        ids.append(id);
-    return ids;
 }
 
 void ChatStore::resetAll()
@@ -526,20 +506,10 @@ QString ChatStore::taskList(const QList<ChatLane> &history, const QList<ChatLane
     std::set<qint64> numbers;
     const auto take = [&numbers](const QList<ChatLane> &from) {
         for (const ChatLane &lane : from) {
-            QStringView label(lane.label);
-            while (!label.isEmpty() && (label.front() == u'#' || label.front() == u' '))
-                label = label.mid(1);
-            while (!label.isEmpty() && (label.back() == u'#' || label.back() == u' '))
-                label.chop(1);
-            if (label.startsWith(u'+'))
-                label = label.mid(1);
-            if (label.isEmpty()
-                || !std::all_of(label.begin(), label.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-                continue;
-            bool ok = false;
-            const qint64 number = label.toLongLong(&ok);
-            if (ok)
-                numbers.insert(number);
+            // Unsigned: "+8" is a task, "-3" is not.
+            const std::optional<qint64> number = lane.taskNumber();
+            if (number && !lane.label.contains(u'-'))
+                numbers.insert(*number);
         }
     };
     take(history);

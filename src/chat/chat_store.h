@@ -42,7 +42,6 @@ public:
     // The store of a project's chat, made on first use and kept until resetAll(). The project is
     // remembered under "chat.projects.<user>".
     static ChatStore &project(qint64 id);
-    static QList<qint64> projectIds();
     // On sign-out: resets the main store and every project store and forgets the latter.
     static void resetAll();
     // Tests: no store at all, as in a new process.
@@ -91,7 +90,6 @@ public:
     qint64 cachedSeq() const { return m_cachedSeq; }
     qint64 activityCursor() const { return m_activityCursor; }
     const ChatOutbox::State &outbox() const { return m_outbox; }
-    const QSet<QString> &awaitingRuns() const { return m_awaitingRun; }
 
     // Forgets everything held for the account (the composer is saved first).
     void reset();
@@ -127,9 +125,6 @@ public:
     static QList<ChatMessage> ordered(
         const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns);
     static QList<ChatMessage> ordered(QList<ChatMessage> &&messages, const QList<ChatOutbox::Turn> &turns);
-    // The indexes of the messages in display order.
-    static std::vector<qsizetype> displayOrder(
-        const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns);
     // "tasks=" of a refresh: the numbers among the lane labels, the 200 highest, ascending.
     static QString taskList(const QList<ChatLane> &history, const QList<ChatLane> &lanes);
 
@@ -177,6 +172,10 @@ Q_SIGNALS:
 
 private:
     explicit ChatStore(ChatScope scope);
+
+    // The indexes of the messages in display order.
+    static std::vector<qsizetype> displayOrder(
+        const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns);
 
     QCoro::Task<> load();
     QCoro::Task<> runRefresh();

@@ -2,42 +2,11 @@
 
 #include <QUuid>
 
-#include <limits>
+#include "core/numbers.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A decimal integer as the service writes task numbers: an optional sign, ASCII digits and
-// nothing else, within 64 bits.
-std::optional<qint64> parseDecimal(const QString &text)
-{
-    qsizetype at = 0;
-    bool negative = false;
-    if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) {
-        negative = text[at] == u'-';
-        ++at;
-    }
-    if (at == text.size())
-        return std::nullopt;
-    // Accumulated as a negative number, whose range is one larger, so the lowest value parses too.
-    qint64 value = 0;
-    for (; at < text.size(); ++at) {
-        const char16_t c = text[at].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c - u'0';
-        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == std::numeric_limits<qint64>::min())
-            return std::nullopt;
-        value = -value;
-    }
-    return value;
-}
 
 bool isBlankOrTab(QChar c)
 {
@@ -115,7 +84,7 @@ std::optional<qint64> ChatMessage::taskNumber() const
         return std::nullopt;
     if (!taskNo || taskNo->isEmpty())
         return std::nullopt;
-    const std::optional<qint64> number = parseDecimal(*taskNo);
+    const std::optional<qint64> number = Numbers::decimal(*taskNo);
     if (!number || *number <= 0)
         return std::nullopt;
     return number;

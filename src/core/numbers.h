@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 // Numbers as text, the same in every locale.
 namespace Numbers {
@@ -8,5 +11,9 @@ namespace Numbers {
 // The shortest decimal text that reads back as the same 32-bit float, always with a fraction
 // or an exponent ("0.0", "1.5", "1e-07"); "nan", "inf" and "-inf" for the special values.
 QString shortestFloat(float value);
+
+// A decimal integer as the service writes task numbers and Telegram ids: an optional sign, ASCII
+// digits and nothing else, within 64 bits; anything else (empty, a word, 21 nines) is none.
+std::optional<qint64> decimal(QStringView text);
 
 } // namespace Numbers
