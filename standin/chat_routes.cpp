@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "standin/chat_demo.h"
+#include "standin/chat_live.h"
+#include "standin/chat_query.h"
 #include "standin/chat_state.h"
 #include "standin/standin.h"
 
@@ -28,20 +30,6 @@ constexpr double largestExactInteger = 9007199254740992.0; // 2^53
 constexpr QStringView recognised = u"Please compare the three roof quotes before Friday.";
 
 // ---- numbers
-
-// Plain decimal digits, as the client writes cursors and ids; no sign, no blanks.
-std::optional<qint64> wholeNumber(QStringView text)
-{
-    if (text.isEmpty() || text.size() > 18)
-        return std::nullopt;
-    qint64 value = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
 
 // A JSON integer: 12 and 12.0 are, 12.5, "12" and anything past 2^53 are not.
 std::optional<qint64> integerOf(const QJsonValue &value)
@@ -63,35 +51,6 @@ std::optional<qint64> cursorOf(const Seen &seen, const QString &name)
 }
 
 // ---- messages
-
-struct Conversation
-{
-    QString id;
-    std::optional<qint64> project;
-};
-
-// The main chat unless both project parameters are given and name the same project; any other
-// mix is refused rather than guessed, so a page never comes from a chat the client did not mean.
-std::optional<Conversation> conversationOf(const Seen &seen)
-{
-    const QUrlQuery query(seen.query);
-    const bool named = query.hasQueryItem(u"conversation_id"_s);
-    const bool numbered = query.hasQueryItem(u"project_id"_s);
-    const QString name = seen.queryItem(u"conversation_id"_s);
-    if (!numbered) {
-        if (!named || name == ChatState::mainChat)
-            return Conversation {ChatState::mainChat.toString(), std::nullopt};
-        return std::nullopt;
-    }
-    constexpr QStringView prefix = u"project:";
-    if (!name.startsWith(prefix))
-        return std::nullopt;
-    const auto id = wholeNumber(QStringView(name).mid(prefix.size()));
-    const auto given = wholeNumber(seen.queryItem(u"project_id"_s));
-    if (!id || !given || *id != *given || *id == 0)
-        return std::nullopt;
-    return Conversation {ChatState::projectChat(*id), *id};
-}
 
 // The task numbers the request asks the states of; nothing when it names none (the first load),
 // which asks for all. Entries that are not numbers are passed over.
@@ -343,6 +302,7 @@ void chatRoutes(Standin &standin, const Standin::Demo &demo)
     standin.route(
         u"webapi/router/feedback"_s, [&chats](const Seen &seen) { return routeFeedback(chats, seen); });
     standin.route(u"webapi/voice"_s, voice);
+    standin.state<ChatLive>().install(standin, demo);
     seedChats(chats, demo);
 }
 

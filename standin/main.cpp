@@ -43,7 +43,9 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    Standin standin(Standin::Demo {parser.value(user), parser.value(password), messages});
+    Standin::Demo demo {parser.value(user), parser.value(password), messages};
+    demo.liveRun = true;
+    Standin standin(demo);
     if (standin.start(quint16(wanted)) == 0) {
         std::fprintf(stderr, "hollowquay-standin: cannot listen on 127.0.0.1:%u\n", wanted);
         return 1;

@@ -66,6 +66,7 @@ public:
         QString password = defaultPassword.toString();
         // Messages in the owner's main chat; 0 for the usual demo (benchmarks ask for thousands).
         int chatMessages = 0;
+        bool liveRun = false; // the demo streams one run when the owner's main chat first goes live
     };
 
     static constexpr QStringView defaultOwner = u"demo";

@@ -202,6 +202,13 @@ ChatStore::ChatStore(ChatScope scope)
         connect(app, &QCoreApplication::aboutToQuit, this, &ChatStore::saveComposer);
 }
 
+ChatStore::~ChatStore()
+{
+    m_live.request_stop();
+    if (m_socket)
+        std::exchange(m_socket, {})->close();
+}
+
 QString ChatStore::conversation() const
 {
     return m_scope.projectID ? u"project:"_s + QString::number(*m_scope.projectID) : u"main"_s;
@@ -269,6 +276,11 @@ void ChatStore::setConnected(bool connected)
 void ChatStore::reset()
 {
     saveComposer();
+    m_live.request_stop();
+    m_live = std::stop_source();
+    m_pollerRunning = false;
+    if (m_socket)
+        std::exchange(m_socket, {})->close();
     m_composerSave = 0;
     m_activitySave = 0;
     endActivityLoad();
@@ -590,7 +602,15 @@ QCoro::Task<> ChatStore::refresh()
     if (m_account.isEmpty() || m_account != SessionLink::shared().currentUser())
         co_return;
     if (m_refreshing) {
+        // Folded into the one follow-up, and returns once that has run: whoever asked for a
+        // refresh gets one that started after the asking.
         m_refreshPending = true;
+        if (!m_followUp) {
+            m_followUp = std::make_shared<QPromise<void>>();
+            m_followUp->start();
+        }
+        QFuture<void> followed = m_followUp->future();
+        co_await followed;
         co_return;
     }
     m_refreshing = true;
@@ -601,9 +621,21 @@ QCoro::Task<> ChatStore::refresh()
     m_refreshing = false;
     if (m_refreshPending) {
         m_refreshPending = false;
-        // A new run of its own, after this one has returned.
-        QTimer::singleShot(0, this, [this] { QCoro::connect(refresh(), this, [] {}); });
+        // A new run of its own, after this one has returned. Should the store go first, the
+        // promise goes with the timer and its waiters resume.
+        QTimer::singleShot(0, this, [this, followUp = std::exchange(m_followUp, {})] {
+            QCoro::connect(followUpRefresh(followUp), this, [] {});
+        });
     }
+}
+
+QCoro::Task<> ChatStore::followUpRefresh(std::shared_ptr<QPromise<void>> done)
+{
+    try {
+        co_await refresh();
+    } catch (const std::exception &) { }
+    if (done)
+        done->finish();
 }
 
 QCoro::Task<> ChatStore::runRefresh()
@@ -1449,21 +1481,8 @@ void ChatStore::merge(const QList<Lane> &incoming)
         Defaults::set(anchorsKey(), anchors);
 }
 
-// ---- filled in by the live chat and the delivery
-
-void ChatStore::poll(const QString &) { }
-
-void ChatStore::acknowledge(const QString &) { }
-
-QCoro::Task<> ChatStore::drain()
-{
-    co_return;
-}
+// ---- filled in by the delivery of outgoing turns
 
 void ChatStore::restorePending() { }
 
 void ChatStore::resumeBackgroundTransfers() { }
-
-void ChatStore::connectSocket() { }
-
-void ChatStore::startPolling() { }

@@ -12,9 +12,11 @@
 #include <QCoroTask>
 
 #include <limits>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "core/activity_records.h"
@@ -22,6 +24,7 @@
 #include "core/chat_scope.h"
 #include "chat/chat_lane.h"
 #include "chat/chat_outbox.h"
+#include "chat/chat_socket.h"
 #include "chat/composer_draft.h"
 
 // The state of one conversation with the agent: the main chat (ChatStore::shared) or one
@@ -39,6 +42,7 @@ public:
 
     // The main chat's store, for the life of the process.
     static ChatStore &shared();
+    ~ChatStore() override;
     // The store of a project's chat, made on first use and kept until resetAll(). The project is
     // remembered under "chat.projects.<user>".
     static ChatStore &project(qint64 id);
@@ -153,14 +157,40 @@ public:
     void reconcile(const MessagesFeed &page);
     void merge(const QList<Lane> &incoming);
 
-    // Parts of the live chat that other parts of the app fill in; here they do nothing yet.
+    // The chat socket: opened unless one is open; reconnects on its own while signed in.
+    void connectSocket();
+    // The 12-second refresh loop, from the first opening to reset().
+    void startPolling();
+    // Gives the server's seq to the queued user message of that client request id.
+    void stamp(qint64 seq, const QString &requestId);
+    // Adds one message, unless its seq is held already.
+    void append(ChatMessage message);
+    // Follows a run through webapi/runs/<id> while its answer is awaited (one loop per run).
     void poll(const QString &runId);
+    // Settles a queued turn the service confirmed: it leaves the outbox (kept when that write fails).
     void acknowledge(const QString &turnId);
+    // Gives message `seq` the recording of its spoken reply, unless it has one.
+    void attachVoice(qint64 seq, const QString &file);
+
+    // The outcome of delivering one turn: delivered or kept with an error the user sees; could
+    // not go now (stays queued); delivery must stop (the session is no longer valid).
+    enum class Delivery { Settled, Offline, Stopped };
+    // Hands queued turns to the delivery: turns with bytes side by side, text turns one by one.
     QCoro::Task<> drain();
+    // Delivers one turn; the turn's id leaves the in-flight set when it returns.
+    QCoro::Task<Delivery> deliver(ChatOutbox::Turn turn, QString user, QString credential);
+    using Deliverer = std::function<QCoro::Task<Delivery>(ChatOutbox::Turn turn)>;
+    void setDelivererForTesting(Deliverer deliverer) { m_deliverer = std::move(deliverer); }
+    const QSet<QString> &inFlight() const { return m_inFlight; }
+
+    // Asks the service to stop task `number`, then refreshes until a page shows it ended.
+    QCoro::Task<> cancelTask(qint64 number);
+    // The task number of a "/stop <n>" command; none for any other text.
+    static std::optional<qint64> stopNumber(const QString &text);
+
+    // Filled in by the delivery of outgoing turns.
     void restorePending();
     void resumeBackgroundTransfers();
-    void connectSocket();
-    void startPolling();
 
 Q_SIGNALS:
     // Any shown field changed.
@@ -179,6 +209,7 @@ private:
 
     QCoro::Task<> load();
     QCoro::Task<> runRefresh();
+    QCoro::Task<> followUpRefresh(std::shared_ptr<QPromise<void>> done);
     // The page of the messages path, from the given cursors.
     QCoro::Task<std::shared_ptr<const MessagesFeed>> fetch(QString path);
     void hydrate();
@@ -200,6 +231,10 @@ private:
     QCoro::Task<> activityLoaded();
     void endActivityLoad();
     QString anchorsKey() const;
+    QCoro::Task<> readLoop(std::shared_ptr<ChatSocket> socket, std::stop_token stop);
+    void handle(const QJsonObject &event);
+    QCoro::Task<> pollLoop(std::stop_token stop);
+    QCoro::Task<> followRun(QString runId, QString account);
 
     ChatScope m_scope;
     QSet<qint64> m_cancellingTasks;
@@ -232,6 +267,7 @@ private:
     QSet<QString> m_inFlight;
     bool m_refreshing = false;
     bool m_refreshPending = false;
+    std::shared_ptr<QPromise<void>> m_followUp; // resolved when the folded follow-up has run
     int m_queuedCount = 0;
     bool m_networkAvailable = true;
     QSet<QString> m_polling;
@@ -239,6 +275,12 @@ private:
     qint64 m_cachedSeq = 0;
     qint64 m_activityCursor = 0;
     int m_tickets = 0;
+    std::shared_ptr<ChatSocket> m_socket;
+    std::stop_source m_live; // tripped by reset(): the read loop, its reconnect wait, the 12 s poll
+    bool m_pollerRunning = false;
+    int m_retries = 0;
+    bool m_typedLane = false;
+    Deliverer m_deliverer;
 
     static std::unique_ptr<ChatStore> &sharedSlot();
     static std::map<qint64, std::unique_ptr<ChatStore>> &projectSlots();

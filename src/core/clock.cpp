@@ -20,6 +20,8 @@ double Clock::now() const
 
 QCoro::Task<> Clock::sleep(double seconds)
 {
+    if (m_observer)
+        m_observer(seconds);
     if (!(seconds > 0))
         co_return;
     const double real = std::min(seconds * m_scale * 1000.0, double(std::numeric_limits<int>::max()));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 // The one clock of the app: every wait that behaviour depends on (polls, retries, announced
 // reloads) and every "now" goes through it, so tests can run a 60 s wait in milliseconds.
@@ -22,9 +23,15 @@ public:
     double scale() const { return m_scale; }
     // Tests: moves "now" by this many seconds.
     void shift(double seconds) { m_offset = m_offset + seconds; }
+    // Tests: told every wait asked of the clock, in app seconds, before it starts (main thread).
+    void setSleepObserverForTesting(std::function<void(double)> observer)
+    {
+        m_observer = std::move(observer);
+    }
 
 private:
     // Read by the run-note thread too.
     std::atomic<double> m_scale = 1.0;
     std::atomic<double> m_offset = 0.0;
+    std::function<void(double)> m_observer;
 };

@@ -182,9 +182,9 @@ TEST_F(Calls, DownloadUnauthorizedForAnOlderCookieKeepsTheNewSession)
 TEST_F(Calls, SocketAddressFollowsTheBaseScheme)
 {
     signIn();
-    API::Socket socket = API::socket(u"webapi/ws?conversation_id=project:4"_s);
+    API::Socket socket = API::socket(u"webapi/ws?conversation_id=project:4&project_id=4"_s);
     EXPECT_EQ(socket.request.url().scheme(), u"ws"_s);
-    EXPECT_EQ(socket.request.url().query(), u"conversation_id=project:4"_s);
+    EXPECT_EQ(socket.request.url().query(), u"conversation_id=project:4&project_id=4"_s);
     EXPECT_EQ(socket.request.rawHeader("Cookie"), "qv_web_session=" + session().cookie.toUtf8());
     EXPECT_EQ(socket.socket->maxAllowedIncomingMessageSize(), quint64(8 * 1024 * 1024));
     EXPECT_TRUE(run(qCoro(socket.socket.get()).open(socket.request, socket.timeout)));

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <QCoroTask>
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +23,27 @@ struct Timeout : std::runtime_error
         : std::runtime_error("the coroutine did not finish before its deadline")
     { }
 };
+
+// Runs the event loop until `done` holds, for at most `ms` milliseconds; answers whether it holds.
+// Unlike QTest::qWaitFor, which sleeps 10 ms between rounds of events, network replies and
+// timers are handled the moment they are due, so a test of many round trips runs at their speed.
+inline bool waitUntil(const std::function<bool()> &done, int ms = 2000)
+{
+    if (done())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= ms)
+            loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return done();
+}
 
 namespace detail {
 
@@ -55,7 +81,7 @@ inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::shared_ptr<Outcome<Not
 template <typename T>
 void wait(const std::shared_ptr<Outcome<T>> &outcome, std::chrono::milliseconds deadline)
 {
-    if (!QTest::qWaitFor([&] { return outcome->done; }, int(deadline.count())))
+    if (!waitUntil([&] { return outcome->done; }, int(deadline.count())))
         throw Timeout();
     if (outcome->error)
         std::rethrow_exception(outcome->error);

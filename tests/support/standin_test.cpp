@@ -36,6 +36,7 @@ void StandinTest::TearDown()
     ProjectCache::clear();
     m_standin.reset();
     Clock::shared().setScale(1.0);
+    Clock::shared().setSleepObserverForTesting({});
 }
 
 void StandinTest::signIn(const QString &user)
