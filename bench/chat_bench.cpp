@@ -1,15 +1,27 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <ctime>
+#include <fstream>
 
 #include <benchmark/benchmark.h>
 
 #include "core/app_paths.h"
+#include "core/clock.h"
 #include "core/decode.h"
+#include "net/api.h"
 #include "net/session_link.h"
+#include "chat/chat_page.h"
 #include "chat/chat_store.h"
 #include "chat/transcript.h"
 #include "standin/chat_demo.h"
+#include "standin/standin.h"
 
 using namespace Qt::StringLiterals;
 
@@ -204,5 +216,144 @@ void applyActivityPageOfTwoHundred(benchmark::State &state)
     }
 }
 BENCHMARK(applyActivityPageOfTwoHundred)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// ---- a streamed run
+
+double mainThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double residentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// The stand-in on a thread of its own, so that the main thread's time is the client's alone.
+struct StandinThread
+{
+    QThread thread;
+    Standin *standin = nullptr;
+    QString cookie;
+    QUrl base;
+    QObject anchor; // lives on the thread: what is invoked there runs there
+    StandinThread()
+    {
+        anchor.moveToThread(&thread);
+        thread.start();
+        QMetaObject::invokeMethod(
+            &anchor,
+            [this] {
+                standin = new Standin();
+                standin->start(0);
+                base = standin->base();
+                cookie = standin->sessionFor(u"demo"_s);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~StandinThread()
+    {
+        QMetaObject::invokeMethod(
+            standin, [this] { delete standin; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    // Sends `count` deltas of one run, one every `everyMs` real milliseconds, from the stand-in's thread.
+    void stream(int count, int everyMs)
+    {
+        QMetaObject::invokeMethod(standin, [this, count, everyMs] {
+            auto *timer = new QTimer(standin);
+            auto sent = std::make_shared<int>(0);
+            QObject::connect(timer, &QTimer::timeout, standin, [this, timer, sent, count] {
+                // The run's text grows line by line and starts again every 20 lines, as a long task's does.
+                QString text;
+                for (int line = 0; line <= *sent % 20; ++line)
+                    text += u"Step %1: checking the next quote\n"_s.arg(line + 1);
+                const QJsonObject delta {{u"type"_s, u"delta"_s}, {u"run_id"_s, u"run_bench"_s},
+                    {u"label"_s, u"#500"_s}, {u"text"_s, text}};
+                standin->broadcast(QString::fromUtf8(QJsonDocument(delta).toJson(QJsonDocument::Compact)));
+                if (++*sent == count)
+                    timer->deleteLater();
+            });
+            timer->start(everyMs);
+        });
+    }
+};
+
+// 2,000 deltas at 50 a second (on an app clock ten times fast): the main thread's time per delta
+// (frame, parse, lane update, pacing, list model and paint), how often the chat list repaints, and
+// the process's memory growth after 10,000 more.
+void streamTwoThousandDeltas(benchmark::State &state)
+{
+    Signed signedIn;
+    StandinThread service;
+    API::setBaseForTesting(service.base);
+    const QString cookie = service.cookie;
+    SessionLink::shared().cookie = [cookie] { return cookie; };
+    SessionLink::shared().isInside = [] { return true; };
+    constexpr double scale = 0.1;
+    Clock::shared().setScale(scale);
+
+    ChatStore &store = ChatStore::shared();
+    store.activate();
+    ChatPage page(store);
+    page.resize(700, 900);
+    page.show();
+    int repaints = 0;
+    auto *list = page.findChild<QListView *>();
+    struct Counter : QObject
+    {
+        int *count;
+        explicit Counter(int *c)
+            : count(c)
+        { }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter(&repaints);
+    if (list)
+        list->viewport()->installEventFilter(&counter);
+    store.connectSocket();
+    // Turns the event loop for a while, sleeping when idle (a busy loop would count as work).
+    const auto turnFor = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    turnFor(300);
+
+    for (auto _ : state) {
+        repaints = 0;
+        const double cpu = mainThreadSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        service.stream(2000, 2);
+        turnFor(2000 * 2 + 300);
+        const double used = mainThreadSeconds() - cpu;
+        const double appSeconds = double(wall.elapsed()) / 1000.0 / scale;
+        state.counters["main_us_per_delta"] = used / 2000 * 1e6;
+        state.counters["repaints"] = repaints;
+        state.counters["repaints_per_app_s"] = repaints / appSeconds;
+
+        const double before = residentKilobytes();
+        service.stream(10000, 1);
+        turnFor(10000 + 1500);
+        state.counters["rss_growth_kb_10k"] = residentKilobytes() - before;
+        const ChatLane *lane = store.lanes().isEmpty() ? nullptr : &store.lanes().constFirst();
+        state.counters["lane_text_chars"] = lane ? double(lane->text.size()) : -1;
+        state.counters["lane_summaries"] = lane ? double(lane->summaries.size()) : -1;
+    }
+    Clock::shared().setScale(1);
+}
+BENCHMARK(streamTwoThousandDeltas)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "core/decode.h"
 #include "core/lang.h"
 #include "net/api.h"
 #include "net/session_link.h"
@@ -19,6 +20,7 @@
 #include "chat/chat_store.h"
 #include "chat/transcript.h"
 #include "chat/voice_player.h"
+#include "chat/voice_reply.h"
 #include "standin/chat_live.h"
 #include "standin/chat_state.h"
 #include "support/files.h"
@@ -803,6 +805,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, RecordingName,
         NameCase {"attachmentId", u"attachment:f9"_s, u"attachment:f9"_s},
         NameCase {"trailingSlash", u"a/b/"_s, {}}, NameCase {"empty", {}, {}}, NameCase {"root", u"/"_s, {}},
         NameCase {"fragmentBeforeQuery", u"/v/a.ogg#x?y"_s, u"a.ogg"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct ReplyCase
+{
+    const char *name;
+    const char *json;
+    std::optional<VoiceReply> reply; // none: refused
+};
+class VoiceReplies : public testing::TestWithParam<ReplyCase>
+{
+};
+TEST_P(VoiceReplies, DecodeOrRefuse)
+{
+    std::optional<VoiceReply> decoded;
+    try {
+        decoded = decodeReply<VoiceReply>(QByteArray(GetParam().json));
+    } catch (const Decode::Error &) { }
+    EXPECT_EQ(decoded, GetParam().reply);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, VoiceReplies,
+    testing::Values(ReplyCase {"full",
+                        R"({"ok":true,"text":"compare","run_id":"run_4","user_seq":12,"processing":false})",
+                        VoiceReply {true, u"compare"_s, u"run_4"_s, 12, std::nullopt, false}},
+        ReplyCase {"okMissing", R"({"error":"Too long"})", VoiceReply {false, {}, {}, {}, u"Too long"_s, {}}},
+        ReplyCase {"nulls", R"({"ok":null,"text":null,"processing":null})", VoiceReply {}},
+        ReplyCase {
+            "stillProcessing", R"({"ok":true,"processing":true})", VoiceReply {true, {}, {}, {}, {}, true}},
+        ReplyCase {"seqAsText", R"({"ok":true,"user_seq":"12"})", std::nullopt},
+        ReplyCase {"seqWithFraction", R"({"ok":true,"user_seq":12.5})", std::nullopt},
+        ReplyCase {"okAsText", R"({"ok":"yes"})", std::nullopt}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "chat/chat_list_model.h"
 #include "chat/chat_page.h"
 #include "chat/chat_store.h"
+#include "standin/chat_live.h"
 #include "chat/transcript.h"
 #include "standin/chat_state.h"
 #include "support/printers.h"
@@ -503,6 +504,28 @@ TEST_P(ChatShots, Grab)
         page.show();
         run(store().open(), 5000ms);
         shoot(page, u"newest"_s);
+
+        // A run streams in and settles.
+        ChatLive::Script script;
+        script.runId = u"run_shot"_s;
+        script.laneNo = 221;
+        script.deltas = {u"Reading the three roof quotes"_s,
+            u"Reading the three roof quotes\nComparing the prices per square metre"_s,
+            u"Reading the three roof quotes\nComparing the prices per square metre\nמשווה את תנאי האחריות"_s};
+        script.tools = {{0, ChatLive::Tool {u"sheets.read"_s, u"Roof quotes 2026"_s, u"done"_s}}};
+        script.finalText = u"Roofer B is the cheapest at 41,200 and gives a ten-year warranty.\n"
+                           u"קבלן ב׳ הזול ביותר ונותן עשר שנות אחריות."_s;
+        script.paceMs = 80;
+        standin().state<ChatLive>().play(u"demo"_s, u"main"_s, script);
+        ASSERT_TRUE(waitUntil([&] {
+            return !store().lanes().isEmpty() && store().lanes().last().id == u"run_shot"_s
+                && store().lanes().last().text.contains(u"\n"_s);
+        }));
+        shoot(page, u"streaming"_s);
+        ASSERT_TRUE(waitUntil([&] {
+            return !store().messages().isEmpty() && store().messages().last().runId == u"run_shot"_s;
+        }));
+        shoot(page, u"answered"_s);
         auto *list = page.findChild<QListView *>(u"chat.list"_s);
         list->verticalScrollBar()->setValue(0);
         shoot(page, u"oldest"_s);
