@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -17,10 +18,13 @@
 #include "core/decode.h"
 #include "net/api.h"
 #include "net/session_link.h"
+#include "chat/chat_background_transfer.h"
+#include "chat/chat_list_model.h"
 #include "chat/chat_page.h"
 #include "chat/chat_store.h"
 #include "chat/transcript.h"
 #include "standin/chat_demo.h"
+#include "standin/chat_send.h"
 #include "standin/standin.h"
 
 using namespace Qt::StringLiterals;
@@ -355,5 +359,144 @@ void streamTwoThousandDeltas(benchmark::State &state)
     Clock::shared().setScale(1);
 }
 BENCHMARK(streamTwoThousandDeltas)->Unit(benchmark::kSecond)->Iterations(1);
+
+// ---- sending
+
+double peakResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6));
+    }
+    return 0;
+}
+
+// A signed-in chat of 300 messages on screen, talking to the stand-in on its own thread.
+struct SendingChat
+{
+    Signed signedIn;
+    StandinThread service;
+    std::unique_ptr<ChatPage> page;
+    SendingChat()
+    {
+        API::setBaseForTesting(service.base);
+        const QString cookie = service.cookie;
+        SessionLink::shared().cookie = [cookie] { return cookie; };
+        SessionLink::shared().isInside = [] { return true; };
+        QMetaObject::invokeMethod(
+            &service.anchor, [this] { service.standin->state<ChatSend>().startRuns = false; },
+            Qt::BlockingQueuedConnection);
+        ChatStore &store = ChatStore::shared();
+        store.activate();
+        store.absorb(pageOf(demoChat(1, 300)), true);
+        page = std::make_unique<ChatPage>(store);
+        page->resize(700, 900);
+        page->show();
+    }
+    ~SendingChat() { API::setBackgroundSender({}); }
+    static void turnFor(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+};
+
+// From send() to the pending row in the chat list: the main thread's work before the first wait.
+void sendToPendingRow(benchmark::State &state)
+{
+    SendingChat chat;
+    ChatStore &store = ChatStore::shared();
+    auto *list = chat.page->findChild<QListView *>();
+    int sent = 0;
+    for (auto _ : state) {
+        const int rows = list->model()->rowCount();
+        QCoro::Task<> sending = store.send(u"Please compare the quotes, round %1"_s.arg(++sent));
+        benchmark::DoNotOptimize(list->model()->rowCount() > rows);
+        state.PauseTiming();
+        QCoro::connect(std::move(sending), &store, [] {});
+        SendingChat::turnFor(30);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(sendToPendingRow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The stand-in as a process of its own, so that what it holds of a large upload does not count
+// as the app's memory; signed in as the demo owner.
+struct StandinProcess
+{
+    QProcess process;
+    QUrl base;
+    StandinProcess()
+    {
+        process.start(
+            QCoreApplication::applicationDirPath() + u"/hollowquay-standin"_s, {u"--port"_s, u"0"_s});
+        process.waitForReadyRead(5000);
+        const QString line = QString::fromUtf8(process.readLine());
+        const qsizetype at = line.indexOf(u"http://"_s);
+        base = QUrl(line.mid(at, line.indexOf(u' ', at) - at));
+    }
+    ~StandinProcess()
+    {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+};
+
+// A 50 MiB attachment through the background sender (direct copy streamed from its file, the
+// meter running) to the stand-in on loopback: throughput and the app's peak memory growth.
+void uploadFiftyMiB(benchmark::State &state)
+{
+    Signed signedIn;
+    StandinProcess service;
+    API::setBaseForTesting(service.base);
+    QString cookie;
+    bool signedOn = false;
+    QCoro::connect(API::login(u"demo"_s, u"demo-pass"_s), &service.process, [&](const API::Login &login) {
+        cookie = login.cookie;
+        signedOn = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!signedOn && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    SessionLink::shared().cookie = [cookie] { return cookie; };
+    SessionLink::shared().isInside = [] { return true; };
+    API::setBackgroundSender([](API::Outgoing request, QString id) {
+        return ChatBackgroundTransfer::shared().perform(std::move(request), std::move(id));
+    });
+    ChatStore &store = ChatStore::shared();
+    store.activate();
+    constexpr qint64 size = 50LL << 20;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.attach(QByteArray(size, 'v'), u"site-walkthrough.mp4"_s, u"video/mp4"_s);
+        SendingChat::turnFor(50);
+        const double peakBefore = peakResidentKilobytes();
+        const double residentBefore = residentKilobytes();
+        state.ResumeTiming();
+        QElapsedTimer wall;
+        wall.start();
+        bool done = false;
+        // The highest resident size while the upload runs, sampled every 10 ms.
+        double highest = residentBefore;
+        QTimer sampler;
+        QObject::connect(
+            &sampler, &QTimer::timeout, [&highest] { highest = std::max(highest, residentKilobytes()); });
+        sampler.start(10);
+        QCoro::connect(store.send(u"The walkthrough video"_s), &store, [&done] { done = true; });
+        while ((!done || !store.outbox().turns.isEmpty()) && wall.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        const double seconds = double(wall.elapsed()) / 1000.0;
+        sampler.stop();
+        state.counters["MiB_per_s"] = 50.0 / seconds;
+        state.counters["resident_peak_growth_MiB"] = (highest - residentBefore) / 1024.0;
+        state.counters["process_peak_growth_MiB"] = (peakResidentKilobytes() - peakBefore) / 1024.0;
+    }
+    API::setBackgroundSender({});
+}
+BENCHMARK(uploadFiftyMiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

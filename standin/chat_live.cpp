@@ -24,17 +24,6 @@ constexpr int demoPaceMs = 1000;
 
 const QString cancelled = u"cancelled"_s;
 
-// The task number of a message's "task_no", which the service writes as text.
-std::optional<qint64> taskOfMessage(const QJsonObject &message)
-{
-    const QJsonValue value = message.value(u"task_no"_s);
-    if (value.isString())
-        return standin::wholeNumber(value.toString());
-    if (value.isDouble() && value.toDouble() >= 1)
-        return value.toInteger();
-    return std::nullopt;
-}
-
 // The number n of "p-<n>/stop"; none for any other path below webapi/tasks/ or for an n that is
 // not a positive whole number. `valid` tells the two apart.
 std::optional<qint64> stoppedTask(QStringView rest, bool &valid)
@@ -392,18 +381,8 @@ void ChatLive::cancel(const QString &user, const QString &conversation, qint64 t
 ChatLive::Script ChatLive::demoScript() const
 {
     const QString chat = ChatState::mainChat.toString();
-    // The next task number after every one the chat already shows.
-    qint64 highest = 0;
-    const ChatState::Activity activity = m_chats->activity(m_demoOwner, chat);
-    for (auto task = activity.tasks.cbegin(); task != activity.tasks.cend(); ++task)
-        highest = std::max(highest, task.key());
-    for (const ChatState::Run &run : activity.runs)
-        highest = std::max(highest, ChatState::taskNumberOf(run.label).value_or(0));
-    for (const QJsonObject &message : m_chats->messages(m_demoOwner, chat))
-        highest = std::max(highest, taskOfMessage(message).value_or(0));
-
     Script script;
-    script.laneNo = highest + 1;
+    script.laneNo = standin::nextTaskNumber(*m_chats, m_demoOwner, chat);
     script.runId = u"run_%1_1"_s.arg(script.laneNo);
     script.attempt = 1;
     script.paceMs = demoPaceMs;

@@ -1,5 +1,4 @@
 #include <QByteArray>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,13 +7,13 @@
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 
 #include "standin/chat_demo.h"
 #include "standin/chat_live.h"
 #include "standin/chat_query.h"
+#include "standin/chat_send.h"
 #include "standin/chat_state.h"
 #include "standin/standin.h"
 
@@ -26,21 +25,9 @@ namespace {
 using Seen = Standin::Seen;
 
 constexpr int pageSize = 200;
-constexpr double largestExactInteger = 9007199254740992.0; // 2^53
 constexpr QStringView recognised = u"Please compare the three roof quotes before Friday.";
 
 // ---- numbers
-
-// A JSON integer: 12 and 12.0 are, 12.5, "12" and anything past 2^53 are not.
-std::optional<qint64> integerOf(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (std::floor(number) != number || std::abs(number) > largestExactInteger)
-        return std::nullopt;
-    return qint64(number);
-}
 
 // A query parameter that is a cursor: absent counts as 0, anything but digits is refused.
 std::optional<qint64> cursorOf(const Seen &seen, const QString &name)
@@ -177,94 +164,6 @@ Reply routeFeedback(ChatState &chats, const Seen &seen)
 
 // ---- dictation
 
-struct FormPart
-{
-    QHash<QByteArray, QByteArray> disposition; // parameters of Content-Disposition, names lower-case
-    QByteArray data;
-};
-
-// The parameters of a header value such as `form-data; name="a"; filename="b c.wav"`, with quoted
-// strings read whole (a ";" inside quotes does not split) and backslash escapes undone.
-QHash<QByteArray, QByteArray> parametersOf(const QByteArray &value)
-{
-    QHash<QByteArray, QByteArray> parameters;
-    qsizetype at = value.indexOf(';');
-    while (at >= 0 && at < value.size()) {
-        ++at; // past ";"
-        while (at < value.size() && (value[at] == ' ' || value[at] == '\t'))
-            ++at;
-        qsizetype end = at;
-        while (end < value.size() && value[end] != '=' && value[end] != ';')
-            ++end;
-        const QByteArray name = value.mid(at, end - at).trimmed().toLower();
-        QByteArray text;
-        at = end;
-        if (at < value.size() && value[at] == '=') {
-            ++at;
-            if (at < value.size() && value[at] == '"') {
-                for (++at; at < value.size() && value[at] != '"'; ++at) {
-                    if (value[at] == '\\' && at + 1 < value.size())
-                        ++at;
-                    text += value[at];
-                }
-                at = value.indexOf(';', at);
-            } else {
-                end = value.indexOf(';', at);
-                text = value.mid(at, (end < 0 ? value.size() : end) - at).trimmed();
-                at = end;
-            }
-        }
-        if (!name.isEmpty())
-            parameters.insert(name, text);
-    }
-    return parameters;
-}
-
-// The parts of a multipart/form-data body; nothing when the type is another, the boundary is
-// missing, or the body is cut short or out of shape.
-std::optional<QList<FormPart>> formParts(const QByteArray &contentType, const QByteArray &body)
-{
-    const qsizetype semicolon = contentType.indexOf(';');
-    const QByteArray type = (semicolon < 0 ? contentType : contentType.first(semicolon)).trimmed();
-    if (type.compare("multipart/form-data", Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    const QByteArray boundary = parametersOf(contentType).value("boundary");
-    if (boundary.isEmpty() || boundary.size() > 70)
-        return std::nullopt;
-    const QByteArray delimiter = "--" + boundary;
-
-    QList<FormPart> parts;
-    qsizetype at = body.startsWith(delimiter) ? 0 : body.indexOf("\r\n" + delimiter);
-    if (at < 0)
-        return std::nullopt;
-    at = body.indexOf(delimiter, at) + delimiter.size();
-    while (true) {
-        if (body.mid(at, 2) == "--")
-            return parts; // the closing delimiter
-        while (at < body.size() && (body[at] == ' ' || body[at] == '\t'))
-            ++at;
-        if (body.mid(at, 2) != "\r\n")
-            return std::nullopt;
-        at += 2;
-        const qsizetype headEnd = body.indexOf("\r\n\r\n", at);
-        if (headEnd < 0)
-            return std::nullopt;
-        const qsizetype dataEnd = body.indexOf("\r\n" + delimiter, headEnd + 4);
-        if (dataEnd < 0)
-            return std::nullopt;
-        FormPart part;
-        const QList<QByteArray> lines = body.mid(at, headEnd - at).split('\n');
-        for (const QByteArray &line : lines) {
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-disposition")
-                part.disposition = parametersOf(line.mid(colon + 1).trimmed());
-        }
-        part.data = body.mid(headEnd + 4, dataEnd - headEnd - 4);
-        parts.append(std::move(part));
-        at = dataEnd + 2 + delimiter.size();
-    }
-}
-
 Reply refusedVoice(const QString &error)
 {
     return Reply::json(400, {{u"ok"_s, false}, {u"error"_s, error}});
@@ -303,6 +202,7 @@ void chatRoutes(Standin &standin, const Standin::Demo &demo)
         u"webapi/router/feedback"_s, [&chats](const Seen &seen) { return routeFeedback(chats, seen); });
     standin.route(u"webapi/voice"_s, voice);
     standin.state<ChatLive>().install(standin, demo);
+    standin.state<ChatSend>().install(standin);
     seedChats(chats, demo);
 }
 

@@ -7,9 +7,11 @@
 #include <optional>
 #include <stop_token>
 
+#include "net/api.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/surface.h"
+#include "chat/chat_background_transfer.h"
 #include "chat/chat_page.h"
 #include "chat/chat_store.h"
 #include "chat/transcript.h"
@@ -62,6 +64,21 @@ void install()
             return;
         shown = store.unread();
         Q_EMIT ShellHooks::shared().badgesChanged();
+    });
+
+    // Chat requests that name a transfer go through the background sender: stored, copied by
+    // couriers, answered from a receipt after a restart.
+    API::setBackgroundSender([](API::Outgoing request, QString id) {
+        return ChatBackgroundTransfer::shared().perform(std::move(request), std::move(id));
+    });
+    // Once per signed-in user and process, the chats deliver what an earlier run left queued.
+    QObject::connect(&Session::shared(), &Session::gateChanged, &hooks, [resumed = QString()]() mutable {
+        const Session &session = Session::shared();
+        if (session.gate().kind != Session::Gate::Kind::Inside || session.user().isEmpty()
+            || session.user() == resumed)
+            return;
+        resumed = session.user();
+        ChatStore::resumeAllBackgroundTransfers();
     });
 
     Session::shared().addForgetStep([] {

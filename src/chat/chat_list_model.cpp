@@ -1,5 +1,6 @@
 #include "chat/chat_list_model.h"
 
+#include "core/bidi.h"
 #include "core/lang.h"
 #include "core/markup.h"
 #include "core/word.h"
@@ -14,6 +15,25 @@ ChatListModel::ChatListModel(ChatStore &store, QObject *parent)
     , m_ids(ChatStore::rowIds(m_rows))
 {
     connect(&store, &ChatStore::rowsChanged, this, &ChatListModel::follow);
+    // A queued turn's state lives in the outbox, not in its row: its label is asked again.
+    connect(&store, &ChatStore::changed, this, [this] {
+        for (int row = 0; row < m_rows.size(); ++row) {
+            const ChatMessage *message = m_rows.at(row).message();
+            if (message && message->seq == 0 && message->clientRequestId)
+                Q_EMIT dataChanged(index(row), index(row), {AuthorRole});
+        }
+    });
+}
+
+QString ChatListModel::pendingNote(const ChatMessage &message) const
+{
+    if (message.seq != 0 || message.role != u"user"_s || !message.clientRequestId || !m_store)
+        return {};
+    const QString error = m_store->pending(message).error;
+    if (error.isEmpty())
+        return u" · "_s + L::t(u"נשלחת…"_s, u"Sending…"_s, u"Отправляется…"_s);
+    // The service's words may read the other way from the interface.
+    return u" · "_s + L::t(u"לא נשלחה: "_s, u"Not sent: "_s, u"Не отправлено: "_s) + Bidi::isolated(error);
 }
 
 QString ChatListModel::author(const QString &role)
@@ -83,7 +103,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return message.text;
     case AuthorRole:
-        return author(message.role);
+        return author(message.role) + pendingNote(message);
     case MessageRoleRole:
         return message.role;
     case SeqRole:

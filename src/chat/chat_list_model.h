@@ -50,6 +50,8 @@ public:
 
 private:
     void follow();
+    // " · Sending…" or " · Not sent: <why>" after the author of a queued turn; empty otherwise.
+    QString pendingNote(const ChatMessage &message) const;
 
     QPointer<ChatStore> m_store;
     QList<ChatRow> m_rows;

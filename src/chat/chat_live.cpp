@@ -17,6 +17,7 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "net/session_link.h"
+#include "chat/chat_background_transfer.h"
 #include "chat/voice_player.h"
 
 using namespace Qt::StringLiterals;
@@ -35,18 +36,8 @@ constexpr int typedWatchChecks = 50; // a text turn holds back the next for at m
 constexpr double typedWatchStep = 0.1;
 constexpr int stopPasses = 30;
 constexpr double stopPassWait = 0.5;
-constexpr double largestExactInteger = 9007199254740992.0; // 2^53
 
-// A JSON integer: 12 and 12.0 are; 12.5, "12", 1e300 are not.
-std::optional<qint64> integerOf(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::floor(number) != number || std::abs(number) > largestExactInteger)
-        return std::nullopt;
-    return qint64(number);
-}
+using Numbers::integerOf;
 
 QString textOf(const QJsonObject &object, const QString &key)
 {
@@ -351,6 +342,8 @@ void ChatStore::acknowledge(const QString &turnId)
         m_outbox = before;
         return;
     }
+    for (const QString &id : transfersOf(turn))
+        ChatBackgroundTransfer::shared().acknowledged(id);
     // The uploaded files stay in the outbox folder until the attachment cache takes them; a voice
     // note is not kept once its turn is settled.
     if (turn.voiceNote) {
@@ -390,8 +383,11 @@ QCoro::Task<> ChatStore::drain()
         co_return;
     const QString user = m_account;
     const QString credential = session.currentCookie();
-    if (credential.isEmpty())
+    if (credential.isEmpty()) {
+        if (m_inFlight.isEmpty())
+            ChatBackgroundTransfer::shared().completeRegistration(m_scope.storageKey(user));
         co_return;
+    }
 
     std::vector<QCoro::Task<Delivery>> kept;
     for (const ChatOutbox::Turn &turn : QList<ChatOutbox::Turn>(m_outbox.turns)) {
@@ -441,19 +437,21 @@ QCoro::Task<> ChatStore::drain()
         if (!self)
             co_return;
     }
+    if (m_inFlight.isEmpty())
+        ChatBackgroundTransfer::shared().completeRegistration(m_scope.storageKey(user));
 }
 
 QCoro::Task<ChatStore::Delivery> ChatStore::deliver(ChatOutbox::Turn turn, QString user, QString credential)
 {
-    Q_UNUSED(user);
-    Q_UNUSED(credential);
     QPointer self(this);
-    Delivery outcome = Delivery::Offline;
+    Delivery outcome = Delivery::Stopped;
     try {
         if (m_deliverer)
             outcome = co_await m_deliverer(turn);
+        else
+            outcome = co_await deliverTurn(turn.id, user, credential);
     } catch (const std::exception &) {
-        outcome = Delivery::Offline;
+        outcome = Delivery::Stopped;
     }
     if (self)
         m_inFlight.remove(turn.id);

@@ -22,6 +22,7 @@
 #include "net/session_link.h"
 #include "platform/network_path.h"
 #include "app/mac_nav.h"
+#include "chat/chat_background_transfer.h"
 #include "chat/transcript.h"
 
 using namespace Qt::StringLiterals;
@@ -67,34 +68,6 @@ QString historyFile(const QString &key)
     return file.isEmpty() ? QString() : file + u".activity"_s;
 }
 
-QString projectsKey()
-{
-    return u"chat.projects."_s + SessionLink::shared().currentUser();
-}
-
-// The project ids stored under the key; anything but a list of integers reads as none. The
-// settings file gives a list back as texts, and a one-element list as a plain text.
-QList<qint64> storedProjects(const QString &key)
-{
-    const QVariant stored = Defaults::value(key);
-    QStringList texts;
-    if (stored.typeId() == QMetaType::QStringList || stored.typeId() == QMetaType::QVariantList) {
-        for (const QVariant &item : stored.toList())
-            texts.append(item.toString());
-    } else if (stored.isValid()) {
-        texts.append(stored.toString());
-    }
-    QList<qint64> ids;
-    for (const QString &text : std::as_const(texts)) {
-        bool ok = false;
-        const qint64 id = text.toLongLong(&ok);
-        if (!ok)
-            return {};
-        ids.append(id);
-    }
-    return ids;
-}
-
 // Times that are not numbers would make the order inconsistent; they sort as 0.
 double sortable(double seconds)
 {
@@ -129,6 +102,29 @@ enum class Outcome { Page, Silent, Offline, Shown };
 
 // ---- instances
 
+// The project ids remembered for the user; anything but a list of integers reads as none. The
+// settings file gives a list back as texts, and a one-element list as a plain text.
+QList<qint64> ChatStore::rememberedProjects(const QString &user)
+{
+    const QVariant stored = Defaults::value(u"chat.projects."_s + user);
+    QStringList texts;
+    if (stored.typeId() == QMetaType::QStringList || stored.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &item : stored.toList())
+            texts.append(item.toString());
+    } else if (stored.isValid()) {
+        texts.append(stored.toString());
+    }
+    QList<qint64> ids;
+    for (const QString &text : std::as_const(texts)) {
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok);
+        if (!ok)
+            return {};
+        ids.append(id);
+    }
+    return ids;
+}
+
 std::unique_ptr<ChatStore> &ChatStore::sharedSlot()
 {
     static std::unique_ptr<ChatStore> store;
@@ -156,14 +152,14 @@ ChatStore &ChatStore::project(qint64 id)
         return *found->second;
     auto &store = stores[id];
     store.reset(new ChatStore(ChatScope {id}));
-    const QString key = projectsKey();
-    QList<qint64> ids = storedProjects(key);
+    const QString user = SessionLink::shared().currentUser();
+    QList<qint64> ids = rememberedProjects(user);
     if (!ids.contains(id)) {
         ids.append(id);
         QVariantList list;
         for (const qint64 each : std::as_const(ids))
             list.append(each);
-        Defaults::set(key, list);
+        Defaults::set(u"chat.projects."_s + user, list);
     }
     return *store;
 }
@@ -292,6 +288,7 @@ void ChatStore::reset()
     m_awaitingRun.clear();
     m_polling.clear();
     m_cancellingTasks.clear();
+    m_attachments.clear();
     m_cursor = 0;
     m_activityCursor = 0;
     m_cachedSeq = 0;
@@ -363,6 +360,8 @@ void ChatStore::networkChanged(bool usable)
     }
     if (!usable || !SessionLink::shared().inside())
         return;
+    // Transfers that someone waits for try again at once rather than at their next wait.
+    ChatBackgroundTransfer::shared().nudgeWaiting();
     QCoro::connect(
         [](QPointer<ChatStore> self) -> QCoro::Task<> {
             if (self)
@@ -1480,9 +1479,3 @@ void ChatStore::merge(const QList<Lane> &incoming)
     if (anchors != stored)
         Defaults::set(anchorsKey(), anchors);
 }
-
-// ---- filled in by the delivery of outgoing turns
-
-void ChatStore::restorePending() { }
-
-void ChatStore::resumeBackgroundTransfers() { }

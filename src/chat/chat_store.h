@@ -3,8 +3,10 @@
 #include <QFuture>
 #include <QPromise>
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -188,8 +190,57 @@ public:
     // The task number of a "/stop <n>" command; none for any other text.
     static std::optional<qint64> stopNumber(const QString &text);
 
-    // Filled in by the delivery of outgoing turns.
+    // ---- sending
+
+    // One attachment chip of the composer.
+    struct Attachment
+    {
+        QString id; // the draft file's id in the outbox
+        QString name;
+        QString fileID; // the service's id once uploaded
+        bool failed = false;
+        QImage image; // a small preview when the file is a picture
+        bool operator==(const Attachment &) const = default;
+    };
+    const QList<Attachment> &attachments() const { return m_attachments; }
+    // The composer's files: stored in the outbox folder at once. Failures show in sendError.
+    void attach(QByteArray data, const QString &name, const QString &mime);
+    void removeAttachment(const QString &id);
+    // Shows the outbox: the chips, the queued count and a pending message per queued turn.
     void restorePending();
+
+    // Queues a turn (text, the composer's files, the reply target), shows it at once and runs a
+    // delivery pass. A control turn takes no files and no reply. Never fails.
+    QCoro::Task<> send(QString text, bool fromVoice = false, bool control = false);
+    // The service refused a turn because the message it answers is gone: back into the composer.
+    void discardDeadReply(const QString &turnId);
+
+    // What a pending message bubble shows of its turn.
+    struct PendingTurn
+    {
+        QList<ChatOutbox::File> files;
+        QString error;
+        bool online = true;
+        bool processing = false;
+        double created = 0;
+        double processingSince = 0;
+        QMap<QString, QString> uploads; // file id → upload transfer id, for files not yet uploaded
+        QString voiceUpload;
+        // Some upload of the turn reported progress within the last 15 s.
+        bool moving() const;
+        bool operator==(const PendingTurn &) const = default;
+    };
+    PendingTurn pending(const ChatMessage &message) const;
+    // Pushes a waiting turn again (nudges its transfers); retries a failed one from scratch.
+    void resend(const std::optional<QString> &turnId);
+    void retry(const std::optional<QString> &turnId);
+    // "<storage key>:<kind>:<id>": the names of a turn's requests with the background sender.
+    QString transferId(const QString &kind, const QString &id) const;
+
+    // The project chats opened on this device by the user ("chat.projects.<user>").
+    static QList<qint64> rememberedProjects(const QString &user);
+    // After a start: every remembered chat of the signed-in user delivers what it left queued.
+    static void resumeAllBackgroundTransfers();
     void resumeBackgroundTransfers();
 
 Q_SIGNALS:
@@ -235,6 +286,11 @@ private:
     void handle(const QJsonObject &event);
     QCoro::Task<> pollLoop(std::stop_token stop);
     QCoro::Task<> followRun(QString runId, QString account);
+    // The transfer ids of a turn: its post, its voice note and one upload per file.
+    QStringList transfersOf(const ChatOutbox::Turn &turn) const;
+    QCoro::Task<Delivery> deliverTurn(QString turnId, QString user, QString credential);
+    QCoro::Task<> drainLater(double seconds);
+    void setSendError(const QString &text);
 
     ChatScope m_scope;
     QSet<qint64> m_cancellingTasks;
@@ -281,6 +337,9 @@ private:
     int m_retries = 0;
     bool m_typedLane = false;
     Deliverer m_deliverer;
+    QList<Attachment> m_attachments;
+    QMap<QString, double> m_processingNotes; // turn id → when the service said it was processing
+    QSet<QString> m_reprocess;
 
     static std::unique_ptr<ChatStore> &sharedSlot();
     static std::map<qint64, std::unique_ptr<ChatStore>> &projectSlots();

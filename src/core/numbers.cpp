@@ -53,3 +53,14 @@ std::optional<qint64> decimal(QStringView text)
 }
 
 } // namespace Numbers
+
+std::optional<qint64> Numbers::integerOf(const QJsonValue &value)
+{
+    constexpr double largestExact = 9007199254740992.0; // 2^53
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::floor(number) != number || std::abs(number) > largestExact)
+        return std::nullopt;
+    return qint64(number);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 #include <QStringView>
 
@@ -15,5 +16,9 @@ QString shortestFloat(float value);
 // A decimal integer as the service writes task numbers and Telegram ids: an optional sign, ASCII
 // digits and nothing else, within 64 bits; anything else (empty, a word, 21 nines) is none.
 std::optional<qint64> decimal(QStringView text);
+
+// A JSON integer as the service sends seqs and times: 12 and 12.0 are; 12.5, "12", and anything
+// past 2^53 (1e300) are not.
+std::optional<qint64> integerOf(const QJsonValue &value);
 
 } // namespace Numbers

@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/lang.h"
+#include "net/edge_down.h"
 #include "net/session_link.h"
 
 using namespace Qt::StringLiterals;
@@ -20,8 +21,6 @@ Q_LOGGING_CATEGORY(lcNet, "qv.net")
 
 namespace {
 
-// Statuses of the service's edge proxy when it cannot reach the service.
-constexpr int edgeDown[] = {502, 503, 504, 520, 521, 522, 523, 524};
 constexpr double resourceTimeout = 120; // seconds a single transfer may take in total
 
 QUrl &baseOverride()
@@ -105,7 +104,8 @@ QString API::Failed::text() const
 
 bool API::Failed::unreachable() const
 {
-    return std::find(std::begin(edgeDown), std::end(edgeDown), status) != std::end(edgeDown);
+    return std::find(EdgeDown::statuses.begin(), EdgeDown::statuses.end(), status)
+        != EdgeDown::statuses.end();
 }
 
 API::TransportError::TransportError(QNetworkReply::NetworkError code)

@@ -526,6 +526,17 @@ TEST_P(ChatShots, Grab)
             return !store().messages().isEmpty() && store().messages().last().runId == u"run_shot"_s;
         }));
         shoot(page, u"answered"_s);
+
+        // A turn with two files on its way, and a turn the service refused.
+        standin().delay(u"webapi/upload"_s, 4000, 2);
+        store().attach(QByteArray(64 * 1024, 'q'), u"quote-north-roofs.pdf"_s, u"application/pdf"_s);
+        store().attach(QByteArray(64 * 1024, 'r'), u"quote-ridge.pdf"_s, u"application/pdf"_s);
+        QCoro::Task<> withFiles = store().send(u"Here are the two other quotes"_s);
+        standin().answer(u"webapi/chat"_s, 500, R"({"detail":"The agent is busy, try again soon."})",
+            "application/json", 1);
+        run(store().send(u"Book North Roofs for Monday"_s));
+        shoot(page, u"sending"_s);
+        QCoro::connect(std::move(withFiles), &page, [] {});
         auto *list = page.findChild<QListView *>(u"chat.list"_s);
         list->verticalScrollBar()->setValue(0);
         shoot(page, u"oldest"_s);

@@ -407,7 +407,8 @@ TEST_F(ChatStoreTest, TelegramRenumberingMovesTheTurnsAnchoredAfterIt)
     ASSERT_EQ(store.outbox().turns.size(), 1);
     ASSERT_TRUE(store.absorb(pageOf({telegram(5, 10, u"100"_s)}, 5), false));
     ASSERT_TRUE(store.absorb(pageOf({telegram(9, 10, u"100"_s)}, 9), false));
-    EXPECT_EQ(idsOf(store.messages()), QStringList {u"seq:9"_s});
+    // The queued turn's pending message follows the message under its new number.
+    EXPECT_EQ(idsOf(store.messages()), (QStringList {u"seq:9"_s, u"T1"_s}));
     EXPECT_EQ(store.outbox().turns[0].afterSeq, 9);
 }
 

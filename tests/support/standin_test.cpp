@@ -33,6 +33,7 @@ void StandinTest::SetUp()
 void StandinTest::TearDown()
 {
     SessionLink::shared() = SessionLink();
+    API::setBackgroundSender({}); // a test that installed the chat leaves plain sends behind
     ProjectCache::clear();
     m_standin.reset();
     Clock::shared().setScale(1.0);
