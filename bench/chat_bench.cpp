@@ -21,6 +21,8 @@
 #include "chat/chat_background_transfer.h"
 #include "chat/chat_list_model.h"
 #include "chat/chat_page.h"
+#include "chat/here.h"
+#include "platform/location.h"
 #include "chat/chat_store.h"
 #include "chat/transcript.h"
 #include "standin/chat_demo.h"
@@ -498,5 +500,65 @@ void uploadFiftyMiB(benchmark::State &state)
     API::setBackgroundSender({});
 }
 BENCHMARK(uploadFiftyMiB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 60 s voice note (1.9 MB of WAV) queued: the main thread's work, the bytes written whole.
+void submitSixtySecondNote(benchmark::State &state)
+{
+    SendingChat chat;
+    ChatStore &store = ChatStore::shared();
+    const QByteArray note(1900 * 1024, 'w');
+    for (auto _ : state) {
+        QCoro::Task<> submitting = store.submitVoice(note, 0.6f);
+        state.PauseTiming();
+        QCoro::connect(std::move(submitting), &store, [] {});
+        SendingChat::turnFor(30);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(submitSixtySecondNote)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A location source that answers when told.
+struct HeldLocation final : LocationSource
+{
+    Authorization authorization() const override { return Authorization::Authorized; }
+    void requestWhenInUse() override { }
+    void requestLocation() override { }
+};
+
+// From a fix arriving to the place question's turn being saved with it and handed to delivery.
+void fixToDrain(benchmark::State &state)
+{
+    SendingChat chat;
+    HeldLocation source;
+    LocationSource::setSharedForTesting(&source);
+    Here::shared().resetForTesting();
+    ChatStore &store = ChatStore::shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QCoro::Task<> sending = store.send(u"Where is the nearest roofing supplier?"_s);
+        const QString id = store.outbox().turns.last().id;
+        SendingChat::turnFor(20);
+        bool placed = false;
+        QMetaObject::Connection watch = QObject::connect(&store, &ChatStore::changed, &store, [&] {
+            for (const ChatOutbox::Turn &turn : store.outbox().turns) {
+                if (turn.id == id && turn.geo)
+                    placed = true;
+            }
+        });
+        state.ResumeTiming();
+        const double at = Clock::shared().now();
+        Q_EMIT source.located({LocationSource::Fix {32.08, 34.78, 40, at}});
+        while (!placed)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        state.PauseTiming();
+        QObject::disconnect(watch);
+        QCoro::connect(std::move(sending), &store, [] {});
+        SendingChat::turnFor(30);
+        Here::shared().resetForTesting();
+        state.ResumeTiming();
+    }
+    LocationSource::setSharedForTesting(nullptr);
+}
+BENCHMARK(fixToDrain)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

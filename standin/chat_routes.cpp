@@ -15,6 +15,7 @@
 #include "standin/chat_query.h"
 #include "standin/chat_send.h"
 #include "standin/chat_state.h"
+#include "standin/chat_voice.h"
 #include "standin/standin.h"
 
 using namespace Qt::StringLiterals;
@@ -25,7 +26,6 @@ namespace {
 using Seen = Standin::Seen;
 
 constexpr int pageSize = 200;
-constexpr QStringView recognised = u"Please compare the three roof quotes before Friday.";
 
 // ---- numbers
 
@@ -162,36 +162,6 @@ Reply routeFeedback(ChatState &chats, const Seen &seen)
     return Reply::json(200, {{u"ok"_s, true}});
 }
 
-// ---- dictation
-
-Reply refusedVoice(const QString &error)
-{
-    return Reply::json(400, {{u"ok"_s, false}, {u"error"_s, error}});
-}
-
-Reply voice(const Seen &seen)
-{
-    if (seen.method != "POST")
-        return Reply::wrongMethod();
-    const auto parts = formParts(seen.header("content-type"), seen.body);
-    if (!parts)
-        return refusedVoice(u"The upload is not a readable form."_s);
-    const FormPart *audio = nullptr;
-    QByteArray submit;
-    for (const FormPart &part : *parts) {
-        const QByteArray name = part.disposition.value("name");
-        if (name == "audio" && part.disposition.contains("filename"))
-            audio = &part;
-        else if (name == "submit")
-            submit = part.data;
-    }
-    if (!audio)
-        return refusedVoice(u"The upload carries no recording."_s);
-    if (submit != "0")
-        return refusedVoice(u"Only dictation is taken here."_s);
-    return Reply::json(200, {{u"ok"_s, true}, {u"text"_s, recognised.toString()}});
-}
-
 } // namespace
 
 void chatRoutes(Standin &standin, const Standin::Demo &demo)
@@ -200,9 +170,9 @@ void chatRoutes(Standin &standin, const Standin::Demo &demo)
     standin.route(u"webapi/messages"_s, [&chats](const Seen &seen) { return messages(chats, seen); });
     standin.route(
         u"webapi/router/feedback"_s, [&chats](const Seen &seen) { return routeFeedback(chats, seen); });
-    standin.route(u"webapi/voice"_s, voice);
     standin.state<ChatLive>().install(standin, demo);
     standin.state<ChatSend>().install(standin);
+    standin.state<ChatVoice>().install(standin);
     seedChats(chats, demo);
 }
 

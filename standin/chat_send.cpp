@@ -171,41 +171,52 @@ Reply ChatSend::post(const Standin::Seen &seen)
         return answer(*found);
 
     QJsonObject message {{u"role"_s, u"user"_s}, {u"kind"_s, u"text"_s}, {u"text"_s, text},
-        {u"client_request_id"_s, clientRequestId},
-        {u"created_at"_s, postedAt(*m_chats, seen.user, conversation->id)}};
-    const QString replyId = replyTo.toString();
-    if (!replyId.isEmpty()) {
-        message.insert(u"reply_to_id"_s, replyId);
-        // Only the service's own message ids are looked up; any other id is the client's to keep.
-        const auto target = replyId.startsWith(seqPrefix)
-            ? standin::wholeNumber(QStringView(replyId).mid(seqPrefix.size()))
-            : std::nullopt;
-        if (target) {
-            const QList<QJsonObject> found = m_chats->after(seen.user, conversation->id, *target - 1, 1);
-            if (found.isEmpty() || found.first().value(u"seq"_s).toInteger() != *target)
-                return Reply::failure(
-                    409, u"reply_target_not_found"_s, u"The message you answered is no longer there."_s);
-            message.insert(u"reply_to_role"_s, found.first().value(u"role"_s));
-            message.insert(u"reply_to_text"_s, found.first().value(u"text"_s));
-        }
-    }
+        {u"client_request_id"_s, clientRequestId}};
+    if (!quoteReply(message, seen.user, conversation->id, replyTo.toString()))
+        return Reply::failure(
+            409, u"reply_target_not_found"_s, u"The message you answered is no longer there."_s);
+    const Accepted accepted = take(seen.user, conversation->id, std::move(message));
+    m_accepted[seen.user].insert(clientRequestId, accepted);
+    return answer(accepted);
+}
 
+bool ChatSend::quoteReply(
+    QJsonObject &message, const QString &user, const QString &conversation, const QString &replyId) const
+{
+    if (replyId.isEmpty())
+        return true;
+    message.insert(u"reply_to_id"_s, replyId);
+    // Only the service's own message ids are looked up; any other id is the client's to keep.
+    const auto target = replyId.startsWith(seqPrefix)
+        ? standin::wholeNumber(QStringView(replyId).mid(seqPrefix.size()))
+        : std::nullopt;
+    if (!target)
+        return true;
+    const QList<QJsonObject> found = m_chats->after(user, conversation, *target - 1, 1);
+    if (found.isEmpty() || found.first().value(u"seq"_s).toInteger() != *target)
+        return false;
+    message.insert(u"reply_to_role"_s, found.first().value(u"role"_s));
+    message.insert(u"reply_to_text"_s, found.first().value(u"text"_s));
+    return true;
+}
+
+ChatSend::Accepted ChatSend::take(const QString &user, const QString &conversation, QJsonObject message)
+{
+    message.insert(u"created_at"_s, postedAt(*m_chats, user, conversation));
     Accepted accepted;
     if (startRuns) {
         accepted.runId = u"run_post_%1"_s.arg(++m_lastRun);
         message.insert(u"run_id"_s, accepted.runId);
     }
-    accepted.userSeq = m_chats->append(seen.user, conversation->id, message);
-    m_accepted[seen.user].insert(clientRequestId, accepted);
+    const QString clientRequestId = message.value(u"client_request_id"_s).toString();
+    const QString text = message.value(u"text"_s).toString();
+    accepted.userSeq = m_chats->append(user, conversation, std::move(message));
     if (!accepted.runId.isEmpty()) {
-        // After this answer is written, as the service answers the post before its agent starts.
-        QTimer::singleShot(0, m_context.get(),
-            [this, user = seen.user, chat = conversation->id, clientRequestId, accepted,
-                text = text.toString()] {
-                startRun(user, chat, clientRequestId, accepted.userSeq, accepted.runId, text);
-            });
+        QTimer::singleShot(0, m_context.get(), [this, user, conversation, clientRequestId, accepted, text] {
+            startRun(user, conversation, clientRequestId, accepted.userSeq, accepted.runId, text);
+        });
     }
-    return answer(accepted);
+    return accepted;
 }
 
 void ChatSend::startRun(const QString &user, const QString &conversation, const QString &clientRequestId,

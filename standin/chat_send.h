@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -35,6 +36,12 @@ public:
         QByteArray sha256; // lower-case hex of the bytes
         bool operator==(const Upload &) const = default;
     };
+    // What a taken turn became: its message's seq and the run started on it (empty: none).
+    struct Accepted
+    {
+        qint64 userSeq = 0;
+        QString runId;
+    };
 
     // Between two events of the run that a post starts; slow enough for the demo to be followed.
     int runPaceMs = 700;
@@ -57,13 +64,17 @@ public:
     // Of those, the ones that were chat posts.
     int posts(const QString &user, const QString &clientRequestId) const;
 
-private:
-    struct Accepted
-    {
-        qint64 userSeq = 0;
-        QString runId;
-    };
+    // Turns that reach the service another way (a voice note) become messages by the same two steps.
+    // Marks `message` as answering `replyId` (nothing for an empty id); the service's own "seq:" ids
+    // also quote that message's role and text. False when that message is not in the conversation.
+    bool quoteReply(
+        QJsonObject &message, const QString &user, const QString &conversation, const QString &replyId) const;
+    // Appends the user's message to the conversation, stamped after its last one and given a run when
+    // runs start; the run starts after the current reply is written, as the service answers a turn
+    // before its agent starts. The run reads the message's "text".
+    Accepted take(const QString &user, const QString &conversation, QJsonObject message);
 
+private:
     standin::Reply upload(const Standin::Seen &seen);
     standin::Reply post(const Standin::Seen &seen);
     void startRun(const QString &user, const QString &conversation, const QString &clientRequestId,

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
 #include "core/clock.h"
@@ -18,6 +19,7 @@
 #include "net/session_link.h"
 #include "app/session.h"
 #include "chat/chat_background_transfer.h"
+#include "chat/here.h"
 #include "chat/upload_meter.h"
 
 using namespace Qt::StringLiterals;
@@ -50,14 +52,6 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-// How a message is referred to when a turn answers it.
-QString replyReference(const ChatMessage &message)
-{
-    if (message.replyRef)
-        return *message.replyRef;
-    return message.seq >= 1 ? u"seq:"_s + QString::number(message.seq) : QString();
-}
-
 QString savedOnDevice()
 {
     return L::t(u"ההודעה נשמרה במכשיר. לחץ על ניסיון נוסף בהודעה."_s,
@@ -88,9 +82,16 @@ QImage previewOf(const QString &file)
 }
 
 // What a delivery failure means for the turn.
-enum class Failure { Stopped, Offline, DeadReply, Kept };
+enum class Failure { Stopped, Again, Offline, DeadReply, Kept };
 
 } // namespace
+
+QString ChatStore::replyReference(const ChatMessage &message)
+{
+    if (message.replyRef)
+        return *message.replyRef;
+    return message.seq >= 1 ? u"seq:"_s + QString::number(message.seq) : QString();
+}
 
 QString ChatStore::transferId(const QString &kind, const QString &id) const
 {
@@ -210,7 +211,6 @@ void ChatStore::restorePending()
 
 QCoro::Task<> ChatStore::send(QString text, bool fromVoice, bool control)
 {
-    QPointer self(this);
     activate();
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() && m_outbox.drafts.isEmpty())
@@ -221,7 +221,7 @@ QCoro::Task<> ChatStore::send(QString text, bool fromVoice, bool control)
     turn.fromVoice = fromVoice;
     turn.voiceReply = fromVoice && Session::shared().prefs().value(u"voice_mode"_s, u"on"_s) != u"off"_s;
     if (!control && m_replyTo) {
-        turn.replyID = replyReference(*m_replyTo);
+        turn.replyID = ChatStore::replyReference(*m_replyTo);
         turn.replyText = m_replyTo->text;
         turn.replyRole = m_replyTo->role;
     }
@@ -251,11 +251,31 @@ QCoro::Task<> ChatStore::send(QString text, bool fromVoice, bool control)
     setSendError({});
     restorePending();
     ++m_sentTick;
-    if (const auto number = stopNumber(trimmed)) {
+    const auto number = stopNumber(trimmed);
+    if (number) {
         m_cancellingTasks.insert(*number);
         Q_EMIT changed();
     }
     Q_EMIT changed();
+    // A question about the user's surroundings goes with a place fix (or its refusal); the turn is
+    // shown at once and handed to delivery when the fix came or its time ran out.
+    if (!control && !number) {
+        QPointer self(this);
+        const std::optional<QJsonObject> place = co_await Here::shared().geo(trimmed);
+        if (!self)
+            co_return;
+        const auto held = std::find_if(m_outbox.turns.begin(), m_outbox.turns.end(),
+            [&turn](const ChatOutbox::Turn &each) { return each.id == turn.id; });
+        if (place && held != m_outbox.turns.end()) {
+            held->geo = QJsonDocument(*place).toJson(QJsonDocument::Compact);
+            try {
+                saveOutbox();
+            } catch (const std::exception &error) {
+                setSendError(describe(error));
+                co_return;
+            }
+        }
+    }
     co_await drain();
 }
 
@@ -276,7 +296,7 @@ void ChatStore::discardDeadReply(const QString &turnId)
         m_draft->setText(turn.text);
         scheduleComposerSave();
     }
-    if (m_replyTo && replyReference(*m_replyTo) == turn.replyID) {
+    if (m_replyTo && ChatStore::replyReference(*m_replyTo) == turn.replyID) {
         m_replyTo.reset();
         saveComposer();
     }
@@ -415,6 +435,13 @@ QCoro::Task<ChatStore::Delivery> ChatStore::deliverTurn(QString turnId, QString 
     std::optional<Failure> failure;
     QString failureText;
     try {
+        if (copy.voiceNote) {
+            const std::optional<Delivery> voiced = co_await deliverVoice(&copy, user, credential);
+            if (!self)
+                co_return Delivery::Stopped;
+            if (voiced)
+                co_return *voiced;
+        }
         // The files first, one at a time; an id the service gave is never uploaded again.
         bool uploaded = false;
         for (ChatOutbox::File &file : copy.files) {
@@ -509,6 +536,8 @@ QCoro::Task<ChatStore::Delivery> ChatStore::deliverTurn(QString turnId, QString 
         co_return Delivery::Settled;
     } catch (const API::Unauthorized &) {
         failure = Failure::Stopped;
+    } catch (const Reprocess &) {
+        failure = Failure::Again;
     } catch (const API::TransportError &) {
         failure = Failure::Offline;
     } catch (const API::Failed &error) {
@@ -528,6 +557,11 @@ QCoro::Task<ChatStore::Delivery> ChatStore::deliverTurn(QString turnId, QString 
     switch (*failure) {
     case Failure::Stopped:
         co_return Delivery::Stopped;
+    case Failure::Again:
+        // The note goes again at once, this time to be processed anew: from the event loop, once
+        // this delivery has let go of the turn.
+        QTimer::singleShot(0, this, [this] { QCoro::connect(drain(), this, [] {}); });
+        co_return Delivery::Offline;
     case Failure::Offline:
         setConnected(false);
         QCoro::connect(drainLater(offlineRetry), this, [] {});

@@ -23,6 +23,7 @@
 #include "platform/network_path.h"
 #include "app/mac_nav.h"
 #include "chat/chat_background_transfer.h"
+#include "chat/here.h"
 #include "chat/transcript.h"
 
 using namespace Qt::StringLiterals;
@@ -330,6 +331,7 @@ QCoro::Task<> ChatStore::open()
 {
     QPointer self(this);
     activate();
+    Here::shared().checkAuthorization();
     if (m_messages.isEmpty()) {
         hydrate();
         co_await load();

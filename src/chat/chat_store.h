@@ -27,6 +27,7 @@
 #include "chat/chat_lane.h"
 #include "chat/chat_outbox.h"
 #include "chat/chat_socket.h"
+#include "chat/voice_reply.h"
 #include "chat/composer_draft.h"
 
 // The state of one conversation with the agent: the main chat (ChatStore::shared) or one
@@ -212,6 +213,17 @@ public:
     // Queues a turn (text, the composer's files, the reply target), shows it at once and runs a
     // delivery pass. A control turn takes no files and no reply. Never fails.
     QCoro::Task<> send(QString text, bool fromVoice = false, bool control = false);
+    // Queues a recorded voice note (its bytes and loudest level) with the composer's files and
+    // text, and starts a delivery pass. Failures show in sendError.
+    QCoro::Task<> submitVoice(QByteArray data, float peak);
+    // The user asked for a voice note to be processed again while the service processed it.
+    struct Reprocess : std::exception
+    {
+        const char *what() const noexcept override { return "reprocess"; }
+    };
+    // Turn id → when the service was first seen processing its voice note (seconds since 1970).
+    const QMap<QString, double> &processingNotes() const { return m_processingNotes; }
+    const QSet<QString> &reprocess() const { return m_reprocess; }
     // The service refused a turn because the message it answers is gone: back into the composer.
     void discardDeadReply(const QString &turnId);
 
@@ -234,6 +246,8 @@ public:
     // Pushes a waiting turn again (nudges its transfers); retries a failed one from scratch.
     void resend(const std::optional<QString> &turnId);
     void retry(const std::optional<QString> &turnId);
+    // How a turn refers to the message it answers: its reference, else "seq:<n>", else nothing.
+    static QString replyReference(const ChatMessage &message);
     // "<storage key>:<kind>:<id>": the names of a turn's requests with the background sender.
     QString transferId(const QString &kind, const QString &id) const;
 
@@ -290,6 +304,13 @@ private:
     QStringList transfersOf(const ChatOutbox::Turn &turn) const;
     QCoro::Task<Delivery> deliverTurn(QString turnId, QString user, QString credential);
     QCoro::Task<> drainLater(double seconds);
+    // Follows a posted voice note's processing every 2 s until the service has a result.
+    QCoro::Task<VoiceReply> processed(
+        VoiceReply reply, QString id, QString user, QString credential, QString backgroundId);
+    // The voice branch of a delivery: the delivery's end for a pure voice note (or an account
+    // switch); none when the copy now holds the transcription and goes on as a text turn.
+    QCoro::Task<std::optional<Delivery>> deliverVoice(
+        ChatOutbox::Turn *copy, QString user, QString credential);
     void setSendError(const QString &text);
 
     ChatScope m_scope;

@@ -198,10 +198,12 @@ public:
     // The failure body's reason and code, as the send point reads them.
     static std::pair<std::optional<QString>, std::optional<QString>> errorBody(const QByteArray &bytes);
 
+    // A request of a service path with the user agent and that session cookie, for exchange().
+    static Outgoing build(const QString &path, const QByteArray &method, const QString &cookie);
+
 private:
     static QCoro::Task<Reply> send(Outgoing request);
     static QCoro::Task<Reply> runGet(Outgoing request);
-    static Outgoing build(const QString &path, const QByteArray &method, const QString &cookie);
     static void applyExpiryRule(const Outgoing &request);
     static QString requireCookie();
 };

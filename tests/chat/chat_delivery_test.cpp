@@ -10,6 +10,7 @@
 #include "core/lang.h"
 #include "chat/chat_outbox.h"
 #include "chat/chat_store.h"
+#include "chat/here.h"
 #include "chat/transcript.h"
 #include "standin/chat_send.h"
 #include "standin/chat_state.h"
@@ -194,6 +195,72 @@ INSTANTIATE_TEST_SUITE_P(Rows, DeliveryFailures,
         FailureCase {"uploadRefused", "webapi/upload", 200, R"({"ok":false,"error":"Too big."})",
             "application/json", false, u"Too big."_s}),
     [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(Delivery, APlaceQuestionCarriesThePlaceOrItsRefusal)
+{
+    Here::shared().resetForTesting(); // this machine has no location source: a refusal at once
+    run(store().send(u"What is the nearest hardware store?"_s));
+    EXPECT_EQ(lastPost(standin()).value(u"geo"_s), QJsonObject({{u"denied"_s, true}}));
+    run(store().send(u"Thanks"_s));
+    EXPECT_FALSE(lastPost(standin()).contains(u"geo"_s));
+}
+
+TEST_F(Delivery, PlaceBytesThatDoNotParseAreLeftOut)
+{
+    ChatOutbox::State state;
+    ChatOutbox::Turn turn;
+    turn.id = u"TURN-GEO"_s;
+    turn.text = u"where am i"_s;
+    turn.created = 1000;
+    turn.geo = QByteArray("{not json");
+    state.turns = {turn};
+    ChatOutbox::write(u"demo"_s, state);
+    ChatStore::resetForTesting();
+    store().activate();
+    run(store().drain());
+    EXPECT_EQ(lastPost(standin()).value(u"client_request_id"_s), u"TURN-GEO"_s);
+    EXPECT_FALSE(lastPost(standin()).contains(u"geo"_s));
+    EXPECT_TRUE(store().outbox().turns.isEmpty());
+}
+
+TEST_F(Delivery, ComposerFilesComeAndGoWithTheirBytes)
+{
+    store().attach("first", u"a/b/report.pdf"_s, u"application/pdf"_s);
+    store().attach("second", u"b.txt"_s, u"text/plain"_s);
+    ASSERT_EQ(store().attachments().size(), 2);
+    const QString first = store().attachments()[0].id;
+    const QString folder = ChatOutbox::directory(u"demo"_s);
+    EXPECT_EQ(store().attachments()[0].name, u"report.pdf"_s);
+    EXPECT_EQ(contentOf(folder + u'/' + first + u".data"_s), "first");
+    store().removeAttachment(first);
+    ASSERT_EQ(store().attachments().size(), 1);
+    EXPECT_FALSE(QFile::exists(folder + u'/' + first + u".data"_s));
+    EXPECT_EQ(ChatOutbox::read(u"demo"_s).drafts.size(), 1);
+}
+
+TEST_F(Delivery, QueuedTurnsShowOnceEachAfterARestart)
+{
+    ChatOutbox::State state;
+    for (const QString &id : {u"A"_s, u"B"_s, u"C"_s}) {
+        ChatOutbox::Turn turn;
+        turn.id = id;
+        turn.text = u"text "_s + id;
+        turn.created = 2e9;
+        state.turns.append(turn);
+    }
+    state.turns[1].error = u"Not now."_s;
+    state.turns[2].typed = u"typed"_s;
+    ChatOutbox::write(u"demo"_s, state);
+    ChatStore::resetForTesting();
+    store().activate();
+    EXPECT_EQ(store().queuedCount(), 2);
+    QStringList shown;
+    for (const ChatMessage &m : store().messages())
+        shown.append(m.text);
+    EXPECT_EQ(shown, (QStringList {u"text A"_s, u"text B"_s, u"typed\ntext C"_s}));
+    store().restorePending(); // again: nothing doubles
+    EXPECT_EQ(store().messages().size(), 3);
+}
 
 TEST_F(Delivery, AnAttachmentWhoseBytesVanishedFailsItsTurnWithoutLosingIt)
 {

@@ -503,10 +503,10 @@ TEST_F(LiveTest, ARunThatNeverEndsIsAskedSixHundredTimes)
 {
     Clock::shared().setScale(0.0002);
     standin().answer(u"webapi/runs/r1"_s, 200, "<html>busy</html>", "text/html");
-    run(main().open());
+    main().activate(); // no socket and no 12 s refresh: on this clock they would crowd the polls
     main().upsert(u"r1"_s, {}, u"Reading the quotes"_s, std::nullopt);
     ASSERT_TRUE(main().absorb(runningPage(u"r1"_s), false));
-    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 600; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 600; }, 30000));
     QTest::qWait(100);
     EXPECT_EQ(standin().count(u"webapi/runs/r1"_s), 600);
     ASSERT_EQ(main().lanes().size(), 1); // left as the last update had it

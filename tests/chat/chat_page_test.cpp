@@ -535,8 +535,16 @@ TEST_P(ChatShots, Grab)
         standin().answer(u"webapi/chat"_s, 500, R"({"detail":"The agent is busy, try again soon."})",
             "application/json", 1);
         run(store().send(u"Book North Roofs for Monday"_s));
+        // And a voice note on its way (the session, made here first, keeps the test's sign-in).
+        standin().answer(u"webapi/voice"_s, 200, R"({"ok":true,"processing":true})", "application/json", 1);
+        standin().answer(
+            u"webapi/voice/status"_s, 200, R"({"ok":true,"processing":true})", "application/json");
+        const SessionLink link = SessionLink::shared();
+        QCoro::Task<> voicing = store().submitVoice(QByteArray(20000, 'w'), 0.3f);
+        SessionLink::shared() = link;
         shoot(page, u"sending"_s);
         QCoro::connect(std::move(withFiles), &page, [] {});
+        QCoro::connect(std::move(voicing), &page, [] {});
         auto *list = page.findChild<QListView *>(u"chat.list"_s);
         list->verticalScrollBar()->setValue(0);
         shoot(page, u"oldest"_s);

@@ -16,17 +16,19 @@
 #include "standin/chat_live.h"
 #include "standin/chat_state.h"
 #include "support/standin_test.h"
+#include "chat/route_support.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int deadline = 2000;
-const QString owner = u"demo"_s;
-const QString member = u"member"_s;
-const QString mainChat = ChatState::mainChat.toString();
-const QString roofChat = ChatState::projectChat(12);
-const QString roofQuery = u"conversation_id=project:12&project_id=12"_s;
+using routes::deadline;
+using routes::mainChat;
+using routes::member;
+using routes::owner;
+using routes::roofChat;
+using routes::roofQuery;
+using Client = routes::SocketClient;
 
 // Frames and objects compared as their JSON text, so a failure shows what differs.
 QString jsonText(const QList<QJsonObject> &objects)
@@ -41,36 +43,6 @@ QString jsonText(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
-
-// A chat socket as the client opens it, keeping every frame it receives.
-struct Client
-{
-    QWebSocket socket;
-    QList<QJsonObject> frames;
-    bool opened = false;
-    bool closed = false;
-
-    Client()
-    {
-        QObject::connect(&socket, &QWebSocket::connected, &socket, [this] { opened = true; });
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket,
-            [this](const QString &text) { frames.append(QJsonDocument::fromJson(text.toUtf8()).object()); });
-        QObject::connect(&socket, &QWebSocket::disconnected, &socket, [this] { closed = true; });
-    }
-    // The run's last frame has arrived: a final, an error, or anything else that does not go on.
-    bool ended() const
-    {
-        static const QStringList ongoing {u"run_started"_s, u"delta"_s, u"tool"_s};
-        return !frames.isEmpty() && !ongoing.contains(frames.last().value(u"type"_s).toString());
-    }
-    QStringList types() const
-    {
-        QStringList all;
-        for (const QJsonObject &frame : frames)
-            all.append(frame.value(u"type"_s).toString());
-        return all;
-    }
-};
 
 struct Answer
 {
@@ -88,21 +60,7 @@ protected:
     // is open or has ended.
     std::unique_ptr<Client> connectAs(const QString &user, const QString &query = {})
     {
-        auto client = std::make_unique<Client>();
-        QUrl url = standin().base();
-        url.setScheme(u"ws"_s);
-        url.setPath(u"/webapi/ws"_s);
-        if (!query.isEmpty())
-            url.setQuery(query);
-        QNetworkRequest request(url);
-        if (!user.isEmpty())
-            request.setRawHeader("Cookie", "qv_web_session=" + standin().sessionFor(user).toLatin1());
-        client->socket.open(request);
-        const bool settled = QTest::qWaitFor(
-            [&] { return client->closed || client->socket.state() == QAbstractSocket::ConnectedState; },
-            deadline);
-        EXPECT_TRUE(settled) << "the socket neither opened nor failed";
-        return client;
+        return routes::openChatSocket(standin(), user, query);
     }
 
     Answer request(const QByteArray &method, const QString &path, const QString &user = owner)

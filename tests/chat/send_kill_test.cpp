@@ -12,6 +12,7 @@
 #include "app/keys.h"
 #include "chat/chat_outbox.h"
 #include "standin/chat_send.h"
+#include "standin/chat_voice.h"
 #include "standin/chat_state.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -74,7 +75,15 @@ private:
     QStringList m_lines;
 };
 
-enum class Moment { AfterSave, DuringUpload, AfterPostTaken, AfterReply, Burst };
+enum class Moment {
+    AfterSave,
+    DuringUpload,
+    AfterPostTaken,
+    AfterReply,
+    Burst,
+    DuringProcessing,
+    DuringTranscription
+};
 
 struct KillCase
 {
@@ -82,6 +91,7 @@ struct KillCase
     Moment moment;
     int turns;
     bool files;
+    const char *voice = nullptr; // a voice note instead of typed turns: "alone" or "typed"
 };
 
 class SendKill : public StandinTest, public testing::WithParamInterface<KillCase>
@@ -116,7 +126,14 @@ TEST_P(SendKill, EveryTurnIsHeldExactlyOnce)
     QStringList command {u"send"_s, QString::number(row.turns)};
     if (row.files)
         command.append(u"files"_s);
+    if (row.voice) {
+        command = {u"voice"_s, QString::fromLatin1(row.voice)};
+        standin().state<ChatVoice>().processingPolls = 1;
+    }
     switch (row.moment) {
+    case Moment::DuringTranscription:
+        standin().delay(u"webapi/voice"_s, 5000, 1);
+        break;
     case Moment::DuringUpload:
         standin().delay(u"webapi/upload"_s, 5000, 1);
         break;
@@ -132,7 +149,9 @@ TEST_P(SendKill, EveryTurnIsHeldExactlyOnce)
         bool killed = false;
         QObject::connect(&standin(), &Standin::requestSeen, &standin(), [&](const QString &path) {
             const bool due = (row.moment == Moment::DuringUpload && path == u"webapi/upload"_s)
-                || (row.moment == Moment::AfterPostTaken && path == u"webapi/chat"_s);
+                || (row.moment == Moment::AfterPostTaken && path == u"webapi/chat"_s)
+                || (row.moment == Moment::DuringProcessing && path == u"webapi/voice/status"_s)
+                || (row.moment == Moment::DuringTranscription && path == u"webapi/voice"_s);
             if (due && !killed) {
                 killed = true;
                 first.kill();
@@ -154,6 +173,8 @@ TEST_P(SendKill, EveryTurnIsHeldExactlyOnce)
             break;
         case Moment::DuringUpload:
         case Moment::AfterPostTaken:
+        case Moment::DuringProcessing:
+        case Moment::DuringTranscription:
             ASSERT_TRUE(waitUntil([&] { return killed; }, 10000));
             break;
         }
@@ -182,6 +203,9 @@ TEST_P(SendKill, EveryTurnIsHeldExactlyOnce)
     EXPECT_TRUE(outbox.turns.isEmpty());
     // A kill mid-write may leave a temporary file; never a state file that had to be moved aside.
     EXPECT_TRUE(files.filter(u"state.json.unreadable"_s).isEmpty()) << files.join(u' ').toStdString();
+    if (row.voice) {
+        EXPECT_TRUE(files.filter(u".data"_s).isEmpty()) << files.join(u' ').toStdString();
+    }
     if (row.files) {
         // Each file went up once, whatever the kills.
         QStringList ids;
@@ -196,7 +220,9 @@ INSTANTIATE_TEST_SUITE_P(Moments, SendKill,
         KillCase {"duringAFileUpload", Moment::DuringUpload, 1, true},
         KillCase {"afterThePostWasTaken", Moment::AfterPostTaken, 1, false},
         KillCase {"justAfterTheReply", Moment::AfterReply, 1, false},
-        KillCase {"atRandomInABurst", Moment::Burst, 20, false}),
+        KillCase {"atRandomInABurst", Moment::Burst, 20, false},
+        KillCase {"whileAVoiceNoteIsProcessed", Moment::DuringProcessing, 1, false, "alone"},
+        KillCase {"duringATranscriptionPost", Moment::DuringTranscription, 1, false, "typed"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -21,17 +21,19 @@
 #include "standin/chat_send.h"
 #include "standin/chat_state.h"
 #include "support/standin_test.h"
+#include "chat/route_support.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int deadline = 2000;
-const QString owner = u"demo"_s;
-const QString member = u"member"_s;
-const QString mainChat = ChatState::mainChat.toString();
-const QString roofChat = ChatState::projectChat(12);
-const QString roofQuery = u"conversation_id=project:12&project_id=12"_s;
+using routes::deadline;
+using routes::mainChat;
+using routes::member;
+using routes::owner;
+using routes::roofChat;
+using routes::roofQuery;
+using Client = routes::SocketClient;
 const QByteArray boundary = "qvp-test";
 
 QString jsonText(const QJsonObject &object)
@@ -68,27 +70,6 @@ QByteArray formOf(const QList<FormField> &fields, bool closed = true)
 }
 
 // A chat socket keeping every frame it receives.
-struct Client
-{
-    QWebSocket socket;
-    QList<QJsonObject> frames;
-
-    Client()
-    {
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket,
-            [this](const QString &text) { frames.append(QJsonDocument::fromJson(text.toUtf8()).object()); });
-    }
-    QList<QJsonObject> framesOf(const QString &type) const
-    {
-        QList<QJsonObject> found;
-        for (const QJsonObject &frame : frames) {
-            if (frame.value(u"type"_s) == type)
-                found.append(frame);
-        }
-        return found;
-    }
-};
-
 struct Answer
 {
     int status = 0;
@@ -153,31 +134,14 @@ protected:
 
     std::unique_ptr<Client> connectAs(const QString &user, const QString &query = {})
     {
-        auto client = std::make_unique<Client>();
-        QUrl url = standin().base();
-        url.setScheme(u"ws"_s);
-        url.setPath(u"/webapi/ws"_s);
-        if (!query.isEmpty())
-            url.setQuery(query);
-        QNetworkRequest request(url);
-        request.setRawHeader("Cookie", "qv_web_session=" + standin().sessionFor(user).toLatin1());
-        client->socket.open(request);
-        const bool open
-            = waitUntil([&] { return client->socket.state() == QAbstractSocket::ConnectedState; }, deadline);
-        EXPECT_TRUE(open) << "the chat socket did not open";
-        return client;
+        return routes::openChatSocket(standin(), user, query);
     }
 
     // The messages of the conversation that carry that client request id.
     QList<QJsonObject> messagesOf(
         const QString &clientRequestId, const QString &user = owner, const QString &conversation = mainChat)
     {
-        QList<QJsonObject> found;
-        for (const QJsonObject &message : chats().messages(user, conversation)) {
-            if (message.value(u"client_request_id"_s) == clientRequestId)
-                found.append(message);
-        }
-        return found;
+        return routes::messagesWith(chats(), clientRequestId, user, conversation);
     }
 
     // The messages page from `since` on, as the client reads it.

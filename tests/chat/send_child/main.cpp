@@ -3,6 +3,7 @@
 // one line at a time, so that the test can kill it at a chosen moment.
 //
 //   send_child <base url> <data folder> send <count> [files]   queue <count> turns, then deliver
+//   send_child <base url> <data folder> voice [typed]          queue a voice note, then deliver
 //   send_child <base url> <data folder> drain                  deliver what is queued, then quit
 //
 // Lines: "ready", "saved <turn>" (the turn is in the outbox on disk), "settled <turn> <seq>"
@@ -76,6 +77,16 @@ QCoro::Task<> work(QString command, int count, bool files)
             QCoro::connect(std::move(sending), &store, [] {});
         }
     }
+    if (command == u"voice"_s) {
+        // A recorded note, alone or (with "typed") beside words typed in the composer.
+        if (files)
+            store.draft().setText(u"Words typed beside the note"_s);
+        const int before = int(store.outbox().turns.size());
+        QCoro::Task<> submitting = store.submitVoice(QByteArray(16000, 'w'), 0.4f);
+        if (store.outbox().turns.size() > before)
+            say(u"saved "_s + store.outbox().turns.last().id);
+        QCoro::connect(std::move(submitting), &store, [] {});
+    }
     // Load the chat (its messages tell what the service holds), then deliver until nothing is
     // queued or in flight.
     co_await store.open();
@@ -107,7 +118,8 @@ int main(int argc, char *argv[])
     chat::install();
     const QString command = args[3];
     const int count = args.size() > 4 ? args[4].toInt() : 0;
-    const bool files = args.size() > 5 && args[5] == u"files"_s;
+    const bool files
+        = (args.size() > 5 && args[5] == u"files"_s) || (args.size() > 4 && args[4] == u"typed"_s);
     QCoro::connect(work(command, count, files), &app, [] {});
     return app.exec();
 }
