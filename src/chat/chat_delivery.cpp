@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
-#include <QUuid>
 
 #include "core/clock.h"
 #include "core/defaults.h"
@@ -46,11 +45,6 @@ struct UploadReply
             f.opt<QString>(u"error"_s)};
     }
 };
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
 
 QString savedOnDevice()
 {
@@ -119,7 +113,7 @@ void ChatStore::setSendError(const QString &text)
 void ChatStore::attach(QByteArray data, const QString &name, const QString &mime)
 {
     activate();
-    ChatOutbox::File file {newId(), QFileInfo(name).fileName(), mime, {}};
+    ChatOutbox::File file {ChatOutbox::newId(), QFileInfo(name).fileName(), mime, {}};
     try {
         ChatOutbox::writeBytes(storageKey(), file.id, data);
         m_outbox.drafts.append(file);
@@ -152,8 +146,7 @@ void ChatStore::removeAttachment(const QString &id)
 
 void ChatStore::restorePending()
 {
-    m_queuedCount = int(std::count_if(m_outbox.turns.cbegin(), m_outbox.turns.cend(),
-        [](const ChatOutbox::Turn &turn) { return turn.error.isEmpty(); }));
+    m_queuedCount = m_outbox.waiting();
     QString folder;
     try {
         if (!m_outbox.drafts.isEmpty())
@@ -216,7 +209,7 @@ QCoro::Task<> ChatStore::send(QString text, bool fromVoice, bool control)
     if (trimmed.isEmpty() && m_outbox.drafts.isEmpty())
         co_return;
     ChatOutbox::Turn turn;
-    turn.id = newId();
+    turn.id = ChatOutbox::newId();
     turn.text = trimmed;
     turn.fromVoice = fromVoice;
     turn.voiceReply = fromVoice && Session::shared().prefs().value(u"voice_mode"_s, u"on"_s) != u"off"_s;
@@ -264,10 +257,9 @@ QCoro::Task<> ChatStore::send(QString text, bool fromVoice, bool control)
         const std::optional<QJsonObject> place = co_await Here::shared().geo(trimmed);
         if (!self)
             co_return;
-        const auto held = std::find_if(m_outbox.turns.begin(), m_outbox.turns.end(),
-            [&turn](const ChatOutbox::Turn &each) { return each.id == turn.id; });
-        if (place && held != m_outbox.turns.end()) {
-            held->geo = QJsonDocument(*place).toJson(QJsonDocument::Compact);
+        const qsizetype held = m_outbox.indexOf(turn.id);
+        if (place && held >= 0) {
+            m_outbox.turns[held].geo = QJsonDocument(*place).toJson(QJsonDocument::Compact);
             try {
                 saveOutbox();
             } catch (const std::exception &error) {
@@ -281,16 +273,15 @@ QCoro::Task<> ChatStore::send(QString text, bool fromVoice, bool control)
 
 void ChatStore::discardDeadReply(const QString &turnId)
 {
-    const auto found = std::find_if(m_outbox.turns.cbegin(), m_outbox.turns.cend(),
-        [&turnId](const ChatOutbox::Turn &turn) { return turn.id == turnId; });
-    if (found == m_outbox.turns.cend())
+    const qsizetype found = m_outbox.indexOf(turnId);
+    if (found < 0)
         return;
-    const ChatOutbox::Turn turn = *found;
+    const ChatOutbox::Turn turn = m_outbox.turns[found];
     const ChatOutbox::State outboxBefore = m_outbox;
     const QString draftBefore = m_draft->text();
     const std::optional<ChatMessage> replyBefore = m_replyTo;
 
-    m_outbox.turns.removeAt(found - m_outbox.turns.cbegin());
+    m_outbox.turns.removeAt(found);
     m_outbox.drafts.append(turn.files);
     if (!turn.voiceNote && !turn.text.isEmpty() && m_draft->text().trimmed().isEmpty()) {
         m_draft->setText(turn.text);
@@ -350,10 +341,10 @@ ChatStore::PendingTurn ChatStore::pending(const ChatMessage &message) const
     if (!message.clientRequestId)
         return status;
     const QString &id = *message.clientRequestId;
-    const auto turn = std::find_if(m_outbox.turns.cbegin(), m_outbox.turns.cend(),
-        [&id](const ChatOutbox::Turn &each) { return each.id == id; });
-    if (turn == m_outbox.turns.cend())
+    const qsizetype at = m_outbox.indexOf(id);
+    if (at < 0)
         return status;
+    const ChatOutbox::Turn *turn = &m_outbox.turns[at];
     status.files = turn->files;
     status.error = turn->error;
     status.created = turn->created;
@@ -373,15 +364,14 @@ void ChatStore::resend(const std::optional<QString> &turnId)
 {
     if (!turnId)
         return;
-    const auto turn = std::find_if(m_outbox.turns.cbegin(), m_outbox.turns.cend(),
-        [&turnId](const ChatOutbox::Turn &each) { return each.id == *turnId; });
-    if (turn == m_outbox.turns.cend())
+    const qsizetype at = m_outbox.indexOf(*turnId);
+    if (at < 0)
         return;
     if (m_processingNotes.contains(*turnId)) {
         m_reprocess.insert(*turnId);
         return;
     }
-    ChatBackgroundTransfer::shared().nudge(transfersOf(*turn));
+    ChatBackgroundTransfer::shared().nudge(transfersOf(m_outbox.turns[at]));
     if (m_inFlight.contains(*turnId))
         return;
     QCoro::connect(drain(), this, [] {});
@@ -391,12 +381,11 @@ void ChatStore::retry(const std::optional<QString> &turnId)
 {
     if (!turnId)
         return;
-    const auto turn = std::find_if(m_outbox.turns.begin(), m_outbox.turns.end(),
-        [&turnId](const ChatOutbox::Turn &each) { return each.id == *turnId; });
-    if (turn == m_outbox.turns.end())
+    const qsizetype at = m_outbox.indexOf(*turnId);
+    if (at < 0)
         return;
-    turn->error.clear();
-    for (const QString &id : transfersOf(*turn))
+    m_outbox.turns[at].error.clear();
+    for (const QString &id : transfersOf(m_outbox.turns[at]))
         ChatBackgroundTransfer::shared().discard(id);
     try {
         saveOutbox();
@@ -418,18 +407,30 @@ QCoro::Task<> ChatStore::drainLater(double seconds)
         co_await drain();
 }
 
+void ChatStore::accepted(const QString &turnId, qint64 seq, const QString &text, std::optional<QString> runId)
+{
+    const auto shown = std::find_if(m_messages.cbegin(), m_messages.cend(),
+        [&turnId](const ChatMessage &m) { return m.clientRequestId == turnId; });
+    if (shown != m_messages.cend()) {
+        QList<ChatMessage> messages = m_messages;
+        ChatMessage &message = messages[shown - m_messages.cbegin()];
+        message.text = text;
+        message.seq = seq;
+        message.runId = runId;
+        m_seen.insert(u"seq:"_s + QString::number(seq));
+        setMessages(std::move(messages));
+    }
+    acknowledge(turnId);
+    if (runId && !runId->isEmpty())
+        awaitRun(*runId, {});
+}
+
 QCoro::Task<ChatStore::Delivery> ChatStore::deliverTurn(QString turnId, QString user, QString credential)
 {
     QPointer self(this);
-    const auto turnIn = [this](const QString &id) {
-        return std::find_if(m_outbox.turns.begin(), m_outbox.turns.end(),
-            [&id](const ChatOutbox::Turn &each) { return each.id == id; });
-    };
-    if (m_account != user)
+    if (m_account != user || m_outbox.indexOf(turnId) < 0)
         co_return Delivery::Settled;
-    if (turnIn(turnId) == m_outbox.turns.end())
-        co_return Delivery::Settled;
-    ChatOutbox::Turn copy = *turnIn(turnId);
+    ChatOutbox::Turn copy = m_outbox.turns[m_outbox.indexOf(turnId)];
     const QString key = m_scope.storageKey(user);
 
     std::optional<Failure> failure;
@@ -470,17 +471,15 @@ QCoro::Task<ChatStore::Delivery> ChatStore::deliverTurn(QString turnId, QString 
                 throw API::Failed(
                     200, reply && reply->error ? *reply->error : u"Upload was not confirmed."_s, {});
             file.fileID = *reply->fileId;
-            const auto held = turnIn(turnId);
-            if (held == m_outbox.turns.end())
+            const qsizetype held = m_outbox.indexOf(turnId);
+            if (held < 0)
                 co_return Delivery::Settled;
-            *held = copy;
+            m_outbox.turns[held] = copy;
             saveOutbox();
             ChatBackgroundTransfer::shared().acknowledged(id);
             uploaded = true;
         }
-        if (!uploaded && m_account != user)
-            co_return Delivery::Settled;
-        if (turnIn(turnId) == m_outbox.turns.end())
+        if ((!uploaded && m_account != user) || m_outbox.indexOf(turnId) < 0)
             co_return Delivery::Settled;
 
         QStringList markers;
@@ -515,24 +514,8 @@ QCoro::Task<ChatStore::Delivery> ChatStore::deliverTurn(QString turnId, QString 
         if (!userSeq || *userSeq <= 0)
             throw API::Failed(200, u"Message acceptance was not confirmed."_s, {});
         const QJsonValue run = answer.value(u"run_id"_s);
-        const QString runId = run.isString() ? run.toString() : QString();
-        const auto shown = std::find_if(m_messages.cbegin(), m_messages.cend(),
-            [&copy](const ChatMessage &m) { return m.clientRequestId == copy.id; });
-        if (shown != m_messages.cend()) {
-            QList<ChatMessage> messages = m_messages;
-            ChatMessage &message = messages[shown - m_messages.cbegin()];
-            message.text = composed;
-            message.seq = *userSeq;
-            message.runId = run.isString() ? std::optional<QString>(runId) : std::nullopt;
-            m_seen.insert(u"seq:"_s + QString::number(*userSeq));
-            setMessages(std::move(messages));
-        }
-        acknowledge(copy.id);
-        if (!runId.isEmpty()) {
-            m_awaitingRun.insert(runId);
-            upsert(runId, {}, L::t(u"עובד על זה"_s, u"Working on it"_s), std::nullopt);
-            poll(runId);
-        }
+        accepted(copy.id, *userSeq, composed,
+            run.isString() ? std::optional<QString>(run.toString()) : std::nullopt);
         co_return Delivery::Settled;
     } catch (const API::Unauthorized &) {
         failure = Failure::Stopped;
@@ -574,12 +557,12 @@ QCoro::Task<ChatStore::Delivery> ChatStore::deliverTurn(QString turnId, QString 
     case Failure::Kept:
         break;
     }
-    const auto held = turnIn(turnId);
-    if (m_account != user || held == m_outbox.turns.end())
+    const qsizetype held = m_outbox.indexOf(turnId);
+    if (m_account != user || held < 0)
         co_return Delivery::Stopped;
-    if (const auto number = stopNumber(held->text))
+    if (const auto number = stopNumber(m_outbox.turns[held].text))
         m_cancellingTasks.remove(*number);
-    held->error = failureText;
+    m_outbox.turns[held].error = failureText;
     try {
         saveOutbox();
     } catch (const std::exception &) { }

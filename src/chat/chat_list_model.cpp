@@ -15,13 +15,20 @@ ChatListModel::ChatListModel(ChatStore &store, QObject *parent)
     , m_ids(ChatStore::rowIds(m_rows))
 {
     connect(&store, &ChatStore::rowsChanged, this, &ChatListModel::follow);
-    // A queued turn's state lives in the outbox, not in its row: its label is asked again.
+    // A queued turn's state lives in the outbox, not in its row: its label is redrawn when the
+    // note it shows changes.
     connect(&store, &ChatStore::changed, this, [this] {
+        QHash<QString, QString> notes;
         for (int row = 0; row < m_rows.size(); ++row) {
             const ChatMessage *message = m_rows.at(row).message();
-            if (message && message->seq == 0 && message->clientRequestId)
+            if (!message || message->seq != 0 || !message->clientRequestId)
+                continue;
+            const QString note = pendingNote(*message);
+            notes.insert(*message->clientRequestId, note);
+            if (m_notes.value(*message->clientRequestId) != note)
                 Q_EMIT dataChanged(index(row), index(row), {AuthorRole});
         }
+        m_notes = std::move(notes);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -56,4 +57,5 @@ private:
     QPointer<ChatStore> m_store;
     QList<ChatRow> m_rows;
     QStringList m_ids;
+    QHash<QString, QString> m_notes; // client request id → the pending note last drawn
 };

@@ -57,9 +57,18 @@ std::optional<QString> voiceFileOf(const QJsonObject &object)
     return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
-QString workingOnIt()
+// The assistant's answer to a run, from a socket event or a run status reply.
+ChatMessage answerOf(const QJsonObject &source, const QString &run, const QString &kind)
 {
-    return L::t(u"עובד על זה"_s, u"Working on it"_s);
+    ChatMessage answer;
+    answer.seq = integerOf(source.value(u"seq"_s)).value_or(0);
+    answer.role = u"assistant"_s;
+    answer.kind = kind;
+    answer.text = textOf(source, u"text"_s);
+    answer.voiceFile = voiceFileOf(source);
+    answer.runId = run;
+    answer.createdAt = answerTime(source);
+    return answer;
 }
 
 // The wait before reconnect number `retries` (1 or more): 1.6 s growing by 1.6 each time, at
@@ -141,14 +150,11 @@ void ChatStore::handle(const QJsonObject &event)
     const QString run = textOf(event, u"run_id"_s);
 
     if (type == u"run_started"_s) {
-        if (!run.isEmpty())
-            m_awaitingRun.insert(run);
         const auto userSeq = integerOf(event.value(u"user_seq"_s));
         const QJsonValue requestId = event.value(u"client_request_id"_s);
         if (userSeq && *userSeq > 0 && requestId.isString())
             stamp(*userSeq, requestId.toString());
-        upsert(run, Lane::laneLabel(event), workingOnIt(), std::nullopt);
-        poll(run);
+        awaitRun(run, Lane::laneLabel(event));
     } else if (type == u"delta"_s) {
         upsert(
             run, textOf(event, u"label"_s), textOf(event, u"text"_s), integerOf(event.value(u"attempt"_s)));
@@ -167,18 +173,8 @@ void ChatStore::handle(const QJsonObject &event)
         const QJsonValue outcome = event.value(u"outcome"_s);
         finishActivity(run, outcome.isString() ? outcome.toString() : u"completed"_s);
         m_awaitingRun.remove(run);
-        const QString text = textOf(event, u"text"_s);
-        if (text.isEmpty())
-            return;
-        ChatMessage answer;
-        answer.seq = integerOf(event.value(u"seq"_s)).value_or(0);
-        answer.role = u"assistant"_s;
-        answer.kind = u"text"_s;
-        answer.text = text;
-        answer.voiceFile = voiceFileOf(event);
-        answer.runId = run;
-        answer.createdAt = answerTime(event);
-        append(std::move(answer));
+        if (!textOf(event, u"text"_s).isEmpty())
+            append(answerOf(event, run, u"text"_s));
     } else if (type == u"error"_s) {
         finishActivity(run, u"error"_s);
         m_awaitingRun.remove(run);
@@ -254,6 +250,16 @@ QCoro::Task<> ChatStore::pollLoop(std::stop_token stop)
 
 // ---- runs and turns
 
+void ChatStore::awaitRun(const QString &runId, const QString &label)
+{
+    if (runId.isEmpty())
+        return;
+    // Awaited before its poll first wakes, 2 s from now, or the poll ends without asking.
+    m_awaitingRun.insert(runId);
+    upsert(runId, label, L::t(u"עובד על זה"_s, u"Working on it"_s), std::nullopt);
+    poll(runId);
+}
+
 void ChatStore::poll(const QString &runId)
 {
     // An id that cannot be one path segment is never asked for.
@@ -302,17 +308,8 @@ QCoro::Task<> ChatStore::followRun(QString runId, QString account)
                     finishActivity(runId,
                         outcome.isString() ? outcome.toString()
                                            : (status == u"done"_s ? u"completed"_s : u"error"_s));
-                    if (!text.isEmpty()) {
-                        ChatMessage answer;
-                        answer.seq = integerOf(reply.value(u"seq"_s)).value_or(0);
-                        answer.role = u"assistant"_s;
-                        answer.kind = status == u"error"_s ? u"error"_s : u"text"_s;
-                        answer.text = text;
-                        answer.voiceFile = voiceFileOf(reply);
-                        answer.runId = runId;
-                        answer.createdAt = answerTime(reply);
-                        append(std::move(answer));
-                    }
+                    if (!text.isEmpty())
+                        append(answerOf(reply, runId, status == u"error"_s ? u"error"_s : u"text"_s));
                 }
                 co_await refresh();
                 break;
@@ -328,13 +325,12 @@ QCoro::Task<> ChatStore::followRun(QString runId, QString account)
 
 void ChatStore::acknowledge(const QString &turnId)
 {
-    const auto found = std::find_if(m_outbox.turns.cbegin(), m_outbox.turns.cend(),
-        [&turnId](const ChatOutbox::Turn &turn) { return turn.id == turnId; });
-    if (found == m_outbox.turns.cend())
+    const qsizetype found = m_outbox.indexOf(turnId);
+    if (found < 0)
         return;
     const ChatOutbox::State before = m_outbox;
-    const ChatOutbox::Turn turn = *found;
-    m_outbox.turns.removeAt(found - m_outbox.turns.cbegin());
+    const ChatOutbox::Turn turn = m_outbox.turns[found];
+    m_outbox.turns.removeAt(found);
     try {
         saveOutbox();
     } catch (const std::exception &) {

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QUuid>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -239,6 +241,26 @@ QJsonObject ChatOutbox::State::encode() const
     encodeOptional(out, u"composerText"_s, composerText);
     encodeOptional(out, u"replyTo"_s, replyTo);
     return out;
+}
+
+qsizetype ChatOutbox::State::indexOf(const QString &turnId) const
+{
+    for (qsizetype i = 0; i < turns.size(); ++i) {
+        if (turns[i].id == turnId)
+            return i;
+    }
+    return -1;
+}
+
+int ChatOutbox::State::waiting() const
+{
+    return int(
+        std::count_if(turns.cbegin(), turns.cend(), [](const Turn &turn) { return turn.error.isEmpty(); }));
+}
+
+QString ChatOutbox::newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 QByteArray ChatOutbox::State::toJson() const

@@ -71,6 +71,11 @@ struct ChatOutbox
         std::optional<QString> composerText;
         std::optional<ChatMessage> replyTo;
 
+        // The position of the turn with that id; -1 when it is not queued.
+        qsizetype indexOf(const QString &turnId) const;
+        // The turns that wait for delivery (no error stored on them).
+        int waiting() const;
+
         static constexpr const char *decodeName = "ChatOutbox.State";
         // Strict: throws Decode::Error for a missing or mistyped required key.
         static State decode(const Json &json);
@@ -78,6 +83,9 @@ struct ChatOutbox
         QByteArray toJson() const; // compact
         bool operator==(const State &) const = default;
     };
+
+    // A new local id: a random UUID's text form, upper case with hyphens (turns and files).
+    static QString newId();
 
     // A failure to make the folder or to write a file.
     class WriteError : public std::runtime_error

@@ -722,15 +722,10 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
             m_seen.insert(key);
         }
         if (m.role == u"user"_s && m.clientRequestId) {
-            const QString &turnId = *m.clientRequestId;
-            const bool queued = std::any_of(m_outbox.turns.cbegin(), m_outbox.turns.cend(),
-                [&turnId](const ChatOutbox::Turn &turn) { return turn.id == turnId; });
-            if (queued) {
-                settled.append(turnId);
-                if (m.runId && !m.runId->isEmpty()) {
-                    m_awaitingRun.insert(*m.runId);
+            if (m_outbox.indexOf(*m.clientRequestId) >= 0) {
+                settled.append(*m.clientRequestId);
+                if (m.runId && !m.runId->isEmpty())
                     started.append(*m.runId);
-                }
             }
         }
         const bool fromTelegram = m.source == u"telegram"_s && m.tgMessageId && !m.tgMessageId->isEmpty();
@@ -779,9 +774,7 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
     for (const QString &turn : std::as_const(settled))
         acknowledge(turn);
     for (const QString &run : std::as_const(started))
-        poll(run);
-    for (const QString &run : std::as_const(started))
-        upsert(run, {}, L::t(u"עובד על זה"_s, u"Working on it"_s), std::nullopt);
+        awaitRun(run, {});
     m_cursor = std::max(m_cursor, page.cursor);
     persist();
     for (const LiveLane &run : page.runs.value_or(QList<LiveLane> {})) {
@@ -956,8 +949,7 @@ void ChatStore::saveOutbox()
     m_outbox.replyTo = m_replyTo;
     ChatOutbox::write(storageKey(), m_outbox);
     m_firstUnsaved.reset();
-    m_queuedCount = int(std::count_if(m_outbox.turns.cbegin(), m_outbox.turns.cend(),
-        [](const ChatOutbox::Turn &turn) { return turn.error.isEmpty(); }));
+    m_queuedCount = m_outbox.waiting();
     Q_EMIT changed();
 }
 

@@ -170,6 +170,8 @@ public:
     void append(ChatMessage message);
     // Follows a run through webapi/runs/<id> while its answer is awaited (one loop per run).
     void poll(const QString &runId);
+    // A run started: its answer is awaited, its lane says "Working on it" and its poll starts.
+    void awaitRun(const QString &runId, const QString &label);
     // Settles a queued turn the service confirmed: it leaves the outbox (kept when that write fails).
     void acknowledge(const QString &turnId);
     // Gives message `seq` the recording of its spoken reply, unless it has one.
@@ -303,6 +305,9 @@ private:
     // The transfer ids of a turn: its post, its voice note and one upload per file.
     QStringList transfersOf(const ChatOutbox::Turn &turn) const;
     QCoro::Task<Delivery> deliverTurn(QString turnId, QString user, QString credential);
+    // The service took a turn: its shown message gets the service's seq, text and run, the turn
+    // leaves the outbox and the run it started is followed.
+    void accepted(const QString &turnId, qint64 seq, const QString &text, std::optional<QString> runId);
     QCoro::Task<> drainLater(double seconds);
     // Follows a posted voice note's processing every 2 s until the service has a result.
     QCoro::Task<VoiceReply> processed(

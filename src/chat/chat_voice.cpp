@@ -60,8 +60,7 @@ QCoro::Task<> ChatStore::submitVoice(QByteArray data, float peak)
     }
     turn.created = Clock::shared().now();
     turn.files = m_outbox.drafts;
-    turn.voiceNote = ChatOutbox::File {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
-        u"voice-note.wav"_s, u"audio/wav"_s, {}};
+    turn.voiceNote = ChatOutbox::File {ChatOutbox::newId(), u"voice-note.wav"_s, u"audio/wav"_s, {}};
     turn.voicePeak = peak;
     turn.afterSeq = anchorSeq();
     const QString typed = m_draft->text().trimmed();
@@ -211,24 +210,7 @@ QCoro::Task<std::optional<ChatStore::Delivery>> ChatStore::deliverVoice(
     if (pure) {
         if (!reply.ok || reply.userSeq.value_or(0) <= 0)
             throw API::Failed(200, reply.error.value_or(u"Recording acceptance was not confirmed."_s), {});
-        const QString runId = reply.runId.value_or(QString());
-        const auto shown = std::find_if(m_messages.cbegin(), m_messages.cend(),
-            [copy](const ChatMessage &m) { return m.clientRequestId == copy->id; });
-        if (shown != m_messages.cend()) {
-            QList<ChatMessage> messages = m_messages;
-            ChatMessage &message = messages[shown - m_messages.cbegin()];
-            message.text = reply.text.value_or(copy->text);
-            message.seq = *reply.userSeq;
-            message.runId = reply.runId;
-            m_seen.insert(u"seq:"_s + QString::number(*reply.userSeq));
-            setMessages(std::move(messages));
-        }
-        acknowledge(copy->id);
-        if (!runId.isEmpty()) {
-            m_awaitingRun.insert(runId);
-            upsert(runId, {}, L::t(u"עובד על זה"_s, u"Working on it"_s), std::nullopt);
-            poll(runId);
-        }
+        accepted(copy->id, *reply.userSeq, reply.text.value_or(copy->text), reply.runId);
         co_return Delivery::Settled;
     }
 
@@ -242,11 +224,10 @@ QCoro::Task<std::optional<ChatStore::Delivery>> ChatStore::deliverVoice(
     const QString noteId = copy->voiceNote->id;
     copy->voiceNote.reset();
     copy->typed.reset();
-    const auto held = std::find_if(m_outbox.turns.begin(), m_outbox.turns.end(),
-        [copy](const ChatOutbox::Turn &each) { return each.id == copy->id; });
-    if (held == m_outbox.turns.end())
+    const qsizetype held = m_outbox.indexOf(copy->id);
+    if (held < 0)
         co_return Delivery::Settled;
-    *held = *copy;
+    m_outbox.turns[held] = *copy;
     saveOutbox();
     ChatBackgroundTransfer::shared().acknowledged(voiceId);
     QFile::remove(folder + u'/' + noteId + u".data"_s);
