@@ -1,13 +1,17 @@
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 
@@ -20,14 +24,16 @@
 #include "net/session_link.h"
 #include "chat/chat_background_transfer.h"
 #include "chat/chat_list_model.h"
-#include "chat/chat_page.h"
+#include "chat/chat_view.h"
 #include "chat/here.h"
+#include "chat/scroll_phases.h"
 #include "platform/location.h"
 #include "chat/chat_store.h"
 #include "chat/transcript.h"
 #include "standin/chat_demo.h"
 #include "standin/chat_send.h"
 #include "standin/standin.h"
+#include "bench/app_home.h"
 
 using namespace Qt::StringLiterals;
 
@@ -308,7 +314,7 @@ void streamTwoThousandDeltas(benchmark::State &state)
 
     ChatStore &store = ChatStore::shared();
     store.activate();
-    ChatPage page(store);
+    ChatView page(store);
     page.resize(700, 900);
     page.show();
     int repaints = 0;
@@ -380,7 +386,7 @@ struct SendingChat
 {
     Signed signedIn;
     StandinThread service;
-    std::unique_ptr<ChatPage> page;
+    std::unique_ptr<ChatView> page;
     SendingChat()
     {
         API::setBaseForTesting(service.base);
@@ -393,7 +399,7 @@ struct SendingChat
         ChatStore &store = ChatStore::shared();
         store.activate();
         store.absorb(pageOf(demoChat(1, 300)), true);
-        page = std::make_unique<ChatPage>(store);
+        page = std::make_unique<ChatView>(store);
         page->resize(700, 900);
         page->show();
     }
@@ -560,5 +566,119 @@ void fixToDrain(benchmark::State &state)
     LocationSource::setSharedForTesting(nullptr);
 }
 BENCHMARK(fixToDrain)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// ---- the built app opening a long chat
+
+// The chat list's viewport: the app counts it as painted once it draws rows.
+const QString chatRows = u"chat.rows"_s;
+// The format version of the chat store's transcript file.
+constexpr int transcriptVersion = 5;
+
+// A home signed in earlier as "demo", whose transcript holds the 10,000 messages of the demo's
+// main chat, so the app shows the chat at start without any service. False when the file could
+// not be written.
+bool keepLongChat(AppHome &home)
+{
+    home.signedInEarlier();
+    AppPaths::setDataForTesting(home.appData());
+    const QString file = Transcript::file(u"demo"_s, transcriptVersion);
+    const bool kept = !file.isEmpty() && AppPaths::writeWhole(file, Transcript::encode(demoChat(1, 10000)));
+    AppPaths::setDataForTesting({});
+    return kept;
+}
+
+// Process start to the first paint of the chat's rows, restored from the transcript while no
+// service answers; the shell opens at the chat.
+void BM_ChatStartToPaint(benchmark::State &state)
+{
+    AppHome home;
+    if (!keepLongChat(home)) {
+        state.SkipWithError("the transcript could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        home.signedInEarlier();
+        const double seconds = home.launch(chatRows);
+        if (seconds < 0) {
+            state.SkipWithError("the app did not paint the chat and quit");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ChatStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The whole app's resident memory (VmRSS, and its proportional share PSS) with the long chat
+// painted and then scrolled up by 200 wheel notches; the highest of the runs. The time is the
+// launch's, start to exit.
+void BM_ChatResidentMemory(benchmark::State &state)
+{
+    AppHome home;
+    if (!keepLongChat(home)) {
+        state.SkipWithError("the transcript could not be written");
+        return;
+    }
+    QProcessEnvironment scrolled;
+    scrolled.insert(u"HOLLOWQUAY_SCROLL_BEFORE_EXIT"_s, u"200"_s);
+    static const QRegularExpression memoryLine(
+        uR"(^memory rss_kib=(\d+) pss_kib=(\d+)$)"_s, QRegularExpression::MultilineOption);
+    double rssKib = 0;
+    double pssKib = 0;
+    for (auto _ : state) {
+        home.signedInEarlier();
+        const AppHome::Run run = home.run(chatRows, scrolled);
+        const QRegularExpressionMatch memory = memoryLine.match(QString::fromUtf8(run.output));
+        if (run.seconds < 0 || !memory.hasMatch()) {
+            state.SkipWithError("the app did not paint and scroll the chat, report its memory and quit");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        rssKib = std::max(rssKib, memory.captured(1).toDouble());
+        pssKib = std::max(pssKib, memory.captured(2).toDouble());
+    }
+    state.counters["rss_mib"] = rssKib / 1024;
+    state.counters["pss_mib"] = pssKib / 1024;
+}
+BENCHMARK(BM_ChatResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Frames of the chat screen over the long chat while the reader turns the wheel up 200 notches,
+// paging older rows in whenever a notch ends near the top. A frame runs from the notch to the
+// end of the repaint it caused; each notch is a gesture of its own (no pause closes it later).
+void BM_ChatScrollFrame(benchmark::State &state)
+{
+    Signed signedIn;
+    ChatStore &store = ChatStore::shared();
+    store.activate();
+    store.absorb(pageOf(demoChat(1, 10000)), true);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChatView view(store);
+        view.phases()->setIdleMs(0);
+        view.resize(760, 560);
+        view.show();
+        QCoreApplication::processEvents();
+        QWidget *viewport = view.list()->viewport();
+        viewport->repaint();
+        state.ResumeTiming();
+        for (int step = 0; step < 200; ++step) {
+            QElapsedTimer clock;
+            clock.start();
+            const QPointF at(300, 200);
+            QWheelEvent notch(at, viewport->mapToGlobal(at), QPoint(0, 0), QPoint(0, 120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &notch);
+            // The gesture's end and the scroll that follows a paging.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            viewport->repaint();
+            frames.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
+    state.counters["worst_ms"] = frames.empty() ? 0 : frames.back();
+}
+BENCHMARK(BM_ChatScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

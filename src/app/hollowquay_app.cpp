@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cstdio>
 
 #include "core/bidi.h"
 #include "core/lang.h"
@@ -26,32 +30,101 @@ Q_LOGGING_CATEGORY(lcLaunch, "qv.app.launch")
 
 namespace {
 
-// Measuring start-up: the app quits right after the named page first painted. Read from the
-// environment only, so it is never offered to users; unset, nothing is watched.
+// Measuring start-up: the app quits right after the named widget first painted something to
+// see (a root page may be named without its "root." prefix). Read from the environment only, so
+// it is never offered to users; unset, nothing is watched.
 constexpr char exitAfterPaint[] = "HOLLOWQUAY_EXIT_AFTER_PAINT";
+// Measuring memory of a page in use: after that paint the app first scrolls the widget up by
+// this many wheel notches, then prints its resident memory and quits. Environment only, too.
+constexpr char scrollBeforeExit[] = "HOLLOWQUAY_SCROLL_BEFORE_EXIT";
+
+// A view that has nothing of its own to draw yet marks itself with this property, so that the
+// empty frame it paints first does not count as the page being on screen.
+constexpr char blankProperty[] = "qv.blank";
+
+// The kibibytes of a "<field>: <n> kB" line of a /proc file; -1 when missing.
+qint64 procKib(const QString &path, const QByteArray &field)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // Read whole: a /proc file reports size 0, so reading line by line until atEnd() reads nothing.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith(field + ':'))
+            continue;
+        bool ok = false;
+        const qint64 kib = line.mid(field.size() + 1).simplified().split(' ').value(0).toLongLong(&ok);
+        return ok ? kib : -1;
+    }
+    return -1;
+}
 
 class PaintWatch : public QObject
 {
 public:
-    PaintWatch(QString name, QObject *parent)
+    PaintWatch(QString name, int notches, QObject *parent)
         : QObject(parent)
-        , m_name(std::move(name))
+        , m_names {name, u"root."_s + name}
+        , m_notches(notches)
     { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_seen && watched->objectName() == m_name) {
-            m_seen = true;
-            // After the paint has been handled and flushed.
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        }
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()
+            || !m_names.contains(watched->objectName()))
+            return false;
+        if (watched->property(blankProperty).toBool())
+            return false;
+        qApp->removeEventFilter(this);
+        m_target = static_cast<QWidget *>(watched);
+        // After the paint has been handled and flushed.
+        QTimer::singleShot(0, this, [this] {
+            if (m_notches > 0)
+                scroll(0);
+            else
+                QCoreApplication::exit(0);
+        });
         return false;
     }
 
 private:
-    QString m_name;
-    bool m_seen = false;
+    // Notch by notch from the event loop, as a wheel would send them: short bursts with a brief
+    // pause between them, and now and then a pause long enough for a notch gesture to end, so
+    // the list pages older rows in as it would for a reader.
+    void scroll(int sent)
+    {
+        if (sent == m_notches || !m_target) {
+            QTimer::singleShot(settleMs, this, [] { reportMemory(); });
+            return;
+        }
+        const QPointF at = QRectF(m_target->rect()).center();
+        QWheelEvent notch(at, m_target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_target, &notch);
+        ++sent;
+        const int pause = sent % 20 == 0 ? settleMs : sent % 5 == 0 ? burstPauseMs : 0;
+        QTimer::singleShot(pause, this, [this, sent] { scroll(sent); });
+    }
+
+    static void reportMemory()
+    {
+        const qint64 rss = procKib(u"/proc/self/status"_s, "VmRSS");
+        const qint64 pss = procKib(u"/proc/self/smaps_rollup"_s, "Pss");
+        std::printf(
+            "memory rss_kib=%lld pss_kib=%lld\n", static_cast<long long>(rss), static_cast<long long>(pss));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
+
+    // Longer than a notch gesture's idle end (150 ms).
+    static constexpr int settleMs = 200;
+    static constexpr int burstPauseMs = 30;
+
+    QStringList m_names;
+    int m_notches;
+    QPointer<QWidget> m_target;
 };
 
 bool signedIn(const Session &session)
@@ -134,7 +207,7 @@ QCoro::Task<bool> HollowquayApp::start()
     m_window = std::make_unique<MacWindow>(Session::shared());
     connect(&Session::shared(), &Session::gateChanged, this, &HollowquayApp::takePending);
     if (const QString what = qEnvironmentVariable(exitAfterPaint); !what.isEmpty())
-        exitAfterFirstPaint(what);
+        exitAfterFirstPaint(what, qEnvironmentVariableIntValue(scrollBeforeExit));
     m_window->show();
     if (!link.isEmpty())
         openLink(link);
@@ -148,9 +221,9 @@ void HollowquayApp::arm()
     m_look = std::make_unique<AppearanceHost>();
 }
 
-void HollowquayApp::exitAfterFirstPaint(const QString &what)
+void HollowquayApp::exitAfterFirstPaint(const QString &what, int notches)
 {
-    qApp->installEventFilter(new PaintWatch(u"root."_s + what, this));
+    qApp->installEventFilter(new PaintWatch(what, notches, this));
 }
 
 void HollowquayApp::openLink(const QString &text)

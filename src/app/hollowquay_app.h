@@ -60,7 +60,7 @@ private:
     void takePending();
     void ask(const QString &token);
     QCoro::Task<> signInWith(QString token);
-    void exitAfterFirstPaint(const QString &what);
+    void exitAfterFirstPaint(const QString &what, int notches);
 
     Launch m_launch;
     SingleInstance *m_instance;

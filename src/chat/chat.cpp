@@ -12,7 +12,7 @@
 #include "app/shell_hooks.h"
 #include "app/surface.h"
 #include "chat/chat_background_transfer.h"
-#include "chat/chat_page.h"
+#include "chat/chat_view.h"
 #include "chat/chat_store.h"
 #include "chat/transcript.h"
 
@@ -45,7 +45,7 @@ namespace chat {
 void install()
 {
     Surface::install(Surface::Chat,
-        [](QWidget *parent) -> QWidget * { return new ChatPage(ChatStore::shared(), parent); });
+        [](QWidget *parent) -> QWidget * { return new ChatView(ChatStore::shared(), std::nullopt, parent); });
 
     ShellHooks &hooks = ShellHooks::shared();
     hooks.badge = [previous = hooks.badge](Surface surface) {

@@ -1,32 +1,34 @@
 #include "chat/chat_list_model.h"
 
 #include "core/bidi.h"
+#include "core/clock.h"
 #include "core/lang.h"
 #include "core/markup.h"
 #include "core/word.h"
 #include "chat/chat_store.h"
+#include "chat/upload_bar.h"
+#include "chat/upload_meter.h"
 
 using namespace Qt::StringLiterals;
 
 ChatListModel::ChatListModel(ChatStore &store, QObject *parent)
     : QAbstractListModel(parent)
     , m_store(&store)
-    , m_rows(store.rows())
-    , m_ids(ChatStore::rowIds(m_rows))
+    , m_rows {std::nullopt}
+    , m_ids {QString::fromLatin1(ChatWindow::bottomId)}
 {
-    connect(&store, &ChatStore::rowsChanged, this, &ChatListModel::follow);
     // A queued turn's state lives in the outbox, not in its row: its label is redrawn when the
     // note it shows changes.
     connect(&store, &ChatStore::changed, this, [this] {
         QHash<QString, QString> notes;
         for (int row = 0; row < m_rows.size(); ++row) {
-            const ChatMessage *message = m_rows.at(row).message();
+            const ChatMessage *message = m_rows.at(row) ? m_rows.at(row)->message() : nullptr;
             if (!message || message->seq != 0 || !message->clientRequestId)
                 continue;
             const QString note = pendingNote(*message);
             notes.insert(*message->clientRequestId, note);
             if (m_notes.value(*message->clientRequestId) != note)
-                Q_EMIT dataChanged(index(row), index(row), {AuthorRole});
+                Q_EMIT dataChanged(index(row), index(row), {AuthorRole, UploadsRole});
         }
         m_notes = std::move(notes);
     });
@@ -83,7 +85,23 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ChatRow &row = m_rows.at(index.row());
+    if (role == KindRole)
+        return int(kind(index.row()));
+    if (role == IdRole)
+        return m_ids.at(index.row());
+    if (!m_rows.at(index.row())) {
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+            return {};
+        switch (kind(index.row())) {
+        case Kind::Earlier:
+            return L::t(u"הודעות קודמות"_s, u"Earlier messages"_s);
+        case Kind::Newer:
+            return L::t(u"הודעות חדשות יותר"_s, u"Newer messages"_s, u"Более новые сообщения"_s);
+        default:
+            return {};
+        }
+    }
+    const ChatRow &row = *m_rows.at(index.row());
     if (const ChatLane *lane = row.lane()) {
         const QString text = laneText(*lane);
         switch (role) {
@@ -95,8 +113,6 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
             return u"lane"_s;
         case SeqRole:
             return lane->after;
-        case IdRole:
-            return m_ids.at(index.row());
         case DirectionRole:
             return QVariant::fromValue(direction(text));
         case LaneRole:
@@ -115,12 +131,23 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
         return message.role;
     case SeqRole:
         return message.seq;
-    case IdRole:
-        return m_ids.at(index.row());
     case DirectionRole:
         return QVariant::fromValue(direction(message.text));
     case LaneRole:
         return false;
+    case UploadsRole:
+        return uploadsOf(message);
+    case Qt::AccessibleTextRole: {
+        // The upload bars are painted, not widgets: a screen reader hears them with the row.
+        QStringList said {author(message.role) + pendingNote(message), message.text};
+        const QStringList uploads = uploadsOf(message);
+        const double now = Clock::shared().now();
+        for (const QString &transfer : uploads) {
+            const UploadBar::Look bar = UploadBar::look(transfer, UploadMeter::shared().readings(), now);
+            said.append(bar.text + u", "_s + UploadBar::accessibleValue(bar));
+        }
+        return said.join(u'\n');
+    }
     default:
         return {};
     }
@@ -135,15 +162,75 @@ QHash<int, QByteArray> ChatListModel::roleNames() const
     names.insert(IdRole, "messageId");
     names.insert(DirectionRole, "direction");
     names.insert(LaneRole, "lane");
+    names.insert(KindRole, "kind");
+    names.insert(UploadsRole, "uploads");
     return names;
 }
 
-void ChatListModel::follow()
+ChatListModel::Kind ChatListModel::kind(int row) const
 {
-    if (!m_store)
-        return;
-    const QList<ChatRow> &next = m_store->rows();
-    const QStringList ids = ChatStore::rowIds(next);
+    if (const std::optional<ChatRow> &value = m_rows.at(row))
+        return value->isLane() ? Kind::Lane : Kind::Message;
+    const QString &id = m_ids.at(row);
+    if (id == QLatin1StringView(earlierId))
+        return Kind::Earlier;
+    return id == QLatin1StringView(newerId) ? Kind::Newer : Kind::Bottom;
+}
+
+QStringList ChatListModel::uploadsOf(const ChatMessage &message) const
+{
+    if (message.seq != 0 || message.role != u"user"_s || !message.clientRequestId || !m_store)
+        return {};
+    const ChatStore::PendingTurn turn = m_store->pending(message);
+    if (!turn.error.isEmpty())
+        return {};
+    QStringList uploads = turn.uploads.values();
+    if (!turn.voiceUpload.isEmpty())
+        uploads.append(turn.voiceUpload);
+    return uploads;
+}
+
+bool ChatListModel::hasUploads() const
+{
+    for (const std::optional<ChatRow> &row : m_rows) {
+        const ChatMessage *message = row ? row->message() : nullptr;
+        if (message && message->seq == 0 && !uploadsOf(*message).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void ChatListModel::uploadsMoved(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, int(m_rows.size()) - 1);
+    for (int row = first; row <= last; ++row) {
+        const ChatMessage *message = m_rows.at(row) ? m_rows.at(row)->message() : nullptr;
+        if (message && message->seq == 0 && !uploadsOf(*message).isEmpty())
+            Q_EMIT dataChanged(index(row), index(row), {UploadsRole});
+    }
+}
+
+void ChatListModel::setShown(const ChatRows &shown, bool earlier, bool newer)
+{
+    QList<std::optional<ChatRow>> next;
+    next.reserve(shown.size() + 3);
+    QStringList ids;
+    ids.reserve(shown.size() + 3);
+    if (earlier) {
+        next.append(std::nullopt);
+        ids.append(QString::fromLatin1(earlierId));
+    }
+    for (const ChatRow &row : shown.rows)
+        next.append(row);
+    ids.append(shown.ids);
+    if (newer) {
+        next.append(std::nullopt);
+        ids.append(QString::fromLatin1(newerId));
+    }
+    next.append(std::nullopt);
+    ids.append(QString::fromLatin1(ChatWindow::bottomId));
+
     // The same ids before and after one place: rows were added or removed there.
     qsizetype front = 0;
     const qsizetype shorter = std::min(ids.size(), m_ids.size());
@@ -156,8 +243,8 @@ void ChatListModel::follow()
     const qsizetype added = ids.size() - front - back;
     if (removed > 0 && added > 0) {
         beginResetModel();
-        m_rows = next;
-        m_ids = ids;
+        m_rows = std::move(next);
+        m_ids = std::move(ids);
         endResetModel();
         return;
     }
@@ -178,17 +265,17 @@ void ChatListModel::follow()
         compare(m_ids.size() - back + i, ids.size() - back + i);
     if (added > 0) {
         beginInsertRows({}, int(front), int(front + added) - 1);
-        m_rows = next;
-        m_ids = ids;
+        m_rows = std::move(next);
+        m_ids = std::move(ids);
         endInsertRows();
     } else if (removed > 0) {
         beginRemoveRows({}, int(front), int(front + removed) - 1);
-        m_rows = next;
-        m_ids = ids;
+        m_rows = std::move(next);
+        m_ids = std::move(ids);
         endRemoveRows();
     } else {
-        m_rows = next;
-        m_ids = ids;
+        m_rows = std::move(next);
+        m_ids = std::move(ids);
     }
     for (const auto &[first, last] : changed)
         Q_EMIT dataChanged(index(first), index(last));

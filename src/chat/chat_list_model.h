@@ -7,16 +7,21 @@
 
 #include <QStringList>
 
+#include <optional>
+
 #include "core/chat_records.h"
 #include "chat/chat_lane.h"
+#include "chat/chat_window.h"
 
 class ChatStore;
 
-// The rows of a chat store: its messages in display order with the lanes of their runs after
-// them. The model keeps its own copy of the rows, so that a change of the store can be told apart
-// from the rows the view already has: rows added or removed in one place are an insert or a
-// removal there, the same ids with other content change those rows only (a streaming lane is one
-// dataChanged), and anything else resets the model.
+// The rows the chat list draws: a run of the store's rows (messages in display order with the
+// lanes of their runs after them) between the list's own rows, "Earlier messages" over them when
+// older rows are left out, "Newer messages" under them when newer ones are, and the end marker
+// last. The model keeps its own copy of the rows, so that a new run can be told apart from the
+// rows the view already has: rows added or removed in one place are an insert or a removal there,
+// the same ids with other content change those rows only (a streaming lane is one dataChanged),
+// and anything else resets the model.
 class ChatListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -33,7 +38,15 @@ public:
         DirectionRole,
         // True for the row of a run's lane.
         LaneRole,
+        // Kind of the row.
+        KindRole,
+        // The transfer ids of a queued turn's uploads still under way (QStringList).
+        UploadsRole,
     };
+    enum class Kind { Message, Lane, Earlier, Newer, Bottom };
+    // The ids of the list's own rows; no row of a store has them.
+    static constexpr auto earlierId = "earlier";
+    static constexpr auto newerId = "newer";
 
     explicit ChatListModel(ChatStore &store, QObject *parent = nullptr);
 
@@ -45,17 +58,28 @@ public:
     // and how many tool steps it took.
     static QString laneText(const ChatLane &lane);
 
+    // Shows `rows`, with the list's own rows around them.
+    void setShown(const ChatRows &rows, bool earlier, bool newer);
+    // The model row of the list id `id`; -1 when it is not drawn.
+    int rowOf(const QString &id) const { return int(m_ids.indexOf(id)); }
+    const QStringList &ids() const { return m_ids; }
+    Kind kind(int row) const;
+    // Redraws the queued turns' upload bars among rows `first` to `last`.
+    void uploadsMoved(int first, int last);
+    bool hasUploads() const;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    void follow();
     // " · Sending…" or " · Not sent: <why>" after the author of a queued turn; empty otherwise.
     QString pendingNote(const ChatMessage &message) const;
+    QStringList uploadsOf(const ChatMessage &message) const;
 
     QPointer<ChatStore> m_store;
-    QList<ChatRow> m_rows;
+    // The drawn rows; the list's own rows hold no value.
+    QList<std::optional<ChatRow>> m_rows;
     QStringList m_ids;
     QHash<QString, QString> m_notes; // client request id → the pending note last drawn
 };

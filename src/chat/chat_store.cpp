@@ -239,6 +239,7 @@ void ChatStore::setMessages(QList<ChatMessage> messages)
 {
     m_messages = std::move(messages);
     m_builtRows.reset();
+    m_builtIds.reset();
     Q_EMIT messagesChanged();
     Q_EMIT rowsChanged();
     Q_EMIT changed();
@@ -283,6 +284,7 @@ void ChatStore::reset()
     endActivityLoad();
     m_messages.clear();
     m_builtRows.reset();
+    m_builtIds.reset();
     setLanes({});
     m_activityHistory.clear();
     m_seen.clear();
@@ -705,6 +707,30 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
     }
     QList<QString> started;
     QList<QString> settled;
+    // Where a message of the page may land on one already held: a Telegram mirror by its
+    // Telegram id, a queued turn of the user by its request id or text. Kept as indexes, so a
+    // long chat is not scanned once per message of a page.
+    QHash<QString, QList<qsizetype>> byTelegram;
+    QList<qsizetype> queued;
+    const auto sortedInsert = [](QList<qsizetype> &list, qsizetype at) {
+        list.insert(std::lower_bound(list.begin(), list.end(), at), at);
+    };
+    const auto enter = [&](qsizetype at) {
+        const ChatMessage &x = messages.at(at);
+        if (x.tgMessageId && !x.tgMessageId->isEmpty())
+            sortedInsert(byTelegram[*x.tgMessageId], at);
+        if (x.seq == 0 && x.role == u"user"_s)
+            sortedInsert(queued, at);
+    };
+    const auto leave = [&](qsizetype at) {
+        const ChatMessage &x = messages.at(at);
+        if (x.tgMessageId && !x.tgMessageId->isEmpty())
+            byTelegram[*x.tgMessageId].removeOne(at);
+        if (x.seq == 0 && x.role == u"user"_s)
+            queued.removeOne(at);
+    };
+    for (qsizetype at = 0; at < messages.size(); ++at)
+        enter(at);
     for (const ChatMessage &m : page.messages) {
         if (m.seq > 0) {
             const QString key = u"seq:"_s + QString::number(m.seq);
@@ -729,21 +755,32 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
             }
         }
         const bool fromTelegram = m.source == u"telegram"_s && m.tgMessageId && !m.tgMessageId->isEmpty();
-        const auto replaced
-            = std::find_if(messages.begin(), messages.end(), [&m, fromTelegram](const ChatMessage &x) {
-                  if (fromTelegram && x.tgMessageId == m.tgMessageId)
-                      return true;
-                  if (x.seq != 0 || x.role != u"user"_s)
-                      return false;
-                  if (x.clientRequestId && m.clientRequestId)
-                      return *x.clientRequestId == *m.clientRequestId;
-                  return !x.clientRequestId && !m.clientRequestId && x.text == m.text;
-              });
+        // The first held message it lands on, in display order.
+        qsizetype found = -1;
+        if (fromTelegram) {
+            const auto mirrored = byTelegram.constFind(*m.tgMessageId);
+            if (mirrored != byTelegram.cend() && !mirrored->isEmpty())
+                found = mirrored->first();
+        }
+        for (const qsizetype at : std::as_const(queued)) {
+            if (found >= 0 && at > found)
+                break;
+            const ChatMessage &x = messages.at(at);
+            const bool same = x.clientRequestId && m.clientRequestId
+                ? *x.clientRequestId == *m.clientRequestId
+                : !x.clientRequestId && !m.clientRequestId && x.text == m.text;
+            if (same) {
+                found = at;
+                break;
+            }
+        }
         touched = true;
-        if (replaced == messages.end()) {
+        if (found < 0) {
             messages.append(m);
+            enter(messages.size() - 1);
             continue;
         }
+        ChatMessage *replaced = &messages[found];
         const qint64 old = replaced->seq;
         if (old > 0 && old != m.seq) {
             // Telegram renumbered the message: what was anchored after it follows.
@@ -755,6 +792,7 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
                 if (lane.after == old) {
                     lane.after = m.seq;
                     m_builtRows.reset();
+                    m_builtIds.reset();
                 }
             }
             for (ChatOutbox::Turn &turn : m_outbox.turns) {
@@ -762,7 +800,9 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
                     turn.afterSeq = m.seq;
             }
         }
+        leave(found);
         *replaced = m;
+        enter(found);
     }
     if (touched)
         setMessages(ordered(std::move(messages), m_outbox.turns));
@@ -962,6 +1002,13 @@ const QList<ChatStore::Row> &ChatStore::rows() const
     return *m_builtRows;
 }
 
+const QStringList &ChatStore::rowKeys() const
+{
+    if (!m_builtIds)
+        m_builtIds = rowIds(rows());
+    return *m_builtIds;
+}
+
 QList<ChatStore::Row> ChatStore::buildRows() const
 {
     QSet<qint64> loaded;
@@ -1048,6 +1095,7 @@ void ChatStore::setHistory(QList<Lane> history)
 {
     m_activityHistory = std::move(history);
     m_builtRows.reset();
+    m_builtIds.reset();
     Q_EMIT rowsChanged();
     Q_EMIT changed();
 }
@@ -1083,6 +1131,7 @@ void ChatStore::showLanes()
     m_lanePace = 0;
     m_laneShown = Clock::shared().now();
     m_builtRows.reset();
+    m_builtIds.reset();
     Q_EMIT rowsChanged();
     Q_EMIT changed();
 }

@@ -71,6 +71,8 @@ public:
     // The rows' identities for the list: the row's own id, and for a lane row that would repeat
     // an earlier row's id, that id followed by ":" and the lane's id.
     static QStringList rowIds(const QList<Row> &rows);
+    // rowIds() of rows(), built once per change with them.
+    const QStringList &rowKeys() const;
     // The message a new lane or turn hangs under: the last server message, 0 when none.
     qint64 anchorSeq() const;
     bool connected() const { return m_connected; }
@@ -106,6 +108,8 @@ public:
     QCoro::Task<> open();
     // The chat screen scrolls to message `seq`; the main chat also comes to the front.
     void reveal(qint64 seq);
+    // The chat screen positioned the list on the message asked for.
+    void clearReveal() { m_revealSeq = 0; }
 
     // The composer: written now, or 0.5 s after the last edit of a burst (at once once 2 s of
     // edits went unsaved).
@@ -324,6 +328,7 @@ private:
     QList<Lane> m_lanes;
     QList<Lane> m_activityHistory;
     mutable std::optional<QList<Row>> m_builtRows;
+    mutable std::optional<QStringList> m_builtIds;
     double m_laneShown = -std::numeric_limits<double>::infinity();
     int m_lanePace = 0; // ticket of the pending paced show; 0 for none
     int m_activitySave = 0; // ticket of the pending history write; 0 for none

@@ -2,11 +2,22 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdarg>
 #include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace Numbers {
+
+QString format(const char *format, ...)
+{
+    // Qt's own printf ignores both the C locale and QLocale's default, unlike vsnprintf.
+    va_list arguments;
+    va_start(arguments, format);
+    QString text = QString::vasprintf(format, arguments);
+    va_end(arguments);
+    return text;
+}
 
 QString shortestFloat(float value)
 {

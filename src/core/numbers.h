@@ -9,6 +9,10 @@
 // Numbers as text, the same in every locale.
 namespace Numbers {
 
+// printf-style text with the C library's rules in every locale: "%.1f" of 3.14 is "3.1" under a
+// Russian or Hebrew locale too, never "3,1". Text arguments (%s) are UTF-8.
+QString format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // The shortest decimal text that reads back as the same 32-bit float, always with a fraction
 // or an exponent ("0.0", "1.5", "1e-07"); "nan", "inf" and "-inf" for the special values.
 QString shortestFloat(float value);

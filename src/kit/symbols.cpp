@@ -40,6 +40,8 @@ const QHash<QString, Row> &table()
             {u"chevron.backward"_s, {u":/icons/chevron-left.svg"_s, true}},
             {u"chevron.right"_s, {u":/icons/chevron-right.svg"_s}},
             {u"chevron.left"_s, {u":/icons/chevron-left.svg"_s}},
+            {u"chevron.up"_s, {u":/icons/chevron-up.svg"_s}},
+            {u"chevron.down"_s, {u":/icons/chevron-down.svg"_s}},
             {u"checkmark"_s, {u":/icons/check.svg"_s}},
             {u"checkmark.circle.fill"_s, {u":/icons/check-circle-fill.svg"_s}},
             {u"circle"_s, {u":/icons/circle.svg"_s}},

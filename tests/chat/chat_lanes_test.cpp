@@ -138,9 +138,13 @@ TEST_F(LanesTest, TextOnlyChangesArePacedAndStructuralOnesShowAtOnce)
 
 TEST_F(LanesTest, ModelChangesALaneRowInPlace)
 {
+    // Every row of the store, as a list with room for all of them draws them.
     ChatListModel model(store());
+    QObject::connect(&store(), &ChatStore::rowsChanged, &model, [&] {
+        model.setShown({store().rows(), store().rowKeys()}, false, false);
+    });
     store().upsert(u"run_a"_s, u"#3"_s, u"Reading"_s, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 6; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 7; }, 2000)); // and the end marker
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     store().upsert(u"run_a"_s, {}, u"Reading the report"_s, std::nullopt);

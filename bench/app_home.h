@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "core/app_paths.h"
+
+// A launch of the built app in a home of its own: its data, settings, cache and runtime
+// folders are temporary, so the user's app and settings are never touched or reached.
+class AppHome
+{
+public:
+    // One launch: seconds from process start to its exit (negative when it did not quit by
+    // itself with 0) and what it printed.
+    struct Run
+    {
+        double seconds = -1;
+        QByteArray output;
+    };
+
+    AppHome()
+    {
+        using namespace Qt::StringLiterals;
+        for (const char *folder : {"data", "config/Palivondra", "cache", "run"})
+            QDir().mkpath(m_root.filePath(QString::fromLatin1(folder)));
+        QFile::setPermissions(
+            m_root.filePath(u"run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString appData() const
+    {
+        using namespace Qt::StringLiterals;
+        return m_root.filePath(u"data/Palivondra/Hollowquay"_s);
+    }
+
+    void setting(const QByteArray &line)
+    {
+        using namespace Qt::StringLiterals;
+        QFile settings(m_root.filePath(u"config/Palivondra/Hollowquay.conf"_s));
+        if (settings.open(QIODevice::Append))
+            settings.write((settings.size() == 0 ? "[General]\n" : "") + line + '\n');
+    }
+
+    // What an earlier signed-in run of user "demo" leaves: the key file and the offline profile
+    // of its cookie.
+    void signedInEarlier()
+    {
+        using namespace Qt::StringLiterals;
+        const QString cookie = u"bench-cookie-0123456789"_s;
+        AppPaths::makePrivateFolder(appData() + u"/Palivondra"_s);
+        AppPaths::writeWhole(appData() + u"/Palivondra/key-session"_s, cookie.toUtf8());
+        const QJsonObject profile {
+            {u"sessionHash"_s,
+                QString::fromLatin1(
+                    QCryptographicHash::hash(cookie.toUtf8(), QCryptographicHash::Sha256).toHex())},
+            {u"user"_s, u"demo"_s}, {u"role"_s, u"owner"_s},
+            {u"pages"_s, QJsonArray {u"chat"_s, u"tasks"_s, u"projects"_s}}, {u"voiceLive"_s, false},
+            {u"prefs"_s, QJsonObject {{u"lang"_s, u"en"_s}}}, {u"workspace"_s, u"1"_s}};
+        AppPaths::writeWhole(appData() + u"/session-profile.json"_s, QJsonDocument(profile).toJson());
+    }
+
+    // Runs the app until it quits after the first paint of the widget named `watched`; `extra`
+    // adds to its environment.
+    Run run(const QString &watched, const QProcessEnvironment &extra = {})
+    {
+        using namespace Qt::StringLiterals;
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_DATA_HOME"_s, m_root.filePath(u"data"_s));
+        env.insert(u"XDG_CONFIG_HOME"_s, m_root.filePath(u"config"_s));
+        env.insert(u"XDG_CACHE_HOME"_s, m_root.filePath(u"cache"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_root.filePath(u"run"_s));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"HOLLOWQUAY_EXIT_AFTER_PAINT"_s, watched);
+        env.insert(extra);
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        app.start(QCoreApplication::applicationDirPath() + u"/hollowquay"_s, {});
+        const bool finished = app.waitForFinished(20000);
+        Run run;
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (!finished) {
+            app.kill();
+            app.waitForFinished();
+            return run;
+        }
+        run.output = app.readAllStandardOutput();
+        if (app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0)
+            run.seconds = seconds;
+        return run;
+    }
+
+    // Process start to the first paint of the widget, in seconds; negative when it never came.
+    double launch(const QString &watched) { return run(watched).seconds; }
+
+private:
+    QTemporaryDir m_root;
+};

@@ -1,0 +1,803 @@
+#include "chat/chat_view.h"
+
+#include <QAbstractButton>
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <QCoroTask>
+
+#include <exception>
+
+#include "core/clock.h"
+#include "core/lang.h"
+#include "core/open_address.h"
+#include "kit/directed_text.h"
+#include "kit/ink.h"
+#include "kit/placeholder.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/symbols.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+#include "kit/title_bar.h"
+#include "app/splash_view.h"
+#include "app/surface.h"
+#include "chat/chat_list_model.h"
+#include "chat/chat_store.h"
+#include "chat/scroll_phases.h"
+#include "chat/upload_bar.h"
+#include "chat/upload_meter.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int sidePadding = 12;
+constexpr int rowTop = 6;
+constexpr int rowBottom = 6;
+constexpr int authorGap = 2;
+constexpr int barGap = 6;
+// The end marker under the last row.
+constexpr int bottomHeight = 13;
+// A gesture freezes the drawn rows for this long at most.
+constexpr int thawMs = 4000;
+
+QFont authorFont()
+{
+    return TextStyle::weighted(TextStyle::caption(), QFont::DemiBold);
+}
+
+QFont messageFont()
+{
+    return TextStyle::body();
+}
+
+Qt::LayoutDirection resolved(Qt::LayoutDirection direction, Qt::LayoutDirection fallback)
+{
+    return direction == Qt::LayoutDirectionAuto ? fallback : direction;
+}
+
+// Aligned to the edge where the text itself begins, not where the interface begins: a Hebrew
+// line sits on the right in an English window too.
+Qt::Alignment ownEdge(Qt::LayoutDirection direction)
+{
+    return QStyle::visualAlignment(direction, Qt::AlignLeading);
+}
+
+QList<UploadBar::Look> barsOf(const QModelIndex &index)
+{
+    QList<UploadBar::Look> looks;
+    const QStringList uploads = index.data(ChatListModel::UploadsRole).toStringList();
+    if (uploads.isEmpty())
+        return looks;
+    const auto &readings = UploadMeter::shared().readings();
+    const double now = Clock::shared().now();
+    for (const QString &transfer : uploads)
+        looks.append(UploadBar::look(transfer, readings, now));
+    return looks;
+}
+
+ChatListModel::Kind kindOf(const QModelIndex &index)
+{
+    return ChatListModel::Kind(index.data(ChatListModel::KindRole).toInt());
+}
+
+// One message or lane: the author over the text, both at the edge where the text begins, and a
+// queued turn's upload bars under it. The kit's directed text draws the text (styles, links,
+// pipe tables, each run of lines in its own direction); one instance that is never shown serves
+// every row. The list's own rows are the paging buttons (widgets of their own) and the end marker.
+class MessageDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit MessageDelegate(QListView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+        m_text.setFont(messageFont());
+        m_text.setAttribute(Qt::WA_DontShowOnScreen);
+        // Heights are asked for every row whenever the list lays out; measuring each text again
+        // at the same width would be wasted work.
+        connect(view->model(), &QAbstractItemModel::modelReset, this, [this] { m_heights.clear(); });
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const int rowWidth = m_view->viewport()->width();
+        switch (kindOf(index)) {
+        case ChatListModel::Kind::Bottom:
+            return {rowWidth, bottomHeight};
+        case ChatListModel::Kind::Earlier:
+        case ChatListModel::Kind::Newer:
+            if (QWidget *button = m_view->indexWidget(index))
+                return {rowWidth, button->sizeHint().height()};
+            return {rowWidth, 30};
+        default:
+            break;
+        }
+        const int width = textWidth(rowWidth);
+        const QString id = index.data(ChatListModel::IdRole).toString();
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QList<UploadBar::Look> bars = barsOf(index);
+        QString key = text;
+        for (const UploadBar::Look &bar : bars)
+            key += u'\n' + bar.text;
+        const auto found = m_heights.constFind(id);
+        if (found != m_heights.cend() && found->width == width && found->text == key)
+            return {rowWidth, found->height};
+        const int textHeight = laidOut(text, width);
+        int height = rowTop + QFontMetrics(authorFont()).height() + (textHeight > 0 ? authorGap : 0)
+            + textHeight + rowBottom;
+        for (const UploadBar::Look &bar : bars)
+            height += barGap + UploadBar::height(bar, width);
+        m_heights.insert(id, {key, width, height});
+        return {rowWidth, height};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const ChatListModel::Kind kind = kindOf(index);
+        if (kind != ChatListModel::Kind::Message && kind != ChatListModel::Kind::Lane)
+            return;
+        const Skin &skin = Skins::current();
+        const Qt::LayoutDirection direction = resolved(
+            index.data(ChatListModel::DirectionRole).value<Qt::LayoutDirection>(), m_view->layoutDirection());
+        const QRect content = option.rect.adjusted(sidePadding, rowTop, -sidePadding, -rowBottom);
+
+        painter->save();
+        painter->setClipRect(option.rect);
+        const QFont font = authorFont();
+        const QFontMetrics metrics(font);
+        const bool mine = index.data(ChatListModel::MessageRoleRole).toString() == u"user"_s;
+        painter->setFont(font);
+        painter->setPen((mine ? skin.accent : skin.dim).resolve());
+        painter->drawText(authorRect(content), int(ownEdge(direction) | Qt::AlignVCenter),
+            metrics.elidedText(
+                index.data(ChatListModel::AuthorRole).toString(), Qt::ElideRight, content.width()));
+        painter->restore();
+
+        const int textHeight = laidOut(index.data().toString(), content.width());
+        if (textHeight > 0) {
+            // Rendered through a pixmap: rendered straight into the list's painter, the text
+            // lands off by the list's own offset in the window.
+            const qreal ratio = painter->device()->devicePixelRatioF();
+            QPixmap text((QSizeF(m_text.size()) * ratio).toSize());
+            text.setDevicePixelRatio(ratio);
+            text.fill(Qt::transparent);
+            m_text.render(&text, {}, {}, QWidget::DrawChildren);
+            painter->drawPixmap(textOrigin(content), text);
+        }
+        int top = textOrigin(content).y() + textHeight;
+        for (const UploadBar::Look &bar : barsOf(index)) {
+            top += barGap;
+            const int height = UploadBar::height(bar, content.width());
+            UploadBar::paint(*painter, QRect(content.left(), top, content.width(), height), bar, direction);
+            top += height;
+        }
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto *click = static_cast<QMouseEvent *>(event);
+        if (click->button() != Qt::LeftButton)
+            return false;
+        const QRect content = option.rect.adjusted(sidePadding, rowTop, -sidePadding, -rowBottom);
+        laidOut(index.data().toString(), content.width());
+        const QUrl link = m_text.linkAt(click->position() - QPointF(textOrigin(content)));
+        return !link.isEmpty() && openAddress(link);
+    }
+
+private:
+    struct Measured
+    {
+        QString text;
+        int width = 0;
+        int height = 0;
+    };
+
+    static int textWidth(int rowWidth) { return std::max(40, rowWidth - 2 * sidePadding); }
+    static QRect authorRect(const QRect &content)
+    {
+        return {content.left(), content.top(), content.width(), QFontMetrics(authorFont()).height()};
+    }
+    static QPoint textOrigin(const QRect &content)
+    {
+        return authorRect(content).bottomLeft() + QPoint(0, 1 + authorGap);
+    }
+
+    // Readies the renderer for this text at this width; its height, 0 for an empty text.
+    int laidOut(const QString &text, int width) const
+    {
+        if (m_text.raw() != text)
+            m_text.setRaw(text);
+        if (text.trimmed().isEmpty())
+            return 0;
+        const int height = m_text.heightForWidth(width);
+        if (m_text.size() != QSize(width, height))
+            m_text.resize(width, height);
+        return height;
+    }
+
+    QListView *m_view;
+    mutable DirectedText m_text;
+    mutable QHash<QString, Measured> m_heights;
+};
+
+// The line of trouble over the chat, on the skin's panel colour.
+class BannerLine final : public QWidget
+{
+public:
+    BannerLine(QLabel *text, QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"chat.banner"_s);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 8, 14, 8);
+        row->setSpacing(6);
+        row->addWidget(new SymbolView(
+                           u"exclamationmark.circle"_s, 14, [] { return Ink::pink(); }, this),
+            0, Qt::AlignTop);
+        text->setParent(this);
+        text->setFont(TextStyle::caption());
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        // A label aligns plain text by the text's own direction; the banner's line stays by its
+        // symbol at the window's leading edge whatever language the service wrote it in.
+        text->setAlignment(
+            QStyle::visualAlignment(text->layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter);
+        Tint::text(text, Ink::pink());
+        row->addWidget(text, 1);
+        Tint::repaint(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Skins::current().panel.resolve());
+    }
+};
+
+QFont readoutFont()
+{
+    QFont font = TextStyle::caption();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(9, font.pixelSize() - 1));
+    else
+        font.setPointSizeF(font.pointSizeF() * 0.92);
+    return font;
+}
+
+} // namespace
+
+// The live readout in the title bar: a dot, green while the chat socket is connected, and one
+// line of state. The whole of it is one button.
+class ChatReadout final : public QAbstractButton
+{
+public:
+    explicit ChatReadout(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(u"chat.readout"_s);
+        setFont(readoutFont());
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        Tint::repaint(this);
+    }
+
+    void show(const QString &text, bool connected, bool accent)
+    {
+        if (text == this->text() && connected == m_connected && accent == m_accent)
+            return;
+        m_connected = connected;
+        m_accent = accent;
+        setText(text);
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {dot + gap + metrics.horizontalAdvance(text()) + 4, std::max(metrics.height(), dot) + 8};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Skin &skin = Skins::current();
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect dotRect(rtl ? width() - dot : 0, (height() - dot) / 2, dot, dot);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush((m_connected ? Ink::green() : Ink::amber()).resolve());
+        painter.drawEllipse(dotRect);
+        painter.setFont(font());
+        painter.setPen((m_accent ? skin.accent : skin.dim).resolve());
+        const QRect textRect = rect().adjusted(rtl ? 0 : dot + gap, 0, rtl ? -(dot + gap) : 0, 0);
+        painter.drawText(textRect,
+            int(Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading)), text());
+    }
+
+private:
+    static constexpr int dot = 8;
+    static constexpr int gap = 6;
+    bool m_connected = false;
+    bool m_accent = false;
+};
+
+// The chat's list: after every layout the screen learns where each drawn row now begins, and a
+// row whose content changed is measured again.
+class ChatListView final : public QListView
+{
+public:
+    std::function<void()> laidOut;
+
+    explicit ChatListView(QWidget *parent)
+        : QListView(parent)
+    { }
+
+    void layoutNow() { executeDelayedItemsLayout(); }
+    using QListView::rectForIndex;
+
+protected:
+    void updateGeometries() override
+    {
+        QListView::updateGeometries();
+        if (laidOut)
+            laidOut();
+    }
+
+    void dataChanged(
+        const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
+    {
+        QListView::dataChanged(topLeft, bottomRight, roles);
+        scheduleDelayedItemsLayout();
+    }
+};
+
+ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_title(std::move(title))
+    , m_atEnd(m_hold)
+    , m_model(new ChatListModel(store, this))
+    , m_bannerText(new QLabel)
+    , m_list(new ChatListView(this))
+    , m_blank(new QWidget(this))
+    , m_animation(new QPropertyAnimation(this))
+    , m_sentTick(store.sentTick())
+    , m_jumpTick(store.jumpTick())
+    , m_revealSeq(store.revealSeq())
+{
+    setObjectName(m_title ? u"page.project-chat"_s : u"page."_s + Surface(Surface::Chat).rawValue());
+    setAccessibleName(objectName());
+    m_titleBar = new TitleBar(m_title.value_or(L::t(u"שיחה"_s, u"Chat"_s)), this);
+    m_readout = new ChatReadout(m_titleBar);
+    connect(m_readout, &QAbstractButton::clicked, this, &ChatView::readoutTapped);
+    m_titleBar->addTrailing(m_readout);
+    m_banner = new BannerLine(m_bannerText, this);
+    m_bannerText->setObjectName(u"chat.banner.text"_s);
+
+    m_list->setObjectName(u"chat.list"_s);
+    m_list->setAccessibleName(m_list->objectName());
+    m_list->viewport()->setObjectName(u"chat.rows"_s);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new MessageDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->verticalScrollBar()->setSingleStep(24);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
+    // Rows stay left to right in a right-to-left window: each message sits at the edge where its
+    // own text begins, and the user's own turns keep theirs.
+    m_list->setLayoutDirection(Qt::LeftToRight);
+    // The page paints the skin's background; the list only draws its rows over it.
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->laidOut = [this] { laidOut(); };
+    m_animation->setPropertyName("value");
+    m_animation->setTargetObject(m_list->verticalScrollBar());
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    m_hold.scroller = m_list->verticalScrollBar();
+
+    m_phases = new ScrollPhases(m_list);
+    m_atEnd.flag = [this] { return m_window.atEnd(); };
+    m_atEnd.setFlag = [this](bool atEnd) { perform(m_window.setAtEnd(atEnd, rows())); };
+    m_atEnd.setMoving = [this](bool moving) { setMoving(moving); };
+    m_atEnd.top = [this] { perform(m_window.older(rows())); };
+    m_atEnd.scene = [this] {
+        return ScrollHitch::Scene {m_title ? u"project chat"_s : u"chat"_s,
+            m_store ? int(m_store->lanes().size()) : 0, int(m_window.shown(rows()).size())};
+    };
+    connect(m_phases, &ScrollPhases::changed, this, [this](ScrollPhase from, ScrollPhase to) {
+        const QScrollBar *bar = m_list->verticalScrollBar();
+        m_atEnd.phaseChanged(from, to, {double(bar->value()), double(bar->maximum() - bar->value())});
+    });
+    QScrollBar *bar = m_list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) { m_atEnd.offsetChanged(value); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) { rangeChanged(maximum); });
+    connect(m_animation, &QPropertyAnimation::finished, this, [this] {
+        if (m_window.atEnd())
+            rangeChanged(m_list->verticalScrollBar()->maximum());
+    });
+
+    auto *spinner = new Spinner(24, [] { return Skins::current().accent; });
+    spinner->setAccessibleName(L::t(u"טוען…"_s, u"Loading…"_s));
+    m_loading = new QWidget;
+    m_loading->setObjectName(u"chat.loading"_s);
+    m_loading->setAccessibleName(spinner->accessibleName());
+    auto *spinnerColumn = new QVBoxLayout(m_loading);
+    spinnerColumn->setContentsMargins(0, 40, 0, 40);
+    spinnerColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+    m_empty
+        = new Placeholder(u"bubble.left.and.bubble.right"_s, L::t(u"עוד אין הודעות"_s, u"No messages yet"_s));
+    m_empty->setObjectName(u"chat.empty"_s);
+    m_empty->setAccessibleName(m_empty->objectName());
+    auto *blankColumn = new QVBoxLayout(m_blank);
+    blankColumn->setContentsMargins(sidePadding, 12, sidePadding, 0);
+    blankColumn->setSpacing(0);
+    blankColumn->addWidget(m_loading);
+    blankColumn->addWidget(m_empty);
+    blankColumn->addStretch(1);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins({});
+    column->setSpacing(0);
+    column->addWidget(m_titleBar);
+    column->addWidget(m_banner);
+    column->addWidget(m_list, 1);
+    column->addWidget(m_blank, 1);
+
+    m_thaw.setSingleShot(true);
+    m_thaw.setInterval(thawMs);
+    connect(&m_thaw, &QTimer::timeout, this, [this] {
+        m_window.thaw();
+        redraw();
+    });
+    m_uploadTick.setInterval(1000);
+    connect(&m_uploadTick, &QTimer::timeout, this, &ChatView::uploadsMoved);
+    connect(&UploadMeter::shared(), &UploadMeter::changed, this, &ChatView::uploadsMoved);
+
+    m_list->viewport()->installEventFilter(this);
+    connect(&store, &ChatStore::changed, this, &ChatView::sync);
+    connect(&store, &ChatStore::rowsChanged, this, &ChatView::sync);
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                reopen();
+        });
+    }
+    Tint::repaint(this);
+    m_lanes = store.lanes();
+    m_rowCount = store.rows().size();
+    m_messageCount = store.messages().size();
+    sync();
+}
+
+ChatView::~ChatView()
+{
+    // The list's signals must not reach a half-destroyed screen.
+    m_list->laidOut = nullptr;
+    m_animation->stop();
+}
+
+QListView *ChatView::list() const
+{
+    return m_list;
+}
+
+ChatRows ChatView::rows() const
+{
+    if (!m_store)
+        return {};
+    return {m_store->rows(), m_store->rowKeys()};
+}
+
+QString ChatView::readout() const
+{
+    if (!m_store)
+        return {};
+    return readoutOf(
+        m_window.unseen(), m_store->queuedCount(), m_store->networkAvailable(), m_store->connected());
+}
+
+QString ChatView::readoutOf(int unseen, int queued, bool networkAvailable, bool connected)
+{
+    if (unseen >= 1)
+        return u"↓ "_s + QString::number(unseen) + L::t(u" הודעות חדשות"_s, u" new"_s, u" новых"_s);
+    if (queued >= 1)
+        return QString::number(queued) + u' ' + L::t(u"ממתינות"_s, u"waiting"_s, u"ожидают"_s);
+    if (networkAvailable && connected)
+        return L::t(u"מחובר"_s, u"Live"_s);
+    if (networkAvailable)
+        return L::t(u"מסנכרן"_s, u"Syncing"_s);
+    return L::t(u"ללא חיבור"_s, u"Offline"_s, u"Нет сети"_s);
+}
+
+void ChatView::readoutTapped()
+{
+    if (m_store && m_window.jumpWanted())
+        m_store->jumpToNewest();
+}
+
+void ChatView::sync()
+{
+    if (!m_store || m_syncing)
+        return;
+    // A reaction may change the store (a reveal request answered), which announces it again.
+    m_syncing = true;
+    const ChatRows all = rows();
+    std::optional<ChatScroll> scroll;
+    const auto take = [&scroll](std::optional<ChatScroll> next) {
+        if (next)
+            scroll = std::move(next);
+    };
+
+    if (all.size() != m_rowCount) {
+        m_window.rowCountChanged(m_rowCount, all);
+        m_rowCount = all.size();
+    }
+    const qsizetype messages = m_store->messages().size();
+    if (messages != m_messageCount) {
+        bool revealed = false;
+        take(m_window.messageCountChanged(m_messageCount, messages, all, m_store->revealSeq(), revealed));
+        m_messageCount = messages;
+        if (revealed)
+            m_store->clearReveal();
+    }
+    if (m_store->lanes() != m_lanes) {
+        m_lanes = m_store->lanes();
+        take(m_window.lanesChanged());
+    }
+    if (m_store->sentTick() != m_sentTick) {
+        m_sentTick = m_store->sentTick();
+        take(m_window.sent(all));
+    }
+    if (m_store->jumpTick() != m_jumpTick) {
+        m_jumpTick = m_store->jumpTick();
+        take(m_window.jumped(all));
+    }
+    if (m_store->revealSeq() != m_revealSeq) {
+        m_revealSeq = m_store->revealSeq();
+        bool revealed = false;
+        if (m_revealSeq > 0) {
+            std::optional<ChatScroll> next = m_window.reveal(all, m_revealSeq);
+            revealed = next.has_value();
+            take(std::move(next));
+        }
+        if (revealed) {
+            m_store->clearReveal();
+            m_revealSeq = 0;
+        }
+    }
+
+    const QString &banner = m_store->banner();
+    m_bannerText->setText(banner);
+    m_banner->setVisible(!banner.isEmpty());
+    if (isVisible() && m_store->unread() != 0)
+        m_store->setUnread(0);
+    m_syncing = false;
+    perform(std::move(scroll));
+}
+
+void ChatView::redraw()
+{
+    if (!m_store)
+        return;
+    const ChatRows all = rows();
+    const ChatWindow::Span span = m_window.span(all);
+    m_model->setShown(m_window.shown(all), !all.isEmpty() && span.lo > 0, m_window.floor().has_value());
+
+    // The paging buttons are widgets of their own in their rows.
+    for (const char *id : {ChatListModel::earlierId, ChatListModel::newerId}) {
+        const int row = m_model->rowOf(QString::fromLatin1(id));
+        if (row < 0)
+            continue;
+        const QModelIndex index = m_model->index(row);
+        if (m_list->indexWidget(index))
+            continue;
+        const bool earlier = qstrcmp(id, ChatListModel::earlierId) == 0;
+        auto *holder = new QWidget;
+        holder->setLayoutDirection(QGuiApplication::layoutDirection());
+        auto *line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, earlier ? 0 : 2, 0, earlier ? 2 : 0);
+        auto *button = new QPushButton(
+            Symbols::icon(earlier ? u"chevron.up"_s : u"chevron.down"_s, Skins::current().accent.resolve()),
+            index.data().toString(), holder);
+        button->setObjectName(earlier ? u"chat.earlier"_s : u"chat.newer"_s);
+        button->setFont(TextStyle::caption());
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this,
+            [this, earlier] { perform(earlier ? m_window.older(rows()) : m_window.newer(rows())); });
+        line->addWidget(button, 0, Qt::AlignHCenter);
+        m_list->setIndexWidget(index, holder);
+    }
+
+    const bool blank = all.isEmpty();
+    m_loading->setVisible(blank && m_store->loading());
+    m_empty->setVisible(blank && !m_store->loading());
+    m_blank->setVisible(blank);
+    m_list->setVisible(!blank);
+    m_list->viewport()->setProperty("qv.blank", blank);
+    m_readout->show(readout(), m_store->connected(), m_window.unseen() > 0);
+
+    // Rows no longer drawn keep no place in the hold.
+    const QStringList &drawn = m_model->ids();
+    for (const QString &id : m_hold.tops.keys()) {
+        if (!drawn.contains(id))
+            m_hold.rowGone(id);
+    }
+    if (m_model->hasUploads()) {
+        if (!m_uploadTick.isActive())
+            m_uploadTick.start();
+    } else {
+        m_uploadTick.stop();
+    }
+}
+
+void ChatView::perform(std::optional<ChatScroll> scroll)
+{
+    m_hold.following = m_window.atEnd();
+    redraw();
+    if (!scroll)
+        return;
+    if (scroll->later)
+        QTimer::singleShot(0, this, [this, scroll = *scroll] { scrollNow(scroll); });
+    else
+        scrollNow(*scroll);
+}
+
+void ChatView::scrollNow(const ChatScroll &scroll)
+{
+    m_list->layoutNow();
+    const int row = m_model->rowOf(scroll.id);
+    if (row < 0)
+        return;
+    QScrollBar *bar = m_list->verticalScrollBar();
+    const QRect rect = m_list->visualRect(m_model->index(row));
+    const int viewport = m_list->viewport()->height();
+    int target = bar->value();
+    switch (scroll.edge) {
+    case ChatScroll::Edge::Top:
+        target += rect.top();
+        break;
+    case ChatScroll::Edge::Bottom:
+        target += rect.bottom() + 1 - viewport;
+        break;
+    case ChatScroll::Edge::Nearest:
+        if (rect.top() < 0)
+            target += rect.top();
+        else if (rect.bottom() >= viewport)
+            target += std::min(rect.top(), rect.bottom() + 1 - viewport);
+        break;
+    }
+    target = std::clamp(target, bar->minimum(), bar->maximum());
+    m_animation->stop();
+    if (scroll.animateMs <= 0 || !isVisible()) {
+        bar->setValue(target);
+        return;
+    }
+    m_animation->setDuration(scroll.animateMs);
+    m_animation->setStartValue(bar->value());
+    m_animation->setEndValue(target);
+    m_animation->start();
+}
+
+void ChatView::setMoving(bool moving)
+{
+    m_thaw.stop();
+    m_window.setMoving(moving, rows());
+    if (moving)
+        m_thaw.start();
+    redraw();
+}
+
+void ChatView::laidOut()
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const ChatListModel::Kind kind = m_model->kind(row);
+        if (kind != ChatListModel::Kind::Message && kind != ChatListModel::Kind::Lane)
+            continue;
+        m_hold.rowMoved(m_model->ids().at(row), m_list->rectForIndex(m_model->index(row)).top());
+    }
+}
+
+void ChatView::rangeChanged(int maximum)
+{
+    // While the list follows, growth keeps the end in view; a list being read is the hold's.
+    if (m_window.atEnd() && m_animation->state() != QAbstractAnimation::Running)
+        m_list->verticalScrollBar()->setValue(maximum);
+}
+
+void ChatView::uploadsMoved()
+{
+    if (!m_list->isVisible())
+        return;
+    const QModelIndex first = m_list->indexAt(QPoint(0, 0));
+    const QModelIndex last = m_list->indexAt(QPoint(0, m_list->viewport()->height() - 1));
+    if (!first.isValid())
+        return;
+    m_model->uploadsMoved(first.row(), last.isValid() ? last.row() : m_model->rowCount() - 1);
+}
+
+void ChatView::reopen()
+{
+    if (!m_store)
+        return;
+    const auto reopened = [](QPointer<ChatStore> store) -> QCoro::Task<> {
+        try {
+            co_await store->open();
+        } catch (const std::exception &) {
+            // the store shows its own trouble
+        }
+    };
+    QCoro::connect(reopened(m_store), this, [this] {
+        if (m_store)
+            perform(m_window.activated(rows(), m_store->revealSeq()));
+    });
+}
+
+bool ChatView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Rows wrap to the width: a narrower list must measure them again before it paints, or
+    // the longer texts would spill over the rows below for a moment.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            m_list->doItemsLayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_store)
+        return;
+    m_store->setUnread(0);
+    QCoro::connect(m_store->refresh(), this, [] {});
+    bool revealed = false;
+    std::optional<ChatScroll> scroll = m_window.appeared(rows(), m_store->revealSeq(), revealed);
+    if (revealed) {
+        m_store->clearReveal();
+        m_revealSeq = 0;
+    }
+    perform(std::move(scroll));
+}
+
+void ChatView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange) {
+        if (!m_title)
+            m_titleBar->setTitle(L::t(u"שיחה"_s, u"Chat"_s));
+        if (m_store)
+            m_readout->show(readout(), m_store->connected(), m_window.unseen() > 0);
+    }
+}
+
+void ChatView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Skins::current().shell.resolve());
+}

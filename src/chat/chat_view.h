@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+#include "chat/chat_window.h"
+#include "chat/reading_hold.h"
+
+class ChatListModel;
+class ChatListView;
+class ChatReadout;
+class ChatStore;
+class QLabel;
+class QListView;
+class QPropertyAnimation;
+class ScrollPhases;
+class TitleBar;
+
+// The screen of one chat: its title with the live readout, the store's trouble line and the
+// conversation as a list that draws a window of at most 80 rows, follows the end while the
+// reader is there and keeps the reader's place while they read further up. The main chat has no
+// title of its own; a project's chat is shown with the project's title.
+class ChatView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ChatView(
+        ChatStore &store, std::optional<QString> title = std::nullopt, QWidget *parent = nullptr);
+    ~ChatView() override;
+
+    // "↓ 5 new", "3 waiting", "Live", "Syncing" or "Offline".
+    QString readout() const;
+    // The readout's text: what is new first, then what waits, then the line to the service.
+    static QString readoutOf(int unseen, int queued, bool networkAvailable, bool connected);
+    // The readout was tapped: with unseen messages, back to the end.
+    void readoutTapped();
+
+    // Tests and benchmarks.
+    const ChatWindow &chatWindow() const { return m_window; }
+    const ReadingHold &hold() const { return m_hold; }
+    QListView *list() const;
+    ChatListModel *model() const { return m_model; }
+    ScrollPhases *phases() const { return m_phases; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The store's rows with their ids.
+    ChatRows rows() const;
+    // Brings everything in line with the store: ticks, counts and lanes (each with its reaction),
+    // the drawn rows, the banner, the spinner and the readout.
+    void sync();
+    // Pushes the rows to draw into the list.
+    void redraw();
+    // After a change of the window: the hold learns whether the list follows, the rows are
+    // redrawn, and the scroll asked for (if any) is done at once or on the next turn.
+    void perform(std::optional<ChatScroll> scroll);
+    void scrollNow(const ChatScroll &scroll);
+    void setMoving(bool moving);
+    // Every drawn row's top edge, after each layout of the list.
+    void laidOut();
+    void rangeChanged(int maximum);
+    // Upload bars of visible rows, redrawn once a second and on every reading of the meter.
+    void uploadsMoved();
+    void reopen();
+
+    QPointer<ChatStore> m_store;
+    std::optional<QString> m_title;
+    ChatWindow m_window;
+    ReadingHold m_hold;
+    AtEnd m_atEnd;
+    ChatListModel *m_model;
+    TitleBar *m_titleBar;
+    ChatReadout *m_readout;
+    QWidget *m_banner;
+    QLabel *m_bannerText;
+    ChatListView *m_list;
+    ScrollPhases *m_phases;
+    QWidget *m_blank;
+    QWidget *m_loading;
+    QWidget *m_empty;
+    QPropertyAnimation *m_animation;
+    QTimer m_thaw;
+    QTimer m_uploadTick;
+    // What the store showed last, to tell its changes apart.
+    qsizetype m_rowCount = 0;
+    qsizetype m_messageCount = 0;
+    QList<ChatLane> m_lanes;
+    int m_sentTick = 0;
+    int m_jumpTick = 0;
+    qint64 m_revealSeq = 0;
+    bool m_syncing = false;
+};
