@@ -84,6 +84,8 @@ public:
     ComposerDraft &draft() { return *m_draft; }
     const QString &banner() const { return m_banner; }
     const QString &sendError() const { return m_sendError; }
+    // The composer's error line; empty for none.
+    void setSendError(const QString &text);
     int queuedCount() const { return m_queuedCount; }
     bool networkAvailable() const { return m_networkAvailable; }
     int sentTick() const { return m_sentTick; }
@@ -320,7 +322,6 @@ private:
     // switch); none when the copy now holds the transcription and goes on as a text turn.
     QCoro::Task<std::optional<Delivery>> deliverVoice(
         ChatOutbox::Turn *copy, QString user, QString credential);
-    void setSendError(const QString &text);
 
     ChatScope m_scope;
     QSet<qint64> m_cancellingTasks;

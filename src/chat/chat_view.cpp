@@ -38,6 +38,7 @@
 #include "app/surface.h"
 #include "chat/chat_list_model.h"
 #include "chat/chat_store.h"
+#include "chat/composer_bar.h"
 #include "chat/scroll_phases.h"
 #include "chat/upload_bar.h"
 #include "chat/upload_meter.h"
@@ -467,6 +468,17 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
     column->addWidget(m_banner);
     column->addWidget(m_list, 1);
     column->addWidget(m_blank, 1);
+    m_composer = new ComposerBar(store, this);
+    column->addWidget(m_composer);
+    // The composer taking the keyboard is the moment the list keeps its end in view, if it was
+    // there; the slash menu opening above it does the same.
+    connect(m_composer, &ComposerBar::writingChanged, this, [this](bool writing) {
+        if (!writing)
+            return;
+        m_window.keyboardComing();
+        perform(m_window.keyboardShown());
+    });
+    connect(m_composer, &ComposerBar::menuOpenChanged, this, [this] { perform(m_window.menuToggled()); });
 
     m_thaw.setSingleShot(true);
     m_thaw.setInterval(thawMs);

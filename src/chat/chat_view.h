@@ -13,6 +13,7 @@ class ChatListModel;
 class ChatListView;
 class ChatReadout;
 class ChatStore;
+class ComposerBar;
 class QLabel;
 class QListView;
 class QPropertyAnimation;
@@ -44,6 +45,7 @@ public:
     QListView *list() const;
     ChatListModel *model() const { return m_model; }
     ScrollPhases *phases() const { return m_phases; }
+    ComposerBar *composer() const { return m_composer; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -86,6 +88,7 @@ private:
     QWidget *m_blank;
     QWidget *m_loading;
     QWidget *m_empty;
+    ComposerBar *m_composer;
     QPropertyAnimation *m_animation;
     QTimer m_thaw;
     QTimer m_uploadTick;

@@ -51,6 +51,17 @@ const QHash<QString, Row> &table()
             {u"sun.max.fill"_s, {u":/icons/sun-fill.svg"_s}},
             {u"moon.stars.fill"_s, {u":/icons/moon-stars-fill.svg"_s}},
             {u"xmark"_s, {u":/icons/x.svg"_s}},
+            {u"xmark.circle.fill"_s, {u":/icons/x-circle-fill.svg"_s}},
+            // The composer's.
+            {u"doc.fill"_s, {u":/icons/file-earmark-fill.svg"_s}},
+            {u"doc.on.clipboard"_s, {u":/icons/clipboard.svg"_s}},
+            {u"plus.circle.fill"_s, {u":/icons/plus-circle-fill.svg"_s}},
+            {u"mic.circle.fill"_s, {u":/icons/mic-fill.svg"_s}},
+            {u"arrow.up.circle.fill"_s, {u":/icons/arrow-up-circle-fill.svg"_s}},
+            {u"trash"_s, {u":/icons/trash.svg"_s}},
+            {u"photo.on.rectangle"_s, {u":/icons/images.svg"_s}},
+            {u"camera"_s, {u":/icons/camera.svg"_s}},
+            {u"paperclip"_s, {u":/icons/paperclip.svg"_s}},
             // The shell's pages and their neighbours.
             {u"bubble.left.and.bubble.right"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"bubble.left.and.bubble.right.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},

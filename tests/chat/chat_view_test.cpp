@@ -110,6 +110,9 @@ class ChatViewTest : public StandinTest
 protected:
     void SetUp() override
     {
+        // The screen's composer asks the session who is signed in; made first, the session
+        // installs its own link to the server layer, which the fixture's sign-in then replaces.
+        Session::shared();
         StandinTest::SetUp();
         ChatStore::resetForTesting();
     }
@@ -924,10 +927,11 @@ TEST_P(ChatShots, Grab)
                            u"קבלן ב׳ הזול ביותר ונותן עשר שנות אחריות."_s;
         script.paceMs = 80;
         standin().state<ChatLive>().play(u"demo"_s, u"main"_s, script);
-        ASSERT_TRUE(waitUntil([&] {
+        const bool streamed = waitUntil([&] {
             return !store().lanes().isEmpty() && store().lanes().last().id == u"run_shot"_s
                 && store().lanes().last().text.contains(u"\n"_s);
-        }));
+        });
+        ASSERT_TRUE(streamed);
         shoot(page, u"streaming"_s);
         ASSERT_TRUE(waitUntil([&] {
             return !store().messages().isEmpty() && store().messages().last().runId == u"run_shot"_s;
