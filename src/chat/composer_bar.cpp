@@ -26,6 +26,7 @@
 #include "core/numbers.h"
 #include "core/project_draft.h"
 #include "kit/ink.h"
+#include "kit/look_store.h"
 #include "kit/skins.h"
 #include "kit/symbol_button.h"
 #include "kit/symbol_view.h"
@@ -250,7 +251,10 @@ ComposerBar::ComposerBar(ChatStore &store, QWidget *parent)
             readClipboard();
     });
     m_clipboardTimer.start();
+    // Icons are pictures in the colours of the moment: drawn again when the look changes.
+    connect(&LookStore::shared(), &LookStore::changed, this, &ComposerBar::retranslate);
     readClipboard();
+    retranslate();
     draftChanged();
 }
 
@@ -554,6 +558,42 @@ void ComposerBar::draftChanged()
     render();
 }
 
+void ComposerBar::retranslate()
+{
+    m_suggestion->findChild<QPushButton *>(u"chat.project.suggestion"_s)
+        ->setText(L::t(u"להוסיף כפרויקט חדש?"_s, u"Add as new project?"_s, u"Добавить как новый проект?"_s));
+    m_suggestion->findChild<QWidget *>(u"chat.project.dismiss"_s)
+        ->setAccessibleName(L::t(u"סגור הצעה"_s, u"Dismiss suggestion"_s, u"Закрыть подсказку"_s));
+    m_offer->findChild<QLabel *>(u"chat.paste.text"_s)
+        ->setText(L::t(u"יש תמונה או קובץ שהעתקת"_s, u"You copied an image or file"_s,
+            u"Вы скопировали изображение или файл"_s));
+    auto *pasteButton = m_offer->findChild<QPushButton *>(u"chat.paste"_s);
+    pasteButton->setText(L::t(u"הדבקה"_s, u"Paste"_s, u"Вставить"_s));
+    pasteButton->setIcon(Symbols::icon(u"doc.on.clipboard"_s, Ink::onAccent().resolve()));
+    pasteButton->setStyleSheet(
+        u"QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+        u" padding: 5px 12px; } QPushButton:disabled { background: %3; }"_s.arg(accent().resolve().name(),
+            Ink::onAccent().resolve().name(), withAlpha(accent(), 0.4).name(QColor::HexArgb)));
+    m_attachmentOnly->setText(
+        L::t(u"שליחת הצירוף בלבד"_s, u"Send attachment only"_s, u"Отправить только вложение"_s));
+    m_attachmentOnly->setIcon(Symbols::icon(u"arrow.up"_s, accent().resolve()));
+    m_attach->setIcon(Symbols::icon(u"plus.circle.fill"_s, dim().resolve()));
+    m_attach->setAccessibleName(L::t(u"צירוף קובץ"_s, u"Add attachment"_s, u"Добавить вложение"_s));
+    QMenu *menu = m_attach->menu();
+    menu->setLayoutDirection(L::current() == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
+    const QList<QAction *> entries = menu->actions();
+    entries.at(0)->setText(L::t(u"תמונות וסרטונים"_s, u"Photos and videos"_s, u"Фото и видео"_s));
+    entries.at(0)->setIcon(Symbols::icon(u"photo.on.rectangle"_s, accent().resolve()));
+    entries.at(1)->setText(L::t(u"מצלמה"_s, u"Camera"_s));
+    entries.at(1)->setIcon(Symbols::icon(u"camera"_s, accent().resolve()));
+    entries.at(2)->setText(L::t(u"קובץ"_s, u"File"_s, u"Файл"_s));
+    entries.at(2)->setIcon(Symbols::icon(u"paperclip"_s, accent().resolve()));
+    m_loading->setAccessibleName(L::t(u"טוען קובץ"_s, u"Loading media"_s));
+    m_cancelRecording->setAccessibleName(L::t(u"ביטול הקלטה"_s, u"Cancel recording"_s, u"Отменить запись"_s));
+    m_send->setAccessibleName(L::t(u"שליחת הודעה"_s, u"Send message"_s, u"Отправить сообщение"_s));
+    render();
+}
+
 void ComposerBar::render()
 {
     if (!m_store || m_rendering)
@@ -567,10 +607,6 @@ void ComposerBar::render()
     const bool rtl = L::current() == L::Language::He;
 
     m_suggestion->setVisible(projectSuggested());
-    m_suggestion->findChild<QPushButton *>(u"chat.project.suggestion"_s)
-        ->setText(L::t(u"להוסיף כפרויקט חדש?"_s, u"Add as new project?"_s, u"Добавить как новый проект?"_s));
-    m_suggestion->findChild<QWidget *>(u"chat.project.dismiss"_s)
-        ->setAccessibleName(L::t(u"סגור הצעה"_s, u"Dismiss suggestion"_s, u"Закрыть подсказку"_s));
 
     m_error->setText(store.sendError());
     m_error->setVisible(!store.sendError().isEmpty());
@@ -605,16 +641,6 @@ void ComposerBar::render()
 
     m_offer->setVisible(m_clipboardHasFile && !recording);
     m_offer->setEnabled(!m_importingMedia);
-    m_offer->findChild<QLabel *>(u"chat.paste.text"_s)
-        ->setText(L::t(u"יש תמונה או קובץ שהעתקת"_s, u"You copied an image or file"_s,
-            u"Вы скопировали изображение или файл"_s));
-    auto *pasteButton = m_offer->findChild<QPushButton *>(u"chat.paste"_s);
-    pasteButton->setText(L::t(u"הדבקה"_s, u"Paste"_s, u"Вставить"_s));
-    pasteButton->setIcon(Symbols::icon(u"doc.on.clipboard"_s, Ink::onAccent().resolve()));
-    pasteButton->setStyleSheet(
-        u"QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-        u" padding: 5px 12px; } QPushButton:disabled { background: %3; }"_s.arg(accent().resolve().name(),
-            Ink::onAccent().resolve().name(), withAlpha(accent(), 0.4).name(QColor::HexArgb)));
     m_offer->findChild<QWidget *>(u"chat.paste.dismiss"_s)
         ->setAccessibleName(L::t(u"הסתר"_s, u"Dismiss"_s, u"Скрыть"_s));
 
@@ -624,25 +650,10 @@ void ComposerBar::render()
 
     m_attachmentOnly->setVisible(!store.attachments().isEmpty() && blank && !recording);
     m_attachmentOnly->setEnabled(!busy);
-    m_attachmentOnly->setText(
-        L::t(u"שליחת הצירוף בלבד"_s, u"Send attachment only"_s, u"Отправить только вложение"_s));
-    m_attachmentOnly->setIcon(Symbols::icon(u"arrow.up"_s, accent().resolve()));
 
-    m_attach->setIcon(Symbols::icon(u"plus.circle.fill"_s, dim().resolve()));
-    m_attach->setAccessibleName(L::t(u"צירוף קובץ"_s, u"Add attachment"_s, u"Добавить вложение"_s));
     m_attach->setEnabled(!m_importingMedia && !recording && !m_handlingRecording);
-    QMenu *menu = m_attach->menu();
-    menu->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    const QList<QAction *> entries = menu->actions();
-    entries.at(0)->setText(L::t(u"תמונות וסרטונים"_s, u"Photos and videos"_s, u"Фото и видео"_s));
-    entries.at(0)->setIcon(Symbols::icon(u"photo.on.rectangle"_s, accent().resolve()));
-    entries.at(1)->setText(L::t(u"מצלמה"_s, u"Camera"_s));
-    entries.at(1)->setIcon(Symbols::icon(u"camera"_s, accent().resolve()));
-    entries.at(2)->setText(L::t(u"קובץ"_s, u"File"_s, u"Файл"_s));
-    entries.at(2)->setIcon(Symbols::icon(u"paperclip"_s, accent().resolve()));
 
     m_loading->setVisible(m_importingMedia);
-    m_loading->setAccessibleName(L::t(u"טוען קובץ"_s, u"Loading media"_s));
 
     m_fieldPlate->setVisible(!recording);
     if (m_field->toPlainText() != draft) {
@@ -661,7 +672,6 @@ void ComposerBar::render()
         m_field->document()->setDefaultTextOption(option);
     }
     m_cancelRecording->setVisible(recording);
-    m_cancelRecording->setAccessibleName(L::t(u"ביטול הקלטה"_s, u"Cancel recording"_s, u"Отменить запись"_s));
     m_recordingBar->setVisible(recording);
     static_cast<RecordingBar *>(m_recordingBar)->setLevel(m_recorder->level());
 
@@ -679,7 +689,6 @@ void ComposerBar::render()
     m_mic->setEnabled(!busy);
     m_send->setVisible(!recording && !blank);
     m_send->setEnabled(!busy);
-    m_send->setAccessibleName(L::t(u"שליחת הודעה"_s, u"Send message"_s, u"Отправить сообщение"_s));
     m_rendering = false;
     fitField();
 }
@@ -932,5 +941,5 @@ void ComposerBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
-        render();
+        retranslate();
 }

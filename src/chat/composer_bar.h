@@ -89,6 +89,8 @@ protected:
 
 private:
     void build();
+    // The fixed texts and icons, in the language and colours of the moment.
+    void retranslate();
     // Brings every row in line with the store and the bar's own state.
     void render();
     void renderChips();
