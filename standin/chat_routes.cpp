@@ -164,6 +164,9 @@ Reply routeFeedback(ChatState &chats, const Seen &seen)
 
 } // namespace
 
+// Stored files and video previews (chat_files_routes.cpp).
+void chatFilesRoutes(Standin &standin, const Standin::Demo &demo);
+
 void chatRoutes(Standin &standin, const Standin::Demo &demo)
 {
     ChatState &chats = standin.state<ChatState>();
@@ -173,6 +176,7 @@ void chatRoutes(Standin &standin, const Standin::Demo &demo)
     standin.state<ChatLive>().install(standin, demo);
     standin.state<ChatSend>().install(standin);
     standin.state<ChatVoice>().install(standin);
+    chatFilesRoutes(standin, demo);
     seedChats(chats, demo);
 }
 

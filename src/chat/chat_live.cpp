@@ -17,6 +17,7 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "net/session_link.h"
+#include "chat/attachment_cache.h"
 #include "chat/chat_background_transfer.h"
 #include "chat/voice_player.h"
 
@@ -340,13 +341,30 @@ void ChatStore::acknowledge(const QString &turnId)
     }
     for (const QString &id : transfersOf(turn))
         ChatBackgroundTransfer::shared().acknowledged(id);
-    // The uploaded files stay in the outbox folder until the attachment cache takes them; a voice
-    // note is not kept once its turn is settled.
-    if (turn.voiceNote) {
-        try {
-            QFile::remove(ChatOutbox::directory(storageKey()) + u'/' + turn.voiceNote->id + u".data"_s);
-        } catch (const std::exception &) { }
+    QString folder;
+    try {
+        folder = ChatOutbox::directory(storageKey());
+    } catch (const std::exception &) {
+        return; // no account or no folder: nothing on disk to move or remove
     }
+    // Kept under the service's id, the key the delivered message looks up, so a sent file shows
+    // without being downloaded again. The outbox copy goes only once the cache holds the bytes.
+    for (const ChatOutbox::File &file : turn.files) {
+        if (file.fileID.isEmpty() || file.id.isEmpty() || file.id.contains(u'/'))
+            continue;
+        const QString data = folder + u'/' + file.id + u".data"_s;
+        QFile in(data);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = in.readAll();
+        const bool whole = in.error() == QFileDevice::NoError;
+        in.close();
+        if (whole && AttachmentCache::store(bytes, file.name, file.fileID, storageKey()))
+            QFile::remove(data);
+    }
+    // A voice note is not kept once its turn is settled.
+    if (turn.voiceNote)
+        QFile::remove(folder + u'/' + turn.voiceNote->id + u".data"_s);
 }
 
 void ChatStore::attachVoice(qint64 seq, const QString &file)
