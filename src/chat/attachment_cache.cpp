@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "core/app_paths.h"
+#include "core/file_names.h"
 #include "core/digest.h"
 #include "net/api.h"
 #include "chat/chat_outbox.h"
@@ -52,45 +53,6 @@ qsizetype extensionDot(const QString &name)
     return dot > 0 && dot < name.size() - 1 ? dot : -1;
 }
 
-qsizetype utf8Size(char32_t c)
-{
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
-
-qsizetype utf8Size(const QString &text)
-{
-    qsizetype size = 0;
-    for (const char32_t c : QStringView(text).toUcs4())
-        size += utf8Size(c);
-    return size;
-}
-
-// Cut at whole characters, keeping a short extension so the file still opens as what it is.
-QString shortened(const QString &name)
-{
-    if (utf8Size(name) <= longestName)
-        return name;
-    const qsizetype dot = extensionDot(name);
-    QString extension = dot < 0 ? QString() : name.mid(dot);
-    if (utf8Size(extension) > longestKeptExtension)
-        extension.clear();
-    const qsizetype budget = longestName - utf8Size(extension);
-    const QString stem = name.left(name.size() - extension.size());
-    qsizetype used = 0;
-    qsizetype end = 0;
-    while (end < stem.size()) {
-        const bool pair
-            = stem[end].isHighSurrogate() && end + 1 < stem.size() && stem[end + 1].isLowSurrogate();
-        const char32_t c
-            = pair ? QChar::surrogateToUcs4(stem[end], stem[end + 1]) : char32_t(stem[end].unicode());
-        if (used + utf8Size(c) > budget)
-            break;
-        used += utf8Size(c);
-        end += pair ? 2 : 1;
-    }
-    return stem.left(end) + extension;
-}
-
 QString storedName(const QString &wantedName, const QByteArray &bytes)
 {
     QString name = lastComponent(wantedName);
@@ -100,7 +62,7 @@ QString storedName(const QString &wantedName, const QByteArray &bytes)
         name = fallbackName;
     if (extensionDot(name) < 0 && !QImage::fromData(bytes).isNull())
         name += u".png"_s;
-    return shortened(name);
+    return FileNames::shortened(name, extensionDot(name), longestName, longestKeptExtension);
 }
 
 // Neither a link nor anything but a regular file.

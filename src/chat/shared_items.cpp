@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/app_paths.h"
+#include "core/file_names.h"
 #include "platform/pickers.h"
 
 using namespace Qt::StringLiterals;
@@ -103,24 +104,9 @@ QString fitted(QString name)
     name.replace(QChar(u'\0'), u'_');
     if (name.isEmpty() || name == u"."_s || name == u".."_s)
         return u"file"_s;
-    if (QFile::encodeName(name).size() <= nameLimit)
-        return name;
-    QString tail;
-    if (const QString extension = Pickers::extensionOf(name); !extension.isEmpty())
-        tail = u'.' + extension;
-    if (QFile::encodeName(tail).size() > nameLimit / 2)
-        tail.clear(); // so long that it says nothing of the type
-    QString base = name.chopped(tail.size());
-    const qsizetype room = nameLimit - QFile::encodeName(tail).size();
-    // No character takes less than a byte: cut to the room at once, then character by character.
-    if (base.size() > room)
-        base.truncate(base.at(room).isLowSurrogate() ? room - 1 : room);
-    while (QFile::encodeName(base).size() > room) {
-        const bool pair
-            = base.size() >= 2 && base.back().isLowSurrogate() && base.at(base.size() - 2).isHighSurrogate();
-        base.chop(pair ? 2 : 1);
-    }
-    return base + tail;
+    const QString extension = Pickers::extensionOf(name);
+    return FileNames::shortened(
+        name, extension.isEmpty() ? -1 : name.size() - extension.size() - 1, nameLimit, nameLimit / 2);
 }
 
 struct Scratch

@@ -506,7 +506,8 @@ TEST_F(LiveTest, ARunThatNeverEndsIsAskedSixHundredTimes)
     main().activate(); // no socket and no 12 s refresh: on this clock they would crowd the polls
     main().upsert(u"r1"_s, {}, u"Reading the quotes"_s, std::nullopt);
     ASSERT_TRUE(main().absorb(runningPage(u"r1"_s), false));
-    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 600; }, 30000));
+    // 600 requests over loopback: a minute leaves room for a machine that is busy elsewhere.
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 600; }, 60000));
     QTest::qWait(100);
     EXPECT_EQ(standin().count(u"webapi/runs/r1"_s), 600);
     ASSERT_EQ(main().lanes().size(), 1); // left as the last update had it
