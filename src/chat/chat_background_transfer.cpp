@@ -280,9 +280,7 @@ void ChatBackgroundTransfer::acknowledged(const QString &id)
         QMutexLocker locker(&m_lock);
         m_directMoved.remove(key);
     }
-    const QString folder = folderOf(key);
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        QDir(folder).removeRecursively();
+    AppPaths::removeFolder(folderOf(key));
 }
 
 // ---- perform

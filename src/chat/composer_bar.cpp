@@ -87,13 +87,6 @@ private:
     qreal m_radius;
 };
 
-QColor withAlpha(const Tone &tone, double alpha)
-{
-    QColor color = tone.resolve();
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 // The composer's own frame: the skin's shell colour with a hairline along its top.
 class Frame final : public QWidget
 {
@@ -279,7 +272,7 @@ void ComposerBar::build()
     column->addWidget(m_menu);
 
     // "Add as new project?"
-    m_suggestion = new Plate([] { return withAlpha(accent(), 0.12); }, 0, this);
+    m_suggestion = new Plate([] { return accent().opacity(0.12).resolve(); }, 0, this);
     m_suggestion->setObjectName(u"chat.project.row"_s);
     auto *suggestionRow = new QHBoxLayout(m_suggestion);
     suggestionRow->setContentsMargins(12, 0, 12, 0);
@@ -361,7 +354,7 @@ void ComposerBar::build()
     rows->addWidget(m_reply);
 
     // 4. The clipboard offer.
-    m_offer = new Plate([] { return withAlpha(accent(), 0.08); }, 12, m_frame);
+    m_offer = new Plate([] { return accent().opacity(0.08).resolve(); }, 12, m_frame);
     m_offer->setObjectName(u"chat.paste.offer"_s);
     auto *offer = new QHBoxLayout(m_offer);
     offer->setContentsMargins(10, 4, 0, 4);
@@ -573,7 +566,7 @@ void ComposerBar::retranslate()
     pasteButton->setStyleSheet(
         u"QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
         u" padding: 5px 12px; } QPushButton:disabled { background: %3; }"_s.arg(accent().resolve().name(),
-            Ink::onAccent().resolve().name(), withAlpha(accent(), 0.4).name(QColor::HexArgb)));
+            Ink::onAccent().resolve().name(), accent().opacity(0.4).resolve().name(QColor::HexArgb)));
     m_attachmentOnly->setText(
         L::t(u"שליחת הצירוף בלבד"_s, u"Send attachment only"_s, u"Отправить только вложение"_s));
     m_attachmentOnly->setIcon(Symbols::icon(u"arrow.up"_s, accent().resolve()));

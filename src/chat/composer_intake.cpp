@@ -11,6 +11,7 @@
 
 #include <exception>
 
+#include "core/app_paths.h"
 #include "core/lang.h"
 #include "net/api.h"
 #include "app/client_report.h"
@@ -36,15 +37,6 @@ void removeQuietly(const QString &path)
 {
     if (!path.isEmpty())
         QFile::remove(path);
-}
-
-// The folder a pasted item was copied into, without following links out of it.
-void removeFolderQuietly(const QString &folder)
-{
-    const QFileInfo info(folder);
-    if (folder.isEmpty() || info.isSymLink() || !info.isDir())
-        return;
-    QDir(folder).removeRecursively();
 }
 
 // A copy of what the clipboard holds now: the clipboard may change while the paste runs.
@@ -126,7 +118,7 @@ QCoro::Task<> ComposerBar::paste()
             co_await stage(item.path, item.name, item.mime);
             if (!self)
                 co_return;
-            removeFolderQuietly(QFileInfo(item.path).absolutePath());
+            AppPaths::removeFolder(QFileInfo(item.path).absolutePath());
         } else if (m_store) {
             const QString draft = m_store->draft().text();
             m_store->draft().setText(draft.isEmpty() ? item.text : draft + u' ' + item.text);

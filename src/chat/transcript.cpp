@@ -101,17 +101,6 @@ template <typename T> QList<T> readArray(const QString &file)
     }
 }
 
-void removeFolder(const QString &dir)
-{
-    const QFileInfo info(dir);
-    // A link in place of the folder is removed itself: following it would empty a folder elsewhere.
-    // Links inside are removed, never followed, by removeRecursively.
-    if (info.isSymLink())
-        QFile::remove(dir);
-    else if (info.isDir())
-        QDir(dir).removeRecursively();
-}
-
 } // namespace
 
 QString file(const QString &key, int version)
@@ -186,10 +175,10 @@ void clear()
     const QString dir = folder();
     if (dir.isEmpty())
         return;
-    removeFolder(dir);
+    AppPaths::removeFolder(dir);
     // Writes started before the sign-out may still be waiting for the worker; they must not bring
     // the old account's transcript back, while writes started from now on come after this.
-    disk().start([dir] { removeFolder(dir); });
+    disk().start([dir] { AppPaths::removeFolder(dir); });
 }
 
 } // namespace Transcript

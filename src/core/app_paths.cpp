@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -76,3 +77,14 @@ bool writeWhole(const QString &file, const QByteArray &bytes)
 }
 
 } // namespace AppPaths
+
+void AppPaths::removeFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        QFile::remove(folder);
+    else if (info.isDir())
+        QDir(folder).removeRecursively();
+}

@@ -18,5 +18,8 @@ void setDataForTesting(const QString &folder);
 bool makePrivateFolder(const QString &folder);
 // Writes the file whole or not at all, created 0600 from the start.
 bool writeWhole(const QString &file, const QByteArray &bytes);
+// Removes a folder with everything in it, never following a link: a link in the folder's place is
+// removed itself, links inside are removed, not followed. Failures are ignored.
+void removeFolder(const QString &folder);
 
 } // namespace AppPaths
