@@ -19,6 +19,7 @@
 
 #include "core/app_paths.h"
 #include "core/clock.h"
+#include "core/defaults.h"
 #include "core/decode.h"
 #include "net/api.h"
 #include "net/session_link.h"
@@ -30,6 +31,7 @@
 #include "platform/location.h"
 #include "chat/chat_store.h"
 #include "chat/transcript.h"
+#include "chat/video_links.h"
 #include "standin/chat_demo.h"
 #include "standin/chat_send.h"
 #include "standin/standin.h"
@@ -65,6 +67,9 @@ struct Signed
     Signed()
     {
         AppPaths::setDataForTesting(data.path());
+        // Video cards on screen ask for thumbnails: from a closed loopback port, never the world.
+        Defaults::useFileForTesting(data.path() + u"/defaults.ini"_s);
+        Defaults::set(VideoLinks::thumbnailKey.toString(), u"http://127.0.0.1:9"_s);
         SessionLink::shared().user = [] { return u"demo"_s; };
         SessionLink::shared().cookie = [] { return u"bench"_s; };
         ChatStore::resetForTesting();
@@ -73,6 +78,7 @@ struct Signed
     {
         ChatStore::resetForTesting();
         SessionLink::shared() = SessionLink();
+        Defaults::useFileForTesting({});
     }
 };
 

@@ -1,11 +1,13 @@
 #include "standin/chat_demo.h"
 
 #include <QJsonArray>
+#include <QList>
 #include <QLocale>
 #include <QString>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "standin/chat_state.h"
 
@@ -77,12 +79,44 @@ QJsonObject onTask(QJsonObject message, qint64 task, int attempt)
     return message;
 }
 
-QJsonObject withFile(QJsonObject message, qint64 seq, const QString &name, const QString &mime, qint64 size)
+// The files the stand-in serves under webapi/files/<id>, so that every attachment of the demo opens
+// to real bytes of its kind.
+struct ServedFile
 {
-    const QJsonObject file {{u"file_id"_s, u"f-%1-%2"_s.arg(seq).arg(name.section(u'.', -1))},
-        {u"name"_s, name}, {u"mime"_s, mime}, {u"size"_s, size}};
-    message.insert(u"attachments"_s, QJsonArray {file});
+    QStringView id;
+    QStringView mime;
+    qint64 size;
+};
+
+constexpr ServedFile photoFile {u"demo-photo-jpg", u"image/jpeg", 420};
+constexpr ServedFile sketchFile {u"demo-sketch-png", u"image/png", 41961};
+constexpr ServedFile quoteFile {u"demo-quote-pdf", u"application/pdf", 671};
+constexpr ServedFile noteFile {u"demo-chime-ogg", u"audio/ogg", 236};
+
+// The files as a sent turn carries them: one marker per file after the text, as the client writes
+// them, and the service's record of each file under `attachments`.
+QJsonObject withFiles(QJsonObject message, const QList<std::pair<ServedFile, QString>> &files)
+{
+    QString text = message.value(u"text"_s).toString();
+    QJsonArray attachments;
+    for (const auto &[file, name] : files) {
+        text += u" [attachment: "_s + file.id.toString() + u']';
+        attachments.append(QJsonObject {{u"file_id"_s, file.id.toString()}, {u"name"_s, name},
+            {u"mime"_s, file.mime.toString()}, {u"size"_s, file.size}});
+    }
+    message.insert(u"text"_s, text);
+    message.insert(u"attachments"_s, attachments);
     return message;
+}
+
+QJsonObject withFile(QJsonObject message, const ServedFile &file, const QString &name)
+{
+    return withFiles(std::move(message), {{file, name}});
+}
+
+QJsonObject failed(const QString &text)
+{
+    return {{u"role"_s, u"assistant"_s}, {u"kind"_s, u"error"_s}, {u"text"_s, text}};
 }
 
 QJsonObject answering(QJsonObject message, const QString &id, const QString &role, const QString &text)
@@ -116,7 +150,7 @@ struct MainRound
     qint64 task;
 };
 
-constexpr int mainCycle = 30;
+constexpr int mainCycle = 36;
 
 MainRound mainRound(qint64 round)
 {
@@ -169,10 +203,11 @@ QJsonObject mainMessage(qint64 seq)
                          "כל הפרטים כאן: https://example.com/quotes/%3"_s.arg(first, grouped(price))
                              .arg(task));
     case 6:
-        return withFile(user(u"Here is a photo of it."_s), seq, u"photo-%1.jpg"_s.arg(round + 1),
-            u"image/jpeg"_s, 482133 + round * 911);
+        return withFiles(user(u"Here is a photo of it, and the sketch."_s),
+            {{photoFile, u"photo-%1.jpg"_s.arg(round + 1)}, {sketchFile, u"sketch-%1.png"_s.arg(round + 1)}});
     case 7:
-        return answering(assistant(u"Thanks, I've added the photo to the notes for %1."_s.arg(en)),
+        return answering(
+            assistant(u"Thanks, I've added the photo and the sketch to the notes for %1."_s.arg(en)),
             ChatMix::Main, seq - 1);
     case 8:
         return fromTelegram(
@@ -182,8 +217,8 @@ QJsonObject mainMessage(qint64 seq)
     case 10:
         return assistant(u"Done. I'll remind you tomorrow at 09:00 to call %1."_s.arg(first));
     case 11:
-        return withFile(user(u"מצרף את ההצעה המלאה של %1 ב-PDF 👇"_s.arg(first)), seq,
-            u"quote-%1.pdf"_s.arg(round + 1), u"application/pdf"_s, 181204 + round * 77);
+        return withFile(user(u"מצרף את ההצעה המלאה של %1 ב-PDF 👇"_s.arg(first)), quoteFile,
+            u"quote-%1.pdf"_s.arg(round + 1));
     case 12:
         return assistant(u"סיכום ההצעות עבור %1:\n\n"
                          "| ספק | מחיר | תחילת עבודה |\n"
@@ -203,8 +238,8 @@ QJsonObject mainMessage(qint64 seq)
                                 "materials."_s.arg(first, second)),
             task, 2);
     case 16:
-        return withFile(user(u"Voicemail from %1"_s.arg(first)), seq, u"voicemail-%1.m4a"_s.arg(round + 1),
-            u"audio/mp4"_s, 96512 + round * 1000);
+        return withFile(
+            user(u"Voicemail from %1"_s.arg(first)), noteFile, u"voicemail-%1.ogg"_s.arg(round + 1));
     case 17:
         return answering(assistant(u"The voicemail says: “We can start on Monday if the weather holds.”"_s),
             ChatMix::Main, seq - 1);
@@ -241,8 +276,24 @@ QJsonObject mainMessage(qint64 seq)
                          "| **Total** | **%3** |"_s.arg(first, shekels(price), shekels(price + 700)));
     case 28:
         return user(u"מעולה, תודה רבה 🙏"_s);
-    default:
+    case 29:
         return assistant(u"בשמחה! אעדכן אותך כשכל 3 המשימות יסתיימו."_s);
+    case 30:
+        return user(u"Is there a short video on what to check when the work is done?"_s);
+    case 31:
+        return assistant(u"Two worth watching before you sign off %1:\n\n"
+                         "- [How to read a roofing quote](https://youtu.be/qvDemo0roof)\n"
+                         "- https://www.youtube.com/watch?v=qvDemo2gag-&t=42s"_s.arg(en));
+    case 32:
+        return user(u"Добавь в мой календарь встречу с %1 в понедельник в 09:00."_s.arg(first));
+    case 33:
+        return failed(u"The calendar did not answer. Please try again in a minute."_s);
+    case 34:
+        return user(u"Попробуй ещё раз, пожалуйста."_s);
+    default:
+        return assistant(
+            u"Готово: встреча с %1 в понедельник в 09:00 в календаре. Напомню за час до начала."_s.arg(
+                first));
     }
 }
 
@@ -253,8 +304,8 @@ QJsonObject roofMessage(qint64 seq)
     const qint64 metres = 6 + round;
     switch ((seq - 1) % cycle) {
     case 0:
-        return withFile(user(u"Photos from today's inspection, part %1."_s.arg(round + 1)), seq,
-            u"roof-inspection-%1.jpg"_s.arg(round + 1), u"image/jpeg"_s, 1204551 + round * 313);
+        return withFile(user(u"Photos from today's inspection, part %1."_s.arg(round + 1)), photoFile,
+            u"roof-inspection-%1.jpg"_s.arg(round + 1));
     case 1:
         return answering(
             assistant(u"The flashing around the chimney looks loose; I've added it to the builder's "
@@ -275,8 +326,8 @@ QJsonObject roofMessage(qint64 seq)
                       "repair? We are free from 1 December.\n\nShall I send it?"_s),
             311, 2);
     case 7:
-        return withFile(user(u"Signed contract attached."_s), seq, u"roof-contract-v%1.pdf"_s.arg(round + 1),
-            u"application/pdf"_s, 254870 + round * 55);
+        return withFile(
+            user(u"Signed contract attached."_s), quoteFile, u"roof-contract-v%1.pdf"_s.arg(round + 1));
     case 8:
         return assistant(u"Payment plan from the contract:\n\n"
                          "| Milestone | Date | Amount | Paid |\n"
@@ -317,14 +368,13 @@ QJsonObject gardenMessage(qint64 seq)
         return assistant(u"כן! עגבניות שרי אוהבות 6–8 שעות שמש ביום. לשתול באפריל, במרחק 50 ס״מ. "
                          "מדריך קצר: https://example.com/garden/cherry-tomatoes"_s);
     case 4:
-        return withFile(user(u"The bed after weeding 🌱"_s), seq, u"garden-bed-%1.jpg"_s.arg(round + 1),
-            u"image/jpeg"_s, 733042 + round * 401);
+        return withFile(user(u"The bed after weeding 🌱"_s), photoFile, u"garden-bed-%1.jpg"_s.arg(round + 1));
     case 5:
         return answering(assistant(u"Looks ready. Add about 5 cm of compost before planting."_s),
             ChatMix::Garden, seq - 1);
     case 6:
-        return withFile(user(u"Voice memo from the garden centre"_s), seq,
-            u"garden-centre-%1.m4a"_s.arg(round + 1), u"audio/mp4"_s, 64230 + round * 120);
+        return withFile(
+            user(u"Voice memo from the garden centre"_s), noteFile, u"garden-centre-%1.ogg"_s.arg(round + 1));
     case 7:
         return assistant(u"🧭 מסלול מהיר · low"_s);
     case 8:

@@ -8,10 +8,11 @@ struct ChatState;
 
 namespace standin {
 
-// The demo chats. Each mix is a fixed cycle of messages (questions and answers in English and
-// Hebrew, mixed-direction lines, tables, attachments, route cards, task answers, replies, a
-// Telegram mirror, votes) repeated with changing numbers, so any length reads alike and the
-// same seq always gives the same message.
+// The demo chats. Each mix is a fixed cycle of messages (questions and answers in English, Hebrew
+// and Russian, mixed-direction lines, tables, attachments of the files the stand-in serves, route
+// cards, task answers, replies, a Telegram mirror, votes, linked videos, a failed answer) repeated
+// with changing numbers, so any length reads alike and the same seq always gives the same message.
+// The main chat's cycle is shorter than the screenful the chat opens on, so every kind shows there.
 enum class ChatMix {
     Main, // the owner's main chat
     Roof, // project 12, "Roof repair"

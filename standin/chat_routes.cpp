@@ -17,6 +17,7 @@
 #include "standin/chat_state.h"
 #include "standin/chat_voice.h"
 #include "standin/standin.h"
+#include "standin/video_routes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -177,6 +178,7 @@ void chatRoutes(Standin &standin, const Standin::Demo &demo)
     standin.state<ChatSend>().install(standin);
     standin.state<ChatVoice>().install(standin);
     chatFilesRoutes(standin, demo);
+    videoRoutes(standin);
     seedChats(chats, demo);
 }
 

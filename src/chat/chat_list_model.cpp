@@ -17,32 +17,59 @@ ChatListModel::ChatListModel(ChatStore &store, QObject *parent)
     , m_rows {std::nullopt}
     , m_ids {QString::fromLatin1(ChatWindow::bottomId)}
 {
-    // A queued turn's state lives in the outbox, not in its row: its label is redrawn when the
-    // note it shows changes.
+    // A queued turn's state lives in the outbox, not in its row: the row is drawn again when
+    // that state changes.
     connect(&store, &ChatStore::changed, this, [this] {
-        QHash<QString, QString> notes;
         for (int row = 0; row < m_rows.size(); ++row) {
             const ChatMessage *message = m_rows.at(row) ? m_rows.at(row)->message() : nullptr;
-            if (!message || message->seq != 0 || !message->clientRequestId)
+            if (!message)
                 continue;
-            const QString note = pendingNote(*message);
-            notes.insert(*message->clientRequestId, note);
-            if (m_notes.value(*message->clientRequestId) != note)
-                Q_EMIT dataChanged(index(row), index(row), {AuthorRole, UploadsRole});
+            const QString &id = m_ids.at(row);
+            ChatStore::PendingTurn turn = pendingOf(*message);
+            const auto known = m_pending.constFind(id);
+            if (known == m_pending.cend() ? turn == ChatStore::PendingTurn() : *known == turn)
+                continue;
+            if (turn == ChatStore::PendingTurn())
+                m_pending.remove(id);
+            else
+                m_pending.insert(id, std::move(turn));
+            Q_EMIT dataChanged(index(row), index(row));
         }
-        m_notes = std::move(notes);
     });
 }
 
-QString ChatListModel::pendingNote(const ChatMessage &message) const
+ChatStore::PendingTurn ChatListModel::pendingOf(const ChatMessage &message) const
 {
-    if (message.seq != 0 || message.role != u"user"_s || !message.clientRequestId || !m_store)
+    if (message.seq != 0 || message.role != u"user"_s || !m_store)
         return {};
-    const QString error = m_store->pending(message).error;
-    if (error.isEmpty())
-        return u" · "_s + L::t(u"נשלחת…"_s, u"Sending…"_s, u"Отправляется…"_s);
-    // The service's words may read the other way from the interface.
-    return u" · "_s + L::t(u"לא נשלחה: "_s, u"Not sent: "_s, u"Не отправлено: "_s) + Bidi::isolated(error);
+    return m_store->pending(message);
+}
+
+std::optional<Bubble> ChatListModel::bubble(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || !m_rows.at(row))
+        return std::nullopt;
+    const ChatMessage *message = m_rows.at(row)->message();
+    if (!message)
+        return std::nullopt;
+    return Bubble(*message, m_pending.value(m_ids.at(row)), m_day);
+}
+
+const ChatRow *ChatListModel::chatRow(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || !m_rows.at(row))
+        return nullptr;
+    return &*m_rows.at(row);
+}
+
+void ChatListModel::dayChanged()
+{
+    const qint64 day = Bubble::today();
+    if (day == m_day)
+        return;
+    m_day = day;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
 QString ChatListModel::author(const QString &role)
@@ -126,7 +153,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return message.text;
     case AuthorRole:
-        return author(message.role) + pendingNote(message);
+        return author(message.role);
     case MessageRoleRole:
         return message.role;
     case SeqRole:
@@ -139,7 +166,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
         return uploadsOf(message);
     case Qt::AccessibleTextRole: {
         // The upload bars are painted, not widgets: a screen reader hears them with the row.
-        QStringList said {author(message.role) + pendingNote(message), message.text};
+        QStringList said {author(message.role), message.text};
         const QStringList uploads = uploadsOf(message);
         const double now = Clock::shared().now();
         for (const QString &transfer : uploads) {
@@ -231,6 +258,16 @@ void ChatListModel::setShown(const ChatRows &shown, bool earlier, bool newer)
     next.append(std::nullopt);
     ids.append(QString::fromLatin1(ChatWindow::bottomId));
 
+    QHash<QString, ChatStore::PendingTurn> pending;
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const ChatMessage *message = next.at(i) ? next.at(i)->message() : nullptr;
+        if (!message)
+            continue;
+        ChatStore::PendingTurn turn = pendingOf(*message);
+        if (!(turn == ChatStore::PendingTurn()))
+            pending.insert(ids.at(i), std::move(turn));
+    }
+
     // The same ids before and after one place: rows were added or removed there.
     qsizetype front = 0;
     const qsizetype shorter = std::min(ids.size(), m_ids.size());
@@ -243,6 +280,7 @@ void ChatListModel::setShown(const ChatRows &shown, bool earlier, bool newer)
     const qsizetype added = ids.size() - front - back;
     if (removed > 0 && added > 0) {
         beginResetModel();
+        m_pending = std::move(pending);
         m_rows = std::move(next);
         m_ids = std::move(ids);
         endResetModel();
@@ -251,7 +289,8 @@ void ChatListModel::setShown(const ChatRows &shown, bool earlier, bool newer)
     // Rows kept whose content changed, announced as runs of neighbours.
     QList<std::pair<int, int>> changed;
     const auto compare = [&](qsizetype oldAt, qsizetype newAt) {
-        if (m_rows.at(oldAt) == next.at(newAt))
+        if (m_rows.at(oldAt) == next.at(newAt)
+            && m_pending.value(m_ids.at(oldAt)) == pending.value(ids.at(newAt)))
             return;
         const int at = int(newAt);
         if (!changed.isEmpty() && changed.last().second == at - 1)
@@ -263,6 +302,7 @@ void ChatListModel::setShown(const ChatRows &shown, bool earlier, bool newer)
         compare(i, i);
     for (qsizetype i = 0; i < back; ++i)
         compare(m_ids.size() - back + i, ids.size() - back + i);
+    m_pending = std::move(pending);
     if (added > 0) {
         beginInsertRows({}, int(front), int(front + added) - 1);
         m_rows = std::move(next);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/chat_records.h"
+#include "chat/bubble.h"
 #include "chat/chat_lane.h"
 #include "chat/chat_window.h"
 
@@ -64,6 +65,12 @@ public:
     int rowOf(const QString &id) const { return int(m_ids.indexOf(id)); }
     const QStringList &ids() const { return m_ids; }
     Kind kind(int row) const;
+    // The value a message row is drawn from; none for the other rows.
+    std::optional<Bubble> bubble(int row) const;
+    const ChatRow *chatRow(int row) const;
+    ChatStore *store() const { return m_store; }
+    // The local day changed: every message row is a new value.
+    void dayChanged();
     // Redraws the queued turns' upload bars among rows `first` to `last`.
     void uploadsMoved(int first, int last);
     bool hasUploads() const;
@@ -73,13 +80,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    // " · Sending…" or " · Not sent: <why>" after the author of a queued turn; empty otherwise.
-    QString pendingNote(const ChatMessage &message) const;
     QStringList uploadsOf(const ChatMessage &message) const;
+    // The delivery state of a queued turn of the user; all empty for every other message.
+    ChatStore::PendingTurn pendingOf(const ChatMessage &message) const;
 
     QPointer<ChatStore> m_store;
     // The drawn rows; the list's own rows hold no value.
     QList<std::optional<ChatRow>> m_rows;
     QStringList m_ids;
-    QHash<QString, QString> m_notes; // client request id → the pending note last drawn
+    // Row id → the delivery state last drawn, for queued turns only (the rest are all empty).
+    QHash<QString, ChatStore::PendingTurn> m_pending;
+    qint64 m_day = Bubble::today();
 };

@@ -36,6 +36,8 @@
 #include "kit/title_bar.h"
 #include "app/splash_view.h"
 #include "app/surface.h"
+#include "chat/bubble_accessible.h"
+#include "chat/bubble_delegate.h"
 #include "chat/chat_list_model.h"
 #include "chat/chat_store.h"
 #include "chat/composer_bar.h"
@@ -47,198 +49,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int sidePadding = 12;
-constexpr int rowTop = 6;
-constexpr int rowBottom = 6;
-constexpr int authorGap = 2;
-constexpr int barGap = 6;
-// The end marker under the last row.
-constexpr int bottomHeight = 13;
 // A gesture freezes the drawn rows for this long at most.
 constexpr int thawMs = 4000;
-
-QFont authorFont()
-{
-    return TextStyle::weighted(TextStyle::caption(), QFont::DemiBold);
-}
-
-QFont messageFont()
-{
-    return TextStyle::body();
-}
-
-Qt::LayoutDirection resolved(Qt::LayoutDirection direction, Qt::LayoutDirection fallback)
-{
-    return direction == Qt::LayoutDirectionAuto ? fallback : direction;
-}
-
-// Aligned to the edge where the text itself begins, not where the interface begins: a Hebrew
-// line sits on the right in an English window too.
-Qt::Alignment ownEdge(Qt::LayoutDirection direction)
-{
-    return QStyle::visualAlignment(direction, Qt::AlignLeading);
-}
-
-QList<UploadBar::Look> barsOf(const QModelIndex &index)
-{
-    QList<UploadBar::Look> looks;
-    const QStringList uploads = index.data(ChatListModel::UploadsRole).toStringList();
-    if (uploads.isEmpty())
-        return looks;
-    const auto &readings = UploadMeter::shared().readings();
-    const double now = Clock::shared().now();
-    for (const QString &transfer : uploads)
-        looks.append(UploadBar::look(transfer, readings, now));
-    return looks;
-}
-
-ChatListModel::Kind kindOf(const QModelIndex &index)
-{
-    return ChatListModel::Kind(index.data(ChatListModel::KindRole).toInt());
-}
-
-// One message or lane: the author over the text, both at the edge where the text begins, and a
-// queued turn's upload bars under it. The kit's directed text draws the text (styles, links,
-// pipe tables, each run of lines in its own direction); one instance that is never shown serves
-// every row. The list's own rows are the paging buttons (widgets of their own) and the end marker.
-class MessageDelegate final : public QStyledItemDelegate
-{
-public:
-    explicit MessageDelegate(QListView *view)
-        : QStyledItemDelegate(view)
-        , m_view(view)
-    {
-        m_text.setFont(messageFont());
-        m_text.setAttribute(Qt::WA_DontShowOnScreen);
-        // Heights are asked for every row whenever the list lays out; measuring each text again
-        // at the same width would be wasted work.
-        connect(view->model(), &QAbstractItemModel::modelReset, this, [this] { m_heights.clear(); });
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        const int rowWidth = m_view->viewport()->width();
-        switch (kindOf(index)) {
-        case ChatListModel::Kind::Bottom:
-            return {rowWidth, bottomHeight};
-        case ChatListModel::Kind::Earlier:
-        case ChatListModel::Kind::Newer:
-            if (QWidget *button = m_view->indexWidget(index))
-                return {rowWidth, button->sizeHint().height()};
-            return {rowWidth, 30};
-        default:
-            break;
-        }
-        const int width = textWidth(rowWidth);
-        const QString id = index.data(ChatListModel::IdRole).toString();
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const QList<UploadBar::Look> bars = barsOf(index);
-        QString key = text;
-        for (const UploadBar::Look &bar : bars)
-            key += u'\n' + bar.text;
-        const auto found = m_heights.constFind(id);
-        if (found != m_heights.cend() && found->width == width && found->text == key)
-            return {rowWidth, found->height};
-        const int textHeight = laidOut(text, width);
-        int height = rowTop + QFontMetrics(authorFont()).height() + (textHeight > 0 ? authorGap : 0)
-            + textHeight + rowBottom;
-        for (const UploadBar::Look &bar : bars)
-            height += barGap + UploadBar::height(bar, width);
-        m_heights.insert(id, {key, width, height});
-        return {rowWidth, height};
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const ChatListModel::Kind kind = kindOf(index);
-        if (kind != ChatListModel::Kind::Message && kind != ChatListModel::Kind::Lane)
-            return;
-        const Skin &skin = Skins::current();
-        const Qt::LayoutDirection direction = resolved(
-            index.data(ChatListModel::DirectionRole).value<Qt::LayoutDirection>(), m_view->layoutDirection());
-        const QRect content = option.rect.adjusted(sidePadding, rowTop, -sidePadding, -rowBottom);
-
-        painter->save();
-        painter->setClipRect(option.rect);
-        const QFont font = authorFont();
-        const QFontMetrics metrics(font);
-        const bool mine = index.data(ChatListModel::MessageRoleRole).toString() == u"user"_s;
-        painter->setFont(font);
-        painter->setPen((mine ? skin.accent : skin.dim).resolve());
-        painter->drawText(authorRect(content), int(ownEdge(direction) | Qt::AlignVCenter),
-            metrics.elidedText(
-                index.data(ChatListModel::AuthorRole).toString(), Qt::ElideRight, content.width()));
-        painter->restore();
-
-        const int textHeight = laidOut(index.data().toString(), content.width());
-        if (textHeight > 0) {
-            // Rendered through a pixmap: rendered straight into the list's painter, the text
-            // lands off by the list's own offset in the window.
-            const qreal ratio = painter->device()->devicePixelRatioF();
-            QPixmap text((QSizeF(m_text.size()) * ratio).toSize());
-            text.setDevicePixelRatio(ratio);
-            text.fill(Qt::transparent);
-            m_text.render(&text, {}, {}, QWidget::DrawChildren);
-            painter->drawPixmap(textOrigin(content), text);
-        }
-        int top = textOrigin(content).y() + textHeight;
-        for (const UploadBar::Look &bar : barsOf(index)) {
-            top += barGap;
-            const int height = UploadBar::height(bar, content.width());
-            UploadBar::paint(*painter, QRect(content.left(), top, content.width(), height), bar, direction);
-            top += height;
-        }
-    }
-
-    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
-        const QModelIndex &index) override
-    {
-        if (event->type() != QEvent::MouseButtonRelease)
-            return false;
-        const auto *click = static_cast<QMouseEvent *>(event);
-        if (click->button() != Qt::LeftButton)
-            return false;
-        const QRect content = option.rect.adjusted(sidePadding, rowTop, -sidePadding, -rowBottom);
-        laidOut(index.data().toString(), content.width());
-        const QUrl link = m_text.linkAt(click->position() - QPointF(textOrigin(content)));
-        return !link.isEmpty() && openAddress(link);
-    }
-
-private:
-    struct Measured
-    {
-        QString text;
-        int width = 0;
-        int height = 0;
-    };
-
-    static int textWidth(int rowWidth) { return std::max(40, rowWidth - 2 * sidePadding); }
-    static QRect authorRect(const QRect &content)
-    {
-        return {content.left(), content.top(), content.width(), QFontMetrics(authorFont()).height()};
-    }
-    static QPoint textOrigin(const QRect &content)
-    {
-        return authorRect(content).bottomLeft() + QPoint(0, 1 + authorGap);
-    }
-
-    // Readies the renderer for this text at this width; its height, 0 for an empty text.
-    int laidOut(const QString &text, int width) const
-    {
-        if (m_text.raw() != text)
-            m_text.setRaw(text);
-        if (text.trimmed().isEmpty())
-            return 0;
-        const int height = m_text.heightForWidth(width);
-        if (m_text.size() != QSize(width, height))
-            m_text.resize(width, height);
-        return height;
-    }
-
-    QListView *m_view;
-    mutable DirectedText m_text;
-    mutable QHash<QString, Measured> m_heights;
-};
 
 // The line of trouble over the chat, on the skin's panel colour.
 class BannerLine final : public QWidget
@@ -400,9 +212,11 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
 
     m_list->setObjectName(u"chat.list"_s);
     m_list->setAccessibleName(m_list->objectName());
+    BubbleAccessible::install(*m_list);
     m_list->viewport()->setObjectName(u"chat.rows"_s);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new MessageDelegate(m_list));
+    m_delegate = new BubbleDelegate(m_list, *m_model, store, m_hold);
+    m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -435,7 +249,10 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
         m_atEnd.phaseChanged(from, to, {double(bar->value()), double(bar->maximum() - bar->value())});
     });
     QScrollBar *bar = m_list->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this](int value) { m_atEnd.offsetChanged(value); });
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        m_atEnd.offsetChanged(value);
+        m_delegate->settle();
+    });
     connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) { rangeChanged(maximum); });
     connect(m_animation, &QPropertyAnimation::finished, this, [this] {
         if (m_window.atEnd())
@@ -455,7 +272,7 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
     m_empty->setObjectName(u"chat.empty"_s);
     m_empty->setAccessibleName(m_empty->objectName());
     auto *blankColumn = new QVBoxLayout(m_blank);
-    blankColumn->setContentsMargins(sidePadding, 12, sidePadding, 0);
+    blankColumn->setContentsMargins(12, 12, 12, 0);
     blankColumn->setSpacing(0);
     blankColumn->addWidget(m_loading);
     blankColumn->addWidget(m_empty);
@@ -732,6 +549,7 @@ void ChatView::laidOut()
             continue;
         m_hold.rowMoved(m_model->ids().at(row), m_list->rectForIndex(m_model->index(row)).top());
     }
+    m_delegate->settle();
 }
 
 void ChatView::rangeChanged(int maximum)

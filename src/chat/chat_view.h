@@ -9,6 +9,7 @@
 #include "chat/chat_window.h"
 #include "chat/reading_hold.h"
 
+class BubbleDelegate;
 class ChatListModel;
 class ChatListView;
 class ChatReadout;
@@ -44,6 +45,7 @@ public:
     const ReadingHold &hold() const { return m_hold; }
     QListView *list() const;
     ChatListModel *model() const { return m_model; }
+    BubbleDelegate *delegate() const { return m_delegate; }
     ScrollPhases *phases() const { return m_phases; }
     ComposerBar *composer() const { return m_composer; }
 
@@ -79,6 +81,7 @@ private:
     ReadingHold m_hold;
     AtEnd m_atEnd;
     ChatListModel *m_model;
+    BubbleDelegate *m_delegate = nullptr;
     TitleBar *m_titleBar;
     ChatReadout *m_readout;
     QWidget *m_banner;

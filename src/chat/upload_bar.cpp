@@ -80,7 +80,8 @@ int frameWidth(int width)
 // answers its height. A word wider than the frame breaks rather than pushing the frame wider.
 int layOut(QTextLayout &layout, int width, Qt::LayoutDirection direction)
 {
-    QTextOption option(Qt::AlignLeading);
+    // Absolute: a leading alignment follows the painter's direction, not the text's.
+    QTextOption option(Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(direction);
     layout.setTextOption(option);

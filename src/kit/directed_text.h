@@ -4,8 +4,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
+
+#include "kit/directed_layout.h"
 
 // Draws a marked-up text whose lines may run in different directions: each run of lines of one
 // direction is laid out in its own direction and aligned to its own leading edge, and each pipe
@@ -19,10 +20,10 @@ public:
     explicit DirectedText(const QString &raw, QWidget *parent = nullptr);
     ~DirectedText() override;
 
-    const QString &raw() const { return m_raw; }
+    const QString &raw() const { return m_layout.raw(); }
     void setRaw(const QString &raw);
     // At most this many lines per block of text.
-    std::optional<int> lineLimit() const { return m_lineLimit; }
+    std::optional<int> lineLimit() const { return m_layout.lineLimit(); }
     void setLineLimit(std::optional<int> lines);
 
     // The link under a point of the widget, empty where there is none.
@@ -46,17 +47,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    struct Content;
-    struct Laid;
-
-    void rebuild();
-    void remember();
     void relayout();
-    const Laid &laid() const;
 
-    QString m_raw;
-    std::optional<int> m_lineLimit;
-    std::unique_ptr<Content> m_content;
-    mutable std::unique_ptr<Laid> m_laid;
+    DirectedLayout m_layout;
     QUrl m_pressed;
 };

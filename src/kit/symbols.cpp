@@ -62,6 +62,17 @@ const QHash<QString, Row> &table()
             {u"photo.on.rectangle"_s, {u":/icons/images.svg"_s}},
             {u"camera"_s, {u":/icons/camera.svg"_s}},
             {u"paperclip"_s, {u":/icons/paperclip.svg"_s}},
+            // The message bubbles'.
+            {u"arrowshape.turn.up.right"_s, {u":/icons/forward-fill.svg"_s, true}},
+            {u"arrowshape.turn.up.left"_s, {u":/icons/reply.svg"_s, true}},
+            {u"paperplane.fill"_s, {u":/icons/send-fill.svg"_s}},
+            {u"waveform"_s, {u":/icons/soundwave.svg"_s}},
+            {u"square.and.arrow.up"_s, {u":/icons/box-arrow-up.svg"_s}},
+            {u"play.fill"_s, {u":/icons/play-fill.svg"_s}},
+            {u"arrow.up.right"_s, {u":/icons/arrow-up-right.svg"_s, true}},
+            {u"doc.on.doc"_s, {u":/icons/files.svg"_s}},
+            {u"clock"_s, {u":/icons/clock.svg"_s}},
+            {u"icloud.slash"_s, {u":/icons/cloud-slash.svg"_s}},
             // The shell's pages and their neighbours.
             {u"bubble.left.and.bubble.right"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"bubble.left.and.bubble.right.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},

@@ -38,6 +38,11 @@ QFont subheadline()
     return system(14);
 }
 
+QFont callout()
+{
+    return system(15);
+}
+
 QFont body()
 {
     return system(15);
@@ -46,6 +51,11 @@ QFont body()
 QFont headline()
 {
     return system(15, QFont::DemiBold);
+}
+
+QFont title3()
+{
+    return system(18);
 }
 
 QFont title2()

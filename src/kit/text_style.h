@@ -9,8 +9,10 @@ QFont caption2();
 QFont caption();
 QFont footnote();
 QFont subheadline();
+QFont callout();
 QFont body();
 QFont headline();
+QFont title3();
 QFont title2();
 // An explicit size in pixels.
 QFont system(int pixels, QFont::Weight weight = QFont::Normal);

@@ -1,0 +1,828 @@
+#include "directed_layout.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/bidi.h"
+#include "core/markup.h"
+#include "core/text_size_memo.h"
+#include "kit/skins.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal pieceGap = 10; // between a text and a table, as the chat bubble stacks them
+constexpr qreal cellPaddingX = 6;
+constexpr qreal cellPaddingY = 3;
+constexpr qreal unbounded = 1e7; // the line width of an ideal-size measurement
+
+// One line of a block, laid out on its own so that its mark decides its direction.
+struct Paragraph
+{
+    QString text;
+    QList<Markup::Run> runs; // positions within text
+    bool rtl = false;
+    qsizetype start = 0; // its first character among the selectable ones
+};
+
+struct TextPart
+{
+    QList<Paragraph> paragraphs;
+    bool alignRtl = false; // the edge its lines align to
+};
+
+struct Cell
+{
+    Markup::Styled text;
+    bool rtl = false;
+    qsizetype start = 0;
+};
+
+struct TablePart
+{
+    QList<QList<Cell>> rows; // the head first
+    qsizetype columns = 0;
+    bool rtl = false;
+};
+
+QList<Markup::Run> runsWithin(const QList<Markup::Run> &runs, qsizetype start, qsizetype end)
+{
+    QList<Markup::Run> out;
+    auto run = std::upper_bound(runs.cbegin(), runs.cend(), start,
+        [](qsizetype at, const Markup::Run &candidate) { return at < candidate.start; });
+    if (run != runs.cbegin())
+        --run;
+    for (; run != runs.cend() && run->start < end; ++run) {
+        const qsizetype a = std::max(run->start, start);
+        const qsizetype b = std::min(run->start + run->length, end);
+        if (b > a)
+            out.append(Markup::Run {a - start, b - a, run->intents, run->link});
+    }
+    return out;
+}
+
+// Cuts a block at every line feed. A line feed after a carriage return does not start a new
+// marked line, so such a paragraph has no mark and keeps the direction of the one before it.
+QList<Paragraph> paragraphsOf(const Markup::Styled &styled, bool rtl)
+{
+    QList<Paragraph> out;
+    const QStringView text(styled.text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\n')
+            continue;
+        qsizetype end = i;
+        if (end > start && text[end - 1] == u'\r')
+            --end;
+        const QStringView line = text.sliced(start, end - start);
+        if (line.startsWith(QChar(Bidi::rightToLeftMark)))
+            rtl = true;
+        else if (line.startsWith(QChar(Bidi::leftToRightMark)))
+            rtl = false;
+        out.append(Paragraph {line.toString(), runsWithin(styled.runs, start, end), rtl});
+        start = i + 1;
+    }
+    return out;
+}
+
+// A cell shows a backquoted span as code. The span must close on its own line: a backquote
+// left open across a line break stays as typed.
+QString withCodeSpans(const QString &cell)
+{
+    if (!cell.contains(u'`'))
+        return cell;
+    static const QRegularExpression span = [] {
+        QRegularExpression pattern(uR"(`([^`\n\x{0B}\f\r\x{85}\x{2028}\x{2029}]+)`)"_s);
+        pattern.optimize();
+        return pattern;
+    }();
+    QString out = cell;
+    return out.replace(span, u"<code>\\1</code>"_s);
+}
+
+TablePart tableOf(const Markup::Piece &piece)
+{
+    TablePart table;
+    table.columns = piece.head.size();
+    const QList<QStringList> rows = QList<QStringList> {piece.head} + piece.rows;
+    QStringList all;
+    for (const QStringList &row : rows)
+        all.append(row.join(u' '));
+    table.rtl = Markup::lean(all.join(u' ')).value_or(false);
+    for (const QStringList &row : rows) {
+        QList<Cell> cells;
+        for (const QString &cell : row) {
+            Markup::Styled styled = Markup::attributed(withCodeSpans(cell));
+            // The shown characters decide a cell's direction: the letters of a tag or of a
+            // link's address are not the cell's words.
+            const bool rtl = Markup::lean(styled.text).value_or(table.rtl);
+            cells.append(Cell {std::move(styled), rtl});
+        }
+        table.rows.append(cells);
+    }
+    return table;
+}
+
+// The memo's text for a table: its cells, kept apart by separators that cells never hold.
+QString tableKey(const Markup::Piece &piece)
+{
+    QStringList rows {piece.head.join(QChar(0x1F))};
+    for (const QStringList &row : piece.rows)
+        rows.append(row.join(QChar(0x1F)));
+    return rows.join(QChar(0x1E));
+}
+
+const QString &fixedFamily()
+{
+    static const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    return family;
+}
+
+QList<QTextLayout::FormatRange> formatsOf(const QList<Markup::Run> &runs, const QColor &linkColour)
+{
+    QList<QTextLayout::FormatRange> out;
+    for (const Markup::Run &run : runs) {
+        if (!run.intents && run.link.isEmpty())
+            continue;
+        QTextCharFormat format;
+        if (run.intents.testFlag(Markup::Intent::StronglyEmphasized))
+            format.setFontWeight(QFont::Bold);
+        if (run.intents.testFlag(Markup::Intent::Emphasized))
+            format.setFontItalic(true);
+        if (run.intents.testFlag(Markup::Intent::Code)) {
+            format.setFontFamilies(QStringList {fixedFamily()});
+            format.setFontFixedPitch(true);
+        }
+        if (run.intents.testFlag(Markup::Intent::Strikethrough))
+            format.setFontStrikeOut(true);
+        if (!run.link.isEmpty()) {
+            if (linkColour.isValid())
+                format.setForeground(linkColour);
+            format.setFontUnderline(true);
+        }
+        out.append(QTextLayout::FormatRange {int(run.start), int(run.length), format});
+    }
+    return out;
+}
+
+// A paragraph longer than this is laid out a slice at a time. Qt's line breaking grows faster
+// than the text (a megabyte on one line takes seconds), so each slice is laid out alone and all
+// but its last line are kept; the next slice starts where that line started, so the lines come
+// out as one layout would make them.
+constexpr qsizetype sliceLength = 8192;
+// A run this long without a space is wrapped anywhere: looking for a word boundary in it costs
+// a scan to its end for every line.
+constexpr qsizetype longestWord = 4096;
+
+bool hasLongWord(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longestWord)
+            return true;
+    }
+    return false;
+}
+
+// What one paragraph or cell is laid out from.
+struct Source
+{
+    const QString *text = nullptr;
+    const QList<Markup::Run> *runs = nullptr;
+    qsizetype start = 0; // its first character among the selectable ones
+    bool rtl = false;
+    bool alignRtl = false;
+    bool head = false; // a table's head row, in bold
+};
+
+// One slice of a paragraph or cell as placed at one width. Its lines are laid out again only
+// when it is drawn or hit, so a long text keeps in memory only what was in sight.
+struct Unit
+{
+    Source source;
+    qsizetype from = 0; // the slice of the source laid out
+    qsizetype span = 0;
+    qsizetype kept = 0; // characters on its kept lines
+    int lines = 0;
+    QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    qreal x = 0; // where its lines start
+    qreal top = 0;
+    qreal height = 0;
+    qreal lineWidth = 0;
+    qreal left = 0; // the span a pointer in it belongs to: the text's width, or the cell
+    qreal right = 0;
+    QRectF bounds; // of its lines' text
+    mutable std::unique_ptr<QTextLayout> layout;
+};
+
+struct Setting
+{
+    QFont font;
+    QFont headFont;
+    std::optional<int> lineLimit;
+    QColor linkColour; // invalid while measuring: colour changes no size
+};
+
+Setting settingOf(const QFont &font, std::optional<int> lineLimit, const QColor &linkColour = {})
+{
+    QFont headFont = font;
+    headFont.setBold(true);
+    return {font, headFont, lineLimit, linkColour};
+}
+
+std::unique_ptr<QTextLayout> sliceLayout(const Source &source, qsizetype from, qsizetype span,
+    QTextOption::WrapMode wrap, const Setting &setting, bool keep)
+{
+    auto layout = std::make_unique<QTextLayout>(
+        source.text->mid(from, span), source.head ? setting.headFont : setting.font);
+    layout->setFormats(formatsOf(runsWithin(*source.runs, from, from + span), setting.linkColour));
+    QTextOption option;
+    option.setTextDirection(source.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignAbsolute | (source.alignRtl ? Qt::AlignRight : Qt::AlignLeft));
+    option.setWrapMode(wrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(keep);
+    return layout;
+}
+
+// The unit's lines, laid out as they were when it was placed.
+const QTextLayout &layoutOf(const Unit &unit, const Setting &setting)
+{
+    if (unit.layout)
+        return *unit.layout;
+    unit.layout = sliceLayout(unit.source, unit.from, unit.span, unit.wrap, setting, true);
+    qreal y = unit.top;
+    unit.layout->beginLayout();
+    for (int i = 0; i < unit.lines; ++i) {
+        QTextLine line = unit.layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(unit.lineWidth);
+        line.setPosition(QPointF(unit.x, y));
+        y += line.height();
+    }
+    unit.layout->endLayout();
+    return *unit.layout;
+}
+
+struct Box
+{
+    qreal x = 0; // where its lines start
+    qreal top = 0;
+    std::optional<qreal> width; // unbounded, without wrapping, when absent
+    qreal left = 0; // the span it answers for, for hit-testing
+    qreal right = 0;
+};
+
+// Lays out one paragraph or cell in a box, at most maxLines lines; returns its widest line and
+// its height. With `units` it records where each slice stands.
+QSizeF layOut(const Source &source, const Setting &setting, const Box &box, int maxLines,
+    std::vector<Unit> *units, int *linesMade = nullptr)
+{
+    const qsizetype size = source.text->size();
+    const qreal lineWidth = box.width ? std::max<qreal>(*box.width, 0) : unbounded;
+    qreal y = box.top;
+    qreal widest = 0;
+    int made = 0;
+    qsizetype from = 0;
+    do {
+        qsizetype span = std::min(size - from, sliceLength);
+        if (from + span < size && span > 1 && source.text->at(from + span - 1).isHighSurrogate())
+            --span;
+        const bool last = from + span >= size;
+        const QTextOption::WrapMode wrap = !box.width ? QTextOption::NoWrap
+            : hasLongWord(QStringView(*source.text).sliced(from, span))
+            ? QTextOption::WrapAnywhere
+            : QTextOption::WrapAtWordBoundaryOrAnywhere;
+        const auto layout = sliceLayout(source, from, span, wrap, setting, false);
+        // One line more than may be kept: it tells whether the slice ran out.
+        const int room = maxLines - made;
+        layout->beginLayout();
+        int count = 0;
+        bool ranOut = false;
+        qreal lineY = y;
+        while (count <= room) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid()) {
+                ranOut = true;
+                break;
+            }
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(box.x, lineY));
+            lineY += line.height();
+            ++count;
+        }
+        layout->endLayout();
+        int keep = std::min(count, room);
+        // The last line of a slice that is not the paragraph's last may continue in the next.
+        if (ranOut && !last && box.width && keep > 1 && keep == count)
+            --keep;
+        if (keep == 0)
+            break;
+        QRectF bounds;
+        for (int i = 0; i < keep; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            widest = std::max(widest, line.naturalTextWidth());
+            bounds |= line.naturalTextRect();
+        }
+        const QTextLine final = layout->lineAt(keep - 1);
+        const qsizetype kept = final.textStart() + final.textLength();
+        const qreal height = final.y() + final.height() - y;
+        if (units) {
+            units->push_back(Unit {source, from, span, kept, keep, wrap, box.x, y, height, lineWidth,
+                box.left, box.right, bounds, nullptr});
+        }
+        y += height;
+        made += keep;
+        if (!ranOut)
+            break; // no lines left to give
+        from += std::max<qsizetype>(kept, 1);
+    } while (from < size);
+    if (linesMade)
+        *linesMade = made;
+    return {widest, y - box.top};
+}
+
+QSizeF layOutText(const TextPart &part, const Setting &setting, qreal top, std::optional<qreal> width,
+    std::vector<Unit> *units)
+{
+    qreal widest = 0;
+    qreal height = 0;
+    int linesLeft = setting.lineLimit.value_or(std::numeric_limits<int>::max() - 1);
+    for (const Paragraph &paragraph : part.paragraphs) {
+        if (linesLeft <= 0)
+            break;
+        int made = 0;
+        const Source source {&paragraph.text, &paragraph.runs, paragraph.start, paragraph.rtl, part.alignRtl};
+        const Box box {0, top + height, width, 0, width.value_or(unbounded)};
+        const QSizeF size = layOut(source, setting, box, linesLeft, units, &made);
+        linesLeft -= made;
+        widest = std::max(widest, size.width());
+        height += size.height();
+    }
+    return {widest, height};
+}
+
+struct Grid
+{
+    std::vector<QRectF> *cells = nullptr;
+    std::vector<QRectF> *heads = nullptr;
+};
+
+QSizeF layOutTable(const TablePart &table, const Setting &setting, qreal top, std::optional<qreal> width,
+    std::vector<Unit> *units, Grid grid = {})
+{
+    if (table.columns == 0)
+        return {};
+    constexpr int everyLine = std::numeric_limits<int>::max() - 1;
+    const auto sourceOf = [&](qsizetype r, qsizetype c) {
+        const Cell &cell = table.rows[r][c];
+        return Source {&cell.text.text, &cell.text.runs, cell.start, cell.rtl, table.rtl, r == 0};
+    };
+
+    QList<qreal> natural(table.columns, 0);
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        for (qsizetype c = 0; c < table.columns; ++c) {
+            const QSizeF size = layOut(sourceOf(r, c), setting, Box {}, everyLine, nullptr);
+            natural[c] = std::max(natural[c], size.width() + 2 * cellPaddingX);
+        }
+    }
+    qreal total = std::accumulate(natural.cbegin(), natural.cend(), qreal(0));
+    QList<qreal> widths = natural;
+    if (width && total > *width) {
+        // Columns that fit in an even share keep their natural width; the columns too wide for
+        // it share what is left evenly and wrap their cells, down to a floor of one wide letter.
+        // Past that the table grows wider than the width rather than stacking letters.
+        QList<bool> open(table.columns, true);
+        qreal left = *width;
+        qsizetype openCount = table.columns;
+        bool settled = false;
+        while (!settled && openCount > 0) {
+            settled = true;
+            const qreal share = left / openCount;
+            for (qsizetype c = 0; c < table.columns; ++c) {
+                if (open[c] && natural[c] <= share) {
+                    open[c] = false;
+                    left -= natural[c];
+                    --openCount;
+                    settled = false;
+                }
+            }
+        }
+        const qreal floor = 2 * cellPaddingX + QFontMetricsF(setting.font).horizontalAdvance(u'M');
+        for (qsizetype c = 0; c < table.columns; ++c) {
+            if (open[c])
+                widths[c] = std::max(floor, left / openCount);
+        }
+        total = std::accumulate(widths.cbegin(), widths.cend(), qreal(0));
+    }
+    // The table stands at its leading edge: columns run from the right in a right-to-left table.
+    const qreal edge = table.rtl ? width.value_or(total) : 0;
+    qreal y = top;
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        qreal rowHeight = 0;
+        qreal x = edge;
+        for (qsizetype c = 0; c < table.columns; ++c) {
+            const qreal cellX = table.rtl ? x - widths[c] : x;
+            const Box box {cellX + cellPaddingX, y + cellPaddingY, widths[c] - 2 * cellPaddingX, cellX,
+                cellX + widths[c]};
+            const QSizeF size = layOut(sourceOf(r, c), setting, box, everyLine, units);
+            rowHeight = std::max(rowHeight, size.height() + 2 * cellPaddingY);
+            x = table.rtl ? x - widths[c] : x + widths[c];
+        }
+        if (grid.cells) {
+            qreal cellX = edge;
+            for (qsizetype c = 0; c < table.columns; ++c) {
+                const qreal left = table.rtl ? cellX - widths[c] : cellX;
+                grid.cells->push_back(QRectF(left, y, widths[c], rowHeight));
+                cellX = table.rtl ? cellX - widths[c] : cellX + widths[c];
+            }
+            if (r == 0 && grid.heads)
+                grid.heads->push_back(QRectF(table.rtl ? edge - total : 0, y, total, rowHeight));
+        }
+        y += rowHeight;
+    }
+    return {total, y - top};
+}
+
+// The shortest distance from a point to a rectangle, 0 inside it.
+qreal distance(QPointF point, const QRectF &box)
+{
+    const qreal dx = std::max({box.left() - point.x(), qreal(0), point.x() - box.right()});
+    const qreal dy = std::max({box.top() - point.y(), qreal(0), point.y() - box.bottom()});
+    return std::hypot(dx, dy);
+}
+
+// The part of the painter's surface that can show anything, in its logical coordinates, so
+// that a very long text paints only the lines in sight; null where that cannot be told.
+QRectF visibleArea(const QPainter &painter)
+{
+    QRectF area;
+    if (const QPaintDevice *device = painter.device();
+        device && device->width() > 0 && device->height() > 0) {
+        bool invertible = false;
+        const QTransform back = painter.combinedTransform().inverted(&invertible);
+        if (invertible)
+            area = back.mapRect(QRectF(0, 0, device->width(), device->height()));
+    }
+    if (painter.hasClipping())
+        area = area.isNull() ? painter.clipBoundingRect() : area & painter.clipBoundingRect();
+    return area;
+}
+
+bool isDirectionControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == Bidi::leftToRightMark || u == Bidi::rightToLeftMark
+        || (u >= Bidi::leftToRightIsolate && u <= Bidi::popIsolate);
+}
+
+} // namespace
+
+struct DirectedLayout::Content
+{
+    struct Part
+    {
+        std::variant<TextPart, TablePart> shape;
+        int piece = 0;
+        QString memoText;
+        int block = 0;
+        std::optional<TextSizeMemo> memo;
+    };
+    std::vector<Part> parts;
+    // Every paragraph and cell in order, joined by line feeds: what positions count.
+    QString selectable;
+};
+
+struct DirectedLayout::Laid
+{
+    int width = -1;
+    Setting setting;
+    qreal height = 0;
+    std::vector<QSizeF> sizes; // of each part
+    std::vector<Unit> units;
+    std::vector<QRectF> cells;
+    std::vector<QRectF> heads;
+};
+
+DirectedLayout::DirectedLayout()
+    : DirectedLayout(QString())
+{ }
+
+DirectedLayout::DirectedLayout(QString raw, QFont font, std::optional<int> lineLimit)
+    : m_raw(std::move(raw))
+    , m_font(std::move(font))
+    , m_lineLimit(lineLimit)
+{
+    rebuild();
+}
+
+DirectedLayout::~DirectedLayout() = default;
+DirectedLayout::DirectedLayout(DirectedLayout &&) noexcept = default;
+DirectedLayout &DirectedLayout::operator=(DirectedLayout &&) noexcept = default;
+
+void DirectedLayout::setRaw(const QString &raw)
+{
+    if (raw == m_raw && m_content)
+        return;
+    m_raw = raw;
+    rebuild();
+}
+
+void DirectedLayout::setFont(const QFont &font)
+{
+    if (font == m_font && m_content)
+        return;
+    m_font = font;
+    remember(); // the memo's key holds the font
+}
+
+void DirectedLayout::setLineLimit(std::optional<int> lines)
+{
+    if (lines == m_lineLimit)
+        return;
+    m_lineLimit = lines;
+    remember();
+}
+
+void DirectedLayout::rebuild()
+{
+    auto content = std::make_unique<Content>();
+    QString &selectable = content->selectable;
+    // Each paragraph and cell takes its place among the selectable characters, one line feed
+    // after the one before it.
+    bool placed = false;
+    const auto place = [&](qsizetype &start, const QString &text) {
+        if (std::exchange(placed, true))
+            selectable += u'\n';
+        start = selectable.size();
+        selectable += text;
+    };
+    int pieceIndex = 0;
+    for (const Markup::Piece &piece : Markup::pieces(m_raw)) {
+        if (piece.kind == Markup::Piece::Kind::Table) {
+            TablePart table = tableOf(piece);
+            for (QList<Cell> &row : table.rows) {
+                for (Cell &cell : row)
+                    place(cell.start, cell.text.text);
+            }
+            content->parts.push_back({std::move(table), pieceIndex, tableKey(piece), 0, std::nullopt});
+        } else {
+            const QList<Markup::Block> blocks = Markup::blocks(piece.text);
+            QList<TextPart> parts;
+            if (blocks.size() > 1) {
+                for (const Markup::Block &block : blocks)
+                    parts.append(TextPart {paragraphsOf(block.text, block.rtl), block.rtl});
+            } else {
+                // One block: its lines align by the lean of the whole text, markup included,
+                // not by the block's own mark.
+                const bool rtl = Markup::lean(piece.text).value_or(false);
+                parts.append(TextPart {
+                    blocks.isEmpty() ? QList<Paragraph>() : paragraphsOf(blocks[0].text, rtl), rtl});
+            }
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                for (Paragraph &paragraph : parts[i].paragraphs)
+                    place(paragraph.start, paragraph.text);
+                content->parts.push_back({std::move(parts[i]), pieceIndex, piece.text, int(i), std::nullopt});
+            }
+        }
+        ++pieceIndex;
+    }
+    m_content = std::move(content);
+    remember();
+}
+
+void DirectedLayout::remember()
+{
+    m_laid.reset();
+    if (!m_content)
+        return;
+    // The blocks of one piece share its text in the memo's key, hashed once.
+    std::optional<TextSizeMemo> pieceMemo;
+    int memoPiece = -1;
+    for (Content::Part &part : m_content->parts) {
+        if (part.piece != memoPiece) {
+            pieceMemo.emplace(part.memoText, 0, m_font, m_lineLimit);
+            memoPiece = part.piece;
+        }
+        part.memo = pieceMemo->forBlock(part.block);
+    }
+}
+
+bool DirectedLayout::isEmpty() const
+{
+    return !m_content || m_content->parts.empty()
+        || std::all_of(m_raw.cbegin(), m_raw.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+int DirectedLayout::heightForWidth(int width) const
+{
+    if (!m_content)
+        return 0;
+    if (m_laid && m_laid->width == width)
+        return int(std::ceil(m_laid->height));
+    // A part the memo does not know is measured by placing the whole text at this width, so that
+    // the paint that usually follows finds it placed.
+    qreal height = 0;
+    int piece = -1;
+    for (size_t i = 0; i < m_content->parts.size(); ++i) {
+        const Content::Part &part = m_content->parts[i];
+        if (piece >= 0 && part.piece != piece)
+            height += pieceGap;
+        piece = part.piece;
+        height += part.memo->sizeThatFits(qreal(width), std::nullopt, [&] { return laid(width).sizes[i]; })
+                      .height();
+    }
+    return int(std::ceil(height));
+}
+
+qreal DirectedLayout::idealWidth() const
+{
+    if (!m_content)
+        return 0;
+    const Setting setting = settingOf(m_font, m_lineLimit);
+    qreal widest = 0;
+    for (const Content::Part &part : m_content->parts) {
+        const QSizeF ideal = part.memo->sizeThatFits(std::nullopt, std::nullopt, [&] {
+            if (const auto *text = std::get_if<TextPart>(&part.shape))
+                return layOutText(*text, setting, 0, std::nullopt, nullptr);
+            return layOutTable(std::get<TablePart>(part.shape), setting, 0, std::nullopt, nullptr);
+        });
+        widest = std::max(widest, ideal.width());
+    }
+    return widest;
+}
+
+const DirectedLayout::Laid &DirectedLayout::laid(int width) const
+{
+    const QColor linkColour = Skins::current().accent.resolve();
+    if (m_laid && m_laid->width == width) {
+        if (m_laid->setting.linkColour != linkColour) {
+            // Links carry their colour in the lines: lay out again what was drawn.
+            m_laid->setting.linkColour = linkColour;
+            for (const Unit &unit : m_laid->units)
+                unit.layout.reset();
+        }
+        return *m_laid;
+    }
+    auto laid = std::make_unique<Laid>();
+    laid->width = width;
+    laid->setting = settingOf(m_font, m_lineLimit, linkColour);
+    if (m_content) {
+        qreal top = 0;
+        int piece = -1;
+        for (const Content::Part &part : m_content->parts) {
+            if (piece >= 0 && part.piece != piece)
+                top += pieceGap;
+            piece = part.piece;
+            const QSizeF size = std::holds_alternative<TextPart>(part.shape)
+                ? layOutText(std::get<TextPart>(part.shape), laid->setting, top, qreal(width), &laid->units)
+                : layOutTable(std::get<TablePart>(part.shape), laid->setting, top, qreal(width), &laid->units,
+                    Grid {&laid->cells, &laid->heads});
+            laid->sizes.push_back(size);
+            top += size.height();
+        }
+        laid->height = top;
+    }
+    m_laid = std::move(laid);
+    return *m_laid;
+}
+
+void DirectedLayout::paint(QPainter &painter, QPointF origin, int width, const QColor &text,
+    const std::optional<Selection> &selection) const
+{
+    const Laid &drawn = laid(width);
+    painter.save();
+    painter.translate(origin);
+    const QRectF area = visibleArea(painter);
+    const auto inSight = [&](const QRectF &box) { return area.isNull() || box.intersects(area); };
+    const Skin &skin = Skins::current();
+    for (const QRectF &head : drawn.heads) {
+        if (inSight(head))
+            painter.fillRect(head, skin.raised.resolve());
+    }
+    painter.setPen(skin.line.resolve());
+    for (const QRectF &cell : drawn.cells) {
+        if (inSight(cell))
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
+    painter.setPen(text);
+    qsizetype from = 0;
+    qsizetype to = 0;
+    if (selection) {
+        from = std::min(selection->from, selection->to);
+        to = std::max(selection->from, selection->to);
+    }
+    for (const Unit &unit : drawn.units) {
+        if (!inSight(unit.bounds))
+            continue;
+        QList<QTextLayout::FormatRange> selections;
+        const qsizetype start = unit.source.start + unit.from;
+        const qsizetype a = std::max(from, start);
+        const qsizetype b = std::min(to, start + unit.kept);
+        if (b > a) {
+            QTextCharFormat format;
+            if (selection->background.isValid())
+                format.setBackground(selection->background);
+            if (selection->foreground.isValid())
+                format.setForeground(selection->foreground);
+            selections.append(QTextLayout::FormatRange {int(a - start), int(b - a), format});
+        }
+        layoutOf(unit, drawn.setting).draw(&painter, QPointF(), selections, area);
+    }
+    painter.restore();
+}
+
+QUrl DirectedLayout::linkAt(QPointF point, int width) const
+{
+    const Laid &laid = this->laid(width);
+    for (const Unit &unit : laid.units) {
+        if (!unit.bounds.contains(point))
+            continue;
+        const QTextLayout &layout = layoutOf(unit, laid.setting);
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const QRectF box = line.naturalTextRect();
+            if (point.y() < box.top() || point.y() >= box.bottom() || point.x() < box.left()
+                || point.x() >= box.right())
+                continue;
+            const qsizetype at = unit.from + line.xToCursor(point.x(), QTextLine::CursorOnCharacter);
+            const QList<Markup::Run> &runs = *unit.source.runs;
+            const auto run = std::upper_bound(runs.cbegin(), runs.cend(), at,
+                [](qsizetype position, const Markup::Run &candidate) { return position < candidate.start; });
+            if (run != runs.cbegin() && at < std::prev(run)->start + std::prev(run)->length)
+                return std::prev(run)->link;
+            return {};
+        }
+    }
+    return {};
+}
+
+int DirectedLayout::positionAt(QPointF point, int width) const
+{
+    // The line nearest the point, each line answering for the whole width of its text or cell,
+    // so that a drag past a line's end or into a cell's padding still lands on that line.
+    const Laid &laid = this->laid(width);
+    const Unit *nearest = nullptr;
+    qreal best = std::numeric_limits<qreal>::max();
+    for (const Unit &unit : laid.units) {
+        const qreal d = distance(point, QRectF(unit.left, unit.top, unit.right - unit.left, unit.height));
+        if (d < best) {
+            best = d;
+            nearest = &unit;
+            if (d == 0)
+                break;
+        }
+    }
+    if (!nearest)
+        return 0;
+    const QTextLayout &layout = layoutOf(*nearest, laid.setting);
+    std::optional<QTextLine> closest;
+    best = std::numeric_limits<qreal>::max();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const qreal d
+            = distance(point, QRectF(nearest->left, line.y(), nearest->right - nearest->left, line.height()));
+        if (d < best) {
+            best = d;
+            closest = line;
+        }
+    }
+    if (!closest)
+        return int(nearest->source.start + nearest->from);
+    const int cursor = closest->xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
+    return int(nearest->source.start + nearest->from + std::clamp<qsizetype>(cursor, 0, nearest->kept));
+}
+
+QString DirectedLayout::selectedText(int from, int to) const
+{
+    if (!m_content)
+        return {};
+    const qsizetype size = m_content->selectable.size();
+    const qsizetype a = std::clamp<qsizetype>(std::min(from, to), 0, size);
+    const qsizetype b = std::clamp<qsizetype>(std::max(from, to), 0, size);
+    // The marks and isolates that hold each line's direction on screen are ours, not the
+    // writer's: they do not go to the clipboard.
+    QString out = m_content->selectable.sliced(a, b - a);
+    out.removeIf(isDirectionControl);
+    return out;
+}
+
+void DirectedLayout::release() const
+{
+    m_laid.reset();
+}

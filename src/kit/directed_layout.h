@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+// The layout behind DirectedText and the chat's painted message text: a marked-up text cut into
+// text runs and pipe tables, each run of lines of one direction laid out in its own direction and
+// aligned to its own leading edge, each table drawn as a grid of fitted columns laid out in the
+// direction of its cells. Sizes go through TextSizeMemo, so a text measured once at a width is
+// not measured again while lists scroll; the lines themselves are laid out only for painting and
+// hit-testing, and kept for the last width until released. Main thread (fonts).
+class DirectedLayout
+{
+public:
+    DirectedLayout();
+    explicit DirectedLayout(QString raw, QFont font = {}, std::optional<int> lineLimit = std::nullopt);
+    ~DirectedLayout();
+    DirectedLayout(DirectedLayout &&) noexcept;
+    DirectedLayout &operator=(DirectedLayout &&) noexcept;
+
+    const QString &raw() const { return m_raw; }
+    void setRaw(const QString &raw);
+    const QFont &font() const { return m_font; }
+    void setFont(const QFont &font);
+    // At most this many lines per block of text.
+    std::optional<int> lineLimit() const { return m_lineLimit; }
+    void setLineLimit(std::optional<int> lines);
+
+    // Nothing to draw (no piece, or only white space).
+    bool isEmpty() const;
+    int heightForWidth(int width) const;
+    // The widest piece laid out without wrapping.
+    qreal idealWidth() const;
+
+    // A span of the selectable characters, as positions of positionAt.
+    struct Selection
+    {
+        int from = 0;
+        int to = 0;
+        QColor background;
+        QColor foreground;
+    };
+    // Draws the text with its top left corner at `origin`, laid out at `width`; table rules and
+    // the head's fill come from the skin, links are drawn in the skin's accent.
+    void paint(QPainter &painter, QPointF origin, int width, const QColor &text,
+        const std::optional<Selection> &selection = std::nullopt) const;
+    // The link under a point (relative to the text's top left corner) at `width`; empty where
+    // there is none.
+    QUrl linkAt(QPointF point, int width) const;
+    // The character position nearest a point at `width`, counting the characters of every
+    // paragraph and table cell in order as selectedText does; for selection by dragging.
+    int positionAt(QPointF point, int width) const;
+    // The characters between two positions, in order, paragraphs and cells joined by line feeds.
+    QString selectedText(int from, int to) const;
+
+    // Drops the laid-out lines (sizes stay in the memo); the next paint lays out again.
+    void release() const;
+
+private:
+    struct Content;
+    struct Laid;
+    void rebuild();
+    void remember();
+    const Laid &laid(int width) const;
+
+    QString m_raw;
+    QFont m_font;
+    std::optional<int> m_lineLimit;
+    std::unique_ptr<Content> m_content;
+    mutable std::unique_ptr<Laid> m_laid;
+};

@@ -1,0 +1,394 @@
+#include <QAccessible>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "kit/appearance.h"
+#include "kit/appearance_host.h"
+#include "kit/skins.h"
+#include "net/session_link.h"
+#include "app/session.h"
+#include "app/shell_hooks.h"
+#include "app/surface.h"
+#include "chat/attachment_cache.h"
+#include "chat/bubble_accessible.h"
+#include "chat/bubble_delegate.h"
+#include "chat/chat_list_model.h"
+#include "chat/chat_store.h"
+#include "chat/chat_view.h"
+#include "chat/image_preview.h"
+#include "chat/video_links.h"
+#include "chat/transcript.h"
+#include "support/printers.h"
+#include "support/run_task.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject said(qint64 seq, const QString &role, const QString &text, QJsonObject more = {})
+{
+    QJsonObject message {{u"seq"_s, seq}, {u"role"_s, role}, {u"kind"_s, u"text"_s}, {u"text"_s, text},
+        {u"created_at"_s, 1700000000.0 + seq}};
+    for (auto it = more.begin(); it != more.end(); ++it)
+        message.insert(it.key(), it.value());
+    return message;
+}
+
+QByteArray pageOf(const QList<QJsonObject> &messages)
+{
+    QJsonArray list;
+    qint64 cursor = 0;
+    for (const QJsonObject &message : messages) {
+        list.append(message);
+        cursor = std::max<qint64>(cursor, message.value(u"seq"_s).toInteger());
+    }
+    return QJsonDocument(QJsonObject {{u"ok"_s, true}, {u"messages"_s, list}, {u"cursor"_s, cursor}})
+        .toJson(QJsonDocument::Compact);
+}
+
+class BubbleViewTest : public StandinTest
+{
+protected:
+    void SetUp() override
+    {
+        Session::shared();
+        StandinTest::SetUp();
+        ChatStore::resetForTesting();
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        ChatStore::resetForTesting();
+        Transcript::settleForTesting();
+        Surface::uninstall(Surface::Chat);
+        ShellHooks::resetForTesting();
+        Session::resetForTesting();
+        Defaults::remove(u"qv.lang"_s);
+        L::setCurrent(L::Language::En);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        Skins::forgetForTesting();
+        Appearance::resetForTesting();
+        StandinTest::TearDown();
+    }
+
+    ChatStore &store() { return ChatStore::shared(); }
+
+    ChatView &open(const QList<QJsonObject> &messages, QSize size = {520, 700})
+    {
+        signIn();
+        standin().setPage(u"webapi/messages"_s, pageOf(messages));
+        run(store().open());
+        m_view = std::make_unique<ChatView>(store());
+        m_view->resize(size);
+        m_view->show();
+        QCoreApplication::processEvents();
+        return *m_view;
+    }
+
+    QListView &list() { return *m_view->list(); }
+    QModelIndex indexOf(const QString &id) { return m_view->model()->index(m_view->model()->rowOf(id)); }
+
+    std::optional<BubbleDelegate::Control> control(const QString &id, const QString &identifier)
+    {
+        for (const BubbleDelegate::Control &candidate : m_view->delegate()->controls(indexOf(id))) {
+            if (candidate.identifier == identifier)
+                return candidate;
+        }
+        return std::nullopt;
+    }
+
+    // The time under the bubble: always the row's last control.
+    QRect footerOf(const QString &id) { return m_view->delegate()->controls(indexOf(id)).last().rect; }
+
+    std::unique_ptr<ChatView> m_view;
+};
+
+// ---- sides
+
+struct SideCase
+{
+    const char *name;
+    L::Language language;
+    Qt::LayoutDirection direction;
+};
+
+class BubbleSides : public BubbleViewTest, public testing::WithParamInterface<SideCase>
+{
+};
+
+TEST_P(BubbleSides, OwnMessagesAtTheRightEdgeTheAgentsAtTheLeft)
+{
+    L::setCurrent(GetParam().language);
+    QGuiApplication::setLayoutDirection(GetParam().direction);
+    open({said(1, u"user"_s, u"שלום, what is on today?"_s), said(2, u"assistant"_s, u"Two meetings."_s)});
+    const int middle = list().viewport()->width() / 2;
+    EXPECT_GT(footerOf(u"seq:1"_s).left(), middle);
+    EXPECT_LT(footerOf(u"seq:2"_s).right(), middle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BubbleSides,
+    testing::Values(SideCase {"english", L::Language::En, Qt::LeftToRight},
+        SideCase {"hebrew", L::Language::He, Qt::RightToLeft},
+        SideCase {"russian", L::Language::Ru, Qt::LeftToRight}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// ---- actions
+
+TEST_F(BubbleViewTest, ContinueTaskSetsTheTaskAsReplyTargetAndSavesIt)
+{
+    open({said(1, u"user"_s, u"Book it"_s),
+        said(2, u"assistant"_s, u"Booked the room. [attachment: f-none]"_s, {{u"task_no"_s, u"12"_s}})});
+    QAccessibleInterface *button
+        = BubbleAccessible::control(list(), u"seq:2"_s, u"chat.answer.continue.12"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), u"Continue task"_s);
+    ASSERT_NE(button->actionInterface(), nullptr);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(store().replyTo().has_value());
+    const ChatMessage target = ChatMessage::taskTarget(12, u"Booked the room."_s);
+    EXPECT_EQ(store().replyTo()->text, target.text);
+    EXPECT_EQ(store().replyTo()->replyRef, target.replyRef);
+}
+
+TEST_F(BubbleViewTest, AClickOnAPaintedButtonActsOnlyOverTheButton)
+{
+    open({said(2, u"assistant"_s, u"Done."_s, {{u"task_no"_s, u"7"_s}})});
+    const std::optional<BubbleDelegate::Control> button = control(u"seq:2"_s, u"chat.answer.continue.7"_s);
+    ASSERT_TRUE(button.has_value());
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, button->rect.bottomRight() + QPoint(30, 30));
+    EXPECT_FALSE(store().replyTo().has_value());
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, button->rect.center());
+    ASSERT_TRUE(store().replyTo().has_value());
+    EXPECT_EQ(store().replyTo()->replyRef, u"task:7"_s);
+}
+
+TEST_F(BubbleViewTest, CopyLeavesMarkersOutAndReplyKeepsTheWholeMessage)
+{
+    const QString text = u"See **the plan** [attachment: f1]"_s;
+    open({said(3, u"assistant"_s, text)});
+    m_view->delegate()->copy(indexOf(u"seq:3"_s));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"See the plan"_s);
+    m_view->delegate()->reply(indexOf(u"seq:3"_s));
+    ASSERT_TRUE(store().replyTo().has_value());
+    EXPECT_EQ(store().replyTo()->text, text);
+}
+
+TEST_F(BubbleViewTest, DraggingOverTheTextSelectsItForCopying)
+{
+    open({said(3, u"assistant"_s, u"Alpha beta gamma"_s)});
+    const QRect text = [&] {
+        for (const BubbleDelegate::Control &c : m_view->delegate()->controls(indexOf(u"seq:3"_s))) {
+            if (c.role == QAccessible::StaticText && c.label == u"Alpha beta gamma"_s)
+                return c.rect;
+        }
+        return QRect();
+    }();
+    ASSERT_FALSE(text.isEmpty());
+    const QPoint from(text.left() + 1, text.center().y());
+    const QPoint to(text.right() - 1, text.center().y());
+    QTest::mousePress(list().viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(
+        QEvent::MouseMove, to, list().viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(list().viewport(), &move);
+    QTest::mouseRelease(list().viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(m_view->delegate()->selectedText(), u"Alpha beta gamma"_s);
+    QTest::keyClick(&list(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Alpha beta gamma"_s);
+}
+
+// ---- files
+
+TEST_F(BubbleViewTest, AFileAlreadyStoredShowsAtOnceWithoutARequest)
+{
+    signIn();
+    const QString account = store().scope().storageKey(SessionLink::shared().currentUser());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    // The stand-in does not know this id: only the cache can show it.
+    ASSERT_TRUE(AttachmentCache::store(png, u"sent.png"_s, u"sent-1"_s, account));
+    open({said(4, u"user"_s, u"[attachment: sent-1]"_s)});
+    QAccessibleInterface *image = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        image = BubbleAccessible::control(list(), u"seq:4"_s, u"chat.image.sent-1"_s);
+        return image != nullptr;
+    }));
+    EXPECT_EQ(image->text(QAccessible::Name), u"Open image"_s);
+}
+
+TEST_F(BubbleViewTest, OutsizedMessagesAreDrawnWithoutStalling)
+{
+    QString markers;
+    for (int i = 0; i < 500; ++i)
+        markers += u"[attachment: m%1] "_s.arg(i);
+    QString wide = u"|"_s;
+    QString rule = u"|"_s;
+    QString cells = u"|"_s;
+    for (int column = 0; column < 200; ++column) {
+        wide += u" c%1 |"_s.arg(column);
+        rule += u"---|"_s;
+        cells += u" %1 |"_s.arg(column);
+    }
+    // A name of 300 characters with direction overrides in it.
+    const QString name = QString(150, u'n') + QChar(0x202E) + QString(149, u'x');
+    QJsonArray files {QJsonObject {{u"file_id"_s, u"long-name"_s}, {u"name"_s, name},
+        {u"mime"_s, u"application/pdf"_s}, {u"size"_s, 90 * 1024 * 1024}}};
+    QElapsedTimer clock;
+    clock.start();
+    open({said(1, u"assistant"_s, QString(1 << 20, u'a')), said(2, u"assistant"_s, markers),
+        said(3, u"assistant"_s, wide + u"\n"_s + rule + u"\n"_s + cells),
+        said(4, u"assistant"_s, u"A file"_s, {{u"attachments"_s, files}})});
+    list().verticalScrollBar()->setValue(0);
+    const QImage shot = m_view->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_EQ(m_view->delegate()->controls(indexOf(u"seq:2"_s)).size() > 500, true); // a control per file
+    EXPECT_LT(clock.elapsed(), 15000);
+}
+
+// ---- redraws and resting rows
+
+TEST_F(BubbleViewTest, ARowIsRedrawnOnlyWhenItsValueChanges)
+{
+    open({said(1, u"user"_s, u"one"_s), said(2, u"assistant"_s, u"two"_s)});
+    QSignalSpy changed(m_view->model(), &QAbstractItemModel::dataChanged);
+    store().setUnread(3); // a change of the store that no row shows
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.size(), 0);
+}
+
+TEST_F(BubbleViewTest, FarRowsRestAtTheirHeightAndComeBackNear)
+{
+    QList<QJsonObject> messages;
+    for (int seq = 1; seq <= 60; ++seq)
+        messages.append(said(seq, seq % 2 ? u"user"_s : u"assistant"_s,
+            u"Message %1 with enough words to take a couple of lines in a narrow chat."_s.arg(seq)));
+    // Never resting, whatever its distance: a message with a file.
+    messages[1] = said(2, u"assistant"_s, u"[attachment: kept-file]"_s);
+    open(messages, {360, 500});
+    QScrollBar *bar = list().verticalScrollBar();
+    const int range = bar->maximum();
+    ASSERT_GT(range, 2000);
+    ASSERT_EQ(bar->value(), range); // opened at the end
+    const QString top = m_view->model()->ids().at(m_view->model()->rowOf(u"earlier"_s) + 1);
+    EXPECT_TRUE(m_view->delegate()->resting(top)) << top.toStdString();
+    EXPECT_FALSE(m_view->delegate()->resting(u"seq:2"_s));
+    EXPECT_EQ(bar->maximum(), range); // resting rows keep their height
+
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_view->delegate()->resting(top));
+    EXPECT_EQ(bar->maximum(), range);
+}
+
+// ---- how it looks
+
+struct ShotCase
+{
+    const char *name;
+    L::Language language;
+    bool night;
+};
+
+class BubbleShots : public BubbleViewTest, public testing::WithParamInterface<ShotCase>
+{
+protected:
+    void SetUp() override
+    {
+        BubbleViewTest::SetUp();
+        m_folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
+        QDir().mkpath(m_folder);
+        L::setCurrent(GetParam().language);
+        QGuiApplication::setLayoutDirection(
+            GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
+        Appearance::pick(GetParam().night ? Appearance::Night : Appearance::Day);
+        Appearance::apply(GetParam().night ? u"night"_s : u"day"_s);
+        // Video thumbnails come from the stand-in, as every address of a test does.
+        Defaults::set(VideoLinks::thumbnailKey.toString(), standin().base().toString());
+    }
+    void TearDown() override
+    {
+        Defaults::remove(VideoLinks::thumbnailKey.toString());
+        BubbleViewTest::TearDown();
+    }
+
+    void shoot(QWidget &page, const QString &what)
+    {
+        QTest::qWait(qEnvironmentVariableIntValue("QV_SHOTS_WAIT") + 30);
+        const QString file
+            = m_folder + u"/bubbles-"_s + what + u"-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
+        EXPECT_TRUE(page.grab().save(file)) << file.toStdString();
+    }
+
+    AppearanceHost m_look;
+    QString m_folder;
+};
+
+TEST_P(BubbleShots, Grab)
+{
+    signIn(); // the demo chat, which ends with a message of every kind
+    ChatView page(store());
+    page.resize(760, 3000); // tall enough for the last cycle of the demo
+    page.show();
+    run(store().open(), 5000ms);
+    // Files, previews and thumbnails arrive from the stand-in.
+    QTest::qWait(1500);
+    shoot(page, u"demo"_s);
+    page.resize(760, 900);
+
+    // A turn the service refused, then one whose files are still on their way.
+    standin().answer(u"webapi/chat"_s, 422, R"({"ok":false,"error":"The message could not be processed"})",
+        "application/json", 1);
+    run(store().send(u"Please summarise the roof quotes"_s), 5000ms);
+    standin().delay(u"webapi/upload"_s, 3000, 2);
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0x3b, 0x82, 0xf6));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    store().attach(png, u"plan.png"_s, u"image/png"_s);
+    store().attach(QByteArray(96 * 1024, 'r'), u"quote-B.pdf"_s, u"application/pdf"_s);
+    QCoro::Task<> sending = store().send(u"Here are the plan and the quote"_s);
+    QTest::qWait(600);
+    shoot(page, u"pending"_s);
+
+    const QString account = store().scope().storageKey(SessionLink::shared().currentUser());
+    const std::optional<QString> stored = AttachmentCache::store(png, u"plan.png"_s, u"shot-plan"_s, account);
+    ASSERT_TRUE(stored);
+    ChatImagePreview *preview = ChatImagePreview::present(&page, *stored);
+    ASSERT_NE(preview, nullptr);
+    shoot(page, u"preview"_s);
+    preview->close();
+    run(std::move(sending), 10000ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, BubbleShots,
+    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"he_day", L::Language::He, false},
+        ShotCase {"en_night", L::Language::En, true}, ShotCase {"he_night", L::Language::He, true}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
