@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "standin/chat_query.h"
+#include "standin/chat_search_routes.h"
 #include "standin/chat_state.h"
 
 using namespace Qt::StringLiterals;
@@ -51,7 +52,12 @@ void ChatLive::install(Standin &standin, const Standin::Demo &demo)
     standin.socketRoute(
         u"webapi/ws"_s, [this](QWebSocket *socket, const Standin::Seen &seen) { adopt(socket, seen); });
     standin.route(u"webapi/runs/*"_s, [this](const Standin::Seen &seen) { return runOf(seen); });
-    standin.route(u"webapi/tasks/*"_s, [this](const Standin::Seen &seen) { return stop(seen); });
+    // A task's own page (its thread) and its stop share the path.
+    standin.route(u"webapi/tasks/*"_s, [this](const Standin::Seen &seen) {
+        if (std::optional<standin::Reply> thread = standin::taskThread(*m_chats, seen))
+            return *thread;
+        return stop(seen);
+    });
 }
 
 // ---- sockets

@@ -13,6 +13,7 @@
 #include "standin/chat_demo.h"
 #include "standin/chat_live.h"
 #include "standin/chat_query.h"
+#include "standin/chat_search_routes.h"
 #include "standin/chat_send.h"
 #include "standin/chat_state.h"
 #include "standin/chat_voice.h"
@@ -179,6 +180,7 @@ void chatRoutes(Standin &standin, const Standin::Demo &demo)
     standin.state<ChatVoice>().install(standin);
     chatFilesRoutes(standin, demo);
     videoRoutes(standin);
+    chatSearchRoutes(standin);
     seedChats(chats, demo);
 }
 

@@ -3,9 +3,11 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 #include "kit/design_view.h"
 
-class QStackedWidget;
+class PageStack;
 class SettingsView;
 
 // The settings column of the shell: the settings page at the root, with the design page (and
@@ -32,9 +34,6 @@ Q_SIGNALS:
     void depthChanged();
 
 private:
-    void push(QWidget *page, const QString &id);
-    void pop();
-
-    QStackedWidget *m_stack;
     SettingsView *m_root;
+    PageStack *m_stack;
 };

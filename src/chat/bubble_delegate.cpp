@@ -20,6 +20,7 @@
 
 #include "core/clock.h"
 #include "core/dates.h"
+#include "core/defaults.h"
 #include "core/lang.h"
 #include "core/markup.h"
 #include "core/open_address.h"
@@ -38,7 +39,11 @@
 #include "chat/local_attachment.h"
 #include "chat/reading_hold.h"
 #include "chat/remote_image.h"
+#include "chat/remote_image_look.h"
 #include "chat/stored_files.h"
+#include "chat/task_thread.h"
+#include "chat/task_trigger_sheet.h"
+#include "chat/thinking_bubble.h"
 #include "chat/upload_bar.h"
 #include "chat/upload_meter.h"
 #include "chat/video_card.h"
@@ -56,14 +61,20 @@ constexpr int insetX = 12;
 constexpr int insetY = 9;
 constexpr int sectionGap = 6;
 constexpr qreal bubbleRadius = 16;
-// Painted buttons: large enough for a pointer, smaller than a finger's target.
-constexpr int controlSide = 32;
+using RemoteImageLook::controlSide;
 // The list's own rows.
 constexpr int bottomHeight = 13;
-// The file chip.
-constexpr int chipWidth = 280;
-constexpr int chipPadding = 10;
 constexpr int quoteHeight = 30;
+
+using RemoteImageLook::advance;
+using RemoteImageLook::centred;
+using RemoteImageLook::drawSymbol;
+using RemoteImageLook::drawWrapped;
+using RemoteImageLook::fitted;
+using RemoteImageLook::loadingText;
+using RemoteImageLook::openImageText;
+using RemoteImageLook::saveCopyText;
+using RemoteImageLook::wrappedHeight;
 
 QFont textFont()
 {
@@ -96,67 +107,6 @@ Qt::LayoutDirection leanOf(const QString &text)
     return Markup::lean(text).value_or(false) ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-// The height of `text` wrapped at `width` in `font`, at most `lines` lines.
-int wrappedHeight(const QFont &font, const QString &text, int width, int lines)
-{
-    const QFontMetrics metrics(font);
-    const int full = metrics
-                         .boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20),
-                             int(Qt::TextWordWrap | Qt::TextWrapAnywhere), text)
-                         .height();
-    return std::min(full, lines * metrics.lineSpacing());
-}
-
-int advance(const QFont &font, const QString &text)
-{
-    return QFontMetrics(font).horizontalAdvance(text);
-}
-
-// Draws `text` wrapped in `rect`, from the edge where it begins, at most as many lines as fit.
-void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, const QFont &font,
-    const QColor &ink, Qt::LayoutDirection direction, bool elideMiddle = false)
-{
-    painter.save();
-    painter.setClipRect(rect);
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.setLayoutDirection(direction);
-    const QFontMetrics metrics(font);
-    const int lines = std::max(1, rect.height() / std::max(1, metrics.lineSpacing()));
-    QString shown = text;
-    if (elideMiddle && metrics.horizontalAdvance(text) > rect.width() * lines)
-        shown = metrics.elidedText(text, Qt::ElideMiddle, rect.width() * lines - metrics.averageCharWidth());
-    painter.drawText(rect,
-        int(QStyle::visualAlignment(direction, Qt::AlignLeading) | Qt::AlignTop | Qt::TextWordWrap
-            | Qt::TextWrapAnywhere),
-        shown);
-    painter.restore();
-}
-
-// A spinner: an arc that turns with the clock.
-void drawSpinner(QPainter &painter, const QRect &box, const QColor &ink)
-{
-    const int side = 18;
-    const QRectF ring(box.center().x() - side / 2.0, box.center().y() - side / 2.0, side, side);
-    const int angle = int(QDateTime::currentMSecsSinceEpoch() % 1000 * 360 / 1000);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(ring, -angle * 16, 270 * 16);
-    painter.restore();
-}
-
-void drawSymbol(QPainter &painter, const QRect &rect, const QString &name, const QColor &ink,
-    Qt::LayoutDirection direction = Qt::LeftToRight)
-{
-    Symbols::paint(painter, QRectF(rect), name, ink, direction);
-}
-
-QRect centred(const QRect &box, int side)
-{
-    return {box.center().x() - side / 2 + 1, box.center().y() - side / 2 + 1, side, side};
-}
-
 // The image drawn to fill `target`, cut where it overflows.
 void drawFilled(QPainter &painter, const QRect &target, const QImage &image)
 {
@@ -168,6 +118,12 @@ void drawFilled(QPainter &painter, const QRect &target, const QImage &image)
     const QRectF source(
         (image.width() - cut.width()) / 2, (image.height() - cut.height()) / 2, cut.width(), cut.height());
     painter.drawImage(QRectF(target), image, source);
+}
+
+// The button to the message that started a task, behind a device setting that is off at first.
+bool triggerShown()
+{
+    return Defaults::flag(u"qv.exp.taskTrigger"_s, false);
 }
 
 QString continueText()
@@ -188,21 +144,6 @@ QString playText()
 QString openInText()
 {
     return L::t(u"פתיחה ב־YouTube"_s, u"Open in YouTube"_s, u"Открыть в YouTube"_s);
-}
-
-QString openImageText()
-{
-    return L::t(u"פתיחת תמונה"_s, u"Open image"_s, u"Открыть изображение"_s);
-}
-
-QString saveCopyText()
-{
-    return L::t(u"שמירת עותק…"_s, u"Save a copy…"_s, u"Сохранить копию…"_s);
-}
-
-QString loadingText()
-{
-    return L::t(u"טוען…"_s, u"Loading…"_s, u"Загрузка…"_s);
 }
 
 ChatListModel::Kind kindOf(const QModelIndex &index)
@@ -241,6 +182,7 @@ struct BubbleDelegate::Geometry
     QRect quoteBar;
     QRect taskLabel;
     QRect taskContinue;
+    QRect taskTrigger; // empty unless the device setting shows the button
     QRect text;
     struct Card
     {
@@ -279,56 +221,6 @@ void dispose(QObject *object)
         object->deleteLater();
 }
 
-// The parts of a file chip inside its rectangle.
-struct ChipParts
-{
-    QRect open;
-    QRect icon;
-    QRect name;
-    QRect detail;
-    QRect save;
-};
-
-ChipParts chipParts(const QRect &chip, const QString &name, bool trailing)
-{
-    ChipParts parts;
-    const QRect inner = chip.adjusted(chipPadding, chipPadding, -chipPadding, -chipPadding);
-    parts.save = QRect(trailing ? inner.left() : inner.right() - controlSide + 1,
-        inner.center().y() - controlSide / 2, controlSide, controlSide);
-    parts.open = trailing
-        ? QRect(parts.save.right() + 4, chip.top(), chip.right() - parts.save.right() - 4, chip.height())
-        : QRect(chip.left(), chip.top(), parts.save.left() - 4 - chip.left(), chip.height());
-    const int iconSide = 22;
-    const int textWidth = inner.width() - controlSide - iconSide - 2 * 10;
-    const QFont nameFont = TextStyle::weighted(TextStyle::subheadline(), QFont::Medium);
-    const int nameHeight = wrappedHeight(nameFont, name, textWidth, 2);
-    const int detailHeight = QFontMetrics(TextStyle::caption2()).height();
-    const int column = nameHeight + 3 + detailHeight;
-    const int top = inner.center().y() - column / 2;
-    const int iconLeft = trailing ? inner.right() - iconSide + 1 : inner.left();
-    parts.icon = QRect(iconLeft, inner.center().y() - iconSide / 2, iconSide, iconSide);
-    const int textLeft = trailing ? parts.save.right() + 10 : parts.icon.right() + 10 + 1;
-    parts.name = QRect(textLeft, top, textWidth, nameHeight);
-    parts.detail = QRect(textLeft, top + nameHeight + 3, textWidth, detailHeight);
-    return parts;
-}
-
-int chipHeight(const QString &name, int width)
-{
-    const int textWidth = width - 2 * chipPadding - controlSide - 22 - 20;
-    const QFont nameFont = TextStyle::weighted(TextStyle::subheadline(), QFont::Medium);
-    const int column
-        = wrappedHeight(nameFont, name, textWidth, 2) + 3 + QFontMetrics(TextStyle::caption2()).height();
-    return 2 * chipPadding + std::max(controlSide, column);
-}
-
-QSize fitted(QSize size, int width)
-{
-    if (size.width() > width && size.width() > 0)
-        size = QSize(width, std::max(1, size.height() * width / size.width()));
-    return size;
-}
-
 // The local file's name chip.
 QSize localChip(const LocalAttachment &local, int width)
 {
@@ -336,27 +228,6 @@ QSize localChip(const LocalAttachment &local, int width)
     const int natural = 16 + 6 + advance(font, local.file().name) + 12;
     const int chip = std::min(width, natural);
     return {chip, std::max(controlSide, wrappedHeight(font, local.file().name, chip - 34, 2) + 12)};
-}
-
-QString retryLabel(const RemoteImage &remote)
-{
-    return remote.retryText();
-}
-
-QSize remoteSize(const RemoteImage &remote, int width)
-{
-    switch (remote.state()) {
-    case RemoteImage::State::Image:
-        return fitted(remote.shownSize(), width);
-    case RemoteImage::State::Failed:
-        return {std::min(width, 16 + 6 + advance(TextStyle::caption(), retryLabel(remote)) + 8), controlSide};
-    case RemoteImage::State::Waiting:
-        return {60, 40};
-    case RemoteImage::State::File:
-        break;
-    }
-    const int chip = std::min(width, chipWidth);
-    return {chip, chipHeight(remote.name(), chip)};
 }
 
 int cardHeight(const VideoCard &card, int width)
@@ -385,6 +256,18 @@ BubbleDelegate::BubbleDelegate(
     view->viewport()->installEventFilter(this);
     view->installEventFilter(this);
     view->viewport()->setMouseTracking(true);
+    // Lanes are opened as widgets by the delegate itself, never by a click.
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(&store, &ChatStore::changed, this, [this] {
+        if (!m_model || !m_store)
+            return;
+        for (auto it = m_lanes.cbegin(); it != m_lanes.cend(); ++it) {
+            if (!*it)
+                continue;
+            const std::optional<qint64> number = ThinkingBubble::task((*it)->lane());
+            (*it)->setLane((*it)->lane(), number && m_store->cancellingTasks().contains(*number));
+        }
+    });
 
     // A changed value lays its row out again; its files and videos are kept when they are the same.
     connect(&model, &QAbstractItemModel::dataChanged, this,
@@ -573,13 +456,13 @@ void BubbleDelegate::layOut(Row &row, int width) const
         want(2 + 6 + advance(TextStyle::caption2(), row.quote) + 1);
     if (s.task)
         want(advance(TextStyle::weighted(TextStyle::caption2(), QFont::Bold), taskText(*s.task)) + 4
-            + controlSide);
+            + (triggerShown() ? 4 + controlSide : 0) + controlSide);
     if (!row.text.isEmpty())
         want(int(std::ceil(row.text.idealWidth())) + 1);
     if (!row.videos.empty())
         want(VideoCard::width);
     for (const auto &remote : row.remote)
-        want(remoteSize(*remote, maxInner).width());
+        want(RemoteImageLook::size(*remote, maxInner).width());
     for (qsizetype i = 0; i < qsizetype(row.local.size()); ++i) {
         const LocalAttachment &local = row.local[size_t(i)];
         want(local.picture().isNull() ? localChip(local, maxInner).width() : local.shownSize().width());
@@ -624,9 +507,12 @@ void BubbleDelegate::layOut(Row &row, int width) const
         const QFont font = TextStyle::weighted(TextStyle::caption2(), QFont::Bold);
         const int labelWidth = advance(font, taskText(*s.task));
         const int top = next(controlSide);
-        const int x = place(labelWidth + 4 + controlSide);
+        const bool trigger = triggerShown();
+        const int x = place(labelWidth + 4 + controlSide + (trigger ? 4 + controlSide : 0));
         g.taskLabel = QRect(x, top, labelWidth, controlSide);
         g.taskContinue = QRect(x + labelWidth + 4, top, controlSide, controlSide);
+        if (trigger)
+            g.taskTrigger = QRect(g.taskContinue.right() + 1 + 4, top, controlSide, controlSide);
     }
     if (!row.text.isEmpty()) {
         const int height = row.text.heightForWidth(inner);
@@ -657,7 +543,7 @@ void BubbleDelegate::layOut(Row &row, int width) const
         g.videos.push_back(c);
     }
     for (const auto &remote : row.remote) {
-        const QSize size = remoteSize(*remote, inner);
+        const QSize size = RemoteImageLook::size(*remote, inner);
         g.remote.push_back(QRect(place(size.width()), next(size.height()), size.width(), size.height()));
     }
     for (qsizetype i = 0; i < qsizetype(row.local.size()); ++i) {
@@ -796,6 +682,11 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &
     rest.widthChanged(width);
     if (const std::optional<double> space = rest.space(textSize()))
         return {width, int(std::lround(*space))};
+    if (ThinkingBubble *open = lane(id)) {
+        const int height = open->heightForWidth(width);
+        rest.measured(textSize(), width, height);
+        return {width, height};
+    }
     Row *row = rowOf(index);
     if (!row)
         return {width, 0};
@@ -814,6 +705,8 @@ void BubbleDelegate::paint(
     const auto rest = m_resting.constFind(id);
     if (rest != m_resting.cend() && rest->space(textSize()))
         return;
+    if (lane(id))
+        return; // the lane's widget draws itself
     Row *row = rowOf(index);
     if (!row)
         return;
@@ -861,6 +754,8 @@ void BubbleDelegate::paint(
         painter->drawText(at(g.taskLabel), int(Qt::AlignLeft | Qt::AlignVCenter), taskText(*s.task));
         drawSymbol(
             *painter, centred(at(g.taskContinue), 14), u"arrowshape.turn.up.right"_s, colour(skin.accent));
+        if (!g.taskTrigger.isEmpty())
+            drawSymbol(*painter, centred(at(g.taskTrigger), 14), u"text.bubble"_s, colour(skin.accent));
     }
     if (!g.text.isEmpty()) {
         std::optional<DirectedLayout::Selection> selection;
@@ -908,46 +803,9 @@ void BubbleDelegate::paint(
     for (size_t i = 0; i < row->remote.size() && i < g.remote.size(); ++i) {
         const RemoteImage &remote = *row->remote[i];
         const QRect box = at(g.remote[i]);
-        switch (remote.state()) {
-        case RemoteImage::State::Image: {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(box), 10, 10);
-            painter->save();
-            painter->setClipPath(shape, Qt::IntersectClip);
-            painter->drawImage(QRectF(box), remote.picture());
-            painter->restore();
-            break;
-        }
-        case RemoteImage::State::Waiting:
-            drawSpinner(*painter, box, colour(skin.faint));
-            if (!m_spin.isActive())
-                m_spin.start();
-            break;
-        case RemoteImage::State::Failed:
-            drawSymbol(*painter, QRect(box.left(), box.center().y() - 8, 16, 16), u"arrow.clockwise"_s,
-                colour(skin.accent));
-            painter->setFont(TextStyle::caption());
-            painter->setPen(colour(skin.accent));
-            painter->drawText(box.adjusted(22, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter),
-                QFontMetrics(TextStyle::caption())
-                    .elidedText(retryLabel(remote), Qt::ElideMiddle, box.width() - 22));
-            break;
-        case RemoteImage::State::File: {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(colour(skin.accent.opacity(0.06)));
-            painter->drawRoundedRect(QRectF(box), 12, 12);
-            const ChipParts parts = chipParts(box, remote.name(), false);
-            drawSymbol(
-                *painter, parts.icon, remote.isAudio() ? u"waveform"_s : u"doc.fill"_s, colour(skin.accent));
-            drawWrapped(*painter, parts.name, remote.name(),
-                TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), colour(skin.text),
-                leanOf(remote.name()), true);
-            drawWrapped(*painter, parts.detail, remote.detail(), TextStyle::caption2(), colour(skin.dim),
-                Qt::LeftToRight);
-            drawSymbol(*painter, centred(parts.save, 16), u"square.and.arrow.up"_s, colour(skin.accent));
-            break;
-        }
-        }
+        RemoteImageLook::paint(*painter, box, remote);
+        if (remote.state() == RemoteImage::State::Waiting && !m_spin.isActive())
+            m_spin.start();
     }
     for (size_t i = 0; i < row->local.size() && i < g.local.size(); ++i) {
         const LocalAttachment &local = row->local[i];
@@ -1046,6 +904,13 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
                 store->setReplyTo(ChatMessage::taskTarget(number, clean));
                 store->saveComposer();
             }});
+        if (!g.taskTrigger.isEmpty()) {
+            out.append({u"chat.answer.trigger."_s + QString::number(number), TaskThread::buttonLabel(),
+                QAccessible::Button, at(g.taskTrigger), [store, number, window] {
+                    if (store && window)
+                        TaskTriggerSheet::open(window->window(), *store, number);
+                }});
+        }
     }
     if (!g.text.isEmpty())
         out.append({QString(), plainOf(*s.text), QAccessible::StaticText, at(g.text), {}});
@@ -1078,14 +943,14 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
             out.append({u"chat.file.loading."_s + fileID, loadingText(), QAccessible::Animation, box, {}});
             break;
         case RemoteImage::State::Failed:
-            out.append(
-                {u"chat.file.retry."_s + fileID, retryLabel(*remote), QAccessible::Button, box, [remote] {
-                     if (remote)
-                         remote->retry();
-                 }});
+            out.append({u"chat.file.retry."_s + fileID, RemoteImageLook::retryLabel(*remote),
+                QAccessible::Button, box, [remote] {
+                    if (remote)
+                        remote->retry();
+                }});
             break;
         case RemoteImage::State::File: {
-            const ChipParts parts = chipParts(box, remote->name(), false);
+            const RemoteImageLook::Parts parts = RemoteImageLook::parts(box, *remote);
             const QString mime = remote->source().mime;
             out.append({u"chat.file."_s + fileID, remote->name() + u", "_s + remote->detail(),
                 QAccessible::Button, parts.open, [remote, window, mime] {
@@ -1163,10 +1028,17 @@ void BubbleDelegate::settle()
         const bool wasResting = rest.resting();
         rest.nearnessChanged(RestingRow::near(-rect.top(), viewHeight - rect.top(), rect.height()),
             RestingRow::restable(*source, *m_store, m_hold));
-        if (rest.space(textSize()))
+        const QModelIndex index = m_model->index(at);
+        if (rest.space(textSize())) {
             drop(id);
-        else if (wasResting)
-            m_view->viewport()->update(rect);
+            if (source->isLane() && m_view->isPersistentEditorOpen(index))
+                m_view->closePersistentEditor(index);
+        } else {
+            if (wasResting)
+                m_view->viewport()->update(rect);
+            if (source->isLane() && !m_view->isPersistentEditorOpen(index))
+                m_view->openPersistentEditor(index);
+        }
     }
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (present.contains(it.key()))
@@ -1182,6 +1054,60 @@ void BubbleDelegate::settle()
     }
     if (m_selection && !present.contains(m_selection->row))
         m_selection.reset();
+}
+
+ThinkingBubble *BubbleDelegate::lane(const QString &id) const
+{
+    const auto found = m_lanes.constFind(id);
+    return found == m_lanes.cend() ? nullptr : found->data();
+}
+
+QWidget *BubbleDelegate::createEditor(
+    QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const ChatRow *source = m_model ? m_model->chatRow(index.row()) : nullptr;
+    if (!source || !source->lane() || !m_store)
+        return nullptr;
+    const ChatLane &shown = *source->lane();
+    const std::optional<qint64> number = ThinkingBubble::task(shown);
+    auto *bubble
+        = new ThinkingBubble(*m_store, shown, number && m_store->cancellingTasks().contains(*number), parent);
+    const QString id = m_model->ids().at(index.row());
+    bubble->setObjectName(rowIdentifier(id));
+    m_lanes.insert(id, bubble);
+    auto *self = const_cast<BubbleDelegate *>(this);
+    connect(bubble, &ThinkingBubble::expandAsked, self, [self, id] {
+        if (self->onExpand)
+            self->onExpand(id);
+    });
+    connect(bubble, &ThinkingBubble::pinChanged, self, [self, id](bool pinned) {
+        if (self->onPin)
+            self->onPin(id, pinned);
+    });
+    connect(bubble, &ThinkingBubble::heightChanged, self, [self, id] { self->remeasure(id); });
+    connect(bubble, &QObject::destroyed, self, [self, id, bubble] {
+        if (self->m_lanes.value(id) == bubble || self->m_lanes.value(id).isNull())
+            self->m_lanes.remove(id);
+    });
+    // The row's measured height changes from the painted estimate to the widget's.
+    QTimer::singleShot(0, self, [self, id] { self->remeasure(id); });
+    return bubble;
+}
+
+void BubbleDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *bubble = qobject_cast<ThinkingBubble *>(editor);
+    const ChatRow *source = m_model ? m_model->chatRow(index.row()) : nullptr;
+    if (!bubble || !source || !source->lane() || !m_store)
+        return;
+    const std::optional<qint64> number = ThinkingBubble::task(*source->lane());
+    bubble->setLane(*source->lane(), number && m_store->cancellingTasks().contains(*number));
+}
+
+void BubbleDelegate::updateEditorGeometry(
+    QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
 }
 
 bool BubbleDelegate::resting(const QString &id) const

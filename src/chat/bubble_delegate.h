@@ -17,6 +17,7 @@ class ChatListModel;
 class ChatStore;
 class QListView;
 class ReadingHold;
+class ThinkingBubble;
 
 // Draws the chat's rows: a message as a framed bubble (the user's own at the right edge, the
 // agent's at the left, in every language) holding, top to bottom, the quoted message, the task
@@ -39,6 +40,20 @@ public:
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
+    // A run's lane is a live widget of its row (its panels scroll inside), opened while the row
+    // is near and closed when it rests.
+    QWidget *createEditor(
+        QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void updateEditorGeometry(
+        QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // What the list does when a lane asks to be brought into view, and when a lane's panels open
+    // or all close (`pinned`), by the lane row's id.
+    std::function<void(const QString &id)> onExpand;
+    std::function<void(const QString &id, bool pinned)> onPin;
+    // The lane widget of row `id`, while it is open.
+    ThinkingBubble *lane(const QString &id) const;
 
     // One painted control: what a click inside `rect` (viewport coordinates) does, and what the
     // screen reader is told of it.
@@ -92,6 +107,7 @@ private:
     const ReadingHold &m_hold;
     mutable QHash<QString, std::shared_ptr<Row>> m_rows;
     mutable QHash<QString, RestingRow> m_resting;
+    mutable QHash<QString, QPointer<ThinkingBubble>> m_lanes;
     // Spinners turn and delivery lines pass their thresholds while they are on screen.
     mutable QTimer m_spin;
     mutable QTimer m_statusTimer;

@@ -29,6 +29,7 @@
 #include "kit/ink.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
+#include "kit/symbol_button.h"
 #include "kit/symbol_view.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -38,6 +39,7 @@
 #include "app/surface.h"
 #include "chat/bubble_accessible.h"
 #include "chat/bubble_delegate.h"
+#include "chat/chat_search_sheet.h"
 #include "chat/chat_list_model.h"
 #include "chat/chat_store.h"
 #include "chat/composer_bar.h"
@@ -207,6 +209,17 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
     m_readout = new ChatReadout(m_titleBar);
     connect(m_readout, &QAbstractButton::clicked, this, &ChatView::readoutTapped);
     m_titleBar->addTrailing(m_readout);
+    auto *search = new SymbolButton(
+        u"magnifyingglass"_s, 16, [] { return Skins::current().accent; }, m_titleBar);
+    search->setObjectName(u"chat.search"_s);
+    search->setAccessibleName(ChatSearchSheet::buttonLabel());
+    search->setToolTip(search->accessibleName());
+    search->setFrame({36, 32});
+    connect(search, &QAbstractButton::clicked, this, [this] {
+        if (m_store)
+            ChatSearchSheet::open(this, *m_store);
+    });
+    m_titleBar->addTrailing(search);
     m_banner = new BannerLine(m_bannerText, this);
     m_bannerText->setObjectName(u"chat.banner.text"_s);
 
@@ -216,6 +229,19 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
     m_list->viewport()->setObjectName(u"chat.rows"_s);
     m_list->setModel(m_model);
     m_delegate = new BubbleDelegate(m_list, *m_model, store, m_hold);
+    // A lane the reader opens: the list stops following the end, the composer lets the keyboard
+    // go, and the lane comes to the top on the next turn; an open lane never rests.
+    m_delegate->onExpand = [this](const QString &id) {
+        perform(m_window.setAtEnd(false, rows()));
+        m_list->setFocus(Qt::OtherFocusReason);
+        perform(ChatScroll {id, ChatScroll::Edge::Top, true, 0});
+    };
+    m_delegate->onPin = [this](const QString &id, bool pinned) {
+        if (pinned)
+            m_hold.pinned.insert(id);
+        else
+            m_hold.pinned.remove(id);
+    };
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);

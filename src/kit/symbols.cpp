@@ -73,6 +73,13 @@ const QHash<QString, Row> &table()
             {u"doc.on.doc"_s, {u":/icons/files.svg"_s}},
             {u"clock"_s, {u":/icons/clock.svg"_s}},
             {u"icloud.slash"_s, {u":/icons/cloud-slash.svg"_s}},
+            // The run lanes' and the search's.
+            {u"wrench.and.screwdriver"_s, {u":/icons/tools.svg"_s}},
+            {u"stop.circle"_s, {u":/icons/stop-circle.svg"_s}},
+            {u"checkmark.circle"_s, {u":/icons/check-circle.svg"_s}},
+            {u"arrow.turn.down.right"_s, {u":/icons/arrow-return-right.svg"_s, true}},
+            {u"text.bubble"_s, {u":/icons/chat-left-quote.svg"_s}},
+            {u"magnifyingglass"_s, {u":/icons/search.svg"_s}},
             // The shell's pages and their neighbours.
             {u"bubble.left.and.bubble.right"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"bubble.left.and.bubble.right.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},

@@ -30,6 +30,7 @@
 #include "chat/chat_store.h"
 #include "chat/chat_view.h"
 #include "chat/image_preview.h"
+#include "chat/task_trigger_sheet.h"
 #include "chat/video_links.h"
 #include "chat/transcript.h"
 #include "support/printers.h"
@@ -165,6 +166,26 @@ TEST_F(BubbleViewTest, ContinueTaskSetsTheTaskAsReplyTargetAndSavesIt)
     const ChatMessage target = ChatMessage::taskTarget(12, u"Booked the room."_s);
     EXPECT_EQ(store().replyTo()->text, target.text);
     EXPECT_EQ(store().replyTo()->replyRef, target.replyRef);
+}
+
+TEST_F(BubbleViewTest, TheTaskTriggerShowsOnlyBehindItsSettingAndOpensTheSheet)
+{
+    open({said(2, u"assistant"_s, u"Done."_s, {{u"task_no"_s, u"7"_s}})});
+    EXPECT_FALSE(control(u"seq:2"_s, u"chat.answer.trigger.7"_s).has_value());
+
+    Defaults::set(u"qv.exp.taskTrigger"_s, true);
+    QAccessibleInterface *button = nullptr;
+    // The row laid out again reads the setting afresh.
+    const QModelIndex index = indexOf(u"seq:2"_s);
+    Q_EMIT m_view->model()->dataChanged(index, index);
+    ASSERT_TRUE(waitUntil([&] {
+        button = BubbleAccessible::control(list(), u"seq:2"_s, u"chat.answer.trigger.7"_s);
+        return button != nullptr;
+    }));
+    EXPECT_EQ(button->text(QAccessible::Name), u"The message that started this task"_s);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_NE(m_view->window()->findChild<TaskTriggerSheet *>(), nullptr);
+    Defaults::remove(u"qv.exp.taskTrigger"_s);
 }
 
 TEST_F(BubbleViewTest, AClickOnAPaintedButtonActsOnlyOverTheButton)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/chat_scope.h"
+
+// The step progress of a run's task inside its lane belongs to the tasks feature, which comes
+// later in the build order: it fills these hooks from its install(). Until then a lane keeps an
+// empty step line of the usual height and has no step list.
+namespace LaneSteps {
+
+inline constexpr int lineHeight = 28;
+
+struct Line
+{
+    std::optional<qint64> number; // the task, when the lane has one
+    QString run;
+    QString path; // the tasks page to watch, in the chat's scope
+    bool live = true;
+};
+
+struct Hooks
+{
+    // Whether a line is known for the task or run (a finished lane shows its line only then).
+    std::function<bool(std::optional<qint64> number, const QString &run)> known;
+    // The step line; `opened` reports the user opening or closing the step list.
+    std::function<QWidget *(const Line &line, std::function<void(bool)> opened, QWidget *parent)> line;
+    // The step list, loaded when made.
+    std::function<QWidget *(
+        std::optional<qint64> number, const QString &run, const ChatScope &scope, QWidget *parent)>
+        list;
+};
+
+Hooks &hooks();
+
+} // namespace LaneSteps

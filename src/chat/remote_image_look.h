@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class RemoteImage;
+
+// How one service file is drawn, wherever it is shown: the painted bubble and the widget rows
+// of a task's thread draw it through here, so both look and measure alike.
+namespace RemoteImageLook {
+
+// Painted buttons: large enough for a pointer, smaller than a finger's target.
+constexpr int controlSide = 32;
+
+// The parts of a file chip inside its rectangle: the opening area, the icon, the two text lines
+// and the save button.
+struct Parts
+{
+    QRect open;
+    QRect icon;
+    QRect name;
+    QRect detail;
+    QRect save;
+};
+
+// The size the file takes in its present state, at most `width` wide.
+QSize size(const RemoteImage &remote, int width);
+// Draws the file's present state in `box`, a box of size().
+void paint(QPainter &painter, const QRect &box, const RemoteImage &remote);
+// The chip's parts when the file is shown as a chip in `box`.
+Parts parts(const QRect &box, const RemoteImage &remote);
+// What the file's controls are called for screen readers.
+QString openImageText();
+QString saveCopyText();
+QString loadingText();
+// What the retry button says.
+QString retryLabel(const RemoteImage &remote);
+
+// Drawing helpers the bubble shares.
+// The height of `text` wrapped at `width` in `font`, at most `lines` lines.
+int wrappedHeight(const QFont &font, const QString &text, int width, int lines);
+int advance(const QFont &font, const QString &text);
+// Draws `text` wrapped in `rect`, from the edge where it begins, at most as many lines as fit.
+void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, const QFont &font,
+    const QColor &ink, Qt::LayoutDirection direction, bool elideMiddle = false);
+// A spinner: an arc that turns with the clock.
+void drawSpinner(QPainter &painter, const QRect &box, const QColor &ink);
+void drawSymbol(QPainter &painter, const QRect &rect, const QString &name, const QColor &ink,
+    Qt::LayoutDirection direction = Qt::LeftToRight);
+QRect centred(const QRect &box, int side);
+// `size` scaled down to `width` when wider, keeping its shape.
+QSize fitted(QSize size, int width);
+
+} // namespace RemoteImageLook

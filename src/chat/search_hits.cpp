@@ -1,0 +1,59 @@
+#include "search_hits.h"
+
+#include <QHashFunctions>
+#include <QUrl>
+
+#include "core/chat_scope.h"
+#include "core/numbers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A query's sub-delimiters and path characters may stay as they are; the ones that would end the
+// phrase or change its meaning ("&", "+", "=", "?", "#") are escaped with everything else.
+const QByteArray keptInQuery = QByteArrayLiteral("!$'()*,/:;@");
+
+} // namespace
+
+SearchHit SearchHit::decode(const Json &json)
+{
+    Fields<SearchHit> f(json);
+    return {f.lax<qint64>(u"seq"_s), f.lax<QString>(u"role"_s), f.lax<QString>(u"text"_s),
+        f.lax<double>(u"created_at"_s), f.opt<QString>(u"task_no"_s)};
+}
+
+std::optional<qint64> SearchHit::task() const
+{
+    if (!taskNo)
+        return std::nullopt;
+    const std::optional<qint64> number = Numbers::decimal(*taskNo);
+    if (!number || *number <= 0)
+        return std::nullopt;
+    return number;
+}
+
+size_t qHash(const SearchHit &hit, size_t seed) noexcept
+{
+    return qHashMulti(seed, hit.seq, hit.role, hit.text, hit.createdAt, hit.taskNo.has_value(),
+        hit.taskNo.value_or(QString()));
+}
+
+SearchReply SearchReply::decode(const Json &json)
+{
+    Fields<SearchReply> f(json);
+    return {f.req<QList<SearchHit>>(u"hits"_s)};
+}
+
+namespace SearchHits {
+
+QString path(const QString &query, const ChatScope &scope)
+{
+    const QString phrase = query.trimmed();
+    // A lone surrogate has no UTF-8 form: the phrase goes empty rather than as a guess.
+    const QByteArray encoded
+        = QStringView(phrase).isValidUtf16() ? QUrl::toPercentEncoding(phrase, keptInQuery) : QByteArray();
+    return scope.path(u"webapi/messages/search?q="_s + QString::fromLatin1(encoded));
+}
+
+} // namespace SearchHits

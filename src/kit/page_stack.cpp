@@ -1,0 +1,170 @@
+#include "kit/page_stack.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/lang.h"
+#include "kit/look_store.h"
+#include "kit/skins.h"
+#include "kit/symbols.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The bar over a pushed page: back at the leading end, the page's title in the middle.
+class BackBar : public QWidget
+{
+public:
+    BackBar(const QString &id, const QString &backText, const QString &title, QWidget *parent)
+        : QWidget(parent)
+        , back(new QToolButton(this))
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 6, 14, 2);
+        back->setObjectName(id + u".back"_s);
+        back->setAccessibleName(id + u".back"_s);
+        back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        back->setAutoRaise(true);
+        back->setCursor(Qt::PointingHandCursor);
+        back->setText(backText);
+        back->setFont(TextStyle::body());
+        Tint::text(back, &Skin::accent);
+        auto reicon = [this] {
+            back->setIcon(QIcon(Symbols::pixmap(
+                u"chevron.backward"_s, 32, Skins::current().accent.resolve(), 1.0, back->layoutDirection())));
+        };
+        reicon();
+        connect(&LookStore::shared(), &LookStore::changed, back, reicon);
+        Tint::repaint(this);
+        row->addWidget(back, 0, Qt::AlignLeading | Qt::AlignVCenter);
+        if (title.isEmpty()) {
+            row->addStretch(1);
+            return;
+        }
+        // Centred on the bar, not on what the back button leaves of it: an equal stretch on
+        // either side would shift a title by the width of the back text.
+        auto *heading = new QLabel(title, this);
+        heading->setObjectName(id + u".title"_s);
+        heading->setFont(TextStyle::weighted(TextStyle::body(), QFont::DemiBold));
+        heading->setAlignment(Qt::AlignCenter);
+        heading->setTextFormat(Qt::PlainText);
+        Tint::text(heading, &Skin::text);
+        row->addStretch(1);
+        m_heading = heading;
+    }
+    QToolButton *back;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Skins::current().shell.resolve());
+    }
+    void resizeEvent(QResizeEvent *) override { placeHeading(); }
+    void showEvent(QShowEvent *) override { placeHeading(); }
+
+private:
+    void placeHeading()
+    {
+        if (!m_heading)
+            return;
+        // Kept clear of the back button, whichever end it stands at.
+        const int room = std::max(0, width() - 2 * (back->width() + 16));
+        const int textWidth = std::min(room, m_heading->sizeHint().width());
+        m_heading->setGeometry((width() - textWidth) / 2, 0, textWidth, height());
+    }
+
+    QLabel *m_heading = nullptr;
+};
+
+} // namespace
+
+PageStack::PageStack(QWidget *root, QString rootTitle, QString id, QWidget *parent)
+    : QWidget(parent)
+    , m_id(std::move(id))
+    , m_stack(new QStackedWidget(this))
+    , m_root(root)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins({});
+    column->addWidget(m_stack);
+    root->setParent(m_stack);
+    m_stack->addWidget(root);
+    m_entries.append({root, root, std::move(rootTitle)});
+}
+
+int PageStack::depth() const
+{
+    return int(m_entries.size()) - 1;
+}
+
+QWidget *PageStack::current() const
+{
+    return m_entries.last().page;
+}
+
+QString PageStack::title() const
+{
+    return m_entries.last().title;
+}
+
+void PageStack::push(QWidget *page, QString title, QString pageId)
+{
+    auto *frame = new QWidget(m_stack);
+    if (!pageId.isEmpty())
+        frame->setObjectName(m_id + u".pushed."_s + pageId);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins({});
+    column->setSpacing(0);
+    const QString below = m_entries.last().title;
+    auto *bar
+        = new BackBar(m_id, below.isEmpty() ? L::t(u"חזרה"_s, u"Back"_s, u"Назад"_s) : below, title, frame);
+    column->addWidget(bar);
+    page->setParent(frame);
+    column->addWidget(page, 1);
+    // The button that asks is inside the frame that goes; the frame is deleted later, so its
+    // click handling finishes first.
+    connect(bar->back, &QToolButton::clicked, this, &PageStack::pop);
+    m_stack->addWidget(frame);
+    m_entries.append({page, frame, std::move(title)});
+    m_stack->setCurrentWidget(frame);
+    page->show();
+    Q_EMIT currentChanged();
+}
+
+void PageStack::pop()
+{
+    if (depth() == 0)
+        return;
+    removeTop();
+    m_stack->setCurrentWidget(m_entries.last().frame);
+    Q_EMIT currentChanged();
+}
+
+void PageStack::popToRoot()
+{
+    if (depth() == 0)
+        return;
+    while (depth() > 0)
+        removeTop();
+    m_stack->setCurrentWidget(m_root);
+    Q_EMIT currentChanged();
+}
+
+void PageStack::removeTop()
+{
+    QWidget *frame = m_entries.takeLast().frame;
+    m_stack->removeWidget(frame);
+    frame->hide();
+    frame->deleteLater();
+}

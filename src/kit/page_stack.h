@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QStackedWidget;
+
+// A column of pages where each new page goes over the one before it under a bar that leads back:
+// the bar's back button names the page below by its title and pops; the page's own title, when
+// it has one, stands in the middle of the bar. The root page has no bar.
+class PageStack : public QWidget
+{
+    Q_OBJECT
+public:
+    // `id` names the parts for tests and screen readers: "<id>.back" for the back button of each
+    // bar, "<id>.pushed.<page id>" for a pushed page with its bar.
+    PageStack(QWidget *root, QString rootTitle, QString id, QWidget *parent = nullptr);
+
+    // Takes the page over. An empty title draws no title in the bar (a page that heads itself).
+    void push(QWidget *page, QString title, QString pageId = {});
+    // Back by one; the root stays.
+    void pop();
+    void popToRoot();
+
+    // Pages over the root.
+    int depth() const;
+    // The page on top, the root when nothing is pushed.
+    QWidget *current() const;
+    QWidget *root() const { return m_root; }
+    QString title() const;
+
+Q_SIGNALS:
+    void currentChanged();
+
+private:
+    struct Entry
+    {
+        QWidget *page;
+        QWidget *frame; // the page itself for the root, its frame with the bar otherwise
+        QString title;
+    };
+    void removeTop();
+
+    QString m_id;
+    QStackedWidget *m_stack;
+    QWidget *m_root;
+    QList<Entry> m_entries;
+};
