@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -11,11 +12,16 @@
 #include "core/word.h"
 #include "kit/skins.h"
 #include "app/session.h"
+#include "chat/chat_list_model.h"
 #include "chat/chat_store.h"
+#include "chat/chat_view.h"
+#include "chat/bubble_delegate.h"
 #include "chat/thinking_bubble.h"
 #include "chat/tool_activity_row.h"
 #include "chat/transcript.h"
+#include "standin/chat_live.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -239,6 +245,59 @@ TEST_F(LaneTest, OpeningPartsPinsTheLaneAndAsksToBeSeen)
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->expanded());
     EXPECT_TRUE(bubble.openTools().contains(u"t1"_s));
+}
+
+TEST_F(LaneTest, AnOutsizedRunStaysQuick)
+{
+    ChatLane lane = laneOf(u"#5"_s);
+    for (int i = 0; i < 999; ++i)
+        lane.summaries.append(u"Thought %1 about the roof quotes"_s.arg(i));
+    lane.summaries.append(QString(100 * 1024, u'x'));
+    for (int i = 0; i < 500; ++i)
+        lane.tools.append(tool(u"t%1"_s.arg(i), u"tool %1"_s.arg(i), u"detail %1"_s.arg(i)));
+    QElapsedTimer clock;
+    clock.start();
+    ThinkingBubble bubble(store(), lane, false);
+    bubble.setExpanded(true);
+    bubble.resize(640, bubble.heightForWidth(640));
+    EXPECT_FALSE(bubble.grab().isNull());
+    // A window of thoughts and fixed-height panels: the row does not grow with the run.
+    EXPECT_LT(bubble.heightForWidth(640), 800);
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST_F(LaneTest, OpeningALaneInTheChatPinsItInTheReadingHold)
+{
+    standin().setPage(u"webapi/messages"_s,
+        R"({"ok":true,"cursor":1,"messages":[{"seq":1,"role":"user","kind":"text","text":"Compare the quotes","created_at":1700000000}]})");
+    run(store().open());
+    ChatView view(store());
+    view.resize(600, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    ChatLive::Script script;
+    script.runId = u"run_pin"_s;
+    script.laneNo = 77;
+    script.deltas = {u"Reading the quotes"_s, u"Reading the quotes\nComparing"_s};
+    script.paceMs = 40;
+    standin().state<ChatLive>().play(u"demo"_s, u"main"_s, script);
+    QString id;
+    ThinkingBubble *bubble = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int row = 0; row < view.model()->rowCount(); ++row) {
+                if (view.model()->kind(row) == ChatListModel::Kind::Lane)
+                    id = view.model()->ids().at(row);
+            }
+            bubble = id.isEmpty() ? nullptr : view.delegate()->lane(id);
+            return bubble != nullptr;
+        },
+        4000));
+    bubble->setExpanded(true);
+    EXPECT_TRUE(view.hold().pinned.contains(id));
+    EXPECT_FALSE(view.chatWindow().atEnd());
+    bubble->setExpanded(false);
+    EXPECT_FALSE(view.hold().pinned.contains(id));
 }
 
 TEST_F(LaneTest, HebrewKeepsTheRowLeftToRightAndTheEmptyTextRightToLeft)
