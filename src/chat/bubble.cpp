@@ -1,7 +1,6 @@
 #include "chat/bubble.h"
 
 #include <QDateTime>
-#include <QSet>
 
 #include <algorithm>
 
@@ -41,18 +40,25 @@ QStringList Bubble::attachmentIds() const
     return ids;
 }
 
+namespace {
+
+QString cleanOf(const QString &text, const QStringList &ids)
+{
+    return ids.isEmpty() ? text : AttachmentMarker::without(text).trimmed();
+}
+
+} // namespace
+
 QString Bubble::cleanText() const
 {
-    if (attachmentIds().isEmpty())
-        return message.text;
-    return AttachmentMarker::without(message.text).trimmed();
+    return cleanOf(message.text, attachmentIds());
 }
 
 Bubble::Sections Bubble::sections(bool owner) const
 {
     Sections out;
     const QStringList ids = attachmentIds();
-    const QString clean = cleanText();
+    const QString clean = cleanOf(message.text, ids);
     const bool isError = message.kind == u"error"_s;
     const bool mine = own();
 

@@ -73,7 +73,6 @@ using RemoteImageLook::drawWrapped;
 using RemoteImageLook::fitted;
 using RemoteImageLook::loadingText;
 using RemoteImageLook::openImageText;
-using RemoteImageLook::saveCopyText;
 using RemoteImageLook::wrappedHeight;
 
 QFont textFont()
@@ -857,13 +856,6 @@ void BubbleDelegate::paint(
     painter->restore();
 }
 
-bool BubbleDelegate::editorEvent(
-    QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &)
-{
-    // Clicks are taken by the viewport's filter, which sees moves and drags too.
-    return false;
-}
-
 QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index) const
 {
     QList<Control> out;
@@ -957,8 +949,8 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
                     if (remote && remote->file() && window)
                         StoredFiles::open(window->window(), *remote->file(), mime);
                 }});
-            out.append({u"chat.file.share."_s + fileID, saveCopyText(), QAccessible::Button, parts.save,
-                [remote, window] {
+            out.append({u"chat.file.share."_s + fileID, StoredFiles::saveCopyText(), QAccessible::Button,
+                parts.save, [remote, window] {
                     if (remote && remote->file() && window)
                         StoredFiles::saveCopy(window->window(), *remote->file());
                 }});

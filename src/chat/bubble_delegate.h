@@ -38,8 +38,6 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-        const QModelIndex &index) override;
     // A run's lane is a live widget of its row (its panels scroll inside), opened while the row
     // is near and closed when it rests.
     QWidget *createEditor(

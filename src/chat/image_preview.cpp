@@ -84,16 +84,6 @@ QSize decodeBound(const QWidget *window)
     return bound;
 }
 
-QString closeText()
-{
-    return L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s);
-}
-
-QString saveCopyText()
-{
-    return L::t(u"שמירת עותק…"_s, u"Save a copy…"_s, u"Сохранить копию…"_s);
-}
-
 } // namespace
 
 ZoomCanvas::ZoomCanvas(QImage image, QWidget *parent)
@@ -339,12 +329,12 @@ ChatImagePreview::ChatImagePreview(QImage image, QString file, QWidget *window)
     m_canvas->setObjectName(u"chat.image.canvas"_s);
 
     m_close->setObjectName(u"chat.image.close"_s);
-    m_close->setAccessibleName(closeText());
+    m_close->setAccessibleName(WindowOverlay::closeText());
     connect(m_close, &QAbstractButton::clicked, this, &ChatImagePreview::dismiss);
 
     m_share->setObjectName(u"chat.image.share"_s);
-    m_share->setAccessibleName(saveCopyText());
-    m_share->setToolTip(saveCopyText());
+    m_share->setAccessibleName(StoredFiles::saveCopyText());
+    m_share->setToolTip(StoredFiles::saveCopyText());
     // Queued, so that the save dialog's own event loop does not run under the button's click.
     connect(
         m_share, &QAbstractButton::clicked, this, [this] { StoredFiles::saveCopy(this, m_file); },

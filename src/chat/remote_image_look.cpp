@@ -142,11 +142,6 @@ QString openImageText()
     return L::t(u"פתיחת תמונה"_s, u"Open image"_s, u"Открыть изображение"_s);
 }
 
-QString saveCopyText()
-{
-    return L::t(u"שמירת עותק…"_s, u"Save a copy…"_s, u"Сохранить копию…"_s);
-}
-
 QString loadingText()
 {
     return L::t(u"טוען…"_s, u"Loading…"_s, u"Загрузка…"_s);

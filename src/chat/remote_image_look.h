@@ -35,7 +35,6 @@ void paint(QPainter &painter, const QRect &box, const RemoteImage &remote);
 Parts parts(const QRect &box, const RemoteImage &remote);
 // What the file's controls are called for screen readers.
 QString openImageText();
-QString saveCopyText();
 QString loadingText();
 // What the retry button says.
 QString retryLabel(const RemoteImage &remote);

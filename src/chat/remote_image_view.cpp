@@ -111,8 +111,8 @@ void RemoteImageView::refresh()
     setAccessibleName(label);
     const bool chip = m_remote->state() == RemoteImage::State::File;
     m_save->setObjectName(u"chat.file.share."_s + fileID);
-    m_save->setAccessibleName(RemoteImageLook::saveCopyText());
-    m_save->setToolTip(RemoteImageLook::saveCopyText());
+    m_save->setAccessibleName(StoredFiles::saveCopyText());
+    m_save->setToolTip(StoredFiles::saveCopyText());
     m_save->setVisible(chip);
     if (chip)
         m_save->setGeometry(RemoteImageLook::parts(box(), *m_remote).save);

@@ -246,4 +246,9 @@ void setMessageForTesting(std::function<void(QString)> tell)
     testingMessage() = std::move(tell);
 }
 
+QString saveCopyText()
+{
+    return L::t(u"שמירת עותק…"_s, u"Save a copy…"_s, u"Сохранить копию…"_s);
+}
+
 } // namespace StoredFiles

@@ -29,6 +29,8 @@ bool open(QWidget *window, const QString &path, const QString &mime);
 // "Save a copy…": asks where (a save dialog starting with the file's name) and copies the file
 // there, written whole. False when the user cancelled or the copy failed (told in a message box).
 bool saveCopy(QWidget *parent, const QString &path);
+// "Save a copy…" in the interface language, for every button that saves one.
+QString saveCopyText();
 
 // Tests: `choose` answers in place of the save dialog, given the suggested path (empty: cancelled);
 // `tell` takes the text of every message box in place of the box. Empty functions bring the

@@ -120,11 +120,6 @@ QPlainTextEdit *readingView(QString text, QWidget *parent)
     return view;
 }
 
-QString closeText()
-{
-    return L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s);
-}
-
 QString cutText()
 {
     return L::t(u"מוצגים רק 2 ה־MB הראשונים של הקובץ."_s, u"Only the first 2 MB of this file are shown."_s,
@@ -153,7 +148,7 @@ ChatTextPreview::ChatTextPreview(QString text, bool cut, QString name, QWidget *
     Tint::text(title, &Skin::text);
 
     m_close->setObjectName(u"chat.text.close"_s);
-    m_close->setAccessibleName(closeText());
+    m_close->setAccessibleName(WindowOverlay::closeText());
     connect(m_close, &QAbstractButton::clicked, this, &ChatTextPreview::dismiss);
 
     m_cut->setObjectName(u"chat.text.cut"_s);

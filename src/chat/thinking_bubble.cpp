@@ -64,12 +64,6 @@ void showOnly(QWidget *widget)
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QString expandedWord(bool expanded)
-{
-    return expanded ? L::t(u"מורחב"_s, u"Expanded"_s, u"Развёрнуто"_s)
-                    : L::t(u"מכווץ"_s, u"Collapsed"_s, u"Свёрнуто"_s);
-}
-
 QString startedText()
 {
     return L::t(u"המשימה התחילה. עדכוני הפעילות יופיעו כאן."_s,
@@ -292,7 +286,7 @@ void ThinkingBubble::refreshHeader()
     m_countdown->setObjectName(u"chat.countdown."_s + id);
     m_titleButton->setObjectName(u"chat.thoughts."_s + id);
     m_titleButton->setAccessibleName(m_title->text());
-    m_titleButton->setAccessibleDescription(expandedWord(m_expanded));
+    m_titleButton->setAccessibleDescription(ToolActivityRow::expandedWord(m_expanded));
 
     const QString continueText = L::t(u"המשך משימה"_s, u"Continue task"_s, u"Продолжить задачу"_s);
     m_continue->setVisible(number.has_value());

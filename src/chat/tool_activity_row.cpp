@@ -24,12 +24,6 @@ void showOnly(QWidget *widget)
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QString expandedWord(bool expanded)
-{
-    return expanded ? L::t(u"מורחב"_s, u"Expanded"_s, u"Развёрнуто"_s)
-                    : L::t(u"מכווץ"_s, u"Collapsed"_s, u"Свёрнуто"_s);
-}
-
 } // namespace
 
 DirectedText *activityText(const QString &text, QWidget *parent)
@@ -39,6 +33,12 @@ DirectedText *activityText(const QString &text, QWidget *parent)
     Tint::text(view, &Skin::dim);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return view;
+}
+
+QString ToolActivityRow::expandedWord(bool expanded)
+{
+    return expanded ? L::t(u"מורחב"_s, u"Expanded"_s, u"Развёрнуто"_s)
+                    : L::t(u"מכווץ"_s, u"Collapsed"_s, u"Свёрнуто"_s);
 }
 
 QString ToolActivityRow::symbolOf(const QString &status)

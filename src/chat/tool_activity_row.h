@@ -21,6 +21,8 @@ public:
     // The status icon by exact word: "completed" a check, "failed" a mark in the failure colour,
     // anything else the wrench.
     static QString symbolOf(const QString &status);
+    // What screen readers hear of a part that opens: "Expanded" or "Collapsed".
+    static QString expandedWord(bool expanded);
 
     void setTool(const ChatActivity &tool);
     bool hasDetail() const { return !m_tool.usefulDetail().isEmpty(); }

@@ -51,37 +51,6 @@ QNetworkAccessManager &thumbnailNetwork()
     return *manager;
 }
 
-// The loads of one card. They live in a child object so that the card's header carries no
-// network types into every file that draws a bubble.
-class CardLoads final : public QObject
-{
-public:
-    enum class Thumbnail { Untried, Loading, Settled };
-
-    explicit CardLoads(QObject *parent)
-        : QObject(parent)
-    {
-        setObjectName(name);
-    }
-
-    static constexpr QStringView name = u"videoCard.loads";
-
-    int previewTicket = 0;
-    int thumbnailTicket = 0;
-    Thumbnail thumbnail = Thumbnail::Untried;
-    QPointer<QNetworkReply> thumbnailReply;
-};
-
-CardLoads *loadsOf(const QObject *card)
-{
-    // The card makes exactly one, in its constructor, and nothing else takes that name.
-    for (QObject *child : card->children()) {
-        if (child->objectName() == CardLoads::name)
-            return static_cast<CardLoads *>(child);
-    }
-    return nullptr;
-}
-
 // Off the main thread: the picture scaled to fill the area and cut to it around its centre, asked
 // of the decoder at that size so that a large picture is never held at full size.
 QImage decodeThumbnail(QByteArray bytes)
@@ -112,9 +81,12 @@ struct Fetched
     QImage image;
 };
 
-QCoro::Task<Fetched> fetchThumbnail(QUrl url, QPointer<CardLoads> loads)
+// `started` is told the reply, so that the card can abort it; `card` tells whether the card
+// still lives when the decoding is done.
+QCoro::Task<Fetched> fetchThumbnail(
+    QUrl url, QPointer<QObject> card, std::function<void(QNetworkReply *)> started)
 {
-    if (url.isEmpty() || !loads)
+    if (url.isEmpty() || !card)
         co_return Fetched {};
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -129,7 +101,7 @@ QCoro::Task<Fetched> fetchThumbnail(QUrl url, QPointer<CardLoads> loads)
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(thumbnailNetwork().get(request));
     QNetworkReply *live = reply.get();
-    loads->thumbnailReply = live;
+    started(live);
     QObject::connect(&total, &QTimer::timeout, live, [&timedOut, live] {
         timedOut = true;
         live->abort();
@@ -176,7 +148,7 @@ QCoro::Task<Fetched> fetchThumbnail(QUrl url, QPointer<CardLoads> loads)
 
     QFuture<QImage> decoding = QtConcurrent::run(&decodeThumbnail, std::move(bytes));
     QImage image = co_await decoding;
-    if (!loads)
+    if (!card)
         co_return Fetched {true, {}};
     co_return Fetched {false, std::move(image)};
 }
@@ -187,9 +159,7 @@ VideoCard::VideoCard(QString videoID, ChatScope scope, QObject *parent)
     : QObject(parent)
     , m_videoID(std::move(videoID))
     , m_scope(std::move(scope))
-{
-    new CardLoads(this);
-}
+{ }
 
 VideoCard::~VideoCard()
 {
@@ -216,16 +186,11 @@ QString VideoCard::channel() const
 
 void VideoCard::appear()
 {
-    CardLoads *loads = loadsOf(this);
-    if (!loads)
-        return;
-
-    const int previewTicket = ++loads->previewTicket;
+    const int previewTicket = ++m_previewTicket;
     // loadPreview never throws: every failure comes back as no preview.
     QCoro::connect(VideoLinks::loadPreview(m_videoID, m_scope), this,
         [this, previewTicket](std::optional<VideoLinks::Preview> preview) {
-            CardLoads *current = loadsOf(this);
-            if (!current || current->previewTicket != previewTicket)
+            if (m_previewTicket != previewTicket)
                 return; // left the screen meanwhile, or a newer load is under way
             if (m_preview == preview)
                 return;
@@ -233,21 +198,25 @@ void VideoCard::appear()
             Q_EMIT changed();
         });
 
-    if (loads->thumbnail != CardLoads::Thumbnail::Untried)
+    if (m_thumbnailState != ThumbnailState::Untried)
         return;
-    loads->thumbnail = CardLoads::Thumbnail::Loading;
-    const int thumbnailTicket = ++loads->thumbnailTicket;
-    QCoro::connect(fetchThumbnail(VideoLinks::thumbnailAddress(m_videoID), QPointer<CardLoads>(loads)), this,
-        [this, thumbnailTicket](Fetched fetched) {
-            CardLoads *current = loadsOf(this);
-            if (!current || current->thumbnailTicket != thumbnailTicket)
+    m_thumbnailState = ThumbnailState::Loading;
+    const int thumbnailTicket = ++m_thumbnailTicket;
+    QPointer<VideoCard> self(this);
+    QCoro::connect(fetchThumbnail(VideoLinks::thumbnailAddress(m_videoID), QPointer<QObject>(this),
+                       [self](QNetworkReply *reply) {
+                           if (self)
+                               self->m_thumbnailReply = reply;
+                       }),
+        this, [this, thumbnailTicket](Fetched fetched) {
+            if (m_thumbnailTicket != thumbnailTicket)
                 return;
-            current->thumbnailReply.clear();
+            m_thumbnailReply.clear();
             if (fetched.cancelled) {
-                current->thumbnail = CardLoads::Thumbnail::Untried;
+                m_thumbnailState = ThumbnailState::Untried;
                 return;
             }
-            current->thumbnail = CardLoads::Thumbnail::Settled;
+            m_thumbnailState = ThumbnailState::Settled;
             if (fetched.image.isNull())
                 return; // the area stays black, as it was
             m_thumbnail = std::move(fetched.image);
@@ -257,16 +226,13 @@ void VideoCard::appear()
 
 void VideoCard::disappear()
 {
-    CardLoads *loads = loadsOf(this);
-    if (!loads)
-        return;
-    ++loads->previewTicket;
-    if (loads->thumbnail == CardLoads::Thumbnail::Loading) {
-        ++loads->thumbnailTicket;
-        loads->thumbnail = CardLoads::Thumbnail::Untried;
-        if (QNetworkReply *reply = loads->thumbnailReply)
+    ++m_previewTicket;
+    if (m_thumbnailState == ThumbnailState::Loading) {
+        ++m_thumbnailTicket;
+        m_thumbnailState = ThumbnailState::Untried;
+        if (QNetworkReply *reply = m_thumbnailReply)
             reply->abort();
-        loads->thumbnailReply.clear();
+        m_thumbnailReply.clear();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -10,6 +11,8 @@
 
 #include "core/chat_scope.h"
 #include "chat/video_links.h"
+
+class QNetworkReply;
 
 // The state of one video card under an agent's message: the title and channel from the service,
 // loaded each time the card comes on screen, and the thumbnail from the video service's picture
@@ -48,9 +51,16 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Private members beyond these are the implementation's to add.
     QString m_videoID;
     ChatScope m_scope;
     std::optional<VideoLinks::Preview> m_preview;
     QImage m_thumbnail;
+    // Each load carries its ticket; an answer whose ticket is no longer current lands nowhere
+    // (the card left the screen, or a newer load is under way).
+    int m_previewTicket = 0;
+    int m_thumbnailTicket = 0;
+    // A thumbnail is tried once per card; a load cancelled by leaving the screen is tried again.
+    enum class ThumbnailState { Untried, Loading, Settled };
+    ThumbnailState m_thumbnailState = ThumbnailState::Untried;
+    QPointer<QNetworkReply> m_thumbnailReply;
 };

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "core/lang.h"
+
+using namespace Qt::StringLiterals;
+
 WindowOverlay::WindowOverlay(QWidget *window)
     : QWidget(window)
     , m_window(window)
@@ -12,6 +16,11 @@ WindowOverlay::WindowOverlay(QWidget *window)
         setGeometry(window->rect());
     }
     raise();
+}
+
+QString WindowOverlay::closeText()
+{
+    return L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s);
 }
 
 bool WindowOverlay::eventFilter(QObject *watched, QEvent *event)

@@ -15,6 +15,8 @@ public:
 
     // Closes it once: hidden, the focus returned, closed() emitted, then deleted.
     void dismiss();
+    // The close button's name, in the interface language.
+    static QString closeText();
 
 Q_SIGNALS:
     void closed();
