@@ -17,6 +17,7 @@
 #include "standin/chat_send.h"
 #include "standin/chat_state.h"
 #include "standin/chat_voice.h"
+#include "standin/pilot_line.h"
 #include "standin/standin.h"
 #include "standin/video_routes.h"
 
@@ -181,6 +182,7 @@ void chatRoutes(Standin &standin, const Standin::Demo &demo)
     chatFilesRoutes(standin, demo);
     videoRoutes(standin);
     chatSearchRoutes(standin);
+    standin.state<PilotLine>().install(standin);
     seedChats(chats, demo);
 }
 

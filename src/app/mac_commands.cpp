@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <utility>
+
 #include "core/lang.h"
 #include "core/open_address.h"
 #include "kit/look_store.h"
@@ -18,6 +20,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QList<MacCommands::Command> &commands()
+{
+    static QList<MacCommands::Command> added;
+    return added;
+}
 
 // The menu's own texts carry their Russian inline, chosen by the stored language code.
 void fill(QMenuBar *bar)
@@ -41,6 +49,20 @@ void fill(QMenuBar *bar)
     settings->setMenuRole(QAction::NoRole);
     QObject::connect(
         settings, &QAction::triggered, bar, [] { MacNav::shared().setPick(MacPage::settings()); });
+    if (!commands().isEmpty())
+        go->addSeparator();
+    for (const MacCommands::Command &command : std::as_const(commands())) {
+        QAction *item = go->addAction(command.title());
+        item->setObjectName(command.id);
+        item->setMenuRole(QAction::NoRole);
+        if (command.on) {
+            item->setCheckable(true);
+            item->setChecked(command.on());
+            // The state may change anywhere; the menu shows it as it is when it opens.
+            QObject::connect(go, &QMenu::aboutToShow, item, [item, on = command.on] { item->setChecked(on()); });
+        }
+        QObject::connect(item, &QAction::triggered, bar, [run = command.run] { run(); });
+    }
 
     QMenu *help = bar->addMenu(L::t(u"עזרה"_s, u"Help"_s, u"Справка"_s));
     help->setObjectName(u"menu.help"_s);
@@ -62,6 +84,18 @@ const QList<Surface> &MacCommands::quick()
 QUrl MacCommands::site()
 {
     return QUrl(QString::fromUtf8(HOLLOWQUAY_SITE_URL));
+}
+
+void MacCommands::addCommand(Command command)
+{
+    // Installing a feature again replaces its command rather than adding a second item.
+    for (Command &added : commands()) {
+        if (added.id == command.id) {
+            added = std::move(command);
+            return;
+        }
+    }
+    commands().append(std::move(command));
 }
 
 QMenuBar *MacCommands::menuBar(QWidget *parent)

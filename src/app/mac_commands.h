@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QUrl>
+
+#include <functional>
 
 #include "app/surface.h"
 
@@ -19,6 +22,17 @@ public:
     static const QList<Surface> &quick();
     // The product's public web site, set when the app is built.
     static QUrl site();
+
+    // A command a feature adds at the end of the Go menu, in the order added; one of the same id
+    // takes the place of the one before.
+    struct Command
+    {
+        QString id; // the item's object name
+        std::function<QString()> title; // read whenever the menu is filled, in the interface language
+        std::function<void()> run;
+        std::function<bool()> on; // when set, the item is a switch that shows this state
+    };
+    static void addCommand(Command command);
 
     // Gives the window the menu bar below.
     static void install(QMainWindow *window);

@@ -377,8 +377,11 @@ BubbleDelegate::Row *BubbleDelegate::rowOf(const QModelIndex &index) const
             connect(kept, &RemoteImage::changed, this, [this, id] { remeasure(id); });
         }
         row->remote.emplace_back(kept, [](RemoteImage *object) {
-            if (object)
+            if (object) {
+                // Its row is being torn down: a change it reports now must not measure that row.
+                object->disconnect();
                 object->disappear();
+            }
             dispose(object);
         });
     }

@@ -8,6 +8,8 @@
 #include <stop_token>
 
 #include "net/api.h"
+#include "core/lang.h"
+#include "app/mac_commands.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/surface.h"
@@ -15,6 +17,9 @@
 #include "chat/chat_view.h"
 #include "chat/chat_store.h"
 #include "chat/transcript.h"
+#include "chat/voice_pilot.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -46,6 +51,19 @@ void install()
 {
     Surface::install(Surface::Chat,
         [](QWidget *parent) -> QWidget * { return new ChatView(ChatStore::shared(), std::nullopt, parent); });
+
+    // The hands-free pilot is switched on and off from the menu.
+    MacCommands::addCommand(
+        {u"menu.go.pilot"_s, [] { return L::t(u"טייס קולי"_s, u"Voice pilot"_s, u"Голосовой пилот"_s); },
+            [] { VoicePilot::shared().toggle(); },
+            [] { return VoicePilot::shared().phase().kind != VoicePilot::Phase::Kind::Off; }});
+    // Signing out ends the pilot's line with the session that opened it.
+    QObject::connect(&Session::shared(), &Session::gateChanged, &VoicePilot::shared(), [] {
+        VoicePilot &pilot = VoicePilot::shared();
+        if (Session::shared().gate().kind != Session::Gate::Kind::Inside
+            && pilot.phase().kind != VoicePilot::Phase::Kind::Off)
+            pilot.stop();
+    });
 
     ShellHooks &hooks = ShellHooks::shared();
     hooks.badge = [previous = hooks.badge](Surface surface) {

@@ -26,8 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double refreshEvery = 12; // seconds between refreshes while the chat is open
-constexpr double longestReconnectWait = 20;
-constexpr int reconnectGrowth = 8; // retries past this wait no longer
 constexpr double runPollFirst = 2; // seconds: the first request, and between the early ones
 constexpr double runPollLater = 4;
 constexpr int runPollEarly = 20; // requests that come runPollFirst apart
@@ -70,13 +68,6 @@ ChatMessage answerOf(const QJsonObject &source, const QString &run, const QStrin
     answer.runId = run;
     answer.createdAt = answerTime(source);
     return answer;
-}
-
-// The wait before reconnect number `retries` (1 or more): 1.6 s growing by 1.6 each time, at
-// most 20 s.
-double reconnectWait(int retries)
-{
-    return std::min(std::pow(1.6, std::min(retries, reconnectGrowth)), longestReconnectWait);
 }
 
 } // namespace
@@ -132,7 +123,7 @@ QCoro::Task<> ChatStore::readLoop(std::shared_ptr<ChatSocket> socket, std::stop_
         if (stop.stop_requested() || !SessionLink::shared().inside())
             co_return;
         ++m_retries;
-        co_await Clock::shared().sleep(reconnectWait(m_retries));
+        co_await Clock::shared().sleep(ChatSocket::reconnectWait(m_retries));
         if (!self || stop.stop_requested())
             co_return;
         connectSocket();

@@ -3,6 +3,9 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
+#include <cmath>
+
 std::shared_ptr<ChatSocket> ChatSocket::open(API::Socket socket)
 {
     return std::shared_ptr<ChatSocket>(new ChatSocket(std::move(socket)), [](ChatSocket *gone) {
@@ -84,4 +87,11 @@ void ChatSocket::wake()
                 reader.resume();
         },
         Qt::QueuedConnection);
+}
+
+double ChatSocket::reconnectWait(int retries)
+{
+    constexpr double longest = 20;
+    constexpr int growth = 8; // retries past this wait no longer
+    return std::min(std::pow(1.6, std::min(retries, growth)), longest);
 }

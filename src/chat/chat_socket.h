@@ -33,6 +33,10 @@ public:
     void close();
     bool ended() const { return m_ended; }
 
+    // The wait in seconds before reconnect number `retries` (1 or more): 1.6 s growing by 1.6
+    // each time, at most 20 s. The voice pilot's line backs off the same way.
+    static double reconnectWait(int retries);
+
 private:
     explicit ChatSocket(API::Socket socket);
     void end();

@@ -57,6 +57,8 @@ const QHash<QString, Row> &table()
             {u"doc.on.clipboard"_s, {u":/icons/clipboard.svg"_s}},
             {u"plus.circle.fill"_s, {u":/icons/plus-circle-fill.svg"_s}},
             {u"mic.circle.fill"_s, {u":/icons/mic-fill.svg"_s}},
+            {u"mic.fill"_s, {u":/icons/mic-fill.svg"_s}},
+            {u"mic.slash.fill"_s, {u":/icons/mic-mute-fill.svg"_s}},
             {u"arrow.up.circle.fill"_s, {u":/icons/arrow-up-circle-fill.svg"_s}},
             {u"trash"_s, {u":/icons/trash.svg"_s}},
             {u"photo.on.rectangle"_s, {u":/icons/images.svg"_s}},
