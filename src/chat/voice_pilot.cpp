@@ -166,20 +166,30 @@ void VoicePilot::start()
         return;
     setPhase(Phase {Phase::Kind::Connecting, {}});
     showBar();
+    if (openEars())
+        openLine();
+}
+
+bool VoicePilot::openEars()
+{
     try {
-        MusicInEars::open(AudioSession::Mode::Default,
-            AudioSession::Option::AllowBluetooth | AudioSession::Option::DefaultToSpeaker, u"pilot"_s);
+        openSession(u"pilot"_s);
         startEars();
+        return true;
     } catch (const Capture::Trouble &trouble) {
         qCWarning(lcPilot) << "microphone:" << trouble.what();
         fail(troubleText(trouble));
-        return;
     } catch (const AudioSession::Failed &refused) {
         qCWarning(lcPilot) << "audio session:" << refused.what();
         fail(troubleText(Capture::Trouble(Capture::Trouble::Kind::Failed, refused.reason)));
-        return;
     }
-    openLine();
+    return false;
+}
+
+void VoicePilot::openSession(const QString &by)
+{
+    MusicInEars::open(AudioSession::Mode::Default,
+        AudioSession::Option::AllowBluetooth | AudioSession::Option::DefaultToSpeaker, by);
 }
 
 void VoicePilot::fail(QString message)
@@ -280,18 +290,8 @@ QCoro::Task<> VoicePilot::reconnect(int generation, double wait)
     co_await Clock::shared().sleep(wait);
     if (generation != m_generation || m_phase.kind != Phase::Kind::Connecting || m_socket || m_opening)
         co_return;
-    try {
-        MusicInEars::open(AudioSession::Mode::Default,
-            AudioSession::Option::AllowBluetooth | AudioSession::Option::DefaultToSpeaker, u"pilot"_s);
-        startEars();
-    } catch (const Capture::Trouble &trouble) {
-        fail(troubleText(trouble));
-        co_return;
-    } catch (const AudioSession::Failed &refused) {
-        fail(troubleText(Capture::Trouble(Capture::Trouble::Kind::Failed, refused.reason)));
-        co_return;
-    }
-    openLine();
+    if (openEars())
+        openLine();
 }
 
 void VoicePilot::closeLine()
@@ -552,8 +552,7 @@ QCoro::Task<> VoicePilot::recoverEars()
         co_return;
     closeEars();
     try {
-        MusicInEars::open(AudioSession::Mode::Default,
-            AudioSession::Option::AllowBluetooth | AudioSession::Option::DefaultToSpeaker, u"control"_s);
+        openSession(u"control"_s);
         startEars();
     } catch (const std::exception &trouble) {
         // Without a microphone until the next change of devices.

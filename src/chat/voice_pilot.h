@@ -94,7 +94,10 @@ private:
     void setPhase(Phase phase);
     int remember(const ScreenShot &shot);
     void send(const QJsonObject &object);
-    void startEars(); // throws Capture::Trouble or AudioSession::Failed
+    // The audio session and the microphone; on a failure the bar says why and false comes back.
+    bool openEars();
+    static void openSession(const QString &by); // throws AudioSession::Failed
+    void startEars(); // throws Capture::Trouble
     void closeEars();
     void startHush();
     void stream(const QByteArray &chunk);
