@@ -59,7 +59,8 @@ void fill(QMenuBar *bar)
             item->setCheckable(true);
             item->setChecked(command.on());
             // The state may change anywhere; the menu shows it as it is when it opens.
-            QObject::connect(go, &QMenu::aboutToShow, item, [item, on = command.on] { item->setChecked(on()); });
+            QObject::connect(
+                go, &QMenu::aboutToShow, item, [item, on = command.on] { item->setChecked(on()); });
         }
         QObject::connect(item, &QAction::triggered, bar, [run = command.run] { run(); });
     }
