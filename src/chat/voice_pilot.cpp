@@ -94,7 +94,6 @@ VoicePilot::VoicePilot()
     : m_keeper(new QTimer(this))
     , m_openTimeout(new QTimer(this))
     , m_look(new QTimer(this))
-    , m_speaker(std::make_unique<Speaker>())
 {
     m_keeper->setInterval(keepAliveMs);
     connect(m_keeper, &QTimer::timeout, this, [this] {
@@ -110,8 +109,6 @@ VoicePilot::VoicePilot()
     m_look->setInterval(lookEveryMs);
     connect(m_look, &QTimer::timeout, this, [this] { pushScreen(false); });
 
-    connect(m_speaker.get(), &Speaker::finished, this, [this] { speechEnded(false); });
-    connect(m_speaker.get(), &Speaker::cancelled, this, [this] { speechEnded(true); });
     ScreenGlide::shared().onEnd = [] { VoicePilot::shared().pushScreen(true); };
 
     // Devices coming or going stand for the audio interruptions of other platforms.
@@ -165,6 +162,11 @@ void VoicePilot::start()
     if (m_phase.kind != Phase::Kind::Off)
         return;
     setPhase(Phase {Phase::Kind::Connecting, {}});
+    // A voice of its own for each line: the synthesizer is made when the pilot is first needed,
+    // not when something merely asks about its phase.
+    m_speaker = std::make_unique<Speaker>();
+    connect(m_speaker.get(), &Speaker::finished, this, [this] { speechEnded(false); });
+    connect(m_speaker.get(), &Speaker::cancelled, this, [this] { speechEnded(true); });
     showBar();
     if (openEars())
         openLine();
@@ -317,7 +319,8 @@ void VoicePilot::closeLine()
         socket->deleteLater();
     }
     ScreenGlide::shared().stop();
-    m_speaker->stopNow();
+    if (m_speaker)
+        m_speaker->stopNow();
     m_speaking = false;
     m_shots.clear();
     m_sentKey.clear();
@@ -344,7 +347,7 @@ void VoicePilot::take(const QString &frame)
     if (type == u"speak"_s) {
         const QString text = object.value(u"text"_s).toString().trimmed();
         // While a note records the pilot keeps quiet.
-        if (text.isEmpty() || m_recording || !m_phase.engaged())
+        if (text.isEmpty() || m_recording || !m_phase.engaged() || !m_speaker)
             return;
         ++m_queuedUtterances;
         m_speaking = true;
@@ -453,7 +456,7 @@ void VoicePilot::standBy(bool forRecording)
 void VoicePilot::halt()
 {
     ScreenGlide::shared().stop();
-    if (m_speaker->speaking())
+    if (m_speaker && m_speaker->speaking())
         m_speaker->stopNow();
     m_speaking = false;
     m_queuedUtterances = 0;

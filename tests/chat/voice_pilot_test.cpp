@@ -42,7 +42,7 @@ using Kind = VoicePilot::Phase::Kind;
 
 namespace {
 
-// The pilot's voice for the whole test run: the pilot makes its speaker once per process.
+// The pilot's voice in these tests: no sound, and utterances end when a test says so.
 Speaker::Fake &voice()
 {
     static Speaker::Fake *fake = [] {
