@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/clip_player.h"
 #include "app/hollowquay_app.h"
 #include "chat/chat.h"
 #include "welcome/welcome.h"
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "No display found: Hollowquay runs offscreen (nothing will be shown).\n");
     }
     HollowquayApp::nameApplication();
+    // Voice notes and spoken replies come as Ogg Opus: the media backend that decodes it.
+    ClipPlayer::chooseBackend();
     QApplication app(argc, argv);
     // Every feature, in the order they are built.
     chat::install();

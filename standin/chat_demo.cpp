@@ -135,6 +135,13 @@ QJsonObject answering(QJsonObject message, ChatMix mix, qint64 seq)
         earlier.value(u"role"_s).toString(), earlier.value(u"text"_s).toString());
 }
 
+// A reply the service has already spoken: its recording is one of webapi/voice-file's.
+QJsonObject spoken(QJsonObject message)
+{
+    message.insert(u"voice_file"_s, u"demo-note.ogg"_s);
+    return message;
+}
+
 QJsonObject fromTelegram(QJsonObject message, qint64 id)
 {
     message.insert(u"source"_s, u"telegram"_s);
@@ -215,7 +222,7 @@ QJsonObject mainMessage(qint64 seq)
     case 9:
         return assistant(u"🧭 מסלול מהיר · low"_s);
     case 10:
-        return assistant(u"Done. I'll remind you tomorrow at 09:00 to call %1."_s.arg(first));
+        return spoken(assistant(u"Done. I'll remind you tomorrow at 09:00 to call %1."_s.arg(first)));
     case 11:
         return withFile(user(u"מצרף את ההצעה המלאה של %1 ב-PDF 👇"_s.arg(first)), quoteFile,
             u"quote-%1.pdf"_s.arg(round + 1));

@@ -20,6 +20,7 @@
 #include "standin/pilot_line.h"
 #include "standin/standin.h"
 #include "standin/video_routes.h"
+#include "standin/voice_play_routes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -183,6 +184,7 @@ void chatRoutes(Standin &standin, const Standin::Demo &demo)
     videoRoutes(standin);
     chatSearchRoutes(standin);
     standin.state<PilotLine>().install(standin);
+    standin.state<VoicePlay>().install(standin);
     seedChats(chats, demo);
 }
 

@@ -8,6 +8,7 @@
 
 #include "chat/bubble_delegate.h"
 #include "chat/chat_list_model.h"
+#include "chat/voice_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -135,7 +136,15 @@ private:
     QString m_key;
 };
 
-// One drawn row; its children are its controls as laid out now.
+// The voice bar laid over a row while its message plays; a widget with an interface of its own.
+VoiceBar *barOf(QListView *list, const QString &row)
+{
+    BubbleDelegate *delegate = delegateOf(list);
+    return delegate ? delegate->bar(row) : nullptr;
+}
+
+// One drawn row; its children are its painted controls as laid out now, then the voice bar while
+// it shows.
 class RowAccessible final : public QAccessibleInterface
 {
 public:
@@ -168,10 +177,14 @@ public:
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_list); }
-    int childCount() const override { return int(controls().size()); }
+    int childCount() const override { return int(controls().size()) + (barOf(m_list, m_row) ? 1 : 0); }
     QAccessibleInterface *child(int index) const override
     {
         const QList<BubbleDelegate::Control> all = controls();
+        if (index == all.size()) {
+            VoiceBar *bar = barOf(m_list, m_row);
+            return bar ? QAccessible::queryAccessibleInterface(bar) : nullptr;
+        }
         if (index < 0 || index >= all.size())
             return nullptr;
         const QString key = ControlAccessible::keyOf(all[index], index);
@@ -194,6 +207,9 @@ public:
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
+        if (VoiceBar *bar = barOf(m_list, m_row);
+            bar && QRect(bar->mapToGlobal(QPoint()), bar->size()).contains(x, y))
+            return QAccessible::queryAccessibleInterface(bar);
         const QList<BubbleDelegate::Control> all = controls();
         for (int i = 0; i < all.size(); ++i) {
             if (m_list
@@ -360,6 +376,12 @@ QAccessibleInterface *row(QListView &list, const QString &id)
 
 QAccessibleInterface *control(QListView &list, const QString &id, const QString &identifier)
 {
+    // The voice bar's own controls are widgets, known by their object names.
+    if (VoiceBar *bar = barOf(&list, id)) {
+        QWidget *found = bar->objectName() == identifier ? bar : bar->findChild<QWidget *>(identifier);
+        if (found)
+            return QAccessible::queryAccessibleInterface(found);
+    }
     QAccessibleInterface *item = row(list, id);
     if (!item)
         return nullptr;

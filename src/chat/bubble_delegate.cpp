@@ -47,6 +47,8 @@
 #include "chat/upload_bar.h"
 #include "chat/upload_meter.h"
 #include "chat/video_card.h"
+#include "chat/voice_bar.h"
+#include "chat/voice_player.h"
 
 using namespace Qt::StringLiterals;
 
@@ -194,6 +196,7 @@ struct BubbleDelegate::Geometry
     };
     std::vector<Card> videos;
     std::vector<QRect> remote;
+    std::vector<RemoteImageLook::Voice> remoteVoice;
     struct Local
     {
         QRect item;
@@ -207,6 +210,8 @@ struct BubbleDelegate::Geometry
     QRect statusSymbol;
     QRect statusText;
     QRect statusButton;
+    QRect listen; // the listen control, or the room of the voice bar
+    bool listenBar = false;
     QRect footer;
     QString stamp;
     QRect laneLabel;
@@ -313,6 +318,10 @@ BubbleDelegate::BubbleDelegate(
         armMidnight();
     });
     armMidnight();
+
+    // The bar takes the place of the listen control while the player serves that message; the
+    // row it stands in wakes first if it rested, as the message that plays never rests.
+    connect(&VoicePlayer::shared(), &VoicePlayer::changed, this, [this] { settle(); });
 }
 
 BubbleDelegate::~BubbleDelegate() = default;
@@ -464,7 +473,10 @@ void BubbleDelegate::layOut(Row &row, int width) const
     if (!row.videos.empty())
         want(VideoCard::width);
     for (const auto &remote : row.remote)
-        want(RemoteImageLook::size(*remote, maxInner).width());
+        want(RemoteImageLook::size(*remote, maxInner, RemoteImageLook::voiceOf(*remote)).width());
+    const bool listenBar = s.listen && VoiceControl::showsBar(bubble.message, m_store->scope());
+    if (s.listen)
+        want(listenBar ? VoiceBar::preferredWidth : VoiceControl::size(bubble.message).width());
     for (qsizetype i = 0; i < qsizetype(row.local.size()); ++i) {
         const LocalAttachment &local = row.local[size_t(i)];
         want(local.picture().isNull() ? localChip(local, maxInner).width() : local.shownSize().width());
@@ -545,8 +557,10 @@ void BubbleDelegate::layOut(Row &row, int width) const
         g.videos.push_back(c);
     }
     for (const auto &remote : row.remote) {
-        const QSize size = RemoteImageLook::size(*remote, inner);
+        const RemoteImageLook::Voice voice = RemoteImageLook::voiceOf(*remote);
+        const QSize size = RemoteImageLook::size(*remote, inner, voice);
         g.remote.push_back(QRect(place(size.width()), next(size.height()), size.width(), size.height()));
+        g.remoteVoice.push_back(voice);
     }
     for (qsizetype i = 0; i < qsizetype(row.local.size()); ++i) {
         const LocalAttachment &local = row.local[size_t(i)];
@@ -595,6 +609,15 @@ void BubbleDelegate::layOut(Row &row, int width) const
             mirror(g.statusText);
             mirror(g.statusButton);
         }
+    }
+    if (s.listen) {
+        g.listenBar = listenBar;
+        QSize size = VoiceControl::size(bubble.message);
+        // The bar takes the bubble's whole width: its slider is the longer for it.
+        if (listenBar)
+            size = QSize(inner, VoiceBar::heightFor(inner));
+        size.setWidth(std::min(size.width(), inner));
+        g.listen = QRect(place(size.width()), next(size.height()), size.width(), size.height());
     }
     {
         const int footerWidth = (s.telegram ? 8 + 6 : 0) + advance(stampFont(), g.stamp);
@@ -805,7 +828,8 @@ void BubbleDelegate::paint(
     for (size_t i = 0; i < row->remote.size() && i < g.remote.size(); ++i) {
         const RemoteImage &remote = *row->remote[i];
         const QRect box = at(g.remote[i]);
-        RemoteImageLook::paint(*painter, box, remote);
+        RemoteImageLook::paint(*painter, box, remote,
+            i < g.remoteVoice.size() ? g.remoteVoice[i] : RemoteImageLook::Voice::None);
         if (remote.state() == RemoteImage::State::Waiting && !m_spin.isActive())
             m_spin.start();
     }
@@ -845,6 +869,8 @@ void BubbleDelegate::paint(
             painter->drawText(button, int(Qt::AlignCenter), g.status->actionText);
         }
     }
+    if (!g.listen.isEmpty() && !g.listenBar)
+        VoiceControl::paint(*painter, at(g.listen), row->bubble->message);
     {
         QRect footer = at(g.footer);
         if (s.telegram) {
@@ -945,10 +971,19 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
                 }});
             break;
         case RemoteImage::State::File: {
-            const RemoteImageLook::Parts parts = RemoteImageLook::parts(box, *remote);
+            const RemoteImageLook::Voice voice
+                = i < g.remoteVoice.size() ? g.remoteVoice[i] : RemoteImageLook::Voice::None;
+            const RemoteImageLook::Parts parts = RemoteImageLook::parts(box, *remote, voice);
             const QString mime = remote->source().mime;
+            const bool audio = remote->isAudio();
+            // An audio file plays in the chat's own player; other files open on the desktop.
             out.append({u"chat.file."_s + fileID, remote->name() + u", "_s + remote->detail(),
-                QAccessible::Button, parts.open, [remote, window, mime] {
+                QAccessible::Button, parts.open, [remote, window, mime, store, audio] {
+                    if (audio) {
+                        if (remote && store)
+                            VoiceControl::play(remote->voiceMessage(), *store);
+                        return;
+                    }
                     if (remote && remote->file() && window)
                         StoredFiles::open(window->window(), *remote->file(), mime);
                 }});
@@ -957,6 +992,14 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
                     if (remote && remote->file() && window)
                         StoredFiles::saveCopy(window->window(), *remote->file());
                 }});
+            if (voice == RemoteImageLook::Voice::Control) {
+                const ChatMessage made = remote->voiceMessage();
+                out.append({VoiceControl::identifier(made), VoiceControl::label(made), QAccessible::Button,
+                    parts.voice, [made, store] {
+                        if (store)
+                            VoiceControl::play(made, *store);
+                    }});
+            }
             break;
         }
         }
@@ -999,6 +1042,14 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
                         store->resend(line.turnId);
                 }});
         }
+    }
+    if (!g.listen.isEmpty() && !g.listenBar) {
+        const ChatMessage message = bubble.message;
+        out.append({VoiceControl::identifier(message), VoiceControl::label(message), QAccessible::Button,
+            at(g.listen), [message, store] {
+                if (store)
+                    VoiceControl::play(message, *store);
+            }});
     }
     out.append({QString(), g.stamp, QAccessible::StaticText, at(g.footer), {}});
     return out;
@@ -1049,6 +1100,110 @@ void BubbleDelegate::settle()
     }
     if (m_selection && !present.contains(m_selection->row))
         m_selection.reset();
+    syncBars();
+}
+
+std::optional<ChatMessage> BubbleDelegate::barMessage(Row &row) const
+{
+    if (!row.bubble || !m_store)
+        return std::nullopt;
+    if (row.sections.listen && VoiceControl::showsBar(row.bubble->message, m_store->scope()))
+        return row.bubble->message;
+    for (const auto &remote : row.remote) {
+        if (RemoteImageLook::voiceOf(*remote) == RemoteImageLook::Voice::Bar)
+            return remote->voiceMessage();
+    }
+    return std::nullopt;
+}
+
+QRect BubbleDelegate::barRect(Row &row, const Geometry &g) const
+{
+    if (g.listenBar)
+        return g.listen;
+    for (size_t i = 0; i < row.remote.size() && i < g.remote.size() && i < g.remoteVoice.size(); ++i) {
+        if (g.remoteVoice[i] == RemoteImageLook::Voice::Bar)
+            return RemoteImageLook::parts(g.remote[i], *row.remote[i], RemoteImageLook::Voice::Bar).voice;
+    }
+    return {};
+}
+
+void BubbleDelegate::syncBars() const
+{
+    if (!m_model || !m_store)
+        return;
+    QHash<QString, ChatMessage> wanted;
+    const VoicePlayer &player = VoicePlayer::shared();
+    const QString active = player.active();
+    if (!active.isEmpty() && player.activeScope() == m_store->scope()) {
+        // A message plays in its own row; a file in every row that shows it.
+        const bool file = active.startsWith(u"file:"_s);
+        for (int at = 0; at < m_model->rowCount(); ++at) {
+            if (m_model->kind(at) != ChatListModel::Kind::Message)
+                continue;
+            const QString &id = m_model->ids().at(at);
+            if ((!file && id != active) || resting(id))
+                continue;
+            Row *row = rowOf(m_model->index(at));
+            if (!row)
+                continue;
+            if (const std::optional<ChatMessage> message = barMessage(*row))
+                wanted.insert(id, *message);
+        }
+    }
+    if (wanted.isEmpty() && m_bars.isEmpty())
+        return;
+
+    for (auto it = m_bars.begin(); it != m_bars.end();) {
+        const QString id = it.key();
+        const int at = m_model->rowOf(id);
+        const QModelIndex index = at >= 0 ? m_model->index(at) : QModelIndex();
+        const auto want = wanted.constFind(id);
+        const bool open = index.isValid() && m_view->isPersistentEditorOpen(index);
+        if (*it && open && want != wanted.cend() && (*it)->message().id() == want->id()) {
+            ++it;
+            continue;
+        }
+        const QPointer<VoiceBar> gone = *it;
+        it = m_bars.erase(it);
+        if (open)
+            m_view->closePersistentEditor(index);
+        else if (gone)
+            gone->deleteLater();
+        remeasure(id);
+    }
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (m_bars.contains(it.key()))
+            continue;
+        // The row is laid out afresh before the bar is placed on it, and measured again once the
+        // bar is there.
+        if (const auto row = m_rows.constFind(it.key()); row != m_rows.cend() && *row)
+            (*row)->geometry.reset();
+        m_view->openPersistentEditor(m_model->index(m_model->rowOf(it.key())));
+        if (m_bars.contains(it.key()))
+            remeasure(it.key());
+    }
+}
+
+VoiceBar *BubbleDelegate::bar(const QString &id) const
+{
+    const auto found = m_bars.constFind(id);
+    return found == m_bars.cend() ? nullptr : found->data();
+}
+
+QString BubbleDelegate::rowPlaying(const QString &active) const
+{
+    if (!m_model || active.isEmpty())
+        return {};
+    if (!active.startsWith(u"file:"_s))
+        return m_model->rowOf(active) >= 0 ? active : QString();
+    const QString fileID = active.mid(5);
+    for (int at = 0; at < m_model->rowCount(); ++at) {
+        const std::optional<Bubble> bubble
+            = m_model->kind(at) == ChatListModel::Kind::Message ? m_model->bubble(at) : std::nullopt;
+        if (bubble && bubble->attachmentIds().contains(fileID))
+            return m_model->ids().at(at);
+    }
+    return {};
 }
 
 ThinkingBubble *BubbleDelegate::lane(const QString &id) const
@@ -1061,8 +1216,24 @@ QWidget *BubbleDelegate::createEditor(
     QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const ChatRow *source = m_model ? m_model->chatRow(index.row()) : nullptr;
-    if (!source || !source->lane() || !m_store)
+    if (!source || !m_store)
         return nullptr;
+    if (!source->lane()) {
+        Row *row = rowOf(index);
+        const std::optional<ChatMessage> message = row ? barMessage(*row) : std::nullopt;
+        if (!message)
+            return nullptr;
+        auto *made = new VoiceBar(*message, *m_store, parent);
+        const QString id = m_model->ids().at(index.row());
+        m_bars.insert(id, made);
+        auto *self = const_cast<BubbleDelegate *>(this);
+        connect(made, &VoiceBar::heightChanged, self, [self, id] { self->remeasure(id); });
+        connect(made, &QObject::destroyed, self, [self, id, made] {
+            if (self->m_bars.value(id) == made || self->m_bars.value(id).isNull())
+                self->m_bars.remove(id);
+        });
+        return made;
+    }
     const ChatLane &shown = *source->lane();
     const std::optional<qint64> number = ThinkingBubble::task(shown);
     auto *bubble
@@ -1100,8 +1271,14 @@ void BubbleDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
 }
 
 void BubbleDelegate::updateEditorGeometry(
-    QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+    QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (qobject_cast<VoiceBar *>(editor)) {
+        Row *row = rowOf(index);
+        const QRect place = row ? barRect(*row, geometryOf(*row, option.rect.width())) : QRect();
+        editor->setGeometry(place.translated(option.rect.topLeft()));
+        return;
+    }
     editor->setGeometry(option.rect);
 }
 

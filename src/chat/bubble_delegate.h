@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/chat_records.h"
 #include "chat/resting_row.h"
 
 class ChatListModel;
@@ -18,12 +19,15 @@ class ChatStore;
 class QListView;
 class ReadingHold;
 class ThinkingBubble;
+class VoiceBar;
 
 // Draws the chat's rows: a message as a framed bubble (the user's own at the right edge, the
 // agent's at the left, in every language) holding, top to bottom, the quoted message, the task
 // row, the text, video cards, the service's files, files still being sent with their upload bars,
-// the delivery line of an unconfirmed turn and the time; a run's lane as its summary. Controls are
-// painted and hit-tested here; each is also an accessible child of its row (see controls()).
+// the delivery line of an unconfirmed turn, the listen control and the time; a run's lane as its
+// summary. Controls are painted and hit-tested here; each is also an accessible child of its row
+// (see controls()). The message the voice player serves shows the voice bar, a live widget laid
+// over its row where the listen control (or an audio file's control) stands otherwise.
 //
 // A row's laid-out content (text layouts, file and video state) is kept while the row is near the
 // visible span; a restable row 900 px or more away drops it and keeps only its measured height,
@@ -39,7 +43,7 @@ public:
     void paint(
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // A run's lane is a live widget of its row (its panels scroll inside), opened while the row
-    // is near and closed when it rests.
+    // is near and closed when it rests; so is the voice bar of the message that plays.
     QWidget *createEditor(
         QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
@@ -52,6 +56,11 @@ public:
     std::function<void(const QString &id, bool pinned)> onPin;
     // The lane widget of row `id`, while it is open.
     ThinkingBubble *lane(const QString &id) const;
+    // The voice bar over row `id`, while the player serves its message or one of its files.
+    VoiceBar *bar(const QString &id) const;
+    // The row that holds the voice player's message `active` (a message's own row, or the row
+    // of the file that plays); empty when no drawn row does.
+    QString rowPlaying(const QString &active) const;
 
     // One painted control: what a click inside `rect` (viewport coordinates) does, and what the
     // screen reader is told of it.
@@ -98,6 +107,13 @@ private:
     void remeasure(const QString &id) const;
     void scheduleRedraw() const;
     int rowWidth() const;
+    // The message whose bar the row shows now, if any.
+    std::optional<ChatMessage> barMessage(Row &row) const;
+    // Where the row's bar stands, in row coordinates; empty when it shows none.
+    QRect barRect(Row &row, const Geometry &geometry) const;
+    // Opens the bar over the row the player serves and closes the others; rows whose bar comes or
+    // goes are measured again.
+    void syncBars() const;
 
     QListView *m_view;
     QPointer<ChatListModel> m_model;
@@ -106,6 +122,7 @@ private:
     mutable QHash<QString, std::shared_ptr<Row>> m_rows;
     mutable QHash<QString, RestingRow> m_resting;
     mutable QHash<QString, QPointer<ThinkingBubble>> m_lanes;
+    mutable QHash<QString, QPointer<VoiceBar>> m_bars;
     // Spinners turn and delivery lines pass their thresholds while they are on screen.
     mutable QTimer m_spin;
     mutable QTimer m_statusTimer;

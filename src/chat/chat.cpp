@@ -16,6 +16,7 @@
 #include "chat/chat_background_transfer.h"
 #include "chat/chat_view.h"
 #include "chat/chat_store.h"
+#include "chat/note_recorder.h"
 #include "chat/transcript.h"
 #include "chat/voice_pilot.h"
 
@@ -51,6 +52,9 @@ void install()
 {
     Surface::install(Surface::Chat,
         [](QWidget *parent) -> QWidget * { return new ChatView(ChatStore::shared(), std::nullopt, parent); });
+
+    // The composer's microphone records voice notes.
+    NoteRecorder::install();
 
     // The hands-free pilot is switched on and off from the menu.
     MacCommands::addCommand(

@@ -25,6 +25,7 @@
 #include "chat/chat_background_transfer.h"
 #include "chat/here.h"
 #include "chat/transcript.h"
+#include "chat/voice_player.h"
 
 using namespace Qt::StringLiterals;
 
@@ -167,6 +168,8 @@ ChatStore &ChatStore::project(qint64 id)
 
 void ChatStore::resetAll()
 {
+    // The message being heard belongs to the chats that go now.
+    VoicePlayer::shared().stop();
     shared().reset();
     auto stores = std::move(projectSlots());
     projectSlots().clear();

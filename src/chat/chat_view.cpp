@@ -46,6 +46,7 @@
 #include "chat/scroll_phases.h"
 #include "chat/upload_bar.h"
 #include "chat/upload_meter.h"
+#include "chat/voice_player.h"
 
 using namespace Qt::StringLiterals;
 
@@ -342,6 +343,8 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
                 reopen();
         });
     }
+    connect(&VoicePlayer::shared(), &VoicePlayer::changed, this, &ChatView::voiceChanged);
+    m_voiceActive = VoicePlayer::shared().active();
     Tint::repaint(this);
     m_lanes = store.lanes();
     m_rowCount = store.rows().size();
@@ -594,6 +597,22 @@ void ChatView::uploadsMoved()
     if (!first.isValid())
         return;
     m_model->uploadsMoved(first.row(), last.isValid() ? last.row() : m_model->rowCount() - 1);
+}
+
+void ChatView::voiceChanged()
+{
+    const VoicePlayer &player = VoicePlayer::shared();
+    const QString active = player.active();
+    if (active == m_voiceActive)
+        return; // a change of phase, rate or position
+    m_voiceActive = active;
+    if (active.isEmpty() || !m_store || !(player.activeScope() == m_store->scope()))
+        return;
+    // A file plays as a message of its own: the row that shows the file is the one to see.
+    const QString row = m_delegate->rowPlaying(active);
+    if (row.isEmpty() && !m_window.atEnd())
+        return;
+    perform(m_window.voiceStarted(row.isEmpty() ? active : row));
 }
 
 void ChatView::reopen()

@@ -74,6 +74,8 @@ private:
     // Upload bars of visible rows, redrawn once a second and on every reading of the meter.
     void uploadsMoved();
     void reopen();
+    // The voice player took up a message: its row comes into view, unless the list follows the end.
+    void voiceChanged();
 
     QPointer<ChatStore> m_store;
     std::optional<QString> m_title;
@@ -102,5 +104,7 @@ private:
     int m_sentTick = 0;
     int m_jumpTick = 0;
     qint64 m_revealSeq = 0;
+    // The message the voice player served when last looked at.
+    QString m_voiceActive;
     bool m_syncing = false;
 };

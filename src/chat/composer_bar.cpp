@@ -223,6 +223,10 @@ ComposerBar::ComposerBar(ChatStore &store, QWidget *parent)
     connect(&store, &ChatStore::changed, this, &ComposerBar::render);
     connect(&store.draft(), &ComposerDraft::changed, this, &ComposerBar::draftChanged);
     connect(m_recorder.get(), &Recorder::changed, this, &ComposerBar::render);
+    connect(m_recorder.get(), &Recorder::brokeOff, this, [this] {
+        if (m_store)
+            m_store->setSendError(L::t(u"ההקלטה לא נשלחה."_s, u"The recording was not sent."_s));
+    });
 
     // The clipboard: its changes, the app coming back, and a slow look in case a change went
     // unannounced.

@@ -47,6 +47,8 @@ public:
 Q_SIGNALS:
     // `recording` or `level` changed.
     void changed();
+    // The recording ended by itself (the microphone went away) and was thrown away.
+    void brokeOff();
 
 protected:
     void setRecording(bool recording);

@@ -93,6 +93,24 @@ QSize RemoteImage::shownSize() const
     return m_picture.size().scaled(pictureWidth, pictureHeight, Qt::KeepAspectRatio);
 }
 
+ChatMessage RemoteImage::voiceMessage() const
+{
+    ChatMessage message;
+    message.seq = 0;
+    message.role.clear();
+    message.kind = u"text"_s;
+    message.voiceFile = u"attachment:"_s + m_source.fileID;
+    message.createdAt = 0;
+    // A fixed identity, so the file is the same message to the player every time it is made.
+    message.localID = u"file:"_s + m_source.fileID;
+    return message;
+}
+
+ChatScope RemoteImage::scope() const
+{
+    return m_store ? m_store->scope() : ChatScope {};
+}
+
 void RemoteImage::appear()
 {
     start();

@@ -9,6 +9,9 @@
 
 #include <optional>
 
+#include "core/chat_records.h"
+#include "core/chat_scope.h"
+
 class ChatStore;
 
 // One file that lives on the service, shown inside a message: fetched once into the attachment
@@ -63,6 +66,12 @@ public:
     const QImage &picture() const { return m_picture; }
     // Where the picture is drawn: the picture's size fitted into the picture box.
     QSize shownSize() const;
+
+    // What the shared voice player plays for an audio file: a message made up for the file, which
+    // the player fetches as the attachment with playback on (identity "file:<file id>").
+    ChatMessage voiceMessage() const;
+    // The chat the file belongs to; the main chat once its store is gone.
+    ChatScope scope() const;
 
     // The row came on screen: fetch unless the file is there or a fetch runs.
     void appear();

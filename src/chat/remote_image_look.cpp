@@ -14,6 +14,8 @@
 #include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "chat/remote_image.h"
+#include "chat/voice_bar.h"
+#include "chat/voice_player.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int chipWidth = 280;
 constexpr int chipPadding = 10;
+constexpr int voiceGap = 8;
 
 QColor colour(const Tone &tone)
 {
@@ -62,12 +65,37 @@ Parts chipParts(const QRect &chip, const QString &name, bool trailing)
     return parts;
 }
 
-int chipHeight(const QString &name, int width)
+// The chip's first row: icon, name and detail, save button.
+int firstRowHeight(const QString &name, int width)
 {
     const int textWidth = width - 2 * chipPadding - controlSide - 22 - 20;
     const int column
         = wrappedHeight(nameFont(), name, textWidth, 2) + 3 + QFontMetrics(TextStyle::caption2()).height();
-    return 2 * chipPadding + std::max(controlSide, column);
+    return std::max(controlSide, column);
+}
+
+// The voice control or bar under the first row, within the chip's padding.
+QSize voiceSize(const RemoteImage &remote, int chipWidth, Voice voice)
+{
+    const int inner = chipWidth - 2 * chipPadding;
+    switch (voice) {
+    case Voice::None:
+        break;
+    case Voice::Control: {
+        const QSize button = VoiceControl::size(remote.voiceMessage());
+        return {std::min(inner, button.width()), button.height()};
+    }
+    case Voice::Bar:
+        return {inner, VoiceBar::heightFor(inner)};
+    }
+    return {};
+}
+
+int chipHeight(const RemoteImage &remote, int width, Voice voice)
+{
+    const QSize below = voiceSize(remote, width, voice);
+    return 2 * chipPadding + firstRowHeight(remote.name(), width)
+        + (below.isEmpty() ? 0 : voiceGap + below.height());
 }
 
 } // namespace
@@ -152,7 +180,7 @@ QString retryLabel(const RemoteImage &remote)
     return remote.retryText();
 }
 
-QSize size(const RemoteImage &remote, int width)
+QSize size(const RemoteImage &remote, int width, Voice voice)
 {
     switch (remote.state()) {
     case RemoteImage::State::Image:
@@ -165,15 +193,32 @@ QSize size(const RemoteImage &remote, int width)
         break;
     }
     const int chip = std::min(width, chipWidth);
-    return {chip, chipHeight(remote.name(), chip)};
+    return {chip, chipHeight(remote, chip, voice)};
 }
 
-Parts parts(const QRect &box, const RemoteImage &remote)
+Voice voiceOf(const RemoteImage &remote)
 {
-    return chipParts(box, remote.name(), false);
+    if (remote.state() != RemoteImage::State::File || !remote.isAudio())
+        return Voice::None;
+    return VoiceControl::showsBar(remote.voiceMessage(), remote.scope()) ? Voice::Bar : Voice::Control;
 }
 
-void paint(QPainter &painter, const QRect &box, const RemoteImage &remote)
+Parts parts(const QRect &box, const RemoteImage &remote, Voice voice)
+{
+    const QSize below = voiceSize(remote, box.width(), voice);
+    if (below.isEmpty())
+        return chipParts(box, remote.name(), false);
+    const int row = firstRowHeight(remote.name(), box.width());
+    Parts out
+        = chipParts(QRect(box.left(), box.top(), box.width(), 2 * chipPadding + row), remote.name(), false);
+    out.voice = QRect(
+        box.left() + chipPadding, box.top() + chipPadding + row + voiceGap, below.width(), below.height());
+    // The opening area ends where the control below begins: a tap lands on one or the other.
+    out.open.setBottom(out.voice.top() - 1);
+    return out;
+}
+
+void paint(QPainter &painter, const QRect &box, const RemoteImage &remote, Voice voice)
 {
     const Skin &skin = Skins::current();
     switch (remote.state()) {
@@ -202,13 +247,15 @@ void paint(QPainter &painter, const QRect &box, const RemoteImage &remote)
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour(skin.accent.opacity(0.06)));
         painter.drawRoundedRect(QRectF(box), 12, 12);
-        const Parts chip = parts(box, remote);
+        const Parts chip = parts(box, remote, voice);
         drawSymbol(painter, chip.icon, remote.isAudio() ? u"waveform"_s : u"doc.fill"_s, colour(skin.accent));
         drawWrapped(
             painter, chip.name, remote.name(), nameFont(), colour(skin.text), leanOf(remote.name()), true);
         drawWrapped(
             painter, chip.detail, remote.detail(), TextStyle::caption2(), colour(skin.dim), Qt::LeftToRight);
         drawSymbol(painter, centred(chip.save, 16), u"square.and.arrow.up"_s, colour(skin.accent));
+        if (voice == Voice::Control)
+            VoiceControl::paint(painter, chip.voice, remote.voiceMessage());
         break;
     }
     }

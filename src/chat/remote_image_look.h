@@ -16,8 +16,13 @@ namespace RemoteImageLook {
 // Painted buttons: large enough for a pointer, smaller than a finger's target.
 constexpr int controlSide = 32;
 
-// The parts of a file chip inside its rectangle: the opening area, the icon, the two text lines
-// and the save button.
+// What stands under the chip of an audio file: nothing where the file is not offered for
+// playback, the compact voice control, or the room of the voice bar that the list lays over it
+// while the shared player serves the file.
+enum class Voice { None, Control, Bar };
+
+// The parts of a file chip inside its rectangle: the opening area, the icon, the two text lines,
+// the save button and, for audio, the voice control or bar below them.
 struct Parts
 {
     QRect open;
@@ -25,14 +30,18 @@ struct Parts
     QRect name;
     QRect detail;
     QRect save;
+    QRect voice;
 };
 
+// What goes under the file as it is now: a voice control for an audio file shown as a chip, the
+// bar while the player serves it.
+Voice voiceOf(const RemoteImage &remote);
 // The size the file takes in its present state, at most `width` wide.
-QSize size(const RemoteImage &remote, int width);
-// Draws the file's present state in `box`, a box of size().
-void paint(QPainter &painter, const QRect &box, const RemoteImage &remote);
+QSize size(const RemoteImage &remote, int width, Voice voice = Voice::None);
+// Draws the file's present state in `box`, a box of size(); the bar itself is a widget of its own.
+void paint(QPainter &painter, const QRect &box, const RemoteImage &remote, Voice voice = Voice::None);
 // The chip's parts when the file is shown as a chip in `box`.
-Parts parts(const QRect &box, const RemoteImage &remote);
+Parts parts(const QRect &box, const RemoteImage &remote, Voice voice = Voice::None);
 // What the file's controls are called for screen readers.
 QString openImageText();
 QString loadingText();

@@ -71,6 +71,11 @@ const QHash<QString, Row> &table()
             {u"waveform"_s, {u":/icons/soundwave.svg"_s}},
             {u"square.and.arrow.up"_s, {u":/icons/box-arrow-up.svg"_s}},
             {u"play.fill"_s, {u":/icons/play-fill.svg"_s}},
+            // The voice control and bar; the jumps turn the way the time goes, whatever the language.
+            {u"pause.fill"_s, {u":/icons/pause-fill.svg"_s}},
+            {u"speaker.wave.2.fill"_s, {u":/icons/volume-up-fill.svg"_s}},
+            {u"gobackward.10"_s, {u":/icons/arrow-counterclockwise.svg"_s}},
+            {u"goforward.10"_s, {u":/icons/arrow-clockwise.svg"_s}},
             {u"arrow.up.right"_s, {u":/icons/arrow-up-right.svg"_s, true}},
             {u"doc.on.doc"_s, {u":/icons/files.svg"_s}},
             {u"clock"_s, {u":/icons/clock.svg"_s}},

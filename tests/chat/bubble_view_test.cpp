@@ -35,89 +35,20 @@
 #include "chat/transcript.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
+#include "chat/chat_list_fixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
 
-QJsonObject said(qint64 seq, const QString &role, const QString &text, QJsonObject more = {})
-{
-    QJsonObject message {{u"seq"_s, seq}, {u"role"_s, role}, {u"kind"_s, u"text"_s}, {u"text"_s, text},
-        {u"created_at"_s, 1700000000.0 + seq}};
-    for (auto it = more.begin(); it != more.end(); ++it)
-        message.insert(it.key(), it.value());
-    return message;
-}
-
-QByteArray pageOf(const QList<QJsonObject> &messages)
-{
-    QJsonArray list;
-    qint64 cursor = 0;
-    for (const QJsonObject &message : messages) {
-        list.append(message);
-        cursor = std::max<qint64>(cursor, message.value(u"seq"_s).toInteger());
-    }
-    return QJsonDocument(QJsonObject {{u"ok"_s, true}, {u"messages"_s, list}, {u"cursor"_s, cursor}})
-        .toJson(QJsonDocument::Compact);
-}
-
-class BubbleViewTest : public StandinTest
+class BubbleViewTest : public ChatListTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        ChatStore::resetForTesting();
-    }
-    void TearDown() override
-    {
-        m_view.reset();
-        ChatStore::resetForTesting();
-        Transcript::settleForTesting();
-        Surface::uninstall(Surface::Chat);
-        ShellHooks::resetForTesting();
-        Session::resetForTesting();
-        Defaults::remove(u"qv.lang"_s);
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        Skins::forgetForTesting();
-        Appearance::resetForTesting();
-        StandinTest::TearDown();
-    }
-
-    ChatStore &store() { return ChatStore::shared(); }
-
-    ChatView &open(const QList<QJsonObject> &messages, QSize size = {520, 700})
-    {
-        signIn();
-        standin().setPage(u"webapi/messages"_s, pageOf(messages));
-        run(store().open());
-        m_view = std::make_unique<ChatView>(store());
-        m_view->resize(size);
-        m_view->show();
-        QCoreApplication::processEvents();
-        return *m_view;
-    }
-
-    QListView &list() { return *m_view->list(); }
-    QModelIndex indexOf(const QString &id) { return m_view->model()->index(m_view->model()->rowOf(id)); }
-
-    std::optional<BubbleDelegate::Control> control(const QString &id, const QString &identifier)
-    {
-        for (const BubbleDelegate::Control &candidate : m_view->delegate()->controls(indexOf(id))) {
-            if (candidate.identifier == identifier)
-                return candidate;
-        }
-        return std::nullopt;
-    }
-
     // The time under the bubble: always the row's last control.
     QRect footerOf(const QString &id) { return m_view->delegate()->controls(indexOf(id)).last().rect; }
-
-    std::unique_ptr<ChatView> m_view;
 };
 
 // ---- sides
@@ -325,26 +256,13 @@ TEST_F(BubbleViewTest, FarRowsRestAtTheirHeightAndComeBackNear)
 
 // ---- how it looks
 
-struct ShotCase
-{
-    const char *name;
-    L::Language language;
-    bool night;
-};
-
 class BubbleShots : public BubbleViewTest, public testing::WithParamInterface<ShotCase>
 {
 protected:
     void SetUp() override
     {
         BubbleViewTest::SetUp();
-        m_folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-        QDir().mkpath(m_folder);
-        L::setCurrent(GetParam().language);
-        QGuiApplication::setLayoutDirection(
-            GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
-        Appearance::pick(GetParam().night ? Appearance::Night : Appearance::Day);
-        Appearance::apply(GetParam().night ? u"night"_s : u"day"_s);
+        m_shots.emplace(GetParam(), u"bubbles"_s, dataFolder() + u"/shots"_s);
         // Video thumbnails come from the stand-in, as every address of a test does.
         Defaults::set(VideoLinks::thumbnailKey.toString(), standin().base().toString());
     }
@@ -354,16 +272,9 @@ protected:
         BubbleViewTest::TearDown();
     }
 
-    void shoot(QWidget &page, const QString &what)
-    {
-        QTest::qWait(qEnvironmentVariableIntValue("QV_SHOTS_WAIT") + 30);
-        const QString file
-            = m_folder + u"/bubbles-"_s + what + u"-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
-        EXPECT_TRUE(page.grab().save(file)) << file.toStdString();
-    }
+    void shoot(QWidget &page, const QString &what) { m_shots->save(page, what); }
 
-    AppearanceHost m_look;
-    QString m_folder;
+    std::optional<Shots> m_shots;
 };
 
 TEST_P(BubbleShots, Grab)

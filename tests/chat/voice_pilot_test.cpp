@@ -20,7 +20,6 @@
 #include "core/clock.h"
 #include "core/lang.h"
 #include "kit/appearance.h"
-#include "kit/appearance_host.h"
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
 #include "platform/speech.h"
@@ -35,6 +34,7 @@
 #include "standin/pilot_line.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -488,27 +488,13 @@ TEST_F(VoicePilotTest, TheMenuSwitchesThePilot)
 
 // ---- screenshots, for people to look at
 
-struct PilotShot
-{
-    const char *name;
-    L::Language language;
-    bool night;
-};
-
-class PilotShots : public VoicePilotTest, public testing::WithParamInterface<PilotShot>
+class PilotShots : public VoicePilotTest, public testing::WithParamInterface<ShotCase>
 {
 };
 
 TEST_P(PilotShots, Grab)
 {
-    const QString folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-    QDir().mkpath(folder);
-    L::setCurrent(GetParam().language);
-    QGuiApplication::setLayoutDirection(
-        GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
-    Appearance::pick(GetParam().night ? Appearance::Night : Appearance::Day);
-    Appearance::apply(GetParam().night ? u"night"_s : u"day"_s);
-    AppearanceHost look;
+    const Shots shots(GetParam(), u"pilot"_s, dataFolder() + u"/shots"_s);
     Session::resetForTesting();
     MacNav::resetForTesting();
     chat::install();
@@ -531,9 +517,7 @@ TEST_P(PilotShots, Grab)
             painter.drawPixmap(
                 pilot().bar()->geometry().topLeft() - host.geometry().topLeft(), pilot().bar()->grab());
         }
-        const QString file
-            = folder + u"/pilot-listening-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
-        EXPECT_TRUE(picture.save(file)) << file.toStdString();
+        EXPECT_TRUE(picture.save(shots.file(u"listening"_s)));
         pilot().stop();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -546,7 +530,6 @@ TEST_P(PilotShots, Grab)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PilotShots,
-    testing::Values(PilotShot {"en-day", L::Language::En, false},
-        PilotShot {"he-day", L::Language::He, false}, PilotShot {"en-night", L::Language::En, true},
-        PilotShot {"he-night", L::Language::He, true}),
-    [](const auto &row) { return std::string(row.param.name).replace(2, 1, "_"); });
+    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"he_day", L::Language::He, false},
+        ShotCase {"en_night", L::Language::En, true}, ShotCase {"he_night", L::Language::He, true}),
+    [](const auto &row) { return std::string(row.param.name); });

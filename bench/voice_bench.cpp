@@ -1,0 +1,215 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <benchmark/benchmark.h>
+
+#include "core/app_paths.h"
+#include "net/api.h"
+#include "net/session_link.h"
+#include "platform/clip_player.h"
+#include "chat/voice_player.h"
+#include "standin/standin.h"
+#include "standin/voice_play_routes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The stand-in on a thread of its own, so that only the app's work runs on this one.
+class Service
+{
+public:
+    Service()
+    {
+        m_anchor.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [this] {
+                m_standin = new Standin();
+                m_standin->start(0);
+                m_cookie = m_standin->sessionFor(u"demo"_s);
+            },
+            Qt::BlockingQueuedConnection);
+        API::setBaseForTesting(m_standin->base());
+        const QString cookie = m_cookie;
+        SessionLink::shared().user = [] { return u"demo"_s; };
+        SessionLink::shared().cookie = [cookie] { return cookie; };
+        SessionLink::shared().isInside = [] { return true; };
+    }
+    ~Service()
+    {
+        SessionLink::shared() = SessionLink();
+        Standin *standin = m_standin;
+        QMetaObject::invokeMethod(
+            &m_anchor, [standin] { delete standin; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // Runs on the service's thread and waits for it.
+    void with(const std::function<void(Standin &)> &work)
+    {
+        Standin *standin = m_standin;
+        QMetaObject::invokeMethod(
+            &m_anchor, [standin, &work] { work(*standin); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    Standin *m_standin = nullptr;
+    QString m_cookie;
+};
+
+bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (!done() && wait.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+ChatMessage note(const QString &file)
+{
+    ChatMessage message;
+    message.seq = 5;
+    message.voiceFile = file;
+    return message;
+}
+
+// Tap to first sound of a note already heard once (it comes from memory). The platform player is
+// the fake: this machine has no sound device, and the desktop's backend will not start without one
+// (BM_ClipLoadDesktopBackend times what it does do: read the clip).
+void BM_CachedNoteTapToSound(benchmark::State &state)
+{
+    QTemporaryDir data;
+    AppPaths::setDataForTesting(data.path());
+    ClipPlayer::Fake clips;
+    ClipPlayer::setFakeForTesting(&clips);
+    Service service;
+    service.with([](Standin &standin) {
+        standin.state<standin::VoicePlay>().setFile(u"reply.ogg"_s, standin::voiceWav(30));
+    });
+    VoicePlayer &player = VoicePlayer::shared();
+    player.resetForTesting();
+    player.start(note(u"reply.ogg"_s), {}, [](QString) {});
+    waitFor([&] { return player.phase() == VoicePlayer::Phase::Playing; });
+
+    for (auto _ : state) {
+        player.stop();
+        player.start(note(u"reply.ogg"_s), {}, [](QString) {});
+        waitFor([&] { return player.phase() == VoicePlayer::Phase::Playing; });
+    }
+    state.counters["playing"] = player.phase() == VoicePlayer::Phase::Playing ? 1 : 0;
+    player.resetForTesting();
+    ClipPlayer::setFakeForTesting(nullptr);
+}
+BENCHMARK(BM_CachedNoteTapToSound)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Tap to first sound of a spoken reply the service still produces: the first poll, the first
+// part's fetch and its load, against the stand-in.
+void BM_SpokenReplyTapToSound(benchmark::State &state)
+{
+    QTemporaryDir data;
+    AppPaths::setDataForTesting(data.path());
+    ClipPlayer::Fake clips;
+    ClipPlayer::setFakeForTesting(&clips);
+    Service service;
+    VoicePlayer &player = VoicePlayer::shared();
+    player.resetForTesting();
+    qint64 seq = 100;
+    for (auto _ : state) {
+        ChatMessage reply;
+        reply.seq = ++seq; // a reply never asked for before
+        reply.role = u"assistant"_s;
+        player.start(reply, {}, [](QString) {});
+        waitFor([&] { return player.phase() == VoicePlayer::Phase::Playing; });
+        state.PauseTiming();
+        player.stop();
+        state.ResumeTiming();
+    }
+    player.resetForTesting();
+    ClipPlayer::setFakeForTesting(nullptr);
+}
+BENCHMARK(BM_SpokenReplyTapToSound)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Main-thread time per second while a note plays: the player's progress ticks and the platform
+// player's reports (the fake moves on ten times a second, as a backend reports its position).
+void BM_PlayingMainThread(benchmark::State &state)
+{
+    QTemporaryDir data;
+    AppPaths::setDataForTesting(data.path());
+    ClipPlayer::Fake clips;
+    ClipPlayer::setFakeForTesting(&clips);
+    Service service;
+    service.with([](Standin &standin) {
+        standin.state<standin::VoicePlay>().setFile(u"long.ogg"_s, standin::voiceWav(120));
+    });
+    VoicePlayer &player = VoicePlayer::shared();
+    player.resetForTesting();
+    player.start(note(u"long.ogg"_s), {}, [](QString) {});
+    waitFor([&] { return player.phase() == VoicePlayer::Phase::Playing; });
+    int redraws = 0;
+    QObject::connect(&player.progress(), &VoiceProgress::changed, &player, [&] { ++redraws; });
+
+    double perSecond = 0;
+    for (auto _ : state) {
+        QTimer device;
+        QObject::connect(&device, &QTimer::timeout, &device, [&] { clips.advance(0.1); });
+        device.start(100);
+        const double cpuFrom = threadSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QEventLoop playing;
+        QTimer::singleShot(3000, &playing, &QEventLoop::quit);
+        playing.exec();
+        perSecond = (threadSeconds() - cpuFrom) / (double(wall.elapsed()) / 1000.0);
+    }
+    state.counters["main_ms_per_s"] = perSecond * 1000;
+    state.counters["progress_changes"] = redraws;
+    QObject::disconnect(&player.progress(), nullptr, &player, nullptr);
+    player.resetForTesting();
+    ClipPlayer::setFakeForTesting(nullptr);
+}
+BENCHMARK(BM_PlayingMainThread)->Unit(benchmark::kSecond)->Iterations(1);
+
+// What the desktop's backend does without a sound device: read a clip from memory until its
+// length is known (the step before the first sound).
+void BM_ClipLoadDesktopBackend(benchmark::State &state)
+{
+    const QByteArray bytes = state.range(0) == 0 ? standin::voiceWav(30) : standin::voiceOgg();
+    bool loaded = false;
+    for (auto _ : state) {
+        ClipPlayer clip;
+        // Shared: a load that outlives its wait still has somewhere to write.
+        auto outcome = std::make_shared<std::optional<bool>>();
+        auto load = [](ClipPlayer *player, QByteArray clipBytes,
+                        std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
+            *out = co_await player->load(std::move(clipBytes));
+        };
+        load(&clip, bytes, outcome);
+        waitFor([&] { return outcome->has_value(); }, 20000);
+        loaded = outcome->value_or(false);
+    }
+    state.counters["loaded"] = loaded ? 1 : 0;
+}
+BENCHMARK(BM_ClipLoadDesktopBackend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace

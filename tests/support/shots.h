@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "core/lang.h"
+
+class AppearanceHost;
+class QWidget;
+
+// One look of a screenshot: the interface language and the tone.
+struct ShotCase
+{
+    const char *name;
+    L::Language language;
+    bool night;
+};
+
+// Puts the app in a case's language, direction and tone (the test puts them back), and saves pictures for
+// people to look at: under QV_SHOTS_DIR when set, else in `fallbackFolder`, named
+// "<prefix>-<what>-<case>.png". Screenshots are for looking, not asserting.
+class Shots
+{
+public:
+    Shots(const ShotCase &shot, QString prefix, const QString &fallbackFolder);
+    ~Shots();
+
+    // Waits for the page to settle (QV_SHOTS_WAIT more milliseconds when set), then saves it.
+    void save(QWidget &page, const QString &what) const;
+    QString file(const QString &what) const;
+
+private:
+    ShotCase m_shot;
+    QString m_prefix;
+    QString m_folder;
+    std::unique_ptr<AppearanceHost> m_look; // as the app has it: the palette follows the tone
+};
