@@ -5,10 +5,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,10 @@
 #include "net/api.h"
 #include "net/session_link.h"
 #include "platform/clip_player.h"
+#include "platform/microphone.h"
+#include "chat/chat_store.h"
+#include "chat/note_recorder.h"
+#include "chat/voice_bar.h"
 #include "chat/voice_player.h"
 #include "standin/standin.h"
 #include "standin/voice_play_routes.h"
@@ -168,6 +175,13 @@ void BM_PlayingMainThread(benchmark::State &state)
     waitFor([&] { return player.phase() == VoicePlayer::Phase::Playing; });
     int redraws = 0;
     QObject::connect(&player.progress(), &VoiceProgress::changed, &player, [&] { ++redraws; });
+    // With 1, the message's voice bar is on screen and follows every tick.
+    std::unique_ptr<VoiceBar> bar;
+    if (state.range(0) == 1) {
+        bar = std::make_unique<VoiceBar>(note(u"long.ogg"_s), ChatStore::shared());
+        bar->resize(420, bar->sizeHint().height());
+        bar->show();
+    }
 
     double perSecond = 0;
     for (auto _ : state) {
@@ -185,10 +199,59 @@ void BM_PlayingMainThread(benchmark::State &state)
     state.counters["main_ms_per_s"] = perSecond * 1000;
     state.counters["progress_changes"] = redraws;
     QObject::disconnect(&player.progress(), nullptr, &player, nullptr);
+    bar.reset();
     player.resetForTesting();
     ClipPlayer::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_PlayingMainThread)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PlayingMainThread)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Main-thread time per second while a note records: the microphone hands 100 ms chunks to the
+// recorder on its own thread, and the level is worked out and published every 80 ms.
+void BM_RecordingMainThread(benchmark::State &state)
+{
+    QTemporaryDir data;
+    AppPaths::setDataForTesting(data.path());
+    Capture::Fake mic;
+    Capture::setFakeForTesting(&mic);
+    NoteRecorder recorder;
+    std::optional<bool> started;
+    auto begin = [](NoteRecorder *note, std::optional<bool> *out) -> QCoro::Task<> {
+        *out = co_await note->start();
+    };
+    begin(&recorder, &started);
+    waitFor([&] { return started.has_value(); });
+    int levels = 0;
+    QObject::connect(&recorder, &Recorder::changed, &recorder, [&] { ++levels; });
+
+    QByteArray chunk(3200, '\0');
+    for (int i = 0; i < chunk.size(); i += 2)
+        chunk[i + 1] = char((i / 2) % 64 - 32);
+    double perSecond = 0;
+    for (auto _ : state) {
+        std::atomic<bool> done = false;
+        std::thread device([&] {
+            while (!done) {
+                mic.feed(chunk);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        const double cpuFrom = threadSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QEventLoop recording;
+        QTimer::singleShot(3000, &recording, &QEventLoop::quit);
+        recording.exec();
+        perSecond = (threadSeconds() - cpuFrom) / (double(wall.elapsed()) / 1000.0);
+        done = true;
+        device.join();
+    }
+    state.counters["main_ms_per_s"] = perSecond * 1000;
+    state.counters["recording"] = started.value_or(false) ? 1 : 0;
+    state.counters["level_changes"] = levels;
+    recorder.cancel();
+    Capture::setFakeForTesting(nullptr);
+}
+BENCHMARK(BM_RecordingMainThread)->Unit(benchmark::kSecond)->Iterations(1);
 
 // What the desktop's backend does without a sound device: read a clip from memory until its
 // length is known (the step before the first sound).

@@ -2,9 +2,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QHash>
 #include <QListView>
 #include <QPointer>
+#include <QTimer>
 
 #include "chat/bubble_delegate.h"
 #include "chat/chat_list_model.h"
@@ -34,6 +36,60 @@ bool drawnRow(const ChatListModel &model, int at)
     return kind == ChatListModel::Kind::Message || kind == ChatListModel::Kind::Lane;
 }
 
+// A screen reader asks each control of a row for its name, place, role and state one after
+// another, and each answer needs the row's controls. Within one turn of the event loop, with the
+// row where it was, they are worked out once; a press or the next turn forgets them.
+struct ControlsMemo
+{
+    QPointer<QListView> list;
+    QString row;
+    QRect place;
+    QList<BubbleDelegate::Control> controls;
+    bool armed = false;
+};
+
+ControlsMemo &memo()
+{
+    static ControlsMemo kept;
+    return kept;
+}
+
+void forgetControls()
+{
+    ControlsMemo &kept = memo();
+    kept.list = nullptr;
+    kept.row.clear();
+    kept.controls.clear();
+}
+
+std::optional<QList<BubbleDelegate::Control>> controlsOf(QListView *list, const QString &row)
+{
+    BubbleDelegate *delegate = delegateOf(list);
+    ChatListModel *model = modelOf(list);
+    if (!delegate || !model)
+        return std::nullopt;
+    const int at = model->rowOf(row);
+    if (at < 0)
+        return std::nullopt;
+    const QModelIndex index = model->index(at);
+    const QRect place = list->visualRect(index);
+    ControlsMemo &kept = memo();
+    if (kept.list == list && kept.row == row && kept.place == place)
+        return kept.controls;
+    kept.list = list;
+    kept.row = row;
+    kept.place = place;
+    kept.controls = delegate->controls(index);
+    if (!kept.armed) {
+        kept.armed = true;
+        QTimer::singleShot(0, qApp, [] {
+            memo().armed = false;
+            forgetControls();
+        });
+    }
+    return kept.controls;
+}
+
 // One painted control, found again by its row and key every time it is asked, so that it follows
 // the row's layout and reports itself gone once the control is.
 class ControlAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
@@ -52,17 +108,12 @@ public:
 
     std::optional<BubbleDelegate::Control> control() const
     {
-        BubbleDelegate *delegate = delegateOf(m_list);
-        ChatListModel *model = modelOf(m_list);
-        if (!delegate || !model)
+        const std::optional<QList<BubbleDelegate::Control>> controls = controlsOf(m_list, m_row);
+        if (!controls)
             return std::nullopt;
-        const int at = model->rowOf(m_row);
-        if (at < 0)
-            return std::nullopt;
-        const QList<BubbleDelegate::Control> controls = delegate->controls(model->index(at));
-        for (int i = 0; i < controls.size(); ++i) {
-            if (keyOf(controls[i], i) == m_key)
-                return controls[i];
+        for (int i = 0; i < controls->size(); ++i) {
+            if (keyOf((*controls)[i], i) == m_key)
+                return (*controls)[i];
         }
         return std::nullopt;
     }
@@ -123,8 +174,10 @@ public:
     {
         if (name != pressAction())
             return;
-        if (const std::optional<BubbleDelegate::Control> found = control(); found && found->press)
+        if (const std::optional<BubbleDelegate::Control> found = control(); found && found->press) {
+            forgetControls(); // what the press changes shows in the next answers
             found->press();
+        }
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
@@ -166,11 +219,7 @@ public:
     }
     QList<BubbleDelegate::Control> controls() const
     {
-        BubbleDelegate *delegate = delegateOf(m_list);
-        const int row = at();
-        if (!delegate || row < 0)
-            return {};
-        return delegate->controls(modelOf(m_list)->index(row));
+        return controlsOf(m_list, m_row).value_or(QList<BubbleDelegate::Control> {});
     }
 
     bool isValid() const override { return at() >= 0; }
