@@ -12,4 +12,8 @@ namespace Dates {
 QString stamp(double seconds, const QDateTime &now = QDateTime::currentDateTime(),
     const QLocale &locale = QLocale::system());
 
+// A moment (`seconds` since 1970) in the device's time zone, in a fixed pattern and locale
+// ("d/M HH:mm" in en_GB gives 5/3 14:07), whatever the interface language.
+QString fixed(double seconds, const QString &pattern, const QLocale &locale);
+
 } // namespace Dates
