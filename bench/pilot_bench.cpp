@@ -28,6 +28,7 @@
 #include "standin/chat_demo.h"
 #include "standin/pilot_line.h"
 #include "standin/standin.h"
+#include "bench/bench_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,13 +42,6 @@ MessagesFeed demoPage(qint64 from, qint64 to)
         page.messages.append(ChatMessage::decode(Json(standin::demoMessage(standin::ChatMix::Main, seq))));
     page.cursor = to;
     return page;
-}
-
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // The chat page, tall enough to draw 80 rows with the composer under them, read whole.
@@ -109,25 +103,9 @@ void BM_PilotListeningMainThread(benchmark::State &state)
     Capture::Fake mic;
     Capture::setFakeForTesting(&mic);
 
-    QThread service;
-    QObject anchor; // lives on the service thread, so what it makes does too
-    anchor.moveToThread(&service);
-    service.start();
-    Standin *standin = nullptr;
-    QString cookie;
-    QMetaObject::invokeMethod(
-        &anchor,
-        [&] {
-            standin = new Standin();
-            standin->start(0);
-            cookie = standin->sessionFor(u"demo"_s);
-            standin->state<PilotLine>().greeting.clear(); // a greeting would leave the pilot speaking
-        },
-        Qt::BlockingQueuedConnection);
-    API::setBaseForTesting(standin->base());
-    SessionLink::shared().user = [] { return u"demo"_s; };
-    SessionLink::shared().cookie = [cookie] { return cookie; };
-    SessionLink::shared().isInside = [] { return true; };
+    BenchService service;
+    // A greeting would leave the pilot speaking.
+    service.with([](Standin &standin) { standin.state<PilotLine>().greeting.clear(); });
 
     ChatStore::resetForTesting();
     ChatStore &store = ChatStore::shared();
@@ -141,10 +119,7 @@ void BM_PilotListeningMainThread(benchmark::State &state)
 
     VoicePilot &pilot = VoicePilot::shared();
     pilot.start();
-    QElapsedTimer wait;
-    wait.start();
-    while (pilot.phase().kind != VoicePilot::Phase::Kind::Listening && wait.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    waitFor([&] { return pilot.phase().kind == VoicePilot::Phase::Kind::Listening; });
 
     const QByteArray chunk(4800, '\x11');
     double perSecond = 0;
@@ -156,27 +131,16 @@ void BM_PilotListeningMainThread(benchmark::State &state)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
-        const double cpuFrom = threadSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        QEventLoop idle;
-        QTimer::singleShot(3000, &idle, &QEventLoop::quit);
-        idle.exec();
+        perSecond = mainThreadMsPerSecond(3000);
         done = true;
         device.join();
-        perSecond = (threadSeconds() - cpuFrom) / (double(wall.elapsed()) / 1000.0);
     }
-    state.counters["main_ms_per_s"] = perSecond * 1000;
+    state.counters["main_ms_per_s"] = perSecond;
     state.counters["listening"] = pilot.phase().kind == VoicePilot::Phase::Kind::Listening ? 1 : 0;
 
     pilot.stop();
     ChatStore::resetForTesting();
-    SessionLink::shared() = SessionLink();
     Capture::setFakeForTesting(nullptr);
-    QMetaObject::invokeMethod(
-        standin, [standin] { delete standin; }, Qt::BlockingQueuedConnection);
-    service.quit();
-    service.wait();
 }
 BENCHMARK(BM_PilotListeningMainThread)->Unit(benchmark::kSecond)->Iterations(1);
 

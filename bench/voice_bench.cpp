@@ -26,72 +26,11 @@
 #include "chat/voice_player.h"
 #include "standin/standin.h"
 #include "standin/voice_play_routes.h"
+#include "bench/bench_service.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// The stand-in on a thread of its own, so that only the app's work runs on this one.
-class Service
-{
-public:
-    Service()
-    {
-        m_anchor.moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            &m_anchor,
-            [this] {
-                m_standin = new Standin();
-                m_standin->start(0);
-                m_cookie = m_standin->sessionFor(u"demo"_s);
-            },
-            Qt::BlockingQueuedConnection);
-        API::setBaseForTesting(m_standin->base());
-        const QString cookie = m_cookie;
-        SessionLink::shared().user = [] { return u"demo"_s; };
-        SessionLink::shared().cookie = [cookie] { return cookie; };
-        SessionLink::shared().isInside = [] { return true; };
-    }
-    ~Service()
-    {
-        SessionLink::shared() = SessionLink();
-        Standin *standin = m_standin;
-        QMetaObject::invokeMethod(
-            &m_anchor, [standin] { delete standin; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    // Runs on the service's thread and waits for it.
-    void with(const std::function<void(Standin &)> &work)
-    {
-        Standin *standin = m_standin;
-        QMetaObject::invokeMethod(
-            &m_anchor, [standin, &work] { work(*standin); }, Qt::BlockingQueuedConnection);
-    }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    Standin *m_standin = nullptr;
-    QString m_cookie;
-};
-
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer wait;
-    wait.start();
-    while (!done() && wait.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
 
 ChatMessage note(const QString &file)
 {
@@ -110,7 +49,7 @@ void BM_CachedNoteTapToSound(benchmark::State &state)
     AppPaths::setDataForTesting(data.path());
     ClipPlayer::Fake clips;
     ClipPlayer::setFakeForTesting(&clips);
-    Service service;
+    BenchService service;
     service.with([](Standin &standin) {
         standin.state<standin::VoicePlay>().setFile(u"reply.ogg"_s, standin::voiceWav(30));
     });
@@ -138,7 +77,7 @@ void BM_SpokenReplyTapToSound(benchmark::State &state)
     AppPaths::setDataForTesting(data.path());
     ClipPlayer::Fake clips;
     ClipPlayer::setFakeForTesting(&clips);
-    Service service;
+    BenchService service;
     VoicePlayer &player = VoicePlayer::shared();
     player.resetForTesting();
     qint64 seq = 100;
@@ -165,7 +104,7 @@ void BM_PlayingMainThread(benchmark::State &state)
     AppPaths::setDataForTesting(data.path());
     ClipPlayer::Fake clips;
     ClipPlayer::setFakeForTesting(&clips);
-    Service service;
+    BenchService service;
     service.with([](Standin &standin) {
         standin.state<standin::VoicePlay>().setFile(u"long.ogg"_s, standin::voiceWav(120));
     });
@@ -188,15 +127,9 @@ void BM_PlayingMainThread(benchmark::State &state)
         QTimer device;
         QObject::connect(&device, &QTimer::timeout, &device, [&] { clips.advance(0.1); });
         device.start(100);
-        const double cpuFrom = threadSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        QEventLoop playing;
-        QTimer::singleShot(3000, &playing, &QEventLoop::quit);
-        playing.exec();
-        perSecond = (threadSeconds() - cpuFrom) / (double(wall.elapsed()) / 1000.0);
+        perSecond = mainThreadMsPerSecond(3000);
     }
-    state.counters["main_ms_per_s"] = perSecond * 1000;
+    state.counters["main_ms_per_s"] = perSecond;
     state.counters["progress_changes"] = redraws;
     QObject::disconnect(&player.progress(), nullptr, &player, nullptr);
     bar.reset();
@@ -235,17 +168,11 @@ void BM_RecordingMainThread(benchmark::State &state)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
-        const double cpuFrom = threadSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        QEventLoop recording;
-        QTimer::singleShot(3000, &recording, &QEventLoop::quit);
-        recording.exec();
-        perSecond = (threadSeconds() - cpuFrom) / (double(wall.elapsed()) / 1000.0);
+        perSecond = mainThreadMsPerSecond(3000);
         done = true;
         device.join();
     }
-    state.counters["main_ms_per_s"] = perSecond * 1000;
+    state.counters["main_ms_per_s"] = perSecond;
     state.counters["recording"] = started.value_or(false) ? 1 : 0;
     state.counters["level_changes"] = levels;
     recorder.cancel();

@@ -28,6 +28,7 @@
 #include "standin/reply.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -343,26 +344,13 @@ INSTANTIATE_TEST_SUITE_P(Values, AroundTaskNumber,
 
 // ---- how it looks
 
-struct ShotCase
-{
-    const char *name;
-    L::Language language;
-};
-
 class AroundShots : public ChatAroundViewTest, public testing::WithParamInterface<ShotCase>
 {
 };
 
 TEST_P(AroundShots, Grab)
 {
-    const QString folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-    QDir().mkpath(folder);
-    L::setCurrent(GetParam().language);
-    QGuiApplication::setLayoutDirection(
-        GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
-    AppearanceHost look;
-    Appearance::pick(Appearance::Day);
-    Appearance::apply(u"day"_s);
+    const Shots shots(GetParam(), u"around"_s, dataFolder() + u"/shots"_s);
 
     auto *page = new ChatAroundView(ChatStore::shared(), 50, 7);
     PageStack stack(new QWidget, u"Search"_s, u"search"_s);
@@ -370,13 +358,12 @@ TEST_P(AroundShots, Grab)
     stack.resize(560, 760);
     stack.show();
     ASSERT_TRUE(waitUntil([&] { return page->rows().size() == 41; }));
-    QTest::qWait(qEnvironmentVariableIntValue("QV_SHOTS_WAIT") + 250);
-    const QString file = folder + u"/around-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
-    EXPECT_TRUE(stack.grab().save(file)) << file.toStdString();
+    QTest::qWait(220); // the rows' pictures settle
+    shots.save(stack, u"page"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, AroundShots,
-    testing::Values(ShotCase {"en", L::Language::En}, ShotCase {"he", L::Language::He}),
+    testing::Values(ShotCase {"en", L::Language::En, false}, ShotCase {"he", L::Language::He, false}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

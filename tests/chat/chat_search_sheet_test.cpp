@@ -34,6 +34,7 @@
 #include "standin/chat_state.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -507,13 +508,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, SheetTexts,
 
 // ---- screenshots, for looking
 
-struct ShotCase
-{
-    const char *name;
-    L::Language language;
-    bool night;
-};
-
 class SearchShots : public ChatSearchSheetTest, public testing::WithParamInterface<ShotCase>
 {
 protected:
@@ -523,18 +517,11 @@ protected:
         Appearance::resetForTesting();
         ChatSearchSheetTest::TearDown();
     }
-    AppearanceHost m_look;
 };
 
 TEST_P(SearchShots, Grab)
 {
-    const QString folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-    QDir().mkpath(folder);
-    L::setCurrent(GetParam().language);
-    QGuiApplication::setLayoutDirection(
-        GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
-    Appearance::pick(GetParam().night ? Appearance::Night : Appearance::Day);
-    Appearance::apply(GetParam().night ? u"night"_s : u"day"_s);
+    const Shots shots(GetParam(), u"search"_s, dataFolder() + u"/shots"_s);
     say(u"user"_s, u"Can you find the roof report from March? The REPORT had the quotes."_s);
     say(u"assistant"_s, u"הדוח (report) של הגג נשלח במרץ; הנה report הסיכום."_s, u"42"_s);
     say(u"assistant"_s,
@@ -543,9 +530,7 @@ TEST_P(SearchShots, Grab)
         u"never shows"_s);
     open();
     ASSERT_TRUE(find(u"report"_s));
-    QTest::qWait(qEnvironmentVariableIntValue("QV_SHOTS_WAIT") + 30);
-    const QString file = folder + u"/search-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
-    EXPECT_TRUE(m_sheet->grab().save(file)) << file.toStdString();
+    shots.save(*m_sheet, u"hits"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, SearchShots,

@@ -23,6 +23,7 @@
 #include "chat/transcript.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -297,26 +298,13 @@ TEST_F(TaskTriggerSheetTest, RemoteImageViewRetriesAfterAFailure)
 
 // ---- how it looks
 
-struct ShotCase
-{
-    const char *name;
-    L::Language language;
-};
-
 class SheetShots : public TaskTriggerSheetTest, public testing::WithParamInterface<ShotCase>
 {
 };
 
 TEST_P(SheetShots, Grab)
 {
-    const QString folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-    QDir().mkpath(folder);
-    L::setCurrent(GetParam().language);
-    QGuiApplication::setLayoutDirection(
-        GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
-    AppearanceHost look;
-    Appearance::pick(Appearance::Day);
-    Appearance::apply(u"day"_s);
+    const Shots shots(GetParam(), u"trigger-sheet"_s, dataFolder() + u"/shots"_s);
     standin().setPage(taskPath,
         json({{u"task"_s, QJsonObject {{u"request"_s, u"Compare the three roof quotes and pick one"_s}}},
             {u"thread"_s,
@@ -331,13 +319,12 @@ TEST_P(SheetShots, Grab)
     TaskTriggerSheet &sheet = open();
     sheet.resize(520, 720);
     ASSERT_TRUE(settled());
-    QTest::qWait(qEnvironmentVariableIntValue("QV_SHOTS_WAIT") + 400);
-    const QString file = folder + u"/trigger-sheet-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
-    EXPECT_TRUE(sheet.grab().save(file)) << file.toStdString();
+    QTest::qWait(370); // the attachment's picture settles
+    shots.save(sheet, u"thread"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, SheetShots,
-    testing::Values(ShotCase {"en", L::Language::En}, ShotCase {"he", L::Language::He}),
+    testing::Values(ShotCase {"en", L::Language::En, false}, ShotCase {"he", L::Language::He, false}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

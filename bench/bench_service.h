@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+
+#include <ctime>
+#include <functional>
+
+#include "net/api.h"
+#include "net/session_link.h"
+#include "app/session.h"
+#include "standin/standin.h"
+
+// The stand-in on a thread of its own, so that only the app's work runs on the benchmark's
+// thread, with user "demo" signed in against it.
+class BenchService
+{
+public:
+    BenchService()
+    {
+        using namespace Qt::StringLiterals;
+        // The session puts its own link in place when it is first made: made first, ours stays.
+        Session::shared();
+        m_anchor.moveToThread(&m_thread); // what it makes lives on the service's thread too
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [this] {
+                m_standin = new Standin();
+                m_standin->start(0);
+                m_cookie = m_standin->sessionFor(u"demo"_s);
+            },
+            Qt::BlockingQueuedConnection);
+        API::setBaseForTesting(m_standin->base());
+        const QString cookie = m_cookie;
+        SessionLink::shared().user = [] { return u"demo"_s; };
+        SessionLink::shared().cookie = [cookie] { return cookie; };
+        SessionLink::shared().isInside = [] { return true; };
+    }
+    ~BenchService()
+    {
+        SessionLink::shared() = SessionLink();
+        Standin *standin = m_standin;
+        QMetaObject::invokeMethod(
+            &m_anchor, [standin] { delete standin; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // Runs on the service's thread and waits for it.
+    void with(const std::function<void(Standin &)> &work)
+    {
+        Standin *standin = m_standin;
+        QMetaObject::invokeMethod(
+            &m_anchor, [standin, &work] { work(*standin); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    Standin *m_standin = nullptr;
+    QString m_cookie;
+};
+
+// Runs the event loop until `done` or `ms` pass.
+inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (!done() && wait.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+// Milliseconds of this thread's processor time per second while the event loop runs for `ms`.
+inline double mainThreadMsPerSecond(int ms)
+{
+    const auto threadSeconds = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    const double cpuFrom = threadSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop running;
+    QTimer::singleShot(ms, &running, &QEventLoop::quit);
+    running.exec();
+    return (threadSeconds() - cpuFrom) * 1000 / (double(wall.elapsed()) / 1000.0);
+}
