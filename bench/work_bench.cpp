@@ -1,9 +1,34 @@
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <ctime>
+#include <iostream>
+#include <memory>
+
+#include "core/app_paths.h"
+#include "core/chat_scope.h"
+#include "core/clock.h"
+#include "core/decode.h"
 #include "core/defaults.h"
+#include "core/run_records.h"
+#include "standin/reply.h"
+#include "standin/standin.h"
+#include "work/run_row.h"
 #include "work/task_steps.h"
+#include "work/tasks_view.h"
+#include "bench/bench_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,5 +60,131 @@ void BM_MergeBatchIntoFullTable(benchmark::State &state)
     Defaults::useFileForTesting({});
 }
 BENCHMARK(BM_MergeBatchIntoFullTable)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Milliseconds of processor time this thread has used.
+double threadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// A tasks page of `count` runs as the service sends it; `tick` moves every run's elapsed time,
+// so two ticks are two different pages with the same runs.
+QByteArray tasksPage(int count, int tick)
+{
+    QJsonArray tasks;
+    const double now = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < count; ++i) {
+        QJsonObject run {{u"id"_s, u"w-run_%1"_s.arg(i)}, {u"number"_s, i + 1},
+            {u"title"_s, u"Compare the roof quotes for house %1 and pick the best"_s.arg(i)},
+            {u"state"_s, i % 4 == 0 ? u"running"_s : (i % 4 == 1 ? u"queued"_s : u"completed"_s)},
+            {u"attention"_s, i % 17 == 0}, {u"created_at"_s, now - i * 60}, {u"elapsed_sec"_s, i + tick},
+            {u"engine"_s, u"claude"_s}, {u"effort"_s, u"high"_s}, {u"followups"_s, i % 3},
+            {u"proof"_s, QJsonObject {{u"satisfied"_s, i % 3}, {u"total"_s, 3}}}};
+        if (i % 2 == 0)
+            run.insert(u"tracker"_s,
+                QJsonObject {
+                    {u"done"_s, (i + tick) % 5}, {u"total"_s, 5}, {u"current"_s, u"Reading quote C"_s}});
+        tasks.append(run);
+    }
+    const QJsonObject stats {{u"total"_s, count}, {u"running"_s, count / 4}, {u"queued"_s, count / 4}};
+    return QJsonDocument(QJsonObject {{u"stats"_s, stats}, {u"tasks"_s, tasks}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The service answers every fetch of the tasks page with the other of two pages, so each poll
+// brings a changed page (no 304) and the whole road runs: fetch, decode, filter and the rows.
+// Returns the count of pages served so far.
+std::shared_ptr<std::atomic<int>> serveChangingPages(BenchService &service, int count)
+{
+    const QByteArray first = tasksPage(count, 0);
+    const QByteArray second = tasksPage(count, 3);
+    auto served = std::make_shared<std::atomic<int>>(0);
+    service.with([first, second, served](Standin &standin) {
+        standin.route(u"webapi/tasks"_s, [first, second, served](const Standin::Seen &seen) {
+            return standin::Reply::page(
+                served->fetch_add(1) % 2 == 0 ? first : second, seen.header("X-QV-Have"));
+        });
+    });
+    return served;
+}
+
+// The 3-second poll of a 2,000-run tasks page that changed each time, with the Active filter's
+// rows on screen: the main thread's processor time per poll (the fetch's reading, the filter,
+// the rows taken in, layout and paint; decoding runs on a worker). The page polls on its own,
+// with the clock sped up a hundredfold so that many polls fit in the measured 3 s.
+void BM_TasksPollOf2000Runs(benchmark::State &state)
+{
+    QTemporaryDir data;
+    AppPaths::setDataForTesting(data.path());
+    BenchService service;
+    const auto served = serveChangingPages(service, 2000);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    Clock::shared().setScale(0.01);
+    TasksView view(ChatScope {}, {});
+    view.resize(520, 900);
+    view.show();
+    auto *list = view.findChild<RunList *>(u"tasks.list"_s);
+    waitFor([&] { return list && !list->links().isEmpty(); });
+
+    double perPoll = 0;
+    double perSecond = 0;
+    for (auto _ : state) {
+        const int before = served->load();
+        const double from = threadMs();
+        QElapsedTimer wall;
+        wall.start();
+        QEventLoop running;
+        QTimer::singleShot(3000, &running, &QEventLoop::quit);
+        running.exec();
+        const double cpu = threadMs() - from;
+        perPoll = cpu / std::max(1, served->load() - before);
+        perSecond = cpu * 1000.0 / double(wall.elapsed());
+    }
+    Clock::shared().setScale(1.0);
+    state.counters["main_ms_per_poll"] = perPoll;
+    state.counters["main_ms_per_s_at_3s"] = perPoll / 3.0;
+    state.counters["rows_on_screen"] = double(list->links().size());
+    std::cout << "2,000-run poll: main thread " << perPoll << " ms per poll (" << perSecond
+              << " ms per second while polling back to back)\n";
+}
+BENCHMARK(BM_TasksPollOf2000Runs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The rows taking in a changed 2,000-run page with the list on screen: every run's values
+// changed (one span of changed rows), then a page with other runs (a reset).
+void BM_RunListTakesAPage(benchmark::State &state)
+{
+    const bool otherRuns = state.range(0) == 1;
+    auto pageOf = [](int tick, const QString &prefix) {
+        auto page = std::make_shared<TasksFeed>(decodeReply<TasksFeed>(tasksPage(2000, tick)));
+        for (Run &run : page->tasks)
+            run.id.prepend(prefix);
+        return page;
+    };
+    const std::shared_ptr<TasksFeed> pages[2] {pageOf(0, u"a-"_s), pageOf(3, otherRuns ? u"b-"_s : u"a-"_s)};
+    const auto rowsOf = [](const TasksFeed &page) {
+        QList<const Run *> rows;
+        for (const Run &run : page.tasks)
+            rows.append(&run);
+        return rows;
+    };
+    RunListModel model;
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto *list = new RunList(&model);
+    area.setWidget(list);
+    area.resize(520, 900);
+    area.show();
+    model.setRuns(pages[0], rowsOf(*pages[0]));
+    QCoreApplication::processEvents();
+    int turn = 0;
+    for (auto _ : state) {
+        const auto &page = pages[++turn % 2];
+        model.setRuns(page, rowsOf(*page));
+    }
+    state.counters["rows_on_screen"] = double(list->links().size());
+}
+BENCHMARK(BM_RunListTakesAPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

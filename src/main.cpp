@@ -6,6 +6,7 @@
 #include "app/hollowquay_app.h"
 #include "chat/chat.h"
 #include "welcome/welcome.h"
+#include "work/work.h"
 
 int main(int argc, char *argv[])
 {
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Every feature, in the order they are built.
     chat::install();
+    work::install();
     welcome::install();
     HollowquayApp::Launch launch;
     launch.arguments = QApplication::arguments();

@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "standin/chat_query.h"
-#include "standin/chat_search_routes.h"
 #include "standin/chat_state.h"
 
 using namespace Qt::StringLiterals;
@@ -52,12 +51,6 @@ void ChatLive::install(Standin &standin, const Standin::Demo &demo)
     standin.socketRoute(
         u"webapi/ws"_s, [this](QWebSocket *socket, const Standin::Seen &seen) { adopt(socket, seen); });
     standin.route(u"webapi/runs/*"_s, [this](const Standin::Seen &seen) { return runOf(seen); });
-    // A task's own page (its thread) and its stop share the path.
-    standin.route(u"webapi/tasks/*"_s, [this](const Standin::Seen &seen) {
-        if (std::optional<standin::Reply> thread = standin::taskThread(*m_chats, seen))
-            return *thread;
-        return stop(seen);
-    });
 }
 
 // ---- sockets
@@ -329,7 +322,7 @@ Reply ChatLive::runOf(const Standin::Seen &seen) const
 
 // ---- stopping a task
 
-Reply ChatLive::stop(const Standin::Seen &seen)
+Reply ChatLive::stopTask(const Standin::Seen &seen)
 {
     bool valid = false;
     const auto task = stoppedTask(QStringView(seen.path).mid(tasksPrefix.size()), valid);
@@ -342,11 +335,11 @@ Reply ChatLive::stop(const Standin::Seen &seen)
     const auto conversation = standin::conversationOf(seen);
     if (!conversation)
         return Reply::failure(400, u"bad request"_s, u"conversation_id and project_id do not agree."_s);
-    cancel(seen.user, conversation->id, *task);
+    cancelTask(seen.user, conversation->id, *task);
     return Reply::json(200, {{u"ok"_s, true}});
 }
 
-void ChatLive::cancel(const QString &user, const QString &conversation, qint64 task)
+void ChatLive::cancelTask(const QString &user, const QString &conversation, qint64 task)
 {
     // A run being played stops where it is and tells its sockets it ended.
     for (auto at = m_playbacks.begin(); at != m_playbacks.end();) {

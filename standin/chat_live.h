@@ -21,8 +21,9 @@ struct ChatState;
 
 // The live side of the chat: the chat sockets of each user and conversation, runs played over them
 // event by event as the agent streams them, the run status page (webapi/runs/<id>) and the stop of a
-// task (webapi/tasks/p-<n>/stop). A played run keeps ChatState in step, so the messages page, the run
-// status and the socket tell one story. Kept in Standin::state<ChatLive>(); main thread only.
+// chat task, which the tasks routes (work_routes.cpp) hand over. A played run keeps ChatState in step,
+// so the messages page, the run status and the socket tell one story. Kept in
+// Standin::state<ChatLive>(); main thread only.
 class ChatLive
 {
 public:
@@ -57,8 +58,8 @@ public:
     ChatLive(const ChatLive &) = delete;
     ChatLive &operator=(const ChatLive &) = delete;
 
-    // Registers the chat socket (webapi/ws), webapi/runs/<id> and the task stop on the stand-in,
-    // whose ChatState the runs keep in step.
+    // Registers the chat socket (webapi/ws) and webapi/runs/<id> on the stand-in, whose ChatState the
+    // runs keep in step.
     void install(Standin &standin, const Standin::Demo &demo);
 
     // Plays the run in `conversation` of `user`: run_started at once, then the deltas and tools, then
@@ -72,6 +73,14 @@ public:
     int sockets(const QString &user, const QString &conversation) const;
     // Some run is still being played.
     bool playing() const { return !m_playbacks.empty(); }
+
+    // POST webapi/tasks/p-<n>/stop: ends every run of task n in the request's conversation, as
+    // cancelTask does. Refuses another method (405), a number that is not a positive whole number
+    // and a conversation whose ids disagree (400); 404 for a path of another shape.
+    standin::Reply stopTask(const Standin::Seen &seen);
+    // A run of the task being played stops where it is and tells its sockets it ended; every live run
+    // of the task ends, and the task reads "cancelled", whether it ran or not.
+    void cancelTask(const QString &user, const QString &conversation, qint64 task);
 
 private:
     // What webapi/runs/<id> reports of a played run.
@@ -106,8 +115,6 @@ private:
     void advance(int id);
     void finish(Playback &playback);
     standin::Reply runOf(const Standin::Seen &seen) const;
-    standin::Reply stop(const Standin::Seen &seen);
-    void cancel(const QString &user, const QString &conversation, qint64 task);
     QJsonObject event(const Playback &playback, const QString &type) const;
     qint64 answerTime(const QString &user, const QString &conversation) const;
     Script demoScript() const;

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QUrlQuery>
@@ -139,6 +140,68 @@ void chatSearchRoutes(Standin &standin)
     standin.route(u"webapi/messages/around"_s, [&chats](const Seen &seen) { return around(chats, seen); });
 }
 
+TaskMessages taskMessages(
+    const ChatState &chats, const QString &user, const QString &conversation, qint64 number)
+{
+    // A run's own messages (a post's turn, a played run's answer) carry its id but no task number.
+    const ChatState::Activity activity = chats.activity(user, conversation);
+    QSet<QString> runs;
+    qint64 under = 0; // the message its first run shows under
+    if (const auto state = activity.tasks.constFind(number); state != activity.tasks.cend())
+        runs.insert(state->runId);
+    for (const ChatState::Run &run : activity.runs) {
+        if (ChatState::taskNumberOf(run.label) == number) {
+            runs.insert(run.id);
+            under = under > 0 ? under : run.after;
+        }
+    }
+    for (const QJsonObject &record : activity.records) {
+        if (ChatState::taskNumberOf(record.value(u"label"_s).toString()) == number) {
+            runs.insert(record.value(u"id"_s).toString());
+            under = under > 0 ? under : record.value(u"after"_s).toInteger();
+        }
+    }
+    runs.remove(QString());
+    const auto belongs = [&](const QJsonObject &message) {
+        return taskOf(message) == number || runs.contains(message.value(u"run_id"_s).toString());
+    };
+
+    const QList<QJsonObject> messages = chats.messages(user, conversation);
+    TaskMessages found;
+    for (qsizetype at = 0; at < messages.size(); ++at) {
+        if (!belongs(messages[at]))
+            continue;
+        if (found.thread.isEmpty()) {
+            if (messages[at].value(u"role"_s) == u"user"_s) {
+                found.request = messages[at].value(u"text"_s).toString(); // the turn that started it
+            } else {
+                // The user's message the task answers: the last one said before its first message.
+                // The thread opens with it, as the service's does, so the sheet can date the request.
+                for (qsizetype back = at - 1; back >= 0 && !found.request; --back) {
+                    if (messages[back].value(u"role"_s) == u"user"_s) {
+                        found.request = messages[back].value(u"text"_s).toString();
+                        found.thread.append(messages[back]);
+                    }
+                }
+            }
+        }
+        found.thread.append(messages[at]);
+    }
+    // A run that has said nothing yet started from the message it shows under.
+    if (found.thread.isEmpty() && under > 0) {
+        const auto asked = std::find_if(messages.cbegin(), messages.cend(),
+            [under](const QJsonObject &message) { return message.value(u"seq"_s).toInteger() == under; });
+        if (asked != messages.cend()) {
+            if (asked->value(u"role"_s) == u"user"_s)
+                found.request = asked->value(u"text"_s).toString();
+            found.thread.append(*asked);
+        }
+    }
+    const QString firstLine = found.request ? found.request->section(u'\n', 0, 0).trimmed() : QString();
+    found.title = firstLine.isEmpty() ? u"Task #%1"_s.arg(number) : firstLine.left(titleLength);
+    return found;
+}
+
 std::optional<Reply> taskThread(const ChatState &chats, const Seen &seen)
 {
     if (!seen.path.startsWith(tasksPrefix))
@@ -155,35 +218,15 @@ std::optional<Reply> taskThread(const ChatState &chats, const Seen &seen)
     if (!conversation)
         return badConversation();
 
-    const QList<QJsonObject> messages = chats.messages(seen.user, conversation->id);
-    QJsonArray thread;
-    std::optional<QString> request;
-    for (qsizetype at = 0; at < messages.size(); ++at) {
-        if (taskOf(messages[at]) != number)
-            continue;
-        if (thread.isEmpty()) {
-            // The user's message the task answers: the last one said before its first message. The
-            // thread opens with it, as the service's does, so the sheet can date the request.
-            for (qsizetype back = at - 1; back >= 0 && !request; --back) {
-                if (messages[back].value(u"role"_s) == u"user"_s) {
-                    request = messages[back].value(u"text"_s).toString();
-                    thread.append(messages[back]);
-                }
-            }
-        }
-        thread.append(messages[at]);
-    }
-    if (thread.isEmpty())
+    const TaskMessages found = taskMessages(chats, seen.user, conversation->id, *number);
+    if (found.thread.isEmpty())
         return Reply::failure(404, u"not_found"_s, u"No such task."_s);
-
-    const QString firstLine = request ? request->section(u'\n', 0, 0).trimmed() : QString();
-    QJsonObject task {
-        {u"title"_s, firstLine.isEmpty() ? u"Task #%1"_s.arg(*number) : firstLine.left(titleLength)}};
-    if (request)
-        task.insert(u"request"_s, *request);
+    QJsonObject task {{u"title"_s, found.title}};
+    if (found.request)
+        task.insert(u"request"_s, *found.request);
     QJsonObject body {{u"task"_s, task}};
     if (seen.queryItem(u"thread"_s) == u"1"_s)
-        body.insert(u"thread"_s, thread);
+        body.insert(u"thread"_s, found.thread);
     return Reply::json(200, body);
 }
 

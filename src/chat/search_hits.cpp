@@ -1,10 +1,10 @@
 #include "search_hits.h"
 
 #include <QHashFunctions>
-#include <QUrl>
 
 #include "core/chat_scope.h"
 #include "core/numbers.h"
+#include "net/query_value.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,11 +49,7 @@ namespace SearchHits {
 
 QString path(const QString &query, const ChatScope &scope)
 {
-    const QString phrase = query.trimmed();
-    // A lone surrogate has no UTF-8 form: the phrase goes empty rather than as a guess.
-    const QByteArray encoded
-        = QStringView(phrase).isValidUtf16() ? QUrl::toPercentEncoding(phrase, keptInQuery) : QByteArray();
-    return scope.path(u"webapi/messages/search?q="_s + QString::fromLatin1(encoded));
+    return scope.path(u"webapi/messages/search?q="_s + queryValue(query.trimmed(), keptInQuery));
 }
 
 } // namespace SearchHits

@@ -168,3 +168,12 @@ void PageStack::removeTop()
     frame->hide();
     frame->deleteLater();
 }
+
+PageStack *PageStack::of(const QWidget *widget)
+{
+    for (QWidget *at = widget ? widget->parentWidget() : nullptr; at; at = at->parentWidget()) {
+        if (auto *stack = qobject_cast<PageStack *>(at))
+            return stack;
+    }
+    return nullptr;
+}

@@ -30,6 +30,9 @@ public:
     QWidget *root() const { return m_root; }
     QString title() const;
 
+    // The nearest stack that holds `widget`, or null.
+    static PageStack *of(const QWidget *widget);
+
 Q_SIGNALS:
     void currentChanged();
 

@@ -121,6 +121,7 @@ Screen::Screen(QWidget *parent)
     , m_noteText(new QLabel)
     , m_spinnerBox(new QWidget)
     , m_failureBox(new Placeholder(u"exclamationmark.triangle"_s, QString()))
+    , m_failureLineText(new QLabel)
 {
     Tint::repaint(this);
 
@@ -148,6 +149,12 @@ Screen::Screen(QWidget *parent)
     Tint::text(m_noteText, Ink::pink());
     m_noteBox = new NoteBox(m_noteText, m_column);
 
+    m_failureLineText->setFont(TextStyle::caption());
+    m_failureLineText->setWordWrap(true);
+    m_failureLineText->setTextFormat(Qt::PlainText);
+    Tint::text(m_failureLineText, Ink::pink());
+    m_failureLine = new NoteBox(m_failureLineText, m_column);
+
     auto *spinnerColumn = new QVBoxLayout(m_spinnerBox);
     spinnerColumn->setContentsMargins(0, 40, 0, 40);
     auto *spinner = new Spinner(24, m_spinnerBox);
@@ -160,6 +167,7 @@ Screen::Screen(QWidget *parent)
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(12);
     column->addWidget(m_noteBox);
+    column->addWidget(m_failureLine);
     column->addWidget(m_spinnerBox);
     column->addWidget(m_failureBox);
     column->addStretch(1);
@@ -233,9 +241,20 @@ void Screen::setContent(QWidget *content)
         m_content->deleteLater();
     m_content = content;
     if (content) {
-        // After the note, spinner and failure, before the closing stretch.
-        column->insertWidget(3, content);
+        // After the note, failure line, spinner and failure, before the closing stretch.
+        column->insertWidget(4, content);
     }
+    render();
+}
+
+void Screen::setKeepsContentOnFailure(bool keeps)
+{
+    if (m_keepsContent == keeps)
+        return;
+    m_keepsContent = keeps;
+    // "screen.failure" always names the label that shows the failure.
+    m_failureBox->titleLabel()->setObjectName(keeps ? QString() : u"screen.failure"_s);
+    m_failureLineText->setObjectName(keeps ? u"screen.failure"_s : QString());
     render();
 }
 
@@ -283,12 +302,16 @@ void Screen::render()
 {
     m_noteText->setText(m_note);
     m_noteBox->setVisible(!m_note.isEmpty());
-    // The first load wins over an older failure; a failure takes the place of the content.
+    // The first load wins over an older failure; a failure takes the place of the content, or
+    // stands above it on a screen that keeps its content.
+    const bool failed = !m_loading && !m_failure.isEmpty();
     m_spinnerBox->setVisible(m_loading);
-    m_failureBox->setTitle(m_failure);
-    m_failureBox->setVisible(!m_loading && !m_failure.isEmpty());
+    m_failureBox->setTitle(m_keepsContent ? QString() : m_failure);
+    m_failureBox->setVisible(failed && !m_keepsContent);
+    m_failureLineText->setText(m_keepsContent ? m_failure : QString());
+    m_failureLine->setVisible(failed && m_keepsContent);
     if (m_content)
-        m_content->setVisible(!m_loading && m_failure.isEmpty());
+        m_content->setVisible(!m_loading && (m_failure.isEmpty() || m_keepsContent));
     m_refreshButton->setVisible(m_refresh && !m_refreshing);
     m_refreshSpinner->setVisible(m_refreshing);
 }

@@ -19,7 +19,8 @@ class QVBoxLayout;
 class TitleBar;
 
 // The titled, scrolling frame of a data screen: a note above everything, then exactly one of a
-// spinner (first load), the failure in place of the content, or the content. It offers a
+// spinner (first load), the failure in place of the content, or the content. A screen that keeps
+// its content on a failure shows the failure as a line above the content instead. It offers a
 // refresh (the refresh key, or the button in the bar) and can bring one row into view after the
 // screen opens.
 class Screen : public QWidget
@@ -41,6 +42,10 @@ public:
     void setJump(const std::optional<QString> &jump);
     // The screen's own content; the screen takes ownership.
     void setContent(QWidget *content);
+    // For pages designed to keep the last good page on screen when a reload fails: the failure
+    // is a line above the content, and the content stays. Off by default.
+    void setKeepsContentOnFailure(bool keeps);
+    bool keepsContentOnFailure() const { return m_keepsContent; }
 
     // Loading and failure follow these feeds from now on: loading while any is loading, the
     // failure of the first that has one.
@@ -78,7 +83,10 @@ private:
     QLabel *m_noteText;
     QWidget *m_spinnerBox;
     Placeholder *m_failureBox;
+    QWidget *m_failureLine;
+    QLabel *m_failureLineText;
     QPointer<QWidget> m_content;
+    bool m_keepsContent = false;
 
     bool m_loading = false;
     QString m_failure;

@@ -15,19 +15,19 @@ const QString languageKey = u"qv.lang"_s;
 
 // Every status word the server is known to send, in table order.
 const QStringList expectedWords = {u"running"_s, u"starting"_s, u"queued"_s, u"pending"_s, u"waiting"_s,
-    u"done"_s, u"completed"_s, u"failed"_s, u"error"_s, u"cancelled"_s, u"cancelling"_s, u"missed"_s,
-    u"paused"_s, u"archived"_s, u"exec"_s, u"work"_s, u"push"_s, u"pull"_s, u"action"_s, u"probe"_s,
-    u"pair"_s, u"enroll"_s, u"ac"_s, u"accepted"_s, u"rejected"_s, u"blocked"_s, u"attention"_s, u"expired"_s,
-    u"critical"_s, u"degraded"_s, u"warn"_s, u"ok"_s, u"healthy"_s, u"strong"_s, u"stable"_s, u"active"_s,
-    u"connected"_s, u"initiated"_s, u"unknown"_s, u"unavailable"_s, u"disabled"_s, u"idle"_s, u"draft"_s,
-    u"planned"_s, u"doing"_s, u"on_track"_s, u"at_risk"_s, u"off_track"_s, u"todo"_s, u"stalled"_s,
-    u"collecting"_s, u"partial"_s, u"published"_s, u"verified"_s, u"high"_s, u"medium"_s, u"low"_s,
-    u"positive"_s, u"up"_s, u"down"_s, u"flat"_s, u"owner"_s, u"admin"_s, u"user"_s, u"assistant"_s,
-    u"parallel"_s, u"scheduled"_s, u"web"_s, u"leads"_s, u"revenue"_s, u"retention"_s, u"artifact"_s,
-    u"concept"_s, u"data"_s, u"method"_s, u"content"_s, u"organization"_s, u"person"_s, u"event"_s,
-    u"location"_s, u"category"_s, u"naturalobject"_s, u"general"_s, u"development"_s, u"testing"_s,
-    u"deployment"_s, u"messaging"_s, u"visual"_s, u"api"_s, u"deterministic"_s, u"local"_s, u"prompt"_s,
-    u"parallel_task"_s};
+    u"done"_s, u"completed"_s, u"failed"_s, u"error"_s, u"cancelled"_s, u"cancelling"_s, u"stopping"_s,
+    u"missed"_s, u"paused"_s, u"archived"_s, u"exec"_s, u"work"_s, u"push"_s, u"pull"_s, u"action"_s,
+    u"probe"_s, u"pair"_s, u"enroll"_s, u"ac"_s, u"accepted"_s, u"rejected"_s, u"blocked"_s, u"attention"_s,
+    u"expired"_s, u"critical"_s, u"degraded"_s, u"warn"_s, u"ok"_s, u"healthy"_s, u"strong"_s, u"stable"_s,
+    u"active"_s, u"connected"_s, u"initiated"_s, u"unknown"_s, u"unavailable"_s, u"disabled"_s, u"idle"_s,
+    u"draft"_s, u"planned"_s, u"doing"_s, u"on_track"_s, u"at_risk"_s, u"off_track"_s, u"todo"_s,
+    u"stalled"_s, u"collecting"_s, u"partial"_s, u"published"_s, u"verified"_s, u"high"_s, u"medium"_s,
+    u"low"_s, u"positive"_s, u"up"_s, u"down"_s, u"flat"_s, u"owner"_s, u"admin"_s, u"user"_s, u"assistant"_s,
+    u"parallel"_s, u"main"_s, u"scheduled"_s, u"web"_s, u"leads"_s, u"revenue"_s, u"retention"_s,
+    u"artifact"_s, u"concept"_s, u"data"_s, u"method"_s, u"content"_s, u"organization"_s, u"person"_s,
+    u"event"_s, u"location"_s, u"category"_s, u"naturalobject"_s, u"general"_s, u"development"_s,
+    u"testing"_s, u"deployment"_s, u"messaging"_s, u"visual"_s, u"api"_s, u"deterministic"_s, u"local"_s,
+    u"prompt"_s, u"parallel_task"_s};
 
 class WordTest : public testing::Test
 {

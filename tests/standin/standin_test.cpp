@@ -308,6 +308,7 @@ TEST_F(StandinTest, EchoShowsWhatWasSent)
 
 TEST_F(StandinTest, ScriptedRepliesComeInOrderThenThePage)
 {
+    standin().setPage(u"webapi/tasks"_s, R"({"tasks":[]})");
     standin().answer(u"webapi/tasks"_s, 502, R"({"error":"edge"})", "application/json", 1);
     standin().drop(u"webapi/tasks"_s, 1);
     standin().answer(u"webapi/tasks"_s, 500, "<html>oops</html>", "text/html", 2);

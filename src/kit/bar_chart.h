@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "kit/tone.h"
+
+// The app's painted chart: one category per slot from left to right, bars of several series
+// stacked on each, an optional line across the categories, a value axis with grid lines on the
+// leading side and labels only under the categories that ask for one. It is laid out left to
+// right in every interface language, since time and order read that way in each of them.
+// Colours are resolved while it paints, so a change between day and night needs no new data.
+class BarChart : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Series
+    {
+        QString name;
+        std::function<Tone()> tone;
+        // One value per category; a missing value or one below 0 draws nothing.
+        QList<double> values;
+    };
+
+    struct Data
+    {
+        // One per category, in drawing order; an empty text gives that category no label.
+        QStringList labels;
+        // Stacked from the axis up, in this order.
+        QList<Series> stacks;
+        std::optional<Series> line;
+        // The smallest step between two values of the axis (1 for counts, so no tick reads 0.5).
+        double minStep = 0;
+
+        qsizetype count() const { return labels.size(); }
+    };
+
+    // Where everything goes in a chart of a given size, in its own coordinates.
+    struct Geometry
+    {
+        QRectF plot;
+        // The axis' values from 0 up; the last one is the top of the plot.
+        QList<double> ticks;
+        // The y of each tick's grid line.
+        QList<double> tickY;
+        // [series][category]; an empty rectangle where a segment is 0.
+        QList<QList<QRectF>> bars;
+        // One point per category, at the middle of its slot; empty without a line.
+        QList<QPointF> line;
+        // [category]; an empty rectangle where no label is drawn (none asked, or it would
+        // collide with the one drawn before it or leave the chart).
+        QList<QRectF> labels;
+    };
+
+    explicit BarChart(QWidget *parent = nullptr);
+
+    void setData(Data data);
+    const Data &data() const { return m_data; }
+    // How an axis value is written; plain whole numbers unless set.
+    void setTickText(std::function<QString(double)> text);
+
+    // About `wanted` steps of 1, 2 or 5 × 10^n (never below `minStep`) from 0 to at least
+    // `highest`; 0 and 1 when there is nothing above 0.
+    static QList<double> ticks(double highest, int wanted = 4, double minStep = 0);
+    static Geometry geometry(const Data &data, const QSizeF &size, const QFont &font,
+        const std::function<QString(double)> &tickText);
+    // The default axis text: whole numbers without a fraction, others with up to two decimals.
+    static QString plainTick(double value);
+
+    QSize sizeHint() const override { return {320, 140}; }
+    QSize minimumSizeHint() const override { return {80, 60}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Data m_data;
+    std::function<QString(double)> m_tickText;
+};

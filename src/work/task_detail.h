@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+#include "core/chat_scope.h"
+
+class Act;
+class Session;
+
+// The page of one task: what the service reports about it, kept current while shown, with its
+// stop and its continuation. It is pushed onto the nearest page stack and pops itself when the
+// task is continued in the main chat.
+class TaskDetail : public QWidget
+{
+    Q_OBJECT
+public:
+    // `id` is the service's task key ("p-12", "w-<run>"); it only ever goes into a path as one
+    // encoded segment.
+    TaskDetail(QString id, ChatScope scope, QString projectTitle, QWidget *parent = nullptr);
+    ~TaskDetail() override;
+
+    const QString &id() const { return m_id; }
+
+    // The page's bar title.
+    static QString title();
+
+    // The service's last reply, read loosely: a field of an unexpected kind counts as missing.
+    const QJsonObject &body() const { return m_body; }
+    // The reply's "task" object when it has one, else the reply itself.
+    QJsonObject task() const;
+    // Until the first load ends, whatever its outcome.
+    bool loading() const { return m_loading; }
+    // The service accepted a stop and the task has not been seen out of its live states since.
+    bool cancellationRequested() const { return m_cancellationRequested; }
+    // The banner's text: the stop's failure first, else the load's.
+    QString failure() const;
+    const Act &act() const { return *m_act; }
+    // The 3 s loop runs: the page is shown and the application is active.
+    bool polling() const { return m_polling; }
+
+    // One fetch of the task; never throws. A reply that arrives after the signed-in user
+    // changed is dropped.
+    QCoro::Task<> load();
+    // The stop button: asks the service to cancel (once) and polls until it confirms.
+    void stop();
+    // The continue button: hands the task back to the chat it belongs to.
+    void continueTask(qint64 number);
+
+    static QString loadFailureText();
+    static QString pendingText();
+    static QString stopText(bool cancellationRequested);
+    static QString continueText();
+
+Q_SIGNALS:
+    // Any change of what the page shows.
+    void changed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Widgets;
+
+    std::optional<QString> taskPath() const;
+    std::optional<QString> stopPath() const;
+    QCoro::Task<> load(std::stop_token stop);
+    QCoro::Task<> poll(std::stop_token stop);
+    static QCoro::Task<> confirmStop(QPointer<TaskDetail> self);
+    void restartPolling();
+    void stopPolling();
+    void render();
+
+    QString m_id;
+    ChatScope m_scope;
+    QString m_projectTitle;
+    Session &m_session;
+    Act *m_act;
+    QJsonObject m_body;
+    bool m_loading = true;
+    bool m_cancellationRequested = false;
+    QString m_loadFailure;
+    Qt::ApplicationState m_phase;
+    bool m_polling = false;
+    std::stop_source m_pollStop;
+    std::unique_ptr<Widgets> m_widgets;
+};
