@@ -42,6 +42,12 @@ void DirectedText::setRaw(const QString &raw)
     relayout();
 }
 
+void DirectedText::setTone(std::function<Tone()> tone)
+{
+    m_tone = std::move(tone);
+    update();
+}
+
 void DirectedText::setLineLimit(std::optional<int> lines)
 {
     if (lines == m_layout.lineLimit())
@@ -100,7 +106,7 @@ void DirectedText::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setClipRect(event->rect());
-    m_layout.paint(painter, QPointF(), width(), Skins::current().text.resolve());
+    m_layout.paint(painter, QPointF(), width(), (m_tone ? m_tone() : Skins::current().text).resolve());
 }
 
 void DirectedText::mouseMoveEvent(QMouseEvent *event)

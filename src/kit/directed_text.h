@@ -4,9 +4,11 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "kit/directed_layout.h"
+#include "kit/tone.h"
 
 // Draws a marked-up text whose lines may run in different directions: each run of lines of one
 // direction is laid out in its own direction and aligned to its own leading edge, and each pipe
@@ -25,6 +27,9 @@ public:
     // At most this many lines per block of text.
     std::optional<int> lineLimit() const { return m_layout.lineLimit(); }
     void setLineLimit(std::optional<int> lines);
+
+    // The colour of the text; the look's text colour unless set.
+    void setTone(std::function<Tone()> tone);
 
     // The link under a point of the widget, empty where there is none.
     QUrl linkAt(const QPointF &point) const;
@@ -50,5 +55,6 @@ private:
     void relayout();
 
     DirectedLayout m_layout;
+    std::function<Tone()> m_tone;
     QUrl m_pressed;
 };

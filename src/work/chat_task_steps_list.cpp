@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "core/clock.h"
+#include "kit/rounded_panel.h"
 #include "kit/skins.h"
 #include "net/api.h"
 #include "net/path_segment.h"
@@ -29,23 +30,6 @@ constexpr qreal radius = 10;
 constexpr int spinnerSide = 16;
 constexpr int spinnerHeight = 28;
 
-// The list's ground: the skin's raised colour with round corners.
-class Raised final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().raised.resolve());
-        painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    }
-};
-
 } // namespace
 
 ChatTaskStepsList::ChatTaskStepsList(
@@ -55,7 +39,7 @@ ChatTaskStepsList::ChatTaskStepsList(
     , m_run(std::move(run))
     , m_scope(std::move(scope))
     , m_spinner(new QWidget)
-    , m_panel(new Raised)
+    , m_panel(new RoundedPanel([] { return Skins::current().raised; }, radius))
     , m_list(new TaskStepsList({}))
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -81,16 +81,18 @@ private:
     double m_share;
 };
 
+} // namespace
+
 // A wrapping label takes its direction from its first letter: "6m the week before" in Hebrew
 // would run left to right. The mark sets every line in the interface's direction.
-QString directed(const QString &text)
+QString AnalyticsText::directed(const QString &text)
 {
     if (QGuiApplication::layoutDirection() != Qt::RightToLeft || text.isEmpty())
         return text;
     return Bidi::mark(true) + text;
 }
 
-QLabel *label(const QString &text, const QFont &font, Tone Skin::*role, QWidget *parent)
+QLabel *AnalyticsText::label(const QString &text, const QFont &font, Tone Skin::*role, QWidget *parent)
 {
     auto *out = new QLabel(directed(text), parent);
     out->setFont(font);
@@ -98,8 +100,6 @@ QLabel *label(const QString &text, const QFont &font, Tone Skin::*role, QWidget 
     Tint::text(out, role);
     return out;
 }
-
-} // namespace
 
 FittedLabel::FittedLabel(const QString &text, double smallest, QWidget *parent)
     : QLabel(text, parent)
@@ -198,10 +198,11 @@ TaskAnalyticsBreakdown::TaskAnalyticsBreakdown(const TaskAnalytics &page, QWidge
     column->setSpacing(10);
 
     addDivider();
-    auto *note = label(L::t(u"בכל שורה: מספר המשימות השבוע, אחוז ההצלחה והזמן החציוני."_s,
-                           u"On every line: tasks this week, success rate and median time."_s,
-                           u"В каждой строке: задач за неделю, успешность и медиана времени."_s),
-        TextStyle::caption(), &Skin::dim, this);
+    auto *note
+        = AnalyticsText::label(L::t(u"בכל שורה: מספר המשימות השבוע, אחוז ההצלחה והזמן החציוני."_s,
+                                   u"On every line: tasks this week, success rate and median time."_s,
+                                   u"В каждой строке: задач за неделю, успешность и медиана времени."_s),
+            TextStyle::caption(), &Skin::dim, this);
     note->setWordWrap(true);
     column->addWidget(note);
 
@@ -217,8 +218,8 @@ TaskAnalyticsBreakdown::TaskAnalyticsBreakdown(const TaskAnalytics &page, QWidge
     for (const Fact &fact : facts(page)) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        auto *name = label(fact.label, TextStyle::footnote(), &Skin::dim, this);
-        auto *value = label(
+        auto *name = AnalyticsText::label(fact.label, TextStyle::footnote(), &Skin::dim, this);
+        auto *value = AnalyticsText::label(
             fact.value, TextStyle::weighted(TextStyle::footnote(), QFont::DemiBold), &Skin::text, this);
         value->setWordWrap(true);
         value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
@@ -241,8 +242,8 @@ void TaskAnalyticsBreakdown::addBlock(const QString &title, const QList<TaskAnal
         return;
     auto *column = static_cast<QVBoxLayout *>(layout());
     addDivider();
-    column->addWidget(
-        label(title, TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::text, this));
+    column->addWidget(AnalyticsText::label(
+        title, TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::text, this));
     for (const Line &line : lines(groups, naming)) {
         auto *box = new QWidget(this);
         auto *parts = new QVBoxLayout(box);
@@ -254,9 +255,9 @@ void TaskAnalyticsBreakdown::addBlock(const QString &title, const QList<TaskAnal
         name->setFont(TextStyle::footnote());
         Tint::text(name, &Skin::text);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *total
-            = label(line.total, TextStyle::weighted(TextStyle::footnote(), QFont::Bold), &Skin::text, box);
-        auto *figures = label(line.figures, TextStyle::caption2(), &Skin::dim, box);
+        auto *total = AnalyticsText::label(
+            line.total, TextStyle::weighted(TextStyle::footnote(), QFont::Bold), &Skin::text, box);
+        auto *figures = AnalyticsText::label(line.figures, TextStyle::caption2(), &Skin::dim, box);
         figures->setMinimumWidth(86);
         figures->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         row->addWidget(name, 1, Qt::AlignBottom);

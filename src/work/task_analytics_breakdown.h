@@ -8,6 +8,16 @@
 #include <functional>
 
 #include "core/task_analytics.h"
+#include "kit/skin.h"
+
+// The labels of the analytics card and its breakdown.
+namespace AnalyticsText {
+// A wrapping label takes its direction from its first letter: "6m the week before" in Hebrew
+// would run left to right. The mark sets every line in the interface's direction.
+QString directed(const QString &text);
+// A plain label in a font and a colour of the look.
+QLabel *label(const QString &text, const QFont &font, Tone Skin::*role, QWidget *parent);
+} // namespace AnalyticsText
 
 // One line of text that never wraps: when it does not fit it first shrinks, down to `smallest`
 // of its font's size, and only then ends in "…".

@@ -17,6 +17,7 @@
 #include "core/bidi.h"
 #include "core/lang.h"
 #include "core/numbers.h"
+#include "kit/rounded_panel.h"
 #include "kit/motion.h"
 #include "kit/bar_chart.h"
 #include "kit/card.h"
@@ -32,6 +33,8 @@
 #include "work/task_text.h"
 
 using namespace Qt::StringLiterals;
+using AnalyticsText::directed;
+using AnalyticsText::label;
 
 namespace {
 
@@ -46,31 +49,13 @@ QString count(std::optional<qint64> value)
     return QString::number(value.value_or(0));
 }
 
-// A wrapping label takes its direction from its first letter: "6m the week before" in Hebrew
-// would run left to right. The mark sets every line in the interface's direction.
-QString directed(const QString &text)
-{
-    if (QGuiApplication::layoutDirection() != Qt::RightToLeft || text.isEmpty())
-        return text;
-    return Bidi::mark(true) + text;
-}
-
-QLabel *label(const QString &text, const QFont &font, Tone Skin::*role, QWidget *parent)
-{
-    auto *out = new QLabel(directed(text), parent);
-    out->setFont(font);
-    out->setTextFormat(Qt::PlainText);
-    Tint::text(out, role);
-    return out;
-}
-
 // One figure of the card: title, value and detail on the skin's shell, rounded.
-class TileView : public QWidget
+class TileView : public RoundedPanel
 {
 public:
     TileView(
         const TaskAnalyticsCard::Tile &tile, std::function<Tone()> tone, const QString &id, QWidget *parent)
-        : QWidget(parent)
+        : RoundedPanel([] { return Skins::current().shell; }, 12, parent)
     {
         setObjectName(id);
         setAccessibleName(
@@ -94,17 +79,6 @@ public:
         column->addWidget(detail);
         column->addStretch(1);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        Tint::repaint(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(path, Skins::current().shell.resolve());
     }
 };
 

@@ -29,6 +29,7 @@
 #include "core/numbers.h"
 #include "core/open_address.h"
 #include "core/word.h"
+#include "kit/rounded_panel.h"
 #include "kit/card.h"
 #include "kit/directed_layout.h"
 #include "kit/directed_text.h"
@@ -297,11 +298,11 @@ private:
 };
 
 // The failure line over the page: the text in the failure colour on the skin's panel.
-class Banner : public QWidget
+class Banner : public RoundedPanel
 {
 public:
     explicit Banner(QWidget *parent)
-        : QWidget(parent)
+        : RoundedPanel([] { return Skins::current().panel; }, 12, parent)
         , text(plainLabel(TextStyle::caption(), this))
     {
         text->setObjectName(u"task.failure"_s);
@@ -315,19 +316,8 @@ public:
                 u"exclamationmark.circle"_s, text->font().pixelSize() + 1, [] { return Ink::pink(); }, this),
             0, Qt::AlignTop);
         row->addWidget(text, 1);
-        Tint::repaint(this);
     }
     QLabel *text;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(path, Skins::current().panel.resolve());
-    }
 };
 
 // The stop button: a destructive, bordered button across the page, its symbol and text centred.

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/lang.h"
+#include "kit/rounded_panel.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
 #include "kit/placeholder.h"
@@ -36,11 +37,11 @@ constexpr int sectionGap = 12;
 constexpr int tileGap = 8;
 
 // One count over its label on the skin's panel, in the count's own colour.
-class CountTile final : public QWidget
+class CountTile final : public RoundedPanel
 {
 public:
     CountTile(const QString &id, const QString &label, std::function<Tone()> tone, QWidget *parent)
-        : QWidget(parent)
+        : RoundedPanel([] { return Skins::current().panel; }, 12, parent)
         , count(new QLabel(u"0"_s, this))
     {
         setObjectName(u"tasks.tile."_s + id);
@@ -59,20 +60,9 @@ public:
         Tint::text(name, &Skin::dim);
         column->addWidget(count);
         column->addWidget(name);
-        Tint::repaint(this);
     }
 
     QLabel *count;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(path, Skins::current().panel.resolve());
-    }
 };
 
 // The runs a filter keeps, by address: the list's rows point into the page.

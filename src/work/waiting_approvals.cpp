@@ -22,6 +22,7 @@
 #include "core/markup.h"
 #include "core/open_address.h"
 #include "core/word.h"
+#include "kit/directed_text.h"
 #include "kit/motion.h"
 #include "kit/card.h"
 #include "kit/directed_layout.h"
@@ -82,80 +83,18 @@ void showOnly(QWidget *widget)
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-// A marked-up text of the service in one colour of the look, wrapped to the width it gets; each
-// line runs in its own direction, and links open through the one address gate.
-class ShownText : public QWidget
+// A marked-up text of the service in one colour of the look, taking the card's width.
+DirectedText *shownText(const QFont &font, std::function<Tone()> tone)
 {
-public:
-    ShownText(QFont font, std::function<Tone()> tone, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_layout(QString(), font)
-        , m_tone(std::move(tone))
-    {
-        setFont(font);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        setMouseTracking(true);
-        Tint::repaint(this);
-    }
-
-    void setRaw(const QString &raw)
-    {
-        if (raw == m_layout.raw())
-            return;
-        m_layout.setRaw(raw);
-        setAccessibleName(Markup::attributed(raw).text);
-        updateGeometry();
-        update();
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return m_layout.heightForWidth(width); }
-    QSize sizeHint() const override
-    {
-        const int width
-            = int(std::ceil(std::min<qreal>(m_layout.idealWidth(), 60.0 * fontMetrics().averageCharWidth())));
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override { return {4 * fontMetrics().horizontalAdvance(u'M'), 0}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setClipRect(event->rect());
-        m_layout.paint(painter, QPointF(), width(), m_tone().resolve());
-    }
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        if (m_layout.linkAt(event->position(), width()).isEmpty())
-            unsetCursor();
-        else
-            setCursor(Qt::PointingHandCursor);
-        QWidget::mouseMoveEvent(event);
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        m_pressed = event->button() == Qt::LeftButton ? m_layout.linkAt(event->position(), width()) : QUrl();
-        if (m_pressed.isEmpty())
-            QWidget::mousePressEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const QUrl pressed = std::exchange(m_pressed, QUrl());
-        if (event->button() == Qt::LeftButton && !pressed.isEmpty()
-            && m_layout.linkAt(event->position(), width()) == pressed)
-            openAddress(pressed);
-        else
-            QWidget::mouseReleaseEvent(event);
-    }
-
-private:
-    DirectedLayout m_layout;
-    std::function<Tone()> m_tone;
-    QUrl m_pressed;
-};
+    auto *text = new DirectedText;
+    text->setFont(font);
+    text->setTone(std::move(tone));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    text->setSizePolicy(policy);
+    Tint::repaint(text);
+    return text;
+}
 
 // "Approve" filled with the look's accent, or "Reject" tinted in red: a symbol and a word centred
 // in a small rounded button, faded while the decision runs.
@@ -319,10 +258,10 @@ public:
     ApprovalCard(WaitingApprovals *board, const QString &id, QWidget *parent)
         : Card(parent)
         , m_id(id)
-        , m_what(new ShownText(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium),
+        , m_what(shownText(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium),
               [] { return Skins::current().text; }))
         , m_risk(new Pill(QString(), Tone()))
-        , m_why(new ShownText(TextStyle::caption(), [] { return Skins::current().dim; }))
+        , m_why(shownText(TextStyle::caption(), [] { return Skins::current().dim; }))
         , m_approve(new DecisionButton(u"checkmark"_s, true, [] { return Skins::current().accent; }))
         , m_deny(new DecisionButton(u"xmark"_s, false, [] { return Ink::red(); }))
     {
@@ -356,7 +295,9 @@ public:
         // A poll brings the same board again and again: only what changed is laid out anew.
         if (!m_shown || *m_shown != approval) {
             m_what->setRaw(bounded(approval.what));
+            m_what->setAccessibleName(Markup::attributed(m_what->raw()).text);
             m_why->setRaw(bounded(approval.why));
+            m_why->setAccessibleName(Markup::attributed(m_why->raw()).text);
             m_why->setVisible(!approval.why.isEmpty());
             m_risk->setText(Word::of(approval.risk));
             m_risk->setTone(riskTone(approval.risk));
@@ -375,9 +316,9 @@ public:
 private:
     QString m_id;
     std::optional<Approval> m_shown;
-    ShownText *m_what;
+    DirectedText *m_what;
     Pill *m_risk;
-    ShownText *m_why;
+    DirectedText *m_why;
     DecisionButton *m_approve;
     DecisionButton *m_deny;
 };

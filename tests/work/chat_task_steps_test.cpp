@@ -514,8 +514,11 @@ TEST_F(ChatSteps, InTheChatListTheLaneRowGrowsWithItsSteps)
     // The list's row takes the lane's new height.
     const auto rowHeight
         = [&] { return view.list()->visualRect(view.model()->index(view.model()->rowOf(id))).height(); };
-    EXPECT_TRUE(waitUntil([&] { return rowHeight() == bubble->heightForWidth(bubble->width()); }));
-    EXPECT_EQ(bubble->height(), rowHeight());
+    // The run goes on streaming, so the heights are compared at one moment.
+    EXPECT_TRUE(waitUntil([&] {
+        const int row = rowHeight();
+        return row == bubble->heightForWidth(bubble->width()) && row == bubble->height();
+    }));
 }
 
 // ---- how it looks
