@@ -17,6 +17,7 @@
 #include "standin/standin.h"
 #include "standin/work_analytics.h"
 #include "standin/work_board.h"
+#include "standin/work_projects.h"
 #include "standin/work_state.h"
 
 using namespace Qt::StringLiterals;
@@ -413,6 +414,7 @@ void workRoutes(Standin &standin, const Standin::Demo &)
     // The owner's approvals and the task statistics (an exact path below the tasks).
     workBoardRoutes(standin);
     workAnalyticsRoutes(standin);
+    workProjectsRoutes(standin);
 }
 
 } // namespace standin

@@ -58,6 +58,8 @@ const QHash<QString, Row> &table()
             {u"doc.fill"_s, {u":/icons/file-earmark-fill.svg"_s}},
             {u"doc.on.clipboard"_s, {u":/icons/clipboard.svg"_s}},
             {u"plus.circle.fill"_s, {u":/icons/plus-circle-fill.svg"_s}},
+            {u"plus"_s, {u":/icons/plus.svg"_s}},
+            {u"person.badge.plus"_s, {u":/icons/person-plus.svg"_s}},
             {u"mic.circle.fill"_s, {u":/icons/mic-fill.svg"_s}},
             {u"mic.fill"_s, {u":/icons/mic-fill.svg"_s}},
             {u"mic.slash.fill"_s, {u":/icons/mic-mute-fill.svg"_s}},

@@ -3,7 +3,7 @@
 // The agent's work: the tasks page, the task page and the step progress of runs in the chat.
 namespace work {
 
-// Installs the tasks page and the chat's step lines.
+// Installs the tasks and projects pages and the chat's step lines.
 void install();
 
 } // namespace work

@@ -1,0 +1,20 @@
+#include "graphemes.h"
+
+#include <QTextBoundaryFinder>
+
+namespace Graphemes {
+
+qsizetype count(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    // The finder starts at the boundary before the first character; each step reaches the end
+    // of one more.
+    while (boundaries.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
+} // namespace Graphemes

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Counts of user-perceived characters: a letter with its combining marks, an emoji with its
+// modifiers and joiners, a CR LF pair each count as one. Every length limit on typed text
+// counts with these, never with QString::size().
+namespace Graphemes {
+
+qsizetype count(const QString &text);
+
+} // namespace Graphemes

@@ -1,0 +1,563 @@
+#include "work/projects_view.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "kit/card.h"
+#include "kit/ink.h"
+#include "kit/page_stack.h"
+#include "kit/placeholder.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/symbols.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+#include "net/screen.h"
+#include "net/session_link.h"
+#include "app/placeholder_page.h"
+#include "work/project_card.h"
+#include "work/project_deletion_dialog.h"
+#include "work/project_invite_card.h"
+#include "work/project_manage.h"
+#include "work/project_workspace_picker.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double pollEvery = 30;
+constexpr qint64 sharedWithMe = -1;
+constexpr int sectionGap = 12;
+constexpr int headerHeight = 44;
+
+bool archivedAtStart()
+{
+    // Only exactly "1": automated runs set it, and a stray value must not open the section.
+    return qEnvironmentVariable("QV_ARCHIVED") == u"1"_s;
+}
+
+QVBoxLayout *column(QWidget *parent)
+{
+    auto *box = new QVBoxLayout(parent);
+    box->setContentsMargins({});
+    box->setSpacing(sectionGap);
+    return box;
+}
+
+} // namespace
+
+// ---- the jump request
+
+ProjectJump &ProjectJump::shared()
+{
+    static ProjectJump *jump = new ProjectJump;
+    return *jump;
+}
+
+void ProjectJump::setWorkspace(std::optional<qint64> workspace)
+{
+    if (m_workspace == workspace)
+        return;
+    m_workspace = workspace;
+    Q_EMIT changed();
+}
+
+void ProjectJump::setProject(std::optional<qint64> project)
+{
+    if (m_project == project)
+        return;
+    m_project = project;
+    Q_EMIT changed();
+}
+
+// ---- one row: the card, a click that opens the project and the context menu
+
+class ProjectsView::Row final : public QAbstractButton
+{
+public:
+    Row(ProjectsView *view, const ProjectRow &project, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_view(view)
+        , m_project(project)
+        , m_card(new ProjectCard(project, this))
+    {
+        setObjectName(u"project.row."_s + QString::number(project.id));
+        setAccessibleName(m_card->spoken());
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto *frame = new QVBoxLayout(this);
+        frame->setContentsMargins({});
+        frame->addWidget(m_card);
+        connect(
+            this, &QAbstractButton::clicked, this, [this] { m_view->open(m_project.id, m_project.title); });
+    }
+
+    const ProjectRow &project() const { return m_project; }
+    void setProject(const ProjectRow &project)
+    {
+        m_project = project;
+        m_card->setProject(project);
+        setAccessibleName(m_card->spoken());
+    }
+
+    int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // The card covers the whole row.
+    }
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        // Shown without a nested event loop: a poll may replace this row while it is open.
+        QMenu *menu = m_view->menuFor(m_project, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+        event->accept();
+    }
+
+private:
+    ProjectsView *m_view;
+    ProjectRow m_project;
+    ProjectCard *m_card;
+};
+
+// ---- the header of the archived section
+
+class ProjectsView::ArchivedHeader final : public QAbstractButton
+{
+public:
+    explicit ArchivedHeader(QWidget *parent)
+        : QAbstractButton(parent)
+        , m_label(new QLabel(this))
+        , m_chevron(new SymbolView(
+              u"chevron.forward"_s, 12, [] { return Skins::current().faint; }, this))
+    {
+        setObjectName(u"project.archived.section"_s);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(headerHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(4, 0, 4, 0);
+        row->setSpacing(6);
+        auto *box = new SymbolView(
+            u"archivebox"_s, 15, [] { return Skins::current().dim; }, this);
+        row->addWidget(box);
+        m_label->setFont(TextStyle::weighted(TextStyle::footnote(), QFont::Medium));
+        m_label->setTextFormat(Qt::PlainText);
+        Tint::text(m_label, &Skin::dim);
+        row->addWidget(m_label);
+        row->addStretch(1);
+        row->addWidget(m_chevron);
+    }
+
+    void show(qsizetype count, bool expanded)
+    {
+        const QString text
+            = L::t(u"ארכיון"_s, u"Archived"_s, u"Архив"_s) + u" ("_s + QString::number(count) + u")"_s;
+        m_label->setText(text);
+        setAccessibleName(text);
+        m_chevron->setName(expanded ? u"chevron.down"_s : u"chevron.forward"_s);
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint().expandedTo({0, headerHeight}); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize().expandedTo({0, headerHeight}); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+
+private:
+    QLabel *m_label;
+    SymbolView *m_chevron;
+};
+
+// ---- the page
+
+ProjectsView::ProjectsView(QWidget *parent)
+    : QWidget(parent)
+    , m_feed(u"webapi/projects"_s, pollEvery)
+    , m_act(new Act({}, this))
+    , m_showArchived(archivedAtStart())
+    , m_screen(new Screen(this))
+{
+    setObjectName(u"projects.page"_s);
+    setWindowTitle(title());
+    m_screen->setTitle(title());
+    m_screen->setRefresh([this] { return m_feed.load(); });
+    m_screen->follow(m_feed);
+    m_screen->follow(*m_act);
+
+    auto *content = new QWidget;
+    content->setObjectName(u"projects.content"_s);
+    auto *layout = column(content);
+
+    auto *top = new Card(content);
+    top->setObjectName(u"projects.workspace"_s);
+    m_picker = new ProjectWorkspacePicker(
+        {[this] { return m_workspace; }, [this](qint64 id) { setWorkspace(id); }}, {}, true, top);
+    top->add(m_picker);
+    const QString newText = L::t(u"פרויקט חדש"_s, u"New project"_s, u"Новый проект"_s);
+    m_new = new QPushButton(
+        Symbols::icon(u"folder.badge.plus"_s, Skins::current().accent.resolve()), newText, top);
+    m_new->setObjectName(u"project.new"_s);
+    m_new->setAccessibleName(newText);
+    // The new-project sheet is not part of this page yet.
+    m_new->setVisible(false);
+    top->add(m_new);
+    layout->addWidget(top);
+
+    auto *invites = new QWidget(content);
+    invites->setObjectName(u"projects.invites"_s);
+    m_invitesBox = column(invites);
+    layout->addWidget(invites);
+
+    m_empty = new Placeholder(u"flag"_s,
+        L::t(u"אין פרויקטים בסביבת העבודה הזו."_s, u"No projects in this workspace."_s,
+            u"В этом пространстве пока нет проектов."_s),
+        QString(), content);
+    m_empty->setObjectName(u"projects.empty"_s);
+    layout->addWidget(m_empty);
+
+    auto *active = new QWidget(content);
+    active->setObjectName(u"projects.active"_s);
+    m_activeBox = column(active);
+    layout->addWidget(active);
+
+    m_archivedHeader = new ArchivedHeader(content);
+    connect(m_archivedHeader, &QAbstractButton::clicked, this, [this] { setShowsArchived(!m_showArchived); });
+    layout->addWidget(m_archivedHeader);
+    m_archivedRows = new QWidget(content);
+    m_archivedRows->setObjectName(u"projects.archived"_s);
+    m_archivedBox = column(m_archivedRows);
+    layout->addWidget(m_archivedRows);
+    layout->addStretch(1);
+
+    m_screen->setContent(content);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins({});
+    frame->addWidget(m_screen);
+
+    connect(&m_feed, &FeedBase::changed, this, &ProjectsView::render);
+    connect(&ProjectJump::shared(), &ProjectJump::changed, this, [this] {
+        if (isVisible())
+            takeJump();
+    });
+    render(); // the memo may already hold a page
+}
+
+ProjectsView::~ProjectsView()
+{
+    m_feed.stopWatching();
+}
+
+QString ProjectsView::title()
+{
+    return L::t(u"פרויקטים"_s, u"Projects"_s, u"Проекты"_s);
+}
+
+QString ProjectsView::workspaceKey(const QString &user)
+{
+    return u"project.workspace."_s + user;
+}
+
+QList<const ProjectRow *> ProjectsView::inWorkspace(const QList<ProjectRow> &projects, qint64 workspace)
+{
+    QList<const ProjectRow *> rows;
+    for (const ProjectRow &project : projects) {
+        if (project.workspaceId && *project.workspaceId == workspace)
+            rows.append(&project);
+    }
+    return rows;
+}
+
+void ProjectsView::setWorkspace(qint64 workspace)
+{
+    // Stored on every change, also when the picker repairs a choice that is gone.
+    Defaults::set(workspaceKey(SessionLink::shared().currentUser()), workspace);
+    if (m_workspace == workspace)
+        return;
+    m_workspace = workspace;
+    m_picker->render();
+    render();
+}
+
+void ProjectsView::setShowsArchived(bool shown)
+{
+    if (m_showArchived == shown)
+        return;
+    m_showArchived = shown;
+    render();
+}
+
+void ProjectsView::restoreWorkspace()
+{
+    // QSettings gives back an integer as text after a restart; anything unreadable is none.
+    bool whole = false;
+    const qint64 stored = Defaults::value(workspaceKey(SessionLink::shared().currentUser()))
+                              .toString()
+                              .trimmed()
+                              .toLongLong(&whole);
+    const qint64 workspace = whole ? stored : 0;
+    if (workspace == m_workspace)
+        return;
+    m_workspace = workspace;
+    m_picker->render();
+    render();
+}
+
+void ProjectsView::takeJump()
+{
+    ProjectJump &jump = ProjectJump::shared();
+    if (const auto workspace = jump.workspace()) {
+        jump.setWorkspace(std::nullopt);
+        setWorkspace(*workspace);
+    }
+    if (const auto project = jump.project()) {
+        jump.setProject(std::nullopt);
+        m_jumped = *project;
+        QString heading;
+        if (const ProjectsFeed *page = m_feed.value()) {
+            for (const auto *list : {&page->projects, &page->archived}) {
+                for (const ProjectRow &row : *list) {
+                    if (row.id == *project && heading.isEmpty())
+                        heading = row.title;
+                }
+            }
+        }
+        open(*project, heading);
+    }
+}
+
+void ProjectsView::render()
+{
+    const ProjectsFeed *page = m_feed.value();
+    // Nothing to show yet: a failure takes the place of the page; later a failed reload keeps
+    // the last good page under its line.
+    m_screen->setKeepsContentOnFailure(page != nullptr);
+    static const QList<ProjectRow> none;
+    renderInvites(page ? page->invites : QList<ProjectInvite> {});
+
+    const QList<const ProjectRow *> active = inWorkspace(page ? page->projects : none, m_workspace);
+    m_empty->setVisible(active.isEmpty());
+    renderRows(m_activeBox, m_active, active);
+
+    const QList<const ProjectRow *> archived = inWorkspace(page ? page->archived : none, m_workspace);
+    m_archivedHeader->setVisible(!archived.isEmpty());
+    m_archivedHeader->show(archived.size(), m_showArchived);
+    const bool expanded = m_showArchived && !archived.isEmpty();
+    // Collapsed rows are not built: a long archive costs nothing until it is opened.
+    renderRows(m_archivedBox, m_archived, expanded ? archived : QList<const ProjectRow *> {});
+    m_archivedRows->setVisible(expanded);
+
+    m_new->setEnabled(m_workspace != 0);
+}
+
+void ProjectsView::renderInvites(const QList<ProjectInvite> &invites)
+{
+    if (invites == m_shownInvites)
+        return;
+    m_shownInvites = invites;
+    // A card that is answering keeps its state when the list around it changes.
+    QList<ProjectInviteCard *> kept;
+    QList<ProjectInviteCard *> old = m_invites;
+    for (const ProjectInvite &invite : invites) {
+        ProjectInviteCard *card = nullptr;
+        for (qsizetype i = 0; i < old.size(); ++i) {
+            if (old[i]->invite() == invite) {
+                card = old.takeAt(i);
+                break;
+            }
+        }
+        if (!card) {
+            card = new ProjectInviteCard(
+                invite, [self = QPointer(this)](bool accepted) { return answered(self, accepted); },
+                m_invitesBox->parentWidget());
+        }
+        kept.append(card);
+    }
+    for (ProjectInviteCard *gone : old) {
+        // Its answer may still be finishing: the card goes once control is back in the loop.
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (ProjectInviteCard *card : std::as_const(kept))
+        m_invitesBox->removeWidget(card);
+    for (ProjectInviteCard *card : std::as_const(kept))
+        m_invitesBox->addWidget(card);
+    m_invites = kept;
+    m_invitesBox->parentWidget()->setVisible(!kept.isEmpty());
+}
+
+void ProjectsView::renderRows(QVBoxLayout *box, QList<Row *> &links, const QList<const ProjectRow *> &rows)
+{
+    // A poll takes the new values into the rows that exist and makes rows only for projects it
+    // has not shown yet; an unchanged page touches no row.
+    QHash<qint64, QList<Row *>> byId;
+    for (Row *row : std::as_const(links))
+        byId[row->project().id].append(row);
+    QWidget *holder = box->parentWidget();
+    QList<Row *> next;
+    next.reserve(rows.size());
+    for (const ProjectRow *project : rows) {
+        auto found = byId.find(project->id);
+        if (found != byId.end() && !found->isEmpty()) {
+            Row *row = found->takeFirst();
+            if (!(row->project() == *project))
+                row->setProject(*project);
+            next.append(row);
+        } else {
+            next.append(new Row(this, *project, holder));
+        }
+    }
+    for (const QList<Row *> &left : std::as_const(byId)) {
+        for (Row *row : left) {
+            box->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+    }
+    if (next != links) {
+        for (Row *row : std::as_const(next))
+            box->removeWidget(row);
+        for (Row *row : std::as_const(next))
+            box->addWidget(row);
+        links = next;
+    }
+}
+
+QMenu *ProjectsView::menuFor(const ProjectRow &project, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(u"project.menu"_s);
+    if (project.status == u"archived"_s) {
+        QAction *restore
+            = menu->addAction(Symbols::icon(u"arrow.uturn.backward"_s, Skins::current().text.resolve()),
+                L::t(u"שחזור פרויקט"_s, u"Restore project"_s, u"Восстановить проект"_s));
+        restore->setObjectName(u"project.restore"_s);
+        connect(restore, &QAction::triggered, this, [this, project] { manage(u"restore"_s, project); });
+    } else {
+        QAction *archive = menu->addAction(Symbols::icon(u"archivebox"_s, Skins::current().text.resolve()),
+            L::t(u"העברה לארכיון"_s, u"Archive project"_s, u"В архив"_s));
+        archive->setObjectName(u"project.archive"_s);
+        connect(archive, &QAction::triggered, this, [this, project] { manage(u"archive"_s, project); });
+    }
+    QAction *remove = menu->addAction(Symbols::icon(u"trash"_s, Ink::red().resolve()),
+        L::t(u"מחיקת פרויקט"_s, u"Delete project"_s, u"Удалить проект"_s));
+    remove->setObjectName(u"project.delete"_s);
+    connect(remove, &QAction::triggered, this, [this, project] { confirmDelete(project); });
+    return menu;
+}
+
+void ProjectsView::manage(const QString &action, const ProjectRow &project)
+{
+    const qint64 id = project.id;
+    m_act->run(action + QString::number(id),
+        [self = QPointer(this), action, id] { return perform(self, action, id); });
+}
+
+QCoro::Task<> ProjectsView::perform(QPointer<ProjectsView> self, QString action, qint64 id)
+{
+    std::exception_ptr failure;
+    try {
+        co_await ProjectManage::run(action, id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Reloaded whatever the outcome: a refused write may still have changed the project.
+    if (self)
+        self->reload();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ProjectsView::confirmDelete(const ProjectRow &project)
+{
+    if (m_confirm)
+        m_confirm->reject(); // one question at a time: the newer one replaces it
+    m_deleting = project;
+    QPointer self(this);
+    m_confirm = ProjectDeleteDialog::present(
+        project,
+        [self](const ProjectRow &row) {
+            if (self)
+                self->manage(u"archive"_s, row);
+        },
+        [self](const ProjectRow &row) {
+            if (self)
+                self->manage(u"delete"_s, row);
+        },
+        this);
+    connect(m_confirm, &QDialog::finished, this, [this, dialog = m_confirm] {
+        if (dialog == m_confirm)
+            m_deleting.reset();
+    });
+}
+
+QCoro::Task<> ProjectsView::answered(QPointer<ProjectsView> self, bool accepted)
+{
+    if (!self)
+        co_return;
+    co_await self->m_feed.load();
+    if (!self)
+        co_return;
+    // Joined: the project now sits among those shared with the user.
+    if (accepted)
+        self->setWorkspace(sharedWithMe);
+}
+
+void ProjectsView::open(qint64 id, const QString &title)
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    stack->push(new PlaceholderPage(u"folder"_s, title, u"project."_s + QString::number(id)), title,
+        u"project."_s + QString::number(id));
+}
+
+void ProjectsView::reload()
+{
+    QCoro::connect(m_feed.load(), this, [] {});
+}
+
+void ProjectsView::follow()
+{
+    m_feed.stopWatching();
+    const int ticket = ++m_following;
+    if (!isVisible())
+        return;
+    QCoro::connect(m_feed.load(), this, [this, ticket] {
+        // Hidden or started again meanwhile: this load starts no poll.
+        if (ticket == m_following && isVisible())
+            m_feed.watch();
+    });
+}
+
+void ProjectsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    restoreWorkspace();
+    takeJump();
+    follow();
+}
+
+void ProjectsView::hideEvent(QHideEvent *event)
+{
+    ++m_following;
+    m_feed.stopWatching();
+    QWidget::hideEvent(event);
+}
