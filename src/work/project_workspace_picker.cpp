@@ -178,6 +178,11 @@ void ProjectWorkspacePicker::render()
 void ProjectWorkspacePicker::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    reload();
+}
+
+void ProjectWorkspacePicker::reload()
+{
     QCoro::connect(m_feed.load(), this, [this] { repair(); });
 }
 

@@ -60,6 +60,8 @@ public:
 
     // Shows the selection again after the embedding view changed it.
     void render();
+    // Loads the workspaces again (after the page learnt of a new one), then repairs the selection.
+    void reload();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -516,8 +516,11 @@ QCoro::Task<> ProjectsView::answered(QPointer<ProjectsView> self, bool accepted)
     if (!self)
         co_return;
     // Joined: the project now sits among those shared with the user.
-    if (accepted)
+    if (accepted) {
         self->setWorkspace(sharedWithMe);
+        // The picker keeps its own copy of the workspaces, which may not list the shared ones yet.
+        self->m_picker->reload();
+    }
 }
 
 void ProjectsView::open(qint64 id, const QString &title)
