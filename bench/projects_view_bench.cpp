@@ -155,8 +155,8 @@ namespace {
 
 // Rebuilding the rows of one workspace on the main thread: the page is held, the workspace
 // switches between two halves of a 500-project page (250 rows each). Timed: the switch and the
-// layout of its first pass. Counted: the longest single turn of the event loop until every row
-// stands (each turn is one frame's work), the number of turns and their sum.
+// layout of its first pass. Counted: the longest single turn of the event loop until the rows
+// stand (each turn is one frame's work), the number of turns and their sum.
 void BM_ProjectsWorkspaceRows(benchmark::State &state)
 {
     QTemporaryDir data;
@@ -169,15 +169,25 @@ void BM_ProjectsWorkspaceRows(benchmark::State &state)
     ProjectsView view;
     view.resize(560, 900);
     view.show();
-    const auto rowsShown = [&] {
-        int rows = 0;
+    // The rows stand for a workspace when the rows shown (the list makes only those in and near
+    // the visible part) are all of it, its first project among them. Projects alternate between
+    // the two workspaces, so project i + 1 is in workspace i % 2 + 1.
+    int shown = 0;
+    const auto rowsStand = [&](qint64 workspace) {
+        shown = 0;
+        bool first = false;
         for (auto *button : view.findChildren<QAbstractButton *>()) {
-            if (button->objectName().startsWith(u"project.row."_s) && button->isVisibleTo(&view))
-                ++rows;
+            if (!button->objectName().startsWith(u"project.row."_s) || !button->isVisibleTo(&view))
+                continue;
+            const qint64 id = button->objectName().mid(QStringLiteral("project.row.").size()).toLongLong();
+            if ((id - 1) % workspaces + 1 != workspace)
+                return false;
+            first = first || id == workspace;
+            ++shown;
         }
-        return rows;
+        return first;
     };
-    waitFor([&] { return rowsShown() == pageSize / workspaces; });
+    waitFor([&] { return rowsStand(1); });
     qint64 turn = 0;
     double longest = 0;
     double total = 0;
@@ -185,14 +195,15 @@ void BM_ProjectsWorkspaceRows(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer whole;
         whole.start();
-        view.setWorkspace(++turn % 2 + 1);
+        const qint64 workspace = ++turn % 2 + 1;
+        view.setWorkspace(workspace);
         // The rows' layout, as the next frame would do it.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         double pass = double(whole.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         longest = std::max(longest, pass);
         turns = 1;
-        while (rowsShown() != pageSize / workspaces && whole.elapsed() < 10000) {
+        while (!rowsStand(workspace) && whole.elapsed() < 10000) {
             QElapsedTimer one;
             one.start();
             QCoreApplication::processEvents();
@@ -205,8 +216,9 @@ void BM_ProjectsWorkspaceRows(benchmark::State &state)
     state.counters["longest_turn_ms"] = longest;
     state.counters["turns"] = turns;
     state.counters["all_rows_ms"] = total;
+    state.counters["rows_made"] = shown;
     std::cout << "250 rows of one workspace rebuilt: longest turn of the loop " << longest << " ms, " << turns
-              << " turns, " << total << " ms until every row stands\n";
+              << " turns, " << total << " ms until the rows stand, " << shown << " row widgets shown\n";
     Defaults::useFileForTesting({});
 }
 BENCHMARK(BM_ProjectsWorkspaceRows)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +28,7 @@
 #include "work/project_deletion_dialog.h"
 #include "work/project_invite_card.h"
 #include "work/project_manage.h"
+#include "work/project_rows.h"
 #include "work/project_workspace_picker.h"
 
 using namespace Qt::StringLiterals;
@@ -79,62 +79,6 @@ void ProjectJump::setProject(std::optional<qint64> project)
     m_project = project;
     Q_EMIT changed();
 }
-
-// ---- one row: the card, a click that opens the project and the context menu
-
-class ProjectsView::Row final : public QAbstractButton
-{
-public:
-    Row(ProjectsView *view, const ProjectRow &project, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_view(view)
-        , m_project(project)
-        , m_card(new ProjectCard(project, this))
-    {
-        setObjectName(u"project.row."_s + QString::number(project.id));
-        setAccessibleName(m_card->spoken());
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto *frame = new QVBoxLayout(this);
-        frame->setContentsMargins({});
-        frame->addWidget(m_card);
-        connect(
-            this, &QAbstractButton::clicked, this, [this] { m_view->open(m_project.id, m_project.title); });
-    }
-
-    const ProjectRow &project() const { return m_project; }
-    void setProject(const ProjectRow &project)
-    {
-        m_project = project;
-        m_card->setProject(project);
-        setAccessibleName(m_card->spoken());
-    }
-
-    int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
-    bool hasHeightForWidth() const override { return true; }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        // The card covers the whole row.
-    }
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        // Shown without a nested event loop: a poll may replace this row while it is open.
-        QMenu *menu = m_view->menuFor(m_project, this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(event->globalPos());
-        event->accept();
-    }
-
-private:
-    ProjectsView *m_view;
-    ProjectRow m_project;
-    ProjectCard *m_card;
-};
 
 // ---- the header of the archived section
 
@@ -233,9 +177,14 @@ ProjectsView::ProjectsView(QWidget *parent)
     m_empty->setObjectName(u"projects.empty"_s);
     layout->addWidget(m_empty);
 
+    // Rows of either section make their menu here and open their project here.
+    const ProjectLink::Menu menu
+        = [this](const ProjectRow &project, QWidget *row) { return menuFor(project, row); };
     auto *active = new QWidget(content);
     active->setObjectName(u"projects.active"_s);
-    m_activeBox = column(active);
+    m_active = new ProjectRows(menu, active);
+    column(active)->addWidget(m_active, 0, Qt::AlignTop);
+    connect(m_active, &ProjectRows::opened, this, &ProjectsView::open);
     layout->addWidget(active);
 
     m_archivedHeader = new ArchivedHeader(content);
@@ -243,7 +192,9 @@ ProjectsView::ProjectsView(QWidget *parent)
     layout->addWidget(m_archivedHeader);
     m_archivedRows = new QWidget(content);
     m_archivedRows->setObjectName(u"projects.archived"_s);
-    m_archivedBox = column(m_archivedRows);
+    m_archived = new ProjectRows(menu, m_archivedRows);
+    column(m_archivedRows)->addWidget(m_archived, 0, Qt::AlignTop);
+    connect(m_archived, &ProjectRows::opened, this, &ProjectsView::open);
     layout->addWidget(m_archivedRows);
     layout->addStretch(1);
 
@@ -345,7 +296,9 @@ void ProjectsView::takeJump()
 
 void ProjectsView::render()
 {
-    const ProjectsFeed *page = m_feed.value();
+    // The rows point into the page, which they keep alive while they show it.
+    const auto held = std::static_pointer_cast<const ProjectsFeed>(m_feed.erased());
+    const ProjectsFeed *page = held.get();
     // Nothing to show yet: a failure takes the place of the page; later a failed reload keeps
     // the last good page under its line.
     m_screen->setKeepsContentOnFailure(page != nullptr);
@@ -354,14 +307,15 @@ void ProjectsView::render()
 
     const QList<const ProjectRow *> active = inWorkspace(page ? page->projects : none, m_workspace);
     m_empty->setVisible(active.isEmpty());
-    renderRows(m_activeBox, m_active, active);
+    m_active->setProjects(held, active);
+    m_active->setVisible(!active.isEmpty());
 
     const QList<const ProjectRow *> archived = inWorkspace(page ? page->archived : none, m_workspace);
     m_archivedHeader->setVisible(!archived.isEmpty());
     m_archivedHeader->show(archived.size(), m_showArchived);
     const bool expanded = m_showArchived && !archived.isEmpty();
     // Collapsed rows are not built: a long archive costs nothing until it is opened.
-    renderRows(m_archivedBox, m_archived, expanded ? archived : QList<const ProjectRow *> {});
+    m_archived->setProjects(held, expanded ? archived : QList<const ProjectRow *> {});
     m_archivedRows->setVisible(expanded);
 
     m_new->setEnabled(m_workspace != 0);
@@ -401,43 +355,6 @@ void ProjectsView::renderInvites(const QList<ProjectInvite> &invites)
         m_invitesBox->addWidget(card);
     m_invites = kept;
     m_invitesBox->parentWidget()->setVisible(!kept.isEmpty());
-}
-
-void ProjectsView::renderRows(QVBoxLayout *box, QList<Row *> &links, const QList<const ProjectRow *> &rows)
-{
-    // A poll takes the new values into the rows that exist and makes rows only for projects it
-    // has not shown yet; an unchanged page touches no row.
-    QHash<qint64, QList<Row *>> byId;
-    for (Row *row : std::as_const(links))
-        byId[row->project().id].append(row);
-    QWidget *holder = box->parentWidget();
-    QList<Row *> next;
-    next.reserve(rows.size());
-    for (const ProjectRow *project : rows) {
-        auto found = byId.find(project->id);
-        if (found != byId.end() && !found->isEmpty()) {
-            Row *row = found->takeFirst();
-            if (!(row->project() == *project))
-                row->setProject(*project);
-            next.append(row);
-        } else {
-            next.append(new Row(this, *project, holder));
-        }
-    }
-    for (const QList<Row *> &left : std::as_const(byId)) {
-        for (Row *row : left) {
-            box->removeWidget(row);
-            row->hide();
-            row->deleteLater();
-        }
-    }
-    if (next != links) {
-        for (Row *row : std::as_const(next))
-            box->removeWidget(row);
-        for (Row *row : std::as_const(next))
-            box->addWidget(row);
-        links = next;
-    }
 }
 
 QMenu *ProjectsView::menuFor(const ProjectRow &project, QWidget *parent)

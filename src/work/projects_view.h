@@ -18,6 +18,7 @@
 class Placeholder;
 class ProjectDeleteDialog;
 class ProjectInviteCard;
+class ProjectRows;
 class ProjectWorkspacePicker;
 class QMenu;
 class QPushButton;
@@ -88,12 +89,10 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    class Row;
     class ArchivedHeader;
 
     void render();
     void renderInvites(const QList<ProjectInvite> &invites);
-    void renderRows(QVBoxLayout *box, QList<Row *> &links, const QList<const ProjectRow *> &rows);
     void restoreWorkspace();
     void takeJump();
     void follow();
@@ -117,11 +116,9 @@ private:
     QList<ProjectInviteCard *> m_invites;
     QList<ProjectInvite> m_shownInvites;
     Placeholder *m_empty;
-    QVBoxLayout *m_activeBox;
-    QList<Row *> m_active;
+    ProjectRows *m_active;
     ArchivedHeader *m_archivedHeader;
     QWidget *m_archivedRows;
-    QVBoxLayout *m_archivedBox;
-    QList<Row *> m_archived;
+    ProjectRows *m_archived;
     QPointer<ProjectDeleteDialog> m_confirm;
 };
