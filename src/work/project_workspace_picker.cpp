@@ -183,7 +183,13 @@ void ProjectWorkspacePicker::showEvent(QShowEvent *event)
 
 void ProjectWorkspacePicker::reload()
 {
-    QCoro::connect(m_feed.load(), this, [this] { repair(); });
+    const int ticket = ++m_reloads;
+    QCoro::connect(m_feed.load(), this, [this, ticket] {
+        // A load that ends after a newer one started holds the older page: repairing from it
+        // could take away a workspace the newer page offers (the shared ones after a join).
+        if (ticket == m_reloads)
+            repair();
+    });
 }
 
 void ProjectWorkspacePicker::repair()

@@ -78,6 +78,7 @@ private:
     bool m_browsing;
     Feed<ProjectsFeed> m_feed;
     bool m_creating = false;
+    int m_reloads = 0;
     QString m_name;
     QString m_failure;
     bool m_busy = false;

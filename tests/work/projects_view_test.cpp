@@ -457,6 +457,39 @@ INSTANTIATE_TEST_SUITE_P(Answers, ProjectsInviteAnswer,
         AnswerCase {"decline", "project.invite.decline", false, 2}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// A first invitation: the page the picker loaded had no shared workspace yet, so only the page
+// after the answer lists it, and the picker must follow that page, not an earlier copy.
+TEST_F(ProjectsViewTest, JoiningTheFirstSharedProjectShowsTheSharedWorkspaceInThePicker)
+{
+    const QJsonArray ownWorkspaces {QJsonObject {{u"id"_s, 1}, {u"name"_s, u"Personal projects"_s}}};
+    standin().setPage(projectsPath,
+        QJsonDocument(QJsonObject {{u"projects"_s, QJsonArray {project(11, 1, u"Roof repair"_s)}},
+                          {u"workspaces"_s, ownWorkspaces},
+                          {u"invites"_s, QJsonArray {invite(5, 77, u"Dana's shop"_s)}}})
+            .toJson(QJsonDocument::Compact));
+    standin().answer(u"webapi/collab/invites/5"_s, 200, "{}");
+    Defaults::set(u"project.workspace.demo"_s, 1);
+    open();
+    ASSERT_TRUE(rowShown(11));
+    auto *combo = find<QComboBox>(u"workspace.picker"_s);
+    ASSERT_TRUE(combo);
+    ASSERT_TRUE(waitUntil([&] { return combo->count() == 1; }));
+
+    standin().setPage(projectsPath,
+        pageOf({project(11, 1, u"Roof repair"_s),
+            project(77, -1, u"Dana's shop"_s, {{u"team"_s, QJsonObject {{u"role"_s, u"member"_s}}}})}));
+    auto *join = find<QAbstractButton>(u"project.invite.accept"_s);
+    ASSERT_TRUE(join);
+    QTest::mouseClick(join, Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return view().workspace() == -1 && rowShown(77); }));
+    EXPECT_TRUE(waitUntil([&] { return combo->currentData().toLongLong() == -1; }));
+    // Nothing that lands later takes the choice back.
+    QTest::qWait(100);
+    EXPECT_EQ(view().workspace(), -1);
+    EXPECT_EQ(stored(), u"-1"_s);
+}
+
 // ---- the row menu
 
 TEST_F(ProjectsViewTest, ArchiveAndRestoreRunAtOnceAndReload)
