@@ -13,6 +13,7 @@
 
 #include "core/lang.h"
 #include "core/markup.h"
+#include "kit/tone_button.h"
 #include "kit/directed_text.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
@@ -43,70 +44,16 @@ DirectedText *shownText(const QFont &font, Tone Skin::*role)
 
 // A rounded answer button: filled with the look's accent when it is the prominent one, else
 // tinted with it; faded while it cannot be pressed.
-class AnswerButton : public QAbstractButton
+ToneButton *answerButton(const QString &text, bool prominent, const QString &name)
 {
-public:
-    AnswerButton(const QString &text, bool prominent, const QString &name)
-        : m_prominent(prominent)
-    {
-        setText(text);
-        setObjectName(name);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setAttribute(Qt::WA_Hover);
-        setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold));
-        setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-        Tint::repaint(this);
-    }
-
-    QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(text()) + 2 * pad, buttonHeight};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void focusInEvent(QFocusEvent *event) override
-    {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-        QAbstractButton::focusInEvent(event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.45);
-        const QColor accent = Skins::current().accent.resolve();
-        QColor fill = accent;
-        if (!m_prominent)
-            fill.setAlphaF(accent.alphaF() * (underMouse() && isEnabled() ? 0.2f : 0.13f));
-        else if (underMouse() && isEnabled())
-            fill = fill.lighter(110);
-        if (isDown())
-            fill = fill.darker(115);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(frame, 8, 8);
-        if (hasFocus() && m_keyboardFocus) {
-            painter.setPen(QPen(accent, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 7, 7);
-        }
-        painter.setPen(m_prominent ? Ink::onAccent().resolve() : accent);
-        painter.drawText(rect().adjusted(pad / 2, 0, -pad / 2, 0), Qt::AlignCenter,
-            fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - pad)));
-    }
-
-private:
-    static constexpr int pad = 16;
-
-    bool m_prominent;
-    bool m_keyboardFocus = false;
-};
+    auto *button = new ToneButton({QString(), prominent, [] { return Skins::current().accent; },
+        TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), buttonHeight, 16});
+    button->setText(text);
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    return button;
+}
 
 QString inviterLine(const QString &name)
 {
@@ -121,10 +68,9 @@ ProjectInviteCard::ProjectInviteCard(ProjectInvite invite, Done done, QWidget *p
     , m_invite(std::move(invite))
     , m_done(std::move(done))
     , m_act(Collab::say)
-    , m_join(new AnswerButton(
-          L::t(u"הצטרף"_s, u"Join"_s, u"Присоединиться"_s), true, u"project.invite.accept"_s))
+    , m_join(answerButton(L::t(u"הצטרף"_s, u"Join"_s, u"Присоединиться"_s), true, u"project.invite.accept"_s))
     , m_decline(
-          new AnswerButton(L::t(u"דחה"_s, u"Decline"_s, u"Отклонить"_s), false, u"project.invite.decline"_s))
+          answerButton(L::t(u"דחה"_s, u"Decline"_s, u"Отклонить"_s), false, u"project.invite.decline"_s))
     , m_failure(new QLabel)
 {
     setObjectName(u"project.invite"_s);

@@ -22,6 +22,7 @@
 #include "core/markup.h"
 #include "core/open_address.h"
 #include "core/word.h"
+#include "kit/tone_button.h"
 #include "kit/directed_text.h"
 #include "kit/motion.h"
 #include "kit/card.h"
@@ -98,87 +99,13 @@ DirectedText *shownText(const QFont &font, std::function<Tone()> tone)
 
 // "Approve" filled with the look's accent, or "Reject" tinted in red: a symbol and a word centred
 // in a small rounded button, faded while the decision runs.
-class DecisionButton : public QAbstractButton
+ToneButton *decisionButton(const QString &symbol, bool prominent, std::function<Tone()> tone)
 {
-public:
-    DecisionButton(
-        const QString &symbol, bool prominent, std::function<Tone()> tone, QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-        , m_symbol(symbol)
-        , m_prominent(prominent)
-        , m_tone(std::move(tone))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setAttribute(Qt::WA_Hover);
-        setFont(TextStyle::weighted(TextStyle::footnote(), QFont::DemiBold));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        Tint::repaint(this);
-    }
-
-    QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(text()) + symbolSize + symbolGap + 2 * pad, buttonHeight};
-    }
-    QSize minimumSizeHint() const override { return {symbolSize + 2 * pad, buttonHeight}; }
-
-protected:
-    void focusInEvent(QFocusEvent *event) override
-    {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-        QAbstractButton::focusInEvent(event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.45);
-        const QColor tone = m_tone().resolve();
-        QColor fill = tone;
-        if (!m_prominent)
-            fill.setAlphaF(underMouse() && isEnabled() ? 0.2f : 0.13f);
-        else if (underMouse() && isEnabled())
-            fill = fill.lighter(110);
-        if (isDown())
-            fill = fill.darker(115);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(frame, 8, 8);
-        if (hasFocus() && m_keyboardFocus) {
-            painter.setPen(QPen(Skins::current().accent.resolve(), 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 7, 7);
-        }
-
-        const QColor ink = m_prominent ? Ink::onAccent().resolve() : tone;
-        const int room = width() - 2 * pad - symbolSize - symbolGap;
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(room, 0));
-        const int textWidth = fontMetrics().horizontalAdvance(shown);
-        const int whole = symbolSize + symbolGap + textWidth;
-        const int start = (width() - whole) / 2;
-        // The symbol leads: on the left in English, on the right in Hebrew.
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int symbolX = rtl ? start + textWidth + symbolGap : start;
-        const int textX = rtl ? start : start + symbolSize + symbolGap;
-        Symbols::paint(painter, QRectF(symbolX, (height() - symbolSize) / 2.0, symbolSize, symbolSize),
-            m_symbol, ink, layoutDirection());
-        painter.setPen(ink);
-        painter.drawText(QRect(textX, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
-    }
-
-private:
-    static constexpr int pad = 12;
-    static constexpr int symbolSize = 16;
-    static constexpr int symbolGap = 6;
-
-    QString m_symbol;
-    bool m_prominent;
-    std::function<Tone()> m_tone;
-    bool m_keyboardFocus = false;
-};
+    auto *button = new ToneButton({symbol, prominent, std::move(tone),
+        TextStyle::weighted(TextStyle::footnote(), QFont::DemiBold), buttonHeight});
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
 
 } // namespace
 
@@ -262,8 +189,8 @@ public:
               [] { return Skins::current().text; }))
         , m_risk(new Pill(QString(), Tone()))
         , m_why(shownText(TextStyle::caption(), [] { return Skins::current().dim; }))
-        , m_approve(new DecisionButton(u"checkmark"_s, true, [] { return Skins::current().accent; }))
-        , m_deny(new DecisionButton(u"xmark"_s, false, [] { return Ink::red(); }))
+        , m_approve(decisionButton(u"checkmark"_s, true, [] { return Skins::current().accent; }))
+        , m_deny(decisionButton(u"xmark"_s, false, [] { return Ink::red(); }))
     {
         auto *top = new QHBoxLayout;
         top->setContentsMargins(0, 0, 0, 0);
@@ -309,7 +236,7 @@ public:
         }
         // An id that cannot be one path segment ("." or "..") can never be sent: nothing to press.
         const bool open = !busy && pathSegment(m_id).has_value();
-        for (DecisionButton *button : {m_approve, m_deny})
+        for (ToneButton *button : {m_approve, m_deny})
             button->setEnabled(open);
     }
 
@@ -319,8 +246,8 @@ private:
     DirectedText *m_what;
     Pill *m_risk;
     DirectedText *m_why;
-    DecisionButton *m_approve;
-    DecisionButton *m_deny;
+    ToneButton *m_approve;
+    ToneButton *m_deny;
 };
 
 Tone WaitingApprovals::riskTone(const QString &risk)

@@ -424,8 +424,12 @@ TEST_P(ProjectsInviteAnswer, ReloadsAndSwitchesOnlyAfterJoining)
     Defaults::set(u"project.workspace.demo"_s, 2);
     open();
     ASSERT_TRUE(rowShown(21));
-    auto *button = find<QAbstractButton>(QString::fromLatin1(row.button));
-    ASSERT_TRUE(waitUntil([&] { return button && button->isVisible(); }));
+    // Looked up until shown: the invitations may come with a later page than the rows.
+    QAbstractButton *button = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        button = find<QAbstractButton>(QString::fromLatin1(row.button));
+        return button && button->isVisible();
+    }));
 
     // What the service holds once the answer is taken.
     QJsonArray projects {project(21, 2, u"Tomatoes"_s)};
