@@ -314,14 +314,17 @@ double nowOf(Standin &standin)
 
 // ---- routes
 
-// A project whose chat holds messages digests its latest one.
+// A project whose chat holds messages of the agent digests the latest of them, so the digest
+// moves when the agent writes there, not when the user does.
 QJsonObject withChat(QJsonObject row, const ChatState &chats, const QString &user)
 {
     const QList<QJsonObject> said
         = chats.messages(user, ChatState::projectChat(row.value(u"id"_s).toInteger()));
-    if (said.isEmpty())
+    const auto agent = std::find_if(said.rbegin(), said.rend(),
+        [](const QJsonObject &message) { return message.value(u"role"_s).toString() == u"assistant"_s; });
+    if (agent == said.rend())
         return row;
-    const QJsonObject &last = said.last();
+    const QJsonObject &last = *agent;
     row.insert(u"last_message"_s,
         QJsonObject {{u"seq"_s, last.value(u"seq"_s).toInteger()},
             {u"text"_s, last.value(u"text"_s).toString()},

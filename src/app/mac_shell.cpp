@@ -213,17 +213,13 @@ void MacShell::restartForeground()
     m_foregroundKey = key;
     m_foreground.request_stop();
     m_foreground = std::stop_source();
-    if (ShellHooks::shared().foreground)
+    if (ShellHooks::shared().hasForeground())
         QCoro::connect(runForeground(m_session.user(), active, m_foreground.get_token()), this, [] {});
 }
 
 QCoro::Task<> MacShell::runForeground(QString user, bool active, std::stop_token stop)
 {
-    try {
-        co_await ShellHooks::shared().foreground(user, active, stop);
-    } catch (const std::exception &) {
-        // the watchers keep their own failures; nothing here reports one
-    }
+    co_await ShellHooks::shared().foreground(user, active, stop);
 }
 
 QCoro::Task<> MacShell::checkOffers()

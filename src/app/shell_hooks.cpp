@@ -1,5 +1,7 @@
 #include "shell_hooks.h"
 
+#include <exception>
+
 #include "core/decode.h"
 #include "net/api.h"
 #include "net/project_cache.h"
@@ -42,10 +44,8 @@ QCoro::Task<bool> askOffer(QString path)
 
 void installDefaults(ShellHooks &hooks)
 {
-    hooks.badge = {};
     hooks.jumpToNewest = {};
     hooks.updatesPicked = {};
-    hooks.foreground = {};
     hooks.claudeCached = [] { return cachedOffer(claudePath); };
     hooks.codexCached = [] { return cachedOffer(codexPath); };
     hooks.claudeVisible = [] { return askOffer(claudePath); };
@@ -65,7 +65,32 @@ ShellHooks &ShellHooks::shared()
     return hooks;
 }
 
+int ShellHooks::badgeOf(Surface surface) const
+{
+    int sum = 0;
+    for (const Badge &badge : m_badges)
+        sum += badge(surface);
+    return sum;
+}
+
+QCoro::Task<> ShellHooks::foreground(QString user, bool active, std::stop_token stop) const
+{
+    std::vector<QCoro::Task<>> running;
+    running.reserve(m_foreground.size());
+    for (const Foreground &work : m_foreground)
+        running.push_back(work(user, active, stop));
+    for (QCoro::Task<> &work : running) {
+        try {
+            co_await std::move(work);
+        } catch (const std::exception &) {
+            // each feature keeps its own failures; the others run on
+        }
+    }
+}
+
 void ShellHooks::resetForTesting()
 {
+    shared().m_badges.clear();
+    shared().m_foreground.clear();
     installDefaults(shared());
 }

@@ -3,8 +3,6 @@
 #include <QCoroTask>
 
 #include <exception>
-#include <functional>
-#include <optional>
 #include <stop_token>
 
 #include "net/api.h"
@@ -24,24 +22,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Foreground = std::function<QCoro::Task<>(QString user, bool active, std::stop_token stop)>;
-
-// The foreground work of the features installed before, and the opening of the main chat beside
-// it: both start at once, since the other work may be a watcher that runs until it is stopped.
-QCoro::Task<> foreground(Foreground previous, QString user, bool active, std::stop_token stop)
+// Opening the main chat is the chat's part of the shell's foreground work.
+QCoro::Task<> openMainChat(QString user)
 {
-    std::optional<QCoro::Task<>> before;
-    if (previous)
-        before.emplace(previous(user, active, stop));
-    if (!user.isEmpty()) {
-        try {
-            co_await ChatStore::shared().open();
-        } catch (const std::exception &) {
-            // the store shows its own trouble; the other work still runs to its end
-        }
+    if (user.isEmpty())
+        co_return;
+    try {
+        co_await ChatStore::shared().open();
+    } catch (const std::exception &) {
+        // the store shows its own trouble
     }
-    if (before)
-        co_await std::move(*before);
 }
 
 } // namespace
@@ -70,15 +60,9 @@ void install()
     });
 
     ShellHooks &hooks = ShellHooks::shared();
-    hooks.badge = [previous = hooks.badge](Surface surface) {
-        if (surface == Surface::Chat)
-            return ChatStore::shared().unread();
-        return previous ? previous(surface) : 0;
-    };
+    hooks.addBadge([](Surface surface) { return surface == Surface::Chat ? ChatStore::shared().unread() : 0; });
     hooks.jumpToNewest = [] { ChatStore::shared().jumpToNewest(); };
-    hooks.foreground = [previous = hooks.foreground](QString user, bool active, std::stop_token stop) {
-        return foreground(previous, std::move(user), active, std::move(stop));
-    };
+    hooks.addForeground([](QString user, bool, std::stop_token) { return openMainChat(std::move(user)); });
 
     ChatStore &store = ChatStore::shared();
     QObject::connect(&store, &ChatStore::changed, &hooks, [&store, shown = store.unread()]() mutable {

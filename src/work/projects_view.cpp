@@ -25,6 +25,7 @@
 #include "net/session_link.h"
 #include "app/placeholder_page.h"
 #include "work/project_card.h"
+#include "work/project_detail.h"
 #include "work/project_deletion_dialog.h"
 #include "work/project_invite_card.h"
 #include "work/project_manage.h"
@@ -442,11 +443,10 @@ QCoro::Task<> ProjectsView::answered(QPointer<ProjectsView> self, bool accepted)
 
 void ProjectsView::open(qint64 id, const QString &title)
 {
-    PageStack *stack = PageStack::of(this);
-    if (!stack)
-        return;
-    stack->push(new PlaceholderPage(u"folder"_s, title, u"project."_s + QString::number(id)), title,
-        u"project."_s + QString::number(id));
+    ProjectDetail::push(this, id, title, [self = QPointer(this)] {
+        if (self)
+            self->reload();
+    });
 }
 
 void ProjectsView::reload()

@@ -249,8 +249,7 @@ TEST_F(ShellTest, PickingUpdatesMarksThemRead)
 TEST_F(ShellTest, BadgesShowTheInstalledCounts)
 {
     int unread = 4;
-    ShellHooks::shared().badge
-        = [&unread](Surface surface) { return surface == Surface::Updates ? unread : 0; };
+    ShellHooks::shared().addBadge([&unread](Surface surface) { return surface == Surface::Updates ? unread : 0; });
     signInAs(u"member"_s, u"member-pass"_s);
     EXPECT_EQ(row(u"sidebar.updates"_s)->badge(), 4);
     EXPECT_EQ(row(u"sidebar.chat"_s)->badge(), 0);
@@ -307,11 +306,11 @@ TEST_F(ShellTest, ForegroundWorkStopsWithTheShell)
 {
     QString user;
     std::stop_token token;
-    ShellHooks::shared().foreground = [&](QString who, bool, std::stop_token stop) -> QCoro::Task<> {
+    ShellHooks::shared().addForeground([&](QString who, bool, std::stop_token stop) -> QCoro::Task<> {
         user = who;
         token = stop;
         co_return;
-    };
+    });
     signInAs(u"member"_s, u"member-pass"_s);
     window();
     EXPECT_EQ(user, u"member"_s);
@@ -387,7 +386,7 @@ TEST_F(ShellTest, Screenshots)
     const QString folder = kept.isEmpty() ? scratch.path() : kept;
     QDir().mkpath(folder);
     int badge = 3;
-    ShellHooks::shared().badge = [&badge](Surface surface) { return surface == Surface::Chat ? badge : 0; };
+    ShellHooks::shared().addBadge([&badge](Surface surface) { return surface == Surface::Chat ? badge : 0; });
     signInAs(u"demo"_s, u"demo-pass"_s);
     AppearanceHost host;
     for (const auto language : {L::Language::En, L::Language::He}) {

@@ -800,7 +800,7 @@ TEST_F(ChatViewTest, ThePageOfTheChatSurfaceIsTheChatOverTheMainStore)
 
 TEST_F(ChatViewTest, TheBadgeCountsUnreadChatAndLeavesOtherPagesToTheirOwners)
 {
-    ShellHooks::shared().badge = [](Surface surface) { return surface == Surface::Tasks ? 7 : 0; };
+    ShellHooks::shared().addBadge([](Surface surface) { return surface == Surface::Tasks ? 7 : 0; });
     installChat();
     QSignalSpy badges(&ShellHooks::shared(), &ShellHooks::badgesChanged);
     store().setUnread(4);
@@ -817,7 +817,7 @@ TEST_F(ChatViewTest, TheBadgeCountsUnreadChatAndLeavesOtherPagesToTheirOwners)
 TEST_F(ChatViewTest, ForegroundOpensTheMainChatBesideTheWorkInstalledBefore)
 {
     int calls = 0;
-    ShellHooks::shared().foreground = [&calls](QString, bool, std::stop_token) { return countCall(&calls); };
+    ShellHooks::shared().addForeground([&calls](QString, bool, std::stop_token) { return countCall(&calls); });
     installChat();
 
     run(ShellHooks::shared().foreground(QString(), true, {}));
