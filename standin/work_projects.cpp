@@ -332,8 +332,58 @@ QJsonObject withChat(QJsonObject row, const ChatState &chats, const QString &use
     return row;
 }
 
+Reply createProject(Standin &standin, const Seen &seen)
+{
+    const auto body = objectOf(seen.body);
+    if (!body)
+        return Reply::failure(400, u"bad_request"_s, u"The body is not a JSON object."_s);
+    const QJsonValue title = body->value(u"title"_s);
+    if (!title.isString() || title.toString().trimmed().isEmpty())
+        return Reply::failure(400, u"bad_request"_s, u"A project needs a title."_s);
+    const QJsonValue context = body->value(u"context"_s);
+    if (!context.isUndefined() && !context.isNull() && !context.isString())
+        return Reply::failure(400, u"bad_request"_s, u"context must be text."_s);
+    const QJsonValue request = body->value(u"client_request_id"_s);
+    if (!request.isUndefined() && !request.isNull() && !request.isString())
+        return Reply::failure(400, u"bad_request"_s, u"client_request_id must be text."_s);
+    adoptOwner(standin, seen.user);
+    WorkProjects &state = standin.state<WorkProjects>();
+    const auto workspace = integerOf(body->value(u"workspace_id"_s));
+    const QList<WorkProjects::Workspace> own = state.workspacesOf(seen.user);
+    const bool owned = workspace
+        && std::any_of(own.cbegin(), own.cend(),
+            [&](const WorkProjects::Workspace &held) { return held.id == *workspace; });
+    if (!owned)
+        return Reply::failure(400, u"bad_workspace"_s, u"Choose one of your own workspaces."_s);
+    const double now = nowOf(standin);
+    const QString requestId = request.toString();
+    QHash<QString, qint64> &made = state.created[seen.user];
+    if (!requestId.isEmpty() && made.contains(requestId)) {
+        const Project *earlier = state.find(made.value(requestId));
+        const auto seenAs = earlier ? state.row(*earlier, seen.user, now) : std::nullopt;
+        if (!seenAs)
+            return Reply::failure(410, u"gone"_s, u"The project made for this request no longer exists."_s);
+        return Reply::json(200, {{u"project"_s, *seenAs}});
+    }
+    for (const Project &held : std::as_const(state.projects))
+        state.nextProject = std::max(state.nextProject, held.id + 1);
+    Project project;
+    project.id = state.nextProject++;
+    project.owner = seen.user;
+    project.workspace = *workspace;
+    project.status = u"active"_s;
+    project.fields = {{u"title"_s, title.toString()}, {u"context"_s, context.toString()},
+        {u"summary"_s, QString()}, {u"goal"_s, QString()}, {u"created_at"_s, now}};
+    state.projects.prepend(project);
+    if (!requestId.isEmpty())
+        made.insert(requestId, project.id);
+    return Reply::json(200, {{u"project"_s, *state.row(project, seen.user, now)}});
+}
+
 Reply list(Standin &standin, const Seen &seen)
 {
+    if (seen.method == "POST")
+        return createProject(standin, seen);
     if (seen.method != "GET")
         return Reply::wrongMethod();
     adoptOwner(standin, seen.user);
@@ -392,7 +442,34 @@ Reply manage(Standin &standin, const Seen &seen, Project &project, const QString
     return Reply::json(200, {{u"ok"_s, true}, {u"id"_s, project.id}, {u"status"_s, project.status}});
 }
 
-// webapi/projects/<id>, …/archive and …/restore; nothing deeper.
+Reply attachFile(const Seen &seen, Project &project)
+{
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    if (project.owner != seen.user)
+        return notFound();
+    const auto parts = formParts(seen.header("content-type"), seen.body);
+    if (!parts)
+        return Reply::failure(400, u"bad_request"_s, u"The upload is not a readable form."_s);
+    const auto file = std::find_if(parts->cbegin(), parts->cend(), [](const FormPart &part) {
+        return part.disposition.value("name") == "file" && part.disposition.contains("filename");
+    });
+    if (file == parts->cend())
+        return Reply::failure(400, u"bad_request"_s, u"The upload carries no file."_s);
+    const WorkProjects::Received received {QString::fromUtf8(file->disposition.value("filename")),
+        QString::fromUtf8(file->contentType), file->data.size()};
+    project.files.append(received);
+    QJsonArray files = project.fields.value(u"files"_s).toArray();
+    qint64 fileId = project.id * 100;
+    for (const QJsonValue &held : std::as_const(files))
+        fileId = std::max(fileId, held.toObject().value(u"id"_s).toInteger() + 1);
+    files.append(QJsonObject {{u"id"_s, fileId}, {u"name"_s, received.name},
+        {u"content_type"_s, received.type}, {u"size"_s, received.size}, {u"note"_s, QString()}});
+    project.fields.insert(u"files"_s, files);
+    return Reply::json(200, {{u"ok"_s, true}});
+}
+
+// webapi/projects/<id>, …/archive, …/restore and …/files; nothing deeper.
 Reply projectRequest(Standin &standin, const Seen &seen)
 {
     const QStringList parts = seen.path.mid(projectsPrefix.size()).split(u'/');
@@ -400,7 +477,7 @@ Reply projectRequest(Standin &standin, const Seen &seen)
     if (!id || parts.size() > 2)
         return notFound();
     const QString action = parts.size() == 2 ? parts.last() : QString();
-    if (parts.size() == 2 && action != u"archive"_s && action != u"restore"_s)
+    if (parts.size() == 2 && action != u"archive"_s && action != u"restore"_s && action != u"files"_s)
         return notFound();
     adoptOwner(standin, seen.user);
     WorkProjects &state = standin.state<WorkProjects>();
@@ -408,6 +485,8 @@ Reply projectRequest(Standin &standin, const Seen &seen)
     const auto seenAs = project ? state.row(*project, seen.user, nowOf(standin)) : std::nullopt;
     if (!seenAs)
         return notFound();
+    if (action == u"files"_s)
+        return attachFile(seen, *project);
     if (action.isEmpty() && seen.method == "GET")
         return pageOf({{u"project"_s, withChat(*seenAs, standin.state<ChatState>(), seen.user)}}, seen);
     if (action.isEmpty() ? seen.method != "DELETE" : seen.method != "POST")

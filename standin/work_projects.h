@@ -20,6 +20,13 @@ struct WorkProjects
 {
     static constexpr qint64 sharedWorkspace = -1;
 
+    // A file posted to a project, as the stand-in received it.
+    struct Received
+    {
+        QString name;
+        QString type;
+        qint64 size = 0;
+    };
     struct Project
     {
         qint64 id = 0;
@@ -34,6 +41,7 @@ struct WorkProjects
         double updateDueAt = 0; // when the next progress update is due; 0: none scheduled
         // Work running in the project refuses its deletion; the refusal's detail, empty for a bare code.
         std::optional<QString> running;
+        QList<Received> files; // posted to webapi/projects/<id>/files, oldest first
     };
     struct Workspace
     {
@@ -57,6 +65,9 @@ struct WorkProjects
     // Answers to invitations taken, as "<id>:accept" or "<id>:decline", oldest first.
     QStringList answered;
     qint64 nextWorkspace = 60;
+    qint64 nextProject = 100;
+    // Projects made by webapi/projects, by account and client request id: a repeat makes none.
+    QHash<QString, QHash<QString, qint64>> created;
 
     Project *find(qint64 id);
     // The account's own workspaces; its "Personal projects" is made on first use.
@@ -75,6 +86,12 @@ struct WorkProjects
 
 // GET webapi/projects: the signed-in account's page. The demo is seeded for the default owner; a
 // stand-in whose owner has another name hands it that owner's projects when the owner first asks.
+// POST webapi/projects {title, context, client_request_id, workspace_id}: a new active project of the
+// account, first on its page, in one of the account's own workspaces (-1, 0 and others' are refused
+// with 400, as is a blank title) → {project}. A repeated client_request_id of the same account
+// answers the project it made the first time and makes none.
+// POST webapi/projects/<id>/files: multipart with a file part "file", kept on the project (Received
+// and a row of its files) → {ok: true}; only the owner may post (404 otherwise).
 // POST webapi/project-workspaces {name}: a new workspace of the account → {workspace}.
 // GET webapi/projects/<id>: {project}.
 // POST webapi/projects/<id>/archive and …/restore.

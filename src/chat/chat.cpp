@@ -7,6 +7,7 @@
 
 #include "net/api.h"
 #include "core/lang.h"
+#include "kit/page_stack.h"
 #include "app/mac_commands.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
@@ -40,8 +41,11 @@ namespace chat {
 
 void install()
 {
-    Surface::install(Surface::Chat,
-        [](QWidget *parent) -> QWidget * { return new ChatView(ChatStore::shared(), std::nullopt, parent); });
+    // Pages the chat opens (the favourite projects, a project's page) go over it.
+    Surface::install(Surface::Chat, [](QWidget *parent) -> QWidget * {
+        return new PageStack(
+            new ChatView(ChatStore::shared(), std::nullopt), L::t(u"שיחה"_s, u"Chat"_s), u"chat"_s, parent);
+    });
 
     // The composer's microphone records voice notes.
     NoteRecorder::install();
@@ -60,7 +64,8 @@ void install()
     });
 
     ShellHooks &hooks = ShellHooks::shared();
-    hooks.addBadge([](Surface surface) { return surface == Surface::Chat ? ChatStore::shared().unread() : 0; });
+    hooks.addBadge(
+        [](Surface surface) { return surface == Surface::Chat ? ChatStore::shared().unread() : 0; });
     hooks.jumpToNewest = [] { ChatStore::shared().jumpToNewest(); };
     hooks.addForeground([](QString user, bool, std::stop_token) { return openMainChat(std::move(user)); });
 

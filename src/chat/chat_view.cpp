@@ -35,6 +35,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/title_bar.h"
+#include "app/session.h"
 #include "app/splash_view.h"
 #include "app/surface.h"
 #include "chat/bubble_accessible.h"
@@ -190,6 +191,21 @@ protected:
     }
 };
 
+namespace {
+
+ChatView::LeadingLink &leadingLink()
+{
+    static ChatView::LeadingLink make;
+    return make;
+}
+
+} // namespace
+
+void ChatView::setLeadingLink(LeadingLink make)
+{
+    leadingLink() = std::move(make);
+}
+
 ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *parent)
     : QWidget(parent)
     , m_store(&store)
@@ -221,6 +237,13 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
             ChatSearchSheet::open(this, *m_store);
     });
     m_titleBar->addTrailing(search);
+    if (!m_title && leadingLink()) {
+        QWidget *link = leadingLink()(m_titleBar);
+        m_titleBar->addLeading(link);
+        const auto follow = [link] { link->setVisible(Session::shared().may(u"projects"_s)); };
+        follow();
+        connect(&Session::shared(), &Session::changed, link, follow);
+    }
     m_banner = new BannerLine(m_bannerText, this);
     m_bannerText->setObjectName(u"chat.banner.text"_s);
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "chat/chat_window.h"
@@ -39,6 +40,11 @@ public:
     static QString readoutOf(int unseen, int queued, bool networkAvailable, bool connected);
     // The readout was tapped: with unseen messages, back to the end.
     void readoutTapped();
+
+    // What the bar of the untitled main chat carries at its leading end while the account may see
+    // projects: made by a feature that lives above the chat (the favourite projects link).
+    using LeadingLink = std::function<QWidget *(QWidget *parent)>;
+    static void setLeadingLink(LeadingLink make);
 
     // Tests and benchmarks.
     const ChatWindow &chatWindow() const { return m_window; }

@@ -12,6 +12,7 @@
 TitleBar::TitleBar(const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_title(new QLabel(title, this))
+    , m_leading(new QHBoxLayout)
     , m_trailing(new QHBoxLayout)
 {
     m_title->setFont(TextStyle::headline());
@@ -20,10 +21,12 @@ TitleBar::TitleBar(const QString &title, QWidget *parent)
     Tint::text(m_title, &Skin::text);
     Tint::repaint(this);
 
-    // The title stays centred on the bar whatever sits at the trailing end.
+    // The title stays centred on the bar whatever sits at either end.
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(14, 10, 14, 10);
     grid->addWidget(m_title, 0, 0);
+    m_leading->setSpacing(8);
+    grid->addLayout(m_leading, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
     m_trailing->setSpacing(8);
     grid->addLayout(m_trailing, 0, 0, Qt::AlignTrailing | Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -32,6 +35,11 @@ TitleBar::TitleBar(const QString &title, QWidget *parent)
 void TitleBar::setTitle(const QString &title)
 {
     m_title->setText(title);
+}
+
+void TitleBar::addLeading(QWidget *widget)
+{
+    m_leading->addWidget(widget);
 }
 
 void TitleBar::addTrailing(QWidget *widget)

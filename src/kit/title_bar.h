@@ -5,8 +5,8 @@
 class QHBoxLayout;
 class QLabel;
 
-// The small inline title over a page, on the skin's shell colour, with room at its trailing end
-// for a control of the page.
+// The small inline title over a page, on the skin's shell colour, with room at either end for
+// controls of the page.
 class TitleBar : public QWidget
 {
     Q_OBJECT
@@ -15,6 +15,8 @@ public:
 
     void setTitle(const QString &title);
     QLabel *titleLabel() const { return m_title; }
+    // Placed at the leading end, after those added before.
+    void addLeading(QWidget *widget);
     // Placed at the trailing end.
     void addTrailing(QWidget *widget);
 
@@ -23,5 +25,6 @@ protected:
 
 private:
     QLabel *m_title;
+    QHBoxLayout *m_leading;
     QHBoxLayout *m_trailing;
 };

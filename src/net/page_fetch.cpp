@@ -112,6 +112,7 @@ QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
         return session.currentUser() == user && !now.isEmpty() && now == cookie;
     };
 
+    const quint64 epoch = ProjectCache::epoch();
     Outgoing request = build(path, "GET", cookie);
     QFuture<std::optional<Copy>> reading = QtConcurrent::run(&storedCopy, path, user);
     const std::optional<Copy> copy = co_await reading;
@@ -137,11 +138,13 @@ QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
         }
         const QByteArray body = unchanged ? copy->bytes : reply.data;
         const Page fresh = co_await decodeAway(decoder, body);
-        // Stored only while the same account is signed in with the same cookie.
-        if (sameSession()) {
+        // Stored only while the same account is signed in with the same cookie, and the cache
+        // was not cleared meanwhile.
+        if (sameSession() && ProjectCache::epoch() == epoch) {
             QFuture<void> writing = QtConcurrent::run(&ProjectCache::write, body, path, user);
             co_await writing;
-            ProjectCache::remember(fresh.value, fresh.digest, path, user, decoder);
+            if (ProjectCache::epoch() == epoch)
+                ProjectCache::remember(fresh.value, fresh.digest, path, user, decoder);
         }
         co_return fresh;
     }

@@ -8,6 +8,7 @@
 
 #include <QCoroFuture>
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -25,6 +26,7 @@ struct Memo
 {
     std::mutex lock;
     QHash<QString, std::unordered_map<std::type_index, ProjectCache::Decoded>> table;
+    std::atomic<quint64> epoch = 0; // bumped by every clear()
 };
 
 Memo &memo()
@@ -120,11 +122,17 @@ void ProjectCache::remove(const QString &path, const QString &user)
         QFile::remove(*location);
 }
 
+quint64 ProjectCache::epoch()
+{
+    return memo().epoch.load();
+}
+
 void ProjectCache::clear()
 {
     {
         std::lock_guard guard(memo().lock);
         memo().table.clear();
+        ++memo().epoch;
     }
     const QString dir = folder();
     if (!dir.isEmpty())
@@ -187,10 +195,12 @@ QCoro::Task<> ProjectCache::prime(QString path, Decoder decoder, QString user)
         co_return;
     if (remembered(path, user, decoder))
         co_return;
+    const quint64 started = epoch();
     QFuture<Decoded> reading = QtConcurrent::run(&ProjectCache::readPage, path, user, decoder);
     const Decoded page = co_await reading;
     // A fresh fetch may have stored its entry meanwhile; never overwrite it with the disk copy.
-    if (remembered(path, user, decoder))
+    // A copy read before the cache was cleared (a sign-out) is not brought back.
+    if (epoch() != started || remembered(path, user, decoder))
         co_return;
     remember(page.value, page.digest, path, user, decoder);
 }

@@ -32,6 +32,8 @@ public:
     static void write(const QByteArray &bytes, const QString &path, const QString &user);
     static void remove(const QString &path, const QString &user);
     static void clear();
+    // Changes with every clear(): work that read or fetched a page before it stores nothing after.
+    static quint64 epoch();
 
     static std::optional<Decoded> remembered(
         const QString &path, const QString &user, const Decoder &decoder);

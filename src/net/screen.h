@@ -33,6 +33,8 @@ public:
     ~Screen() override;
 
     void setTitle(const QString &title);
+    // The screen's bar, for controls of the page at either end.
+    TitleBar *bar() const { return m_bar; }
     void setLoading(bool loading);
     void setFailure(const QString &failure);
     void setNote(const QString &note);

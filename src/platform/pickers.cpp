@@ -504,6 +504,24 @@ QCoro::Task<QList<GalleryItem>> photos(QWidget *parent)
     co_return items;
 }
 
+QCoro::Task<std::optional<QString>> image(QWidget *parent)
+{
+    try {
+        const QString title = L::t(u"תמונות"_s, u"Photos"_s, u"Фото"_s);
+        const QStringList chosen = co_await choosePaths(parent, title, mediaFilter(title, false), false);
+        if (chosen.isEmpty())
+            co_return std::nullopt;
+        QFuture<QList<GalleryItem>> copying
+            = QtConcurrent::run(copyGallery, chosen.first(1), AppPaths::scratch());
+        const QList<GalleryItem> items = co_await copying;
+        if (items.isEmpty())
+            co_return std::nullopt;
+        co_return items.first().path;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<std::optional<QImage>> camera(QWidget *parent)
 {
     try {

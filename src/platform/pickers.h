@@ -40,6 +40,10 @@ struct GalleryItem
 // failed copy included.
 QCoro::Task<QList<GalleryItem>> photos(QWidget *parent);
 
+// One image, copied as <UUID>.<ext> like the photos: the copy's path, or none when the user cancels
+// or the copy could not be made.
+QCoro::Task<std::optional<QString>> image(QWidget *parent);
+
 // The live camera with a shutter when the machine has a camera, else a photo chosen from
 // disk; the image as taken or stored, or none when the user gives up.
 QCoro::Task<std::optional<QImage>> camera(QWidget *parent);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QImage>
 #include <QString>
 
 #include <QCoroTask>
@@ -53,6 +54,8 @@ public:
     // Reads a picked file off the main thread; an unreadable one keeps the photo chosen before.
     QCoro::Task<> usePhoto(QString file);
     void removePhoto();
+    // Refused while busy or half-done, like Escape and closing the window.
+    void reject() override;
 
 Q_SIGNALS:
     void stateChanged();
@@ -60,11 +63,14 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
+    // Busy, or created but not finished: leaving now would lose the photo still owed to the project.
     bool holdsOpen() const;
     void render();
+    void changed();
+    void finish();
+    QCoro::Task<> pickPhoto();
 
     QString m_text;
     std::function<void()> m_saved;
@@ -76,6 +82,9 @@ private:
     QString m_failure;
     std::optional<QByteArray> m_imageData;
     bool m_loadingPhoto = false;
+    QString m_title;
+    QString m_projectTitle; // as the service stored it
+    QImage m_preview; // imageData decoded small, for showing
 
     class Form;
     Form *m_form = nullptr;

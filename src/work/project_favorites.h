@@ -6,7 +6,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "net/feed.h"
 #include "work/project_records.h"
+
+class Placeholder;
+class Screen;
 
 // The user's favourite projects: project ids in the order the user arranged them, kept per
 // account on the device and nowhere else. Nothing is copied in memory: every read goes to the
@@ -66,9 +70,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The store decides the state: a click asks it to toggle, and the star follows its answer.
+    void nextCheckState() override;
+    void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void follow();
 
     qint64 m_id;
+    bool m_keyboardFocus = false;
 };
 
 // The favourites symbol: a chequered flag with a small gold star at its top right, laid out left
@@ -95,6 +104,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    void focusInEvent(QFocusEvent *event) override;
+
+    bool m_keyboardFocus = false;
 };
 
 // The favourites page: the starred projects in their stored order, as cards that open their
@@ -117,6 +131,10 @@ private:
     class Rows;
     void render();
     void reload();
+    void open(qint64 id, const QString &title);
 
+    Feed<ProjectsFeed> m_feed;
+    Screen *m_screen;
+    Placeholder *m_empty;
     Rows *m_rows;
 };

@@ -67,4 +67,6 @@ private:
     QMap<QString, qint64> m_read;
     QString m_account;
     bool m_refreshing = false;
+    // Bumped by resetForTesting: a fetch started before it publishes nothing.
+    int m_generation = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class Placeholder;
 class ProjectInbox;
+class Screen;
 
 // "Project messages": the projects whose chats hold messages the user has not read, newest
 // first, each with its last message as plain text (3 lines at most), opening that project's
@@ -25,4 +27,6 @@ private:
     ProjectInbox &m_inbox;
     class Body;
     Body *m_body;
+    Screen *m_screen = nullptr;
+    Placeholder *m_empty = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "work/project_card.h"
+#include "work/project_favorites.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,7 @@ ProjectLink::ProjectLink(const ProjectRow &project, Menu menu, QWidget *parent)
     : QAbstractButton(parent)
     , m_menu(std::move(menu))
     , m_card(new ProjectCard(project, this))
+    , m_star(new ProjectStar(project.id, this))
 {
     setObjectName(u"project.row."_s + QString::number(project.id));
     setAccessibleName(m_card->spoken());
@@ -56,6 +58,8 @@ ProjectLink::ProjectLink(const ProjectRow &project, Menu menu, QWidget *parent)
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins({});
     frame->addWidget(m_card);
+    // Over the card's top trailing corner, an element of its own for screen readers.
+    ProjectStar::pin(m_star, this);
     connect(this, &QAbstractButton::clicked, this, [this] {
         const ProjectRow &shown = m_card->project();
         Q_EMIT opened(shown.id, shown.title);
@@ -75,6 +79,7 @@ void ProjectLink::setProject(const ProjectRow &project)
     if (objectName() != name)
         setObjectName(name);
     m_card->setProject(project);
+    m_star->setId(project.id);
     setAccessibleName(m_card->spoken());
 }
 

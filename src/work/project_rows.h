@@ -12,11 +12,13 @@
 #include "work/project_records.h"
 
 class ProjectCard;
+class ProjectStar;
 class QAbstractScrollArea;
 class QMenu;
 
 // One project as a row of a list: its card, clicked anywhere to open the project, with the
-// list's context menu ("project.row.<id>").
+// list's context menu ("project.row.<id>") and the project's favourite star on its top trailing
+// corner.
 class ProjectLink final : public QAbstractButton
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ protected:
 private:
     Menu m_menu;
     ProjectCard *m_card;
+    ProjectStar *m_star;
 };
 
 // The project rows of one section, 12 apart, for a list of any length: only the rows in or near

@@ -21,11 +21,17 @@
 #include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_button.h"
 #include "net/screen.h"
 #include "net/session_link.h"
+#include "kit/title_bar.h"
 #include "app/placeholder_page.h"
 #include "work/project_card.h"
 #include "work/project_detail.h"
+#include "work/project_draft_sheet.h"
+#include "work/project_favorites.h"
+#include "work/project_inbox.h"
+#include "work/project_notifications_view.h"
 #include "work/project_deletion_dialog.h"
 #include "work/project_invite_card.h"
 #include "work/project_manage.h"
@@ -131,6 +137,57 @@ private:
     SymbolView *m_chevron;
 };
 
+// ---- the bell of unread project messages
+
+// The bell with the number of projects whose chats hold unread messages; it leads to "Project
+// messages".
+class ProjectsView::Bell final : public QAbstractButton
+{
+public:
+    Bell(ProjectInbox &inbox, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_inbox(inbox)
+        , m_symbol(new SymbolView(
+              u"bell"_s, 20, [] { return Skins::current().accent; }, this))
+        , m_count(new QLabel(this))
+    {
+        setObjectName(u"project.notifications"_s);
+        setAccessibleName(ProjectNotificationsView::title());
+        setToolTip(accessibleName());
+        setCursor(Qt::PointingHandCursor);
+        m_count->setFont(TextStyle::weighted(TextStyle::caption(), QFont::Bold));
+        Tint::text(m_count, &Skin::accent);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 0, 6, 0);
+        row->setSpacing(4);
+        row->addWidget(m_symbol, 0, Qt::AlignVCenter);
+        row->addWidget(m_count, 0, Qt::AlignVCenter);
+        connect(&inbox, &ProjectInbox::changed, this, &Bell::render);
+        render();
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint().expandedTo({44, 44}); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+
+private:
+    void render()
+    {
+        const int unread = m_inbox.unreadCount();
+        m_symbol->setName(unread > 0 ? u"bell.badge.fill"_s : u"bell"_s);
+        m_count->setText(unread > 0 ? QString::number(unread) : QString());
+        m_count->setVisible(unread > 0);
+        setAccessibleDescription(QString::number(unread));
+        updateGeometry();
+    }
+
+    ProjectInbox &m_inbox;
+    SymbolView *m_symbol;
+    QLabel *m_count;
+};
+
 // ---- the page
 
 ProjectsView::ProjectsView(QWidget *parent)
@@ -146,6 +203,14 @@ ProjectsView::ProjectsView(QWidget *parent)
     m_screen->setRefresh([this] { return m_feed.load(); });
     m_screen->follow(m_feed);
     m_screen->follow(*m_act);
+    m_screen->bar()->addLeading(new FavoriteProjectsLink(m_screen->bar()));
+    m_bell = new Bell(ProjectInbox::shared(), m_screen->bar());
+    connect(m_bell, &QAbstractButton::clicked, this, [this] {
+        if (PageStack *stack = PageStack::of(this))
+            stack->push(new ProjectNotificationsView(ProjectInbox::shared()),
+                ProjectNotificationsView::title(), u"notifications"_s);
+    });
+    m_screen->bar()->addTrailing(m_bell);
 
     auto *content = new QWidget;
     content->setObjectName(u"projects.content"_s);
@@ -157,13 +222,15 @@ ProjectsView::ProjectsView(QWidget *parent)
         {[this] { return m_workspace; }, [this](qint64 id) { setWorkspace(id); }}, {}, true, top);
     top->add(m_picker);
     const QString newText = L::t(u"פרויקט חדש"_s, u"New project"_s, u"Новый проект"_s);
-    m_new = new QPushButton(
-        Symbols::icon(u"folder.badge.plus"_s, Skins::current().accent.resolve()), newText, top);
+    m_new = new ToneButton({u"folder.badge.plus"_s, true, [] { return Skins::current().accent; },
+                               TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold)},
+        top);
+    m_new->setText(newText);
     m_new->setObjectName(u"project.new"_s);
     m_new->setAccessibleName(newText);
-    // The new-project sheet is not part of this page yet.
-    m_new->setVisible(false);
-    top->add(m_new);
+    m_new->setEnabled(false); // until a workspace is chosen
+    connect(m_new, &QAbstractButton::clicked, this, &ProjectsView::create);
+    top->content()->addWidget(m_new, 0, Qt::AlignLeading);
     layout->addWidget(top);
 
     auto *invites = new QWidget(content);
@@ -235,6 +302,18 @@ QList<const ProjectRow *> ProjectsView::inWorkspace(const QList<ProjectRow> &pro
             rows.append(&project);
     }
     return rows;
+}
+
+void ProjectsView::create()
+{
+    if (m_workspace == 0 || m_draft)
+        return;
+    m_draft = new ProjectDraftSheet(
+        QString(), [] {}, m_workspace, this);
+    m_draft->setAttribute(Qt::WA_DeleteOnClose);
+    // However the sheet closes, the list may hold a new project now.
+    connect(m_draft, &QDialog::finished, this, &ProjectsView::reload);
+    m_draft->open();
 }
 
 void ProjectsView::setWorkspace(qint64 workspace)
@@ -470,6 +549,8 @@ void ProjectsView::follow()
 void ProjectsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The bell reads the shared inbox, which refreshes once per appearance of the page.
+    QCoro::connect(ProjectInbox::shared().refresh(), this, [](bool) {});
     restoreWorkspace();
     takeJump();
     follow();

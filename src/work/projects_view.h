@@ -13,6 +13,7 @@
 
 #include "net/act.h"
 #include "net/feed.h"
+#include "work/project_draft_sheet.h"
 #include "work/project_records.h"
 
 class Placeholder;
@@ -21,7 +22,7 @@ class ProjectInviteCard;
 class ProjectRows;
 class ProjectWorkspacePicker;
 class QMenu;
-class QPushButton;
+class QAbstractButton;
 class QVBoxLayout;
 class Screen;
 
@@ -83,6 +84,9 @@ public:
     // The row menu of a project.
     QMenu *menuFor(const ProjectRow &project, QWidget *parent);
     void open(qint64 id, const QString &title);
+    // Opens the new-project sheet for the chosen workspace; nothing while none is chosen.
+    void create();
+    ProjectDraftSheet *draft() const { return m_draft; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,6 +94,7 @@ protected:
 
 private:
     class ArchivedHeader;
+    class Bell;
 
     void render();
     void renderInvites(const QList<ProjectInvite> &invites);
@@ -111,7 +116,7 @@ private:
 
     Screen *m_screen;
     ProjectWorkspacePicker *m_picker;
-    QPushButton *m_new;
+    QAbstractButton *m_new;
     QVBoxLayout *m_invitesBox;
     QList<ProjectInviteCard *> m_invites;
     QList<ProjectInvite> m_shownInvites;
@@ -121,4 +126,6 @@ private:
     QWidget *m_archivedRows;
     ProjectRows *m_archived;
     QPointer<ProjectDeleteDialog> m_confirm;
+    QPointer<ProjectDraftSheet> m_draft;
+    Bell *m_bell;
 };

@@ -3,8 +3,12 @@
 #include "core/chat_scope.h"
 #include "kit/page_stack.h"
 #include "app/session.h"
+#include "app/shell_hooks.h"
 #include "app/surface.h"
+#include "chat/chat_view.h"
 #include "work/chat_task_steps.h"
+#include "work/project_favorites.h"
+#include "work/project_inbox.h"
 #include "work/project_records.h"
 #include "work/projects_view.h"
 #include "work/tasks_view.h"
@@ -25,6 +29,27 @@ void install()
         // A project's screen goes over the list.
         return new PageStack(new ProjectsView, ProjectsView::title(), u"projects"_s, parent);
     });
+    // The main chat's bar leads to the favourite projects.
+    ChatView::setLeadingLink([](QWidget *parent) -> QWidget * { return new FavoriteProjectsLink(parent); });
+
+    // The sidebar's Projects row counts the projects with unread chat messages, and the shell
+    // keeps that count current while its window is active.
+    ShellHooks &hooks = ShellHooks::shared();
+    hooks.addBadge([](Surface surface) {
+        return surface == Surface::Projects ? ProjectInbox::shared().unreadCount() : 0;
+    });
+    hooks.addForeground([](QString user, bool active, std::stop_token stop) -> QCoro::Task<> {
+        if (!user.isEmpty())
+            co_await ProjectInbox::shared().watch(active, std::move(stop));
+    });
+    ProjectInbox &inbox = ProjectInbox::shared();
+    QObject::connect(&inbox, &ProjectInbox::changed, &hooks, [&inbox, shown = inbox.unreadCount()]() mutable {
+        if (inbox.unreadCount() == shown)
+            return;
+        shown = inbox.unreadCount();
+        Q_EMIT ShellHooks::shared().badgesChanged();
+    });
+
     // Start-up shows the projects page from disk at once, now that its record can be read.
     for (Session::TabPage &page : Session::tabPages()) {
         if (page.path == u"webapi/projects"_s)

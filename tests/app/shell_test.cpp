@@ -249,7 +249,8 @@ TEST_F(ShellTest, PickingUpdatesMarksThemRead)
 TEST_F(ShellTest, BadgesShowTheInstalledCounts)
 {
     int unread = 4;
-    ShellHooks::shared().addBadge([&unread](Surface surface) { return surface == Surface::Updates ? unread : 0; });
+    ShellHooks::shared().addBadge(
+        [&unread](Surface surface) { return surface == Surface::Updates ? unread : 0; });
     signInAs(u"member"_s, u"member-pass"_s);
     EXPECT_EQ(row(u"sidebar.updates"_s)->badge(), 4);
     EXPECT_EQ(row(u"sidebar.chat"_s)->badge(), 0);

@@ -786,11 +786,36 @@ QCoro::Task<> countCall(int *calls)
     co_return;
 }
 
+TEST_F(ChatViewTest, TheLeadingLinkShowsOnTheUntitledChatWhileProjectsMayBeSeen)
+{
+    ChatView::setLeadingLink([](QWidget *parent) -> QWidget * {
+        auto *link = new QLabel(u"★"_s, parent);
+        link->setObjectName(u"test.leading"_s);
+        return link;
+    });
+    standin().setAccount(u"member"_s, {u"chat"_s}, u"member@example.com"_s);
+    signIn(u"member"_s); // the requests' cookie, then the session's own record
+    run(Session::shared().signIn(u"member"_s, u"member-pass"_s));
+    ChatView main(store());
+    ChatView project(store(), u"Roof repair"_s);
+    main.resize(480, 600);
+    main.show();
+    auto *link = main.findChild<QLabel *>(u"test.leading"_s);
+    ASSERT_TRUE(link);
+    EXPECT_FALSE(link->isVisible()); // this account may not see projects
+    EXPECT_FALSE(project.findChild<QLabel *>(u"test.leading"_s)); // a titled chat has its own bar
+
+    signIn(u"demo"_s);
+    run(Session::shared().signIn(u"demo"_s, u"demo-pass"_s)); // the owner sees every page
+    EXPECT_TRUE(link->isVisible());
+    ChatView::setLeadingLink({});
+}
+
 TEST_F(ChatViewTest, ThePageOfTheChatSurfaceIsTheChatOverTheMainStore)
 {
     installChat();
     std::unique_ptr<QWidget> view(Surface(Surface::Chat).view());
-    auto *page = qobject_cast<ChatView *>(view.get());
+    auto *page = view->findChild<ChatView *>();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->objectName(), u"page.chat"_s);
     const int tick = store().jumpTick();
@@ -817,7 +842,8 @@ TEST_F(ChatViewTest, TheBadgeCountsUnreadChatAndLeavesOtherPagesToTheirOwners)
 TEST_F(ChatViewTest, ForegroundOpensTheMainChatBesideTheWorkInstalledBefore)
 {
     int calls = 0;
-    ShellHooks::shared().addForeground([&calls](QString, bool, std::stop_token) { return countCall(&calls); });
+    ShellHooks::shared().addForeground(
+        [&calls](QString, bool, std::stop_token) { return countCall(&calls); });
     installChat();
 
     run(ShellHooks::shared().foreground(QString(), true, {}));

@@ -147,6 +147,18 @@ TEST_F(Cache, UndecodableOrMissingCopyIsRememberedAsNoValue)
     EXPECT_EQ(missing->value, nullptr);
 }
 
+TEST_F(Cache, ACopyReadBeforeAClearIsNotBroughtBack)
+{
+    signIn(u"ann"_s);
+    const Decoder page = Decoder::of<Page>();
+    ProjectCache::write(R"({"name":"before"})", u"webapi/tasks"_s, u"ann"_s);
+    QCoro::Task<> priming
+        = ProjectCache::prime(u"webapi/tasks"_s, page, u"ann"_s); // reads off the main thread
+    ProjectCache::clear(); // a sign-out while it reads
+    run(std::move(priming));
+    EXPECT_FALSE(ProjectCache::remembered(u"webapi/tasks"_s, u"ann"_s, page));
+}
+
 TEST_F(Cache, TornOrForeignFilesReadAsNoValue)
 {
     signIn(u"ann"_s);

@@ -27,7 +27,11 @@
 #include "net/screen.h"
 #include "app/placeholder_page.h"
 #include "app/session.h"
+#include "kit/symbol_view.h"
 #include "work/project_deletion_dialog.h"
+#include "work/project_draft_sheet.h"
+#include "work/project_favorites.h"
+#include "work/project_inbox.h"
 #include "work/project_manage.h"
 #include "work/projects_view.h"
 #include "support/printers.h"
@@ -105,12 +109,16 @@ protected:
         m_settings = dataFolder() + u"/defaults.ini"_s;
         Defaults::useFileForTesting(m_settings);
         qunsetenv("QV_ARCHIVED");
+        ProjectInbox::shared().resetForTesting();
         signIn();
+        run(Session::shared().signIn(u"demo"_s, u"demo-pass"_s)); // the inbox follows the session's user
     }
     void TearDown() override
     {
         m_stack.reset();
         qunsetenv("QV_ARCHIVED");
+        ProjectInbox::shared().resetForTesting();
+        Session::resetForTesting();
         ProjectJump::shared().setWorkspace(std::nullopt);
         ProjectJump::shared().setProject(std::nullopt);
         static QTemporaryDir after;
@@ -245,8 +253,8 @@ TEST_P(ProjectsWorkspaceRows, ListsTheWorkspacesProjectsInPageOrder)
     if (row.archivedHeader) {
         EXPECT_EQ(header->accessibleName(), *row.archivedHeader);
     }
-    // The new-project button waits for a later page of the app; it stays hidden.
-    EXPECT_FALSE(find(u"project.new"_s)->isVisible());
+    // A new project goes into the workspace shown.
+    EXPECT_TRUE(find<QAbstractButton>(u"project.new"_s)->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Workspaces, ProjectsWorkspaceRows,
@@ -718,6 +726,101 @@ TEST_F(ProjectsViewTest, AJumpRequestIsTakenOverOnce)
     EXPECT_EQ(stack().depth(), 1);
 }
 
+// ---- the bar, the stars and the new-project sheet
+
+QJsonObject said(qint64 seq, const QString &text)
+{
+    return {{u"seq"_s, seq}, {u"text"_s, text}, {u"created_at"_s, 1000 + seq}};
+}
+
+TEST_F(ProjectsViewTest, TheBellCountsUnreadProjectsAndLeadsToProjectMessages)
+{
+    standin().setPage(projectsPath,
+        pageOf({project(11, 1, u"Roof repair"_s, {{u"last_message"_s, said(4, u"**Three** quotes in"_s)}}),
+                   project(12, 1, u"Garden shed"_s, {{u"last_message"_s, said(9, u"Wood ordered"_s)}}),
+                   project(21, 2, u"Tomatoes"_s)},
+            {archivedProject(13, 1, u"Old fence"_s)}));
+    Defaults::set(u"project.workspace.demo"_s, 1);
+    open();
+    auto *bell = find<QAbstractButton>(u"project.notifications"_s);
+    ASSERT_TRUE(bell);
+    EXPECT_EQ(bell->accessibleName(), u"Project messages"_s);
+    ASSERT_TRUE(waitUntil([&] { return bell->accessibleDescription() == u"2"_s; })); // refreshed on showing
+    EXPECT_EQ(bell->findChild<SymbolView *>()->name(), u"bell.badge.fill"_s);
+
+    QTest::mouseClick(bell, Qt::LeftButton);
+    ASSERT_EQ(stack().depth(), 1);
+    EXPECT_EQ(stack().title(), u"Project messages"_s);
+    ASSERT_TRUE(waitUntil([&] { return find(u"project.notification.12"_s) != nullptr; }));
+    EXPECT_TRUE(find(u"project.notification.11"_s));
+    stack().pop();
+
+    // Read in their chats: the bell goes quiet without a number.
+    ProjectInbox::shared().markRead(11, 4);
+    ProjectInbox::shared().markRead(12, 9);
+    EXPECT_EQ(bell->accessibleDescription(), u"0"_s);
+    EXPECT_EQ(bell->findChild<SymbolView *>()->name(), u"bell"_s);
+}
+
+TEST_F(ProjectsViewTest, NewProjectWaitsForAWorkspaceAndReloadsWhenTheSheetCloses)
+{
+    standin().setPage(projectsPath, usualPage());
+    open(false);
+    auto *create = find<QAbstractButton>(u"project.new"_s);
+    ASSERT_TRUE(create);
+    EXPECT_FALSE(create->isEnabled()); // no workspace chosen yet
+    view().create();
+    EXPECT_FALSE(view().draft());
+
+    stack().show();
+    ASSERT_TRUE(waitUntil([&] { return view().workspace() == 1 && create->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view().feed().loading(); }));
+    const int loads = standin().count(projectsPath);
+    QTest::mouseClick(create, Qt::LeftButton);
+    ProjectDraftSheet *sheet = view().draft();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->workspace(), 1);
+    EXPECT_EQ(sheet->title(), QString());
+    sheet->reject(); // Cancel before anything was saved
+    EXPECT_TRUE(waitUntil([&] { return standin().count(projectsPath) > loads; }));
+}
+
+TEST_F(ProjectsViewTest, EveryRowCarriesTheStarOfItsProject)
+{
+    standin().setPage(projectsPath, usualPage());
+    Defaults::set(u"project.workspace.demo"_s, 1);
+    open();
+    ASSERT_TRUE(rowShown(12));
+    auto *star = row(12)->findChild<ProjectStar *>();
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->objectName(), u"project.star.12"_s);
+    QTest::mouseClick(star, Qt::LeftButton);
+    EXPECT_EQ(ProjectFavorites::shared().ids(), QList<qint64> {12});
+    EXPECT_EQ(stack().depth(), 0); // the star is not the row: nothing opened
+    // At the trailing corner: the right in English.
+    EXPECT_GT(star->geometry().center().x(), row(12)->width() / 2);
+    EXPECT_LT(star->geometry().center().y(), row(12)->height() / 2);
+
+    pickWorkspace(2); // a row reused for another project carries that project's star
+    ASSERT_TRUE(rowShown(21));
+    EXPECT_EQ(row(21)->findChild<ProjectStar *>()->id(), 21);
+    EXPECT_FALSE(row(21)->findChild<ProjectStar *>()->favorite());
+}
+
+TEST_F(ProjectsViewTest, TheFavoritesLinkOpensTheFavorites)
+{
+    standin().setPage(projectsPath, usualPage());
+    open();
+    auto *link = find<QAbstractButton>(u"projects.favorites"_s);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->accessibleName(), u"Favorite projects"_s);
+    QTest::mouseClick(link, Qt::LeftButton);
+    ASSERT_EQ(stack().depth(), 1);
+    EXPECT_TRUE(qobject_cast<FavoriteProjectsView *>(stack().current()));
+    EXPECT_EQ(stack().title(), u"Favorite projects"_s);
+}
+
 // ---- screenshots (for looking, not asserting)
 
 class ProjectsShots : public ProjectsViewTest, public testing::WithParamInterface<ShotCase>
@@ -734,19 +837,22 @@ TEST_P(ProjectsShots, Grab)
                     {{u"summary"_s, u"Three quotes in, one visit left."_s}, {u"milestone_progress"_s, 60},
                         {u"update_due_in_sec"_s, 86400 * 2}, {u"last_progress_at"_s, now - 7200},
                         {u"last_update"_s, QJsonObject {{u"summary"_s, u"Quote C came in lower than A."_s}}},
-                        {u"action_counts"_s, counts}}),
+                        {u"action_counts"_s, counts}, {u"last_message"_s, said(5, u"Quote C is in"_s)}}),
                    project(12, 1, u"תיקון גדר — Garden fence"_s,
                        {{u"summary"_s, u"מחכים להצעת מחיר מהספק"_s}, {u"milestone_progress"_s, 20},
                            {u"update_due_in_sec"_s, -3600 * 5}, {u"update_overdue"_s, true},
-                           {u"stalled"_s, true},
+                           {u"stalled"_s, true}, {u"last_message"_s, said(7, u"מחכים להצעה"_s)},
                            {u"team"_s, QJsonObject {{u"role"_s, u"owner"_s}, {u"member_count"_s, 2}}}}),
                    project(21, 2, u"Tomatoes"_s)},
             {archivedProject(13, 1, u"Old fence"_s), archivedProject(14, 1, u"Spring cleaning 2025"_s)},
             {invite(5, 77, u"Dana's shop"_s), invite(6, 78, u"חנות הפרחים של נועה"_s)}));
     Defaults::set(u"project.workspace.demo"_s, 1);
+    Defaults::set(ProjectFavorites::key(u"demo"_s), QVariantList {11});
     qputenv("QV_ARCHIVED", "1");
     open();
+    stack().resize(560, 1200); // tall enough for the archived rows
     ASSERT_TRUE(rowShown(14));
+    ASSERT_TRUE(waitUntil([&] { return ProjectInbox::shared().unreadCount() == 2; }));
     ASSERT_TRUE(
         waitUntil([&] { return find(u"project.invite"_s) && find(u"project.invite"_s)->isVisible(); }));
     shots.save(stack(), u"page"_s);
