@@ -9,6 +9,7 @@
 
 #include "standin/chat_query.h"
 #include "standin/chat_state.h"
+#include "standin/work_project_chat.h"
 #include "standin/work_state.h"
 
 using namespace Qt::StringLiterals;
@@ -469,15 +470,20 @@ Reply attachFile(const Seen &seen, Project &project)
     return Reply::json(200, {{u"ok"_s, true}});
 }
 
-// webapi/projects/<id>, …/archive, …/restore and …/files; nothing deeper.
+// webapi/projects/<id>, …/archive, …/restore, …/files, …/chat-context and …/files/<file id>;
+// nothing deeper.
 Reply projectRequest(Standin &standin, const Seen &seen)
 {
     const QStringList parts = seen.path.mid(projectsPrefix.size()).split(u'/');
     const auto id = wholeNumber(parts.first());
-    if (!id || parts.size() > 2)
+    if (!id || parts.size() > 3)
         return notFound();
-    const QString action = parts.size() == 2 ? parts.last() : QString();
-    if (parts.size() == 2 && action != u"archive"_s && action != u"restore"_s && action != u"files"_s)
+    const QString action = parts.size() >= 2 ? parts.at(1) : QString();
+    const bool download = parts.size() == 3 && action == u"files"_s;
+    if (parts.size() == 3 && !download)
+        return notFound();
+    if (parts.size() == 2 && action != u"archive"_s && action != u"restore"_s && action != u"files"_s
+        && action != u"chat-context"_s)
         return notFound();
     adoptOwner(standin, seen.user);
     WorkProjects &state = standin.state<WorkProjects>();
@@ -485,6 +491,10 @@ Reply projectRequest(Standin &standin, const Seen &seen)
     const auto seenAs = project ? state.row(*project, seen.user, nowOf(standin)) : std::nullopt;
     if (!seenAs)
         return notFound();
+    if (download)
+        return projectFile(seen, *project, parts.at(2));
+    if (action == u"chat-context"_s)
+        return projectChatContext(standin, seen, *project);
     if (action == u"files"_s)
         return attachFile(seen, *project);
     if (action.isEmpty() && seen.method == "GET")

@@ -94,6 +94,8 @@ struct WorkProjects
 // and a row of its files) → {ok: true}; only the owner may post (404 otherwise).
 // POST webapi/project-workspaces {name}: a new workspace of the account → {workspace}.
 // GET webapi/projects/<id>: {project}.
+// GET webapi/projects/<id>/chat-context and webapi/projects/<id>/files/<file id>: see
+// work_project_chat.h.
 // POST webapi/projects/<id>/archive and …/restore.
 // DELETE webapi/projects/<id>?confirm=delete: 400 without the confirmation; 409
 // "project_has_running_work" while its work runs.

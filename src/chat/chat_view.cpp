@@ -201,6 +201,12 @@ ChatView::LeadingLink &leadingLink()
 
 } // namespace
 
+void ChatView::setTopInset(QWidget *inset)
+{
+    inset->setParent(this);
+    m_column->insertWidget(m_column->indexOf(m_titleBar) + 1, inset);
+}
+
 void ChatView::setLeadingLink(LeadingLink make)
 {
     leadingLink() = std::move(make);
@@ -332,6 +338,7 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
     column->setContentsMargins({});
     column->setSpacing(0);
     column->addWidget(m_titleBar);
+    m_column = column;
     column->addWidget(m_banner);
     column->addWidget(m_list, 1);
     column->addWidget(m_blank, 1);

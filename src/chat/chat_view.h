@@ -19,6 +19,7 @@ class ComposerBar;
 class QLabel;
 class QListView;
 class QPropertyAnimation;
+class QVBoxLayout;
 class ScrollPhases;
 class TitleBar;
 
@@ -40,6 +41,11 @@ public:
     static QString readoutOf(int unseen, int queued, bool networkAvailable, bool connected);
     // The readout was tapped: with unseen messages, back to the end.
     void readoutTapped();
+
+    // The bar over the chat, for a screen that wraps the chat to add its own controls.
+    TitleBar *titleBar() const { return m_titleBar; }
+    // A row pinned between the bar and the messages (the project chat's context bar).
+    void setTopInset(QWidget *inset);
 
     // What the bar of the untitled main chat carries at its leading end while the account may see
     // projects: made by a feature that lives above the chat (the favourite projects link).
@@ -91,6 +97,7 @@ private:
     ChatListModel *m_model;
     BubbleDelegate *m_delegate = nullptr;
     TitleBar *m_titleBar;
+    QVBoxLayout *m_column = nullptr;
     ChatReadout *m_readout;
     QWidget *m_banner;
     QLabel *m_bannerText;

@@ -109,6 +109,8 @@ constexpr Entry entries[] = {
     {u"local", u"מקומי", u"локально"},
     {u"prompt", u"הנחיה", u"промпт"},
     {u"parallel_task", u"משימה מקבילה", u"параллельная задача"},
+    {u"ready", u"מוכן", u"готово"},
+    {u"needs_review", u"דורש בדיקה", u"требует проверки"},
 };
 
 } // namespace

@@ -124,6 +124,8 @@ const QHash<QString, Row> &table()
             {u"bell"_s, {u":/icons/bell.svg"_s}},
             {u"bell.slash"_s, {u":/icons/bell-slash.svg"_s}},
             {u"star"_s, {u":/icons/star.svg"_s}},
+            {u"doc.text"_s, {u":/icons/file-text.svg"_s}},
+            {u"doc.text.magnifyingglass"_s, {u":/icons/file-earmark-text.svg"_s}},
             {u"star.fill"_s, {u":/icons/star-fill.svg"_s}},
             {u"photo.badge.plus"_s, {u":/icons/image.svg"_s}},
             {u"lock.shield.fill"_s, {u":/icons/shield-lock-fill.svg"_s}},

@@ -23,6 +23,7 @@ TitleBar::TitleBar(const QString &title, QWidget *parent)
 
     // The title stays centred on the bar whatever sits at either end.
     auto *grid = new QGridLayout(this);
+    m_grid = grid;
     grid->setContentsMargins(14, 10, 14, 10);
     grid->addWidget(m_title, 0, 0);
     m_leading->setSpacing(8);
@@ -35,6 +36,12 @@ TitleBar::TitleBar(const QString &title, QWidget *parent)
 void TitleBar::setTitle(const QString &title)
 {
     m_title->setText(title);
+}
+
+void TitleBar::setCenter(QWidget *widget)
+{
+    m_title->hide();
+    m_grid->addWidget(widget, 0, 0, Qt::AlignCenter);
 }
 
 void TitleBar::addLeading(QWidget *widget)

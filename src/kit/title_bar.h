@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 
@@ -15,6 +16,8 @@ public:
 
     void setTitle(const QString &title);
     QLabel *titleLabel() const { return m_title; }
+    // Takes the title's place in the middle (a title that opens something); the title label hides.
+    void setCenter(QWidget *widget);
     // Placed at the leading end, after those added before.
     void addLeading(QWidget *widget);
     // Placed at the trailing end.
@@ -25,6 +28,7 @@ protected:
 
 private:
     QLabel *m_title;
+    QGridLayout *m_grid;
     QHBoxLayout *m_leading;
     QHBoxLayout *m_trailing;
 };

@@ -1,16 +1,11 @@
 #include "work/project_notifications_view.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QResizeEvent>
-#include <QScrollBar>
-#include <QSet>
 #include <QShowEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -24,6 +19,7 @@
 #include "core/bidi.h"
 #include "core/lang.h"
 #include "core/markup.h"
+#include "kit/lazy_column.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
@@ -150,10 +146,11 @@ public:
 
     void setContent(qint64 id, const QString &title, const QString &message)
     {
-        if (id == m_id && title == m_title && message == m_message)
-            return;
+        // A spare lost its name when it was set aside, also one that comes back to the same row.
         if (id != m_id || objectName().isEmpty())
             setObjectName(u"project.notification."_s + QString::number(id));
+        if (id == m_id && title == m_title && message == m_message)
+            return;
         m_id = id;
         m_title = title;
         m_message = message;
@@ -217,13 +214,14 @@ private:
 // The unread projects on one panel. Every row is measured, but only those in and near the
 // visible part get a widget, reused as the page scrolls: five hundred unread projects open as
 // fast as twenty.
-class ProjectNotificationsView::Body : public QWidget
+class ProjectNotificationsView::Body : public LazyColumn
 {
 public:
     explicit Body(QWidget *parent)
-        : QWidget(parent)
+        : LazyColumn(parent)
     {
         setObjectName(u"project.notifications.list"_s);
+        setPadding(panelPad, panelPad);
         // Not fixed: a fixed height would be the size hint at whatever width the list had last.
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -260,9 +258,8 @@ public:
         setVisible(!m_entries.isEmpty());
         if (same)
             return;
-        m_measuredWidth = -1;
         updateGeometry();
-        place(true);
+        reload();
     }
 
     void onOpen(std::function<void(qint64, QString)> open) { m_open = std::move(open); }
@@ -282,6 +279,36 @@ public:
     }
 
 protected:
+    int rowCount() const override { return int(m_entries.size()); }
+    QString rowKey(int row) const override { return QString::number(m_entries.at(row).id); }
+    size_t rowHash(int row) const override
+    {
+        const Entry &entry = m_entries.at(row);
+        return qHashMulti(0, entry.title, entry.message);
+    }
+    // The texts are laid out for every row, so no row's height is ever a guess.
+    int estimateRow(int row, int width) const override
+    {
+        return width > 0 ? measured(m_entries.at(row), width) : -1;
+    }
+    int measureRow(const QWidget *, int row, int width) const override
+    {
+        return measured(m_entries.at(row), width);
+    }
+    QWidget *fillRow(int row, QWidget *reused) override
+    {
+        auto *shown = static_cast<NotificationRow *>(reused);
+        if (!shown) {
+            shown = new NotificationRow(this);
+            connect(shown, &QAbstractButton::clicked, this,
+                [this, shown] { m_open(shown->id(), shown->title()); });
+        }
+        const Entry &entry = m_entries.at(row);
+        shown->setContent(entry.id, entry.title, entry.message);
+        shown->setDivider(row + 1 < m_entries.size());
+        return shown;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -290,36 +317,9 @@ protected:
         path.addRoundedRect(QRectF(rect()), 12, 12);
         painter.fillPath(path, Skins::current().panel.resolve());
     }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        place(false);
-    }
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        watchScroller();
-        placeSoon();
-    }
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::ParentChange)
-            watchScroller();
-        else if (event->type() == QEvent::Move)
-            placeSoon();
-        return QWidget::event(event);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-            placeSoon();
-        return QWidget::eventFilter(watched, event);
-    }
 
 private:
     static constexpr int panelPad = 4; // above the first row and below the last
-    static constexpr int overscan = 400; // rows made beyond the visible part, ready for a scroll
-    static constexpr int spares = 8;
 
     struct Entry
     {
@@ -343,153 +343,8 @@ private:
         return height;
     }
 
-    // The part of the list the scroll area shows, in the list's coordinates.
-    QRect visibleSpan() const
-    {
-        if (m_scroller) {
-            const QWidget *viewport = m_scroller->viewport();
-            return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
-        }
-        return rect();
-    }
-
-    void place(bool changed)
-    {
-        m_placeDue = false;
-        if (!isVisible() || width() <= 0) {
-            if (changed)
-                retire({});
-            return;
-        }
-        const int width = this->width();
-        if (width != m_measuredWidth) {
-            m_tops.resize(m_entries.size() + 1);
-            int top = panelPad;
-            for (qsizetype at = 0; at < m_entries.size(); ++at) {
-                m_tops[at] = top;
-                top += measured(m_entries.at(at), width);
-            }
-            m_tops[m_entries.size()] = top;
-            m_measuredWidth = width;
-        }
-        const QRect span = visibleSpan().adjusted(0, -overscan, 0, overscan);
-        const int count = int(m_entries.size());
-        int first = count;
-        int last = -1;
-        if (!span.isEmpty() && count > 0) {
-            first = int(std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + count, span.top())
-                        - m_tops.cbegin())
-                - 1;
-            first = std::max(first, 0);
-            last = int(std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + count, span.bottom())
-                       - m_tops.cbegin())
-                - 1;
-        }
-        QSet<qint64> wanted;
-        for (int at = first; at <= last; ++at)
-            wanted.insert(m_entries.at(at).id);
-        retire(wanted);
-        NotificationRow *before = nullptr;
-        for (int at = first; at <= last; ++at) {
-            const Entry &entry = m_entries.at(at);
-            NotificationRow *row = take(entry.id);
-            row->setContent(entry.id, entry.title, entry.message);
-            row->setDivider(at + 1 < count);
-            row->setGeometry(0, m_tops[at], width, m_tops[at + 1] - m_tops[at]);
-            row->show();
-            // Reused widgets come in any order; the keyboard goes through them as they stand.
-            if (before)
-                QWidget::setTabOrder(before, row);
-            before = row;
-        }
-    }
-
-    NotificationRow *take(qint64 id)
-    {
-        if (NotificationRow *shown = m_shown.value(id))
-            return shown;
-        NotificationRow *row = nullptr;
-        if (!m_spare.isEmpty()) {
-            row = m_spare.takeLast();
-        } else {
-            row = new NotificationRow(this);
-            connect(row, &QAbstractButton::clicked, this, [this, row] { m_open(row->id(), row->title()); });
-        }
-        m_shown.insert(id, row);
-        return row;
-    }
-
-    // Rows outside `wanted` leave the screen and wait, nameless, for reuse.
-    void retire(const QSet<qint64> &wanted)
-    {
-        for (auto it = m_shown.begin(); it != m_shown.end();) {
-            if (wanted.contains(it.key())) {
-                ++it;
-                continue;
-            }
-            it.value()->hide();
-            it.value()->setObjectName({});
-            m_spare.append(it.value());
-            it = m_shown.erase(it);
-        }
-        while (m_spare.size() > spares)
-            delete m_spare.takeLast();
-    }
-
-    void placeSoon()
-    {
-        if (m_placeDue)
-            return;
-        m_placeDue = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_placeDue)
-                    place(false);
-            },
-            Qt::QueuedConnection);
-    }
-
-    // The scroll area, and every widget between it and the list: the failure line above the
-    // list comes and goes and moves the list without moving it in its own parent.
-    void watchScroller()
-    {
-        for (const QPointer<QWidget> &watched : std::as_const(m_between)) {
-            if (watched)
-                watched->removeEventFilter(this);
-        }
-        m_between.clear();
-        QAbstractScrollArea *found = nullptr;
-        for (QWidget *at = parentWidget(); at; at = at->parentWidget()) {
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(at);
-                area && area->viewport()->isAncestorOf(this)) {
-                found = area;
-                break;
-            }
-            m_between.append(at);
-        }
-        if (found)
-            m_between.append(found->viewport());
-        for (const QPointer<QWidget> &watched : std::as_const(m_between))
-            watched->installEventFilter(this);
-        if (found == m_scroller)
-            return;
-        if (m_scroller)
-            disconnect(m_scroller->verticalScrollBar(), nullptr, this, nullptr);
-        m_scroller = found;
-        if (found)
-            connect(found->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(false); });
-    }
-
     QList<Entry> m_entries;
     QList<qint64> m_order;
-    QList<int> m_tops; // each row's top at m_measuredWidth, and the bottom of the last
-    int m_measuredWidth = -1;
-    QHash<qint64, NotificationRow *> m_shown;
-    QList<NotificationRow *> m_spare;
-    QPointer<QAbstractScrollArea> m_scroller;
-    QList<QPointer<QWidget>> m_between;
-    bool m_placeDue = false;
     std::function<void(qint64, QString)> m_open;
 };
 

@@ -1,19 +1,17 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+#include "kit/lazy_column.h"
 #include "work/project_records.h"
 
 class ProjectCard;
 class ProjectStar;
-class QAbstractScrollArea;
 class QMenu;
 
 // One project as a row of a list: its card, clicked anywhere to open the project, with the
@@ -55,12 +53,11 @@ private:
 // and the list's height is the sum of the rows' heights, measured for rows that have been shown
 // and estimated for the rest. Rows may point into a page the list keeps alive, so that a poll
 // copies no project.
-class ProjectRows final : public QWidget
+class ProjectRows final : public LazyColumn
 {
     Q_OBJECT
 public:
     explicit ProjectRows(ProjectLink::Menu menu, QWidget *parent = nullptr);
-    ~ProjectRows() override;
 
     // Projects that live in `owner`, which the list holds while it shows them. The same projects
     // with the same values change nothing.
@@ -69,51 +66,18 @@ public:
 
     // The row widget of a project while it exists.
     ProjectLink *link(qint64 id) const;
-    // Where row `row` stands in the list.
-    QRect rowRect(int row) const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void opened(qint64 id, const QString &title);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    int rowCount() const override;
+    QString rowKey(int row) const override;
+    size_t rowHash(int row) const override;
+    QWidget *fillRow(int row, QWidget *reused) override;
 
 private:
-    struct Measure
-    {
-        size_t key = 0;
-        int width = 0;
-        int height = 0;
-    };
-
-    int measure(int row) const;
-    int estimate() const;
-    void remeasureAll();
-    void restack();
-    void place();
-    void schedulePlace();
-    void findScroller();
-    QRect visibleSpan() const;
-    ProjectLink *take(int row);
-
     ProjectLink::Menu m_menu;
     std::shared_ptr<const void> m_owner;
     QList<const ProjectRow *> m_rows;
-    QList<QString> m_keys; // the project's id, or for a repeated id, the id and its repetition
-    QList<int> m_heights;
-    QList<int> m_tops; // m_tops[i] is where row i starts; one more entry for the end
-    QHash<QString, Measure> m_measures; // by key
-    QHash<QString, ProjectLink *> m_shown; // by key
-    QList<ProjectLink *> m_spare;
-    QPointer<QAbstractScrollArea> m_scroller;
-    QList<QPointer<QWidget>> m_between; // from the parent up to the scroll area's viewport
-    int m_width = 0;
-    bool m_placing = false;
-    bool m_placeDue = false;
 };

@@ -1,6 +1,5 @@
 #include "work/run_row.h"
 
-#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -8,8 +7,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QResizeEvent>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,9 +46,6 @@ constexpr int titleLines = 3;
 constexpr int metaLines = 2;
 constexpr int listGap = 12; // between rows, as the page stacks its sections
 constexpr int shadowRings = 8; // how far a row's day shadow reaches
-// Rows this far past either edge of the visible part exist already, so a scroll step finds
-// them laid out.
-constexpr int overscan = 400;
 
 const QString separator = u" \u00B7 "_s;
 
@@ -604,268 +598,73 @@ QHash<int, QByteArray> RunListModel::roleNames() const
 // ---- the list
 
 RunList::RunList(RunListModel *model, RunLink::Continue onContinue, QWidget *parent)
-    : QWidget(parent)
+    : LazyColumn(parent)
     , m_model(model)
     , m_onContinue(std::move(onContinue))
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSpacing(listGap);
+    setPadding(0, shadowRings); // room under the last row for its shadow
     Tint::repaint(this);
-    connect(model, &QAbstractItemModel::modelReset, this, &RunList::reset);
-    connect(model, &QAbstractItemModel::dataChanged, this, &RunList::changed);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &RunList::reset);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &RunList::reset);
-    connect(model, &QAbstractItemModel::rowsMoved, this, &RunList::reset);
-    reset();
-}
-
-RunList::~RunList()
-{
-    if (m_scroller)
-        m_scroller->viewport()->removeEventFilter(this);
+    connect(model, &QAbstractItemModel::modelReset, this, &RunList::reload);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &from, const QModelIndex &to) { refresh(from.row(), to.row()); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, &RunList::reload);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &RunList::reload);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &RunList::reload);
+    // The rows point into the model: once it is gone there are none.
+    connect(model, &QObject::destroyed, this, &RunList::reload);
+    reload();
 }
 
 RunLink *RunList::link(const QString &id) const
 {
-    return m_shown.value(id);
+    return static_cast<RunLink *>(rowWidget(id));
 }
 
 QList<RunLink *> RunList::links() const
 {
-    return m_shown.values();
+    QList<RunLink *> links;
+    for (QWidget *widget : rowWidgets())
+        links.append(static_cast<RunLink *>(widget));
+    return links;
 }
 
-QRect RunList::rowRect(int row) const
+int RunList::rowCount() const
 {
-    if (row < 0 || row >= m_heights.size())
-        return {};
-    return {0, m_tops[row], width(), m_heights[row]};
+    return m_model ? m_model->rowCount() : 0;
 }
 
-QSize RunList::sizeHint() const
+QString RunList::rowKey(int row) const
 {
-    // Room under the last row for its shadow.
-    return {320, m_tops.isEmpty() || m_tops.last() == 0 ? 0 : m_tops.last() + shadowRings};
+    return m_model->run(row).id;
 }
 
-QSize RunList::minimumSizeHint() const
+size_t RunList::rowHash(int row) const
 {
-    return {0, sizeHint().height()};
+    return heightKey(m_model->run(row));
 }
 
-int RunList::measure(int row) const
+int RunList::estimateRow(int row, int width) const
 {
-    const Run &run = m_model->run(row);
-    const Measure found = m_measures.value(m_keys[row]);
-    if (found.width == m_width && found.key == heightKey(run) && found.height > 0)
-        return found.height;
-    return RunRow::estimate(run, m_width);
+    return RunRow::estimate(m_model->run(row), width);
 }
 
-void RunList::reset()
-{
-    const int count = m_model ? m_model->rowCount() : 0;
-    // A row is known by its run's id; the service may list one id twice, and the second is a
-    // row of its own.
-    m_keys.resize(count);
-    QHash<QString, int> seen;
-    seen.reserve(count);
-    for (int row = 0; row < count; ++row) {
-        const QString &id = m_model->run(row).id;
-        const int before = seen.value(id);
-        seen.insert(id, before + 1);
-        m_keys[row] = before == 0 ? id : id + u'\n' + QString::number(before);
-    }
-    m_heights.resize(count);
-    for (int row = 0; row < count; ++row)
-        m_heights[row] = measure(row);
-    const QSet<QString> keys(m_keys.cbegin(), m_keys.cend());
-    // Widgets of rows that are gone go back to the spares; the others are brought up to date
-    // when they are placed.
-    for (auto it = m_shown.begin(); it != m_shown.end();) {
-        if (keys.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it.value()->hide();
-        m_spare.append(it.value());
-        it = m_shown.erase(it);
-    }
-    if (m_measures.size() > 4 * count + 256) {
-        // Measures of runs long gone make room.
-        for (auto it = m_measures.begin(); it != m_measures.end();)
-            it = keys.contains(it.key()) ? std::next(it) : m_measures.erase(it);
-    }
-    restack();
-    place();
-}
-
-void RunList::changed(const QModelIndex &from, const QModelIndex &to)
-{
-    for (int row = from.row(); row <= to.row() && row < m_heights.size(); ++row)
-        m_heights[row] = measure(row);
-    restack();
-    place();
-}
-
-void RunList::remeasureAll()
-{
-    for (int row = 0; row < m_heights.size(); ++row)
-        m_heights[row] = measure(row);
-    restack();
-}
-
-void RunList::restack()
-{
-    const int before = m_tops.isEmpty() ? 0 : m_tops.last();
-    m_tops.resize(m_heights.size() + 1);
-    int top = 0;
-    for (qsizetype row = 0; row < m_heights.size(); ++row) {
-        m_tops[row] = top;
-        top += m_heights[row] + (row + 1 < m_heights.size() ? listGap : 0);
-    }
-    m_tops[m_heights.size()] = top;
-    if (top != before)
-        updateGeometry();
-}
-
-QRect RunList::visibleSpan() const
-{
-    if (m_scroller) {
-        const QWidget *viewport = m_scroller->viewport();
-        const QPoint origin = mapFrom(viewport, QPoint(0, 0));
-        return QRect(origin, viewport->size()).intersected(rect());
-    }
-    const QWidget *top = window();
-    return QRect(mapFrom(top, QPoint(0, 0)), top->size()).intersected(rect());
-}
-
-RunLink *RunList::take(int row)
+QWidget *RunList::fillRow(int row, QWidget *reused)
 {
     const Run &run = m_model->run(row);
-    const QString &key = m_keys[row];
-    if (RunLink *shown = m_shown.value(key)) {
-        shown->setRun(run);
-        return shown;
-    }
-    RunLink *link = nullptr;
-    if (!m_spare.isEmpty()) {
-        link = m_spare.takeLast();
+    if (auto *link = static_cast<RunLink *>(reused)) {
         link->setRun(run);
-    } else {
-        link = new RunLink(run, m_onContinue, this);
-        connect(link, &RunLink::opened, this, &RunList::opened);
+        return link;
     }
-    m_shown.insert(key, link);
+    auto *link = new RunLink(run, m_onContinue, this);
+    connect(link, &RunLink::opened, this, &RunList::opened);
     return link;
-}
-
-void RunList::place()
-{
-    if (m_placing || !m_model)
-        return;
-    m_placing = true;
-    m_placeDue = false;
-    if (width() != m_width) {
-        m_width = width();
-        remeasureAll();
-    }
-    const int count = int(m_heights.size());
-    QList<int> rows; // the rows that get a widget, in order
-    if (isVisible() && count > 0 && m_width > 0) {
-        // A row laid out for the first time may turn out taller or shorter than its estimate,
-        // which moves the rows after it; a second pass settles what the first one moved.
-        for (int pass = 0; pass < 2; ++pass) {
-            const QRect span = visibleSpan().adjusted(0, -overscan, 0, overscan);
-            rows.clear();
-            if (span.isEmpty())
-                break;
-            const auto firstAfter = [&](int y) {
-                return int(std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + count, y) - m_tops.cbegin());
-            };
-            const int first = std::max(0, firstAfter(span.top()) - 1);
-            const int last = std::min(count - 1, firstAfter(span.bottom()));
-            bool moved = false;
-            for (int row = first; row <= last; ++row) {
-                if (m_tops[row] + m_heights[row] < span.top())
-                    continue;
-                rows.append(row);
-                RunLink *link = take(row);
-                const int exact = link->heightForWidth(m_width);
-                m_measures.insert(m_keys[row], {heightKey(m_model->run(row)), m_width, exact});
-                if (exact != m_heights[row]) {
-                    m_heights[row] = exact;
-                    moved = true;
-                }
-            }
-            if (!moved)
-                break;
-            restack();
-        }
-    }
-    QSet<QString> wanted;
-    wanted.reserve(rows.size());
-    for (const int row : std::as_const(rows))
-        wanted.insert(m_keys[row]);
-    for (auto it = m_shown.begin(); it != m_shown.end();) {
-        if (wanted.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it.value()->hide();
-        m_spare.append(it.value());
-        it = m_shown.erase(it);
-    }
-    // A few spares cover a scroll step; more would only hold memory.
-    while (m_spare.size() > 8)
-        delete m_spare.takeLast();
-    for (const int row : std::as_const(rows)) {
-        RunLink *link = m_shown.value(m_keys[row]);
-        link->setGeometry(0, m_tops[row], m_width, m_heights[row]);
-        link->show();
-    }
-    m_placing = false;
-}
-
-void RunList::schedulePlace()
-{
-    if (m_placeDue)
-        return;
-    m_placeDue = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_placeDue)
-                place();
-        },
-        Qt::QueuedConnection);
-}
-
-void RunList::findScroller()
-{
-    QAbstractScrollArea *found = nullptr;
-    for (QWidget *at = parentWidget(); at; at = at->parentWidget()) {
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(at);
-            area && area->viewport()->isAncestorOf(this)) {
-            found = area;
-            break;
-        }
-    }
-    if (found == m_scroller)
-        return;
-    if (m_scroller) {
-        m_scroller->viewport()->removeEventFilter(this);
-        disconnect(m_scroller->verticalScrollBar(), nullptr, this, nullptr);
-    }
-    m_scroller = found;
-    if (found) {
-        found->viewport()->installEventFilter(this);
-        connect(found->verticalScrollBar(), &QScrollBar::valueChanged, this, &RunList::place);
-    }
 }
 
 void RunList::paintEvent(QPaintEvent *event)
 {
-    if (Appearance::night() || m_shown.isEmpty())
+    const QList<QWidget *> rows = rowWidgets();
+    if (Appearance::night() || rows.isEmpty())
         return; // cards cast no shadow by night
     // The kit card's faint day shadow, 3 px down and soft at its edges: a few widening, fading
     // outlines around each row. Only the rim outside the card is drawn, so a row that repaints
@@ -878,7 +677,7 @@ void RunList::paintEvent(QPaintEvent *event)
     QColor tone = lift;
     tone.setAlphaF(lift.alphaF() / float(rings)); // the rings add up to the full lift at the card
     painter.setBrush(tone);
-    for (const RunLink *link : std::as_const(m_shown)) {
+    for (const QWidget *link : rows) {
         const QRect card = link->geometry();
         const QRectF dropped = QRectF(card.translated(0, 3));
         const QRect shadow = card.translated(0, 3).adjusted(-rings, -rings, rings, rings);
@@ -889,33 +688,4 @@ void RunList::paintEvent(QPaintEvent *event)
         for (int ring = 1; ring <= rings; ++ring)
             painter.drawRoundedRect(dropped.adjusted(-ring, -ring, ring, ring), 16 + ring, 16 + ring);
     }
-}
-
-void RunList::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void RunList::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    findScroller();
-    schedulePlace();
-}
-
-bool RunList::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange)
-        findScroller();
-    else if (event->type() == QEvent::Move)
-        schedulePlace();
-    return QWidget::event(event);
-}
-
-bool RunList::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_scroller && watched == m_scroller->viewport() && event->type() == QEvent::Resize)
-        schedulePlace();
-    return QWidget::eventFilter(watched, event);
 }

@@ -14,10 +14,10 @@
 
 #include "core/run_records.h"
 #include "kit/card.h"
+#include "kit/lazy_column.h"
 
 class DirectedText;
 class Pill;
-class QAbstractScrollArea;
 class QLabel;
 class SymbolButton;
 class TaskStepsLine;
@@ -155,62 +155,29 @@ private:
 // rows in or near the visible part of the enclosing scroll area exist as widgets (they are reused
 // as the list scrolls), and the list's height is the sum of the rows' heights, measured for rows
 // that have been shown and estimated for the rest.
-class RunList : public QWidget
+class RunList : public LazyColumn
 {
     Q_OBJECT
 public:
     RunList(RunListModel *model, RunLink::Continue onContinue = {}, QWidget *parent = nullptr);
-    ~RunList() override;
 
     // The row widget of a run while it exists.
     RunLink *link(const QString &id) const;
     // The row widgets that exist now.
     QList<RunLink *> links() const;
-    // Where row `row` stands in the list.
-    QRect rowRect(int row) const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void opened(const QString &id);
 
 protected:
+    int rowCount() const override;
+    QString rowKey(int row) const override;
+    size_t rowHash(int row) const override;
+    QWidget *fillRow(int row, QWidget *reused) override;
+    int estimateRow(int row, int width) const override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Measure
-    {
-        size_t key = 0;
-        int width = 0;
-        int height = 0;
-    };
-
-    void reset();
-    void changed(const QModelIndex &from, const QModelIndex &to);
-    void remeasureAll();
-    int measure(int row) const;
-    void restack();
-    void place();
-    void schedulePlace();
-    void findScroller();
-    QRect visibleSpan() const;
-    RunLink *take(int row);
-
     QPointer<RunListModel> m_model;
     RunLink::Continue m_onContinue;
-    QStringList m_keys; // the run's id, or for a repeated id, the id and its repetition
-    QList<int> m_heights;
-    QList<int> m_tops; // m_tops[i] is where row i starts; one more entry for the end
-    QHash<QString, Measure> m_measures; // by key
-    QHash<QString, RunLink *> m_shown; // by key
-    QList<RunLink *> m_spare;
-    QPointer<QAbstractScrollArea> m_scroller;
-    int m_width = 0;
-    bool m_placing = false;
-    bool m_placeDue = false;
 };

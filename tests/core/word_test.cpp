@@ -27,7 +27,7 @@ const QStringList expectedWords = {u"running"_s, u"starting"_s, u"queued"_s, u"p
     u"artifact"_s, u"concept"_s, u"data"_s, u"method"_s, u"content"_s, u"organization"_s, u"person"_s,
     u"event"_s, u"location"_s, u"category"_s, u"naturalobject"_s, u"general"_s, u"development"_s,
     u"testing"_s, u"deployment"_s, u"messaging"_s, u"visual"_s, u"api"_s, u"deterministic"_s, u"local"_s,
-    u"prompt"_s, u"parallel_task"_s};
+    u"prompt"_s, u"parallel_task"_s, u"ready"_s, u"needs_review"_s};
 
 class WordTest : public testing::Test
 {

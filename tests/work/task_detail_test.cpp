@@ -29,6 +29,7 @@
 #include "chat/chat_store.h"
 #include "chat/chat_view.h"
 #include "chat/transcript.h"
+#include "work/project_chat_view.h"
 #include "work/task_detail.h"
 #include "work/task_facts_card.h"
 #include "support/printers.h"
@@ -688,10 +689,12 @@ TEST_F(TaskPageTest, ContinuingAProjectTaskOpensTheProjectsChat)
     EXPECT_EQ(standin().last(projectPath).queryItem(u"conversation_id"_s), u"project:7"_s);
     m_stack->findChild<QAbstractButton *>(u"tasks.continue.12"_s)->click();
     ASSERT_EQ(m_stack->depth(), 2);
-    auto *chat = qobject_cast<ChatView *>(m_stack->current());
+    auto *chat = qobject_cast<ProjectChatView *>(m_stack->current());
     ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->objectName(), u"page.project-chat"_s);
-    ASSERT_TRUE(ChatStore::project(7).replyTo());
+    EXPECT_EQ(chat->projectId(), 7);
+    EXPECT_EQ(chat->title(), u"Garden"_s);
+    // Handed over as the chat arrives on screen.
+    ASSERT_TRUE(waitUntil([] { return ChatStore::project(7).replyTo().has_value(); }));
     EXPECT_EQ(ChatStore::project(7).replyTo()->replyRef, u"task:12"_s);
     EXPECT_EQ(ChatStore::project(7).replyTo()->text, u"#12 \u00B7 Roof quotes"_s);
     EXPECT_FALSE(ChatStore::shared().replyTo().has_value());

@@ -1,0 +1,109 @@
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include "core/app_paths.h"
+#include "core/chat_records.h"
+#include "core/chat_scope.h"
+#include "core/clock.h"
+#include "core/decode.h"
+#include "core/defaults.h"
+#include "kit/page_stack.h"
+#include "chat/chat_store.h"
+#include "chat/transcript.h"
+#include "standin/chat_demo.h"
+#include "standin/chat_state.h"
+#include "work/project_chat_link.h"
+#include "bench/bench_service.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 benchProject = 9;
+constexpr int cachedMessages = 2000;
+constexpr int transcriptVersion = 5; // the chat store's transcript format
+
+// Signals the first paint of a widget named `name` that appears under `root`.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *root, QString name)
+        : m_root(root)
+        , m_name(std::move(name))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted && watched->objectName() == m_name) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (m_root->isAncestorOf(widget))
+                m_painted = true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_root;
+    QString m_name;
+    bool m_painted = false;
+};
+
+// A project-messages row tapped: from the push of the project's chat to the first paint of its
+// rows, with 2,000 messages in the chat's copy on disk and the service answering as usual.
+void BM_ProjectChatTapToPaint(benchmark::State &state)
+{
+    QTemporaryDir data;
+    AppPaths::setDataForTesting(data.path());
+    Defaults::useFileForTesting(data.path() + u"/defaults.ini"_s);
+    BenchService service;
+    QList<ChatMessage> messages;
+    for (qint64 seq = 1; seq <= cachedMessages; ++seq)
+        messages.append(ChatMessage::decode(Json(standin::demoMessage(standin::ChatMix::Garden, seq))));
+    const QString file = Transcript::file(ChatScope {benchProject}.storageKey(u"demo"_s), transcriptVersion);
+    if (file.isEmpty() || !AppPaths::writeWhole(file, Transcript::encode(messages))) {
+        state.SkipWithError("the transcript could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        ChatStore::resetForTesting();
+        PageStack stack(new QWidget, u"Project messages"_s, u"projects"_s);
+        stack.resize(560, 900);
+        stack.show();
+        QCoreApplication::processEvents();
+        PaintWatch watch(&stack, u"chat.rows"_s);
+        QElapsedTimer clock;
+        clock.start();
+        ProjectChatLink::open(stack.root(), benchProject, u"Garden"_s, std::nullopt);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (watch.painted() || clock.elapsed() > 10000)
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        if (!watch.painted()) {
+            state.SkipWithError("the project chat never painted its rows");
+            break;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.counters["shown_messages"] = double(ChatStore::project(benchProject).messages().size());
+    }
+    ChatStore::resetForTesting();
+    Transcript::settleForTesting();
+    AppPaths::setDataForTesting({});
+}
+BENCHMARK(BM_ProjectChatTapToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace

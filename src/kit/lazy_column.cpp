@@ -1,0 +1,431 @@
+#include "kit/lazy_column.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows this far past either edge of the visible part exist already, so a scroll step finds them
+// laid out.
+constexpr int overscan = 400;
+// Spare widgets kept for reuse: a scroll step's worth; more would only hold memory.
+constexpr int spares = 8;
+
+} // namespace
+
+LazyColumn::LazyColumn(QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+LazyColumn::~LazyColumn()
+{
+    for (const QPointer<QWidget> &watched : std::as_const(m_between)) {
+        if (watched)
+            watched->removeEventFilter(this);
+    }
+}
+
+QRect LazyColumn::rowRect(int row) const
+{
+    if (row < 0 || row >= m_heights.size())
+        return {};
+    return {0, m_tops[row], width(), m_heights[row]};
+}
+
+QSize LazyColumn::sizeHint() const
+{
+    return {320, m_total};
+}
+
+QSize LazyColumn::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+int LazyColumn::estimateRow(int, int) const
+{
+    return -1;
+}
+
+int LazyColumn::measureRow(const QWidget *widget, int, int width) const
+{
+    return widget->heightForWidth(width);
+}
+
+void LazyColumn::setSpacing(int spacing)
+{
+    m_spacing = spacing;
+    restack();
+}
+
+void LazyColumn::setPadding(int top, int bottom)
+{
+    m_padTop = top;
+    m_padBottom = bottom;
+    restack();
+}
+
+void LazyColumn::setFirstGuess(int height)
+{
+    m_firstGuess = height;
+}
+
+QWidget *LazyColumn::rowWidget(const QString &key) const
+{
+    return m_shown.value(key);
+}
+
+QList<QWidget *> LazyColumn::rowWidgets() const
+{
+    return m_shown.values();
+}
+
+void LazyColumn::reload()
+{
+    const int count = std::max(0, rowCount());
+    m_keys.resize(count);
+    QHash<QString, int> seen;
+    seen.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        QString key = rowKey(row);
+        const int before = seen.value(key);
+        seen.insert(key, before + 1);
+        m_keys[row] = before == 0 ? std::move(key) : key + u'\n' + QString::number(before);
+    }
+    m_heights.resize(count);
+    for (int row = 0; row < count; ++row)
+        m_heights[row] = known(row);
+    const QSet<QString> keys(m_keys.cbegin(), m_keys.cend());
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        if (keys.contains(it.key()))
+            ++it;
+        else
+            it = setAside(it);
+    }
+    if (m_measures.size() > 4 * count + 256) {
+        // Measures of rows long gone make room.
+        for (auto it = m_measures.begin(); it != m_measures.end();)
+            it = keys.contains(it.key()) ? std::next(it) : m_measures.erase(it);
+    }
+    restack();
+    place();
+}
+
+void LazyColumn::refresh(int first, int last)
+{
+    for (int row = std::max(0, first); row <= last && row < m_heights.size(); ++row)
+        m_heights[row] = known(row);
+    restack();
+    place();
+}
+
+int LazyColumn::known(int row) const
+{
+    const auto found = m_measures.constFind(m_keys[row]);
+    if (found != m_measures.cend() && found->width == m_width && found->height > 0
+        && found->hash == rowHash(row))
+        return found->height;
+    return estimateRow(row, m_width);
+}
+
+int LazyColumn::guess() const
+{
+    // Rows of one list look alike: the ones measured at this width are the best guess for the rest.
+    qint64 sum = 0;
+    int measured = 0;
+    for (const Measure &found : m_measures) {
+        if (found.width == m_width && found.height > 0) {
+            sum += found.height;
+            ++measured;
+        }
+    }
+    return measured > 0 ? int(sum / measured) : m_firstGuess;
+}
+
+void LazyColumn::restack()
+{
+    // Worked out once per stacking, and only when some row needs it.
+    int guessed = -1;
+    for (int &height : m_heights) {
+        if (height >= 0)
+            continue;
+        if (guessed < 0)
+            guessed = guess();
+        height = guessed;
+    }
+    const qsizetype count = m_heights.size();
+    m_tops.resize(count + 1);
+    int top = m_padTop;
+    for (qsizetype row = 0; row < count; ++row) {
+        m_tops[row] = top;
+        top += m_heights[row] + (row + 1 < count ? m_spacing : 0);
+    }
+    m_tops[count] = top;
+    const int total = count == 0 ? 0 : top + m_padBottom;
+    if (total != m_total) {
+        m_total = total;
+        updateGeometry();
+    }
+}
+
+QRect LazyColumn::visibleSpan() const
+{
+    if (m_scroller) {
+        const QWidget *viewport = m_scroller->viewport();
+        return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
+    }
+    const QWidget *top = window();
+    return QRect(mapFrom(top, QPoint(0, 0)), top->size()).intersected(rect());
+}
+
+QHash<QString, QWidget *>::iterator LazyColumn::setAside(QHash<QString, QWidget *>::iterator it)
+{
+    QWidget *widget = it.value();
+    // A spare carries no row's name: a search by name finds only rows that are there. It stays
+    // on screen until the rows coming in stand in their places (see hideSpares).
+    widget->setObjectName({});
+    m_spare.append(widget);
+    m_spareKeys.append(it.key());
+    return m_shown.erase(it);
+}
+
+QWidget *LazyColumn::take(int row)
+{
+    const QString &key = m_keys[row];
+    if (QWidget *shown = m_shown.value(key)) {
+        QWidget *filled = fillRow(row, shown);
+        Q_ASSERT(filled == shown);
+        return filled;
+    }
+    // A spare that showed this row before brings it back in the same widget (its focus, an open
+    // menu); any other will do but the one in focus, which would carry the focus ring to a row the
+    // user never chose.
+    qsizetype at = m_spareKeys.lastIndexOf(key);
+    if (at < 0) {
+        const QWidget *focus = QApplication::focusWidget();
+        at = m_spare.size() - 1;
+        if (focus && at >= 0 && (m_spare[at] == focus || m_spare[at]->isAncestorOf(focus)))
+            --at;
+    }
+    QWidget *widget = nullptr;
+    if (at >= 0) {
+        m_spareKeys.removeAt(at);
+        widget = fillRow(row, m_spare.takeAt(at));
+    } else {
+        widget = fillRow(row, nullptr);
+        if (widget->parentWidget() != this)
+            widget->setParent(this);
+    }
+    m_shown.insert(key, widget);
+    return widget;
+}
+
+QList<int> LazyColumn::rowsNear() const
+{
+    const int count = int(m_heights.size());
+    const QRect span = visibleSpan().adjusted(0, -overscan, 0, overscan);
+    if (count == 0 || span.isEmpty())
+        return {};
+    const auto firstAfter = [&](int y) {
+        return int(std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + count, y) - m_tops.cbegin());
+    };
+    QList<int> rows;
+    for (int row = std::max(0, firstAfter(span.top()) - 1), last = firstAfter(span.bottom()) - 1; row <= last;
+         ++row) {
+        if (m_tops[row] + m_heights[row] >= span.top())
+            rows.append(row);
+    }
+    return rows;
+}
+
+void LazyColumn::keepOnly(const QList<int> &rows)
+{
+    QSet<QString> wanted;
+    wanted.reserve(rows.size());
+    for (const int row : rows)
+        wanted.insert(m_keys[row]);
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        if (wanted.contains(it.key()))
+            ++it;
+        else
+            it = setAside(it);
+    }
+}
+
+void LazyColumn::place()
+{
+    if (m_placing)
+        return;
+    m_placing = true;
+    m_placeDue = false;
+    const int count = int(m_heights.size());
+    if (width() != m_width) {
+        m_width = width();
+        for (int row = 0; row < count; ++row)
+            m_heights[row] = known(row);
+        restack();
+    }
+    if (!isVisible() || rect().isEmpty()) {
+        // Hidden or not laid out for a moment (the page reloading): the rows keep their widgets,
+        // brought up to date, so that the same row comes back in the same widget.
+        if (!m_shown.isEmpty()) {
+            for (int row = 0; row < count; ++row) {
+                if (m_shown.contains(m_keys[row]))
+                    take(row);
+            }
+        }
+        hideSpares();
+        m_placing = false;
+        return;
+    }
+    // Rows that leave give up their widgets first, so that the rows coming in take them rather
+    // than new ones, however far the list moved.
+    keepOnly(rowsNear());
+    QList<int> rows; // the rows that get a widget, in order
+    // A row laid out for the first time may turn out taller or shorter than its guess, which moves
+    // the rows after it; a second pass settles what the first one moved.
+    for (int pass = 0; pass < 2; ++pass) {
+        rows = rowsNear();
+        bool moved = false;
+        for (const int row : std::as_const(rows)) {
+            const QWidget *widget = take(row);
+            const int exact = measureRow(widget, row, m_width);
+            m_measures.insert(m_keys[row], {rowHash(row), m_width, exact});
+            if (exact != m_heights[row]) {
+                m_heights[row] = exact;
+                moved = true;
+            }
+        }
+        if (!moved)
+            break;
+        restack();
+    }
+    keepOnly(rows);
+    QWidget *before = nullptr;
+    for (const int row : std::as_const(rows)) {
+        QWidget *widget = m_shown.value(m_keys[row]);
+        widget->setGeometry(0, m_tops[row], m_width, m_heights[row]);
+        widget->show();
+        // Reused widgets come in any order; the keyboard goes through them as they stand.
+        if (before)
+            QWidget::setTabOrder(before, widget);
+        before = widget;
+    }
+    hideSpares();
+    m_placing = false;
+}
+
+void LazyColumn::hideSpares()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    for (QWidget *spare : std::as_const(m_spare)) {
+        if (spare->isHidden())
+            continue;
+        if (focus && (focus == spare || spare->isAncestorOf(focus))) {
+            // Hiding the row in focus would hand the focus on along the chain, and the scroll
+            // area would scroll to wherever that lands: a row on screen takes it instead.
+            QWidget *next = nullptr;
+            const QRect span = visibleSpan();
+            for (QWidget *shown : std::as_const(m_shown)) {
+                if (shown->geometry().intersects(span) && (!next || shown->y() < next->y()))
+                    next = shown;
+            }
+            if (next)
+                next->setFocus(Qt::OtherFocusReason);
+            else
+                spare->clearFocus();
+        }
+        spare->hide();
+    }
+    while (m_spare.size() > spares) {
+        m_spareKeys.removeFirst();
+        delete m_spare.takeFirst();
+    }
+}
+
+void LazyColumn::schedulePlace()
+{
+    if (m_placeDue)
+        return;
+    m_placeDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_placeDue)
+                place();
+        },
+        Qt::QueuedConnection);
+}
+
+void LazyColumn::findScroller()
+{
+    QAbstractScrollArea *found = nullptr;
+    for (QWidget *at = parentWidget(); at; at = at->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(at);
+            area && area->viewport()->isAncestorOf(this)) {
+            found = area;
+            break;
+        }
+    }
+    // What stands above the column inside the page grows and shrinks (a failure line, a section
+    // that comes and goes) and moves the column without moving it inside its own parent: every
+    // widget between the column and the visible part is watched, the viewport too.
+    for (const QPointer<QWidget> &watched : std::as_const(m_between)) {
+        if (watched)
+            watched->removeEventFilter(this);
+    }
+    m_between.clear();
+    for (QWidget *at = parentWidget(); at; at = at->parentWidget()) {
+        m_between.append(at);
+        if (found && at == found->viewport())
+            break;
+    }
+    for (const QPointer<QWidget> &watched : std::as_const(m_between))
+        watched->installEventFilter(this);
+    if (found == m_scroller)
+        return;
+    if (m_scroller)
+        disconnect(m_scroller->verticalScrollBar(), nullptr, this, nullptr);
+    m_scroller = found;
+    if (found)
+        connect(found->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyColumn::place);
+}
+
+void LazyColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void LazyColumn::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    findScroller();
+    schedulePlace();
+}
+
+bool LazyColumn::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        findScroller();
+    else if (event->type() == QEvent::Move)
+        schedulePlace();
+    return QWidget::event(event);
+}
+
+bool LazyColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != this && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        schedulePlace();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QAbstractScrollArea;
+
+// A column of rows for a list of any length: only the rows in or near the visible part of the
+// enclosing scroll area exist as widgets (reused as the list scrolls, refilled in place when a
+// row changes), and the column's height is the sum of the rows' heights, measured for rows that
+// have been shown and estimated for the rest. Tab goes through the rows in the order they stand.
+//
+// A subclass says how many rows there are, who each one is, what its height depends on, and
+// makes or refills the widget of a row; it calls reload() when the rows change and refresh()
+// when some keep their place but change their content.
+class LazyColumn : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LazyColumn(QWidget *parent = nullptr);
+    ~LazyColumn() override;
+
+    // Where row `row` stands in the column.
+    QRect rowRect(int row) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    virtual int rowCount() const = 0;
+    // Who the row is, the same across reloads while it shows the same thing. A key that comes
+    // again further down is a row of its own.
+    virtual QString rowKey(int row) const = 0;
+    // What the row's height depends on besides the width: an unchanged hash keeps the height
+    // measured for the row.
+    virtual size_t rowHash(int row) const = 0;
+    // Makes the widget of `row` (parented to the column) when `reused` is null, else brings
+    // `reused`, which showed this row or another, to show `row`; answers the widget.
+    virtual QWidget *fillRow(int row, QWidget *reused) = 0;
+    // The height of a row never measured at `width`; -1 takes the rows measured at this width
+    // as the guess.
+    virtual int estimateRow(int row, int width) const;
+    // The exact height of `row` in its widget at `width`.
+    virtual int measureRow(const QWidget *widget, int row, int width) const;
+
+    // The rows were replaced: widgets of rows that are gone are set aside for reuse, the others
+    // are refilled as they are placed.
+    void reload();
+    // Rows `first` to `last` show new content in the same places.
+    void refresh(int first, int last);
+
+    // The widget of the row known by `key` while it exists.
+    QWidget *rowWidget(const QString &key) const;
+    // The row widgets that exist now.
+    QList<QWidget *> rowWidgets() const;
+
+    // Between two rows.
+    void setSpacing(int spacing);
+    // Above the first row and below the last; an empty column has no height at all.
+    void setPadding(int top, int bottom);
+    // A row's height before any row has been measured at the column's width.
+    void setFirstGuess(int height);
+
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Measure
+    {
+        size_t hash = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    int known(int row) const;
+    int guess() const;
+    void restack();
+    // The rows in or near the visible part, in order.
+    QList<int> rowsNear() const;
+    // Sets aside the widgets of all rows but these.
+    void keepOnly(const QList<int> &rows);
+    void place();
+    // Spares leave the screen; a few are kept for reuse.
+    void hideSpares();
+    void schedulePlace();
+    void findScroller();
+    QRect visibleSpan() const;
+    QWidget *take(int row);
+    QHash<QString, QWidget *>::iterator setAside(QHash<QString, QWidget *>::iterator it);
+
+    QStringList m_keys;
+    QList<int> m_heights;
+    QList<int> m_tops; // m_tops[i] is where row i starts; one more entry for the end of the last
+    QHash<QString, Measure> m_measures; // by key
+    QHash<QString, QWidget *> m_shown; // by key
+    QList<QWidget *> m_spare;
+    QStringList m_spareKeys; // the key each spare showed last
+    QPointer<QAbstractScrollArea> m_scroller;
+    QList<QPointer<QWidget>> m_between; // from the parent up to the scroll area's viewport
+    int m_spacing = 0;
+    int m_padTop = 0;
+    int m_padBottom = 0;
+    int m_firstGuess = 60;
+    int m_total = 0; // the column's height
+    int m_width = 0;
+    bool m_placing = false;
+    bool m_placeDue = false;
+};
