@@ -10,6 +10,7 @@
 #include "standin/chat_query.h"
 #include "standin/chat_state.h"
 #include "standin/work_project_chat.h"
+#include "standin/work_project_page.h"
 #include "standin/work_state.h"
 
 using namespace Qt::StringLiterals;
@@ -29,38 +30,83 @@ constexpr QStringView member = u"member";
 // The demo's projects. Keys that begin with "_" are the stand-in's own and never sent: "_owner"
 // ("@owner" for the account's owner), "_workspace" (the owner's workspace: "personal" or "side"),
 // "_members", "_running" (the refusal's detail; "" for the bare code) and "_due_in" (seconds from
-// now to the next progress update, negative when overdue). A negative time stamp under a key that
-// ends in "_at" is that many seconds before the demo's start; "_next_run_in" becomes an automation's
-// `next_run_at` that many seconds after it. `action_counts`, `last_update`, `last_message` (unless
+// now to the next progress update, negative when overdue). A time stamp under a key that ends in
+// "_at" is that many seconds from the demo's start, before it when negative and after it when
+// positive (a due day); "_next_run_in" becomes an automation's `next_run_at` that many seconds after
+// it. `action_counts`, `last_update`, `last_message` (unless
 // the project's chat holds messages) and `team` are made from the rest.
 constexpr auto demoProjects = R"json([
 {"_owner": "@owner", "_workspace": "personal", "_members": ["member"], "_running": "", "_due_in": 172800,
  "id": 12, "title": "Roof repair", "status": "active",
  "summary": "Three quotes in, the builder's visit on Tuesday.",
- "context": "Quotes, photos and the builder's notes.",
+ "context": "The attic leaks by the chimney after heavy rain. Three builders quoted; the drone survey, the photos of the stain and the builder's notes are in the files.",
  "goal": "A dry attic before the winter rains.",
  "device_notes": "Drone photos from the 14th are in the files.",
  "supplier_notes": "North Roofs: holds its quote until Friday. Levi & Sons: no weekend work.",
- "update_days": 3, "milestone_progress": 40, "last_progress_at": -18000,
+ "update_days": 3, "milestone_progress": 33, "last_progress_at": -18000,
  "kpis": [
-  {"key": "quotes", "label": "Quotes", "current": "3", "target": "3", "health": "good"},
-  {"key": "budget", "label": "Budget", "current": "£1,260", "target": "£4,000", "health": "watch"}],
+  {"key": "quotes", "label": "Quotes", "current": "3", "target": "3", "health": "on_track"},
+  {"key": "budget", "label": "Budget", "current": "£1,260 spent of the deposit", "target": "£4,000", "health": "at_risk"},
+  {"key": "leaks", "label": "Leaks in the attic", "current": "2 after Sunday's rain", "target": "0", "health": "off_track"},
+  {"key": "warranty_years", "label": "", "current": "", "target": "10 years", "health": "planned"}],
  "milestones": [
   {"title": "Collect quotes", "target": "3 quotes", "due_at": -864000, "status": "done"},
+  {"title": "Measure the roof", "target": "", "status": "done"},
   {"title": "Choose the builder", "target": "signed contract", "due_at": 259200, "status": "doing"},
-  {"title": "Repair done", "target": "no leaks after rain", "due_at": 2592000, "status": "planned"}],
+  {"title": "Scaffolding permit", "target": "council approval", "due_at": -86400, "status": "missed"},
+  {"title": "Repair done", "target": "no leaks after rain", "due_at": 2592000, "status": "planned"},
+  {"title": "Insurance claim", "target": "claim accepted", "status": "on_hold"}],
  "actions": [
-  {"id": 1201, "owner": "agent", "phase": "Quotes", "title": "Compare three quotes", "plan": "Price, warranty, start date", "status": "doing", "cadence": "", "every_days": 0, "due_at": 86400},
-  {"id": 1202, "owner": "user", "phase": "Quotes", "title": "Approve the deposit", "status": "open", "due_at": 259200},
-  {"id": 1203, "owner": "agent", "phase": "Follow-up", "title": "Check the gutters after rain", "status": "open", "cadence": "weekly", "every_days": 7, "last_run_at": -604800},
-  {"id": 1204, "owner": "agent", "phase": "Quotes", "title": "Ask three builders for quotes", "status": "done", "last_run_at": -1209600}],
+  {"id": 1201, "owner": "agent", "phase": "Quotes", "title": "Compare three quotes", "plan": "Price, warranty, start date and what each quote leaves out.", "status": "doing", "cadence": "", "every_days": 0, "due_at": 86400},
+  {"id": 1202, "owner": "user", "phase": "Contract", "title": "Approve the deposit", "plan": "North Roofs asks a quarter up front and the rest once the roof is signed off.", "status": "open", "due_at": 259200},
+  {"id": 1203, "owner": "agent", "phase": "Follow-up", "title": "Check the gutters after rain", "plan": "Look at the gutter camera's photos and note any overflow.", "status": "open", "cadence": "weekly", "every_days": 7, "last_run_at": -604800},
+  {"id": 1204, "owner": "agent", "phase": "Quotes", "title": "Ask three builders for quotes", "plan": "North Roofs, Levi & Sons and Top Tile.", "status": "done", "last_run_at": -1209600},
+  {"id": 1205, "owner": "agent", "phase": "Follow-up", "title": "Read the rain forecast", "plan": "Warn when more than 10 mm of rain is due before the roof is closed.", "status": "open", "cadence": "daily", "every_days": 1, "last_run_at": -3600},
+  {"id": 1206, "owner": "agent", "phase": "Repair", "title": "Chase the scaffolding permit", "plan": "Call the council's planning desk and file again if they ask for more.", "status": "open", "cadence": "after each council reply", "every_days": 0, "last_run_at": -172800},
+  {"id": 1207, "owner": "agent", "phase": "Repair", "title": "Book a skip for the old tiles", "plan": "", "status": "open"},
+  {"id": 1208, "owner": "user", "phase": "Repair", "title": "Clear the attic before the builders come", "plan": "Boxes to the garage; the old rug can go in the skip.", "status": "doing", "due_at": 518400},
+  {"id": 1209, "owner": "user", "phase": "Contract", "title": "Sign the contract", "plan": "Waits on the deposit.", "status": "blocked", "due_at": 345600},
+  {"id": 1210, "owner": "user", "phase": "Quotes", "title": "Send the roof's measurements", "plan": "", "status": "done", "last_run_at": -950400},
+  {"id": 1211, "owner": "user", "phase": "Follow-up", "title": "Photograph the ceiling stain", "plan": "Same spot, same light, so the photos compare.", "status": "open", "cadence": "fortnightly", "every_days": 14, "last_run_at": -1209600}],
  "updates": [
-  {"id": 88, "summary": "All three quotes are in; North Roofs is cheapest.", "changes": "Quote 3 arrived", "health": "good", "created_at": -86400,
+  {"id": 95, "summary": "North Roofs can start on the 3rd; the scaffolding is booked.", "changes": "Start date set", "health": "on_track", "created_at": -3600,
    "metrics": {"quotes": 3, "cheapest_share": 0.85, "deposit_paid": false, "note": "late", "warranty_years": null}},
-  {"id": 81, "summary": "Two quotes so far.", "changes": "", "health": "watch", "created_at": -432000, "metrics": {"quotes": 2}}],
+  {"id": 94, "summary": "All three quotes are in; North Roofs is cheapest.", "changes": "Quote 3 arrived", "health": "on_track", "created_at": -86400,
+   "metrics": {"quotes": 3, "cheapest_gbp": 3740, "spread_pct": 18.5}},
+  {"id": 93, "summary": "Levi & Sons cannot start before the rains.", "changes": "", "health": "at_risk", "created_at": -172800,
+   "metrics": {"quotes": 2, "earliest_start": "after the 20th", "weekend_work": false}},
+  {"id": 92, "summary": "Drone photos taken; two cracked tiles on the north side.", "changes": "Photos in the files", "health": "on_track", "created_at": -259200,
+   "metrics": {"photos": 14, "cracked_tiles": 2, "drone": true}},
+  {"id": 91, "summary": "The attic leak came back after Sunday's rain.", "changes": "A new stain by the chimney", "health": "at_risk", "created_at": -345600,
+   "metrics": {"leaks": 2, "bucket_litres": 1.5, "dry": false}},
+  {"id": 90, "summary": "Two quotes so far.", "changes": "", "health": "on_track", "created_at": -432000, "metrics": {"quotes": 2}},
+  {"id": 89, "summary": "Top Tile asked for the roof's measurements.", "changes": "Measurements sent", "health": "ok", "created_at": -518400,
+   "metrics": {"area_m2": 64.2, "pitch_deg": 35, "measured_by": "Dana"}},
+  {"id": 88, "summary": "Gutters cleared; no overflow this week.", "changes": "", "health": "on_track", "created_at": -604800,
+   "metrics": {"overflow": false, "leaves_kg": 3.2}},
+  {"id": 87, "summary": "The scaffolding permit was refused; a new request is filed.", "changes": "Permit refused", "health": "off_track", "created_at": -691200,
+   "metrics": {"permit": null, "days_lost": 4, "refusals": 1}},
+  {"id": 86, "summary": "The first quote is in, from North Roofs.", "changes": "Quote 1 arrived", "health": "on_track", "created_at": -777600,
+   "metrics": {"quotes": 1, "quote_gbp": 3740.5}},
+  {"id": 85, "summary": "Builders contacted; three agreed to quote.", "changes": "", "health": "on_track", "created_at": -864000,
+   "metrics": {"asked": 3, "agreed": 3}},
+  {"id": 84, "summary": "The roof measured with the drone.", "changes": "", "health": "ok", "created_at": -950400,
+   "metrics": {"area_m2": 64.2, "photos": 9, "wind_ok": true}},
+  {"id": 83, "summary": "Rain for two weeks in the forecast; a tarp is on the north side.", "changes": "Tarp up", "health": "at_risk", "created_at": -1036800,
+   "metrics": {"tarp": true, "rain_days": 11, "note": "temporary"}},
+  {"id": 82, "summary": "Waiting for the insurer before asking anyone.", "changes": "", "health": "paused", "created_at": -1123200,
+   "metrics": {"insurer_reply": null, "waiting_days": 9, "temperature_c": -0.5}},
+  {"id": 81, "summary": "Project set up: a dry attic before winter.", "changes": "", "health": "on_track", "created_at": -1209600, "metrics": {}}],
  "files": [
   {"id": 301, "name": "north-roofs-quote.pdf", "content_type": "application/pdf", "size": 248311, "note": "Valid until Friday"},
-  {"id": 302, "name": "attic-leak.jpg", "content_type": "image/jpeg", "size": 1843200, "note": ""}],
+  {"id": 302, "name": "attic-leak.jpg", "content_type": "image/jpeg", "size": 1843200, "note": ""},
+  {"id": 303, "name": "drone-north-side.png", "content_type": "image/png", "size": 3145728, "note": "Two cracked tiles, top left"},
+  {"id": 304, "name": "builder-walkthrough.mp4", "content_type": "video/mp4", "size": 48234496, "note": "Tom's tour of the attic"},
+  {"id": 305, "name": "levi-voicemail.m4a", "content_type": "audio/mp4", "size": 412000, "note": "Why they cannot start sooner"},
+  {"id": 306, "name": "quotes-compared.csv", "content_type": "text/csv", "size": 2048, "note": "Three quotes side by side"},
+  {"id": 307, "name": "contract-draft.docx", "content_type": "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "size": 88064, "note": "Draft from North Roofs"},
+  {"id": 308, "name": "אחריות גג – warranty.pdf", "content_type": "application/pdf", "size": 120422, "note": "עשר שנים"},
+  {"id": 309, "name": "gutter-readings", "content_type": "", "size": 512, "note": ""}],
  "connections": [
   {"jid": "447700900123@s.whatsapp.net", "name": "Tom (North Roofs)", "kind": "person", "role": "builder", "rule": "Ask before sharing the budget."},
   {"jid": "120363025@g.us", "name": "Our street", "kind": "group", "role": "neighbours", "rule": ""}],
@@ -163,11 +209,28 @@ constexpr auto demoProjects = R"json([
 {"_owner": "member", "_workspace": "personal", "_members": ["@owner"], "_due_in": 345600,
  "id": 30, "title": "Family trip", "status": "active",
  "summary": "Flights booked; hotels next.", "goal": "A week by the sea in August.",
- "update_days": 7, "milestone_progress": 45, "last_progress_at": -172800,
+ "context": "Four of us, the last week of August; the children want a beach within walking distance.",
+ "update_days": 7, "milestone_progress": 33, "last_progress_at": -172800,
+ "kpis": [
+  {"key": "budget", "label": "Budget", "current": "€1,840 booked", "target": "€3,500", "health": "on_track"},
+  {"key": "nights", "label": "Nights booked", "current": "0 of 7", "target": "7", "health": "at_risk"}],
+ "milestones": [
+  {"title": "Flights booked", "target": "4 seats", "due_at": -172800, "status": "done"},
+  {"title": "Hotel chosen", "target": "under €150 a night", "due_at": 604800, "status": "doing"},
+  {"title": "Packing list", "target": "", "due_at": 3024000, "status": "planned"}],
  "actions": [
-  {"id": 3001, "owner": "agent", "phase": "Hotels", "title": "Shortlist three hotels", "status": "open"},
-  {"id": 3002, "owner": "user", "phase": "Flights", "title": "Book the flights", "status": "done"}],
- "updates": [{"id": 300, "summary": "Flights booked for four.", "health": "good", "created_at": -172800, "metrics": {"travellers": 4}}],
+  {"id": 3001, "owner": "agent", "phase": "Hotels", "title": "Shortlist three hotels", "plan": "Walking distance to a sandy beach, a family room, free cancellation.", "status": "doing", "due_at": 259200},
+  {"id": 3002, "owner": "user", "phase": "Flights", "title": "Book the flights", "plan": "", "status": "done", "last_run_at": -172800},
+  {"id": 3003, "owner": "agent", "phase": "Hotels", "title": "Watch the hotel prices", "plan": "Tell us when a shortlisted room drops by more than 10%.", "status": "open", "cadence": "daily", "every_days": 1, "last_run_at": -7200},
+  {"id": 3004, "owner": "user", "phase": "Papers", "title": "Renew the children's passports", "plan": "The appointment needs the old passports and two photos each.", "status": "open", "due_at": 1209600}],
+ "updates": [
+  {"id": 305, "summary": "Two hotels on the shortlist; one more to find.", "changes": "Hotel B added", "health": "on_track", "created_at": -86400,
+   "metrics": {"shortlisted": 2, "cheapest_night_eur": 128.5, "sea_view": true, "note": "pool closed in August", "reviewed": null}},
+  {"id": 300, "summary": "Flights booked for four.", "changes": "", "health": "on_track", "created_at": -172800, "metrics": {"travellers": 4}}],
+ "files": [
+  {"id": 361, "name": "flight-tickets.pdf", "content_type": "application/pdf", "size": 310272, "note": "Four e-tickets"},
+  {"id": 362, "name": "hotel-shortlist.csv", "content_type": "text/csv", "size": 1536, "note": ""},
+  {"id": 363, "name": "beach-last-year.jpg", "content_type": "image/jpeg", "size": 2254857, "note": "The beach the children liked"}],
  "_last_message": {"seq": 7, "text": "Which dates suit you?", "created_at": -90000},
  "knowledge": [
   {"id": 91, "kind": "convention", "title": "Budget per night under €150", "body": "", "author": {"id": "u-member", "name": "Ilya Sokolov"}, "created_at": -259200, "can_delete": false}]},
@@ -190,7 +253,8 @@ Reply pageOf(const QJsonObject &body, const Seen &seen)
     return Reply::page(QJsonDocument(body).toJson(QJsonDocument::Compact), seen.header("x-qv-have"));
 }
 
-// Negative "…_at" stamps become times before `origin`, recursively.
+// "…_at" stamps become times around `origin`, recursively. Only 0 stays as it is: the service's
+// "not set".
 QJsonValue dated(const QJsonValue &value, double origin, const QString &key = {})
 {
     if (value.isObject()) {
@@ -210,7 +274,7 @@ QJsonValue dated(const QJsonValue &value, double origin, const QString &key = {}
             array[at] = dated(array.at(at), origin);
         return array;
     }
-    if (value.isDouble() && key.endsWith(u"_at"_s) && value.toDouble() < 0)
+    if (value.isDouble() && key.endsWith(u"_at"_s) && value.toDouble() != 0)
         return origin + value.toDouble();
     return value;
 }
@@ -470,8 +534,8 @@ Reply attachFile(const Seen &seen, Project &project)
     return Reply::json(200, {{u"ok"_s, true}});
 }
 
-// webapi/projects/<id>, …/archive, …/restore, …/files, …/chat-context and …/files/<file id>;
-// nothing deeper.
+// webapi/projects/<id>, …/archive, …/restore, …/recalibrate, …/files, …/chat-context,
+// …/files/<file id>, …/milestones/<n> and …/actions/<action id>; nothing deeper.
 Reply projectRequest(Standin &standin, const Seen &seen)
 {
     const QStringList parts = seen.path.mid(projectsPrefix.size()).split(u'/');
@@ -479,12 +543,14 @@ Reply projectRequest(Standin &standin, const Seen &seen)
     if (!id || parts.size() > 3)
         return notFound();
     const QString action = parts.size() >= 2 ? parts.at(1) : QString();
+    static const QStringList single {
+        u"archive"_s, u"restore"_s, u"recalibrate"_s, u"files"_s, u"chat-context"_s};
+    static const QStringList itemised {u"files"_s, u"milestones"_s, u"actions"_s};
+    if (parts.size() == 3 && !itemised.contains(action))
+        return notFound();
+    if (parts.size() == 2 && !single.contains(action))
+        return notFound();
     const bool download = parts.size() == 3 && action == u"files"_s;
-    if (parts.size() == 3 && !download)
-        return notFound();
-    if (parts.size() == 2 && action != u"archive"_s && action != u"restore"_s && action != u"files"_s
-        && action != u"chat-context"_s)
-        return notFound();
     adoptOwner(standin, seen.user);
     WorkProjects &state = standin.state<WorkProjects>();
     Project *project = state.find(*id);
@@ -493,6 +559,12 @@ Reply projectRequest(Standin &standin, const Seen &seen)
         return notFound();
     if (download)
         return projectFile(seen, *project, parts.at(2));
+    if (action == u"milestones"_s)
+        return setMilestone(seen, *project, parts.at(2));
+    if (action == u"actions"_s)
+        return setAction(seen, *project, parts.at(2));
+    if (action == u"recalibrate"_s)
+        return recalibrate(seen, *project, nowOf(standin));
     if (action == u"chat-context"_s)
         return projectChatContext(standin, seen, *project);
     if (action == u"files"_s)

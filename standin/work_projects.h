@@ -96,6 +96,8 @@ struct WorkProjects
 // GET webapi/projects/<id>: {project}.
 // GET webapi/projects/<id>/chat-context and webapi/projects/<id>/files/<file id>: see
 // work_project_chat.h.
+// POST webapi/projects/<id>/recalibrate, …/milestones/<n> and …/actions/<action id>: see
+// work_project_page.h.
 // POST webapi/projects/<id>/archive and …/restore.
 // DELETE webapi/projects/<id>?confirm=delete: 400 without the confirmation; 409
 // "project_has_running_work" while its work runs.

@@ -3,6 +3,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "kit/appearance.h"
@@ -13,6 +14,10 @@
 namespace {
 
 constexpr qreal radius = 16;
+// The day shadow is a graphics effect that renders the whole card off-screen and blurs it at
+// every paint, however little of it shows: a card many screens tall (hundreds of rows) would
+// take a second per scroll step. Past this height a card casts no shadow.
+constexpr int tallestShadowed = 3000;
 
 } // namespace
 
@@ -35,7 +40,7 @@ void Card::add(QWidget *widget)
 
 void Card::restyle()
 {
-    if (Appearance::night()) {
+    if (Appearance::night() || height() > tallestShadowed) {
         // Ink.lift is clear by night: no shadow to draw, and no effect to pay for.
         setGraphicsEffect(nullptr);
     } else {
@@ -49,6 +54,14 @@ void Card::restyle()
         shadow->setColor(Ink::lift().resolve(false));
     }
     update();
+}
+
+void Card::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Crossing the height where the shadow stops (or starts again).
+    if ((event->oldSize().height() > tallestShadowed) != (height() > tallestShadowed))
+        restyle();
 }
 
 void Card::paintEvent(QPaintEvent *)

@@ -5,7 +5,7 @@
 class QVBoxLayout;
 
 // The framed section that pages stack their content in: the skin's panel with a thin border,
-// and a faint shadow by day only.
+// and a faint shadow by day only (none on a card many screens tall).
 class Card : public QWidget
 {
     Q_OBJECT
@@ -18,6 +18,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void restyle();

@@ -16,6 +16,7 @@
 #include "net/project_cache.h"
 #include "net/session_link.h"
 #include "chat/stored_files.h"
+#include "work/project_file_copy.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,23 +40,10 @@ std::optional<ProjectChatContext> contextOf(const Erased &value)
     return std::static_pointer_cast<const ProjectChatContextReply>(value)->context;
 }
 
-QString writeFailed()
-{
-    return L::t(u"לא ניתן היה לשמור את הקובץ במחשב הזה."_s,
-        u"The file could not be saved on this computer."_s,
-        u"Не удалось сохранить файл на этом компьютере."_s);
-}
-
 QString openRefused()
 {
     return L::t(u"לא ניתן לפתוח כאן קובץ מסוג זה."_s, u"This kind of file can’t be opened here."_s,
         u"Файл такого типа здесь не открывается."_s);
-}
-
-// Runs on a worker: a large file must not hold the window while it is written.
-bool writeCopy(QString folder, QString file, QByteArray bytes)
-{
-    return AppPaths::makePrivateFolder(folder) && AppPaths::writeWhole(file, bytes);
 }
 
 // The longest head of `text` (whole code points) that takes at most `budget` bytes in UTF-8.
@@ -252,20 +240,12 @@ QCoro::Task<> ProjectContextState::open(ProjectChatContext::File file, QWidget *
 
         // One private folder per project and file, never a guessable name in the shared /tmp
         // where another account could have planted the folder or a link in its place.
-        const QString scratch = AppPaths::scratch();
-        if (scratch.isEmpty()) {
-            setContextError(writeFailed());
-            co_return;
-        }
-        const QString folder
-            = scratch + u"/project-chat-"_s + QString::number(m_projectId) + u'-' + QString::number(file.id);
-        const QString copy = folder + u'/' + safeFileName(file.name);
-        QFuture<bool> writing = QtConcurrent::run(writeCopy, folder, copy, reply->data);
-        const bool written = co_await writing;
+        const QString copy
+            = co_await writeProjectFileCopy(u"project-chat"_s, m_projectId, file.id, file.name, reply->data);
         if (!self)
             co_return;
-        if (!written) {
-            setContextError(writeFailed());
+        if (copy.isEmpty()) {
+            setContextError(projectFileCopyFailed());
             co_return;
         }
         m_lastOpened = copy;
@@ -276,7 +256,7 @@ QCoro::Task<> ProjectContextState::open(ProjectChatContext::File file, QWidget *
             setContextError(openRefused());
     } catch (const std::exception &) {
         if (self)
-            setContextError(writeFailed());
+            setContextError(projectFileCopyFailed());
     }
 }
 

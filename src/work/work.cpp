@@ -9,6 +9,7 @@
 #include "work/chat_task_steps.h"
 #include "work/project_favorites.h"
 #include "work/project_inbox.h"
+#include "work/project_warm.h"
 #include "work/project_records.h"
 #include "work/projects_view.h"
 #include "work/tasks_view.h"
@@ -41,6 +42,11 @@ void install()
     hooks.addForeground([](QString user, bool active, std::stop_token stop) -> QCoro::Task<> {
         if (!user.isEmpty())
             co_await ProjectInbox::shared().watch(active, std::move(stop));
+    });
+    // Once the window has been active a moment, the projects' pages are read ahead into the page
+    // cache, so a project opens at once.
+    hooks.addForeground([](QString user, bool active, std::stop_token stop) {
+        return ProjectWarm::run(std::move(user), active, std::move(stop));
     });
     ProjectInbox &inbox = ProjectInbox::shared();
     QObject::connect(&inbox, &ProjectInbox::changed, &hooks, [&inbox, shown = inbox.unreadCount()]() mutable {

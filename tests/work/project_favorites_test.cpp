@@ -27,6 +27,7 @@
 #include "net/screen.h"
 #include "app/placeholder_page.h"
 #include "app/session.h"
+#include "work/project_detail.h"
 #include "work/project_favorites.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -610,7 +611,7 @@ TEST_F(FavoritesTest, ARowOpensItsProject)
     ASSERT_TRUE(shows(page, {12, 9}));
     QTest::mouseClick(row(9), Qt::LeftButton, {}, QPoint(60, 20));
     ASSERT_EQ(stack().depth(), 2);
-    auto *project = qobject_cast<PlaceholderPage *>(stack().current());
+    auto *project = qobject_cast<ProjectDetail *>(stack().current());
     ASSERT_TRUE(project);
     EXPECT_EQ(project->objectName(), u"page.project.9"_s);
     EXPECT_EQ(stack().title(), u"Garden"_s);

@@ -29,6 +29,7 @@
 #include "app/session.h"
 #include "kit/symbol_view.h"
 #include "work/project_deletion_dialog.h"
+#include "work/project_detail.h"
 #include "work/project_draft_sheet.h"
 #include "work/project_favorites.h"
 #include "work/project_inbox.h"
@@ -399,16 +400,11 @@ TEST_F(ProjectsViewTest, ARowOpensItsProjectScreen)
     ASSERT_TRUE(rowShown(12));
     QTest::mouseClick(row(12), Qt::LeftButton, {}, QPoint(40, 12));
     ASSERT_EQ(stack().depth(), 1);
-    auto *page = qobject_cast<PlaceholderPage *>(stack().current());
+    auto *page = qobject_cast<ProjectDetail *>(stack().current());
     ASSERT_TRUE(page);
+    EXPECT_EQ(page->id(), 12);
     EXPECT_EQ(page->objectName(), u"page.project.12"_s);
     EXPECT_EQ(stack().title(), u"Garden shed"_s);
-    auto *line = page->findChild<QLabel *>();
-    ASSERT_TRUE(line);
-    bool saysNotYet = false;
-    for (auto *label : page->findChildren<QLabel *>())
-        saysNotYet = saysNotYet || label->text() == PlaceholderPage::notYet();
-    EXPECT_TRUE(saysNotYet);
 }
 
 // ---- invitations

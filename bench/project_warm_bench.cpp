@@ -1,0 +1,130 @@
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "core/app_paths.h"
+#include "core/clock.h"
+#include "net/project_cache.h"
+#include "app/session.h"
+#include "work/project_warm.h"
+#include "bench/bench_service.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int projectCount = 100;
+
+// A project's page as a busy project carries it: 40 actions, 20 files, 30 updates.
+QByteArray projectPage(int id)
+{
+    QJsonArray actions, files, updates, milestones;
+    for (int a = 0; a < 40; ++a)
+        actions.append(QJsonObject {{u"id"_s, id * 1000 + a}, {u"owner"_s, a % 2 ? u"agent"_s : u"user"_s},
+            {u"title"_s, u"Call the supplier about item %1"_s.arg(a)},
+            {u"plan"_s, u"Ask for the price, the delivery date and the warranty terms"_s},
+            {u"status"_s, a % 3 ? u"open"_s : u"done"_s}, {u"due_at"_s, 1766000000.5}});
+    for (int f = 0; f < 20; ++f)
+        files.append(QJsonObject {{u"id"_s, id * 1000 + f}, {u"name"_s, u"quote-%1.pdf"_s.arg(f)},
+            {u"content_type"_s, u"application/pdf"_s}, {u"size"_s, 482133 * (f + 1)}});
+    for (int u = 0; u < 30; ++u)
+        updates.append(
+            QJsonObject {{u"id"_s, id * 1000 + u}, {u"summary"_s, u"Quotes came in; two are over budget"_s},
+                {u"health"_s, u"warn"_s}, {u"created_at"_s, 1765000000 + u},
+                {u"metrics"_s, QJsonObject {{u"spent"_s, 1200 + u}, {u"share"_s, 0.25}, {u"late"_s, true}}}});
+    for (int m = 0; m < 6; ++m)
+        milestones.append(QJsonObject {{u"title"_s, u"Milestone %1"_s.arg(m)}, {u"status"_s, u"doing"_s}});
+    return QJsonDocument(
+        QJsonObject {{u"project"_s,
+            QJsonObject {{u"id"_s, id}, {u"workspace_id"_s, 1},
+                {u"title"_s, u"Kitchen renovation %1 — שיפוץ מטבח"_s.arg(id)},
+                {u"status"_s, id % 10 ? u"active"_s : u"archived"_s}, {u"actions"_s, actions},
+                {u"files"_s, files}, {u"updates"_s, updates}, {u"milestones"_s, milestones},
+                {u"goal"_s, u"New cabinets before the holidays"_s}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray listPage()
+{
+    QJsonArray projects, archived;
+    for (int id = 1; id <= projectCount; ++id) {
+        const QJsonObject row {{u"id"_s, id}, {u"workspace_id"_s, 1},
+            {u"title"_s, u"Kitchen renovation %1 — שיפוץ מטבח"_s.arg(id)},
+            {u"status"_s, id % 10 ? u"active"_s : u"archived"_s}};
+        (id % 10 ? projects : archived).append(row);
+    }
+    return QJsonDocument(
+        QJsonObject {{u"projects"_s, projects}, {u"archived"_s, archived},
+            {u"workspaces"_s, QJsonArray {QJsonObject {{u"id"_s, 1}, {u"name"_s, u"Home"_s}}}},
+            {u"invites"_s, QJsonArray {}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A warm-up of 100 projects against the stand-in on its own thread, from the window becoming
+// active until the last page is stored. Counted: the whole run (its 4 s wait takes 4 ms here)
+// and the longest single turn of the main thread's event loop meanwhile.
+void BM_ProjectWarmOf100(benchmark::State &state)
+{
+    QTemporaryDir data;
+    AppPaths::setDataForTesting(data.path());
+    BenchService service;
+    const QByteArray list = listPage();
+    service.with([&list](Standin &standin) {
+        standin.setPage(u"webapi/projects"_s, list);
+        for (int id = 1; id <= projectCount; ++id)
+            standin.setPage(u"webapi/projects/"_s + QString::number(id), projectPage(id));
+    });
+    bool in = false;
+    QObject anchor;
+    QCoro::connect(Session::shared().signIn(u"demo"_s, u"demo-pass"_s), &anchor, [&] { in = true; });
+    if (!waitFor([&] { return in; }) || Session::shared().user() != u"demo"_s) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    Clock::shared().setScale(0.001);
+
+    qint64 total = 0;
+    qint64 longest = 0;
+    int stored = 0;
+    for (auto _ : state) {
+        ProjectWarm::resetForTesting();
+        ProjectCache::clear();
+        longest = 0;
+        QElapsedTimer beat;
+        QTimer heart;
+        QObject::connect(
+            &heart, &QTimer::timeout, &heart, [&] { longest = std::max(longest, beat.restart()); });
+        bool done = false;
+        QElapsedTimer run;
+        run.start();
+        beat.start();
+        heart.start(1);
+        QCoro::connect(ProjectWarm::run(u"demo"_s, true, {}), &anchor, [&] { done = true; });
+        waitFor([&] { return done; }, 60000);
+        total = run.elapsed();
+        heart.stop();
+        longest = std::max(longest, beat.elapsed());
+    }
+    for (int id = 1; id <= projectCount; ++id)
+        stored += ProjectCache::read(u"webapi/projects/"_s + QString::number(id), u"demo"_s).has_value();
+    Clock::shared().setScale(1.0);
+    state.counters["total_ms"] = double(total);
+    state.counters["longest_stall_ms"] = double(longest);
+    state.counters["pages_stored"] = stored;
+    std::cout << "prefetch of " << projectCount << " projects: " << total
+              << " ms in all, longest main-thread stall " << longest << " ms, " << stored
+              << " project pages stored\n";
+    Session::resetForTesting();
+}
+BENCHMARK(BM_ProjectWarmOf100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
