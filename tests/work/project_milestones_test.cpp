@@ -369,6 +369,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, MilestoneMenus,
 
 // ---- the write
 
+TEST_F(MilestonesTest, ATitleThatWrapsGetsTheHeightOfAllItsLines)
+{
+    TestPage page;
+    ProjectMilestones *block = page.block();
+    block->setProject(projectWith(R"([{"title":"Drawings","status":"done"},
+        {"title":"Structural engineer's check, a long title that wraps onto a second and a third line",
+         "target":"signed off","status":"missed"}])"));
+    page.window.resize(300, 600);
+    page.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+    for (const QString &name : {u"project.milestone.0.title"_s, u"project.milestone.1.title"_s}) {
+        auto *title = block->findChild<QWidget *>(name);
+        ASSERT_TRUE(title) << name.toStdString();
+        EXPECT_GE(title->height(), title->heightForWidth(title->width())) << name.toStdString();
+    }
+}
+
 TEST_F(MilestonesTest, ChoosingAStateWritesByPositionUnderItsKeyThenReloads)
 {
     standin().delay(page42 + u"/milestones/2"_s, 200, 1);
