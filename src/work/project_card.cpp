@@ -19,6 +19,7 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "work/milestone_bar.h"
 #include "work/project_formats.h"
 
 using namespace Qt::StringLiterals;
@@ -75,56 +76,6 @@ QString number(qint64 value)
 
 } // namespace
 
-// The milestone bar: a track in the look's line colour filled in green from the leading edge.
-// A share past the whole (the service may report 150 %) shows as full, a negative one as empty.
-class ProjectCard::Bar : public QWidget
-{
-public:
-    Bar()
-    {
-        setObjectName(u"project.card.bar"_s);
-        setFixedHeight(barHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        Tint::repaint(this);
-    }
-
-    void setProgress(qint64 percent)
-    {
-        const double share = std::clamp(double(percent) / 100.0, 0.0, 1.0);
-        if (share == m_share)
-            return;
-        m_share = share;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF track = rect();
-        const qreal radius = track.height() / 2;
-        QPainterPath whole;
-        whole.addRoundedRect(track, radius, radius);
-        painter.fillPath(whole, Skins::current().line.resolve());
-        if (m_share <= 0)
-            return;
-        QRectF fill = track;
-        fill.setWidth(track.width() * m_share);
-        if (layoutDirection() == Qt::RightToLeft)
-            fill.moveRight(track.right());
-        painter.setClipPath(whole);
-        QPainterPath filled;
-        filled.addRoundedRect(fill, radius, radius);
-        painter.fillPath(filled, Ink::green().resolve());
-    }
-
-private:
-    double m_share = 0;
-};
-
 ProjectCard::ProjectCard(ProjectRow project, QWidget *parent)
     : Card(parent)
     , m_project(std::move(project))
@@ -132,7 +83,7 @@ ProjectCard::ProjectCard(ProjectRow project, QWidget *parent)
     , m_status(new Pill(QString(), Tone()))
     , m_summary(shownText(TextStyle::footnote(), &Skin::dim))
     , m_team(new Pill(QString(), Skins::current().accent))
-    , m_bar(new Bar)
+    , m_bar(new MilestoneBar(u"project.card.bar"_s, barHeight))
     , m_milestones(captionLabel())
     , m_countdown(captionLabel())
     , m_stalled(bare())
@@ -254,7 +205,7 @@ void ProjectCard::render()
     m_team->setText(team);
     m_team->setVisible(!team.isEmpty());
 
-    m_bar->setProgress(project.milestoneProgress);
+    m_bar->setPercent(double(project.milestoneProgress));
     const QString milestones
         = number(project.milestoneProgress) + u"% "_s + L::t(u"אבני דרך"_s, u"of milestones"_s, u"вех"_s);
     m_milestones->setText(milestones);

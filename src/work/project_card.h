@@ -5,6 +5,7 @@
 #include "kit/card.h"
 #include "work/project_records.h"
 
+class MilestoneBar;
 class DirectedText;
 class Pill;
 class QLabel;
@@ -32,8 +33,6 @@ public:
     QString spoken() const;
 
 private:
-    class Bar;
-
     void render();
 
     ProjectRow m_project;
@@ -41,7 +40,7 @@ private:
     Pill *m_status;
     DirectedText *m_summary;
     Pill *m_team;
-    Bar *m_bar;
+    MilestoneBar *m_bar;
     QLabel *m_milestones;
     QLabel *m_countdown;
     QWidget *m_stalled;

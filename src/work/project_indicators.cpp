@@ -21,19 +21,6 @@ constexpr int rowSpacing = 3;
 constexpr int rowPad = 4;
 constexpr int nameGap = 8;
 
-DirectedText *shownText(const QFont &font, Tone Skin::*role, const QString &name)
-{
-    auto *text = new DirectedText;
-    text->setObjectName(name);
-    text->setFont(font);
-    text->setTone([role] { return Skins::current().*role; });
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    text->setSizePolicy(policy);
-    Tint::repaint(text);
-    return text;
-}
-
 // A hairline in the look's line colour, under every indicator.
 class Divider : public QWidget
 {
@@ -62,11 +49,11 @@ class ProjectIndicators::Row : public QWidget
 {
 public:
     explicit Row(const QString &prefix)
-        : m_name(shownText(
+        : m_name(ProjectSection::text(
             TextStyle::weighted(TextStyle::caption(), QFont::Medium), &Skin::text, prefix + u".name"_s))
         , m_health(new Pill(QString(), Tone()))
-        , m_current(shownText(TextStyle::caption2(), &Skin::dim, prefix + u".current"_s))
-        , m_target(shownText(TextStyle::caption2(), &Skin::faint, prefix + u".target"_s))
+        , m_current(ProjectSection::text(TextStyle::caption2(), &Skin::dim, prefix + u".current"_s))
+        , m_target(ProjectSection::text(TextStyle::caption2(), &Skin::faint, prefix + u".target"_s))
     {
         setObjectName(prefix);
         auto *column = new QVBoxLayout(this);

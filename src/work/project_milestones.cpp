@@ -1,3 +1,4 @@
+#include "work/milestone_bar.h"
 #include "work/project_milestones.h"
 
 #include <QEvent>
@@ -36,19 +37,6 @@ constexpr int symbolSize = 18;
 constexpr int gap = 8;
 constexpr int lineGap = 2;
 constexpr double fadedWhileBusy = 0.45;
-
-DirectedText *shownText(const QFont &font, Tone Skin::*role, const QString &name)
-{
-    auto *text = new DirectedText;
-    text->setObjectName(name);
-    text->setFont(font);
-    text->setTone([role] { return Skins::current().*role; });
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    text->setSizePolicy(policy);
-    Tint::repaint(text);
-    return text;
-}
 
 // The symbol table has no filled circle with an exclamation mark yet; its outline says the same.
 QString drawnSymbol(const QString &name)
@@ -139,55 +127,6 @@ private:
 
 } // namespace
 
-// The share of the milestones reached: a track in the look's line colour filled in green from
-// the leading edge. The service may report past the whole or below nothing; the bar shows full
-// or empty then, while the title keeps the number as sent.
-class ProjectMilestones::Bar : public QWidget
-{
-public:
-    Bar()
-    {
-        setObjectName(u"project.milestones.bar"_s);
-        setFixedHeight(barHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        Tint::repaint(this);
-    }
-
-    void setValue(double value)
-    {
-        if (value == m_value)
-            return;
-        m_value = value;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = rect();
-        const qreal radius = track.height() / 2;
-        QPainterPath whole;
-        whole.addRoundedRect(track, radius, radius);
-        painter.fillPath(whole, Skins::current().line.resolve());
-        const double share = std::clamp(m_value, 0.0, 1.0); // also turns NaN into nothing
-        if (!(share > 0))
-            return;
-        QRectF fill = track;
-        fill.setWidth(track.width() * share);
-        if (layoutDirection() == Qt::RightToLeft)
-            fill.moveRight(track.right());
-        painter.setClipPath(whole);
-        QPainterPath filled;
-        filled.addRoundedRect(fill, radius, radius);
-        painter.fillPath(filled, Ink::green().resolve());
-    }
-
-private:
-    double m_value = 0;
-};
-
 // One milestone: its state's symbol, its title, target and due day, and the status menu.
 class ProjectMilestones::Row : public QWidget
 {
@@ -195,9 +134,9 @@ public:
     Row(qsizetype position, ProjectMilestones *block)
         : m_position(position)
         , m_symbol(new SymbolView(u"circle"_s, symbolSize, [] { return Skins::current().accent; }))
-        , m_title(shownText(
+        , m_title(ProjectSection::text(
               TextStyle::weighted(TextStyle::caption(), QFont::Medium), &Skin::text, prefix() + u".title"_s))
-        , m_target(shownText(TextStyle::caption2(), &Skin::dim, prefix() + u".target"_s))
+        , m_target(ProjectSection::text(TextStyle::caption2(), &Skin::dim, prefix() + u".target"_s))
         , m_due(new QLabel)
         , m_status(new StatusButton(prefix() + u".status"_s))
         , m_menu(new QMenu(this))
@@ -273,7 +212,7 @@ ProjectMilestones::ProjectMilestones(ProjectPageContext context, QWidget *parent
     : ProjectBlock(parent)
     , m_context(std::move(context))
     , m_section(new ProjectSection(title(0), u"milestones"_s, this))
-    , m_bar(new Bar)
+    , m_bar(new MilestoneBar(u"project.milestones.bar"_s, barHeight))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
@@ -323,7 +262,7 @@ void ProjectMilestones::setProject(const ProjectRow &project)
 {
     m_member = m_context.member || (project.team && project.team->role == u"member"_s);
     m_section->setTitle(title(project.milestoneProgress));
-    m_bar->setValue(double(project.milestoneProgress) / 100.0);
+    m_bar->setPercent(double(project.milestoneProgress));
 
     const QList<ProjectRow::Milestone> &milestones = project.milestones;
     // Rows are kept by position, the milestone's only identity: a reload refills them, and a

@@ -5,6 +5,7 @@
 
 #include "work/project_page.h"
 
+class MilestoneBar;
 class ProjectSection;
 
 // The milestones ("milestones"), titled with the progress; each status menu writes by position.
@@ -30,14 +31,13 @@ public:
     static QString writeKey(qsizetype position);
 
 private:
-    class Bar;
     class Row;
 
     void refreshBusy();
 
     ProjectPageContext m_context;
     ProjectSection *m_section;
-    Bar *m_bar;
+    MilestoneBar *m_bar;
     QList<Row *> m_rows;
     qsizetype m_shown = 0;
     bool m_member = false;

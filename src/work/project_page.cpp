@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "kit/directed_text.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -35,4 +36,17 @@ void ProjectSection::setTitle(const QString &title)
 QString ProjectSection::title() const
 {
     return m_title->text();
+}
+
+DirectedText *ProjectSection::text(const QFont &font, Tone Skin::*role, const QString &name)
+{
+    auto *text = new DirectedText;
+    text->setObjectName(name);
+    text->setFont(font);
+    text->setTone([role] { return Skins::current().*role; });
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    text->setSizePolicy(policy);
+    Tint::repaint(text);
+    return text;
 }

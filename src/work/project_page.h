@@ -9,9 +9,12 @@
 #include <functional>
 
 #include "kit/card.h"
+#include "kit/tone.h"
 #include "work/project_records.h"
 
 class Act;
+class DirectedText;
+struct Skin;
 class QLabel;
 
 // What the blocks of one project's page share with the page: the project's id, whether the user
@@ -51,6 +54,10 @@ public:
     ProjectSection(const QString &title, const QString &anchor, QWidget *parent = nullptr);
     void setTitle(const QString &title);
     QString title() const;
+
+    // A text of a block's row: in `font` and the skin's `role` colour, as wide as the row allows,
+    // as tall as its lines at that width.
+    static DirectedText *text(const QFont &font, Tone Skin::*role, const QString &name);
 
 private:
     QLabel *m_title;
