@@ -20,6 +20,7 @@
 #include "standin/chat_state.h"
 #include "work/project_chat_link.h"
 #include "bench/bench_service.h"
+#include "bench/paint_watch.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,36 +29,6 @@ namespace {
 constexpr qint64 benchProject = 9;
 constexpr int cachedMessages = 2000;
 constexpr int transcriptVersion = 5; // the chat store's transcript format
-
-// Signals the first paint of a widget named `name` that appears under `root`.
-class PaintWatch : public QObject
-{
-public:
-    PaintWatch(QWidget *root, QString name)
-        : m_root(root)
-        , m_name(std::move(name))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    bool painted() const { return m_painted; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_painted && watched->objectName() == m_name) {
-            auto *widget = static_cast<QWidget *>(watched);
-            if (m_root->isAncestorOf(widget))
-                m_painted = true;
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_root;
-    QString m_name;
-    bool m_painted = false;
-};
 
 // A project-messages row tapped: from the push of the project's chat to the first paint of its
 // rows, with 2,000 messages in the chat's copy on disk and the service answering as usual.

@@ -17,41 +17,13 @@
 #include "app/session.h"
 #include "work/project_warm.h"
 #include "bench/bench_service.h"
+#include "bench/project_pages.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int projectCount = 100;
-
-// A project's page as a busy project carries it: 40 actions, 20 files, 30 updates.
-QByteArray projectPage(int id)
-{
-    QJsonArray actions, files, updates, milestones;
-    for (int a = 0; a < 40; ++a)
-        actions.append(QJsonObject {{u"id"_s, id * 1000 + a}, {u"owner"_s, a % 2 ? u"agent"_s : u"user"_s},
-            {u"title"_s, u"Call the supplier about item %1"_s.arg(a)},
-            {u"plan"_s, u"Ask for the price, the delivery date and the warranty terms"_s},
-            {u"status"_s, a % 3 ? u"open"_s : u"done"_s}, {u"due_at"_s, 1766000000.5}});
-    for (int f = 0; f < 20; ++f)
-        files.append(QJsonObject {{u"id"_s, id * 1000 + f}, {u"name"_s, u"quote-%1.pdf"_s.arg(f)},
-            {u"content_type"_s, u"application/pdf"_s}, {u"size"_s, 482133 * (f + 1)}});
-    for (int u = 0; u < 30; ++u)
-        updates.append(
-            QJsonObject {{u"id"_s, id * 1000 + u}, {u"summary"_s, u"Quotes came in; two are over budget"_s},
-                {u"health"_s, u"warn"_s}, {u"created_at"_s, 1765000000 + u},
-                {u"metrics"_s, QJsonObject {{u"spent"_s, 1200 + u}, {u"share"_s, 0.25}, {u"late"_s, true}}}});
-    for (int m = 0; m < 6; ++m)
-        milestones.append(QJsonObject {{u"title"_s, u"Milestone %1"_s.arg(m)}, {u"status"_s, u"doing"_s}});
-    return QJsonDocument(
-        QJsonObject {{u"project"_s,
-            QJsonObject {{u"id"_s, id}, {u"workspace_id"_s, 1},
-                {u"title"_s, u"Kitchen renovation %1 — שיפוץ מטבח"_s.arg(id)},
-                {u"status"_s, id % 10 ? u"active"_s : u"archived"_s}, {u"actions"_s, actions},
-                {u"files"_s, files}, {u"updates"_s, updates}, {u"milestones"_s, milestones},
-                {u"goal"_s, u"New cabinets before the holidays"_s}}}})
-        .toJson(QJsonDocument::Compact);
-}
 
 QByteArray listPage()
 {
@@ -81,7 +53,7 @@ void BM_ProjectWarmOf100(benchmark::State &state)
     service.with([&list](Standin &standin) {
         standin.setPage(u"webapi/projects"_s, list);
         for (int id = 1; id <= projectCount; ++id)
-            standin.setPage(u"webapi/projects/"_s + QString::number(id), projectPage(id));
+            standin.setPage(u"webapi/projects/"_s + QString::number(id), projectPage(id, 40, 20, 30));
     });
     bool in = false;
     QObject anchor;

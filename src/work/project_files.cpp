@@ -116,7 +116,7 @@ public:
         , m_name(new QLabel(this))
         , m_detail(new QLabel(this))
         , m_chevron(new SymbolView(
-              u"chevron.right"_s, chevronSize, [] { return Skins::current().faint; }, this))
+              u"chevron.forward"_s, chevronSize, [] { return Skins::current().faint; }, this))
         , m_spinner(new Spinner(
               chevronSize + 4, [] { return Skins::current().accent; }, this))
     {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -134,15 +135,16 @@ protected:
         StandinTest::TearDown();
     }
 
-    ProjectDetail &open(ProjectDetail::Changed changed = {}, bool settle = true)
+    ProjectDetail &open(ProjectDetail::Changed changed = {}, bool settle = true, qint64 id = projectId)
     {
         m_stack = std::make_unique<PageStack>(new QWidget, u"Projects"_s, u"projects"_s);
         m_stack->resize(560, 1000);
         m_stack->show();
-        m_page = new ProjectDetail(projectId, std::move(changed));
+        m_page = new ProjectDetail(id, std::move(changed));
         m_stack->push(m_page, ProjectDetail::title(), u"project"_s);
         if (settle) {
-            EXPECT_TRUE(waitUntil([&] { return standin().count(pagePath) >= 1 && !m_page->loading(); }));
+            const QString path = ProjectDetail::path(id);
+            EXPECT_TRUE(waitUntil([&] { return standin().count(path) >= 1 && !m_page->loading(); }));
         }
         return *m_page;
     }
@@ -296,6 +298,31 @@ TEST_P(ProjectDetailShots, Grab)
         pageOf(projectJson({{u"title"_s, u"חנות הפרחים של נועה"_s}, {u"team"_s, memberTeam},
             {u"update_due_in_sec"_s, -3600.0 * 5}, {u"update_overdue"_s, true}})));
     open();
+    shots.save(*m_stack, u"member"_s);
+}
+
+// The whole column of the stand-in's richest demo project, as its owner and as a member of a
+// project shared with the account.
+TEST_P(ProjectDetailShots, WholeDemoPage)
+{
+    const Shots shots(GetParam(), u"project-demo"_s, dataFolder() + u"/shots"_s);
+    const auto whole = [this](qint64 id) {
+        open({}, true, id);
+        ASSERT_TRUE(m_page->project());
+        QWidget *content = find(u"project.content"_s);
+        ASSERT_TRUE(content);
+        auto *tasks = find<QLabel>(u"project.tasks.summary"_s);
+        ASSERT_TRUE(tasks);
+        const QString loadingTasks = tasks->text();
+        EXPECT_TRUE(waitUntil([&] { return tasks->text() != loadingTasks; }));
+        const int height = content->heightForWidth(content->width());
+        m_stack->resize(560, std::min(8000, std::max(height, content->sizeHint().height()) + 240));
+        QCoreApplication::processEvents();
+    };
+    whole(12);
+    shots.save(*m_stack, u"owner"_s);
+    whole(30);
+    ASSERT_TRUE(m_page->member());
     shots.save(*m_stack, u"member"_s);
 }
 
