@@ -75,6 +75,16 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
     return done();
 }
 
+// Signs the app's session in as "demo" against the service and waits for it.
+inline bool signInDemo()
+{
+    using namespace Qt::StringLiterals;
+    bool in = false;
+    QObject anchor;
+    QCoro::connect(Session::shared().signIn(u"demo"_s, u"demo-pass"_s), &anchor, [&] { in = true; });
+    return waitFor([&] { return in; }) && Session::shared().user() == u"demo"_s;
+}
+
 // Milliseconds of this thread's processor time per second while the event loop runs for `ms`.
 inline double mainThreadMsPerSecond(int ms)
 {

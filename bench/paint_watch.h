@@ -1,10 +1,18 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 #include <QString>
+#include <QSize>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "kit/page_stack.h"
+#include "bench/bench_service.h"
 
 // Signals the first paint of a widget named `name` that appears under `root`.
 class PaintWatch : public QObject
@@ -35,3 +43,25 @@ private:
     QString m_name;
     bool m_painted = false;
 };
+
+// Shows a page stack of `size`, runs `open` on its root, and measures from there to the first
+// paint of a widget named `name` inside it: seconds, or none when nothing painted within 10 s.
+inline std::optional<double> secondsToPaint(
+    QSize size, const QString &name, const std::function<void(QWidget *root)> &open)
+{
+    using namespace Qt::StringLiterals;
+    PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
+    stack.resize(size);
+    stack.show();
+    QCoreApplication::processEvents();
+    PaintWatch watch(&stack, name);
+    QElapsedTimer clock;
+    clock.start();
+    open(stack.root());
+    if (!waitFor([&] { return watch.painted(); }, 10000))
+        return std::nullopt;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    // Let what the page started on its way settle before the stack goes.
+    waitFor([] { return false; }, 300);
+    return seconds;
+}

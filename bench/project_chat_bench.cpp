@@ -48,27 +48,13 @@ void BM_ProjectChatTapToPaint(benchmark::State &state)
     }
     for (auto _ : state) {
         ChatStore::resetForTesting();
-        PageStack stack(new QWidget, u"Project messages"_s, u"projects"_s);
-        stack.resize(560, 900);
-        stack.show();
-        QCoreApplication::processEvents();
-        PaintWatch watch(&stack, u"chat.rows"_s);
-        QElapsedTimer clock;
-        clock.start();
-        ProjectChatLink::open(stack.root(), benchProject, u"Garden"_s, std::nullopt);
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (watch.painted() || clock.elapsed() > 10000)
-                loop.quit();
-        });
-        poll.start(1);
-        loop.exec();
-        if (!watch.painted()) {
+        const auto seconds = secondsToPaint({560, 900}, u"chat.rows"_s,
+            [](QWidget *root) { ProjectChatLink::open(root, benchProject, u"Garden"_s, std::nullopt); });
+        if (!seconds) {
             state.SkipWithError("the project chat never painted its rows");
             break;
         }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(*seconds);
         state.counters["shown_messages"] = double(ChatStore::project(benchProject).messages().size());
     }
     ChatStore::resetForTesting();

@@ -35,10 +35,8 @@ void BM_ProjectDetailFromMemoToPaint(benchmark::State &state)
     const QString path = ProjectDetail::path(benchProject);
     const QByteArray page = projectPage(int(benchProject), 200, 100, 100);
     service.with([&](Standin &standin) { standin.setPage(path, page); });
-    bool in = false;
     QObject anchor;
-    QCoro::connect(Session::shared().signIn(u"demo"_s, u"demo-pass"_s), &anchor, [&] { in = true; });
-    if (!waitFor([&] { return in; }) || Session::shared().user() != u"demo"_s) {
+    if (!signInDemo()) {
         state.SkipWithError("not signed in");
         return;
     }
@@ -55,23 +53,14 @@ void BM_ProjectDetailFromMemoToPaint(benchmark::State &state)
 
     double slowest = 0;
     for (auto _ : state) {
-        PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
-        stack.resize(900, 1100);
-        stack.show();
-        QCoreApplication::processEvents();
-        PaintWatch watch(&stack, u"project.content"_s);
-        QElapsedTimer clock;
-        clock.start();
-        ProjectDetail::push(stack.root(), benchProject, u"Kitchen renovation"_s);
-        if (!waitFor([&] { return watch.painted(); }, 10000)) {
+        const auto seconds = secondsToPaint({900, 1100}, u"project.content"_s,
+            [](QWidget *root) { ProjectDetail::push(root, benchProject, u"Kitchen renovation"_s); });
+        if (!seconds) {
             state.SkipWithError("the project page never painted its content");
             break;
         }
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        slowest = std::max(slowest, seconds);
-        state.SetIterationTime(seconds);
-        // Let the page's own reload land before the next round starts over.
-        waitFor([] { return false; }, 300);
+        slowest = std::max(slowest, *seconds);
+        state.SetIterationTime(*seconds);
     }
     std::cout << "project page from the memo (200 actions, 100 files, 100 updates): slowest first paint "
               << int(slowest * 1000) << " ms\n";

@@ -55,10 +55,8 @@ void BM_ProjectWarmOf100(benchmark::State &state)
         for (int id = 1; id <= projectCount; ++id)
             standin.setPage(u"webapi/projects/"_s + QString::number(id), projectPage(id, 40, 20, 30));
     });
-    bool in = false;
     QObject anchor;
-    QCoro::connect(Session::shared().signIn(u"demo"_s, u"demo-pass"_s), &anchor, [&] { in = true; });
-    if (!waitFor([&] { return in; }) || Session::shared().user() != u"demo"_s) {
+    if (!signInDemo()) {
         state.SkipWithError("not signed in");
         return;
     }
