@@ -10,7 +10,11 @@
 #include "standin/chat_query.h"
 #include "standin/chat_state.h"
 #include "standin/work_project_chat.h"
+#include "standin/work_project_automations.h"
+#include "standin/work_project_knowledge.h"
+#include "standin/work_project_links.h"
 #include "standin/work_project_page.h"
+#include "standin/work_project_team.h"
 #include "standin/work_state.h"
 
 using namespace Qt::StringLiterals;
@@ -315,35 +319,6 @@ std::optional<QJsonObject> digestOf(const QJsonArray &updates)
     return newest;
 }
 
-QJsonObject personOf(const WorkProjects &state, const QString &account)
-{
-    return {{u"username"_s, account}, {u"name"_s, state.nameOf(account)}};
-}
-
-QJsonObject teamOf(const WorkProjects &state, const Project &project, const QString &viewer)
-{
-    const bool owns = viewer == project.owner;
-    const auto memberOf = [&](const QString &account, const QString &role) {
-        return QJsonObject {{u"id"_s, u"u-"_s + account}, {u"name"_s, state.nameOf(account)},
-            {u"username"_s, account}, {u"role"_s, role}, {u"you"_s, account == viewer}};
-    };
-    QJsonArray members {memberOf(project.owner, u"owner"_s)};
-    for (const QString &account : project.members)
-        members.append(memberOf(account, u"member"_s));
-    QJsonArray invited;
-    if (owns) {
-        for (const WorkProjects::Invite &invite : state.invites) {
-            if (invite.project == project.id)
-                invited.append(QJsonObject {
-                    {u"id"_s, invite.id}, {u"name"_s, state.nameOf(invite.to)}, {u"username"_s, invite.to}});
-        }
-    }
-    return {{u"role"_s, owns ? u"owner"_s : u"member"_s}, {u"member_count"_s, qint64(project.members.size())},
-        {u"owner"_s, personOf(state, project.owner)}, {u"members"_s, members}, {u"invites"_s, invited},
-        {u"roster"_s, QJsonArray()}, {u"can_invite"_s, owns},
-        {u"me"_s, QJsonObject {{u"username"_s, viewer}, {u"needs_username"_s, false}}}};
-}
-
 // The demo is seeded for the default owner's name. A stand-in started for an owner of another name
 // has no account of that name, so its owner takes the demo over the first time they ask.
 void adoptOwner(Standin &standin, const QString &user)
@@ -543,6 +518,23 @@ Reply projectRequest(Standin &standin, const Seen &seen)
     if (!id || parts.size() > 3)
         return notFound();
     const QString action = parts.size() >= 2 ? parts.at(1) : QString();
+    // The links, automations, team and knowledge of a project answer in files of their own.
+    static const QStringList delegated {u"details"_s, u"automations"_s, u"team"_s, u"knowledge"_s};
+    if (delegated.contains(action)) {
+        adoptOwner(standin, seen.user);
+        WorkProjects &state = standin.state<WorkProjects>();
+        Project *project = state.find(*id);
+        if (!project || !state.row(*project, seen.user, nowOf(standin)))
+            return notFound();
+        const QString item = parts.size() == 3 ? parts.at(2) : QString();
+        if (action == u"details"_s)
+            return parts.size() == 2 ? projectDetails(standin, seen, *project) : notFound();
+        if (action == u"automations"_s)
+            return projectAutomations(standin, seen, *project, item);
+        if (action == u"team"_s)
+            return parts.size() == 2 ? projectTeam(standin, seen, *project) : notFound();
+        return projectKnowledge(standin, seen, *project, item);
+    }
     static const QStringList single {
         u"archive"_s, u"restore"_s, u"recalibrate"_s, u"files"_s, u"chat-context"_s};
     static const QStringList itemised {u"files"_s, u"milestones"_s, u"actions"_s};
@@ -604,6 +596,11 @@ Reply answerInvite(Standin &standin, const Seen &seen)
 }
 
 } // namespace
+
+QJsonObject WorkProjects::person(const QString &account) const
+{
+    return {{u"username"_s, account}, {u"name"_s, nameOf(account)}};
+}
 
 Project *WorkProjects::find(qint64 id)
 {
@@ -668,7 +665,7 @@ QJsonObject WorkProjects::page(const QString &user, double now)
         waiting.append(QJsonObject {{u"id"_s, invite.id}, {u"project_id"_s, invite.project},
             {u"project_title"_s, project ? project->fields.value(u"title"_s).toString() : QString()},
             {u"project_summary"_s, project ? project->fields.value(u"summary"_s).toString() : QString()},
-            {u"from"_s, personOf(*this, invite.from)}});
+            {u"from"_s, person(invite.from)}});
     }
     return {{u"projects"_s, active}, {u"archived"_s, archived}, {u"workspaces"_s, spaces},
         {u"invites"_s, waiting}};
@@ -726,6 +723,8 @@ void workProjectsRoutes(Standin &standin)
         [&standin](const Seen &seen) { return createWorkspace(standin, seen); });
     standin.route(
         u"webapi/collab/invites/*"_s, [&standin](const Seen &seen) { return answerInvite(standin, seen); });
+    workProjectLinksRoutes(standin);
+    workProjectTeamRoutes(standin);
 }
 
 } // namespace standin

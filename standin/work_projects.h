@@ -77,6 +77,8 @@ struct WorkProjects
     // webapi/projects for the account: {projects, archived, workspaces, invites}.
     QJsonObject page(const QString &user, double now);
     QString nameOf(const QString &account) const { return names.value(account, account); }
+    // {username, name} of an account, as the service names people.
+    QJsonObject person(const QString &account) const;
 
     // The demo of the account's owner and "member", dated from `now`: owner's projects over two
     // workspaces and the member's shared one, archived, overdue, stalled and busy ones, and one

@@ -765,6 +765,9 @@ constexpr Pair pairs[] = {
     {u"own accounts", u"собственные аккаунты"},
     {u"runs every seat", u"обслуживает все места"},
     {u"the system account", u"системный аккаунт"},
+    // project notes, people and groups
+    // project automations
+    // project team and knowledge
 };
 
 } // namespace

@@ -33,9 +33,12 @@
 #include "work/project_files.h"
 #include "work/project_formats.h"
 #include "work/project_indicators.h"
+#include "work/project_knowledge_card.h"
+#include "work/project_links.h"
 #include "work/project_management.h"
 #include "work/project_milestones.h"
 #include "work/project_tasks_entry.h"
+#include "work/project_team_card.h"
 #include "work/project_updates.h"
 
 using namespace Qt::StringLiterals;
@@ -196,6 +199,15 @@ ProjectDetail::ProjectDetail(qint64 id, Changed changed, QWidget *parent)
     auto *tasksBox = new QVBoxLayout(m_tasksHolder);
     tasksBox->setContentsMargins({});
     column->addWidget(m_tasksHolder);
+
+    // 5. Who shares the project and what they know, while it has a team.
+    m_team = new ProjectTeamCard(m_context, m_content);
+    m_knowledge = new ProjectKnowledgeCard(m_context, m_content);
+    column->addWidget(m_team);
+    column->addWidget(m_knowledge);
+    // 6. Links.
+    m_links = new ProjectLinks(m_context, m_content);
+    column->addWidget(m_links);
 
     // 7. Goal.
     m_goal = new ProjectSection(L::t(u"מטרה"_s, u"Goal"_s, u"Цель"_s), u"goal"_s, m_content);
@@ -381,13 +393,15 @@ void ProjectDetail::render()
     m_goal->setVisible(!project.goal.isEmpty());
     m_contextText->setText(project.context);
     m_contextBlock->setVisible(!project.context.isEmpty());
-    const std::array<ProjectBlock *, 7> blocks {
-        m_indicators, m_milestones, m_files, m_agent, m_user, m_updates, m_manage};
+    const std::array<ProjectBlock *, 10> blocks {m_team, m_knowledge, m_links, m_indicators, m_milestones,
+        m_files, m_agent, m_user, m_updates, m_manage};
     for (ProjectBlock *block : blocks)
         block->setProject(project);
-    // A member changes nothing of the project: no management card.
-    if (member())
+    // A member changes nothing of the project: no links card and no management card.
+    if (member()) {
+        m_links->hide();
         m_manage->hide();
+    }
 }
 
 void ProjectDetail::renderHead(const ProjectRow &project)
