@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace standin {
 namespace {
 
-constexpr int usualMainMessages = 300;
+constexpr int usualMainMessages = 316; // ends, as ever, on the user's PDF of a round
 constexpr int roofMessages = 34;
 constexpr int gardenMessages = 26;
 constexpr int memberMessages = 6;
@@ -157,7 +157,7 @@ struct MainRound
     qint64 task;
 };
 
-constexpr int mainCycle = 36;
+constexpr int mainCycle = 38;
 
 MainRound mainRound(qint64 round)
 {
@@ -297,10 +297,29 @@ QJsonObject mainMessage(qint64 seq)
         return failed(u"The calendar did not answer. Please try again in a minute."_s);
     case 34:
         return user(u"Попробуй ещё раз, пожалуйста."_s);
-    default:
+    case 35:
         return assistant(
             u"Готово: встреча с %1 в понедельник в 09:00 в календаре. Напомню за час до начала."_s.arg(
                 first));
+    case 36:
+        return user(u"Put every detail of the three quotes for %1 side by side, please."_s.arg(en));
+    default:
+        // Twelve columns: more than a bubble holds, so the grid scrolls sideways.
+        return assistant(
+            u"All twelve points side by side:\n\n"
+            "| Supplier | Price | VAT | Materials | Labour | Start | Finish | Warranty | "
+            "Deposit | Insurance | Cancellation | Quote |\n"
+            "|---|---:|---|---:|---:|---|---|---|---|---|---|---|\n"
+            "| **%1** | %2 | included | %3 | %4 | 2 Dec | 12 Dec | <i>10 years</i> | 30% | "
+            "certificate | free until a week before | [PDF](https://example.com/quotes/%11/1) |\n"
+            "| %5 | %6 | included | %7 | %8 | 8 Dec | 19 Dec | 5 years | 50% | "
+            "certificate | free until 3 days before | `Q-%11-2` |\n"
+            "| %9 | %10 | included | — | — | 15 Dec | 23 Dec | 2 years | none | "
+            "none | deposit kept | [PDF](https://example.com/quotes/%11/3) |\n\n"
+            "Only **%1** gives a written warranty longer than five years."_s.arg(first, shekels(price),
+                shekels(price * 35 / 100), shekels(price * 65 / 100), second, shekels(dearer),
+                shekels(dearer * 35 / 100), shekels(dearer * 65 / 100), third, shekels(cheaper),
+                QString::number(task)));
     }
 }
 

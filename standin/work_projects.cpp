@@ -117,7 +117,11 @@ constexpr auto demoProjects = R"json([
  "app": {"title": "Roof repair", "subtitle": "Quotes and photos", "pages": 3, "tabs": ["Overview", "Quotes", "Photos"], "updated_at": -7200, "gallery_items": 14, "gallery_title": "Photos"},
  "knowledge": [
   {"id": 71, "kind": "decision", "title": "Go with North Roofs", "body": "Cheapest with a ten-year warranty.", "author": {"id": "u-owner", "name": "Dana Mizrahi"}, "created_at": -86400, "can_delete": true},
-  {"id": 72, "kind": "limitation", "title": "No work on weekends", "body": "", "author": {"id": "u-member", "name": "Ilya Sokolov"}, "created_at": -172800, "can_delete": false}]},
+  {"id": 72, "kind": "limitation", "title": "No work on weekends", "body": "", "author": {"id": "u-member", "name": "Ilya Sokolov"}, "created_at": -172800, "can_delete": false},
+  {"id": 73, "kind": "bug", "title": "The attic hatch sticks", "body": "Lift it from the left; the right hinge is bent.", "author": {"id": "u-member", "name": "Ilya Sokolov"}, "created_at": -43200, "can_delete": false}],
+ "automations": [
+  {"key": "rain-watch", "title": "Rain watch", "description": "Warns before heavy rain while the roof is open.", "kind": "recurring", "schedule_spec": "every 6h", "schedule": "כל 6 שעות", "timezone": "Europe/London", "enabled": true, "_next_run_in": 14400},
+  {"key": "quote-check", "title": "Check for new quotes", "description": "Reads the inbox for builders' replies.", "kind": "manual", "schedule_spec": "", "schedule": "", "timezone": "Europe/Berlin", "enabled": true, "next_run_at": null}]},
 
 {"_owner": "@owner", "_workspace": "personal",
  "id": 9, "title": "Garden", "status": "on_track",
@@ -641,11 +645,16 @@ std::optional<QJsonObject> WorkProjects::row(const Project &project, const QStri
     row.insert(u"action_counts"_s, countsOf(actions));
     if (const auto digest = digestOf(row.value(u"updates"_s).toArray()))
         row.insert(u"last_update"_s, *digest);
-    if (!project.members.isEmpty()
-        || std::any_of(invites.cbegin(), invites.cend(),
-            [&](const Invite &invite) { return invite.project == project.id; }))
-        row.insert(u"team"_s, teamOf(*this, project, viewer));
+    if (dress)
+        dress(row, project, viewer);
     return row;
+}
+
+bool WorkProjects::hasTeam(const Project &project) const
+{
+    return !project.members.isEmpty()
+        || std::any_of(invites.cbegin(), invites.cend(),
+            [&](const Invite &invite) { return invite.project == project.id; });
 }
 
 QJsonObject WorkProjects::page(const QString &user, double now)
@@ -673,7 +682,9 @@ QJsonObject WorkProjects::page(const QString &user, double now)
 
 void WorkProjects::seed(const QString &owner, double now)
 {
+    auto kept = std::move(dress);
     *this = WorkProjects();
+    dress = std::move(kept);
     names = {{owner, u"Dana Mizrahi"_s}, {member.toString(), u"Ilya Sokolov"_s}};
     const auto account = [&owner](const QString &named) { return named == u"@owner"_s ? owner : named; };
     workspaces = {{31, owner, personalName.toString()}, {32, owner, u"Side business"_s},
@@ -725,6 +736,14 @@ void workProjectsRoutes(Standin &standin)
         u"webapi/collab/invites/*"_s, [&standin](const Seen &seen) { return answerInvite(standin, seen); });
     workProjectLinksRoutes(standin);
     workProjectTeamRoutes(standin);
+    standin.state<WorkProjects>().dress
+        = [&standin](QJsonObject &row, const Project &project, const QString &viewer) {
+              const WorkProjects &state = standin.state<WorkProjects>();
+              if (state.hasTeam(project))
+                  row.insert(u"team"_s, teamOf(standin, project, viewer));
+              if (row.contains(u"knowledge"_s))
+                  row.insert(u"knowledge"_s, knowledgeSeenBy(project, viewer));
+          };
 }
 
 } // namespace standin

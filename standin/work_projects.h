@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include "standin/standin.h"
@@ -79,6 +80,11 @@ struct WorkProjects
     QString nameOf(const QString &account) const { return names.value(account, account); }
     // {username, name} of an account, as the service names people.
     QJsonObject person(const QString &account) const;
+    // Shared with someone, or someone invited into it: its row carries a team.
+    bool hasTeam(const Project &project) const;
+    // Fills in what other parts of the stand-in keep of a row as `viewer` sees it (its team, its
+    // knowledge); set when the routes are registered and kept across seeding.
+    std::function<void(QJsonObject &row, const Project &project, const QString &viewer)> dress;
 
     // The demo of the account's owner and "member", dated from `now`: owner's projects over two
     // workspaces and the member's shared one, archived, overdue, stalled and busy ones, and one

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSet>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "core/open_address.h"
 #include "kit/directed_layout.h"
 #include "kit/ink.h"
+#include "kit/project_table.h"
 #include "kit/skins.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -933,8 +935,13 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
                 }});
         }
     }
-    if (!g.text.isEmpty())
+    if (!g.text.isEmpty()) {
         out.append({QString(), plainOf(*s.text), QAccessible::StaticText, at(g.text), {}});
+        for (const DirectedLayout::TableRegion &table : row->text.tables(g.text.width())) {
+            out.append({table.identifier, table.spoken, QAccessible::Table,
+                at(table.rect.toAlignedRect().translated(g.text.topLeft())), {}});
+        }
+    }
     for (size_t i = 0; i < row->videos.size() && i < g.videos.size(); ++i) {
         QPointer<VideoCard> card = row->videos[i].get();
         const QString video = card->videoID();
@@ -1288,6 +1295,27 @@ bool BubbleDelegate::resting(const QString &id) const
     return found != m_resting.cend() && found->space(textSize()).has_value();
 }
 
+bool BubbleDelegate::scrollTable(const QWheelEvent &wheel)
+{
+    // A sideways turn over a table too wide for its bubble moves the table; anything else is the
+    // list's to scroll.
+    const std::optional<qreal> dx = ProjectTable::sideways(wheel);
+    const QPoint point = wheel.position().toPoint();
+    const QModelIndex index = m_view->indexAt(point);
+    if (!dx || !index.isValid() || kindOf(index) != ChatListModel::Kind::Message)
+        return false;
+    Row *row = rowOf(index);
+    if (!row)
+        return false;
+    const QRect rowRect = m_view->visualRect(index);
+    const QRect textRect = geometryOf(*row, rowRect.width()).text.translated(rowRect.topLeft());
+    if (!textRect.contains(point)
+        || !row->text.scrollAt(QPointF(point - textRect.topLeft()), textRect.width(), *dx))
+        return false;
+    redrawRow(row->id);
+    return true;
+}
+
 QString BubbleDelegate::selectedText() const
 {
     if (!m_selection || m_selection->anchor == m_selection->cursor)
@@ -1352,6 +1380,8 @@ bool BubbleDelegate::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != m_view->viewport())
         return false;
+    if (event->type() == QEvent::Wheel)
+        return scrollTable(*static_cast<QWheelEvent *>(event));
     switch (event->type()) {
     case QEvent::ContextMenu: {
         const auto *menu = static_cast<QContextMenuEvent *>(event);

@@ -17,6 +17,7 @@
 class ChatListModel;
 class ChatStore;
 class QListView;
+class QWheelEvent;
 class ReadingHold;
 class ThinkingBubble;
 class VoiceBar;
@@ -114,6 +115,8 @@ private:
     // Opens the bar over the row the player serves and closes the others; rows whose bar comes or
     // goes are measured again.
     void syncBars() const;
+    // Scrolls the table under the wheel sideways; false when there is none or it did not move.
+    bool scrollTable(const QWheelEvent &wheel);
 
     QListView *m_view;
     QPointer<ChatListModel> m_model;

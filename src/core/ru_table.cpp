@@ -765,12 +765,6 @@ constexpr Pair pairs[] = {
     {u"own accounts", u"собственные аккаунты"},
     {u"runs every seat", u"обслуживает все места"},
     {u"the system account", u"системный аккаунт"},
-    // project notes, people and groups
-    {u"Details", u"Детали"},
-    // project automations
-    {u"Saved", u"Сохранено"},
-    // project team and knowledge
-    {u"Team", u"Команда"},
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "core/bidi.h"
 #include "core/markup.h"
 #include "core/text_size_memo.h"
+#include "kit/project_table.h"
 #include "kit/skins.h"
 
 using namespace Qt::StringLiterals;
@@ -25,9 +26,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qreal pieceGap = 10; // between a text and a table, as the chat bubble stacks them
-constexpr qreal cellPaddingX = 6;
-constexpr qreal cellPaddingY = 3;
 constexpr qreal unbounded = 1e7; // the line width of an ideal-size measurement
+// A table stretches to the whole width offered to it, so it asks for as much as there is.
+constexpr qreal tableIdealWidth = 1e5;
 
 // One line of a block, laid out on its own so that its mark decides its direction.
 struct Paragraph
@@ -42,20 +43,6 @@ struct TextPart
 {
     QList<Paragraph> paragraphs;
     bool alignRtl = false; // the edge its lines align to
-};
-
-struct Cell
-{
-    Markup::Styled text;
-    bool rtl = false;
-    qsizetype start = 0;
-};
-
-struct TablePart
-{
-    QList<QList<Cell>> rows; // the head first
-    qsizetype columns = 0;
-    bool rtl = false;
 };
 
 QList<Markup::Run> runsWithin(const QList<Markup::Run> &runs, qsizetype start, qsizetype end)
@@ -113,26 +100,16 @@ QString withCodeSpans(const QString &cell)
     return out.replace(span, u"<code>\\1</code>"_s);
 }
 
-TablePart tableOf(const Markup::Piece &piece)
+// The chat's table: its cells show backquoted spans as code, and it lays out right to left when
+// all its cell texts together lean that way.
+std::unique_ptr<ProjectTable> tableOf(const Markup::Piece &piece)
 {
-    TablePart table;
-    table.columns = piece.head.size();
-    const QList<QStringList> rows = QList<QStringList> {piece.head} + piece.rows;
-    QStringList all;
-    for (const QStringList &row : rows)
+    auto table
+        = std::make_unique<ProjectTable>(piece.head, piece.rows, DirectedLayout::tableCell, u"chat.table"_s);
+    QStringList all {piece.head.join(u' ')};
+    for (const QStringList &row : piece.rows)
         all.append(row.join(u' '));
-    table.rtl = Markup::lean(all.join(u' ')).value_or(false);
-    for (const QStringList &row : rows) {
-        QList<Cell> cells;
-        for (const QString &cell : row) {
-            Markup::Styled styled = Markup::attributed(withCodeSpans(cell));
-            // The shown characters decide a cell's direction: the letters of a tag or of a
-            // link's address are not the cell's words.
-            const bool rtl = Markup::lean(styled.text).value_or(table.rtl);
-            cells.append(Cell {std::move(styled), rtl});
-        }
-        table.rows.append(cells);
-    }
+    table->setDirection(Markup::lean(all.join(u' ')).value_or(false) ? Qt::RightToLeft : Qt::LeftToRight);
     return table;
 }
 
@@ -206,7 +183,6 @@ struct Source
     qsizetype start = 0; // its first character among the selectable ones
     bool rtl = false;
     bool alignRtl = false;
-    bool head = false; // a table's head row, in bold
 };
 
 // One slice of a paragraph or cell as placed at one width. Its lines are laid out again only
@@ -232,23 +208,19 @@ struct Unit
 struct Setting
 {
     QFont font;
-    QFont headFont;
     std::optional<int> lineLimit;
     QColor linkColour; // invalid while measuring: colour changes no size
 };
 
 Setting settingOf(const QFont &font, std::optional<int> lineLimit, const QColor &linkColour = {})
 {
-    QFont headFont = font;
-    headFont.setBold(true);
-    return {font, headFont, lineLimit, linkColour};
+    return {font, lineLimit, linkColour};
 }
 
 std::unique_ptr<QTextLayout> sliceLayout(const Source &source, qsizetype from, qsizetype span,
     QTextOption::WrapMode wrap, const Setting &setting, bool keep)
 {
-    auto layout = std::make_unique<QTextLayout>(
-        source.text->mid(from, span), source.head ? setting.headFont : setting.font);
+    auto layout = std::make_unique<QTextLayout>(source.text->mid(from, span), setting.font);
     layout->setFormats(formatsOf(runsWithin(*source.runs, from, from + span), setting.linkColour));
     QTextOption option;
     option.setTextDirection(source.rtl ? Qt::RightToLeft : Qt::LeftToRight);
@@ -377,88 +349,6 @@ QSizeF layOutText(const TextPart &part, const Setting &setting, qreal top, std::
     return {widest, height};
 }
 
-struct Grid
-{
-    std::vector<QRectF> *cells = nullptr;
-    std::vector<QRectF> *heads = nullptr;
-};
-
-QSizeF layOutTable(const TablePart &table, const Setting &setting, qreal top, std::optional<qreal> width,
-    std::vector<Unit> *units, Grid grid = {})
-{
-    if (table.columns == 0)
-        return {};
-    constexpr int everyLine = std::numeric_limits<int>::max() - 1;
-    const auto sourceOf = [&](qsizetype r, qsizetype c) {
-        const Cell &cell = table.rows[r][c];
-        return Source {&cell.text.text, &cell.text.runs, cell.start, cell.rtl, table.rtl, r == 0};
-    };
-
-    QList<qreal> natural(table.columns, 0);
-    for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        for (qsizetype c = 0; c < table.columns; ++c) {
-            const QSizeF size = layOut(sourceOf(r, c), setting, Box {}, everyLine, nullptr);
-            natural[c] = std::max(natural[c], size.width() + 2 * cellPaddingX);
-        }
-    }
-    qreal total = std::accumulate(natural.cbegin(), natural.cend(), qreal(0));
-    QList<qreal> widths = natural;
-    if (width && total > *width) {
-        // Columns that fit in an even share keep their natural width; the columns too wide for
-        // it share what is left evenly and wrap their cells, down to a floor of one wide letter.
-        // Past that the table grows wider than the width rather than stacking letters.
-        QList<bool> open(table.columns, true);
-        qreal left = *width;
-        qsizetype openCount = table.columns;
-        bool settled = false;
-        while (!settled && openCount > 0) {
-            settled = true;
-            const qreal share = left / openCount;
-            for (qsizetype c = 0; c < table.columns; ++c) {
-                if (open[c] && natural[c] <= share) {
-                    open[c] = false;
-                    left -= natural[c];
-                    --openCount;
-                    settled = false;
-                }
-            }
-        }
-        const qreal floor = 2 * cellPaddingX + QFontMetricsF(setting.font).horizontalAdvance(u'M');
-        for (qsizetype c = 0; c < table.columns; ++c) {
-            if (open[c])
-                widths[c] = std::max(floor, left / openCount);
-        }
-        total = std::accumulate(widths.cbegin(), widths.cend(), qreal(0));
-    }
-    // The table stands at its leading edge: columns run from the right in a right-to-left table.
-    const qreal edge = table.rtl ? width.value_or(total) : 0;
-    qreal y = top;
-    for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        qreal rowHeight = 0;
-        qreal x = edge;
-        for (qsizetype c = 0; c < table.columns; ++c) {
-            const qreal cellX = table.rtl ? x - widths[c] : x;
-            const Box box {cellX + cellPaddingX, y + cellPaddingY, widths[c] - 2 * cellPaddingX, cellX,
-                cellX + widths[c]};
-            const QSizeF size = layOut(sourceOf(r, c), setting, box, everyLine, units);
-            rowHeight = std::max(rowHeight, size.height() + 2 * cellPaddingY);
-            x = table.rtl ? x - widths[c] : x + widths[c];
-        }
-        if (grid.cells) {
-            qreal cellX = edge;
-            for (qsizetype c = 0; c < table.columns; ++c) {
-                const qreal left = table.rtl ? cellX - widths[c] : cellX;
-                grid.cells->push_back(QRectF(left, y, widths[c], rowHeight));
-                cellX = table.rtl ? cellX - widths[c] : cellX + widths[c];
-            }
-            if (r == 0 && grid.heads)
-                grid.heads->push_back(QRectF(table.rtl ? edge - total : 0, y, total, rowHeight));
-        }
-        y += rowHeight;
-    }
-    return {total, y - top};
-}
-
 // The shortest distance from a point to a rectangle, 0 inside it.
 qreal distance(QPointF point, const QRectF &box)
 {
@@ -497,8 +387,9 @@ struct DirectedLayout::Content
 {
     struct Part
     {
-        std::variant<TextPart, TablePart> shape;
+        std::variant<TextPart, std::unique_ptr<ProjectTable>> shape;
         int piece = 0;
+        qsizetype start = 0; // a table's first character among the selectable ones
         QString memoText;
         int block = 0;
         std::optional<TextSizeMemo> memo;
@@ -515,8 +406,13 @@ struct DirectedLayout::Laid
     qreal height = 0;
     std::vector<QSizeF> sizes; // of each part
     std::vector<Unit> units;
-    std::vector<QRectF> cells;
-    std::vector<QRectF> heads;
+    struct Table
+    {
+        ProjectTable *table = nullptr;
+        QRectF box;
+        qsizetype start = 0;
+    };
+    std::vector<Table> tables;
 };
 
 DirectedLayout::DirectedLayout()
@@ -575,12 +471,10 @@ void DirectedLayout::rebuild()
     int pieceIndex = 0;
     for (const Markup::Piece &piece : Markup::pieces(m_raw)) {
         if (piece.kind == Markup::Piece::Kind::Table) {
-            TablePart table = tableOf(piece);
-            for (QList<Cell> &row : table.rows) {
-                for (Cell &cell : row)
-                    place(cell.start, cell.text.text);
-            }
-            content->parts.push_back({std::move(table), pieceIndex, tableKey(piece), 0, std::nullopt});
+            std::unique_ptr<ProjectTable> table = tableOf(piece);
+            qsizetype start = 0;
+            place(start, table->selectable());
+            content->parts.push_back({std::move(table), pieceIndex, start, tableKey(piece), 0, std::nullopt});
         } else {
             const QList<Markup::Block> blocks = Markup::blocks(piece.text);
             QList<TextPart> parts;
@@ -597,7 +491,8 @@ void DirectedLayout::rebuild()
             for (qsizetype i = 0; i < parts.size(); ++i) {
                 for (Paragraph &paragraph : parts[i].paragraphs)
                     place(paragraph.start, paragraph.text);
-                content->parts.push_back({std::move(parts[i]), pieceIndex, piece.text, int(i), std::nullopt});
+                content->parts.push_back(
+                    {std::move(parts[i]), pieceIndex, 0, piece.text, int(i), std::nullopt});
             }
         }
         ++pieceIndex;
@@ -660,7 +555,7 @@ qreal DirectedLayout::idealWidth() const
         const QSizeF ideal = part.memo->sizeThatFits(std::nullopt, std::nullopt, [&] {
             if (const auto *text = std::get_if<TextPart>(&part.shape))
                 return layOutText(*text, setting, 0, std::nullopt, nullptr);
-            return layOutTable(std::get<TablePart>(part.shape), setting, 0, std::nullopt, nullptr);
+            return QSizeF(tableIdealWidth, 0);
         });
         widest = std::max(widest, ideal.width());
     }
@@ -689,10 +584,15 @@ const DirectedLayout::Laid &DirectedLayout::laid(int width) const
             if (piece >= 0 && part.piece != piece)
                 top += pieceGap;
             piece = part.piece;
-            const QSizeF size = std::holds_alternative<TextPart>(part.shape)
-                ? layOutText(std::get<TextPart>(part.shape), laid->setting, top, qreal(width), &laid->units)
-                : layOutTable(std::get<TablePart>(part.shape), laid->setting, top, qreal(width), &laid->units,
-                    Grid {&laid->cells, &laid->heads});
+            QSizeF size;
+            if (const auto *text = std::get_if<TextPart>(&part.shape)) {
+                size = layOutText(*text, laid->setting, top, qreal(width), &laid->units);
+            } else {
+                ProjectTable &table = *std::get<std::unique_ptr<ProjectTable>>(part.shape);
+                table.setWidth(width);
+                size = QSizeF(table.available(), table.height());
+                laid->tables.push_back({&table, QRectF(QPointF(0, top), size), part.start});
+            }
             laid->sizes.push_back(size);
             top += size.height();
         }
@@ -710,23 +610,23 @@ void DirectedLayout::paint(QPainter &painter, QPointF origin, int width, const Q
     painter.translate(origin);
     const QRectF area = visibleArea(painter);
     const auto inSight = [&](const QRectF &box) { return area.isNull() || box.intersects(area); };
-    const Skin &skin = Skins::current();
-    for (const QRectF &head : drawn.heads) {
-        if (inSight(head))
-            painter.fillRect(head, skin.raised.resolve());
-    }
-    painter.setPen(skin.line.resolve());
-    for (const QRectF &cell : drawn.cells) {
-        if (inSight(cell))
-            painter.drawRect(cell.adjusted(0, 0, -1, -1));
-    }
-    painter.setPen(text);
     qsizetype from = 0;
     qsizetype to = 0;
     if (selection) {
         from = std::min(selection->from, selection->to);
         to = std::max(selection->from, selection->to);
     }
+    for (const Laid::Table &placed : drawn.tables) {
+        if (!inSight(placed.box))
+            continue;
+        std::optional<ProjectTable::Selection> inTable;
+        if (selection) {
+            inTable = ProjectTable::Selection {int(from - placed.start), int(to - placed.start),
+                selection->background, selection->foreground};
+        }
+        placed.table->paint(painter, placed.box.topLeft(), inTable);
+    }
+    painter.setPen(text);
     for (const Unit &unit : drawn.units) {
         if (!inSight(unit.bounds))
             continue;
@@ -750,6 +650,10 @@ void DirectedLayout::paint(QPainter &painter, QPointF origin, int width, const Q
 QUrl DirectedLayout::linkAt(QPointF point, int width) const
 {
     const Laid &laid = this->laid(width);
+    for (const Laid::Table &placed : laid.tables) {
+        if (placed.box.contains(point))
+            return placed.table->linkAt(point - placed.box.topLeft());
+    }
     for (const Unit &unit : laid.units) {
         if (!unit.bounds.contains(point))
             continue;
@@ -788,6 +692,18 @@ int DirectedLayout::positionAt(QPointF point, int width) const
                 break;
         }
     }
+    const Laid::Table *nearestTable = nullptr;
+    for (const Laid::Table &placed : laid.tables) {
+        const qreal d = distance(point, placed.box);
+        if (d < best) {
+            best = d;
+            nearestTable = &placed;
+        }
+    }
+    if (nearestTable) {
+        return int(
+            nearestTable->start + nearestTable->table->positionAt(point - nearestTable->box.topLeft()));
+    }
     if (!nearest)
         return 0;
     const QTextLayout &layout = layoutOf(*nearest, laid.setting);
@@ -825,4 +741,32 @@ QString DirectedLayout::selectedText(int from, int to) const
 void DirectedLayout::release() const
 {
     m_laid.reset();
+    if (!m_content)
+        return;
+    for (const Content::Part &part : m_content->parts) {
+        if (const auto *table = std::get_if<std::unique_ptr<ProjectTable>>(&part.shape))
+            (*table)->release();
+    }
+}
+
+bool DirectedLayout::scrollAt(QPointF point, int width, qreal dx)
+{
+    for (const Laid::Table &placed : laid(width).tables) {
+        if (placed.box.contains(point))
+            return placed.table->scrollBy(dx);
+    }
+    return false;
+}
+
+QList<DirectedLayout::TableRegion> DirectedLayout::tables(int width) const
+{
+    QList<TableRegion> out;
+    for (const Laid::Table &placed : laid(width).tables)
+        out.append({placed.table->identifier(), placed.box, placed.table->spoken()});
+    return out;
+}
+
+Markup::Styled DirectedLayout::tableCell(const QString &cell)
+{
+    return Markup::attributed(withCodeSpans(cell));
 }

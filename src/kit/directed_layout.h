@@ -2,19 +2,24 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
 #include <optional>
 
+#include "core/markup.h"
+
 class QPainter;
 
 // The layout behind DirectedText and the chat's painted message text: a marked-up text cut into
 // text runs and pipe tables, each run of lines of one direction laid out in its own direction and
-// aligned to its own leading edge, each table drawn as a grid of fitted columns laid out in the
-// direction of its cells. Sizes go through TextSizeMemo, so a text measured once at a width is
+// aligned to its own leading edge, each table a ProjectTable ("chat.table") fitted to the width,
+// scrolling sideways when its columns cannot fit, and laid out right to left when its cells lean
+// that way. Sizes go through TextSizeMemo, so a text measured once at a width is
 // not measured again while lists scroll; the lines themselves are laid out only for painting and
 // hit-testing, and kept for the last width until released. Main thread (fonts).
 class DirectedLayout
@@ -37,7 +42,7 @@ public:
     // Nothing to draw (no piece, or only white space).
     bool isEmpty() const;
     int heightForWidth(int width) const;
-    // The widest piece laid out without wrapping.
+    // The widest piece laid out without wrapping; a table asks for all the width there is.
     qreal idealWidth() const;
 
     // A span of the selectable characters, as positions of positionAt.
@@ -60,6 +65,22 @@ public:
     int positionAt(QPointF point, int width) const;
     // The characters between two positions, in order, paragraphs and cells joined by line feeds.
     QString selectedText(int from, int to) const;
+
+    // Scrolls the table under a point at `width` sideways by `dx` (see ProjectTable::scrollBy);
+    // false when no table is there or it did not move.
+    bool scrollAt(QPointF point, int width, qreal dx);
+
+    // Where each table stands at `width`, for screen readers.
+    struct TableRegion
+    {
+        QString identifier;
+        QRectF rect;
+        QString spoken; // cells by tabs, rows by line feeds
+    };
+    QList<TableRegion> tables(int width) const;
+
+    // What a chat table's cell shows: backquoted spans as code, then the light markup.
+    static Markup::Styled tableCell(const QString &cell);
 
     // Drops the laid-out lines (sizes stay in the memo); the next paint lays out again.
     void release() const;

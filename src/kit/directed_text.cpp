@@ -4,12 +4,14 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "core/open_address.h"
+#include "kit/project_table.h"
 #include "kit/skins.h"
 
 namespace {
@@ -140,4 +142,15 @@ void DirectedText::leaveEvent(QEvent *event)
 {
     unsetCursor();
     QWidget::leaveEvent(event);
+}
+
+void DirectedText::wheelEvent(QWheelEvent *event)
+{
+    const std::optional<qreal> dx = ProjectTable::sideways(*event);
+    if (dx && m_layout.scrollAt(event->position(), width(), *dx)) {
+        update();
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event); // the page around it scrolls
 }

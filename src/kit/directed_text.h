@@ -12,8 +12,9 @@
 
 // Draws a marked-up text whose lines may run in different directions: each run of lines of one
 // direction is laid out in its own direction and aligned to its own leading edge, and each pipe
-// table is drawn as a grid. Measurements go through TextSizeMemo, so a text measured once at a
-// width is not measured again while lists scroll. A click on a link hands it to openAddress.
+// table is drawn as a fitted grid that a sideways wheel scrolls when its columns cannot fit.
+// Measurements go through TextSizeMemo, so a text measured once at a width is not measured again
+// while lists scroll. A click on a link hands it to openAddress.
 class DirectedText : public QWidget
 {
     Q_OBJECT
@@ -50,6 +51,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void relayout();

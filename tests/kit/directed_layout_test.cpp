@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -184,11 +185,10 @@ TEST_P(DirectedLayoutCode, BackquotedSpanInACellIsCode)
 {
     const DirectedLayout layout(oneCellTable(GetParam().cell));
     EXPECT_EQ(all(layout), u"h\n"_s + GetParam().shown);
-    // Narrow letters are as wide as any other in the monospaced face.
-    const DirectedLayout plain(oneCellTable(GetParam().shown));
-    if (GetParam().code) {
-        EXPECT_GT(layout.idealWidth(), plain.idealWidth() + 5);
-    }
+    const Markup::Styled cell = DirectedLayout::tableCell(GetParam().cell);
+    const bool code = std::any_of(cell.runs.cbegin(), cell.runs.cend(),
+        [](const Markup::Run &run) { return run.intents.testFlag(Markup::Intent::Code); });
+    EXPECT_EQ(code, GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DirectedLayoutCode,
@@ -380,7 +380,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, DirectedLayoutHostile,
         HostileCase {"megabyteOfWords", u"word "_s.repeated(1 << 18)},
         HostileCase {"halfMegabyteBothDirections", u"שלום abc "_s.repeated(1 << 16)},
         HostileCase {"megabyteOfLinks", u"https://a.example/x "_s.repeated(1 << 16)},
-        HostileCase {"twoHundredColumns", wideTable(200)}),
+        HostileCase {"twoHundredColumns", wideTable(200)},
+        HostileCase {
+            "megabyteCell", u"| a | b |\n|---|---|\n| x | "_s + u"word "_s.repeated(1 << 18) + u" |"_s},
+        HostileCase {"megabyteCellWithoutABreak",
+            u"| a | b |\n|---|---|\n| x | "_s + u"x"_s.repeated(1 << 20) + u" |"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // Words of many lengths, the same every run.
@@ -450,17 +454,26 @@ TEST(DirectedLayout, LongTextIsLaidOutOncePerWidth)
     EXPECT_LT(painted * 5, cold);
 }
 
-TEST(DirectedLayout, ManyColumnsKeepAFloorAndRunPastTheWidth)
+TEST(DirectedLayout, ManyColumnsScrollSidewaysInsteadOfSqueezing)
 {
-    const DirectedLayout layout(wideTable(200));
+    DirectedLayout layout(wideTable(200));
     const QString shown = all(layout);
     const int lastHead = int(shown.indexOf(u"column 199"_s));
-    const qreal y = lineHeight() / 2.0 + 3;
+    const QPointF rightEdge(290, 15);
     // Squeezed into the width, the last column would stand at its edge.
-    EXPECT_LT(layout.positionAt(QPointF(299, y), 300), shown.indexOf(u"column 50"_s));
-    EXPECT_GE(layout.positionAt(QPointF(1e6, y), 300), lastHead);
-    // A cell narrower than its words wraps them, a letter a line at worst.
-    EXPECT_LT(layout.heightForWidth(300), 2 * 14 * lineHeight());
+    EXPECT_LT(layout.positionAt(rightEdge, 300), shown.indexOf(u"column 5"_s));
+    // Columns keep their widths: a head and a row of one line each, whatever the count.
+    EXPECT_LT(layout.heightForWidth(300), 8 * lineHeight());
+    const QList<DirectedLayout::TableRegion> tables = layout.tables(300);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables[0].identifier, u"chat.table"_s);
+    EXPECT_EQ(tables[0].rect.width(), 300);
+    // A plain text beside no table does not scroll; the table scrolls to its far end.
+    EXPECT_FALSE(layout.scrollAt(QPointF(150, tables[0].rect.bottom() + 50), 300, 100));
+    EXPECT_TRUE(layout.scrollAt(rightEdge, 300, 1e9));
+    EXPECT_GE(layout.positionAt(rightEdge, 300), lastHead);
+    // The scroll is the table's own: a new layout at another width keeps it within range.
+    EXPECT_GE(layout.positionAt(QPointF(390, 15), 400), lastHead);
 }
 
 } // namespace

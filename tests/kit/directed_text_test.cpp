@@ -131,9 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, DirectedTextEdge,
         EdgeCase {"hebrewBlockOfTwo",
             u"Intro [one](https://a.example) text\nשלום [עולם](https://b.example) רב"_s,
             u"https://b.example"_s, true},
-        EdgeCase {"englishTable", u"| name | site |\n|---|---|\n| Dana | [home](https://a.example) |"_s,
+        // A table fills the width: its first column, which holds the link, stands at its leading edge.
+        EdgeCase {"englishTable", u"| site | name |\n|---|---|\n| [home](https://a.example) | Dana |"_s,
             u"https://a.example"_s, false},
-        EdgeCase {"hebrewTableStandsRight", u"| שם | אתר |\n|---|---|\n| דנה | [בית](https://a.example) |"_s,
+        EdgeCase {"hebrewTableStandsRight", u"| אתר | שם |\n|---|---|\n| [בית](https://a.example) | דנה |"_s,
             u"https://a.example"_s, true}),
     [](const auto &row) { return std::string(row.param.name); });
 

@@ -1,0 +1,50 @@
+#include "core/qv_date.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// ASCII digits only: \d would take other scripts' digits too.
+const QRegularExpression &form()
+{
+    static const QRegularExpression pattern(
+        u"^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?(Z|([+-])([0-9]{2}):([0-9]{2}))$"_s);
+    return pattern;
+}
+
+int number(const QRegularExpressionMatch &match, int group)
+{
+    return match.capturedView(group).toInt();
+}
+
+} // namespace
+
+std::optional<QDateTime> QVDate::parse(const QString &text)
+{
+    const QRegularExpressionMatch match = form().match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(number(match, 1), number(match, 2), number(match, 3));
+    const int hours = number(match, 4);
+    const int minutes = number(match, 5);
+    const int seconds = number(match, 6);
+    if (!date.isValid() || hours > 23 || minutes > 59 || seconds > 59)
+        return std::nullopt;
+    // Milliseconds are all a QDateTime holds; further digits are cut, not rounded into the next second.
+    const int millis = match.capturedView(7).isEmpty() ? 0 : (match.captured(7) + u"00"_s).left(3).toInt();
+    int offset = 0;
+    if (match.capturedView(8) != u"Z") {
+        const int offsetHours = number(match, 10);
+        const int offsetMinutes = number(match, 11);
+        if (offsetHours > 23 || offsetMinutes > 59)
+            return std::nullopt;
+        offset = (offsetHours * 60 + offsetMinutes) * 60 * (match.capturedView(9) == u"-" ? -1 : 1);
+    }
+    const QDateTime at(date, QTime(hours, minutes, seconds, millis), QTimeZone(offset));
+    if (!at.isValid())
+        return std::nullopt;
+    return at.toUTC();
+}

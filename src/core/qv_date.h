@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// ISO-8601 internet date-times as the service writes them.
+namespace QVDate {
+
+// "2026-03-01T09:30:00Z" or "2026-03-01T09:30:00.250+02:00": a full date, "T", hours, minutes and
+// seconds, an optional fraction, and "Z" or an offset. Anything else, a time without a zone among
+// them, is none: guessing a zone would move the instant by hours. The instant comes back in UTC.
+std::optional<QDateTime> parse(const QString &text);
+
+} // namespace QVDate
