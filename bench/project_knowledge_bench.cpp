@@ -1,8 +1,5 @@
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QScrollArea>
-#include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -10,13 +7,10 @@
 #include <iostream>
 #include <vector>
 
-#include "core/app_paths.h"
 #include "core/decode.h"
-#include "core/defaults.h"
-#include "kit/page_stack.h"
 #include "work/project_knowledge_card.h"
 #include "work/project_records.h"
-#include "bench/paint_watch.h"
+#include "bench/project_block_paint.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,42 +46,15 @@ ProjectRow knowledgeProject(int entries)
 // making to its first paint.
 void BM_ProjectKnowledgeCardToPaint(benchmark::State &state)
 {
-    QTemporaryDir data;
-    AppPaths::setDataForTesting(data.path());
-    Defaults::useFileForTesting(data.path() + u"/defaults.ini"_s);
-    const ProjectRow project = knowledgeProject(200);
-    double slowest = 0;
-    std::vector<double> all;
-    for (auto _ : state) {
-        const auto seconds = secondsToPaint({900, 1100}, u"project.knowledge"_s, [&project](QWidget *root) {
-            auto *scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            auto *column = new QWidget;
-            auto *layout = new QVBoxLayout(column);
-            ProjectPageContext context;
-            context.id = project.id;
-            auto *card = new ProjectKnowledgeCard(context, column);
-            layout->addWidget(card);
-            layout->addStretch(1);
-            card->setProject(project);
-            scroll->setWidget(column);
-            PageStack::of(root)->push(scroll, u"Roof repair"_s, u"knowledge"_s);
-        });
-        if (!seconds) {
-            state.SkipWithError("the knowledge card never painted");
-            break;
-        }
-        slowest = std::max(slowest, *seconds);
-        all.push_back(*seconds);
-        state.SetIterationTime(*seconds);
-    }
+    std::vector<double> rounds = blockRoundsToPaint<ProjectKnowledgeCard>(state, knowledgeProject(200),
+        u"project.knowledge"_s, u"Roof repair"_s, u"knowledge"_s, "knowledge card");
     // The first round also pays for what any first page pays (fonts, styles): the median says
     // what the card itself costs.
-    std::sort(all.begin(), all.end());
-    const double median = all.empty() ? 0 : all[all.size() / 2];
+    std::sort(rounds.begin(), rounds.end());
+    const double slowest = rounds.empty() ? 0 : rounds.back();
+    const double median = rounds.empty() ? 0 : rounds[rounds.size() / 2];
     std::cout << "knowledge card (200 entries): slowest first paint " << int(slowest * 1000) << " ms, median "
               << int(median * 1000) << " ms\n";
-    AppPaths::setDataForTesting({});
 }
 BENCHMARK(BM_ProjectKnowledgeCardToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -1,21 +1,16 @@
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QScrollArea>
-#include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
-#include "core/app_paths.h"
 #include "core/decode.h"
-#include "core/defaults.h"
-#include "kit/page_stack.h"
 #include "work/project_records.h"
 #include "work/project_team_card.h"
-#include "bench/paint_watch.h"
+#include "bench/project_block_paint.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,36 +48,11 @@ ProjectRow teamProject(int mates, int workspaces)
 // to its first paint.
 void BM_ProjectTeamCardToPaint(benchmark::State &state)
 {
-    QTemporaryDir data;
-    AppPaths::setDataForTesting(data.path());
-    Defaults::useFileForTesting(data.path() + u"/defaults.ini"_s);
-    const ProjectRow project = teamProject(500, 40);
-    double slowest = 0;
-    for (auto _ : state) {
-        const auto seconds = secondsToPaint({900, 1100}, u"project.team"_s, [&project](QWidget *root) {
-            auto *scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            auto *column = new QWidget;
-            auto *layout = new QVBoxLayout(column);
-            ProjectPageContext context;
-            context.id = project.id;
-            auto *card = new ProjectTeamCard(context, column);
-            layout->addWidget(card);
-            layout->addStretch(1);
-            card->setProject(project);
-            scroll->setWidget(column);
-            PageStack::of(root)->push(scroll, u"Launch"_s, u"team"_s);
-        });
-        if (!seconds) {
-            state.SkipWithError("the team card never painted");
-            break;
-        }
-        slowest = std::max(slowest, *seconds);
-        state.SetIterationTime(*seconds);
-    }
+    const std::vector<double> rounds = blockRoundsToPaint<ProjectTeamCard>(
+        state, teamProject(500, 40), u"project.team"_s, u"Launch"_s, u"team"_s, "team card");
+    const double slowest = rounds.empty() ? 0 : *std::max_element(rounds.begin(), rounds.end());
     std::cout << "team card (500 teammates over 40 workspaces): slowest first paint " << int(slowest * 1000)
               << " ms\n";
-    AppPaths::setDataForTesting({});
 }
 BENCHMARK(BM_ProjectTeamCardToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

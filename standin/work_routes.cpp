@@ -18,6 +18,7 @@
 #include "standin/work_analytics.h"
 #include "standin/work_board.h"
 #include "standin/work_projects.h"
+#include "standin/work_updates_feed.h"
 #include "standin/work_state.h"
 
 using namespace Qt::StringLiterals;
@@ -415,6 +416,7 @@ void workRoutes(Standin &standin, const Standin::Demo &)
     workBoardRoutes(standin);
     workAnalyticsRoutes(standin);
     workProjectsRoutes(standin);
+    workUpdatesFeedRoutes(standin);
 }
 
 } // namespace standin

@@ -6,7 +6,7 @@
 
 #include "core/bidi.h"
 #include "core/markup_scan.h"
-#include "core/open_address.h"
+#include "core/markup_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,71 +75,13 @@ struct Style
     QUrl link;
 };
 
-// Appends text run by run, folding a run into the one before it when both carry the same style.
-class Builder
+// The markup's own builder: a tag's or a pattern's style goes in as one piece.
+class Builder : public StyledBuilder
 {
 public:
-    void append(QStringView text, Intents intents, const QUrl &link)
-    {
-        if (text.isEmpty())
-            return;
-        if (!m_styled.runs.isEmpty() && m_styled.runs.last().intents == intents
-            && m_styled.runs.last().link == link)
-            m_styled.runs.last().length += text.size();
-        else
-            m_styled.runs.append(Run {m_styled.text.size(), text.size(), intents, link});
-        m_styled.text.append(text);
-    }
+    using StyledBuilder::append;
     void append(QStringView text, const Style &style) { append(text, style.intents, style.link); }
-    void append(QStringView text, const Run &like) { append(text, like.intents, like.link); }
-    Styled take() { return std::move(m_styled); }
-
-private:
-    Styled m_styled;
 };
-
-// The URL of a link target, empty unless it is a web or mail address that parses strictly and
-// that the opening helper would open (a web address without a host, "https:///x", would show as
-// a link that does nothing).
-QUrl address(QStringView target)
-{
-    if (!(target.startsWith(u"http://", Qt::CaseInsensitive)
-            || target.startsWith(u"https://", Qt::CaseInsensitive)
-            || target.startsWith(u"mailto:", Qt::CaseInsensitive)))
-        return {};
-    const QUrl url(target.toString(), QUrl::StrictMode);
-    return canOpenAddress(url) ? url : QUrl();
-}
-
-// A text with every lone surrogate replaced by U+FFFD. JSON escapes can carry lone surrogates,
-// and the pattern engine refuses a subject that is not valid UTF-16 as a whole.
-QString wellFormed(const QString &text)
-{
-    QString out;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar unit = text.at(i);
-        bool lone = false;
-        if (unit.isHighSurrogate()) {
-            if (i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-                if (!out.isNull())
-                    out.append(QStringView(text).sliced(i, 2));
-                ++i;
-                continue;
-            }
-            lone = true;
-        } else if (unit.isLowSurrogate()) {
-            lone = true;
-        }
-        if (lone && out.isNull()) {
-            out.reserve(size);
-            out.append(QStringView(text).first(i));
-        }
-        if (!out.isNull())
-            out.append(lone ? QChar(QChar::ReplacementCharacter) : unit);
-    }
-    return out.isNull() ? text : out;
-}
 
 QString decoded(QStringView text)
 {

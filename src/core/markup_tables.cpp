@@ -5,21 +5,18 @@
 
 #include <algorithm>
 
+#include "core/markup_text.h"
+
 using namespace Qt::StringLiterals;
 
 namespace Markup {
 
 namespace {
 
+// Cells and fences lose plain spaces and tabs at their ends; any other blank is part of them.
 QStringView trimmedOfSpacesAndTabs(QStringView line)
 {
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && (line[start] == u' ' || line[start] == u'\t'))
-        ++start;
-    while (end > start && (line[end - 1] == u' ' || line[end - 1] == u'\t'))
-        --end;
-    return line.sliced(start, end - start);
+    return trimmedBy(line, [](QChar c) { return c == u' ' || c == u'\t'; });
 }
 
 bool isLineBreak(QChar c)
@@ -102,14 +99,9 @@ void flush(QStringList &pending, QList<Piece> &out)
 {
     const QString joined = pending.join(u'\n');
     pending.clear();
-    qsizetype start = 0;
-    qsizetype end = joined.size();
-    while (start < end && isLineBreak(joined[start]))
-        ++start;
-    while (end > start && isLineBreak(joined[end - 1]))
-        --end;
-    if (end > start)
-        out.append(Piece::plain(joined.sliced(start, end - start)));
+    const QStringView text = trimmedBy(joined, isLineBreak);
+    if (!text.isEmpty())
+        out.append(Piece::plain(text.toString()));
 }
 
 } // namespace

@@ -8,33 +8,39 @@
 #include <algorithm>
 #include <array>
 
-#include "core/open_address.h"
+#include "core/markup_text.h"
 
 using namespace Qt::StringLiterals;
 
 namespace ProjectMarkdown {
 
-Block Block::heading(int level, QString text)
+namespace {
+
+Block ofKind(Block::Kind kind, QString text = {})
 {
     Block block;
-    block.kind = Kind::Heading;
-    block.level = level;
+    block.kind = kind;
     block.text = std::move(text);
+    return block;
+}
+
+} // namespace
+
+Block Block::heading(int level, QString text)
+{
+    Block block = ofKind(Kind::Heading, std::move(text));
+    block.level = level;
     return block;
 }
 
 Block Block::paragraph(QString text)
 {
-    Block block;
-    block.kind = Kind::Paragraph;
-    block.text = std::move(text);
-    return block;
+    return ofKind(Kind::Paragraph, std::move(text));
 }
 
 Block Block::list(QList<Item> items, bool ordered)
 {
-    Block block;
-    block.kind = Kind::List;
+    Block block = ofKind(Kind::List);
     block.items = std::move(items);
     block.ordered = ordered;
     return block;
@@ -42,32 +48,24 @@ Block Block::list(QList<Item> items, bool ordered)
 
 Block Block::taskList(QList<ProjectTask> tasks)
 {
-    Block block;
-    block.kind = Kind::Tasks;
+    Block block = ofKind(Kind::Tasks);
     block.tasks = std::move(tasks);
     return block;
 }
 
 Block Block::quote(QString text)
 {
-    Block block;
-    block.kind = Kind::Quote;
-    block.text = std::move(text);
-    return block;
+    return ofKind(Kind::Quote, std::move(text));
 }
 
 Block Block::code(QString text)
 {
-    Block block;
-    block.kind = Kind::Code;
-    block.text = std::move(text);
-    return block;
+    return ofKind(Kind::Code, std::move(text));
 }
 
 Block Block::table(QStringList head, QList<QStringList> rows)
 {
-    Block block;
-    block.kind = Kind::Table;
+    Block block = ofKind(Kind::Table);
     block.head = std::move(head);
     block.rows = std::move(rows);
     return block;
@@ -75,9 +73,7 @@ Block Block::table(QStringList head, QList<QStringList> rows)
 
 Block Block::rule()
 {
-    Block block;
-    block.kind = Kind::Rule;
-    return block;
+    return ofKind(Kind::Rule);
 }
 
 size_t qHash(const Item &item, size_t seed)
@@ -99,14 +95,8 @@ size_t qHash(const Block &block, size_t seed)
 
 QStringView trimmed(QStringView text)
 {
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
+    return Markup::trimmedBy(
+        text, [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
 }
 
 namespace {
@@ -124,30 +114,12 @@ const QRegularExpression &referencePattern()
     return pattern;
 }
 
-bool hasLoneSurrogate(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 bool isReference(QStringView trimmedLine)
 {
     if (!trimmedLine.startsWith(u'['))
         return false;
-    if (!hasLoneSurrogate(trimmedLine))
-        return referencePattern().match(trimmedLine).hasMatch();
     // The engine matches nothing in invalid UTF-16; a lone half reads as any other letter here.
-    QString subject = trimmedLine.toString();
-    for (QChar &c : subject) {
-        if (c.isSurrogate())
-            c = QChar::ReplacementCharacter;
-    }
-    return referencePattern().match(subject).hasMatch();
+    return referencePattern().match(Markup::wellFormed(trimmedLine.toString())).hasMatch();
 }
 
 bool isFence(QStringView trimmedLine)
@@ -258,7 +230,7 @@ class Parser
 {
 public:
     explicit Parser(QStringView text)
-        : m_lines(text.split(u'\n'))
+        : m_lines(Markup::lines(text))
     {
         m_trimmed.reserve(m_lines.size());
         for (const QStringView line : std::as_const(m_lines))
@@ -431,38 +403,6 @@ bool isWhite(char32_t c)
 bool isPunctuation(char32_t c)
 {
     return isAsciiPunctuation(c) || QChar::isPunct(c) || QChar::isSymbol(c);
-}
-
-// Appends text, folding it into the run before when both carry the same style.
-class Builder
-{
-public:
-    void append(QStringView text, Markup::Intents intents, const QUrl &link)
-    {
-        if (text.isEmpty())
-            return;
-        if (!m_styled.runs.isEmpty() && m_styled.runs.last().intents == intents
-            && m_styled.runs.last().link == link)
-            m_styled.runs.last().length += text.size();
-        else
-            m_styled.runs.append(Markup::Run {m_styled.text.size(), text.size(), intents, link});
-        m_styled.text.append(text);
-    }
-    Markup::Styled take() { return std::move(m_styled); }
-
-private:
-    Markup::Styled m_styled;
-};
-
-// A link target that openAddress would open, or nothing: any other scheme stays text.
-QUrl openable(const QString &target)
-{
-    if (!(target.startsWith(u"http://"_s, Qt::CaseInsensitive)
-            || target.startsWith(u"https://"_s, Qt::CaseInsensitive)
-            || target.startsWith(u"mailto:"_s, Qt::CaseInsensitive)))
-        return {};
-    const QUrl url(target, QUrl::StrictMode);
-    return canOpenAddress(url) ? url : QUrl();
 }
 
 // The inline marks in the manner of CommonMark: code spans bind first, then links close at
@@ -737,7 +677,7 @@ private:
             literal(at, at + 1);
             return at + 1;
         }
-        const QUrl url = opener.image ? QUrl() : openable(address);
+        const QUrl url = opener.image ? QUrl() : Markup::address(address);
         if (!opener.image && url.isEmpty()) {
             // Not a link we would open: the brackets and the target show as typed.
             literal(at, end);
@@ -773,7 +713,7 @@ private:
             ++end;
         if (end < m_text.size() && m_text[end] == u'>') {
             const QStringView address = m_text.sliced(at + 1, end - at - 1);
-            const QUrl url = openable(address.toString());
+            const QUrl url = Markup::address(address);
             if (!url.isEmpty()) {
                 const qsizetype node = addNode(address);
                 m_spans.append(Span {node - 1, node + 1, Mark::Link, m_links.size()});
@@ -881,7 +821,7 @@ private:
             if (span.mark == Mark::Link)
                 linkOf[span.open + 1] = span.link;
         }
-        Builder out;
+        Markup::StyledBuilder out;
         std::array<int, 4> open {};
         qsizetype link = -1;
         for (qsizetype i = 0; i < count; ++i) {
@@ -925,11 +865,6 @@ private:
 
 QList<Block> parse(const QString &text)
 {
-    if (text.contains(u"\r\n"_s)) {
-        QString lines = text;
-        lines.replace(u"\r\n"_s, u"\n"_s);
-        return Parser(lines).run();
-    }
     return Parser(text).run();
 }
 

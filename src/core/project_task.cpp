@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/markup_scan.h"
+#include "core/markup_text.h"
 #include "core/project_markdown.h"
 
 using namespace Qt::StringLiterals;
@@ -28,20 +29,6 @@ const QRegularExpression &videoPattern()
         return compiled;
     }();
     return pattern;
-}
-
-// A copy with every lone surrogate replaced by U+FFFD, one unit for one, so that positions stay;
-// the pattern engine matches nothing in a subject that is not valid UTF-16.
-QString wellFormed(QStringView text)
-{
-    QString out = text.toString();
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
-            ++i;
-        else if (out[i].isSurrogate())
-            out[i] = QChar::ReplacementCharacter;
-    }
-    return out;
 }
 
 // The task's patterns, as scans over the positions of the few characters they stop at. As
@@ -215,20 +202,14 @@ bool isEdge(QChar c)
 // The separators an agent writes between a title, its detail and a link, trimmed at both ends.
 QStringView trimmedOfEdges(QStringView text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isEdge(text[start]))
-        ++start;
-    while (end > start && isEdge(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
+    return Markup::trimmedBy(text, isEdge);
 }
 
 std::optional<QString> videoIdOf(QStringView rest)
 {
     if (!rest.contains(mainDomain) && !rest.contains(shortDomain))
         return std::nullopt;
-    const QString subject = wellFormed(rest);
+    const QString subject = Markup::wellFormed(rest.toString());
     const QRegularExpressionMatch match = videoPattern().match(subject);
     if (!match.hasMatch())
         return std::nullopt;

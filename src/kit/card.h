@@ -3,9 +3,10 @@
 #include <QWidget>
 
 class QVBoxLayout;
+class SoftShadow;
 
 // The framed section that pages stack their content in: the skin's panel with a thin border,
-// and a faint shadow by day only (none on a card many screens tall).
+// and a faint shadow by day only.
 class Card : public QWidget
 {
     Q_OBJECT
@@ -18,10 +19,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void restyle();
 
     QVBoxLayout *m_content;
+    SoftShadow *m_shadow;
 };

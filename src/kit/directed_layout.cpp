@@ -1,8 +1,6 @@
 #include "directed_layout.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
@@ -20,6 +18,7 @@
 #include "core/text_size_memo.h"
 #include "kit/project_table.h"
 #include "kit/skins.h"
+#include "kit/text_paint.h"
 
 using namespace Qt::StringLiterals;
 
@@ -122,39 +121,6 @@ QString tableKey(const Markup::Piece &piece)
     return rows.join(QChar(0x1E));
 }
 
-const QString &fixedFamily()
-{
-    static const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    return family;
-}
-
-QList<QTextLayout::FormatRange> formatsOf(const QList<Markup::Run> &runs, const QColor &linkColour)
-{
-    QList<QTextLayout::FormatRange> out;
-    for (const Markup::Run &run : runs) {
-        if (!run.intents && run.link.isEmpty())
-            continue;
-        QTextCharFormat format;
-        if (run.intents.testFlag(Markup::Intent::StronglyEmphasized))
-            format.setFontWeight(QFont::Bold);
-        if (run.intents.testFlag(Markup::Intent::Emphasized))
-            format.setFontItalic(true);
-        if (run.intents.testFlag(Markup::Intent::Code)) {
-            format.setFontFamilies(QStringList {fixedFamily()});
-            format.setFontFixedPitch(true);
-        }
-        if (run.intents.testFlag(Markup::Intent::Strikethrough))
-            format.setFontStrikeOut(true);
-        if (!run.link.isEmpty()) {
-            if (linkColour.isValid())
-                format.setForeground(linkColour);
-            format.setFontUnderline(true);
-        }
-        out.append(QTextLayout::FormatRange {int(run.start), int(run.length), format});
-    }
-    return out;
-}
-
 // A paragraph longer than this is laid out a slice at a time. Qt's line breaking grows faster
 // than the text (a megabyte on one line takes seconds), so each slice is laid out alone and all
 // but its last line are kept; the next slice starts where that line started, so the lines come
@@ -221,7 +187,7 @@ std::unique_ptr<QTextLayout> sliceLayout(const Source &source, qsizetype from, q
     QTextOption::WrapMode wrap, const Setting &setting, bool keep)
 {
     auto layout = std::make_unique<QTextLayout>(source.text->mid(from, span), setting.font);
-    layout->setFormats(formatsOf(runsWithin(*source.runs, from, from + span), setting.linkColour));
+    layout->setFormats(TextPaint::formats(runsWithin(*source.runs, from, from + span), setting.linkColour));
     QTextOption option;
     option.setTextDirection(source.rtl ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment(Qt::AlignAbsolute | (source.alignRtl ? Qt::AlignRight : Qt::AlignLeft));
@@ -347,31 +313,6 @@ QSizeF layOutText(const TextPart &part, const Setting &setting, qreal top, std::
         height += size.height();
     }
     return {widest, height};
-}
-
-// The shortest distance from a point to a rectangle, 0 inside it.
-qreal distance(QPointF point, const QRectF &box)
-{
-    const qreal dx = std::max({box.left() - point.x(), qreal(0), point.x() - box.right()});
-    const qreal dy = std::max({box.top() - point.y(), qreal(0), point.y() - box.bottom()});
-    return std::hypot(dx, dy);
-}
-
-// The part of the painter's surface that can show anything, in its logical coordinates, so
-// that a very long text paints only the lines in sight; null where that cannot be told.
-QRectF visibleArea(const QPainter &painter)
-{
-    QRectF area;
-    if (const QPaintDevice *device = painter.device();
-        device && device->width() > 0 && device->height() > 0) {
-        bool invertible = false;
-        const QTransform back = painter.combinedTransform().inverted(&invertible);
-        if (invertible)
-            area = back.mapRect(QRectF(0, 0, device->width(), device->height()));
-    }
-    if (painter.hasClipping())
-        area = area.isNull() ? painter.clipBoundingRect() : area & painter.clipBoundingRect();
-    return area;
 }
 
 bool isDirectionControl(QChar c)
@@ -608,20 +549,14 @@ void DirectedLayout::paint(QPainter &painter, QPointF origin, int width, const Q
     const Laid &drawn = laid(width);
     painter.save();
     painter.translate(origin);
-    const QRectF area = visibleArea(painter);
+    const QRectF area = TextPaint::visibleArea(painter);
     const auto inSight = [&](const QRectF &box) { return area.isNull() || box.intersects(area); };
-    qsizetype from = 0;
-    qsizetype to = 0;
-    if (selection) {
-        from = std::min(selection->from, selection->to);
-        to = std::max(selection->from, selection->to);
-    }
     for (const Laid::Table &placed : drawn.tables) {
         if (!inSight(placed.box))
             continue;
-        std::optional<ProjectTable::Selection> inTable;
+        std::optional<TextSelection> inTable;
         if (selection) {
-            inTable = ProjectTable::Selection {int(from - placed.start), int(to - placed.start),
+            inTable = TextSelection {int(selection->from - placed.start), int(selection->to - placed.start),
                 selection->background, selection->foreground};
         }
         placed.table->paint(painter, placed.box.topLeft(), inTable);
@@ -630,18 +565,8 @@ void DirectedLayout::paint(QPainter &painter, QPointF origin, int width, const Q
     for (const Unit &unit : drawn.units) {
         if (!inSight(unit.bounds))
             continue;
-        QList<QTextLayout::FormatRange> selections;
-        const qsizetype start = unit.source.start + unit.from;
-        const qsizetype a = std::max(from, start);
-        const qsizetype b = std::min(to, start + unit.kept);
-        if (b > a) {
-            QTextCharFormat format;
-            if (selection->background.isValid())
-                format.setBackground(selection->background);
-            if (selection->foreground.isValid())
-                format.setForeground(selection->foreground);
-            selections.append(QTextLayout::FormatRange {int(a - start), int(b - a), format});
-        }
+        const QList<QTextLayout::FormatRange> selections
+            = TextPaint::selected(selection, unit.source.start + unit.from, unit.kept);
         layoutOf(unit, drawn.setting).draw(&painter, QPointF(), selections, area);
     }
     painter.restore();
@@ -657,21 +582,16 @@ QUrl DirectedLayout::linkAt(QPointF point, int width) const
     for (const Unit &unit : laid.units) {
         if (!unit.bounds.contains(point))
             continue;
-        const QTextLayout &layout = layoutOf(unit, laid.setting);
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            const QRectF box = line.naturalTextRect();
-            if (point.y() < box.top() || point.y() >= box.bottom() || point.x() < box.left()
-                || point.x() >= box.right())
-                continue;
-            const qsizetype at = unit.from + line.xToCursor(point.x(), QTextLine::CursorOnCharacter);
-            const QList<Markup::Run> &runs = *unit.source.runs;
-            const auto run = std::upper_bound(runs.cbegin(), runs.cend(), at,
-                [](qsizetype position, const Markup::Run &candidate) { return position < candidate.start; });
-            if (run != runs.cbegin() && at < std::prev(run)->start + std::prev(run)->length)
-                return std::prev(run)->link;
-            return {};
-        }
+        const std::optional<int> cursor = TextPaint::characterAt(layoutOf(unit, laid.setting), point);
+        if (!cursor)
+            continue;
+        const qsizetype at = unit.from + *cursor;
+        const QList<Markup::Run> &runs = *unit.source.runs;
+        const auto run = std::upper_bound(runs.cbegin(), runs.cend(), at,
+            [](qsizetype position, const Markup::Run &candidate) { return position < candidate.start; });
+        if (run != runs.cbegin() && at < std::prev(run)->start + std::prev(run)->length)
+            return std::prev(run)->link;
+        return {};
     }
     return {};
 }
@@ -684,7 +604,8 @@ int DirectedLayout::positionAt(QPointF point, int width) const
     const Unit *nearest = nullptr;
     qreal best = std::numeric_limits<qreal>::max();
     for (const Unit &unit : laid.units) {
-        const qreal d = distance(point, QRectF(unit.left, unit.top, unit.right - unit.left, unit.height));
+        const qreal d
+            = TextPaint::distance(point, QRectF(unit.left, unit.top, unit.right - unit.left, unit.height));
         if (d < best) {
             best = d;
             nearest = &unit;
@@ -694,7 +615,7 @@ int DirectedLayout::positionAt(QPointF point, int width) const
     }
     const Laid::Table *nearestTable = nullptr;
     for (const Laid::Table &placed : laid.tables) {
-        const qreal d = distance(point, placed.box);
+        const qreal d = TextPaint::distance(point, placed.box);
         if (d < best) {
             best = d;
             nearestTable = &placed;
@@ -706,18 +627,8 @@ int DirectedLayout::positionAt(QPointF point, int width) const
     }
     if (!nearest)
         return 0;
-    const QTextLayout &layout = layoutOf(*nearest, laid.setting);
-    std::optional<QTextLine> closest;
-    best = std::numeric_limits<qreal>::max();
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        const qreal d
-            = distance(point, QRectF(nearest->left, line.y(), nearest->right - nearest->left, line.height()));
-        if (d < best) {
-            best = d;
-            closest = line;
-        }
-    }
+    const std::optional<QTextLine> closest = TextPaint::nearestLine(
+        layoutOf(*nearest, laid.setting), point, nearest->left, nearest->right - nearest->left);
     if (!closest)
         return int(nearest->source.start + nearest->from);
     const int cursor = closest->xToCursor(point.x(), QTextLine::CursorBetweenCharacters);

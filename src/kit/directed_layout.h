@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/markup.h"
+#include "kit/text_paint.h"
 
 class QPainter;
 
@@ -45,14 +46,7 @@ public:
     // The widest piece laid out without wrapping; a table asks for all the width there is.
     qreal idealWidth() const;
 
-    // A span of the selectable characters, as positions of positionAt.
-    struct Selection
-    {
-        int from = 0;
-        int to = 0;
-        QColor background;
-        QColor foreground;
-    };
+    using Selection = TextSelection;
     // Draws the text with its top left corner at `origin`, laid out at `width`; table rules and
     // the head's fill come from the skin, links are drawn in the skin's accent.
     void paint(QPainter &painter, QPointF origin, int width, const QColor &text,

@@ -1,17 +1,12 @@
 #include "directed_text.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
-#include "core/open_address.h"
-#include "kit/project_table.h"
 #include "kit/skins.h"
 
 namespace {
@@ -25,7 +20,7 @@ DirectedText::DirectedText(QWidget *parent)
 { }
 
 DirectedText::DirectedText(const QString &raw, QWidget *parent)
-    : QWidget(parent)
+    : LinkView(parent)
     , m_layout(raw, font())
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -62,11 +57,6 @@ void DirectedText::relayout()
 {
     updateGeometry();
     update();
-}
-
-bool DirectedText::hasHeightForWidth() const
-{
-    return true;
 }
 
 int DirectedText::heightForWidth(int width) const
@@ -111,46 +101,7 @@ void DirectedText::paintEvent(QPaintEvent *event)
     m_layout.paint(painter, QPointF(), width(), (m_tone ? m_tone() : Skins::current().text).resolve());
 }
 
-void DirectedText::mouseMoveEvent(QMouseEvent *event)
+bool DirectedText::scrollAt(QPointF point, qreal dx)
 {
-    if (linkAt(event->position()).isEmpty())
-        unsetCursor();
-    else
-        setCursor(Qt::PointingHandCursor);
-    QWidget::mouseMoveEvent(event);
-}
-
-void DirectedText::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton ? linkAt(event->position()) : QUrl();
-    if (m_pressed.isEmpty())
-        QWidget::mousePressEvent(event);
-}
-
-void DirectedText::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QUrl pressed = std::exchange(m_pressed, QUrl());
-    if (event->button() != Qt::LeftButton || pressed.isEmpty() || linkAt(event->position()) != pressed) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    openAddress(pressed);
-    Q_EMIT linkActivated(pressed);
-}
-
-void DirectedText::leaveEvent(QEvent *event)
-{
-    unsetCursor();
-    QWidget::leaveEvent(event);
-}
-
-void DirectedText::wheelEvent(QWheelEvent *event)
-{
-    const std::optional<qreal> dx = ProjectTable::sideways(*event);
-    if (dx && m_layout.scrollAt(event->position(), width(), *dx)) {
-        update();
-        event->accept();
-        return;
-    }
-    QWidget::wheelEvent(event); // the page around it scrolls
+    return m_layout.scrollAt(point, width(), dx);
 }

@@ -2,12 +2,12 @@
 
 #include <QString>
 #include <QUrl>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
 #include "kit/directed_layout.h"
+#include "kit/link_view.h"
 #include "kit/tone.h"
 
 // Draws a marked-up text whose lines may run in different directions: each run of lines of one
@@ -15,7 +15,7 @@
 // table is drawn as a fitted grid that a sideways wheel scrolls when its columns cannot fit.
 // Measurements go through TextSizeMemo, so a text measured once at a width is not measured again
 // while lists scroll. A click on a link hands it to openAddress.
-class DirectedText : public QWidget
+class DirectedText : public LinkView
 {
     Q_OBJECT
 public:
@@ -32,31 +32,19 @@ public:
     // The colour of the text; the look's text colour unless set.
     void setTone(std::function<Tone()> tone);
 
-    // The link under a point of the widget, empty where there is none.
-    QUrl linkAt(const QPointF &point) const;
-
-    bool hasHeightForWidth() const override;
+    QUrl linkAt(const QPointF &point) const override;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-Q_SIGNALS:
-    // A link was clicked and offered to openAddress (which opens only web and mail addresses).
-    void linkActivated(const QUrl &url);
-
 protected:
+    bool scrollAt(QPointF point, qreal dx) override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void relayout();
 
     DirectedLayout m_layout;
     std::function<Tone()> m_tone;
-    QUrl m_pressed;
 };

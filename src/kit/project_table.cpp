@@ -1,9 +1,6 @@
 #include "project_table.h"
 
 #include <QEvent>
-#include <QFontDatabase>
-#include <QMouseEvent>
-#include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +16,7 @@
 
 #include "core/open_address.h"
 #include "kit/skins.h"
+#include "kit/text_paint.h"
 #include "kit/text_style.h"
 
 using namespace Qt::StringLiterals;
@@ -132,36 +130,6 @@ ProjectTable::Columns fit(qsizetype columns, qsizetype rows, const MeasureOf &me
 qreal availableFor(qreal width)
 {
     return width > 0 ? width : ProjectTable::unmeasured;
-}
-
-// The part of the painter's surface that can show anything, in its logical coordinates; null
-// where that cannot be told.
-QRectF visibleArea(const QPainter &painter)
-{
-    QRectF area;
-    if (const QPaintDevice *device = painter.device();
-        device && device->width() > 0 && device->height() > 0) {
-        bool invertible = false;
-        const QTransform back = painter.combinedTransform().inverted(&invertible);
-        if (invertible)
-            area = back.mapRect(QRectF(0, 0, device->width(), device->height()));
-    }
-    if (painter.hasClipping())
-        area = area.isNull() ? painter.clipBoundingRect() : area & painter.clipBoundingRect();
-    return area;
-}
-
-qreal distance(QPointF point, const QRectF &box)
-{
-    const qreal dx = std::max({box.left() - point.x(), qreal(0), point.x() - box.right()});
-    const qreal dy = std::max({box.top() - point.y(), qreal(0), point.y() - box.bottom()});
-    return std::hypot(dx, dy);
-}
-
-const QString &fixedFamily()
-{
-    static const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    return family;
 }
 
 QFont headFont()
@@ -368,28 +336,7 @@ const ProjectTable::Laid &ProjectTable::laid(qreal width) const
         for (qsizetype c = 0; c < columns; ++c) {
             const Cell &cell = m_cells[size_t(r * columns + c)];
             auto layout = std::make_unique<QTextLayout>(cell.text.text, cell.head ? head : body);
-            QList<QTextLayout::FormatRange> formats;
-            for (const Markup::Run &run : cell.text.runs) {
-                if (!run.intents && run.link.isEmpty())
-                    continue;
-                QTextCharFormat format;
-                if (run.intents.testFlag(Markup::Intent::StronglyEmphasized))
-                    format.setFontWeight(QFont::Bold);
-                if (run.intents.testFlag(Markup::Intent::Emphasized))
-                    format.setFontItalic(true);
-                if (run.intents.testFlag(Markup::Intent::Code)) {
-                    format.setFontFamilies(QStringList {fixedFamily()});
-                    format.setFontFixedPitch(true);
-                }
-                if (run.intents.testFlag(Markup::Intent::Strikethrough))
-                    format.setFontStrikeOut(true);
-                if (!run.link.isEmpty()) {
-                    format.setForeground(link);
-                    format.setFontUnderline(true);
-                }
-                formats.append(QTextLayout::FormatRange {int(run.start), int(run.length), format});
-            }
-            layout->setFormats(formats);
+            layout->setFormats(TextPaint::formats(cell.text.runs, link));
             QTextOption option;
             option.setTextDirection(cell.rtl ? Qt::RightToLeft : Qt::LeftToRight);
             // Lines stand at the table's leading edge, whichever way each cell reads.
@@ -448,19 +395,12 @@ QUrl ProjectTable::linkAt(QPointF point) const
     for (size_t i = 0; i < l.boxes.size(); ++i) {
         if (!l.boxes[i].contains(*at))
             continue;
-        const QTextLayout &layout = *l.layouts[i];
-        for (int n = 0; n < layout.lineCount(); ++n) {
-            const QTextLine line = layout.lineAt(n);
-            const QRectF box = line.naturalTextRect();
-            if (at->y() < box.top() || at->y() >= box.bottom() || at->x() < box.left()
-                || at->x() >= box.right())
-                continue;
-            const int cursor = line.xToCursor(at->x(), QTextLine::CursorOnCharacter);
-            for (const Markup::Run &run : m_cells[i].text.runs) {
-                if (cursor >= run.start && cursor < run.start + run.length)
-                    return run.link;
-            }
+        const std::optional<int> cursor = TextPaint::characterAt(*l.layouts[i], *at);
+        if (!cursor)
             return {};
+        for (const Markup::Run &run : m_cells[i].text.runs) {
+            if (*cursor >= run.start && *cursor < run.start + run.length)
+                return run.link;
         }
         return {};
     }
@@ -476,7 +416,7 @@ int ProjectTable::positionAt(QPointF point) const
     size_t nearest = 0;
     qreal best = std::numeric_limits<qreal>::max();
     for (size_t i = 0; i < l.boxes.size(); ++i) {
-        const qreal d = distance(*at, l.boxes[i]);
+        const qreal d = TextPaint::distance(*at, l.boxes[i]);
         if (d < best) {
             best = d;
             nearest = i;
@@ -485,18 +425,9 @@ int ProjectTable::positionAt(QPointF point) const
         }
     }
     const Cell &cell = m_cells[nearest];
-    const QTextLayout &layout = *l.layouts[nearest];
     const QRectF &box = l.boxes[nearest];
-    std::optional<QTextLine> closest;
-    best = std::numeric_limits<qreal>::max();
-    for (int n = 0; n < layout.lineCount(); ++n) {
-        const QTextLine line = layout.lineAt(n);
-        const qreal d = distance(*at, QRectF(box.left(), line.y(), box.width(), line.height()));
-        if (d < best) {
-            best = d;
-            closest = line;
-        }
-    }
+    const std::optional<QTextLine> closest
+        = TextPaint::nearestLine(*l.layouts[nearest], *at, box.left(), box.width());
     if (!closest)
         return int(cell.start);
     const int cursor = closest->xToCursor(at->x(), QTextLine::CursorBetweenCharacters);
@@ -517,7 +448,7 @@ void ProjectTable::paint(QPainter &painter, QPointF origin, const std::optional<
     frame.addRoundedRect(box, cornerRadius, cornerRadius);
     painter.setClipPath(frame, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.translate(m_direction == Qt::RightToLeft ? l.width - l.content + scroll() : -scroll(), 0);
-    const QRectF area = visibleArea(painter);
+    const QRectF area = TextPaint::visibleArea(painter);
     const auto inSight = [&](const QRectF &rect) { return area.isNull() || rect.intersects(area); };
 
     painter.fillRect(QRectF(0, 0, l.content, l.heights.front()), skin.frost.opacity(headFill).resolve());
@@ -525,29 +456,14 @@ void ProjectTable::paint(QPainter &painter, QPointF origin, const std::optional<
     for (size_t r = 1; r < l.tops.size(); ++r)
         painter.fillRect(QRectF(0, l.tops[r] - divider, l.content, divider), rule);
 
-    qsizetype from = 0;
-    qsizetype to = 0;
-    if (selection) {
-        from = std::min(selection->from, selection->to);
-        to = std::max(selection->from, selection->to);
-    }
     const QColor headInk = skin.accent.resolve();
     const QColor bodyColour = skin.text.opacity(bodyInk).resolve();
     for (size_t i = 0; i < l.boxes.size(); ++i) {
         if (!inSight(l.boxes[i]))
             continue;
         const Cell &cell = m_cells[i];
-        QList<QTextLayout::FormatRange> selections;
-        const qsizetype a = std::max(from, cell.start);
-        const qsizetype b = std::min(to, cell.start + cell.text.text.size());
-        if (b > a) {
-            QTextCharFormat format;
-            if (selection->background.isValid())
-                format.setBackground(selection->background);
-            if (selection->foreground.isValid())
-                format.setForeground(selection->foreground);
-            selections.append(QTextLayout::FormatRange {int(a - cell.start), int(b - a), format});
-        }
+        const QList<QTextLayout::FormatRange> selections
+            = TextPaint::selected(selection, cell.start, cell.text.text.size());
         painter.setPen(cell.head ? headInk : bodyColour);
         l.layouts[i]->draw(&painter, QPointF(), selections, area);
     }
@@ -570,7 +486,7 @@ void ProjectTable::release() const
 // ---- ProjectTableView
 
 ProjectTableView::ProjectTableView(ProjectTable table, QWidget *parent)
-    : QWidget(parent)
+    : LinkView(parent)
     , m_table(std::move(table))
 {
     setObjectName(m_table.identifier());
@@ -585,9 +501,9 @@ ProjectTableView::ProjectTableView(ProjectTable table, QWidget *parent)
 
 ProjectTableView::~ProjectTableView() = default;
 
-bool ProjectTableView::hasHeightForWidth() const
+QUrl ProjectTableView::linkAt(const QPointF &point) const
 {
-    return true;
+    return m_table.linkAt(point);
 }
 
 int ProjectTableView::heightForWidth(int width) const
@@ -604,6 +520,11 @@ QSize ProjectTableView::sizeHint() const
 QSize ProjectTableView::minimumSizeHint() const
 {
     return {0, 0};
+}
+
+bool ProjectTableView::scrollAt(QPointF, qreal dx)
+{
+    return m_table.scrollBy(dx);
 }
 
 void ProjectTableView::changeEvent(QEvent *event)
@@ -630,49 +551,4 @@ void ProjectTableView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setClipRect(event->rect());
     m_table.paint(painter, QPointF());
-}
-
-void ProjectTableView::wheelEvent(QWheelEvent *event)
-{
-    const std::optional<qreal> dx = ProjectTable::sideways(*event);
-    if (dx && m_table.scrollBy(*dx)) {
-        update();
-        event->accept();
-        return;
-    }
-    event->ignore(); // the page scrolls
-}
-
-void ProjectTableView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_table.linkAt(event->position()).isEmpty())
-        unsetCursor();
-    else
-        setCursor(Qt::PointingHandCursor);
-    QWidget::mouseMoveEvent(event);
-}
-
-void ProjectTableView::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton ? m_table.linkAt(event->position()) : QUrl();
-    if (m_pressed.isEmpty())
-        QWidget::mousePressEvent(event);
-}
-
-void ProjectTableView::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QUrl pressed = std::exchange(m_pressed, QUrl());
-    if (event->button() != Qt::LeftButton || pressed.isEmpty()
-        || m_table.linkAt(event->position()) != pressed) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    openAddress(pressed);
-    Q_EMIT linkActivated(pressed);
-}
-
-void ProjectTableView::leaveEvent(QEvent *event)
-{
-    unsetCursor();
-    QWidget::leaveEvent(event);
 }

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "core/markup.h"
+#include "kit/link_view.h"
+#include "kit/text_paint.h"
 
 class QPainter;
 class QWheelEvent;
@@ -96,13 +97,7 @@ public:
     // The position nearest a point among selectable(), for selection by dragging.
     int positionAt(QPointF point) const;
 
-    struct Selection
-    {
-        int from = 0;
-        int to = 0;
-        QColor background;
-        QColor foreground;
-    };
+    using Selection = TextSelection;
     // Draws the table at width() with its top left corner at `origin`, in the skin's colours.
     void paint(
         QPainter &painter, QPointF origin, const std::optional<Selection> &selection = std::nullopt) const;
@@ -130,7 +125,7 @@ private:
 // A table on its own, as a page shows it: it takes its width from its resize events, scrolls
 // sideways under a sideways wheel, hands clicked links to openAddress and follows its own layout
 // direction. Its object and accessible names are the table's identifier.
-class ProjectTableView : public QWidget
+class ProjectTableView : public LinkView
 {
     Q_OBJECT
 public:
@@ -139,26 +134,17 @@ public:
 
     const ProjectTable &table() const { return m_table; }
 
-    bool hasHeightForWidth() const override;
+    QUrl linkAt(const QPointF &point) const override;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-Q_SIGNALS:
-    // A link was clicked and offered to openAddress.
-    void linkActivated(const QUrl &url);
-
 protected:
+    bool scrollAt(QPointF point, qreal dx) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     ProjectTable m_table;
-    QUrl m_pressed;
 };

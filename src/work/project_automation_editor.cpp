@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFrame>
-#include <QGridLayout>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +25,7 @@
 #include "kit/tint.h"
 #include "net/act.h"
 #include "net/api.h"
+#include "work/sheet_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -98,16 +98,7 @@ ProjectAutomationEditor::ProjectAutomationEditor(
     m_save->setObjectName(u"project.auto.save"_s);
     m_save->setAccessibleName(saveText());
     m_save->setDefault(true);
-    auto *bar = new QWidget;
-    auto *grid = new QGridLayout(bar);
-    grid->setContentsMargins(12, 10, 12, 10);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
-    grid->addWidget(cancel, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
-    auto *heading = new QLabel(titleText);
-    heading->setFont(TextStyle::headline());
-    grid->addWidget(heading, 0, 1, Qt::AlignCenter);
-    grid->addWidget(m_save, 0, 2, Qt::AlignTrailing | Qt::AlignVCenter);
+    QWidget *bar = sheetBar(cancel, titleText, m_save);
     auto *rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     Tint::text(rule, &Skin::line);

@@ -1,6 +1,5 @@
 #include "work/project_connection_add.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -30,6 +29,7 @@
 #include "net/query_value.h"
 #include "app/splash_view.h"
 #include "work/project_connections_view.h"
+#include "work/sheet_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,18 +65,6 @@ QLabel *sectionHeader(const QString &text, const QString &name)
     label->setFont(TextStyle::footnote());
     Tint::text(label, &Skin::dim);
     return label;
-}
-
-QPushButton *barButton(const QString &name, const QString &text)
-{
-    auto *button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setAccessibleName(text);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    Tint::text(button, &Skin::accent);
-    return button;
 }
 
 // The rules field: it grows downwards with its text, from three lines up to ten, then scrolls.
@@ -130,25 +118,19 @@ ProjectConnectionAdd::ProjectConnectionAdd(qint64 id, QWidget *parent)
     , m_roleField(new QLineEdit)
     , m_ruleField(new GrowingField)
     , m_failureLine(new QLabel)
-    , m_cancel(barButton(u"connection.cancel"_s, L::t(u"ביטול"_s, u"Cancel"_s)))
-    , m_link(barButton(u"connection.save"_s, L::t(u"קישור"_s, u"Link"_s)))
+    , m_cancel(sheetBarButton(u"connection.cancel"_s, L::t(u"ביטול"_s, u"Cancel"_s)))
+    , m_link(sheetBarButton(u"connection.save"_s, L::t(u"קישור"_s, u"Link"_s)))
 {
     setObjectName(u"connection.sheet"_s);
     setWindowTitle(title());
     setWindowModality(Qt::WindowModal);
     resize(480, 560);
 
-    auto *bar = new QWidget;
-    auto *grid = new QGridLayout(bar);
-    grid->setContentsMargins(12, 10, 12, 10);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
-    grid->addWidget(m_cancel, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
-    auto *heading = new QLabel(title());
-    heading->setFont(TextStyle::headline());
-    grid->addWidget(heading, 0, 1, Qt::AlignCenter);
+    // Return belongs to the search field, never to Cancel or Link.
+    m_cancel->setAutoDefault(false);
+    m_link->setAutoDefault(false);
     m_link->setFont(TextStyle::weighted(m_link->font(), QFont::DemiBold));
-    grid->addWidget(m_link, 0, 2, Qt::AlignTrailing | Qt::AlignVCenter);
+    QWidget *bar = sheetBar(m_cancel, title(), m_link);
 
     auto *body = new QWidget;
     auto *form = new QVBoxLayout(body);

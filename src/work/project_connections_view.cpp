@@ -24,6 +24,7 @@
 #include "net/screen.h"
 #include "app/splash_view.h"
 #include "work/project_connection_add.h"
+#include "work/project_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -165,24 +166,15 @@ QCoro::Task<> ProjectConnectionsView::load()
 {
     QPointer self(this);
     const int ticket = ++m_loads;
-    std::optional<QList<Connection>> read;
-    bool quiet = false;
-    try {
-        const auto reply = co_await API::page<ProjectReply>(u"webapi/projects/"_s + QString::number(m_id));
-        read = reply.value->project.connections;
-    } catch (const API::Unauthorized &) {
-        quiet = true; // the session deals with an expired sign-in
-    } catch (const API::TransportError &error) {
-        quiet = error.cancelled();
-    } catch (const std::exception &) { }
+    const ProjectRead read = co_await readProject(m_id);
     // Loads overlap (appearing, refreshing, after the sheet, after an unlink): only the newest
     // applies, so a slow read from before an unlink cannot bring the unlinked row back.
     if (!self || ticket != m_loads)
         co_return;
-    if (read) {
-        m_links = *read;
+    if (read.project) {
+        m_links = read.project->connections;
         m_failure.clear();
-    } else if (!quiet) {
+    } else if (!read.quiet) {
         m_failure = L::t(u"לא הצלחנו לטעון את החיבורים."_s, u"Could not load connections."_s);
     }
     m_loading = false;

@@ -84,6 +84,26 @@ QString shownByline(const ProjectKnowledge &entry, bool rightToLeft)
     return parts.isEmpty() ? QString() : Bidi::mark(rightToLeft) + parts.join(u" \u00B7 "_s);
 }
 
+// What the card's buttons of text alone share: the pointing hand, focus from the keyboard only, as
+// wide as their text, and drawn anew with the skin.
+void asTextButton(QAbstractButton *button)
+{
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    Tint::repaint(button);
+}
+
+// The keyboard focus's ring around a button of text alone, in the accent and at full strength
+// however faded or pressed the text is drawn.
+void ringFocus(QPainter &painter, const QRect &bounds)
+{
+    painter.setOpacity(1);
+    painter.setPen(QPen(Skins::current().accent.resolve(), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(bounds).adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+}
+
 // A button that is only its text, in one tone; faded while it cannot be pressed, ringed while it
 // has the keyboard's focus.
 class TextButton : public QAbstractButton
@@ -96,10 +116,7 @@ public:
         setAccessibleName(text);
         setObjectName(name);
         setFont(font);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        Tint::repaint(this);
+        asTextButton(this);
     }
 
     QSize sizeHint() const override
@@ -127,12 +144,8 @@ protected:
         painter.setPen(m_tone().resolve());
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus() && m_keyboardFocus) {
-            painter.setOpacity(1);
-            painter.setPen(QPen(Skins::current().accent.resolve(), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
-        }
+        if (hasFocus() && m_keyboardFocus)
+            ringFocus(painter, rect());
     }
 
 private:
@@ -148,10 +161,7 @@ public:
     KindButton()
     {
         setPopupMode(QToolButton::InstantPopup);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        Tint::repaint(this);
+        asTextButton(this);
     }
 
     QSize sizeHint() const override
@@ -180,12 +190,8 @@ protected:
         painter.setPen(accent);
         painter.drawText(label, Qt::AlignVCenter | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft), text());
         Symbols::paint(painter, chevron, u"chevron.down"_s, accent);
-        if (hasFocus()) {
-            painter.setOpacity(1);
-            painter.setPen(QPen(accent, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
-        }
+        if (hasFocus())
+            ringFocus(painter, rect());
     }
 
 private:

@@ -1,7 +1,6 @@
 #include "work/project_notes_view.h"
 
 #include <QDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -13,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <optional>
 
 #include "core/graphemes.h"
 #include "core/lang.h"
@@ -25,7 +23,9 @@
 #include "kit/title_bar.h"
 #include "net/api.h"
 #include "net/screen.h"
+#include "work/project_read.h"
 #include "work/project_records.h"
+#include "work/sheet_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,17 +44,6 @@ QString saveFailure()
         u"השמירה לא הושלמה. הטקסט שלך עדיין כאן."_s, u"Save did not finish. Your text is still here."_s);
 }
 
-QPushButton *barButton(const QString &name, const QString &text)
-{
-    auto *button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setAccessibleName(text);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    Tint::text(button, &Skin::accent);
-    return button;
-}
-
 } // namespace
 
 namespace project_notes {
@@ -68,8 +57,8 @@ public:
         : QDialog(parent)
         , editor(new QPlainTextEdit(this))
         , failure(new QLabel(this))
-        , cancel(barButton(u"project.notes.cancel"_s, L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s)))
-        , save(barButton(u"project.notes.save"_s, L::t(u"שמור"_s, u"Save"_s, u"Сохранить"_s)))
+        , cancel(sheetBarButton(u"project.notes.cancel"_s, L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s)))
+        , save(sheetBarButton(u"project.notes.save"_s, L::t(u"שמור"_s, u"Save"_s, u"Сохранить"_s)))
         , m_holding(std::move(holding))
     {
         setObjectName(u"project.notes.sheet"_s);
@@ -77,19 +66,8 @@ public:
         setWindowModality(Qt::WindowModal);
         resize(520, 440);
 
-        auto *bar = new QWidget(this);
-        auto *grid = new QGridLayout(bar);
-        grid->setContentsMargins(12, 10, 12, 10);
-        grid->setColumnStretch(0, 1);
-        grid->setColumnStretch(2, 1);
-        grid->addWidget(cancel, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
-        auto *heading = new QLabel(title, bar);
-        heading->setTextFormat(Qt::PlainText);
-        heading->setFont(TextStyle::headline());
-        grid->addWidget(heading, 0, 1, Qt::AlignCenter);
         save->setFont(TextStyle::weighted(save->font(), QFont::DemiBold));
-        save->setDefault(true);
-        grid->addWidget(save, 0, 2, Qt::AlignTrailing | Qt::AlignVCenter);
+        QWidget *bar = sheetBar(cancel, title, save);
 
         editor->setObjectName(u"project.notes.input"_s);
         editor->setAccessibleName(title);
@@ -118,6 +96,9 @@ public:
         column->setSpacing(0);
         column->addWidget(bar);
         column->addLayout(fields, 1);
+        // Made the default once inside the dialog, so that the dialog gives Save its default back
+        // after Cancel has had the focus.
+        save->setDefault(true);
 
         connect(cancel, &QPushButton::clicked, this, &Sheet::reject);
     }
@@ -149,7 +130,7 @@ ProjectNotesView::ProjectNotesView(qint64 id, QString field, QString title, QWid
     , m_title(std::move(title))
     , m_screen(new Screen(this))
     , m_notes(new QLabel)
-    , m_edit(barButton(u"project.notes.edit"_s, L::t(u"עריכה"_s, u"Edit"_s, u"Изменить"_s)))
+    , m_edit(sheetBarButton(u"project.notes.edit"_s, L::t(u"עריכה"_s, u"Edit"_s, u"Изменить"_s)))
 {
     setObjectName(u"project.notes.page"_s);
     setWindowTitle(m_title);
@@ -215,24 +196,14 @@ QCoro::Task<> ProjectNotesView::load()
 {
     QPointer self(this);
     const int ticket = ++m_loads;
-    std::optional<QString> read;
-    bool quiet = false;
-    try {
-        const auto reply = co_await API::page<ProjectReply>(u"webapi/projects/"_s + QString::number(m_id));
-        const ProjectRow &project = reply.value->project;
-        read = m_field == u"device_notes"_s ? project.deviceNotes : project.supplierNotes;
-    } catch (const API::Unauthorized &) {
-        quiet = true; // the session deals with an expired sign-in
-    } catch (const API::TransportError &error) {
-        quiet = error.cancelled();
-    } catch (const std::exception &) { }
+    const ProjectRead read = co_await readProject(m_id);
     if (!self || ticket != m_loads)
         co_return;
-    if (read) {
-        m_text = *read;
+    if (read.project) {
+        m_text = m_field == u"device_notes"_s ? read.project->deviceNotes : read.project->supplierNotes;
         m_failure.clear();
         m_loaded = true;
-    } else if (!quiet) {
+    } else if (!read.quiet) {
         m_failure = loadFailure();
     }
     m_loading = false;

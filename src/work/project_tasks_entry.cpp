@@ -1,6 +1,5 @@
 #include "work/project_tasks_entry.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,11 +8,11 @@
 
 #include "core/chat_scope.h"
 #include "core/lang.h"
-#include "kit/appearance.h"
 #include "kit/ink.h"
 #include "kit/look_store.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
+#include "kit/soft_shadow.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -28,24 +27,6 @@ constexpr double pollEvery = 10;
 constexpr qreal radius = 16;
 constexpr int symbolSide = 24;
 constexpr int chevronSide = 14;
-
-// The card does not bend to the look on its own, so it casts the page's card shadow itself.
-void restyle(QWidget *card)
-{
-    if (Appearance::night()) {
-        card->setGraphicsEffect(nullptr);
-    } else {
-        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect());
-        if (!shadow) {
-            shadow = new QGraphicsDropShadowEffect(card);
-            card->setGraphicsEffect(shadow);
-        }
-        shadow->setBlurRadius(20);
-        shadow->setOffset(0, 3);
-        shadow->setColor(Ink::lift().resolve(false));
-    }
-    card->update();
-}
 
 QLabel *textLine(const QFont &font, QWidget *parent)
 {
@@ -102,11 +83,13 @@ ProjectTasksEntry::ProjectTasksEntry(qint64 projectId, QString title, QWidget *p
 
     connect(this, &QAbstractButton::clicked, this, &ProjectTasksEntry::open);
     connect(&m_feed, &FeedBase::changed, this, &ProjectTasksEntry::render);
-    connect(&LookStore::shared(), &LookStore::changed, this, [this] {
-        restyle(this);
+    // The entry is a card of its own: it casts the page's card shadow (by day; Ink.lift is clear
+    // by night).
+    auto *shadow = SoftShadow::cast(this, {20, {0, 3}, radius, [] { return Ink::lift().resolve(); }});
+    connect(&LookStore::shared(), &LookStore::changed, this, [this, shadow] {
+        shadow->restyle();
         render(); // the language may have changed
     });
-    restyle(this);
     render(); // the memo may already hold a page
 }
 

@@ -6,6 +6,7 @@
 #include "core/bidi.h"
 #include "core/markup.h"
 #include "core/markup_scan.h"
+#include "styled_checks.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -48,23 +49,6 @@ QString described(const Markup::Styled &styled)
         out += u'{' + flags + u'|' + text + u'}';
     }
     return out;
-}
-
-// Runs cover the text end to end and no two neighbours share a style.
-void expectWellFormed(const Markup::Styled &styled)
-{
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < styled.runs.size(); ++i) {
-        const Markup::Run &run = styled.runs[i];
-        EXPECT_EQ(run.start, at);
-        EXPECT_GT(run.length, 0);
-        if (i > 0) {
-            const Markup::Run &before = styled.runs[i - 1];
-            EXPECT_FALSE(before.intents == run.intents && before.link == run.link) << "run " << i;
-        }
-        at += run.length;
-    }
-    EXPECT_EQ(at, styled.text.size());
 }
 
 struct RenderCase

@@ -7,6 +7,7 @@
 
 #include "core/project_markdown.h"
 #include "standin/project_app_demo.h"
+#include "styled_checks.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -360,17 +361,7 @@ TEST(ProjectMarkdownInline, RunsCoverTheTextWithoutTwinNeighbours)
 {
     const Markup::Styled styled
         = ProjectMarkdown::inlineText(u"a **b** `c` ~~d~~ [e](https://e.example) *f* g"_s);
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < styled.runs.size(); ++i) {
-        const Markup::Run &run = styled.runs[i];
-        EXPECT_EQ(run.start, at);
-        EXPECT_GT(run.length, 0);
-        if (i > 0) {
-            EXPECT_FALSE(run.intents == styled.runs[i - 1].intents && run.link == styled.runs[i - 1].link);
-        }
-        at += run.length;
-    }
-    EXPECT_EQ(at, styled.text.size());
+    expectWellFormed(styled);
     EXPECT_EQ(styled.text, u"a b c d e f g"_s);
 }
 

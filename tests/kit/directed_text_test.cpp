@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -16,35 +15,12 @@
 #include "core/open_address.h"
 #include "core/text_size_memo.h"
 #include "kit/directed_text.h"
+#include "address_catcher.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Takes every address handed to the desktop for the schemes it is installed for, so that no
-// test opens a browser and a test can see what would have been opened.
-class AddressCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    static constexpr std::array schemes {
-        "http", "https", "mailto", "javascript", "file", "data", "ftp", "vbscript"};
-    AddressCatcher()
-    {
-        for (const char *scheme : schemes)
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "take");
-    }
-    ~AddressCatcher() override
-    {
-        for (const char *scheme : schemes)
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> taken;
-
-public Q_SLOTS:
-    void take(const QUrl &url) { taken.append(url); }
-};
 
 // Every point of the widget (on a coarse grid) that lies on a link to `url`.
 QList<QPoint> pointsOn(const DirectedText &text, const QUrl &url)
@@ -422,5 +398,3 @@ TEST(DirectedTextLook, MixedLinesAndATableInBothDirections)
 }
 
 } // namespace
-
-#include "directed_text_test.moc"

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -21,6 +20,7 @@
 #include "kit/project_table.h"
 #include "kit/rounded_panel.h"
 #include "kit/skins.h"
+#include "address_catcher.h"
 #include "support/printers.h"
 #include "support/shots.h"
 
@@ -238,28 +238,6 @@ TEST(ProjectTable, RightToLeftGridScrollsTowardsItsLaterColumnsOnTheLeft)
 
 // ---- links
 
-// Takes every address handed to the desktop, so that no test opens a browser.
-class AddressCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    static constexpr std::array schemes {"http", "https", "mailto", "javascript", "file", "data"};
-    AddressCatcher()
-    {
-        for (const char *scheme : schemes)
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "take");
-    }
-    ~AddressCatcher() override
-    {
-        for (const char *scheme : schemes)
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> taken;
-
-public Q_SLOTS:
-    void take(const QUrl &url) { taken.append(url); }
-};
-
 // An inline step that links every cell to its own text: a careless one, as a table may be handed.
 Markup::Styled linkedToItself(const QString &cell)
 {
@@ -409,5 +387,3 @@ INSTANTIATE_TEST_SUITE_P(Looks, TableShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
-
-#include "project_table_test.moc"

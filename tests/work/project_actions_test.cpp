@@ -25,7 +25,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -409,21 +409,13 @@ TEST(ProjectActionsBlock, UnfoldedPlansSurviveARefill)
 
 // ---- marking done
 
-class ActionWrites : public StandinTest
+class ActionWrites : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
     void TearDown() override
     {
         m_page.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
     ActionsPage &open(bool member = false, const QByteArray &json = mixed)
     {

@@ -21,7 +21,7 @@
 #include "work/project_automation_editor.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -138,22 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, WeekdayName,
 
 // ---- the sheet
 
-class EditorTest : public StandinTest
+class EditorTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
-    void TearDown() override
-    {
-        L::setCurrent(L::Language::En);
-        StandinTest::TearDown();
-    }
-
     std::shared_ptr<int> m_saves = std::make_shared<int>(0);
 
     ProjectAutomationEditor *open(std::optional<ProjectAutomation> automation)

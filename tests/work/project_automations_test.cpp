@@ -29,7 +29,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -210,23 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChooserFilter,
 
 // ---- the page against the stand-in
 
-class AutomationsTest : public StandinTest
+class AutomationsTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
-    void TearDown() override
-    {
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        StandinTest::TearDown();
-    }
-
     template <typename T> static T *part(QWidget &view, const QString &name)
     {
         return view.findChild<T *>(name);

@@ -29,7 +29,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,14 +41,6 @@ const QString searchPath = u"webapi/project-connections"_s;
 const QString tom = u"447700900123@s.whatsapp.net"_s;
 const QString street = u"120363025@g.us"_s;
 const QString levi = u"447700900124@s.whatsapp.net"_s;
-
-QString repeated(const QString &piece, int times)
-{
-    QString text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
 
 // ---- what may be searched, linked, and how the query travels
 
@@ -74,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ConnectionQuery,
         QueryCase {"twoLettersBetweenBlanks", u" ab "_s, true},
         QueryCase {"oneEmojiOfFivePoints", u"👨‍👩‍👧"_s, false},
         QueryCase {"twoHebrewLettersWithPoints", u"שָׁלֹ"_s, true},
-        QueryCase {"hundredMixedScripts", repeated(u"aש😀ж"_s, 25), true},
-        QueryCase {"hundredAndOne", repeated(u"a"_s, 101), false},
-        QueryCase {"hundredAndOneMostlyBlank", u"ab"_s + repeated(u" "_s, 99), false}),
+        QueryCase {"hundredMixedScripts", u"aש😀ж"_s.repeated(25), true},
+        QueryCase {"hundredAndOne", u"a"_s.repeated(101), false},
+        QueryCase {"hundredAndOneMostlyBlank", u"ab"_s + u" "_s.repeated(99), false}),
     [](const auto &row) { return std::string(row.param.name); });
 
 struct LimitCase
@@ -89,23 +81,13 @@ struct LimitCase
 
 // ---- the list against the stand-in
 
-class ConnectionsTest : public StandinTest
+class ConnectionsTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
     void TearDown() override
     {
         m_view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     ProjectConnectionsView &open(bool settle = true, qint64 id = 12)
@@ -471,7 +453,7 @@ TEST_F(ConnectionsTest, AReplyWithoutConnectionsIsAFailedSearch)
 
 TEST_F(ConnectionsTest, AHundredCharactersOfMixedScriptsSearchAndStay)
 {
-    const QString query = repeated(u"aש😀ж"_s, 25);
+    const QString query = u"aש😀ж"_s.repeated(25);
     open();
     ProjectConnectionAdd *sheet = openSheet();
     ASSERT_TRUE(searchFor(sheet, query));
@@ -540,8 +522,8 @@ TEST_P(ConnectionLimits, LinkIsOffPastTheRoleAndRulesLimits)
     ASSERT_TRUE(searchFor(sheet, u"tom"_s));
     ASSERT_TRUE(choose(sheet, tom));
     // Emoji of several code points each: characters, not code units, are counted.
-    type(sheet, u"connection.role"_s, repeated(u"👍🏽"_s, GetParam().role));
-    type(sheet, u"connection.rule"_s, repeated(u"é"_s, GetParam().rule));
+    type(sheet, u"connection.role"_s, u"👍🏽"_s.repeated(GetParam().role));
+    type(sheet, u"connection.rule"_s, u"é"_s.repeated(GetParam().rule));
     EXPECT_EQ(in<QPushButton>(sheet, u"connection.save"_s)->isEnabled(), GetParam().linkable);
 }
 

@@ -20,7 +20,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,15 +48,12 @@ const QByteArray fullContext = R"({
     {"id": "note-71", "name": "Go with North Roofs", "kind": "note", "status": "pending", "detail": ""}]
 })";
 
-class ContextSheetTest : public StandinTest
+class ContextSheetTest : public SignedInTest
 {
 protected:
     void SetUp() override
     {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
+        SignedInTest::SetUp();
         StoredFiles::setMessageForTesting([](QString) {});
         DesktopFiles::setOpenerForTesting([this](const QUrl &url) {
             m_desktop.append(url);
@@ -65,10 +62,9 @@ protected:
     }
     void TearDown() override
     {
-        L::setCurrent(L::Language::En);
         StoredFiles::setMessageForTesting({});
         DesktopFiles::setOpenerForTesting({});
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     static QString path() { return ProjectContextState::path(roofProject); }

@@ -29,7 +29,7 @@
 #include "work/project_context_state.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,22 +42,14 @@ constexpr qint64 pricesProject = 26; // a CSV and a PDF
 constexpr qint64 taxProject = 18; // a spreadsheet
 constexpr qint64 plainProject = 21; // no files
 
-class ContextStateTest : public StandinTest
+class ContextStateTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
     void TearDown() override
     {
-        L::setCurrent(L::Language::En);
         StoredFiles::setMessageForTesting({});
         DesktopFiles::setOpenerForTesting({});
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     static QString path(qint64 project) { return ProjectContextState::path(project); }

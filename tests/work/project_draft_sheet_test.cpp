@@ -36,7 +36,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 using State = ProjectDraftSheet::State;
@@ -236,23 +236,19 @@ TEST_F(Reencode, AcceptsAJpegOfExactlyTheLimit)
 
 // ---- the sheet on the stand-in
 
-class SheetTest : public StandinTest
+class SheetTest : public SignedInTest
 {
 protected:
     void SetUp() override
     {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
+        SignedInTest::SetUp();
         standin().state<standin::WorkProjects>().nextProject = newId;
     }
     void TearDown() override
     {
         m_sheet.reset();
         Pickers::setDialogForTesting({});
-        L::setCurrent(L::Language::En);
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     // A shown sheet after its picker's first load.

@@ -32,7 +32,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,28 +48,23 @@ QVariantList numbers(const QList<qint64> &ids)
     return list;
 }
 
-class FavoritesTest : public StandinTest
+class FavoritesTest : public SignedInTest
 {
 protected:
     void SetUp() override
     {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
+        SignedInTest::SetUp();
         m_settings = dataFolder() + u"/defaults.ini"_s;
         Defaults::useFileForTesting(m_settings);
-        signIn();
     }
     void TearDown() override
     {
         m_stack.reset();
         static QTemporaryDir after;
         Defaults::useFileForTesting(after.filePath(u"settings.ini"_s));
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         Skins::forgetForTesting();
         Appearance::resetForTesting();
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     ProjectFavorites &favorites() { return ProjectFavorites::shared(); }

@@ -27,7 +27,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -118,15 +118,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, FileDetails,
 
 // ---- the block
 
-class FilesTest : public StandinTest
+class FilesTest : public SignedInTest
 {
 protected:
     void SetUp() override
     {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
+        SignedInTest::SetUp();
         StoredFiles::setMessageForTesting([this](QString text) { m_told.append(text); });
         DesktopFiles::setOpenerForTesting([this](const QUrl &url) {
             m_desktop.append(url);
@@ -141,8 +138,7 @@ protected:
     {
         StoredFiles::setMessageForTesting({});
         DesktopFiles::setOpenerForTesting({});
-        L::setCurrent(L::Language::En);
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     ProjectFiles &block(qint64 project = 12)

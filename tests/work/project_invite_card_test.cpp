@@ -18,7 +18,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,24 +44,15 @@ ProjectInvite sampleInvite(qint64 id = 41)
     return invite;
 }
 
-class InviteCardTest : public StandinTest
+class InviteCardTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
     void TearDown() override
     {
         m_card.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Session::resetForTesting();
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     ProjectInviteCard &open(ProjectInvite invite = sampleInvite())

@@ -44,7 +44,8 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
+#include "work/draws_in.h"
 
 using namespace Qt::StringLiterals;
 
@@ -188,25 +189,6 @@ QString failureShown(QWidget &card)
     return label && label->isVisibleTo(&card) ? label->text() : QString();
 }
 
-// Whether some pixel of the widget is drawn in `tone`.
-bool drawsIn(QWidget &widget, const Tone &tone)
-{
-    const QImage image = widget.grab().toImage();
-    const QColor want = tone.resolve();
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor seen = image.pixelColor(x, y);
-            if (seen.alpha() < 64)
-                continue;
-            const int distance = std::abs(seen.red() - want.red()) + std::abs(seen.green() - want.green())
-                + std::abs(seen.blue() - want.blue());
-            if (distance < 24)
-                return true;
-        }
-    }
-    return false;
-}
-
 void openForm(QWidget &card)
 {
     button(card, u"project.knowledge.add"_s)->click();
@@ -238,35 +220,17 @@ QJsonObject sentBody(Standin &standin, const QString &path)
     return QJsonDocument::fromJson(standin.last(path).body).object();
 }
 
-// `times` copies of `piece`.
-QString repeated(const QString &piece, int times)
-{
-    QString text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
 // Letters with marks, both directions, digits and emoji with joiners and modifiers: 10
 // user-perceived characters.
 const QString mixedTen = u"שָׁלוֹם ab 👩‍👩‍👧👍🏽"_s;
 
-class KnowledgeCardTest : public StandinTest
+class KnowledgeCardTest : public SignedInTest
 {
 protected:
     void SetUp() override
     {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
+        SignedInTest::SetUp();
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        signIn();
-    }
-    void TearDown() override
-    {
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        StandinTest::TearDown();
     }
 };
 
@@ -367,19 +331,19 @@ INSTANTIATE_TEST_SUITE_P(Rows, KnowledgeLimits,
         // The trim before sending would leave nothing of these.
         LimitCase {"noBreakSpacesOnly", u"\u00A0\u00A0"_s, QString(), false},
         LimitCase {"lineBreakOnly", u"\n"_s, QString(), false},
-        LimitCase {"title160", repeated(u"a"_s, 160), QString(), true},
-        LimitCase {"title161", repeated(u"a"_s, 161), QString(), false},
+        LimitCase {"title160", u"a"_s.repeated(160), QString(), true},
+        LimitCase {"title161", u"a"_s.repeated(161), QString(), false},
         // Counted untrimmed: 158 letters and two spaces are 160, one more space is too many.
-        LimitCase {"title160WithSpaces", u" "_s + repeated(u"a"_s, 158) + u" "_s, QString(), true},
-        LimitCase {"title161WithSpaces", u"  "_s + repeated(u"a"_s, 158) + u" "_s, QString(), false},
-        LimitCase {"title160Mixed", repeated(mixedTen, 16), QString(), true},
-        LimitCase {"title161Mixed", repeated(mixedTen, 16) + u"é"_s, QString(), false},
-        LimitCase {"details8000", u"Title"_s, repeated(u"x"_s, 8000), true},
-        LimitCase {"details8001", u"Title"_s, repeated(u"x"_s, 8001), false},
-        LimitCase {"details8000Mixed", u"Title"_s, repeated(mixedTen, 800), true},
-        LimitCase {"details8001Mixed", u"Title"_s, repeated(mixedTen, 800) + u"👍🏽"_s, false},
+        LimitCase {"title160WithSpaces", u" "_s + u"a"_s.repeated(158) + u" "_s, QString(), true},
+        LimitCase {"title161WithSpaces", u"  "_s + u"a"_s.repeated(158) + u" "_s, QString(), false},
+        LimitCase {"title160Mixed", mixedTen.repeated(16), QString(), true},
+        LimitCase {"title161Mixed", mixedTen.repeated(16) + u"é"_s, QString(), false},
+        LimitCase {"details8000", u"Title"_s, u"x"_s.repeated(8000), true},
+        LimitCase {"details8001", u"Title"_s, u"x"_s.repeated(8001), false},
+        LimitCase {"details8000Mixed", u"Title"_s, mixedTen.repeated(800), true},
+        LimitCase {"details8001Mixed", u"Title"_s, mixedTen.repeated(800) + u"👍🏽"_s, false},
         // A line break is one character, CR LF too.
-        LimitCase {"details8000Lines", u"Title"_s, repeated(u"abcd\r\n"_s, 1600), true}),
+        LimitCase {"details8000Lines", u"Title"_s, u"abcd\r\n"_s.repeated(1600), true}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // ---- the entries
@@ -551,8 +515,8 @@ TEST_F(KnowledgeCardTest, PressingAnEntryOpensAndClosesItsDetailsAndTheOpenOnesS
 
 TEST_F(KnowledgeCardTest, DetailsOf8000MixedDirectionGraphemesShowWholeInTheirOwnDirection)
 {
-    const QString hebrewFirst = repeated(mixedTen, 800);
-    const QString englishFirst = repeated(u"Roof גג 👍🏽."_s, 800);
+    const QString hebrewFirst = mixedTen.repeated(800);
+    const QString englishFirst = u"Roof גג 👍🏽."_s.repeated(800);
     ASSERT_EQ(Graphemes::count(hebrewFirst), 8000);
     ASSERT_EQ(Graphemes::count(englishFirst), 8000);
     QJsonArray entries;
@@ -1003,13 +967,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, KnowledgeService,
         ServiceCase {"blankTitle", u"demo"_s, "POST", roofKnowledge, entryBody(u"note"_s, u" \n "_s), 400,
             u"bad_request"_s},
         ServiceCase {"title160", u"demo"_s, "POST", roofKnowledge,
-            entryBody(u"note"_s, repeated(mixedTen, 16)), 200, {}},
-        ServiceCase {"title161", u"demo"_s, "POST", roofKnowledge,
-            entryBody(u"note"_s, repeated(u"a"_s, 161)), 400, u"bad_request"_s},
+            entryBody(u"note"_s, mixedTen.repeated(16)), 200, {}},
+        ServiceCase {"title161", u"demo"_s, "POST", roofKnowledge, entryBody(u"note"_s, u"a"_s.repeated(161)),
+            400, u"bad_request"_s},
         ServiceCase {"body8000", u"demo"_s, "POST", roofKnowledge,
-            entryBody(u"note"_s, u"T"_s, repeated(mixedTen, 800)), 200, {}},
+            entryBody(u"note"_s, u"T"_s, mixedTen.repeated(800)), 200, {}},
         ServiceCase {"body8001", u"demo"_s, "POST", roofKnowledge,
-            entryBody(u"note"_s, u"T"_s, repeated(u"b"_s, 8001)), 400, u"bad_request"_s},
+            entryBody(u"note"_s, u"T"_s, u"b"_s.repeated(8001)), 400, u"bad_request"_s},
         ServiceCase {"ownerDeletesAMembersEntry", u"demo"_s, "DELETE", u"webapi/projects/12/knowledge/72"_s,
             {}, 200, {}},
         ServiceCase {"authorDeletesOwnEntry", u"member"_s, "DELETE", u"webapi/projects/12/knowledge/72"_s, {},

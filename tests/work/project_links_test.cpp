@@ -31,7 +31,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,24 +61,14 @@ QJsonObject automationOf(const QString &key)
         {u"enabled"_s, true}};
 }
 
-class LinksTest : public StandinTest
+class LinksTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
     void TearDown() override
     {
         m_links = nullptr;
         m_stack.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     // The card on a page of its own inside a page stack, handed `project`. The page's reload

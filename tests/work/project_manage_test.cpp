@@ -15,7 +15,7 @@
 #include "work/project_manage.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,22 +24,9 @@ namespace {
 const QString listPage = u"webapi/projects"_s;
 const QString projectPage = u"webapi/projects/42"_s;
 
-class ManageTest : public StandinTest
+class ManageTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
-    void TearDown() override
-    {
-        L::setCurrent(L::Language::En);
-        StandinTest::TearDown();
-    }
-
     // The page stored for `user` both on disk and in the memo, as a fetch leaves it.
     void cache(const QString &path, const QString &user)
     {

@@ -18,7 +18,7 @@
 #include "work/project_manage.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,15 +34,12 @@ ProjectRow projectOf(const QString &status)
         QJsonObject {{u"id"_s, 42}, {u"workspace_id"_s, 1}, {u"title"_s, u"Roof"_s}, {u"status"_s, status}}));
 }
 
-class ManagementTest : public StandinTest
+class ManagementTest : public SignedInTest
 {
 protected:
     void SetUp() override
     {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
+        SignedInTest::SetUp();
         m_page = std::make_unique<QWidget>();
         m_page->resize(420, 300);
     }
@@ -50,9 +47,7 @@ protected:
     {
         m_block = nullptr;
         m_page.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        L::setCurrent(L::Language::En);
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     // The block on a page of its own. The page's finish takes a moment of app time, as telling

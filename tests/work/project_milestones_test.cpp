@@ -33,7 +33,8 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
+#include "work/draws_in.h"
 
 using namespace Qt::StringLiterals;
 
@@ -125,27 +126,6 @@ QString pillOf(QWidget &block, int position)
     return button ? button->findChild<Pill *>()->text() : QString();
 }
 
-// Whether some pixel of the widget is drawn in `tone`. The grab of a widget that paints no
-// background of its own is clear around what it draws, so a half-covered edge pixel keeps the
-// colour and only its opacity drops.
-bool drawsIn(QWidget &widget, const Tone &tone)
-{
-    const QImage image = widget.grab().toImage();
-    const QColor want = tone.resolve();
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor seen = image.pixelColor(x, y);
-            if (seen.alpha() < 64)
-                continue;
-            const int distance = std::abs(seen.red() - want.red()) + std::abs(seen.green() - want.green())
-                + std::abs(seen.blue() - want.blue());
-            if (distance < 24)
-                return true;
-        }
-    }
-    return false;
-}
-
 // The share of the bar's length painted green, read from its pixels.
 double greenShare(QWidget &bar)
 {
@@ -163,21 +143,9 @@ double greenShare(QWidget &bar)
     return image.width() ? double(filled) / image.width() : 0;
 }
 
-class MilestonesTest : public StandinTest
+class MilestonesTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
-    void TearDown() override
-    {
-        L::setCurrent(L::Language::En);
-        StandinTest::TearDown();
-    }
 };
 
 // ---- the states: symbol, colour and words

@@ -22,7 +22,7 @@
 #include "work/project_notes_view.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,15 +31,6 @@ namespace {
 const QString page12 = u"webapi/projects/12"_s;
 const QString details12 = u"webapi/projects/12/details"_s;
 const QString demoDevice = u"Drone photos from the 14th are in the files."_s;
-
-QString repeated(const QString &piece, int times)
-{
-    QString text;
-    text.reserve(piece.size() * times);
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
 
 // ---- the limit counts user-perceived characters
 
@@ -63,37 +54,27 @@ const QString family = u"👨‍👩‍👧"_s;
 
 INSTANTIATE_TEST_SUITE_P(Rows, NotesLimit,
     testing::Values(LimitCase {"empty", QString(), true},
-        LimitCase {"latinAtTheLimit", repeated(u"a"_s, 30000), true},
-        LimitCase {"latinOneOver", repeated(u"a"_s, 30001), false},
-        LimitCase {"emojiAtTheLimit", repeated(u"😀"_s, 30000), true},
-        LimitCase {"emojiOneOver", repeated(u"😀"_s, 30001), false},
-        LimitCase {"familiesAtTheLimit", repeated(family, 30000), true},
-        LimitCase {"combiningMarksAtTheLimit", repeated(u"e\u0301"_s, 30000), true},
-        LimitCase {"hebrewPointsAtTheLimit", repeated(u"שָׁ"_s, 30000), true},
-        LimitCase {"crlfAtTheLimit", repeated(u"\r\n"_s, 30000), true},
+        LimitCase {"latinAtTheLimit", u"a"_s.repeated(30000), true},
+        LimitCase {"latinOneOver", u"a"_s.repeated(30001), false},
+        LimitCase {"emojiAtTheLimit", u"😀"_s.repeated(30000), true},
+        LimitCase {"emojiOneOver", u"😀"_s.repeated(30001), false},
+        LimitCase {"familiesAtTheLimit", family.repeated(30000), true},
+        LimitCase {"combiningMarksAtTheLimit", u"e\u0301"_s.repeated(30000), true},
+        LimitCase {"hebrewPointsAtTheLimit", u"שָׁ"_s.repeated(30000), true},
+        LimitCase {"crlfAtTheLimit", u"\r\n"_s.repeated(30000), true},
         // A direction mark is a character of its own.
-        LimitCase {"directionMarksOneOver", repeated(u"\u200F"_s, 30001), false}),
+        LimitCase {"directionMarksOneOver", u"\u200F"_s.repeated(30001), false}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // ---- the page against the stand-in
 
-class NotesTest : public StandinTest
+class NotesTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
     void TearDown() override
     {
         m_view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     // Shows the page, which loads on appearing; with `settle`, waits for that load.
@@ -271,9 +252,9 @@ TEST_F(NotesTest, SaveIsOffPastThirtyThousandCharacters)
 {
     open();
     ASSERT_TRUE(openSheet());
-    input()->setPlainText(repeated(u"😀"_s, 30000));
+    input()->setPlainText(u"😀"_s.repeated(30000));
     EXPECT_TRUE(sheetButton(u"project.notes.save"_s)->isEnabled());
-    input()->setPlainText(repeated(u"😀"_s, 30001));
+    input()->setPlainText(u"😀"_s.repeated(30001));
     EXPECT_FALSE(sheetButton(u"project.notes.save"_s)->isEnabled());
     EXPECT_EQ(Graphemes::count(input()->toPlainText()), 30001) << "the text is never cut";
 }

@@ -20,7 +20,7 @@
 #include "work/project_rows.h"
 #include "work/projects_view.h"
 #include "support/run_task.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,24 +42,21 @@ QByteArray longPage(const QString &firstTitle)
         .toJson(QJsonDocument::Compact);
 }
 
-class ProjectRowsTest : public StandinTest
+class ProjectRowsTest : public SignedInTest
 {
 protected:
     void SetUp() override
     {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
+        SignedInTest::SetUp();
         Defaults::useFileForTesting(dataFolder() + u"/defaults.ini"_s);
         Defaults::set(u"project.workspace.demo"_s, 1);
-        signIn();
     }
     void TearDown() override
     {
         m_stack.reset();
         static QTemporaryDir after;
         Defaults::useFileForTesting(after.filePath(u"settings.ini"_s));
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     void open()

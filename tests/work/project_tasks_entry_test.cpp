@@ -23,7 +23,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -163,25 +163,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, EntryCurrent,
 
 namespace {
 
-class ProjectTasksEntryTest : public StandinTest
+class ProjectTasksEntryTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
     void TearDown() override
     {
         Clock::shared().setSleepObserverForTesting({});
         m_stack.reset();
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         Skins::forgetForTesting();
         Appearance::resetForTesting();
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     // The card at the top of a page in a page stack, as the project screen holds it.

@@ -33,7 +33,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -159,24 +159,20 @@ QJsonObject lastBody(Standin &standin, const QString &path)
     return QJsonDocument::fromJson(standin.last(path).body).object();
 }
 
-class TeamCardTest : public StandinTest
+class TeamCardTest : public SignedInTest
 {
 protected:
     void SetUp() override
     {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
+        SignedInTest::SetUp();
         // The panel's unfolding is looked at in the screenshots; here it opens at once.
         Defaults::set(QString::fromLatin1(Motion::reduceKey), true);
-        signIn();
     }
     void TearDown() override
     {
         // The defaults are the whole run's: leave the motion setting as other tests expect it.
         Defaults::set(QString::fromLatin1(Motion::reduceKey), false);
-        L::setCurrent(L::Language::En);
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     void signInAs(const QString &user)

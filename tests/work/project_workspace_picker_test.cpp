@@ -25,7 +25,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,21 +83,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, WorkspaceName,
 
 // ---- the picker on the stand-in
 
-class PickerTest : public StandinTest
+class PickerTest : public SignedInTest
 {
 protected:
-    void SetUp() override
-    {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        signIn();
-    }
     void TearDown() override
     {
         m_picker.reset();
-        L::setCurrent(L::Language::En);
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     // A picker over `selection`, shown, after its first load. `told` runs when the view is told,

@@ -23,7 +23,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "support/standin_test.h"
+#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -342,25 +342,20 @@ QJsonObject samplePage(int dayCount = 14, qint64 weekTotal = 12)
         {u"cost"_s, QJsonObject {{u"usd"_s, 12.5}, {u"tasks"_s, 12}, {u"median_usd"_s, 0.8}}}};
 }
 
-class AnalyticsCardTest : public StandinTest
+class AnalyticsCardTest : public SignedInTest
 {
 protected:
     void SetUp() override
     {
-        Session::shared();
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
+        SignedInTest::SetUp();
         qunsetenv("QV_TASKS_ANALYTICS_OPEN");
-        signIn();
     }
     void TearDown() override
     {
         qunsetenv("QV_TASKS_ANALYTICS_OPEN");
-        L::setCurrent(L::Language::En);
-        QApplication::setLayoutDirection(Qt::LeftToRight);
         Skins::forgetForTesting();
         Appearance::resetForTesting();
-        StandinTest::TearDown();
+        SignedInTest::TearDown();
     }
 
     void serve(const QJsonObject &page) { standin().answer(analyticsPath, 200, json(page)); }

@@ -1,0 +1,78 @@
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "kit/soft_shadow.h"
+
+namespace {
+
+class SoftShadowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_parent.resize(400, 300);
+        m_parent.setAutoFillBackground(true);
+        QPalette palette = m_parent.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        m_parent.setPalette(palette);
+        m_target = new QWidget(&m_parent);
+        m_target->setGeometry(100, 80, 150, 60);
+        m_shadow = SoftShadow::cast(m_target, {20, {0, 3}, 16, [this] { return m_color; }});
+        m_parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_parent));
+    }
+
+    QWidget m_parent;
+    QWidget *m_target = nullptr;
+    QPointer<SoftShadow> m_shadow;
+    QColor m_color = QColor(0, 0, 0, 60);
+};
+
+TEST_F(SoftShadowTest, LiesUnderItsWidgetWhereverItGoes)
+{
+    EXPECT_EQ(m_shadow->geometry(), QRect(80, 63, 190, 100));
+    m_target->setGeometry(30, 40, 200, 100);
+    EXPECT_EQ(m_shadow->geometry(), QRect(10, 23, 240, 140));
+    // Just below its sibling, so the widget covers all but the soft edge.
+    const QObjectList &order = m_parent.children();
+    EXPECT_EQ(order.indexOf(m_shadow.data()) + 1, order.indexOf(m_target));
+    m_target->raise();
+    EXPECT_EQ(order.indexOf(m_shadow.data()) + 1, order.indexOf(m_target));
+}
+
+TEST_F(SoftShadowTest, ShowsOnlyWithItsWidgetAndAColour)
+{
+    EXPECT_TRUE(m_shadow->isVisible());
+    m_target->hide();
+    EXPECT_FALSE(m_shadow->isVisible());
+    m_target->show();
+    EXPECT_TRUE(m_shadow->isVisible());
+    m_color = Qt::transparent; // as by night
+    m_shadow->restyle();
+    EXPECT_FALSE(m_shadow->isVisible());
+}
+
+TEST_F(SoftShadowTest, DarkensTheEdgeUnderTheWidgetAndNothingFarAway)
+{
+    const QImage shot = m_parent.grab().toImage();
+    const QColor below = shot.pixelColor(175, 80 + 60 + 4);
+    EXPECT_LT(below.lightness(), 250);
+    EXPECT_EQ(shot.pixelColor(175, 80 + 60 + 40), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::white));
+}
+
+TEST_F(SoftShadowTest, FollowsItsWidgetToAnotherParentAndGoesWithIt)
+{
+    QWidget other;
+    m_target->setParent(&other);
+    EXPECT_EQ(m_shadow->parentWidget(), &other);
+    delete m_target;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_shadow.isNull());
+}
+
+} // namespace
