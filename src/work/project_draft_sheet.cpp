@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QFuture>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QImageWriter>
@@ -46,6 +45,7 @@
 #include "work/project_detail.h"
 #include "work/project_records.h"
 #include "work/project_workspace_picker.h"
+#include "work/sheet_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -113,25 +113,6 @@ QPushButton *button(const QString &name, const QString &text)
     made->setAccessibleName(text);
     made->setCursor(Qt::PointingHandCursor);
     return made;
-}
-
-// A bar over the sheet's content: the leading and trailing controls hug their edges and the
-// title stays in the middle whatever their widths.
-QWidget *topBar(QWidget *leading, QLabel *title, QWidget *trailing)
-{
-    auto *bar = new QWidget;
-    auto *grid = new QGridLayout(bar);
-    grid->setContentsMargins(12, 10, 12, 10);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
-    if (leading)
-        grid->addWidget(leading, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
-    title->setFont(TextStyle::headline());
-    title->setAlignment(Qt::AlignCenter);
-    grid->addWidget(title, 0, 1, Qt::AlignCenter);
-    if (trailing)
-        grid->addWidget(trailing, 0, 2, Qt::AlignTrailing | Qt::AlignVCenter);
-    return bar;
 }
 
 QFrame *rule()
@@ -290,7 +271,7 @@ ProjectDraftSheet::ProjectDraftSheet(
     auto *formLayout = new QVBoxLayout(m_form);
     formLayout->setContentsMargins({});
     formLayout->setSpacing(0);
-    formLayout->addWidget(topBar(form.cancel, new QLabel(titleText()), form.save));
+    formLayout->addWidget(sheetBar(form.cancel, titleText(), form.save));
     formLayout->addWidget(rule());
     formLayout->addWidget(scroll, 1);
 
@@ -465,7 +446,7 @@ void ProjectDraftSheet::finish()
     auto *column = new QVBoxLayout(m_finished);
     column->setContentsMargins({});
     column->setSpacing(0);
-    column->addWidget(topBar(nullptr, heading, done));
+    column->addWidget(sheetBar(nullptr, heading, done));
     // A long name would push "Done" off the bar; the page below shows it whole.
     heading->setText(heading->fontMetrics().elidedText(title, Qt::ElideRight, 320));
     heading->setToolTip(title);
