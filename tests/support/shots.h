@@ -3,6 +3,10 @@
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/lang.h"
 
@@ -16,6 +20,21 @@ struct ShotCase
     L::Language language;
     bool night;
 };
+
+// English and Hebrew, by day and by night: the looks most screenshots are taken in.
+inline const std::vector<ShotCase> &everyLook()
+{
+    static const std::vector<ShotCase> looks {{"en_day", L::Language::En, false},
+        {"en_night", L::Language::En, true}, {"he_day", L::Language::He, false},
+        {"he_night", L::Language::He, true}};
+    return looks;
+}
+
+// A screenshot test's name: its look.
+inline std::string shotName(const testing::TestParamInfo<ShotCase> &row)
+{
+    return row.param.name;
+}
 
 // Puts the app in a case's language, direction and tone (the test puts them back), and saves pictures for
 // people to look at: under QV_SHOTS_DIR when set, else in `fallbackFolder`, named

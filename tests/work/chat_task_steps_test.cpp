@@ -562,9 +562,6 @@ TEST_P(ChatStepShots, Grab)
     shots.save(page, u"lane"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ChatStepShots,
-    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
-        ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, ChatStepShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "kit/ink.h"
 #include "kit/tone.h"
 
 // Whether some pixel of the widget is drawn in `tone`. The grab of a widget that paints no
@@ -27,4 +28,21 @@ inline bool drawsIn(QWidget &widget, const Tone &tone)
         }
     }
     return false;
+}
+
+// The share of a bar's length painted green, read from its pixels along the middle.
+inline double greenShare(QWidget &bar)
+{
+    const QImage image = bar.grab().toImage();
+    const QColor green = Ink::green().resolve();
+    const int y = image.height() / 2;
+    int filled = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor seen = image.pixelColor(x, y);
+        const int distance = std::abs(seen.red() - green.red()) + std::abs(seen.green() - green.green())
+            + std::abs(seen.blue() - green.blue());
+        if (distance < 60)
+            ++filled;
+    }
+    return image.width() ? double(filled) / image.width() : 0;
 }

@@ -16,6 +16,7 @@
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "work/project_card.h"
+#include "work/draws_in.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
@@ -118,23 +119,6 @@ Shown shownBy(const ProjectCard &card)
         shown.pills = pills;
     }
     return shown;
-}
-
-// The share of the bar's length that is painted green, read from its pixels.
-double greenShare(QWidget &bar)
-{
-    const QImage image = bar.grab().toImage();
-    const QColor green = Ink::green().resolve();
-    const int y = image.height() / 2;
-    int filled = 0;
-    for (int x = 0; x < image.width(); ++x) {
-        const QColor seen = image.pixelColor(x, y);
-        const int distance = std::abs(seen.red() - green.red()) + std::abs(seen.green() - green.green())
-            + std::abs(seen.blue() - green.blue());
-        if (distance < 60)
-            ++filled;
-    }
-    return image.width() ? double(filled) / image.width() : 0;
 }
 
 // ---- the rows

@@ -283,9 +283,6 @@ TEST_P(ContextSheetShots, Grab)
     shots.save(empty, u"empty"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ContextSheetShots,
-    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
-        ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, ContextSheetShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace

@@ -681,7 +681,4 @@ TEST_P(FavoritesShots, Grab)
     shots.save(zoomed, u"glyph-zoomed"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, FavoritesShots,
-    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
-        ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, FavoritesShots, testing::ValuesIn(everyLook()), shotName);

@@ -486,9 +486,6 @@ TEST_P(FilesShots, Grab)
     shots.save(window, u"files"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, FilesShots,
-    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
-        ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, FilesShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace

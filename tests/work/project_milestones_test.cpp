@@ -126,23 +126,6 @@ QString pillOf(QWidget &block, int position)
     return button ? button->findChild<Pill *>()->text() : QString();
 }
 
-// The share of the bar's length painted green, read from its pixels.
-double greenShare(QWidget &bar)
-{
-    const QImage image = bar.grab().toImage();
-    const QColor green = Ink::green().resolve();
-    const int y = image.height() / 2;
-    int filled = 0;
-    for (int x = 0; x < image.width(); ++x) {
-        const QColor seen = image.pixelColor(x, y);
-        const int distance = std::abs(seen.red() - green.red()) + std::abs(seen.green() - green.green())
-            + std::abs(seen.blue() - green.blue());
-        if (distance < 60)
-            ++filled;
-    }
-    return image.width() ? double(filled) / image.width() : 0;
-}
-
 class MilestonesTest : public SignedInTest
 {
 protected:

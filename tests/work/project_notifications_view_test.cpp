@@ -350,9 +350,6 @@ TEST_P(NotificationsShots, Grab)
     shots.save(*m_stack, u"page"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, NotificationsShots,
-    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
-        ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, NotificationsShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace

@@ -854,7 +854,4 @@ TEST_P(ProjectsShots, Grab)
     shots.save(stack(), u"page"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ProjectsShots,
-    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
-        ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, ProjectsShots, testing::ValuesIn(everyLook()), shotName);

@@ -482,7 +482,4 @@ TEST_P(TasksShots, Grab)
     shots.save(stack(), u"failure"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, TasksShots,
-    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
-        ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, TasksShots, testing::ValuesIn(everyLook()), shotName);
