@@ -25,6 +25,8 @@ quint32 pngCrc(const QByteArray &bytes)
     return crc ^ 0xFFFFFFFFu;
 }
 
+} // namespace
+
 void appendBig32(QByteArray &out, quint32 value)
 {
     char bytes[4];
@@ -32,15 +34,13 @@ void appendBig32(QByteArray &out, quint32 value)
     out.append(bytes, 4);
 }
 
-void chunk(QByteArray &out, const char *type, const QByteArray &data)
+void pngChunk(QByteArray &out, const char *type, const QByteArray &data)
 {
     appendBig32(out, quint32(data.size()));
     const QByteArray typed = QByteArray(type) + data;
     out += typed;
     appendBig32(out, pngCrc(typed));
 }
-
-} // namespace
 
 QByteArray png(int width, int height, const std::function<Rgb(int x, int y)> &pixel)
 {
@@ -60,9 +60,9 @@ QByteArray png(int width, int height, const std::function<Rgb(int x, int y)> &pi
     appendBig32(header, quint32(height));
     header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter set, no interlace
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
-    chunk(out, "IHDR", header);
-    chunk(out, "IDAT", qCompress(pixels).mid(4)); // qCompress puts the length before the zlib stream
-    chunk(out, "IEND", {});
+    pngChunk(out, "IHDR", header);
+    pngChunk(out, "IDAT", qCompress(pixels).mid(4)); // qCompress puts the length before the zlib stream
+    pngChunk(out, "IEND", {});
     return out;
 }
 

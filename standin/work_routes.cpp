@@ -17,6 +17,7 @@
 #include "standin/standin.h"
 #include "standin/work_analytics.h"
 #include "standin/work_board.h"
+#include "standin/work_project_app.h"
 #include "standin/work_projects.h"
 #include "standin/work_updates_feed.h"
 #include "standin/work_state.h"
@@ -416,6 +417,7 @@ void workRoutes(Standin &standin, const Standin::Demo &)
     workBoardRoutes(standin);
     workAnalyticsRoutes(standin);
     workProjectsRoutes(standin);
+    projectPictureRoutes(standin);
     workUpdatesFeedRoutes(standin);
 }
 

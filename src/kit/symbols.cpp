@@ -80,6 +80,9 @@ const QHash<QString, Row> &table()
             {u"waveform"_s, {u":/icons/soundwave.svg"_s}},
             {u"square.and.arrow.up"_s, {u":/icons/box-arrow-up.svg"_s}},
             {u"play.fill"_s, {u":/icons/play-fill.svg"_s}},
+            // The exercise cards' target chip.
+            {u"repeat"_s, {u":/icons/arrow-repeat.svg"_s}},
+            {u"slider.horizontal.3"_s, {u":/icons/sliders.svg"_s}},
             // The voice control and bar; the jumps turn the way the time goes, whatever the language.
             {u"pause.fill"_s, {u":/icons/pause-fill.svg"_s}},
             {u"speaker.wave.2.fill"_s, {u":/icons/volume-up-fill.svg"_s}},

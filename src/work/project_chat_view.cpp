@@ -25,6 +25,7 @@
 #include "app/surface.h"
 #include "chat/chat_store.h"
 #include "chat/chat_view.h"
+#include "work/project_app_view.h"
 #include "work/project_context_sheet.h"
 #include "work/project_context_state.h"
 #include "work/project_favorites.h"
@@ -206,12 +207,7 @@ void ProjectChatView::openCall()
 
 void ProjectChatView::openApp()
 {
-    PageStack *stack = PageStack::of(this);
-    if (!stack)
-        return;
-    // The project app is not part of this version yet: its page says so.
-    stack->push(new PlaceholderPage(u"folder"_s, m_title, u"project-app."_s + QString::number(m_projectId)),
-        m_title, u"project-app."_s + QString::number(m_projectId));
+    ProjectAppView::push(this, m_projectId, 0);
 }
 
 QCoro::Task<> ProjectChatView::arrive(QPointer<ProjectChatView> self)

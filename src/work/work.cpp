@@ -1,12 +1,14 @@
 #include "work/work.h"
 
 #include "core/chat_scope.h"
+#include "kit/exercise_card.h"
 #include "kit/page_stack.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/surface.h"
 #include "chat/chat_view.h"
 #include "work/chat_task_steps.h"
+#include "work/exercise_media.h"
 #include "work/project_favorites.h"
 #include "work/project_inbox.h"
 #include "work/project_warm.h"
@@ -30,6 +32,8 @@ void install()
         // A project's screen goes over the list.
         return new PageStack(new ProjectsView, ProjectsView::title(), u"projects"_s, parent);
     });
+    // The task cards of checklist pages show video stills and photos from other hosts.
+    ExerciseCard::setMedia(exerciseMedia());
     // The main chat's bar leads to the favourite projects.
     ChatView::setLeadingLink([](QWidget *parent) -> QWidget * { return new FavoriteProjectsLink(parent); });
 

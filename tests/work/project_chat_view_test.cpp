@@ -24,6 +24,7 @@
 #include "chat/chat_store.h"
 #include "chat/transcript.h"
 #include "standin/chat_state.h"
+#include "work/project_app_view.h"
 #include "work/project_chat_view.h"
 #include "work/project_context_sheet.h"
 #include "work/project_context_state.h"
@@ -239,7 +240,7 @@ TEST_F(ProjectChatViewTest, TheBarOpensTheSheetTheAppAndTheCall)
 
     QTest::mouseClick(title, Qt::LeftButton);
     ASSERT_EQ(m_stack->depth(), 2);
-    EXPECT_TRUE(qobject_cast<PlaceholderPage *>(m_stack->current()));
+    EXPECT_TRUE(qobject_cast<ProjectAppView *>(m_stack->current()));
     m_stack->pop();
 
     std::optional<ChatScope> asked;

@@ -1,0 +1,262 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
+
+#include "core/app_paths.h"
+#include "core/decode.h"
+#include "core/defaults.h"
+#include "kit/exercise_card.h"
+#include "kit/page_stack.h"
+#include "net/project_cache.h"
+#include "app/session.h"
+#include "work/project_app_records.h"
+#include "work/project_app_view.h"
+#include "work/exercise_media.h"
+#include "bench/bench_service.h"
+#include "bench/paint_watch.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 benchProject = 12;
+
+// 50 tasks with video links first, so that their cards are on the first screen, then 5,000 lines
+// of headings, paragraphs, lists, quotes, code and tables in English and Hebrew.
+QString longChecklist()
+{
+    QString out = u"# Training plan\n\n"_s;
+    for (int task = 0; task < 50; ++task)
+        out += u"- [%1] **Exercise %2** — 3 sets of %3, slow https://youtu.be/abcdefghi%4%5\n"_s
+                   .arg(task % 3 ? u" "_s : u"x"_s)
+                   .arg(task + 1)
+                   .arg(10 + task)
+                   .arg(task % 10)
+                   .arg(task / 10);
+    out += u"\n"_s;
+    int week = 0;
+    while (out.count(u'\n') < 5050) {
+        ++week;
+        out += u"## Week %1\n\nThe plan for week %1 with **bold** words, *emphasis* and a "
+               u"[link](https://a.example/week/%1).\nIt goes on over a second line.\n\n"
+               u"- first point\n  - a nested point\n1. a numbered step\n\n"
+               u"> ציטוט קצר על **התוכנית**\n\n```\nlet week = %1;\n```\n\n"
+               u"| step | מצב | time |\n|---|---|---|\n| one | **עבר** | 3 s |\n| two | עבר | 4 s |\n\n"
+               u"---\n\n"_s.arg(week);
+    }
+    return out;
+}
+
+QByteArray appPage(int pages)
+{
+    QJsonArray list;
+    for (int page = 0; page < pages; ++page)
+        list.append(QJsonObject {{u"slug"_s, u"page-%1"_s.arg(page)}, {u"title"_s, u"Page %1"_s.arg(page)},
+            {u"icon"_s, u"🏃"_s}, {u"body_md"_s, page == 0 ? longChecklist() : u"Short page %1"_s.arg(page)}});
+    return QJsonDocument(QJsonObject {{u"app"_s,
+                             QJsonObject {{u"title"_s, u"Marathon training"_s},
+                                 {u"subtitle"_s, u"Sixteen weeks to race day"_s}, {u"pages"_s, list}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A data folder of its own and the service with "demo" signed in, undone at the end.
+struct Signed
+{
+    QTemporaryDir data;
+    std::optional<BenchService> service;
+
+    Signed()
+    {
+        AppPaths::setDataForTesting(data.path());
+        Defaults::useFileForTesting(data.path() + u"/defaults.ini"_s);
+        service.emplace();
+    }
+    ~Signed()
+    {
+        Session::resetForTesting();
+        service.reset();
+        AppPaths::setDataForTesting({});
+    }
+
+    // The app page in the memo, as after an earlier visit in this run.
+    bool remember(const QByteArray &page)
+    {
+        const QString path = ProjectAppView::path(benchProject);
+        service->with([&](Standin &standin) { standin.setPage(path, page); });
+        if (!signInDemo())
+            return false;
+        ProjectCache::clear();
+        ProjectCache::write(page, path, u"demo"_s);
+        bool primed = false;
+        QObject anchor;
+        QCoro::connect(ProjectCache::prime(path, Decoder::of<ProjectAppResponse>(), u"demo"_s), &anchor,
+            [&] { primed = true; });
+        return waitFor([&] { return primed; })
+            && ProjectCache::remembered(path, u"demo"_s, Decoder::of<ProjectAppResponse>());
+    }
+};
+
+// Tells the first paint of anything inside `root`.
+class PaintsUnder : public QObject
+{
+public:
+    explicit PaintsUnder(QWidget *root)
+        : m_root(root)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintsUnder() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && m_root->isAncestorOf(static_cast<QWidget *>(watched)))
+            painted = true;
+        return false;
+    }
+
+private:
+    QWidget *m_root;
+};
+
+// Bytes of memory the process holds, from /proc.
+qint64 residentBytes()
+{
+    QFile status(u"/proc/self/statm"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
+
+// The app screen pushed for a project the memo holds, whose first page is 5,000 lines with 50
+// exercise cards: from the push to the first paint of that page's Markdown.
+void BM_ProjectAppFromMemoToPaint(benchmark::State &state)
+{
+    Signed signedIn;
+    if (!signedIn.remember(appPage(3))) {
+        state.SkipWithError("the memo does not hold the app");
+        return;
+    }
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto seconds = secondsToPaint({900, 1100}, u"project.app.markdown"_s,
+            [](QWidget *root) { ProjectAppView::push(root, benchProject, 0); });
+        if (!seconds) {
+            state.SkipWithError("the app screen never painted its page");
+            break;
+        }
+        slowest = std::max(slowest, *seconds);
+        state.SetIterationTime(*seconds);
+    }
+    std::cout << "project app from the memo (5,000 lines, 50 exercise cards): slowest first paint "
+              << int(slowest * 1000) << " ms\n";
+}
+BENCHMARK(BM_ProjectAppFromMemoToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Switching between the long page and a short one, to the first paint of the page shown.
+void BM_ProjectAppSwitchTabs(benchmark::State &state)
+{
+    Signed signedIn;
+    if (!signedIn.remember(appPage(3))) {
+        state.SkipWithError("the memo does not hold the app");
+        return;
+    }
+    PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
+    stack.resize(900, 1100);
+    stack.show();
+    ProjectAppView::push(stack.root(), benchProject, 0);
+    auto *screen = stack.findChild<ProjectAppView *>();
+    if (!screen || !waitFor([&] { return screen->app().has_value(); })) {
+        state.SkipWithError("no app on screen");
+        return;
+    }
+    QCoreApplication::processEvents();
+    int turn = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        const QString key = u"page-%1"_s.arg(++turn % 3);
+        auto *page = stack.findChild<QWidget *>(u"project.app.page."_s + key);
+        if (!page) {
+            state.SkipWithError("no such page");
+            break;
+        }
+        PaintsUnder watch(page);
+        QElapsedTimer clock;
+        clock.start();
+        screen->select(key);
+        if (!waitFor([&] { return watch.painted; }, 10000)) {
+            state.SkipWithError("the page never painted");
+            break;
+        }
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        slowest = std::max(slowest, seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::cout << "project app tab switch: slowest " << slowest * 1000 << " ms\n";
+}
+BENCHMARK(BM_ProjectAppSwitchTabs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The memory the long page holds once every one of its 50 stills has loaded (scrolled through
+// the whole page), over the same screen before any still loaded.
+void BM_ProjectAppStillsMemory(benchmark::State &state)
+{
+    Signed signedIn;
+    if (!signedIn.remember(appPage(1))) {
+        state.SkipWithError("the memo does not hold the app");
+        return;
+    }
+    // Stills from the stand-in, which draws one for any id.
+    int asked = 0;
+    int loaded = 0;
+    const ExerciseCard::Media before = ExerciseCard::media();
+    const ExerciseCard::Media real = exerciseMedia();
+    ExerciseCard::setMedia(
+        {[&](const QString &id) { return QUrl(API::baseText() + u"/vi/"_s + id + u"/hqdefault.jpg"_s); },
+            [&](const QUrl &url, QSize area, QPointer<QObject> owner, std::function<void(QImage)> done) {
+                ++asked;
+                real.load(url, area, owner, [&loaded, done](QImage image) {
+                    loaded += image.isNull() ? 0 : 1;
+                    done(std::move(image));
+                });
+            }});
+    for (auto _ : state) {
+        PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
+        stack.resize(900, 1100);
+        stack.show();
+        ProjectAppView::push(stack.root(), benchProject, 0);
+        auto *screen = stack.findChild<ProjectAppView *>();
+        waitFor([&] { return screen && screen->app().has_value(); });
+        QCoreApplication::processEvents();
+        const qint64 before = residentBytes();
+        auto *scroll = stack.findChild<QScrollArea *>(u"project.app.page.page-0"_s);
+        if (!scroll) {
+            state.SkipWithError("no page scroll area");
+            break;
+        }
+        // Down the task cards a screen at a time, letting each screen's stills arrive.
+        for (int step = 0; step < 12 && loaded < 50; ++step) {
+            scroll->verticalScrollBar()->setValue(step * 800);
+            waitFor([&] { return loaded >= std::min(50, asked); }, 3000);
+        }
+        const qint64 after = residentBytes();
+        std::cout << "project app with " << loaded << " stills loaded (" << asked
+                  << " asked): resident memory grew by " << (after - before) / 1024 << " KB\n";
+    }
+    ExerciseCard::setMedia(before);
+}
+BENCHMARK(BM_ProjectAppStillsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "styled_label.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/skins.h"
+#include "kit/text_paint.h"
+#include "kit/tint.h"
+
+namespace {
+
+constexpr int hintColumns = 70; // the widest size hint, in average characters
+constexpr qreal unbounded = 1e6; // a line width no text reaches
+constexpr int sizeMemo = 8; // widths whose heights are remembered besides the laid-out one
+
+} // namespace
+
+// The lines of the text as laid out at one width, in one direction, with one link colour.
+struct StyledLabel::Laid
+{
+    int width = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QColor link;
+    QTextLayout layout;
+    int height = 0;
+};
+
+StyledLabel::StyledLabel(QWidget *parent)
+    : StyledLabel(Markup::Styled(), QFont(), parent)
+{ }
+
+StyledLabel::StyledLabel(Markup::Styled text, QFont font, QWidget *parent)
+    : LinkView(parent)
+    , m_text(std::move(text))
+    , m_font(std::move(font))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    Tint::repaint(this);
+}
+
+StyledLabel::~StyledLabel() = default;
+
+void StyledLabel::setText(Markup::Styled text)
+{
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    changed();
+}
+
+void StyledLabel::setTextFont(const QFont &font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    changed();
+}
+
+void StyledLabel::setTone(std::function<QColor()> tone)
+{
+    m_tone = std::move(tone);
+    update();
+}
+
+void StyledLabel::setLineSpacing(qreal spacing)
+{
+    if (qFuzzyCompare(spacing + 1, m_spacing + 1))
+        return;
+    m_spacing = spacing;
+    changed();
+}
+
+void StyledLabel::setStrike(std::function<std::optional<QColor>()> strike)
+{
+    m_strike = std::move(strike);
+    update();
+}
+
+void StyledLabel::changed()
+{
+    m_laid.reset();
+    m_heights.clear();
+    updateGeometry();
+    update();
+}
+
+const StyledLabel::Laid &StyledLabel::laid(int width) const
+{
+    const QColor link = Skins::current().accent.resolve();
+    const Qt::LayoutDirection direction = layoutDirection();
+    if (m_laid && m_laid->width == width && m_laid->direction == direction && m_laid->link == link)
+        return *m_laid;
+
+    auto laid = std::make_unique<Laid>();
+    laid->width = width;
+    laid->direction = direction;
+    laid->link = link;
+    QTextLayout &layout = laid->layout;
+    // A line feed ends a line; QTextLayout breaks only at the line separator.
+    QString text = m_text.text;
+    text.replace(u'\n', QChar::LineSeparator);
+    layout.setText(text);
+    layout.setFont(m_font);
+    layout.setFormats(TextPaint::formats(m_text.runs, link));
+    QTextOption option;
+    option.setTextDirection(direction);
+    // Absolute, so that the leading edge is the direction's own whatever the application's is.
+    option.setAlignment(Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+
+    qreal y = 0;
+    if (!m_text.text.isEmpty()) {
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(width, 1));
+            if (y > 0)
+                y += m_spacing;
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+    }
+    laid->height = int(std::ceil(y));
+    m_laid = std::move(laid);
+    return *m_laid;
+}
+
+int StyledLabel::heightForWidth(int width) const
+{
+    if (m_laid && m_laid->width == width && m_laid->direction == layoutDirection())
+        return m_laid->height;
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    // Layouts ask for a few widths in turn; remembering them keeps one pass from laying out twice.
+    const int height = laid(width).height;
+    if (m_heights.size() >= sizeMemo)
+        m_heights.clear();
+    m_heights.insert(width, height);
+    return height;
+}
+
+QSize StyledLabel::sizeHint() const
+{
+    QString text = m_text.text;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout probe(text, m_font);
+    probe.setFormats(TextPaint::formats(m_text.runs, QColor()));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    probe.setTextOption(option);
+    probe.beginLayout();
+    qreal widest = 0;
+    for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine()) {
+        line.setLineWidth(unbounded);
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    probe.endLayout();
+    const QFontMetricsF metrics(m_font);
+    const int width = int(std::ceil(std::min<qreal>(widest, hintColumns * metrics.averageCharWidth())));
+    return {width, heightForWidth(std::max(width, 1))};
+}
+
+QSize StyledLabel::minimumSizeHint() const
+{
+    const int width = int(std::ceil(4 * QFontMetricsF(m_font).horizontalAdvance(u'M')));
+    return {width, 0};
+}
+
+QUrl StyledLabel::linkAt(const QPointF &point) const
+{
+    const std::optional<int> at = TextPaint::characterAt(laid(width()).layout, point);
+    return at ? m_text.linkAt(*at) : QUrl();
+}
+
+bool StyledLabel::scrollAt(QPointF, qreal)
+{
+    return false; // no tables here
+}
+
+void StyledLabel::changeEvent(QEvent *event)
+{
+    LinkView::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        m_heights.clear();
+        updateGeometry();
+        update();
+    } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        update();
+    }
+}
+
+void StyledLabel::paintEvent(QPaintEvent *event)
+{
+    const Laid &drawn = laid(width());
+    QPainter painter(this);
+    painter.setClipRect(event->rect());
+    painter.setPen(m_tone ? m_tone() : Skins::current().text.resolve());
+    drawn.layout.draw(&painter, QPointF());
+
+    const std::optional<QColor> strike = m_strike ? m_strike() : std::nullopt;
+    if (!strike || !strike->isValid())
+        return;
+    // One rule through each line's text at the font's own strike-out height.
+    const QFontMetricsF metrics(m_font);
+    QPen pen(*strike);
+    pen.setWidthF(std::max<qreal>(1, metrics.lineWidth()));
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < drawn.layout.lineCount(); ++i) {
+        const QTextLine line = drawn.layout.lineAt(i);
+        const QRectF text = line.naturalTextRect();
+        if (text.width() <= 0)
+            continue;
+        const qreal y = line.y() + line.ascent() - metrics.strikeOutPos();
+        painter.drawLine(QPointF(text.left(), y), QPointF(text.right(), y));
+    }
+}

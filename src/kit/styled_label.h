@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/markup.h"
+#include "kit/link_view.h"
+#include "kit/tone.h"
+
+// One styled text (the runs of an inline step) painted in its own direction: wrapped to as many
+// lines as it needs, aligned to the leading edge of that direction, with extra space between
+// lines, optionally struck through, links in the skin's accent handed to openAddress when
+// clicked. The direction is the widget's layout direction; callers set it from the text's lean.
+// Its height follows its width, and a width it was measured at is not measured again.
+class StyledLabel : public LinkView
+{
+    Q_OBJECT
+public:
+    explicit StyledLabel(QWidget *parent = nullptr);
+    StyledLabel(Markup::Styled text, QFont font, QWidget *parent = nullptr);
+    ~StyledLabel() override;
+
+    const Markup::Styled &text() const { return m_text; }
+    void setText(Markup::Styled text);
+    void setTextFont(const QFont &font);
+    // The colour of the text, read at every paint; the skin's text colour unless set.
+    void setTone(std::function<QColor()> tone);
+    // Points added between lines.
+    void setLineSpacing(qreal spacing);
+    // A line through every line of the text in this colour; none when unset.
+    void setStrike(std::function<std::optional<QColor>()> strike);
+
+    QUrl linkAt(const QPointF &point) const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool scrollAt(QPointF point, qreal dx) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Laid;
+    const Laid &laid(int width) const;
+    void changed();
+
+    Markup::Styled m_text;
+    QFont m_font;
+    qreal m_spacing = 0;
+    std::function<QColor()> m_tone;
+    std::function<std::optional<QColor>()> m_strike;
+    mutable std::unique_ptr<Laid> m_laid;
+    mutable QHash<int, int> m_heights; // heights at a few other widths
+};

@@ -1,0 +1,958 @@
+#include "work/project_app_view.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+#include "core/lang.h"
+#include "core/markup.h"
+#include "kit/ink.h"
+#include "kit/motion.h"
+#include "kit/page_stack.h"
+#include "kit/placeholder.h"
+#include "kit/project_markdown_view.h"
+#include "kit/skins.h"
+#include "kit/symbols.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+#include "net/act.h"
+#include "net/api.h"
+#include "net/project_cache.h"
+#include "net/session_link.h"
+#include "app/splash_view.h"
+#include "work/gallery_home.h"
+#include "work/gallery_model.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString galleryKey = u"__gallery"_s;
+constexpr int pageColumnLimit = 720;
+// A notch of a wheel tilted sideways, or a short sideways swipe on a trackpad.
+constexpr int swipeThreshold = 120;
+// Sideways wheel events further apart than this belong to separate swipes.
+constexpr qint64 swipePause = 300;
+constexpr int scrollMillis = 200;
+
+QString noAppText()
+{
+    return L::t(u"לא נמצאה אפליקציה לפרויקט."_s, u"This project has no app yet."_s,
+        u"У проекта пока нет приложения."_s);
+}
+
+QString cannotReachText()
+{
+    return L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s, u"Нет связи с сервером."_s);
+}
+
+Qt::LayoutDirection leanDirection(QStringView text)
+{
+    return Markup::lean(text).value_or(false) ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// What a failed load puts on screen: nothing for an expired sign-in or a cancelled request, and
+// nothing while an app is shown (the app stays); else the service's reason or the lost connection.
+std::optional<QString> failureText(const std::exception_ptr &error, bool shown)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const API::Unauthorized &) {
+        return std::nullopt;
+    } catch (const API::Failed &failed) {
+        if (shown)
+            return std::nullopt;
+        return failed.text();
+    } catch (const API::TransportError &transport) {
+        if (shown || transport.cancelled())
+            return std::nullopt;
+        return cannotReachText();
+    } catch (...) {
+        // Also a reply that does not decode: to the user the service is as good as unreachable.
+        if (shown)
+            return std::nullopt;
+        return cannotReachText();
+    }
+}
+
+// Plain text wrapped to at most `lines` lines, the last one elided, aligned to the leading edge of
+// the widget's layout direction.
+class ClampedText : public QWidget
+{
+public:
+    ClampedText(const QFont &font, Tone Skin::*tone, int lines, QWidget *parent)
+        : QWidget(parent)
+        , m_tone(tone)
+        , m_lines(lines)
+    {
+        setFont(font);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        Tint::repaint(this);
+    }
+
+    const QString &text() const { return m_text; }
+    void setText(const QString &text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+
+    // The lines as shown at `width`.
+    QStringList shownLines(int width) const
+    {
+        QStringList shown;
+        if (m_text.isEmpty() || width <= 0)
+            return shown;
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<std::pair<int, int>> spans;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            spans.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        for (int i = 0; i < spans.size() && i < m_lines; ++i) {
+            if (i == m_lines - 1 && spans.size() > m_lines) {
+                const QString rest = m_text.mid(spans[i].first).simplified();
+                shown.append(fontMetrics().elidedText(rest, Qt::ElideRight, width));
+            } else {
+                shown.append(m_text.mid(spans[i].first, spans[i].second).trimmed());
+            }
+        }
+        return shown;
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(shownLines(width).size()) * fontMetrics().lineSpacing();
+    }
+    QSize sizeHint() const override
+    {
+        const int width = fontMetrics().horizontalAdvance(m_text) + 1;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, m_text.isEmpty() ? 0 : fontMetrics().lineSpacing()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setLayoutDirection(layoutDirection());
+        painter.setPen((Skins::current().*m_tone).resolve());
+        const int step = fontMetrics().lineSpacing();
+        int top = 0;
+        for (const QString &line : shownLines(width())) {
+            painter.drawText(QRect(0, top, width(), step), int(Qt::AlignLeading | Qt::AlignVCenter), line);
+            top += step;
+        }
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
+            updateGeometry();
+    }
+
+private:
+    QString m_text;
+    Tone Skin::*m_tone;
+    int m_lines;
+};
+
+// A strip in one colour of the skin, optionally closed by a rule in the line colour.
+class Strip : public QWidget
+{
+public:
+    Strip(Tone Skin::*fill, bool rule, QWidget *parent)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_rule(rule)
+    {
+        Tint::repaint(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), (Skins::current().*m_fill).resolve());
+        if (m_rule)
+            painter.fillRect(QRect(0, height() - 1, width(), 1), Skins::current().line.resolve());
+    }
+
+private:
+    Tone Skin::*m_fill;
+    bool m_rule;
+};
+
+// The app's title and subtitle, laid out in the direction the title leans.
+class AppHeader : public Strip
+{
+public:
+    explicit AppHeader(QWidget *parent)
+        : Strip(&Skin::panel, false, parent)
+        , m_title(
+              new ClampedText(TextStyle::weighted(TextStyle::title3(), QFont::Bold), &Skin::text, 2, this))
+        , m_subtitle(new ClampedText(TextStyle::footnote(), &Skin::dim, 2, this))
+    {
+        setObjectName(u"project.app.header"_s);
+        m_title->setObjectName(u"project.app.title"_s);
+        m_subtitle->setObjectName(u"project.app.subtitle"_s);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 10, 16, 8);
+        column->setSpacing(3);
+        column->addWidget(m_title);
+        column->addWidget(m_subtitle);
+    }
+
+    void set(const ProjectApp &app)
+    {
+        m_title->setText(app.title);
+        m_subtitle->setText(app.subtitle);
+        m_subtitle->setVisible(!app.subtitle.isEmpty());
+        // Written by the service: its own direction, whatever the interface language.
+        setLayoutDirection(leanDirection(app.title));
+    }
+
+private:
+    ClampedText *m_title;
+    ClampedText *m_subtitle;
+};
+
+// What one chip shows.
+struct ChipLook
+{
+    QString key;
+    QString symbol; // the gallery's; empty for a page
+    QString icon; // a page's icon as text; may be empty
+    QString title;
+    bool operator==(const ChipLook &) const = default;
+};
+
+// One tab chip: a capsule in the accent while selected, else faintly frosted. Its checked state
+// is the selection, set by the screen; a click only asks for it.
+class Chip : public QAbstractButton
+{
+public:
+    Chip(ChipLook look, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_look(std::move(look))
+    {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold));
+        setObjectName(
+            m_look.key == galleryKey ? u"project.app.gallery"_s : u"project.app.tab."_s + m_look.key);
+        setAccessibleName(m_look.icon.isEmpty() ? m_look.title : m_look.icon + u' ' + m_look.title);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        Tint::repaint(this);
+    }
+
+    const ChipLook &look() const { return m_look; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        int width = metrics.horizontalAdvance(m_look.title);
+        if (const int lead = leadWidth(); lead > 0)
+            width += lead + spacing;
+        return {width + 2 * padX + 1, metrics.height() + 2 * padY};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void nextCheckState() override { }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Skin &skin = Skins::current();
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.fillPath(capsule, isChecked() ? skin.accent.resolve() : skin.frost.opacity(0.06).resolve());
+        const QColor ink = isChecked() ? Ink::onAccent().resolve() : skin.text.resolve();
+        painter.setPen(ink);
+        painter.setFont(font());
+        painter.setLayoutDirection(layoutDirection());
+
+        // Laid out from the leading edge: lead (symbol or icon text), then the title.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect inner = rect().adjusted(padX, padY, -padX, -padY);
+        int cursor = 0;
+        auto place = [&](int width) {
+            const QRect box(rtl ? inner.right() + 1 - cursor - width : inner.left() + cursor, inner.top(),
+                width, inner.height());
+            cursor += width + spacing;
+            return box;
+        };
+        const int lead = leadWidth();
+        if (lead > 0) {
+            const QRect box = place(lead);
+            if (!m_look.symbol.isEmpty()) {
+                const int size = symbolSize();
+                const QPixmap symbol = Symbols::pixmap(m_look.symbol, size, ink, devicePixelRatioF());
+                painter.drawPixmap(QRect(box.left(), box.center().y() - size / 2 + 1, size, size), symbol);
+            } else {
+                painter.drawText(box, int(Qt::AlignCenter), m_look.icon);
+            }
+        }
+        painter.drawText(
+            place(inner.width() - cursor), int(Qt::AlignLeading | Qt::AlignVCenter), m_look.title);
+    }
+
+private:
+    static constexpr int padX = 14;
+    static constexpr int padY = 9;
+    static constexpr int spacing = 5;
+
+    int symbolSize() const { return fontMetrics().ascent(); }
+    int leadWidth() const
+    {
+        if (!m_look.symbol.isEmpty())
+            return symbolSize();
+        if (!m_look.icon.isEmpty())
+            return fontMetrics().horizontalAdvance(m_look.icon);
+        return 0;
+    }
+
+    ChipLook m_look;
+};
+
+// The sideways row of chips; it keeps the selected chip in the middle.
+class TabRow : public Strip
+{
+public:
+    using Pick = std::function<void(const QString &key)>;
+
+    TabRow(Pick pick, QWidget *parent)
+        : Strip(&Skin::panel, true, parent)
+        , m_pick(std::move(pick))
+        , m_scroll(new QScrollArea(this))
+        , m_content(new QWidget)
+        , m_animation(new QPropertyAnimation(m_scroll->horizontalScrollBar(), "value", this))
+    {
+        setObjectName(u"project.app.tabs"_s);
+        m_scroll->setObjectName(u"project.app.tabs.scroll"_s);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        m_content->setAutoFillBackground(false);
+        m_row = new QHBoxLayout(m_content);
+        m_row->setContentsMargins(14, 10, 14, 10);
+        m_row->setSpacing(6);
+        m_row->addStretch(1);
+        m_scroll->setWidget(m_content);
+        auto *frame = new QVBoxLayout(this);
+        frame->setContentsMargins(0, 0, 0, 1); // the rule
+        frame->setSpacing(0);
+        frame->addWidget(m_scroll);
+        m_animation->setDuration(scrollMillis);
+        m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    }
+
+    QScrollBar *bar() const { return m_scroll->horizontalScrollBar(); }
+
+    void setChips(const QList<ChipLook> &looks)
+    {
+        QList<ChipLook> current;
+        for (const Chip *chip : std::as_const(m_chips))
+            current.append(chip->look());
+        if (current == looks)
+            return;
+        qDeleteAll(m_chips);
+        m_chips.clear();
+        for (const ChipLook &look : looks) {
+            auto *chip = new Chip(look, m_content);
+            QObject::connect(chip, &QAbstractButton::clicked, this, [this, key = look.key] { m_pick(key); });
+            m_row->insertWidget(m_row->count() - 1, chip);
+            m_chips.append(chip);
+        }
+        const int height = m_row->sizeHint().height();
+        m_scroll->setFixedHeight(height);
+        m_shown = false; // new chips: centre again without animating
+    }
+
+    void select(const QString &key)
+    {
+        for (Chip *chip : std::as_const(m_chips))
+            chip->setChecked(chip->look().key == key);
+        m_selected = key;
+        QTimer::singleShot(0, this, [this] { centre(m_shown && !Motion::reduced()); });
+    }
+
+    // The scroll value that puts the selected chip in the middle of the row.
+    int centredValue() const
+    {
+        const auto found = std::find_if(m_chips.cbegin(), m_chips.cend(),
+            [this](const Chip *chip) { return chip->look().key == m_selected; });
+        if (found == m_chips.cend())
+            return bar()->value();
+        const int middle = (*found)->geometry().center().x();
+        const int view = m_scroll->viewport()->width();
+        const int span = m_content->width();
+        // Right to left, value 0 shows the row's right end and larger values move to the left.
+        const int value = layoutDirection() == Qt::RightToLeft ? span - middle - view / 2 : middle - view / 2;
+        return std::clamp(value, 0, std::max(bar()->maximum(), 0));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        Strip::resizeEvent(event);
+        QTimer::singleShot(0, this, [this] { centre(false); });
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        Strip::showEvent(event);
+        QTimer::singleShot(0, this, [this] { centre(false); });
+    }
+
+private:
+    void centre(bool animate)
+    {
+        if (!isVisible())
+            return;
+        m_content->layout()->activate();
+        const int target = centredValue();
+        m_animation->stop();
+        if (animate && target != bar()->value()) {
+            m_animation->setStartValue(bar()->value());
+            m_animation->setEndValue(target);
+            m_animation->start();
+        } else {
+            bar()->setValue(target);
+        }
+        m_shown = true;
+    }
+
+    Pick m_pick;
+    QScrollArea *m_scroll;
+    QWidget *m_content;
+    QHBoxLayout *m_row;
+    QPropertyAnimation *m_animation;
+    QList<Chip *> m_chips;
+    QString m_selected;
+    bool m_shown = false;
+};
+
+// Holds one child at most `limit` wide, centred, inside margins; its height follows its width.
+class CentredColumn : public QWidget
+{
+public:
+    CentredColumn(QWidget *column, int limit, QMargins margins, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_column(column)
+        , m_limit(limit)
+        , m_margins(margins)
+    {
+        m_column->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int inner = innerWidth(width);
+        const int column
+            = m_column->hasHeightForWidth() ? m_column->heightForWidth(inner) : m_column->sizeHint().height();
+        return m_margins.top() + column + m_margins.bottom();
+    }
+    QSize sizeHint() const override
+    {
+        const int width
+            = std::min(m_column->sizeHint().width(), m_limit) + m_margins.left() + m_margins.right();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {m_margins.left() + m_margins.right(), 0}; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    int innerWidth(int width) const
+    {
+        return std::clamp(width - m_margins.left() - m_margins.right(), 0, m_limit);
+    }
+    void place()
+    {
+        const int inner = innerWidth(width());
+        const int room = width() - m_margins.left() - m_margins.right();
+        const int left = m_margins.left() + std::max(room - inner, 0) / 2;
+        const int height = std::max(this->height() - m_margins.top() - m_margins.bottom(), 0);
+        m_column->setGeometry(left, m_margins.top(), inner, height);
+    }
+
+    QWidget *m_column;
+    int m_limit;
+    QMargins m_margins;
+};
+
+QScrollArea *verticalScroller(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// One page as the tab shows it: its header and its Markdown, read-only for now.
+QWidget *pageColumn(const ProjectApp::Page &page)
+{
+    auto *column = new QWidget;
+    column->setObjectName(u"project.app.page"_s);
+    auto *blocks = new QVBoxLayout(column);
+    blocks->setContentsMargins({});
+    blocks->setSpacing(14);
+
+    auto *header = new QWidget(column);
+    header->setObjectName(u"project.app.page.header"_s);
+    // The page's own texts decide its direction, as the service wrote them.
+    header->setLayoutDirection(leanDirection(QString(page.title + page.subtitle)));
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins({});
+    headerColumn->setSpacing(6);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    if (!page.icon.isEmpty()) {
+        auto *icon = new ClampedText(TextStyle::title2(), &Skin::text, 1, header);
+        icon->setText(page.icon);
+        icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        titleRow->addWidget(icon, 0, Qt::AlignVCenter);
+    }
+    auto *title
+        = new ClampedText(TextStyle::weighted(TextStyle::title2(), QFont::Bold), &Skin::text, 2, header);
+    title->setObjectName(u"project.app.page.title"_s);
+    title->setText(page.title);
+    titleRow->addWidget(title, 1, Qt::AlignVCenter);
+    headerColumn->addLayout(titleRow);
+    if (!page.subtitle.isEmpty()) {
+        auto *subtitle = new QLabel(page.subtitle, header);
+        subtitle->setObjectName(u"project.app.page.subtitle"_s);
+        subtitle->setTextFormat(Qt::PlainText);
+        subtitle->setWordWrap(true);
+        subtitle->setFont(TextStyle::body());
+        Tint::text(subtitle, &Skin::accent, 0.9);
+        headerColumn->addWidget(subtitle);
+    }
+    blocks->addWidget(header);
+
+    auto *rule = new Strip(&Skin::line, false, column);
+    rule->setFixedHeight(1);
+    blocks->addWidget(rule);
+
+    auto *markdown = new ProjectMarkdownView(page.bodyMd, std::nullopt, column);
+    markdown->setObjectName(u"project.app.markdown"_s);
+    blocks->addWidget(markdown);
+    blocks->addStretch(1);
+    return column;
+}
+
+// The pages under the chips, one shown at a time; a sideways swipe asks for the neighbour.
+class Pager : public QStackedWidget
+{
+public:
+    // +1 for the next tab, -1 for the one before, in tab order.
+    using Step = std::function<void(int step)>;
+
+    Pager(Step step, QWidget *parent)
+        : QStackedWidget(parent)
+        , m_step(std::move(step))
+    {
+        setObjectName(u"project.app.pager"_s);
+    }
+
+    QScrollArea *page(const QString &key) const { return m_pages.value(key).scroll; }
+
+    // The pages for these keys: unchanged pages keep their widgets and scroll positions.
+    void setPages(const QStringList &keys, const ProjectApp &app, GalleryModel *gallery)
+    {
+        QHash<QString, const ProjectApp::Page *> byKey;
+        for (const ProjectApp::Page &page : app.pages)
+            byKey.insert(page.slug, &page);
+        for (auto it = m_pages.begin(); it != m_pages.end();) {
+            const ProjectApp::Page *now = byKey.value(it.key());
+            const bool keep = keys.contains(it.key())
+                && (it.key() == galleryKey ? true : now && it->page && *now == *it->page);
+            if (keep) {
+                ++it;
+                continue;
+            }
+            removeWidget(it->scroll);
+            it->scroll->deleteLater();
+            it = m_pages.erase(it);
+        }
+        for (const QString &key : keys) {
+            if (m_pages.contains(key))
+                continue;
+            Slot slot;
+            if (key == galleryKey) {
+                slot.scroll = verticalScroller(
+                    new CentredColumn(new GalleryHome(gallery), QWIDGETSIZE_MAX, QMargins(16, 20, 16, 20)));
+            } else if (const ProjectApp::Page *page = byKey.value(key)) {
+                slot.page = *page;
+                slot.scroll = verticalScroller(
+                    new CentredColumn(pageColumn(*page), pageColumnLimit, QMargins(18, 20, 18, 20)));
+            } else {
+                continue;
+            }
+            slot.scroll->setObjectName(u"project.app.page."_s + key);
+            slot.scroll->viewport()->installEventFilter(this);
+            addWidget(slot.scroll);
+            m_pages.insert(key, slot);
+        }
+    }
+
+    void show(const QString &key)
+    {
+        if (QScrollArea *scroll = page(key))
+            setCurrentWidget(scroll);
+    }
+
+protected:
+    // Caught at each page's viewport, before its scroll area: a page never scrolls sideways,
+    // while what scrolls sideways inside a page (a wide table) takes its wheel events first.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel && swipe(static_cast<QWheelEvent *>(event)))
+            return true;
+        return QStackedWidget::eventFilter(watched, event);
+    }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (!swipe(event))
+            QStackedWidget::wheelEvent(event);
+    }
+
+private:
+    // Takes a wheel event that runs mostly sideways.
+    bool swipe(QWheelEvent *event)
+    {
+        const QPoint delta = event->angleDelta();
+        if (std::abs(delta.x()) <= std::abs(delta.y()))
+            return false;
+        event->accept();
+        const bool fresh = event->phase() == Qt::ScrollBegin
+            || qint64(event->timestamp()) - m_lastWheel > swipePause
+            || qint64(event->timestamp()) < m_lastWheel;
+        m_lastWheel = qint64(event->timestamp());
+        if (fresh) {
+            m_travel = 0;
+            m_spent = false;
+        }
+        if (m_spent)
+            return true; // one page per swipe, however long its momentum runs
+        m_travel += delta.x();
+        if (std::abs(m_travel) < swipeThreshold)
+            return true;
+        // Fingers moving towards the leading edge bring the next page, mirrored right to left.
+        int step = m_travel < 0 ? 1 : -1;
+        if (layoutDirection() == Qt::RightToLeft)
+            step = -step;
+        m_travel = 0;
+        m_spent = true;
+        m_step(step);
+        return true;
+    }
+
+    struct Slot
+    {
+        QScrollArea *scroll = nullptr;
+        std::optional<ProjectApp::Page> page; // none for the gallery
+    };
+
+    Step m_step;
+    QHash<QString, Slot> m_pages;
+    int m_travel = 0;
+    bool m_spent = false;
+    qint64 m_lastWheel = -swipePause - 1;
+};
+
+} // namespace
+
+struct ProjectAppView::Parts
+{
+    QStackedLayout *body = nullptr;
+    QWidget *loading = nullptr;
+    QWidget *failed = nullptr;
+    Placeholder *placeholder = nullptr;
+    QWidget *showing = nullptr;
+    AppHeader *header = nullptr;
+    TabRow *tabs = nullptr;
+    Pager *pager = nullptr;
+};
+
+ProjectAppView::ProjectAppView(qint64 projectId, int startTab, QWidget *parent)
+    : QWidget(parent)
+    , m_projectId(projectId)
+    , m_startTab(startTab)
+    , m_act(new Act({}, this))
+    , m_gallery(new GalleryModel(projectId, this))
+    , m_parts(std::make_unique<Parts>())
+{
+    setObjectName(u"page.project.app."_s + QString::number(projectId));
+    setWindowTitle(L::t(u"אפליקציית פרויקט"_s, u"Project App"_s, u"Приложение проекта"_s));
+
+    // Only the memo: an app seen earlier in this run opens at once, with no spinner.
+    if (const auto entry = ProjectCache::remembered(
+            path(projectId), SessionLink::shared().currentUser(), Decoder::of<ProjectAppResponse>())) {
+        if (const auto *reply = static_cast<const ProjectAppResponse *>(entry->value.get());
+            reply && reply->app)
+            m_app = reply->app;
+    }
+    m_gallery->setGallery(m_app && m_app->gallery ? *m_app->gallery : ProjectGallery());
+    if (m_app) {
+        if (const QStringList keys = tabKeys(*m_app); !keys.isEmpty())
+            m_selection = startKey(keys, m_startTab);
+    }
+
+    Parts &p = *m_parts;
+    p.body = new QStackedLayout(this);
+
+    p.loading = new QWidget(this);
+    auto *loadingBox = new QVBoxLayout(p.loading);
+    auto *spinner = new Spinner(
+        24, [] { return Skins::current().accent; }, p.loading);
+    spinner->setObjectName(u"project.app.loading"_s);
+    loadingBox->addWidget(spinner, 0, Qt::AlignCenter);
+
+    p.failed = new QWidget(this);
+    auto *failedBox = new QVBoxLayout(p.failed);
+    failedBox->setContentsMargins({});
+    p.placeholder = new Placeholder(u"exclamationmark.triangle"_s, QString(), QString(), p.failed);
+    p.placeholder->setObjectName(u"project.app.failure"_s);
+    failedBox->addWidget(p.placeholder);
+    failedBox->addStretch(1);
+
+    p.showing = new QWidget(this);
+    auto *stack = new QVBoxLayout(p.showing);
+    stack->setContentsMargins({});
+    stack->setSpacing(0);
+    p.header = new AppHeader(p.showing);
+    p.tabs = new TabRow([this](const QString &key) { select(key); }, p.showing);
+    p.pager = new Pager(
+        [this](int step) {
+            if (!m_app)
+                return;
+            const QStringList keys = tabKeys(*m_app);
+            const qsizetype at = keys.indexOf(m_selection);
+            const qsizetype next = at + step;
+            if (at >= 0 && next >= 0 && next < keys.size())
+                select(keys.at(next));
+        },
+        p.showing);
+    stack->addWidget(p.header);
+    stack->addWidget(p.tabs);
+    stack->addWidget(p.pager, 1);
+
+    p.body->addWidget(p.loading);
+    p.body->addWidget(p.failed);
+    p.body->addWidget(p.showing);
+    rebuild();
+}
+
+ProjectAppView::~ProjectAppView() = default;
+
+void ProjectAppView::push(QWidget *from, qint64 projectId, int startTab)
+{
+    PageStack *stack = PageStack::of(from);
+    if (!stack)
+        return;
+    auto *view = new ProjectAppView(projectId, startTab);
+    stack->push(view, view->windowTitle(), u"project-app."_s + QString::number(projectId));
+}
+
+QString ProjectAppView::path(qint64 projectId)
+{
+    return u"webapi/projects/"_s + QString::number(projectId) + u"/app"_s;
+}
+
+QStringList ProjectAppView::tabKeys(const ProjectApp &app)
+{
+    QStringList keys;
+    if (app.gallery && !app.gallery->items.isEmpty())
+        keys.append(galleryKey);
+    for (const ProjectApp::Page &page : app.pages)
+        keys.append(page.slug);
+    return keys;
+}
+
+QString ProjectAppView::startKey(const QStringList &keys, int startTab)
+{
+    if (keys.isEmpty())
+        return {};
+    return keys.at(std::clamp<qsizetype>(startTab, 0, keys.size() - 1));
+}
+
+void ProjectAppView::select(const QString &key)
+{
+    if (key == m_selection || !m_app || !tabKeys(*m_app).contains(key))
+        return;
+    m_selection = key;
+    follow();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ProjectAppView::load()
+{
+    QPointer self(this);
+    const int ticket = ++m_loads;
+    const QString page = path(m_projectId);
+
+    if (!m_app) {
+        std::optional<ProjectCache::Decoded> entry;
+        try {
+            entry = co_await ProjectCache::load(page, Decoder::of<ProjectAppResponse>());
+        } catch (const std::exception &) {
+            // an unreadable disk copy is no app; the fetch decides
+        }
+        if (!self || ticket != m_loads)
+            co_return;
+        const auto *reply = entry ? static_cast<const ProjectAppResponse *>(entry->value.get()) : nullptr;
+        if (reply && reply->app && !m_app && !tabKeys(*reply->app).isEmpty())
+            show(*reply->app);
+    }
+
+    std::optional<API::Typed<ProjectAppResponse>> fetched;
+    std::exception_ptr error;
+    try {
+        fetched = co_await API::page<ProjectAppResponse>(page);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || ticket != m_loads)
+        co_return; // gone, or overtaken by a newer load
+    if (fetched) {
+        const ProjectAppResponse *reply = fetched->value.get();
+        if (reply && reply->app && !tabKeys(*reply->app).isEmpty()) {
+            m_failure.clear();
+            show(*reply->app);
+            co_return;
+        }
+        m_failure = noAppText();
+    } else if (const auto text = failureText(error, m_app.has_value())) {
+        m_failure = *text;
+    }
+    rebuild();
+    Q_EMIT changed();
+}
+
+void ProjectAppView::show(ProjectApp app)
+{
+    m_gallery->setGallery(app.gallery ? *app.gallery : ProjectGallery());
+    const QStringList keys = tabKeys(app);
+    m_app = std::move(app);
+    if (!keys.contains(m_selection) && !keys.isEmpty())
+        m_selection = startKey(keys, m_startTab);
+    rebuild();
+    Q_EMIT changed();
+}
+
+void ProjectAppView::setSheet(std::optional<ProjectSheet> sheet)
+{
+    if (sheet == m_sheet)
+        return;
+    m_sheet = std::move(sheet);
+    Q_EMIT changed();
+}
+
+void ProjectAppView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Each time the screen comes back into view, not when the window is merely restored.
+    if (!event->spontaneous())
+        QCoro::connect(load(), this, [] {});
+}
+
+void ProjectAppView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Skins::current().shell.resolve());
+}
+
+void ProjectAppView::rebuild()
+{
+    Parts &p = *m_parts;
+    const QStringList keys = m_app ? tabKeys(*m_app) : QStringList();
+    if (keys.isEmpty()) {
+        p.placeholder->setTitle(m_failure);
+        p.body->setCurrentWidget(m_failure.isEmpty() ? p.loading : p.failed);
+        return;
+    }
+    const ProjectApp &app = *m_app;
+    p.header->set(app);
+    QList<ChipLook> looks;
+    for (const QString &key : keys) {
+        if (key == galleryKey) {
+            looks.append({key, u"square.grid.2x2.fill"_s, QString(), m_gallery->title()});
+            continue;
+        }
+        const auto page = std::find_if(app.pages.cbegin(), app.pages.cend(),
+            [&key](const ProjectApp::Page &one) { return one.slug == key; });
+        looks.append({key, QString(), page->icon, page->title});
+    }
+    p.tabs->setChips(looks);
+    p.pager->setPages(keys, app, m_gallery);
+    p.body->setCurrentWidget(p.showing);
+    follow();
+}
+
+void ProjectAppView::follow()
+{
+    Parts &p = *m_parts;
+    p.tabs->select(m_selection);
+    p.pager->show(m_selection);
+}
