@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +20,7 @@
 #include "kit/page_stack.h"
 #include "net/project_cache.h"
 #include "app/session.h"
+#include "work/checklist_score.h"
 #include "work/project_app_records.h"
 #include "work/project_app_view.h"
 #include "work/exercise_media.h"
@@ -258,5 +260,104 @@ void BM_ProjectAppStillsMemory(benchmark::State &state)
     ExerciseCard::setMedia(before);
 }
 BENCHMARK(BM_ProjectAppStillsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A checklist page of 60 tasks, a third of them done.
+QByteArray checklistPage()
+{
+    QString body = u"# Today\n\n"_s;
+    QJsonArray keys, done;
+    for (int task = 0; task < 60; ++task) {
+        body += u"- [ ] **Exercise %1** — 3 sets of %2\n"_s.arg(task + 1).arg(10 + task);
+        keys.append(u"t%1"_s.arg(task));
+        if (task % 3 == 0)
+            done.append(u"t%1"_s.arg(task));
+    }
+    const QJsonObject checklist {{u"day"_s, u"2026-12-18"_s}, {u"keys"_s, keys}, {u"done"_s, done},
+        {u"amounts"_s, QJsonArray {u"reps"_s, u"sets"_s}}};
+    const QJsonObject page {
+        {u"slug"_s, u"today"_s}, {u"title"_s, u"Today"_s}, {u"body_md"_s, body}, {u"checklist"_s, checklist}};
+    return QJsonDocument(
+        QJsonObject {{u"app"_s, QJsonObject {{u"title"_s, u"Training"_s}, {u"pages"_s, QJsonArray {page}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A tick on a page of 60 tasks: from the click on a task's mark to the first paint of its card.
+void BM_ProjectAppTickToPaint(benchmark::State &state)
+{
+    Signed signedIn;
+    if (!signedIn.remember(checklistPage())) {
+        state.SkipWithError("the memo does not hold the app");
+        return;
+    }
+    PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
+    stack.resize(900, 1100);
+    stack.show();
+    ProjectAppView::push(stack.root(), benchProject, 0);
+    auto *screen = stack.findChild<ProjectAppView *>();
+    if (!screen || !waitFor([&] { return screen->app().has_value(); })) {
+        state.SkipWithError("no app on screen");
+        return;
+    }
+    QCoreApplication::processEvents();
+    double slowest = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        auto *mark
+            = stack.findChild<QAbstractButton *>(u"project.app.check."_s + QString::number(1 + turn++ % 4));
+        if (!mark) {
+            state.SkipWithError("no mark control");
+            break;
+        }
+        QWidget *card = mark->parentWidget();
+        PaintsUnder watch(card);
+        QElapsedTimer clock;
+        clock.start();
+        mark->click();
+        if (!waitFor([&] { return watch.painted; }, 5000)) {
+            state.SkipWithError("the card never repainted");
+            break;
+        }
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        slowest = std::max(slowest, seconds);
+        state.SetIterationTime(seconds);
+        waitFor([] { return false; }, 30); // let the reply come back before the next tap
+    }
+    std::cout << "project app tick on a page of 60 tasks, tap to repaint: slowest " << slowest * 1000
+              << " ms\n";
+}
+BENCHMARK(BM_ProjectAppTickToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The score ring while it moves to a new score: the time each frame takes to paint the card.
+void BM_ChecklistScoreRingFrame(benchmark::State &state)
+{
+    ProjectChecklist list;
+    for (int task = 0; task < 10; ++task)
+        list.keys.append(u"t%1"_s.arg(task));
+    ChecklistScore score(list, [] {});
+    score.resize(600, score.sizeHint().height());
+    score.show();
+    QCoreApplication::processEvents();
+    int step = 0;
+    for (auto _ : state) {
+        ProjectChecklist next = list;
+        next.done = list.keys.mid(0, (++step % 10) + 1);
+        score.setList(next);
+        // Frames over the spring's time, each painted at once.
+        QElapsedTimer spring;
+        spring.start();
+        int frames = 0;
+        QElapsedTimer painting;
+        qint64 paintedNs = 0;
+        while (spring.elapsed() < 450) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+            painting.start();
+            score.repaint();
+            paintedNs += painting.nsecsElapsed();
+            ++frames;
+        }
+        state.SetIterationTime(double(paintedNs) / 1e9 / std::max(1, frames));
+    }
+}
+BENCHMARK(BM_ChecklistScoreRingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "standin/video_routes.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -173,11 +174,29 @@ Reply thumbnail(const Seen &seen)
     return {200, "image/jpeg", videoThumbnail(parts.at(1)), {}, false};
 }
 
+// The short-video page: a plain page that names the video, enough for a browser to show
+// something. Only ids of the video service's alphabet are pages, so nothing typed in a path
+// reaches the markup.
+Reply shortPage(const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    static const QRegularExpression shortPath(uR"(^shorts/([A-Za-z0-9_-]{1,64})$)"_s);
+    const QRegularExpressionMatch match = shortPath.match(seen.path);
+    if (!match.hasMatch())
+        return {404, "text/plain", "Not Found", {}, false};
+    const QByteArray id = match.captured(1).toLatin1();
+    QByteArray page = "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Short ";
+    page += id + "</title></head>\n<body><p>Short video " + id + "</p></body></html>\n";
+    return {200, "text/html; charset=utf-8", page, {}, false};
+}
+
 } // namespace
 
 void videoRoutes(Standin &standin)
 {
     standin.route(u"vi/*"_s, thumbnail, Standin::Access::Anyone);
+    standin.route(u"shorts/*"_s, shortPage, Standin::Access::Anyone);
 }
 
 } // namespace standin

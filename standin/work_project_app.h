@@ -24,7 +24,10 @@ struct WorkProjectApps
 // webapi/projects/<id>/app and what lies under it; `rest` holds the path's parts after "app"
 // (empty for the app itself). The caller has found the project and knows the account may read
 // it. GET of the app answers {app} (a project without one answers {"app": null}), 304 when
-// X-QV-Have names the digest of the same reply.
+// X-QV-Have names the digest of the same reply. POST of <slug>/check {key, done}, <slug>/finish
+// {note} and <slug>/target {key, amount, rounds} changes that checklist page's state, which the next
+// GET shows, and answers {checklist}; a page that is not there or holds no checklist answers 404,
+// a body of the wrong shape or an unknown task key 400.
 Reply projectApp(
     Standin &standin, const Standin::Seen &seen, WorkProjects::Project &project, const QStringList &rest);
 

@@ -142,6 +142,12 @@ QUrl thumbnailAddress(const QString &id)
                    : QUrl();
 }
 
+QUrl shortsAddress(const QString &id)
+{
+    const std::optional<QString> segment = pathSegment(id);
+    return segment ? under(watchKey, defaultWatch, u"shorts/"_s + *segment) : QUrl();
+}
+
 QUrl playerAddress(const QString &id)
 {
     QUrl url = embedAddress(id);

@@ -54,6 +54,7 @@ bool isVideoId(QStringView text);
 QUrl watchAddress(const QString &id); // <watch>/watch?v=<id>
 QUrl embedAddress(const QString &id); // <embed>/embed/<id>
 QUrl thumbnailAddress(const QString &id); // <thumbnail>/vi/<id>/hqdefault.jpg
+QUrl shortsAddress(const QString &id); // <watch>/shorts/<id>
 // The embed page as the inline player loads it: playing at once, inside the card.
 QUrl playerAddress(const QString &id);
 

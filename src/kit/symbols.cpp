@@ -83,6 +83,8 @@ const QHash<QString, Row> &table()
             // The exercise cards' target chip.
             {u"repeat"_s, {u":/icons/arrow-repeat.svg"_s}},
             {u"slider.horizontal.3"_s, {u":/icons/sliders.svg"_s}},
+            {u"checkmark.seal.fill"_s, {u":/icons/patch-check-fill.svg"_s}},
+            {u"square.and.pencil"_s, {u":/icons/pencil-square.svg"_s}},
             // The voice control and bar; the jumps turn the way the time goes, whatever the language.
             {u"pause.fill"_s, {u":/icons/pause-fill.svg"_s}},
             {u"speaker.wave.2.fill"_s, {u":/icons/volume-up-fill.svg"_s}},

@@ -1,15 +1,18 @@
 #include "work/project_app_view.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -23,9 +26,11 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <variant>
 
 #include "core/lang.h"
 #include "core/markup.h"
+#include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/motion.h"
 #include "kit/page_stack.h"
@@ -37,11 +42,19 @@
 #include "kit/tint.h"
 #include "net/act.h"
 #include "net/api.h"
+#include "net/path_segment.h"
 #include "net/project_cache.h"
 #include "net/session_link.h"
+#include "platform/haptics.h"
 #include "app/splash_view.h"
+#include "chat/stored_files.h"
+#include "work/finish_sheet.h"
 #include "work/gallery_home.h"
 #include "work/gallery_model.h"
+#include "work/project_app_page.h"
+#include "work/project_file_copy.h"
+#include "work/target_sheet.h"
+#include "work/workout_video_sheet.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,101 +107,6 @@ std::optional<QString> failureText(const std::exception_ptr &error, bool shown)
         return cannotReachText();
     }
 }
-
-// Plain text wrapped to at most `lines` lines, the last one elided, aligned to the leading edge of
-// the widget's layout direction.
-class ClampedText : public QWidget
-{
-public:
-    ClampedText(const QFont &font, Tone Skin::*tone, int lines, QWidget *parent)
-        : QWidget(parent)
-        , m_tone(tone)
-        , m_lines(lines)
-    {
-        setFont(font);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        Tint::repaint(this);
-    }
-
-    const QString &text() const { return m_text; }
-    void setText(const QString &text)
-    {
-        if (text == m_text)
-            return;
-        m_text = text;
-        setAccessibleName(text);
-        updateGeometry();
-        update();
-    }
-
-    // The lines as shown at `width`.
-    QStringList shownLines(int width) const
-    {
-        QStringList shown;
-        if (m_text.isEmpty() || width <= 0)
-            return shown;
-        QTextLayout layout(m_text, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTextDirection(layoutDirection());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QList<std::pair<int, int>> spans;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            spans.append({line.textStart(), line.textLength()});
-        }
-        layout.endLayout();
-        for (int i = 0; i < spans.size() && i < m_lines; ++i) {
-            if (i == m_lines - 1 && spans.size() > m_lines) {
-                const QString rest = m_text.mid(spans[i].first).simplified();
-                shown.append(fontMetrics().elidedText(rest, Qt::ElideRight, width));
-            } else {
-                shown.append(m_text.mid(spans[i].first, spans[i].second).trimmed());
-            }
-        }
-        return shown;
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return int(shownLines(width).size()) * fontMetrics().lineSpacing();
-    }
-    QSize sizeHint() const override
-    {
-        const int width = fontMetrics().horizontalAdvance(m_text) + 1;
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override { return {0, m_text.isEmpty() ? 0 : fontMetrics().lineSpacing()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setLayoutDirection(layoutDirection());
-        painter.setPen((Skins::current().*m_tone).resolve());
-        const int step = fontMetrics().lineSpacing();
-        int top = 0;
-        for (const QString &line : shownLines(width())) {
-            painter.drawText(QRect(0, top, width(), step), int(Qt::AlignLeading | Qt::AlignVCenter), line);
-            top += step;
-        }
-    }
-    void changeEvent(QEvent *event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
-            updateGeometry();
-    }
-
-private:
-    QString m_text;
-    Tone Skin::*m_tone;
-    int m_lines;
-};
 
 // A strip in one colour of the skin, optionally closed by a rule in the line colour.
 class Strip : public QWidget
@@ -549,58 +467,6 @@ QScrollArea *verticalScroller(QWidget *content)
     return scroll;
 }
 
-// One page as the tab shows it: its header and its Markdown, read-only for now.
-QWidget *pageColumn(const ProjectApp::Page &page)
-{
-    auto *column = new QWidget;
-    column->setObjectName(u"project.app.page"_s);
-    auto *blocks = new QVBoxLayout(column);
-    blocks->setContentsMargins({});
-    blocks->setSpacing(14);
-
-    auto *header = new QWidget(column);
-    header->setObjectName(u"project.app.page.header"_s);
-    // The page's own texts decide its direction, as the service wrote them.
-    header->setLayoutDirection(leanDirection(QString(page.title + page.subtitle)));
-    auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins({});
-    headerColumn->setSpacing(6);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    if (!page.icon.isEmpty()) {
-        auto *icon = new ClampedText(TextStyle::title2(), &Skin::text, 1, header);
-        icon->setText(page.icon);
-        icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        titleRow->addWidget(icon, 0, Qt::AlignVCenter);
-    }
-    auto *title
-        = new ClampedText(TextStyle::weighted(TextStyle::title2(), QFont::Bold), &Skin::text, 2, header);
-    title->setObjectName(u"project.app.page.title"_s);
-    title->setText(page.title);
-    titleRow->addWidget(title, 1, Qt::AlignVCenter);
-    headerColumn->addLayout(titleRow);
-    if (!page.subtitle.isEmpty()) {
-        auto *subtitle = new QLabel(page.subtitle, header);
-        subtitle->setObjectName(u"project.app.page.subtitle"_s);
-        subtitle->setTextFormat(Qt::PlainText);
-        subtitle->setWordWrap(true);
-        subtitle->setFont(TextStyle::body());
-        Tint::text(subtitle, &Skin::accent, 0.9);
-        headerColumn->addWidget(subtitle);
-    }
-    blocks->addWidget(header);
-
-    auto *rule = new Strip(&Skin::line, false, column);
-    rule->setFixedHeight(1);
-    blocks->addWidget(rule);
-
-    auto *markdown = new ProjectMarkdownView(page.bodyMd, std::nullopt, column);
-    markdown->setObjectName(u"project.app.markdown"_s);
-    blocks->addWidget(markdown);
-    blocks->addStretch(1);
-    return column;
-}
-
 // The pages under the chips, one shown at a time; a sideways swipe asks for the neighbour.
 class Pager : public QStackedWidget
 {
@@ -608,16 +474,18 @@ public:
     // +1 for the next tab, -1 for the one before, in tab order.
     using Step = std::function<void(int step)>;
 
-    Pager(Step step, QWidget *parent)
+    Pager(Step step, ProjectAppView *screen, QWidget *parent)
         : QStackedWidget(parent)
         , m_step(std::move(step))
+        , m_screen(screen)
     {
         setObjectName(u"project.app.pager"_s);
     }
 
     QScrollArea *page(const QString &key) const { return m_pages.value(key).scroll; }
 
-    // The pages for these keys: unchanged pages keep their widgets and scroll positions.
+    // The pages for these keys: a page that stays is brought up to date in place, keeping its
+    // widgets and scroll position (a tick repaints its cards, nothing more).
     void setPages(const QStringList &keys, const ProjectApp &app, GalleryModel *gallery)
     {
         QHash<QString, const ProjectApp::Page *> byKey;
@@ -625,9 +493,10 @@ public:
             byKey.insert(page.slug, &page);
         for (auto it = m_pages.begin(); it != m_pages.end();) {
             const ProjectApp::Page *now = byKey.value(it.key());
-            const bool keep = keys.contains(it.key())
-                && (it.key() == galleryKey ? true : now && it->page && *now == *it->page);
+            const bool keep = keys.contains(it.key()) && (it.key() == galleryKey || (now && it->view));
             if (keep) {
+                if (it->view)
+                    it->view->setPage(*now);
                 ++it;
                 continue;
             }
@@ -643,9 +512,9 @@ public:
                 slot.scroll = verticalScroller(
                     new CentredColumn(new GalleryHome(gallery), QWIDGETSIZE_MAX, QMargins(16, 20, 16, 20)));
             } else if (const ProjectApp::Page *page = byKey.value(key)) {
-                slot.page = *page;
+                slot.view = new ProjectAppPage(*page, m_screen);
                 slot.scroll = verticalScroller(
-                    new CentredColumn(pageColumn(*page), pageColumnLimit, QMargins(18, 20, 18, 20)));
+                    new CentredColumn(slot.view, pageColumnLimit, QMargins(18, 20, 18, 20)));
             } else {
                 continue;
             }
@@ -711,10 +580,11 @@ private:
     struct Slot
     {
         QScrollArea *scroll = nullptr;
-        std::optional<ProjectApp::Page> page; // none for the gallery
+        ProjectAppPage *view = nullptr; // none for the gallery
     };
 
     Step m_step;
+    ProjectAppView *m_screen;
     QHash<QString, Slot> m_pages;
     int m_travel = 0;
     bool m_spent = false;
@@ -793,7 +663,7 @@ ProjectAppView::ProjectAppView(qint64 projectId, int startTab, QWidget *parent)
             if (at >= 0 && next >= 0 && next < keys.size())
                 select(keys.at(next));
         },
-        p.showing);
+        this, p.showing);
     stack->addWidget(p.header);
     stack->addWidget(p.tabs);
     stack->addWidget(p.pager, 1);
@@ -906,7 +776,314 @@ void ProjectAppView::setSheet(std::optional<ProjectSheet> sheet)
     if (sheet == m_sheet)
         return;
     m_sheet = std::move(sheet);
+    present();
     Q_EMIT changed();
+}
+
+QDialog *ProjectAppView::presented() const
+{
+    return m_presented.data();
+}
+
+void ProjectAppView::present()
+{
+    if (QDialog *old = m_presented.data()) {
+        m_presented = nullptr;
+        old->disconnect(this);
+        old->close();
+        old->deleteLater();
+    }
+    if (!m_sheet)
+        return;
+    QDialog *dialog = sheetDialog(*m_sheet);
+    if (!dialog) {
+        m_sheet.reset(); // nothing to show: no empty sheet to dismiss
+        return;
+    }
+    m_presented = dialog;
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        dialog->deleteLater();
+        if (m_presented != dialog)
+            return;
+        m_presented = nullptr;
+        m_sheet.reset();
+        Q_EMIT changed();
+    });
+    dialog->open();
+}
+
+QDialog *ProjectAppView::sheetDialog(const ProjectSheet &sheet)
+{
+    const QString slug = sheet.slug();
+    const std::optional<ProjectChecklist> list = checklist(slug);
+    QPointer self(this);
+    if (const auto *watch = std::get_if<ProjectSheet::Watch>(&sheet.kind)) {
+        const std::optional<QString> key = list ? list->key(watch->task.ordinal) : std::nullopt;
+        std::function<void()> done = [] {};
+        if (key) {
+            done = [self, slug, key = *key] {
+                if (self)
+                    self->toggle(slug, key);
+            };
+        }
+        return new WorkoutVideoSheet(watch->task, isDone(slug, watch->task), std::move(done), this);
+    }
+    if (!list)
+        return nullptr;
+    if (std::holds_alternative<ProjectSheet::Finish>(sheet.kind)) {
+        // What a save that did not succeed left comes back before the saved day's note.
+        const QString note = m_unsentNotes.value(slug, list->finished ? list->finished->note : QString());
+        return new FinishSheet(
+            *list, note,
+            [self, slug](const QString &typed) {
+                if (self)
+                    self->finish(slug, typed);
+            },
+            this);
+    }
+    const auto &target = std::get<ProjectSheet::Target>(sheet.kind);
+    const std::optional<QString> key = list->key(target.task.ordinal);
+    if (!key)
+        return nullptr;
+    const ProjectChecklist::Target start
+        = unsentTarget(slug, *key).value_or(list->targets.value(*key, ProjectChecklist::Target()));
+    return new TargetSheet(
+        target.task, list->amounts, start.amount, start.rounds,
+        [self, slug, key = *key](qint64 amount, qint64 rounds) {
+            if (self)
+                self->setTarget(slug, key, amount, rounds);
+        },
+        this);
+}
+
+QString ProjectAppView::pagePath(qint64 projectId, const QString &slug, const QString &tail)
+{
+    const std::optional<QString> segment = pathSegment(slug);
+    if (!segment)
+        return {};
+    return path(projectId) + u'/' + *segment + u'/' + tail;
+}
+
+ProjectApp::Page *ProjectAppView::pageOf(const QString &slug)
+{
+    if (!m_app)
+        return nullptr;
+    for (ProjectApp::Page &page : m_app->pages) {
+        if (page.slug == slug)
+            return &page;
+    }
+    return nullptr;
+}
+
+std::optional<ProjectChecklist> ProjectAppView::checklist(const QString &slug) const
+{
+    if (!m_app)
+        return std::nullopt;
+    for (const ProjectApp::Page &page : m_app->pages) {
+        if (page.slug == slug)
+            return page.checklist;
+    }
+    return std::nullopt;
+}
+
+bool ProjectAppView::isDone(const QString &slug, const ProjectTask &task) const
+{
+    const std::optional<ProjectChecklist> list = checklist(slug);
+    return list ? list->isDone(task) : task.marked;
+}
+
+std::optional<QString> ProjectAppView::unsentNote(const QString &slug) const
+{
+    const auto found = m_unsentNotes.constFind(slug);
+    if (found == m_unsentNotes.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<ProjectChecklist::Target> ProjectAppView::unsentTarget(
+    const QString &slug, const QString &key) const
+{
+    const auto found = m_unsentTargets.constFind({slug, key});
+    if (found == m_unsentTargets.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+int ProjectAppView::stampWrite(const QString &slug)
+{
+    return ++m_writes[slug];
+}
+
+bool ProjectAppView::isNewestWrite(const QString &slug, int stamp) const
+{
+    return m_writes.value(slug) == stamp;
+}
+
+void ProjectAppView::toggle(const QString &slug, const QString &key)
+{
+    const QString actKey = u"c"_s + key;
+    if (m_act->isBusy(actKey))
+        return; // a second tap while the first is on its way: no change, no second feedback
+    ProjectApp::Page *page = pageOf(slug);
+    const QString path = pagePath(m_projectId, slug, u"check"_s);
+    if (!page || !page->checklist || path.isEmpty())
+        return;
+    ProjectChecklist &list = *page->checklist;
+    const QSet<QString> before(list.done.cbegin(), list.done.cend());
+    const bool wasDone = before.contains(key);
+    // In the order of the keys, so entries that name no task fall away here.
+    QStringList done;
+    for (const QString &one : std::as_const(list.keys)) {
+        if (one == key ? !wasDone : before.contains(one))
+            done.append(one);
+    }
+    list.done = done;
+    rebuild();
+    Q_EMIT changed();
+    if (wasDone)
+        Haptics::play(Haptics::Kind::Light);
+    else if (done.size() == list.keys.size())
+        Haptics::play(Haptics::Kind::Success);
+    else
+        Haptics::play(Haptics::Kind::Medium);
+
+    QJsonObject body;
+    body.insert(u"key"_s, key);
+    body.insert(u"done"_s, !wasDone);
+    const int stamp = stampWrite(slug);
+    QPointer self(this);
+    m_act->run(actKey, [self, slug, path, body, stamp]() -> QCoro::Task<> {
+        if (self)
+            co_await self->sendCheck(slug, path, body, stamp);
+    });
+}
+
+QCoro::Task<> ProjectAppView::sendCheck(QString slug, QString path, QJsonObject body, int stamp)
+{
+    QPointer self(this);
+    std::shared_ptr<const ProjectChecklistReply> reply;
+    std::exception_ptr error;
+    try {
+        reply = co_await API::postAs<ProjectChecklistReply>(path, body);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        // The service's state comes back first; then the failure is told.
+        if (self)
+            co_await self->load();
+        std::rethrow_exception(error);
+    }
+    if (self && reply && self->isNewestWrite(slug, stamp))
+        self->apply(slug, reply->checklist);
+}
+
+void ProjectAppView::finish(const QString &slug, const QString &note)
+{
+    const QString path = pagePath(m_projectId, slug, u"finish"_s);
+    if (path.isEmpty())
+        return;
+    // Kept until a save succeeds, so a failed one loses nothing of what was typed.
+    m_unsentNotes.insert(slug, note);
+    const int stamp = stampWrite(slug);
+    QPointer self(this);
+    m_act->run(u"finish"_s + slug, [self, slug, path, note, stamp]() -> QCoro::Task<> {
+        if (self)
+            co_await self->sendFinish(slug, path, note, stamp);
+    });
+}
+
+QCoro::Task<> ProjectAppView::sendFinish(QString slug, QString path, QString note, int stamp)
+{
+    QPointer self(this);
+    QJsonObject body;
+    body.insert(u"note"_s, note);
+    const std::shared_ptr<const ProjectChecklistReply> reply
+        = co_await API::postAs<ProjectChecklistReply>(path, body);
+    if (!self)
+        co_return;
+    // A note typed meanwhile (whose save found this one running) stays for the next sheet.
+    if (m_unsentNotes.value(slug) == note)
+        m_unsentNotes.remove(slug);
+    if (reply && isNewestWrite(slug, stamp))
+        apply(slug, reply->checklist);
+    Haptics::play(Haptics::Kind::Success);
+}
+
+void ProjectAppView::setTarget(const QString &slug, const QString &key, qint64 amount, qint64 rounds)
+{
+    const QString path = pagePath(m_projectId, slug, u"target"_s);
+    if (path.isEmpty())
+        return;
+    ProjectChecklist::Target target;
+    target.amount = amount;
+    target.rounds = rounds;
+    m_unsentTargets.insert({slug, key}, target);
+    const int stamp = stampWrite(slug);
+    QPointer self(this);
+    m_act->run(u"target"_s + key, [self, slug, key, path, target, stamp]() -> QCoro::Task<> {
+        if (self)
+            co_await self->sendTarget(slug, key, path, target, stamp);
+    });
+}
+
+QCoro::Task<> ProjectAppView::sendTarget(
+    QString slug, QString key, QString path, ProjectChecklist::Target target, int stamp)
+{
+    QPointer self(this);
+    QJsonObject body;
+    body.insert(u"key"_s, key);
+    body.insert(u"amount"_s, target.amount);
+    body.insert(u"rounds"_s, target.rounds);
+    const std::shared_ptr<const ProjectChecklistReply> reply
+        = co_await API::postAs<ProjectChecklistReply>(path, body);
+    if (!self)
+        co_return;
+    const std::pair<QString, QString> unsent(slug, key);
+    if (m_unsentTargets.value(unsent) == target)
+        m_unsentTargets.remove(unsent);
+    if (reply && isNewestWrite(slug, stamp))
+        apply(slug, reply->checklist);
+}
+
+void ProjectAppView::apply(const QString &slug, const std::optional<ProjectChecklist> &checklist)
+{
+    if (!checklist)
+        return; // an optimistic tick stays as it was
+    ProjectApp::Page *page = pageOf(slug);
+    if (!page || page->checklist == checklist)
+        return;
+    page->checklist = checklist;
+    rebuild();
+    Q_EMIT changed();
+}
+
+void ProjectAppView::open(const ProjectRow::File &file)
+{
+    QPointer self(this);
+    m_act->run(u"f"_s + QString::number(file.id), [self, file]() -> QCoro::Task<> {
+        if (self)
+            co_await self->download(file);
+    });
+}
+
+QCoro::Task<> ProjectAppView::download(ProjectRow::File file)
+{
+    QPointer self(this);
+    const qint64 project = m_projectId;
+    const QByteArray bytes = co_await API::fetch(
+        u"webapi/projects/"_s + QString::number(project) + u"/files/"_s + QString::number(file.id));
+    // A private folder of its own and a safe name: never a shared, guessable temporary path.
+    const QString copy = co_await writeProjectFileCopy(u"project-app"_s, project, file.id, file.name, bytes);
+    if (copy.isEmpty())
+        throw API::Failed(0, projectFileCopyFailed(), QString());
+    if (!self)
+        co_return;
+    m_preview = copy;
+    Q_EMIT changed();
+    // Only allow-listed types leave the app; a refused one explains itself over the screen.
+    StoredFiles::open(this, copy, file.contentType);
 }
 
 void ProjectAppView::showEvent(QShowEvent *event)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -9,12 +12,14 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "work/project_app_records.h"
 #include "work/project_sheet.h"
 
 class Act;
 class GalleryModel;
+class QDialog;
 class QStackedWidget;
 class QScrollArea;
 
@@ -53,7 +58,30 @@ public:
     // Puts an app on screen, keeping the selection while its key still exists.
     void show(ProjectApp app);
     using QWidget::show; // the widget's own show() stays callable beside it
+    // Presents the sheet window-modal over the screen; when it closes, the sheet is none again.
+    // A sheet with nothing to show (its page has no checklist, its task no key) is dropped.
     void setSheet(std::optional<ProjectSheet> sheet);
+    // The dialog on screen for sheet(); null when none.
+    QDialog *presented() const;
+
+    // The path of a page's write; empty when the slug cannot be one path segment ("." or "..").
+    static QString pagePath(qint64 projectId, const QString &slug, const QString &tail);
+    std::optional<ProjectChecklist> checklist(const QString &slug) const;
+    // By the task's key in the page's checklist, else by its own box.
+    bool isDone(const QString &slug, const ProjectTask &task) const;
+    // Ticks or unticks at once, then tells the service; a failure loads the app again.
+    void toggle(const QString &slug, const QString &key);
+    void finish(const QString &slug, const QString &note);
+    void setTarget(const QString &slug, const QString &key, qint64 amount, qint64 rounds);
+    // Fetches the file, keeps a private copy and hands it to the desktop when its type may go.
+    void open(const ProjectRow::File &file);
+    // A reply's checklist replaces the page's; none changes nothing.
+    void apply(const QString &slug, const std::optional<ProjectChecklist> &checklist);
+    // The last file copy opened; empty before any.
+    const QString &preview() const { return m_preview; }
+    // What a finish or target that did not succeed left unsent: the next sheet starts from it.
+    std::optional<QString> unsentNote(const QString &slug) const;
+    std::optional<ProjectChecklist::Target> unsentTarget(const QString &slug, const QString &key) const;
 
 Q_SIGNALS:
     void changed();
@@ -68,6 +96,17 @@ private:
     void rebuild();
     // Brings the chips and the pager to the selection.
     void follow();
+    ProjectApp::Page *pageOf(const QString &slug);
+    // Stamps a write of the page; its reply applies only while the stamp is the page's newest.
+    int stampWrite(const QString &slug);
+    bool isNewestWrite(const QString &slug, int stamp) const;
+    void present();
+    QDialog *sheetDialog(const ProjectSheet &sheet);
+    QCoro::Task<> sendCheck(QString slug, QString path, QJsonObject body, int stamp);
+    QCoro::Task<> sendFinish(QString slug, QString path, QString note, int stamp);
+    QCoro::Task<> sendTarget(
+        QString slug, QString key, QString path, ProjectChecklist::Target target, int stamp);
+    QCoro::Task<> download(ProjectRow::File file);
 
     qint64 m_projectId;
     int m_startTab;
@@ -79,4 +118,9 @@ private:
     GalleryModel *m_gallery;
     std::unique_ptr<Parts> m_parts;
     int m_loads = 0; // bumped by every load; only the newest applies its result
+    QString m_preview;
+    QPointer<QDialog> m_presented;
+    QHash<QString, int> m_writes; // writes sent per page slug
+    QHash<QString, QString> m_unsentNotes; // by page slug
+    QMap<std::pair<QString, QString>, ProjectChecklist::Target> m_unsentTargets; // by slug and key
 };

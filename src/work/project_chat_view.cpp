@@ -25,6 +25,7 @@
 #include "app/surface.h"
 #include "chat/chat_store.h"
 #include "chat/chat_view.h"
+#include "work/project_app_entry.h"
 #include "work/project_app_view.h"
 #include "work/project_context_sheet.h"
 #include "work/project_context_state.h"
@@ -91,6 +92,7 @@ ProjectChatView::ProjectChatView(
     auto *titleRow = new QHBoxLayout(titleButton);
     titleRow->setContentsMargins({});
     titleRow->setSpacing(7);
+    titleRow->addWidget(new AppGlyph(24, titleButton), 0, Qt::AlignVCenter);
     auto *titleText = new QLabel(titleButton);
     titleText->setObjectName(u"project.chat.title"_s);
     titleText->setFont(TextStyle::headline());

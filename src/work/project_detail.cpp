@@ -29,6 +29,7 @@
 #include "net/session_link.h"
 #include "work/collab_records.h"
 #include "work/project_actions.h"
+#include "work/project_app_entry.h"
 #include "work/project_chat_link.h"
 #include "work/project_files.h"
 #include "work/project_formats.h"
@@ -199,6 +200,10 @@ ProjectDetail::ProjectDetail(qint64 id, Changed changed, QWidget *parent)
     auto *tasksBox = new QVBoxLayout(m_tasksHolder);
     tasksBox->setContentsMargins({});
     column->addWidget(m_tasksHolder);
+
+    // 4. The project's app: its pages and gallery, or how it comes about.
+    m_app = new ProjectAppEntry(id, QString(), std::nullopt, m_content);
+    column->addWidget(m_app);
 
     // 5. Who shares the project and what they know, while it has a team.
     m_team = new ProjectTeamCard(m_context, m_content);
@@ -388,6 +393,7 @@ void ProjectDetail::render()
 
     if (m_tasksHolder->layout()->count() == 0)
         m_tasksHolder->layout()->addWidget(new ProjectTasksEntry(project.id, project.title, m_tasksHolder));
+    m_app->set(project.id, project.title, project.app);
 
     m_goalText->setText(project.goal);
     m_goal->setVisible(!project.goal.isEmpty());

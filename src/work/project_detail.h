@@ -16,6 +16,7 @@
 class Act;
 class Pill;
 class ProjectActions;
+class ProjectAppEntry;
 class ProjectFiles;
 class ProjectIndicators;
 class ProjectKnowledgeCard;
@@ -98,6 +99,7 @@ private:
     QToolButton *m_schedule;
     QWidget *m_chatLink;
     QWidget *m_tasksHolder;
+    ProjectAppEntry *m_app;
     ProjectTeamCard *m_team;
     ProjectKnowledgeCard *m_knowledge;
     ProjectLinks *m_links;

@@ -156,6 +156,38 @@ TEST(PlayerAddress, AsksForInlinePlayAtOnce)
     EXPECT_TRUE(VideoLinks::playerAddress(u"."_s).isEmpty());
 }
 
+struct ShortsCase
+{
+    const char *name;
+    QString watch; // the stored setting; empty: not set
+    QString id;
+    QByteArray expected; // empty: no address
+};
+class ShortsRows : public testing::TestWithParam<ShortsCase>
+{
+protected:
+    void TearDown() override { Defaults::remove(VideoLinks::watchKey.toString()); }
+};
+
+TEST_P(ShortsRows, LivesOnTheWatchHost)
+{
+    const ShortsCase &row = GetParam();
+    if (row.watch.isEmpty())
+        Defaults::remove(VideoLinks::watchKey.toString());
+    else
+        Defaults::set(VideoLinks::watchKey.toString(), row.watch);
+    EXPECT_EQ(VideoLinks::shortsAddress(row.id).toEncoded(), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShortsRows,
+    testing::Values(ShortsCase {"defaults", {}, one, "https://www.youtube.com/shorts/aB3_dE5-gH7"},
+        ShortsCase {"mirrorWithPrefix", u"https://mirror.example/yt/"_s, one,
+            "https://mirror.example/yt/shorts/aB3_dE5-gH7"},
+        ShortsCase {
+            "idWithSeparators", {}, u"a/../b?c#d"_s, "https://www.youtube.com/shorts/a%2F..%2Fb%3Fc%23d"},
+        ShortsCase {"dotDotRefused", {}, u".."_s, {}}, ShortsCase {"emptyRefused", {}, u""_s, {}}),
+    [](const auto &row) { return rowName(row.param.name); });
+
 // ---- the preview record
 
 using PreviewCase = DecodeCase<VideoLinks::Preview>;

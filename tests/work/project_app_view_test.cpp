@@ -1,10 +1,12 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -21,6 +23,7 @@
 #include "core/lang.h"
 #include "kit/page_stack.h"
 #include "kit/placeholder.h"
+#include "kit/project_markdown_view.h"
 #include "net/api.h"
 #include "net/project_cache.h"
 #include "work/gallery_model.h"
@@ -205,7 +208,9 @@ TEST_F(ProjectAppViewTest, ShowsTheAppWithTheGalleryChipFirst)
     EXPECT_EQ(view.selection(), u"overview"_s);
     EXPECT_EQ(shownPage(view), u"project.app.page.overview"_s);
 
-    auto chips = view.findChildren<QAbstractButton *>();
+    QWidget *row = view.findChild<QWidget *>(u"project.app.tabs"_s);
+    ASSERT_TRUE(row);
+    auto chips = row->findChildren<QAbstractButton *>();
     chips.removeIf([](QAbstractButton *chip) { return !chip->objectName().startsWith(u"project.app."_s); });
     std::sort(
         chips.begin(), chips.end(), [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
@@ -394,7 +399,7 @@ TEST_F(ProjectAppViewTest, AnUnchangedReloadKeepsThePagesAndTheirScroll)
     EXPECT_EQ(view.findChild<QScrollArea *>(u"project.app.page.overview"_s), page);
     EXPECT_EQ(page->verticalScrollBar()->value(), 100);
 
-    // A changed page is built again; the unchanged one keeps its widget.
+    // A changed page is brought up to date in place, keeping its widgets.
     auto *quotes = view.findChild<QScrollArea *>(u"project.app.page.quotes"_s);
     standin().setPage(appPath,
         replyOf(appJson(QJsonArray {pageJson(u"overview"_s, u"Overview"_s, longBody),
@@ -404,7 +409,10 @@ TEST_F(ProjectAppViewTest, AnUnchangedReloadKeepsThePagesAndTheirScroll)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto *newQuotes = view.findChild<QScrollArea *>(u"project.app.page.quotes"_s);
     ASSERT_TRUE(newQuotes);
-    EXPECT_NE(newQuotes, quotes);
+    EXPECT_EQ(newQuotes, quotes);
+    auto *markdown = newQuotes->findChild<ProjectMarkdownView *>(u"project.app.markdown"_s);
+    ASSERT_TRUE(markdown);
+    EXPECT_EQ(markdown->text(), u"Four now."_s);
 }
 
 struct ReloadCase
@@ -585,18 +593,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- sheets and the way in
 
-TEST_F(ProjectAppViewTest, KeepsTheSheetItIsGiven)
+TEST_F(ProjectAppViewTest, PresentsTheSheetItIsGivenUntilItCloses)
 {
-    ProjectAppView view(projectId, 0);
+    QJsonObject page = pageJson(u"plan"_s, u"Plan"_s, u"- [ ] Squats"_s);
+    page.insert(u"checklist"_s, QJsonObject {{u"keys"_s, QJsonArray {u"a"_s}}});
+    standin().answer(appPath, 200, replyOf(appJson(QJsonArray {page})), "application/json", 1);
+    ProjectAppView &view = open();
+    ASSERT_TRUE(waitUntil([&] { return view.app().has_value(); }));
     int changes = 0;
     QObject::connect(&view, &ProjectAppView::changed, &view, [&changes] { ++changes; });
     view.setSheet(ProjectSheet::finish(u"plan"_s));
     ASSERT_TRUE(view.sheet());
     EXPECT_EQ(view.sheet()->id(), u"fplan"_s);
+    QPointer<QDialog> sheet = view.presented();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), &view);
     view.setSheet(ProjectSheet::finish(u"plan"_s));
     EXPECT_EQ(changes, 1);
-    view.setSheet(std::nullopt);
+    EXPECT_EQ(view.presented(), sheet.data());
+    sheet->reject(); // closed by the user: the sheet is none again
     EXPECT_FALSE(view.sheet());
+    EXPECT_FALSE(view.presented());
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(waitUntil([&] { return sheet.isNull(); }));
 }
 
 TEST_F(ProjectAppViewTest, IsPushedWithItsTitle)

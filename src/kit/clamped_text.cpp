@@ -1,0 +1,141 @@
+#include "kit/clamped_text.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
+
+#include "kit/skins.h"
+#include "kit/tint.h"
+
+ClampedText::ClampedText(const QFont &font, Tone Skin::*tone, int lines, QWidget *parent)
+    : QWidget(parent)
+    , m_font(font)
+    , m_tone(tone)
+    , m_lines(std::max(1, lines))
+{
+    setFont(font);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    Tint::repaint(this);
+}
+
+void ClampedText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_fits.clear();
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void ClampedText::setShrinkLimit(qreal share)
+{
+    m_shrinkLimit = std::clamp(share, 0.1, 1.0);
+    m_fits.clear();
+    updateGeometry();
+    update();
+}
+
+QList<std::pair<int, int>> ClampedText::spans(const QFont &font, int width) const
+{
+    QList<std::pair<int, int>> out;
+    if (m_text.isEmpty() || width <= 0)
+        return out;
+    QTextLayout layout(m_text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        out.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    return out;
+}
+
+QFont ClampedText::fittedFont(int width) const
+{
+    if (m_shrinkLimit >= 1.0)
+        return m_font;
+    if (const auto found = m_fits.constFind(width); found != m_fits.constEnd())
+        return *found;
+    QFont font = m_font;
+    const int full = m_font.pixelSize() > 0 ? m_font.pixelSize() : QFontInfo(m_font).pixelSize();
+    const int smallest = qCeil(full * m_shrinkLimit);
+    for (int pixels = full; pixels >= smallest; --pixels) {
+        font.setPixelSize(pixels);
+        if (spans(font, width).size() <= m_lines)
+            break;
+    }
+    if (m_fits.size() > 8)
+        m_fits.clear();
+    m_fits.insert(width, font);
+    return font;
+}
+
+QStringList ClampedText::shown(const QFont &font, int width) const
+{
+    QStringList out;
+    const QList<std::pair<int, int>> lines = spans(font, width);
+    const QFontMetrics metrics(font);
+    for (qsizetype i = 0; i < lines.size() && i < m_lines; ++i) {
+        if (i == m_lines - 1 && lines.size() > m_lines)
+            out.append(metrics.elidedText(m_text.mid(lines[i].first).simplified(), Qt::ElideRight, width));
+        else
+            out.append(m_text.mid(lines[i].first, lines[i].second).trimmed());
+    }
+    return out;
+}
+
+QStringList ClampedText::shownLines(int width) const
+{
+    return shown(fittedFont(width), width);
+}
+
+int ClampedText::heightForWidth(int width) const
+{
+    const QFont font = fittedFont(width);
+    return int(shown(font, width).size()) * QFontMetrics(font).lineSpacing();
+}
+
+QSize ClampedText::sizeHint() const
+{
+    const int width = QFontMetrics(m_font).horizontalAdvance(m_text) + 1;
+    return {width, heightForWidth(width)};
+}
+
+QSize ClampedText::minimumSizeHint() const
+{
+    return {0, m_text.isEmpty() ? 0 : QFontMetrics(fittedFont(width())).lineSpacing()};
+}
+
+void ClampedText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setLayoutDirection(layoutDirection());
+    painter.setPen((Skins::current().*m_tone).resolve());
+    const QFont font = fittedFont(width());
+    painter.setFont(font);
+    const int step = QFontMetrics(font).lineSpacing();
+    int top = 0;
+    for (const QString &line : shown(font, width())) {
+        painter.drawText(QRect(0, top, width(), step), int(Qt::AlignLeading | Qt::AlignVCenter), line);
+        top += step;
+    }
+}
+
+void ClampedText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        m_fits.clear();
+        updateGeometry();
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "kit/skin.h"
+
+// Plain text wrapped to at most a number of lines, aligned to the leading edge of the widget's
+// layout direction. When it needs more lines it first shrinks, down to a share of its size (none
+// unless set), and then the last line is cut short with an ellipsis.
+class ClampedText : public QWidget
+{
+    Q_OBJECT
+public:
+    ClampedText(const QFont &font, Tone Skin::*tone, int lines, QWidget *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    // The smallest share of the font's size the text may shrink to, 1 for none.
+    void setShrinkLimit(qreal share);
+
+    // The font the text is drawn in at `width`: the largest size from full down to the limit at
+    // which it takes at most the allowed lines.
+    QFont fittedFont(int width) const;
+    // The lines as shown at `width`.
+    QStringList shownLines(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QList<std::pair<int, int>> spans(const QFont &font, int width) const;
+    QStringList shown(const QFont &font, int width) const;
+
+    QFont m_font;
+    QString m_text;
+    Tone Skin::*m_tone;
+    int m_lines;
+    qreal m_shrinkLimit = 1.0;
+    mutable QHash<int, QFont> m_fits;
+};
