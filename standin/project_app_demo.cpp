@@ -240,9 +240,9 @@ constexpr auto planChecklist = R"json({"day": "@day-0",
  "label": "Log today's run",
  "finished": null,
  "sessions": [
-  {"day": "@day-3", "done": 6, "total": 6, "score": 100, "minutes": 58, "volume": 64, "note": "Felt strong on the hills", "finished_at": -252000},
+  {"day": "@day-1", "done": 5, "total": 6, "score": 83, "minutes": 52, "volume": 52, "note": "כאב קל בברך", "finished_at": -79200},
   {"day": "@day-2", "done": 4, "total": 6, "score": 67, "minutes": 41, "volume": 40, "note": "", "finished_at": -165600},
-  {"day": "@day-1", "done": 5, "total": 6, "score": 83, "minutes": 52, "volume": 52, "note": "כאב קל בברך", "finished_at": -79200}],
+  {"day": "@day-3", "done": 6, "total": 6, "score": 100, "minutes": 58, "volume": 64, "note": "Felt strong on the hills", "finished_at": -252000}],
  "stats": {"count": 3, "week": 3, "streak": 3, "avg_score": 83, "best_score": 100, "minutes": 151, "volume": 156}})json";
 
 constexpr auto runsHealth = R"json({"connected": true, "device": "Running watch", "last_sync_at": -3600,

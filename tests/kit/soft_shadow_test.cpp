@@ -56,6 +56,22 @@ TEST_F(SoftShadowTest, ShowsOnlyWithItsWidgetAndAColour)
     EXPECT_FALSE(m_shadow->isVisible());
 }
 
+TEST(SoftShadowHidden, StaysHiddenWithAWidgetHiddenBeforeItsWindowShows)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    auto *target = new QWidget(&parent);
+    target->setGeometry(100, 80, 150, 60);
+    QPointer<SoftShadow> shadow
+        = SoftShadow::cast(target, {20, {0, 3}, 16, [] { return QColor(0, 0, 0, 60); }});
+    target->hide();
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    EXPECT_FALSE(shadow->isVisible());
+    target->show();
+    EXPECT_TRUE(shadow->isVisible());
+}
+
 TEST_F(SoftShadowTest, DarkensTheEdgeUnderTheWidgetAndNothingFarAway)
 {
     const QImage shot = m_parent.grab().toImage();
