@@ -165,26 +165,29 @@ The sheet below holds every line of the three quotes.
 )md"_s;
 }
 
+// Four shelves (one titled in Hebrew, one still empty), every kind, two items on no shelf, one
+// whose shelf is gone and one of a kind this app does not know.
 constexpr auto roofGallery = R"json({"title": "Photos",
  "groups": [
   {"key": "before", "title": "Before", "subtitle": "The leak, the stain and the cracked tiles", "cover": 1203,
-   "counts": {"image": 4, "video": 1, "voice": 1}},
+   "counts": {"image": 2, "video": 1, "voice": 1}},
   {"key": "repair", "title": "During the repair", "subtitle": "What the builders found under the tiles", "cover": 1208},
-  {"key": "after", "title": "After", "subtitle": "", "cover": null}],
+  {"key": "after", "title": "אחרי העבודה", "subtitle": "הגג החדש מכל הצדדים", "cover": 1212},
+  {"key": "papers", "title": "Permits and papers", "subtitle": "Nothing here yet", "cover": null}],
  "items": [
   {"id": 1201, "grp": "before", "kind": "image", "title": "Attic leak", "note": "After two days of rain", "status": "approved", "duration": 0, "thumb": true},
   {"id": 1202, "grp": "before", "kind": "image", "title": "Ceiling stain", "note": "Same spot, morning light", "status": "new", "duration": 0, "thumb": true},
   {"id": 1203, "grp": "before", "kind": "image", "title": "Drone: north side", "note": "Two cracked tiles, top left", "status": "approved", "duration": 0, "thumb": true},
-  {"id": 1204, "grp": "before", "kind": "image", "title": "Gutter overflow", "note": "", "status": "rejected", "duration": 0, "thumb": true},
+  {"id": 1204, "grp": "gutters", "kind": "image", "title": "Gutter overflow", "note": "", "status": "rejected", "duration": 0, "thumb": true},
   {"id": 1205, "grp": "before", "kind": "video", "title": "Builder's walkthrough", "note": "Tom's tour of the attic", "status": "new", "duration": 312, "thumb": true},
   {"id": 1206, "grp": "before", "kind": "voice", "title": "Levi's voicemail", "note": "Why they cannot start sooner", "status": "", "duration": 48, "thumb": false},
-  {"id": 1207, "grp": "repair", "kind": "image", "title": "Old battens", "note": "Rotten along the ridge", "status": "new", "duration": 0, "thumb": true},
+  {"id": 1207, "grp": "repair", "kind": "scan", "title": "3D scan of the attic", "note": "Opens in the builders' app", "status": "new", "duration": 0, "thumb": false},
   {"id": 1208, "grp": "repair", "kind": "image", "title": "New membrane", "note": "", "status": "approved", "duration": 0, "thumb": true},
   {"id": 1209, "grp": "repair", "kind": "short", "title": "Tiles going up", "note": "Day three", "status": "new", "duration": 27, "thumb": true},
   {"id": 1210, "grp": "repair", "kind": "voice", "title": "תום על הארובה", "note": "מה צריך לתקן סביב הארובה", "status": "new", "duration": 95, "thumb": false},
   {"id": 1211, "grp": "repair", "kind": "doc", "title": "Scaffolding permit", "note": "Approved by the council", "status": "approved", "duration": 0, "thumb": false},
   {"id": 1212, "grp": "after", "kind": "image", "title": "Finished roof", "note": "", "status": "new", "duration": 0, "thumb": true},
-  {"id": 1213, "grp": "after", "kind": "doc", "title": "Warranty certificate", "note": "Ten years", "status": "", "duration": 0, "thumb": false},
+  {"id": 1213, "grp": "", "kind": "doc", "title": "Warranty certificate", "note": "Ten years", "status": "", "duration": 0, "thumb": false},
   {"id": 1214, "grp": "", "kind": "image", "title": "Neighbour's roof for comparison", "note": "", "status": "new", "duration": 0, "thumb": false}]})json";
 
 QJsonObject roofApp()

@@ -15,7 +15,8 @@ QString projectAppDemoMarkdown();
 
 // The demo's project apps by project id, dated from `now` (seconds since 1970), each matching the
 // `app` summary of its project's row: Roof repair (12: three pages and a gallery of 14 photos,
-// videos, voice notes and documents), Marathon training (21: five pages, among them a checklist
+// videos, voice notes and documents on four shelves, among them two on no shelf, one on a shelf
+// that is gone, one of an unknown kind), Marathon training (21: five pages, among them a checklist
 // with videos and photos, a Health page and a Hebrew one, no gallery) and Online pottery shop (23:
 // two pages and a gallery of 42 products).
 QHash<qint64, QJsonObject> projectAppDemos(double now);

@@ -11,6 +11,7 @@
 #include "standin/chat_state.h"
 #include "standin/work_project_chat.h"
 #include "standin/work_project_app.h"
+#include "standin/work_project_gallery.h"
 #include "standin/work_project_automations.h"
 #include "standin/work_project_knowledge.h"
 #include "standin/work_project_links.h"
@@ -523,11 +524,12 @@ Reply projectRequest(Standin &standin, const Seen &seen)
     if (!id)
         return notFound();
     const QString action = parts.size() >= 2 ? parts.at(1) : QString();
-    // The app's pages take deeper paths (a page's slug and its action).
-    if (parts.size() > (action == u"app"_s ? 5 : 3))
+    // The app's pages take deeper paths (a page's slug and its action), as do a medium's verdicts.
+    if (parts.size() > (action == u"app"_s ? 5 : action == u"media"_s ? 4 : 3))
         return notFound();
     // The links, automations, team and knowledge of a project answer in files of their own.
-    static const QStringList delegated {u"details"_s, u"automations"_s, u"team"_s, u"knowledge"_s, u"app"_s};
+    static const QStringList delegated {
+        u"details"_s, u"automations"_s, u"team"_s, u"knowledge"_s, u"app"_s, u"media"_s};
     if (delegated.contains(action)) {
         adoptOwner(standin, seen.user);
         WorkProjects &state = standin.state<WorkProjects>();
@@ -543,6 +545,8 @@ Reply projectRequest(Standin &standin, const Seen &seen)
             return parts.size() == 2 ? projectTeam(standin, seen, *project) : notFound();
         if (action == u"app"_s)
             return projectApp(standin, seen, *project, parts.mid(2));
+        if (action == u"media"_s)
+            return projectMedia(standin, seen, *project, parts.mid(2));
         return projectKnowledge(standin, seen, *project, item);
     }
     static const QStringList single {

@@ -200,11 +200,15 @@ public:
 
     // A request of a service path with the user agent and that session cookie, for exchange().
     static Outgoing build(const QString &path, const QByteArray &method, const QString &cookie);
+    // What a 401 to `request` does: it ends the session only when the request carried the current
+    // session's cookie, so a call made before a new sign-in cannot end the new session.
+    static void applyExpiryRule(const Outgoing &request);
+    // The file name a Content-Disposition header gives (the UTF-8 form first), else `suggested`.
+    static QString nameFromDisposition(const QByteArray &disposition, const QString &suggested);
 
 private:
     static QCoro::Task<Reply> send(Outgoing request);
     static QCoro::Task<Reply> runGet(Outgoing request);
-    static void applyExpiryRule(const Outgoing &request);
     static QString requireCookie();
 };
 

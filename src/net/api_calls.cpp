@@ -80,7 +80,9 @@ std::optional<QString> percentDecoded(const QByteArray &text)
     return decoded;
 }
 
-QString nameFromDisposition(const QByteArray &disposition, const QString &suggested)
+} // namespace
+
+QString API::nameFromDisposition(const QByteArray &disposition, const QString &suggested)
 {
     static const QByteArray encodedMark = "filename*=UTF-8''";
     const qsizetype encoded = disposition.toLower().indexOf(encodedMark.toLower());
@@ -101,8 +103,6 @@ QString nameFromDisposition(const QByteArray &disposition, const QString &sugges
     }
     return suggested;
 }
-
-} // namespace
 
 API::Outgoing API::build(const QString &path, const QByteArray &method, const QString &cookie)
 {
