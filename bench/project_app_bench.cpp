@@ -133,6 +133,19 @@ private:
     QWidget *m_root;
 };
 
+// Shows the stack and pushes the app screen over it; the screen once its app is on it.
+ProjectAppView *openScreen(PageStack &stack)
+{
+    stack.resize(900, 1100);
+    stack.show();
+    ProjectAppView::push(stack.root(), benchProject, 0);
+    auto *screen = stack.findChild<ProjectAppView *>();
+    if (!screen || !waitFor([&] { return screen->app().has_value(); }))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return screen;
+}
+
 // Bytes of memory the process holds, from /proc.
 qint64 residentBytes()
 {
@@ -177,15 +190,11 @@ void BM_ProjectAppSwitchTabs(benchmark::State &state)
         return;
     }
     PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
-    stack.resize(900, 1100);
-    stack.show();
-    ProjectAppView::push(stack.root(), benchProject, 0);
-    auto *screen = stack.findChild<ProjectAppView *>();
-    if (!screen || !waitFor([&] { return screen->app().has_value(); })) {
+    ProjectAppView *screen = openScreen(stack);
+    if (!screen) {
         state.SkipWithError("no app on screen");
         return;
     }
-    QCoreApplication::processEvents();
     int turn = 0;
     double slowest = 0;
     for (auto _ : state) {
@@ -290,15 +299,11 @@ void BM_ProjectAppTickToPaint(benchmark::State &state)
         return;
     }
     PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
-    stack.resize(900, 1100);
-    stack.show();
-    ProjectAppView::push(stack.root(), benchProject, 0);
-    auto *screen = stack.findChild<ProjectAppView *>();
-    if (!screen || !waitFor([&] { return screen->app().has_value(); })) {
+    ProjectAppView *screen = openScreen(stack);
+    if (!screen) {
         state.SkipWithError("no app on screen");
         return;
     }
-    QCoreApplication::processEvents();
     double slowest = 0;
     int turn = 0;
     for (auto _ : state) {

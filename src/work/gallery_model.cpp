@@ -27,11 +27,6 @@ namespace {
 constexpr double downloadTimeout = 60; // seconds without progress
 constexpr qsizetype longestName = 255; // bytes, as the file system allows
 
-QString cannotReach()
-{
-    return L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s, u"Нет связи с сервером."_s);
-}
-
 // "/" becomes "-" and control characters "-" too, so a name from the service stays one name in
 // its folder.
 QString flattened(QString name)
@@ -363,7 +358,7 @@ QCoro::Task<> GalleryModel::send(qint64 id)
         } catch (const API::Unauthorized &) {
             failure.clear(); // the session signs out; we say nothing
         } catch (...) {
-            failure = cannotReach();
+            failure = Say::cannotReach();
         }
         if (!self)
             co_return;

@@ -74,11 +74,6 @@ QString noAppText()
         u"У проекта пока нет приложения."_s);
 }
 
-QString cannotReachText()
-{
-    return L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s, u"Нет связи с сервером."_s);
-}
-
 Qt::LayoutDirection leanDirection(QStringView text)
 {
     return Markup::lean(text).value_or(false) ? Qt::RightToLeft : Qt::LeftToRight;
@@ -99,12 +94,12 @@ std::optional<QString> failureText(const std::exception_ptr &error, bool shown)
     } catch (const API::TransportError &transport) {
         if (shown || transport.cancelled())
             return std::nullopt;
-        return cannotReachText();
+        return Say::cannotReach();
     } catch (...) {
         // Also a reply that does not decode: to the user the service is as good as unreachable.
         if (shown)
             return std::nullopt;
-        return cannotReachText();
+        return Say::cannotReach();
     }
 }
 
