@@ -4,12 +4,17 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
+#include <optional>
 
+#include "core/app_paths.h"
+#include "core/defaults.h"
 #include "net/api.h"
 #include "net/session_link.h"
 #include "app/session.h"
@@ -85,6 +90,25 @@ inline bool signInDemo()
     return waitFor([&] { return in; }) && Session::shared().user() == u"demo"_s;
 }
 
+// The longest single turn of this thread's event loop while the watch lives, by a 1 ms beat.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        QObject::connect(&m_heart, &QTimer::timeout, &m_heart,
+            [this] { m_longest = std::max(m_longest, m_beat.restart()); });
+        m_beat.start();
+        m_heart.start(1);
+    }
+    qint64 longest() const { return std::max(m_longest, m_beat.elapsed()); }
+
+private:
+    QElapsedTimer m_beat;
+    QTimer m_heart;
+    qint64 m_longest = 0;
+};
+
 // Milliseconds of this thread's processor time per second while the event loop runs for `ms`.
 inline double mainThreadMsPerSecond(int ms)
 {
@@ -101,3 +125,25 @@ inline double mainThreadMsPerSecond(int ms)
     running.exec();
     return (threadSeconds() - cpuFrom) * 1000 / (double(wall.elapsed()) / 1000.0);
 }
+
+// A data folder of the benchmark's own and the service on its thread, undone at the end; sign in
+// with signInDemo().
+struct BenchData
+{
+    QTemporaryDir data;
+    std::optional<BenchService> service;
+
+    BenchData()
+    {
+        using namespace Qt::StringLiterals;
+        AppPaths::setDataForTesting(data.path());
+        Defaults::useFileForTesting(data.path() + u"/defaults.ini"_s);
+        service.emplace();
+    }
+    ~BenchData()
+    {
+        Session::resetForTesting();
+        service.reset();
+        AppPaths::setDataForTesting({});
+    }
+};

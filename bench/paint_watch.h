@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "kit/page_stack.h"
+#include "work/project_app_view.h"
 #include "bench/bench_service.h"
 
 // Signals the first paint of a widget named `name` that appears under `root`.
@@ -64,4 +65,43 @@ inline std::optional<double> secondsToPaint(
     // Let what the page started on its way settle before the stack goes.
     waitFor([] { return false; }, 300);
     return seconds;
+}
+
+// Tells the first paint of anything inside `root`.
+class PaintsUnder : public QObject
+{
+public:
+    explicit PaintsUnder(QWidget *root)
+        : m_root(root)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintsUnder() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && m_root->isAncestorOf(static_cast<QWidget *>(watched)))
+            painted = true;
+        return false;
+    }
+
+private:
+    QWidget *m_root;
+};
+
+// Shows the stack and pushes the app screen of `project` over it; the screen once its app is on
+// it.
+inline ProjectAppView *openScreen(PageStack &stack, qint64 project)
+{
+    stack.resize(900, 1100);
+    stack.show();
+    ProjectAppView::push(stack.root(), project, 0);
+    auto *screen = stack.findChild<ProjectAppView *>();
+    if (!screen || !waitFor([&] { return screen->app().has_value(); }))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return screen;
 }

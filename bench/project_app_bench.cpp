@@ -71,25 +71,9 @@ QByteArray appPage(int pages)
         .toJson(QJsonDocument::Compact);
 }
 
-// A data folder of its own and the service with "demo" signed in, undone at the end.
-struct Signed
+// A data folder of its own and the service, with the app page remembered on demand.
+struct Signed : BenchData
 {
-    QTemporaryDir data;
-    std::optional<BenchService> service;
-
-    Signed()
-    {
-        AppPaths::setDataForTesting(data.path());
-        Defaults::useFileForTesting(data.path() + u"/defaults.ini"_s);
-        service.emplace();
-    }
-    ~Signed()
-    {
-        Session::resetForTesting();
-        service.reset();
-        AppPaths::setDataForTesting({});
-    }
-
     // The app page in the memo, as after an earlier visit in this run.
     bool remember(const QByteArray &page)
     {
@@ -107,44 +91,6 @@ struct Signed
             && ProjectCache::remembered(path, u"demo"_s, Decoder::of<ProjectAppResponse>());
     }
 };
-
-// Tells the first paint of anything inside `root`.
-class PaintsUnder : public QObject
-{
-public:
-    explicit PaintsUnder(QWidget *root)
-        : m_root(root)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~PaintsUnder() override { qApp->removeEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && m_root->isAncestorOf(static_cast<QWidget *>(watched)))
-            painted = true;
-        return false;
-    }
-
-private:
-    QWidget *m_root;
-};
-
-// Shows the stack and pushes the app screen over it; the screen once its app is on it.
-ProjectAppView *openScreen(PageStack &stack)
-{
-    stack.resize(900, 1100);
-    stack.show();
-    ProjectAppView::push(stack.root(), benchProject, 0);
-    auto *screen = stack.findChild<ProjectAppView *>();
-    if (!screen || !waitFor([&] { return screen->app().has_value(); }))
-        return nullptr;
-    QCoreApplication::processEvents();
-    return screen;
-}
 
 // Bytes of memory the process holds, from /proc.
 qint64 residentBytes()
@@ -190,7 +136,7 @@ void BM_ProjectAppSwitchTabs(benchmark::State &state)
         return;
     }
     PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
-    ProjectAppView *screen = openScreen(stack);
+    ProjectAppView *screen = openScreen(stack, benchProject);
     if (!screen) {
         state.SkipWithError("no app on screen");
         return;
@@ -299,7 +245,7 @@ void BM_ProjectAppTickToPaint(benchmark::State &state)
         return;
     }
     PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
-    ProjectAppView *screen = openScreen(stack);
+    ProjectAppView *screen = openScreen(stack, benchProject);
     if (!screen) {
         state.SkipWithError("no app on screen");
         return;

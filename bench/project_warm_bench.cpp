@@ -68,21 +68,14 @@ void BM_ProjectWarmOf100(benchmark::State &state)
     for (auto _ : state) {
         ProjectWarm::resetForTesting();
         ProjectCache::clear();
-        longest = 0;
-        QElapsedTimer beat;
-        QTimer heart;
-        QObject::connect(
-            &heart, &QTimer::timeout, &heart, [&] { longest = std::max(longest, beat.restart()); });
         bool done = false;
         QElapsedTimer run;
         run.start();
-        beat.start();
-        heart.start(1);
+        const StallWatch stalls;
         QCoro::connect(ProjectWarm::run(u"demo"_s, true, {}), &anchor, [&] { done = true; });
         waitFor([&] { return done; }, 60000);
         total = run.elapsed();
-        heart.stop();
-        longest = std::max(longest, beat.elapsed());
+        longest = stalls.longest();
     }
     for (int id = 1; id <= projectCount; ++id)
         stored += ProjectCache::read(u"webapi/projects/"_s + QString::number(id), u"demo"_s).has_value();

@@ -120,17 +120,12 @@ void BM_ProjectsPollOf500(benchmark::State &state)
     qint64 longest = 0;
     for (auto _ : state) {
         const int before = served->load();
-        QElapsedTimer beat;
-        QTimer heart;
-        QObject::connect(
-            &heart, &QTimer::timeout, &heart, [&] { longest = std::max(longest, beat.restart()); });
-        beat.start();
-        heart.start(1);
+        const StallWatch stalls;
         const double from = threadMs();
         QEventLoop running;
         QTimer::singleShot(3000, &running, &QEventLoop::quit);
         running.exec();
-        heart.stop();
+        longest = std::max(longest, stalls.longest());
         perPoll = (threadMs() - from) / std::max(1, served->load() - before);
     }
     Clock::shared().setScale(1.0);

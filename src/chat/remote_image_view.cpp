@@ -8,6 +8,7 @@
 #include <QTimerEvent>
 
 #include "kit/skins.h"
+#include "kit/whole_button.h"
 #include "chat/image_preview.h"
 #include "chat/remote_image_look.h"
 #include "chat/stored_files.h"
@@ -26,15 +27,7 @@ public:
     using QAbstractButton::QAbstractButton;
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!hasFocus())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Skins::current().accent.resolve(), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-    }
+    void paintEvent(QPaintEvent *) override { paintFocusRing(this, 8); }
 };
 
 } // namespace

@@ -22,6 +22,12 @@ ClampedText::ClampedText(const QFont &font, Tone Skin::*tone, int lines, QWidget
     Tint::repaint(this);
 }
 
+void ClampedText::setFixedTone(const Tone &tone)
+{
+    m_fixedTone = tone;
+    update();
+}
+
 void ClampedText::setText(const QString &text)
 {
     if (text == m_text)
@@ -120,7 +126,7 @@ void ClampedText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setLayoutDirection(layoutDirection());
-    painter.setPen((Skins::current().*m_tone).resolve());
+    painter.setPen((m_fixedTone ? *m_fixedTone : Skins::current().*m_tone).resolve());
     const QFont font = fittedFont(width());
     painter.setFont(font);
     const int step = QFontMetrics(font).lineSpacing();

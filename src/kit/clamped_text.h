@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 #include "kit/skin.h"
 
 // Plain text wrapped to at most a number of lines, aligned to the leading edge of the widget's
@@ -19,6 +21,8 @@ public:
 
     const QString &text() const { return m_text; }
     void setText(const QString &text);
+    // Draws in `tone` whatever the skin (text over a picture).
+    void setFixedTone(const Tone &tone);
     // The smallest share of the font's size the text may shrink to, 1 for none.
     void setShrinkLimit(qreal share);
 
@@ -44,6 +48,7 @@ private:
     QFont m_font;
     QString m_text;
     Tone Skin::*m_tone;
+    std::optional<Tone> m_fixedTone;
     int m_lines;
     qreal m_shrinkLimit = 1.0;
     mutable QHash<int, QFont> m_fits;

@@ -47,21 +47,25 @@ public:
         connect(&LookStore::shared(), &LookStore::changed, back, reicon);
         Tint::repaint(this);
         row->addWidget(back, 0, Qt::AlignLeading | Qt::AlignVCenter);
-        if (title.isEmpty()) {
-            row->addStretch(1);
-            return;
-        }
+        row->addStretch(1);
         // Centred on the bar, not on what the back button leaves of it: an equal stretch on
         // either side would shift a title by the width of the back text.
-        auto *heading = new QLabel(title, this);
-        heading->setObjectName(id + u".title"_s);
-        heading->setFont(TextStyle::weighted(TextStyle::body(), QFont::DemiBold));
-        heading->setAlignment(Qt::AlignCenter);
-        heading->setTextFormat(Qt::PlainText);
-        Tint::text(heading, &Skin::text);
-        row->addStretch(1);
-        m_heading = heading;
+        m_heading = new QLabel(this);
+        m_heading->setObjectName(id + u".title"_s);
+        m_heading->setFont(TextStyle::weighted(TextStyle::body(), QFont::DemiBold));
+        m_heading->setAlignment(Qt::AlignCenter);
+        m_heading->setTextFormat(Qt::PlainText);
+        Tint::text(m_heading, &Skin::text);
+        setTitle(title);
     }
+
+    void setTitle(const QString &title)
+    {
+        m_heading->setText(title);
+        m_heading->setVisible(!title.isEmpty());
+        placeHeading();
+    }
+
     QToolButton *back;
 
 protected:
@@ -76,15 +80,13 @@ protected:
 private:
     void placeHeading()
     {
-        if (!m_heading)
-            return;
         // Kept clear of the back button, whichever end it stands at.
         const int room = std::max(0, width() - 2 * (back->width() + 16));
         const int textWidth = std::min(room, m_heading->sizeHint().width());
         m_heading->setGeometry((width() - textWidth) / 2, 0, textWidth, height());
     }
 
-    QLabel *m_heading = nullptr;
+    QLabel *m_heading;
 };
 
 } // namespace
@@ -100,7 +102,7 @@ PageStack::PageStack(QWidget *root, QString rootTitle, QString id, QWidget *pare
     column->addWidget(m_stack);
     root->setParent(m_stack);
     m_stack->addWidget(root);
-    m_entries.append({root, root, std::move(rootTitle)});
+    m_entries.append({root, root, std::move(rootTitle), nullptr});
 }
 
 int PageStack::depth() const
@@ -136,10 +138,22 @@ void PageStack::push(QWidget *page, QString title, QString pageId)
     // click handling finishes first.
     connect(bar->back, &QToolButton::clicked, this, &PageStack::pop);
     m_stack->addWidget(frame);
-    m_entries.append({page, frame, std::move(title)});
+    m_entries.append({page, frame, std::move(title), bar});
     m_stack->setCurrentWidget(frame);
     page->show();
     Q_EMIT currentChanged();
+}
+
+void PageStack::setTitle(QWidget *page, QString title)
+{
+    for (Entry &entry : m_entries) {
+        if (entry.page != page)
+            continue;
+        if (entry.bar)
+            static_cast<BackBar *>(entry.bar)->setTitle(title);
+        entry.title = std::move(title);
+        return;
+    }
 }
 
 void PageStack::pop()

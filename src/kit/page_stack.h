@@ -19,6 +19,8 @@ public:
 
     // Takes the page over. An empty title draws no title in the bar (a page that heads itself).
     void push(QWidget *page, QString title, QString pageId = {});
+    // Names a page anew in its bar (a pushed page) and for the pages pushed over it later.
+    void setTitle(QWidget *page, QString title);
     // Back by one; the root stays.
     void pop();
     void popToRoot();
@@ -42,6 +44,7 @@ private:
         QWidget *page;
         QWidget *frame; // the page itself for the root, its frame with the bar otherwise
         QString title;
+        QWidget *bar; // the bar over a pushed page; none for the root
     };
     void removeTop();
 

@@ -54,6 +54,11 @@ const QHash<QString, Row> &table()
             {u"moon.stars.fill"_s, {u":/icons/moon-stars-fill.svg"_s}},
             {u"xmark"_s, {u":/icons/x.svg"_s}},
             {u"xmark.circle.fill"_s, {u":/icons/x-circle-fill.svg"_s}},
+            {u"xmark.circle"_s, {u":/icons/x-circle.svg"_s}},
+            {u"play.rectangle.on.rectangle.fill"_s, {u":/icons/collection-play-fill.svg"_s}},
+            {u"film.fill"_s, {u":/icons/film.svg"_s}},
+            {u"photo.fill.on.rectangle.fill"_s, {u":/icons/images.svg"_s}},
+            {u"doc.text.fill"_s, {u":/icons/file-earmark-text-fill.svg"_s}},
             // The composer's.
             {u"doc.fill"_s, {u":/icons/file-earmark-fill.svg"_s}},
             {u"doc.on.clipboard"_s, {u":/icons/clipboard.svg"_s}},

@@ -63,4 +63,9 @@ QFont title2()
     return system(20);
 }
 
+QFont largeTitle()
+{
+    return system(28);
+}
+
 } // namespace TextStyle

@@ -14,6 +14,7 @@ QFont body();
 QFont headline();
 QFont title3();
 QFont title2();
+QFont largeTitle();
 // An explicit size in pixels.
 QFont system(int pixels, QFont::Weight weight = QFont::Normal);
 QFont weighted(QFont font, QFont::Weight weight);

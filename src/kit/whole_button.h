@@ -2,6 +2,20 @@
 
 #include <QAbstractButton>
 #include <QLayout>
+#include <QPainter>
+
+#include "kit/skins.h"
+
+// The ring a button that draws nothing of its own shows while it has the keyboard's focus.
+inline void paintFocusRing(QWidget *button, qreal radius)
+{
+    if (!button->hasFocus())
+        return;
+    QPainter painter(button);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Skins::current().accent.resolve(), 1.5));
+    painter.drawRoundedRect(QRectF(button->rect()).adjusted(1, 1, -1, -1), radius, radius);
+}
 
 // A button drawn by the parts laid out in it (an icon, a title, a chevron): the parts only show
 // (mark them transparent for the mouse) and the whole rectangle takes the click.

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 
@@ -42,6 +43,12 @@ void GalleryPicture::setPath(const QString &path)
     update();
     if (isVisible())
         start();
+}
+
+void GalleryPicture::setCornerRadius(qreal radius)
+{
+    m_radius = std::max<qreal>(0, radius);
+    update();
 }
 
 void GalleryPicture::showEvent(QShowEvent *event)
@@ -96,18 +103,43 @@ QRectF GalleryPicture::placement(QSizeF picture, const QRectF &frame, bool fit)
     return placed;
 }
 
+void GalleryPicture::draw(QPainter &painter, const QImage &image, const QRectF &frame, bool fit, qreal radius)
+{
+    const QRectF placed = placement(image.size(), frame, fit);
+    if (radius <= 0) {
+        painter.drawImage(placed, image);
+        return;
+    }
+    // Through a brush, so that the rounded edge is smooth.
+    QBrush brush(image);
+    QTransform transform;
+    transform.translate(placed.x(), placed.y());
+    transform.scale(placed.width() / image.width(), placed.height() / image.height());
+    brush.setTransform(transform);
+    QPainterPath shape;
+    shape.addRoundedRect(frame, radius, radius);
+    if (fit) {
+        QPainterPath inside;
+        inside.addRect(placed);
+        shape = shape.intersected(inside);
+    }
+    painter.fillPath(shape, brush);
+}
+
 void GalleryPicture::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = rect();
+    const Skin &skin = Skins::current();
     if (!m_image.isNull()) {
-        painter.drawImage(placement(m_image.size(), frame, m_fit), m_image);
+        draw(painter, m_image, frame, m_fit, m_radius);
         return;
     }
-    const Skin &skin = Skins::current();
-    painter.fillRect(frame, skin.frost.opacity(0.04).resolve());
+    QPainterPath shape;
+    shape.addRoundedRect(frame, m_radius, m_radius);
+    painter.fillPath(shape, skin.frost.opacity(0.04).resolve());
     // The spinner: a three-quarter ring turning in the skin's faint colour.
     const qreal side = std::min<qreal>(20, std::min(frame.width(), frame.height()) - 4);
     if (side <= 4)

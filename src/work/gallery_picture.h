@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
 class QTimer;
 class GalleryImages;
 
@@ -23,12 +24,18 @@ public:
     const QImage &image() const { return m_image; }
     bool hasImage() const { return !m_image.isNull(); }
 
+    // Rounds the picture's corners (and its placeholder's) with smooth edges; 0 for square.
+    void setCornerRadius(qreal radius);
+
     // Shows the picture of another path: from memory at once, else loaded while on screen.
     void setPath(const QString &path);
 
     // Where the picture is drawn inside `frame`: the whole picture centred (fit), or covering the
     // frame, centred, spilling over its edges (fill).
     static QRectF placement(QSizeF picture, const QRectF &frame, bool fit);
+
+    // Draws `image` into `frame` as placed above, its corners rounded by `radius` (0: square).
+    static void draw(QPainter &painter, const QImage &image, const QRectF &frame, bool fit, qreal radius);
 
 Q_SIGNALS:
     void loaded();
@@ -49,6 +56,7 @@ private:
     quint64 m_ticket = 0; // a load whose ticket is no longer current has nothing to show here
     QTimer *m_spin;
     int m_angle = 0;
+    qreal m_radius = 0;
 };
 
 // Lays `view` out in the direction of `text`: right to left exactly when the text leans so.

@@ -30,6 +30,8 @@
 
 #include "core/lang.h"
 #include "core/markup.h"
+#include "kit/capsule_chip.h"
+#include "kit/centred_column.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/motion.h"
@@ -173,93 +175,21 @@ struct ChipLook
     bool operator==(const ChipLook &) const = default;
 };
 
-// One tab chip: a capsule in the accent while selected, else faintly frosted. Its checked state
-// is the selection, set by the screen; a click only asks for it.
-class Chip : public QAbstractButton
+// One tab chip. Its checked state is the selection, set by the screen; a click only asks for it.
+class Chip : public CapsuleChip
 {
 public:
     Chip(ChipLook look, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_look(std::move(look))
+        : CapsuleChip({look.symbol, look.icon, look.title, {}}, 5, parent)
+        , m_look(look)
     {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold));
-        setObjectName(
-            m_look.key == galleryKey ? u"project.app.gallery"_s : u"project.app.tab."_s + m_look.key);
-        setAccessibleName(m_look.icon.isEmpty() ? m_look.title : m_look.icon + u' ' + m_look.title);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        Tint::repaint(this);
+        setObjectName(look.key == galleryKey ? u"project.app.gallery"_s : u"project.app.tab."_s + look.key);
+        setAccessibleName(look.icon.isEmpty() ? look.title : look.icon + u' ' + look.title);
     }
 
     const ChipLook &look() const { return m_look; }
 
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics = fontMetrics();
-        int width = metrics.horizontalAdvance(m_look.title);
-        if (const int lead = leadWidth(); lead > 0)
-            width += lead + spacing;
-        return {width + 2 * padX + 1, metrics.height() + 2 * padY};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void nextCheckState() override { }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const Skin &skin = Skins::current();
-        QPainterPath capsule;
-        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.fillPath(capsule, isChecked() ? skin.accent.resolve() : skin.frost.opacity(0.06).resolve());
-        const QColor ink = isChecked() ? Ink::onAccent().resolve() : skin.text.resolve();
-        painter.setPen(ink);
-        painter.setFont(font());
-        painter.setLayoutDirection(layoutDirection());
-
-        // Laid out from the leading edge: lead (symbol or icon text), then the title.
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRect inner = rect().adjusted(padX, padY, -padX, -padY);
-        int cursor = 0;
-        auto place = [&](int width) {
-            const QRect box(rtl ? inner.right() + 1 - cursor - width : inner.left() + cursor, inner.top(),
-                width, inner.height());
-            cursor += width + spacing;
-            return box;
-        };
-        const int lead = leadWidth();
-        if (lead > 0) {
-            const QRect box = place(lead);
-            if (!m_look.symbol.isEmpty()) {
-                const int size = symbolSize();
-                const QPixmap symbol = Symbols::pixmap(m_look.symbol, size, ink, devicePixelRatioF());
-                painter.drawPixmap(QRect(box.left(), box.center().y() - size / 2 + 1, size, size), symbol);
-            } else {
-                painter.drawText(box, int(Qt::AlignCenter), m_look.icon);
-            }
-        }
-        painter.drawText(
-            place(inner.width() - cursor), int(Qt::AlignLeading | Qt::AlignVCenter), m_look.title);
-    }
-
 private:
-    static constexpr int padX = 14;
-    static constexpr int padY = 9;
-    static constexpr int spacing = 5;
-
-    int symbolSize() const { return fontMetrics().ascent(); }
-    int leadWidth() const
-    {
-        if (!m_look.symbol.isEmpty())
-            return symbolSize();
-        if (!m_look.icon.isEmpty())
-            return fontMetrics().horizontalAdvance(m_look.icon);
-        return 0;
-    }
-
     ChipLook m_look;
 };
 
@@ -383,85 +313,6 @@ private:
     bool m_shown = false;
 };
 
-// Holds one child at most `limit` wide, centred, inside margins; its height follows its width.
-class CentredColumn : public QWidget
-{
-public:
-    CentredColumn(QWidget *column, int limit, QMargins margins, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_column(column)
-        , m_limit(limit)
-        , m_margins(margins)
-    {
-        m_column->setParent(this);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const int inner = innerWidth(width);
-        const int column
-            = m_column->hasHeightForWidth() ? m_column->heightForWidth(inner) : m_column->sizeHint().height();
-        return m_margins.top() + column + m_margins.bottom();
-    }
-    QSize sizeHint() const override
-    {
-        const int width
-            = std::min(m_column->sizeHint().width(), m_limit) + m_margins.left() + m_margins.right();
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override { return {m_margins.left() + m_margins.right(), 0}; }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) {
-            updateGeometry();
-            place();
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        place();
-    }
-
-private:
-    int innerWidth(int width) const
-    {
-        return std::clamp(width - m_margins.left() - m_margins.right(), 0, m_limit);
-    }
-    void place()
-    {
-        const int inner = innerWidth(width());
-        const int room = width() - m_margins.left() - m_margins.right();
-        const int left = m_margins.left() + std::max(room - inner, 0) / 2;
-        const int height = std::max(this->height() - m_margins.top() - m_margins.bottom(), 0);
-        m_column->setGeometry(left, m_margins.top(), inner, height);
-    }
-
-    QWidget *m_column;
-    int m_limit;
-    QMargins m_margins;
-};
-
-QScrollArea *verticalScroller(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    return scroll;
-}
-
 // The pages under the chips, one shown at a time; a sideways swipe asks for the neighbour.
 class Pager : public QStackedWidget
 {
@@ -504,8 +355,8 @@ public:
                 continue;
             Slot slot;
             if (key == galleryKey) {
-                slot.scroll = verticalScroller(
-                    new CentredColumn(new GalleryHome(gallery), QWIDGETSIZE_MAX, QMargins(16, 20, 16, 20)));
+                slot.scroll = verticalScroller(new CentredColumn(
+                    new GalleryHome(gallery), GalleryHome::widest, QMargins(16, 20, 16, 20)));
             } else if (const ProjectApp::Page *page = byKey.value(key)) {
                 slot.view = new ProjectAppPage(*page, m_screen);
                 slot.scroll = verticalScroller(

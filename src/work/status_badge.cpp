@@ -48,11 +48,22 @@ void StatusBadge::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF disc(margin, margin, symbolSize, symbolSize);
+    paint(painter, QRectF(margin, margin, symbolSize, symbolSize), m_status);
+}
+
+void StatusBadge::paint(QPainter &painter, const QRectF &disc, const QString &status)
+{
+    const bool approved = status == QLatin1String("approved");
+    if (!approved && status != QLatin1String("rejected"))
+        return;
+    painter.save();
     // Two layers: white beneath shows through the mark cut out of the coloured disc.
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawEllipse(disc.adjusted(2, 2, -2, -2));
-    const Tone &fill = m_status == QLatin1String("approved") ? Ink::green() : Ink::pink();
-    Symbols::paint(painter, disc, m_symbol, fill.resolve());
+    const Tone &fill = approved ? Ink::green() : Ink::pink();
+    Symbols::paint(painter, disc,
+        approved ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"),
+        fill.resolve());
+    painter.restore();
 }

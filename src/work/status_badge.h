@@ -3,6 +3,9 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+class QRectF;
+
 // The mark of an approved or rejected gallery item: a white mark on a green or pink disc with a
 // soft shadow. Any other status word shows nothing and takes no space.
 class StatusBadge : public QWidget
@@ -18,6 +21,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Draws the mark of `status` into `disc` (nothing for a word without one), for views that
+    // paint many items themselves.
+    static void paint(QPainter &painter, const QRectF &disc, const QString &status);
 
     static constexpr int symbolSize = 18;
     static constexpr int margin = 6;

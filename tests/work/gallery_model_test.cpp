@@ -12,22 +12,12 @@
 #include "core/lang.h"
 #include "net/api.h"
 #include "support/run_task.h"
+#include "work/gallery_items.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-ProjectGallery::Item item(qint64 id, QString grp, QString kind, QString status = {}, QString title = {})
-{
-    ProjectGallery::Item made;
-    made.id = id;
-    made.grp = std::move(grp);
-    made.kind = std::move(kind);
-    made.status = std::move(status);
-    made.title = std::move(title);
-    return made;
-}
 
 QStringList raws(const QList<GalleryKind> &kinds)
 {
@@ -49,10 +39,11 @@ QList<qint64> ids(const QList<ProjectGallery::Item> &items)
 ProjectGallery sample()
 {
     ProjectGallery gallery;
-    gallery.items = {item(1, u"a"_s, u"voice"_s, u"approved"_s), item(2, u"a"_s, u"image"_s, u"rejected"_s),
-        item(3, u"a"_s, u"hologram"_s, u"approved"_s), item(4, u"a"_s, u"image"_s, u"new"_s),
-        item(2, u"a"_s, u"doc"_s, u"approved"_s), item(5, u"b"_s, u"short"_s, u"weird"_s),
-        item(6, u"b"_s, u"video"_s, u"approved"_s), item(7, QString(), u"doc"_s)};
+    gallery.items = {galleryItem(1, u"a"_s, u"voice"_s, u"approved"_s),
+        galleryItem(2, u"a"_s, u"image"_s, u"rejected"_s),
+        galleryItem(3, u"a"_s, u"hologram"_s, u"approved"_s), galleryItem(4, u"a"_s, u"image"_s, u"new"_s),
+        galleryItem(2, u"a"_s, u"doc"_s, u"approved"_s), galleryItem(5, u"b"_s, u"short"_s, u"weird"_s),
+        galleryItem(6, u"b"_s, u"video"_s, u"approved"_s), galleryItem(7, QString(), u"doc"_s)};
     return gallery;
 }
 
@@ -147,7 +138,8 @@ class GalleryFileNames : public testing::TestWithParam<NameCase>
 TEST_P(GalleryFileNames, FollowTheTable)
 {
     const NameCase &row = GetParam();
-    EXPECT_EQ(GalleryModel::fileName(row.suggested, item(1, {}, row.kind, {}, row.title)), row.expected);
+    EXPECT_EQ(
+        GalleryModel::fileName(row.suggested, galleryItem(1, {}, row.kind, {}, row.title)), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GalleryFileNames,
@@ -165,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GalleryFileNames,
 
 TEST(GalleryFileNameLimits, LongTitlesFitTheFileSystem)
 {
-    const QString name = GalleryModel::fileName({}, item(1, {}, u"image"_s, {}, QString(300, u'ש')));
+    const QString name = GalleryModel::fileName({}, galleryItem(1, {}, u"image"_s, {}, QString(300, u'ש')));
     EXPECT_LE(name.toUtf8().size(), 255);
     EXPECT_TRUE(name.endsWith(u".jpg"_s));
 }
@@ -192,8 +184,8 @@ protected:
     {
         SignedInTest::SetUp();
         ProjectGallery gallery;
-        gallery.items = {item(12, u"a"_s, u"image"_s, u"rejected"_s, u"Logo/final"_s),
-            item(13, u"a"_s, u"voice"_s, {}, {})};
+        gallery.items = {galleryItem(12, u"a"_s, u"image"_s, u"rejected"_s, u"Logo/final"_s),
+            galleryItem(13, u"a"_s, u"voice"_s, {}, {})};
         model.setGallery(gallery);
     }
     GalleryModel model {projectId};

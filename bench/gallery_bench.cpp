@@ -1,0 +1,250 @@
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "kit/centred_column.h"
+#include "kit/page_stack.h"
+#include "work/gallery_browser.h"
+#include "work/gallery_grid.h"
+#include "work/gallery_images.h"
+#include "work/gallery_model.h"
+#include "work/project_app_view.h"
+#include "bench/bench_service.h"
+#include "bench/paint_watch.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 benchProject = 12;
+constexpr qint64 firstItem = 100001;
+
+// A picture of `side` pixels square whose colours follow `seed`, with some noise so that it does
+// not compress to nothing.
+QByteArray png(int side, int seed)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    quint32 noise = 2166136261u ^ quint32(seed);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            line[x] = qRgb((x * 255 / side + seed * 37) % 256, (y * 255 / side) % 256, int(noise >> 26) * 4);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString mediaPath(qint64 id)
+{
+    return u"webapi/projects/"_s + QString::number(benchProject) + u"/media/"_s + QString::number(id);
+}
+
+// `count` image items, each answered by the service with one of a few pictures of `side` pixels.
+QList<ProjectGallery::Item> scriptedImages(BenchService &service, int count, int side)
+{
+    std::vector<QByteArray> pictures;
+    for (int seed = 0; seed < 8; ++seed)
+        pictures.push_back(png(side, seed));
+    QList<ProjectGallery::Item> items;
+    service.with([&](Standin &standin) {
+        for (int n = 0; n < count; ++n)
+            standin.answer(
+                mediaPath(firstItem + n), 200, pictures[std::size_t(n) % pictures.size()], "image/png");
+    });
+    for (int n = 0; n < count; ++n) {
+        ProjectGallery::Item item;
+        item.id = firstItem + n;
+        item.kind = u"image"_s;
+        item.status = n % 5 == 0 ? u"approved"_s : (n % 7 == 0 ? u"rejected"_s : u"new"_s);
+        item.thumb = true;
+        items << item;
+    }
+    return items;
+}
+
+// Thumbnail loads under way and how many have ended.
+struct Loads
+{
+    QObject anchor;
+    int done = 0;
+    int loaded = 0;
+
+    // Starts loading every item's thumbnail into the picture memory.
+    void start(const GalleryModel &model, const QList<ProjectGallery::Item> &items, QSize shown)
+    {
+        for (const ProjectGallery::Item &item : items) {
+            QCoro::connect(GalleryImages::shared().load(model.path(item.id, true), shown), &anchor,
+                [this](std::optional<QImage> image) {
+                    ++done;
+                    loaded += image ? 1 : 0;
+                });
+        }
+    }
+    bool wait(qsizetype count)
+    {
+        return waitFor([&] { return done == count; }, 120000);
+    }
+};
+
+int warm(const GalleryModel &model, const QList<ProjectGallery::Item> &items, QSize shown)
+{
+    Loads loads;
+    loads.start(model, items, shown);
+    loads.wait(items.size());
+    return loads.loaded;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
+}
+
+// A grid of 2,000 thumbnail tiles, every thumbnail in memory, scrolled from top to bottom 60
+// pixels a frame in a 640 × 900 page: the time of each frame (the scroll and its paint).
+void BM_GalleryGridScroll(benchmark::State &state)
+{
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    GalleryImages::shared().clear();
+    GalleryModel model(benchProject);
+    const QList<ProjectGallery::Item> items = scriptedImages(*bench.service, 2000, 96);
+    ProjectGallery gallery;
+    gallery.items = items;
+    model.setGallery(gallery);
+    const int loaded = warm(model, items, QSize(96, 96));
+
+    std::vector<double> frames;
+    for (auto _ : state) {
+        std::unique_ptr<QScrollArea> scroll(verticalScroller(
+            new CentredColumn(new GalleryBrowser(&model, QString()), 720, QMargins(16, 20, 16, 20))));
+        scroll->resize(640, 900);
+        scroll->show();
+        waitFor([] { return false; }, 200);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        frames.clear();
+        QElapsedTimer clock;
+        while (bar->value() < bar->maximum()) {
+            clock.start();
+            bar->setValue(bar->value() + 60);
+            QCoreApplication::processEvents();
+            frames.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        state.SetIterationTime(std::accumulate(frames.begin(), frames.end(), 0.0) / 1000);
+    }
+    const double median = percentile(frames, 0.5);
+    const double worst = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = percentile(frames, 0.99);
+    state.counters["worst_ms"] = worst;
+    std::cout << "gallery grid of 2,000 tiles (" << loaded << " thumbnails in memory), " << frames.size()
+              << " frames: median " << median << " ms, 99th percentile " << percentile(frames, 0.99)
+              << " ms, worst " << worst << " ms\n";
+    GalleryImages::shared().clear();
+}
+BENCHMARK(BM_GalleryGridScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 500 thumbnails of 640 × 640 fetched and decoded to 200 × 200 at once: the longest turn of the
+// main thread's event loop meanwhile, and the time until the last is in memory.
+void BM_GalleryThumbnailDecodeStall(benchmark::State &state)
+{
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    GalleryModel model(benchProject);
+    const QList<ProjectGallery::Item> items = scriptedImages(*bench.service, 500, 640);
+    qint64 longest = 0;
+    qint64 total = 0;
+    qint64 starting = 0;
+    int loaded = 0;
+    for (auto _ : state) {
+        GalleryImages::shared().clear();
+        Loads loads;
+        QElapsedTimer run;
+        run.start();
+        // Asking for all 500 at once is the caller's own cost, apart from the stall measured
+        // below: a grid asks only for the thumbnails of the tiles in view.
+        loads.start(model, items, QSize(200, 200));
+        starting = run.elapsed();
+        const StallWatch stalls;
+        loads.wait(items.size());
+        total = run.elapsed();
+        loaded = loads.loaded;
+        longest = stalls.longest();
+        state.SetIterationTime(double(total) / 1000);
+    }
+    state.counters["longest_stall_ms"] = double(longest);
+    state.counters["total_ms"] = double(total);
+    state.counters["asking_ms"] = double(starting);
+    std::cout << "500 thumbnails fetched and decoded: " << loaded << " in memory after " << total
+              << " ms; asking for them took " << starting << " ms, then the longest main-thread stall "
+              << longest << " ms\n";
+    GalleryImages::shared().clear();
+}
+BENCHMARK(BM_GalleryThumbnailDecodeStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The demo project's app with the picture memory warm: from choosing the gallery tab (coming from
+// another tab) to the first paint of a shelf card's cover.
+void BM_GalleryTabToTiles(benchmark::State &state)
+{
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    GalleryImages::shared().clear();
+    PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
+    ProjectAppView *screen = openScreen(stack, benchProject);
+    if (!screen) {
+        state.SkipWithError("no app on screen");
+        return;
+    }
+    // Once, to fill the memory with what the gallery shows.
+    screen->select(u"__gallery"_s);
+    waitFor([] { return false; }, 1500);
+    const QString other = ProjectAppView::tabKeys(*screen->app()).value(1);
+    double slowest = 0;
+    for (auto _ : state) {
+        screen->select(other);
+        QCoreApplication::processEvents();
+        // The shelf cards' covers: the pictures the home shows first.
+        PaintWatch watch(&stack, u"gallery.picture"_s);
+        QElapsedTimer clock;
+        clock.start();
+        screen->select(u"__gallery"_s);
+        if (!waitFor([&] { return watch.painted(); }, 10000)) {
+            state.SkipWithError("the gallery never painted its tiles");
+            break;
+        }
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        slowest = std::max(slowest, seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::cout << "gallery tab to painted tiles, memory warm: slowest " << slowest * 1000 << " ms\n";
+    GalleryImages::shared().clear();
+}
+BENCHMARK(BM_GalleryTabToTiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace
