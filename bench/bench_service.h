@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
@@ -147,3 +148,14 @@ struct BenchData
         AppPaths::setDataForTesting({});
     }
 };
+
+// Bytes of memory the process holds, from /proc.
+inline qint64 residentBytes()
+{
+    using namespace Qt::StringLiterals;
+    QFile status(u"/proc/self/statm"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}

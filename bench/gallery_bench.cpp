@@ -1,8 +1,11 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVideoSink>
 
 #include <benchmark/benchmark.h>
 
@@ -18,9 +21,13 @@
 #include "work/gallery_grid.h"
 #include "work/gallery_images.h"
 #include "work/gallery_model.h"
+#include "work/gallery_viewer.h"
+#include "work/gallery_voice.h"
+#include "platform/clip_player.h"
 #include "work/project_app_view.h"
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"
+#include "standin/sample_files.h"
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +116,18 @@ int warm(const GalleryModel &model, const QList<ProjectGallery::Item> &items, QS
     return loads.loaded;
 }
 
+// The service with "demo" signed in; a benchmark whose sign-in failed is skipped.
+struct SignedBench : BenchData
+{
+    bool ready(benchmark::State &state)
+    {
+        if (signInDemo())
+            return true;
+        state.SkipWithError("not signed in");
+        return false;
+    }
+};
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -121,11 +140,9 @@ double percentile(std::vector<double> values, double share)
 // pixels a frame in a 640 × 900 page: the time of each frame (the scroll and its paint).
 void BM_GalleryGridScroll(benchmark::State &state)
 {
-    BenchData bench;
-    if (!signInDemo()) {
-        state.SkipWithError("not signed in");
+    SignedBench bench;
+    if (!bench.ready(state))
         return;
-    }
     GalleryImages::shared().clear();
     GalleryModel model(benchProject);
     const QList<ProjectGallery::Item> items = scriptedImages(*bench.service, 2000, 96);
@@ -168,11 +185,9 @@ BENCHMARK(BM_GalleryGridScroll)->UseManualTime()->Unit(benchmark::kMillisecond)-
 // main thread's event loop meanwhile, and the time until the last is in memory.
 void BM_GalleryThumbnailDecodeStall(benchmark::State &state)
 {
-    BenchData bench;
-    if (!signInDemo()) {
-        state.SkipWithError("not signed in");
+    SignedBench bench;
+    if (!bench.ready(state))
         return;
-    }
     GalleryModel model(benchProject);
     const QList<ProjectGallery::Item> items = scriptedImages(*bench.service, 500, 640);
     qint64 longest = 0;
@@ -209,11 +224,9 @@ BENCHMARK(BM_GalleryThumbnailDecodeStall)->UseManualTime()->Unit(benchmark::kMil
 // another tab) to the first paint of a shelf card's cover.
 void BM_GalleryTabToTiles(benchmark::State &state)
 {
-    BenchData bench;
-    if (!signInDemo()) {
-        state.SkipWithError("not signed in");
+    SignedBench bench;
+    if (!bench.ready(state))
         return;
-    }
     GalleryImages::shared().clear();
     PageStack stack(new QWidget, u"Projects"_s, u"projects"_s);
     ProjectAppView *screen = openScreen(stack, benchProject);
@@ -246,5 +259,159 @@ void BM_GalleryTabToTiles(benchmark::State &state)
     GalleryImages::shared().clear();
 }
 BENCHMARK(BM_GalleryTabToTiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The demo's roof items that play: a video and a short, between two pictures.
+QList<ProjectGallery::Item> roofClips()
+{
+    QList<ProjectGallery::Item> items;
+    for (const auto &[id, kind] : {std::pair {1201, u"image"_s}, std::pair {1205, u"video"_s},
+             std::pair {1209, u"short"_s}, std::pair {1203, u"image"_s}}) {
+        ProjectGallery::Item item;
+        item.id = id;
+        item.kind = kind;
+        item.title = u"Item "_s + QString::number(id);
+        items << item;
+    }
+    return items;
+}
+
+// A tile pressed (the viewer presented on the video) to the video's first picture in the sink,
+// against the stand-in's two-second clip.
+void BM_GalleryTileToFirstFrame(benchmark::State &state)
+{
+    SignedBench bench;
+    if (!bench.ready(state))
+        return;
+    GalleryModel model(benchProject);
+    ProjectGallery gallery;
+    gallery.items = roofClips();
+    model.setGallery(gallery);
+    QWidget window;
+    window.resize(520, 820);
+    window.show();
+    double slowest = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        GalleryViewer *viewer = GalleryViewer::present(&window, &model, gallery.items, 1);
+        bool framed = false;
+        QObject::connect(viewer->sink(), &QVideoSink::videoFrameChanged, viewer, [&] { framed = true; });
+        if (!waitFor([&] { return framed; }, 10000)) {
+            state.SkipWithError("no picture came");
+            delete viewer;
+            break;
+        }
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        slowest = std::max(slowest, seconds);
+        state.SetIterationTime(seconds);
+        delete viewer;
+    }
+    std::cout << "tile to the video's first picture: slowest " << slowest * 1000 << " ms\n";
+}
+BENCHMARK(BM_GalleryTileToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The viewer paged through 200 items (pictures and shorts by turns), 60 ms on each page: the
+// memory the process holds before opening, after the last page, and after closing.
+void BM_GalleryViewerMemory(benchmark::State &state)
+{
+    SignedBench bench;
+    if (!bench.ready(state))
+        return;
+    GalleryImages::shared().clear();
+    const QByteArray picture = png(360, 1);
+    const QByteArray clip = standin::SampleFiles::avi(48, 84, 12, 6, [](int frame, int x, int y) {
+        return standin::SampleFiles::Rgb {quint8(x * 5), quint8(y * 3), quint8(frame * 20)};
+    });
+    QList<ProjectGallery::Item> items;
+    bench.service->with([&](Standin &standin) {
+        for (int n = 0; n < 200; ++n) {
+            const bool isClip = n % 2 == 1;
+            standin.answer(mediaPath(firstItem + n), 200, isClip ? clip : picture,
+                isClip ? "video/x-msvideo" : "image/png");
+        }
+    });
+    for (int n = 0; n < 200; ++n) {
+        ProjectGallery::Item item;
+        item.id = firstItem + n;
+        item.kind = n % 2 ? u"short"_s : u"image"_s;
+        items << item;
+    }
+    GalleryModel model(benchProject);
+    ProjectGallery gallery;
+    gallery.items = items;
+    model.setGallery(gallery);
+    QWidget window;
+    window.resize(520, 820);
+    window.show();
+    qint64 before = 0;
+    qint64 paged = 0;
+    qint64 closed = 0;
+    for (auto _ : state) {
+        waitFor([] { return false; }, 200);
+        before = residentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        QPointer<GalleryViewer> viewer = GalleryViewer::present(&window, &model, items, 0);
+        for (int page = 1; page < items.size(); ++page) {
+            waitFor([] { return false; }, 60);
+            viewer->step(1);
+        }
+        waitFor([] { return false; }, 500);
+        paged = residentBytes();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        viewer->dismiss();
+        waitFor([&] { return viewer.isNull(); }, 2000);
+        waitFor([] { return false; }, 300);
+        closed = residentBytes();
+    }
+    state.counters["before_mb"] = double(before) / 1e6;
+    state.counters["paged_mb"] = double(paged) / 1e6;
+    state.counters["closed_mb"] = double(closed) / 1e6;
+    std::cout << "viewer paged through 200 items: " << before / 1000000 << " MB before, " << paged / 1000000
+              << " MB after the last page, " << closed / 1000000 << " MB after closing; picture memory "
+              << GalleryImages::shared().bytes() / 1000000 << " MB in " << GalleryImages::shared().count()
+              << " pictures\n";
+    GalleryImages::shared().clear();
+}
+BENCHMARK(BM_GalleryViewerMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A voice item's play button to the recording ready in the player (fetched, loaded, its length
+// known) and, where the machine has a sound output, to the backend playing it.
+void BM_GalleryVoiceToSound(benchmark::State &state)
+{
+    SignedBench bench;
+    if (!bench.ready(state))
+        return;
+    GalleryModel model(benchProject);
+    ProjectGallery gallery;
+    ProjectGallery::Item levi;
+    levi.id = 1206;
+    levi.kind = u"voice"_s;
+    gallery.items = {levi};
+    model.setGallery(gallery);
+    const bool output = !QMediaDevices::audioOutputs().isEmpty();
+    double slowest = 0;
+    for (auto _ : state) {
+        GalleryVoice voice;
+        bool sounding = false;
+        QObject::connect(&voice.player(), &ClipPlayer::started, &voice, [&] { sounding = true; });
+        QElapsedTimer clock;
+        clock.start();
+        voice.toggle(levi.id, &model);
+        const bool reached = output ? waitFor([&] { return sounding; }, 10000)
+                                    : waitFor([&] { return voice.player().duration() > 0; }, 10000);
+        if (!reached) {
+            state.SkipWithError("the recording never got ready");
+            break;
+        }
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        slowest = std::max(slowest, seconds);
+        state.SetIterationTime(seconds);
+        voice.stop();
+    }
+    std::cout << "voice item pressed to " << (output ? "sounding" : "ready to sound (no sound output here)")
+              << ": slowest " << slowest * 1000 << " ms\n";
+}
+BENCHMARK(BM_GalleryVoiceToSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

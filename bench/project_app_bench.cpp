@@ -92,16 +92,6 @@ struct Signed : BenchData
     }
 };
 
-// Bytes of memory the process holds, from /proc.
-qint64 residentBytes()
-{
-    QFile status(u"/proc/self/statm"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
-}
-
 // The app screen pushed for a project the memo holds, whose first page is 5,000 lines with 50
 // exercise cards: from the push to the first paint of that page's Markdown.
 void BM_ProjectAppFromMemoToPaint(benchmark::State &state)

@@ -91,4 +91,99 @@ QByteArray pdf(const QByteArray &content)
     return out;
 }
 
+namespace {
+
+void little(QByteArray &out, quint32 value, int bytes = 4)
+{
+    for (int k = 0; k < bytes; ++k)
+        out.append(char((value >> (8 * k)) & 0xFF));
+}
+
+QByteArray riffChunk(const char *id, const QByteArray &data)
+{
+    QByteArray out(id, 4);
+    little(out, quint32(data.size()));
+    out.append(data);
+    if (data.size() % 2)
+        out.append('\0');
+    return out;
+}
+
+QByteArray riffList(const char *type, const QByteArray &data)
+{
+    return riffChunk("LIST", QByteArray(type, 4) + data);
+}
+
+} // namespace
+
+QByteArray avi(
+    int width, int height, int frames, int fps, const std::function<Rgb(int frame, int x, int y)> &pixel)
+{
+    // Four bytes a pixel (blue, green, red and an opaque fourth, which decoders take for alpha):
+    // rows need no padding.
+    const quint32 frameBytes = quint32(width * height * 4);
+    QByteArray main;
+    little(main, quint32(1000000 / fps)); // microseconds a frame
+    little(main, frameBytes * quint32(fps));
+    little(main, 0); // padding granularity
+    little(main, 0x10); // has an index
+    little(main, quint32(frames));
+    little(main, 0); // initial frames
+    little(main, 1); // streams
+    little(main, frameBytes);
+    little(main, quint32(width));
+    little(main, quint32(height));
+    main.append(16, '\0');
+
+    QByteArray stream("vids", 4);
+    stream.append("DIB ", 4);
+    little(stream, 0); // flags
+    little(stream, 0); // priority and language
+    little(stream, 0); // initial frames
+    little(stream, 1); // scale
+    little(stream, quint32(fps)); // rate
+    little(stream, 0); // start
+    little(stream, quint32(frames)); // length
+    little(stream, frameBytes);
+    little(stream, 0xFFFFFFFF); // quality
+    little(stream, 0); // sample size
+    little(stream, 0, 2);
+    little(stream, 0, 2);
+    little(stream, quint32(width), 2);
+    little(stream, quint32(height), 2);
+
+    QByteArray format;
+    little(format, 40);
+    little(format, quint32(width));
+    little(format, quint32(height)); // positive: rows bottom up
+    little(format, 1, 2); // planes
+    little(format, 32, 2); // bits a pixel
+    little(format, 0); // uncompressed
+    little(format, frameBytes);
+    format.append(16, '\0');
+
+    const QByteArray header = riffList("hdrl",
+        riffChunk("avih", main) + riffList("strl", riffChunk("strh", stream) + riffChunk("strf", format)));
+
+    QByteArray movie("movi", 4);
+    QByteArray index;
+    for (int frame = 0; frame < frames; ++frame) {
+        QByteArray picture;
+        picture.reserve(qsizetype(frameBytes));
+        for (int y = height - 1; y >= 0; --y) {
+            for (int x = 0; x < width; ++x) {
+                const Rgb rgb = pixel(frame, x, y);
+                picture.append(char(rgb[2])).append(char(rgb[1])).append(char(rgb[0])).append(char(0xFF));
+            }
+        }
+        index.append("00db", 4);
+        little(index, 0x10); // a key frame
+        little(index, quint32(movie.size())); // from the list's type
+        little(index, frameBytes);
+        movie.append(riffChunk("00db", picture));
+    }
+    return riffChunk(
+        "RIFF", QByteArray("AVI ", 4) + header + riffChunk("LIST", movie) + riffChunk("idx1", index));
+}
+
 } // namespace standin::SampleFiles

@@ -18,5 +18,8 @@ void appendBig32(QByteArray &out, quint32 value);
 void pngChunk(QByteArray &out, const char *type, const QByteArray &data);
 // One A4 page in Helvetica; `content` is the page's text operators ("BT … ET").
 QByteArray pdf(const QByteArray &content);
+// A silent AVI of uncompressed frames, `frames` of them at `fps`.
+QByteArray avi(
+    int width, int height, int frames, int fps, const std::function<Rgb(int frame, int x, int y)> &pixel);
 
 } // namespace standin::SampleFiles

@@ -59,52 +59,49 @@ QByteArray voiceWav()
     return out;
 }
 
-// An MP4 of one empty movie: the file type box and a movie box holding only its header (one
-// second, no tracks). Structurally whole, small enough to keep in code; it plays as silence.
-QByteArray videoMp4()
-{
-    QByteArray ftyp("isom");
-    SampleFiles::appendBig32(ftyp, 0x200);
-    ftyp.append("isommp41");
-    QByteArray mvhd(4, '\0'); // version 0, no flags
-    SampleFiles::appendBig32(mvhd, 0); // created
-    SampleFiles::appendBig32(mvhd, 0); // modified
-    SampleFiles::appendBig32(mvhd, 1000); // time scale
-    SampleFiles::appendBig32(mvhd, 1000); // duration
-    SampleFiles::appendBig32(mvhd, 0x00010000); // rate 1.0
-    mvhd.append(char(0x01)).append(char(0x00)); // volume 1.0
-    mvhd.append(10, '\0'); // reserved
-    static constexpr std::array<quint32, 9> identity {0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000};
-    for (const quint32 cell : identity)
-        SampleFiles::appendBig32(mvhd, cell);
-    mvhd.append(24, '\0'); // pre-defined
-    SampleFiles::appendBig32(mvhd, 1); // next track id
-    const auto box = [](const char *type, const QByteArray &content) {
-        QByteArray out;
-        SampleFiles::appendBig32(out, quint32(8 + content.size()));
-        out.append(type, 4);
-        out.append(content);
-        return out;
-    };
-    return box("ftyp", ftyp) + box("moov", box("mvhd", mvhd));
-}
-
-// A gradient whose colours follow the key, so pictures look apart.
-QByteArray drawn(const QString &key, int width, int height)
+// Two colours that follow the key, so pictures look apart.
+std::pair<SampleFiles::Rgb, SampleFiles::Rgb> coloursOf(const QString &key)
 {
     // FNV-1a, not qHash: the same key gives the same picture on every run.
     quint32 seed = 2166136261u;
     for (const QChar c : key)
         seed = (seed ^ c.unicode()) * 16777619u;
-    const auto channel = [seed](int shift) { return int(40 + (seed >> shift) % 176); };
-    const std::array<int, 3> from {channel(0), channel(8), channel(16)};
-    const std::array<int, 3> to {255 - from[1] / 2, 255 - from[2] / 2, 255 - from[0] / 2};
+    const auto channel = [seed](int shift) { return quint8(40 + (seed >> shift) % 176); };
+    const SampleFiles::Rgb from {channel(0), channel(8), channel(16)};
+    const SampleFiles::Rgb to {
+        quint8(255 - from[1] / 2), quint8(255 - from[2] / 2), quint8(255 - from[0] / 2)};
+    return {from, to};
+}
+
+SampleFiles::Rgb blend(const SampleFiles::Rgb &from, const SampleFiles::Rgb &to, double t)
+{
+    SampleFiles::Rgb rgb {};
+    for (std::size_t k = 0; k < 3; ++k)
+        rgb[k] = quint8(std::clamp(int(from[k] + (to[k] - from[k]) * t), 0, 255));
+    return rgb;
+}
+
+// A diagonal gradient in the key's colours.
+QByteArray drawn(const QString &key, int width, int height)
+{
+    const auto [from, to] = coloursOf(key);
     return SampleFiles::png(width, height, [&](int x, int y) {
+        return blend(from, to, (double(x) / (width - 1) + double(y) / (height - 1)) / 2);
+    });
+}
+
+// Two seconds of the key's gradient with a light band sweeping down it: a clip that really
+// plays, small enough to draw at start-up. Shorts stand upright, videos lie wide.
+QByteArray clip(const QString &key, bool upright)
+{
+    constexpr int frames = 12;
+    const int width = upright ? 48 : 96;
+    const int height = upright ? 84 : 54;
+    const auto [from, to] = coloursOf(key);
+    return SampleFiles::avi(width, height, frames, 6, [&](int frame, int x, int y) {
+        const double band = std::abs(double(y) / height - double(frame) / frames);
         const double t = (double(x) / (width - 1) + double(y) / (height - 1)) / 2;
-        SampleFiles::Rgb rgb {};
-        for (std::size_t k = 0; k < 3; ++k)
-            rgb[k] = quint8(std::clamp(int(from[k] + (to[k] - from[k]) * t), 0, 255));
-        return rgb;
+        return blend(blend(from, to, t), SampleFiles::Rgb {255, 255, 255}, band < 0.08 ? 0.5 : 0.0);
     });
 }
 
@@ -144,8 +141,13 @@ Medium mediumOf(WorkProjectGallery &media, qint64 project, const QJsonObject &it
     const QString title = item.value(u"title"_s).toString();
     if (kind == u"image"_s)
         return {"image/png", picture(media, project, id, false), u".png"_s};
-    if (kind == u"short"_s || kind == u"video"_s)
-        return {"video/mp4", videoMp4(), u".mp4"_s};
+    if (kind == u"short"_s || kind == u"video"_s) {
+        const QString key = u"%1-%2-clip"_s.arg(project).arg(id);
+        auto found = media.pictures.find(key);
+        if (found == media.pictures.end())
+            found = media.pictures.insert(key, clip(u"%1-%2"_s.arg(project).arg(id), kind == u"short"_s));
+        return {"video/x-msvideo", *found, u".avi"_s};
+    }
     if (kind == u"voice"_s)
         return {"audio/wav", voiceWav(), u".wav"_s};
     if (kind == u"doc"_s && media.plainText.contains(id))

@@ -18,8 +18,8 @@ struct WorkProjectGallery
 {
     // Item ids (of any project) whose document is a text file; every other document is a PDF.
     QSet<qint64> plainText {1213};
-    // Drawn pictures by "<project>-<item>" and "…-thumb"; the stand-in does not link Qt Gui, so
-    // each is drawn once by hand and kept.
+    // Drawn pictures by "<project>-<item>" and "…-thumb", and clips by "…-clip"; the stand-in does not link
+    // Qt Gui, so each is drawn once by hand and kept.
     QHash<QString, QByteArray> pictures;
 };
 

@@ -669,11 +669,23 @@ void BubbleDelegate::appear(const QString &id) const
     const auto found = m_rows.constFind(id);
     if (found == m_rows.cend() || !*found)
         return;
-    const std::shared_ptr<Row> row = *found;
-    for (const auto &remote : row->remote)
-        remote->appear();
-    for (const auto &card : row->videos)
-        card->appear();
+    // A file found at once can change the row's size, and measuring may rebuild the row, handing
+    // its files over to the new row and leaving this one's slots empty: go through what was there
+    // when the call began, and only what still lives.
+    QList<QPointer<RemoteImage>> remotes;
+    for (const auto &remote : (*found)->remote)
+        remotes.append(remote.get());
+    QList<QPointer<VideoCard>> cards;
+    for (const auto &card : (*found)->videos)
+        cards.append(card.get());
+    for (const QPointer<RemoteImage> &remote : remotes) {
+        if (remote)
+            remote->appear();
+    }
+    for (const QPointer<VideoCard> &card : cards) {
+        if (card)
+            card->appear();
+    }
 }
 
 void BubbleDelegate::redrawRow(const QString &id) const

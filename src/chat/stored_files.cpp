@@ -16,13 +16,12 @@
 #include "chat/image_preview.h"
 #include "chat/text_preview.h"
 #include "core/lang.h"
+#include "platform/share.h"
 #include "platform/desktop_files.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr qint64 copyChunk = 1024 * 1024;
 
 std::function<QString(QWidget *, QString)> &testingDialog()
 {
@@ -122,62 +121,11 @@ QString noProgramText()
         u"«Сохранить копию…»."_s);
 }
 
-QString copyFailedText()
-{
-    return L::t(u"לא ניתן היה לשמור את העותק. כדאי לבדוק שהתיקייה קיימת, שמותר לכתוב בה ושיש מקום בדיסק."_s,
-        u"The copy couldn’t be saved. Check that the folder exists, that you may write to it, and that "
-        u"the disk has room."_s,
-        u"Не удалось сохранить копию. Проверьте, что папка существует, в неё можно записывать и на диске "
-        u"есть место."_s);
-}
-
-QString saveTitle()
-{
-    return L::t(u"שמירת עותק"_s, u"Save a Copy"_s, u"Сохранить копию"_s);
-}
-
-QString suggestedPath(const QString &path)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(QFileInfo(path).fileName());
-}
-
 QString askWhere(QWidget *parent, const QString &suggested)
 {
     if (const auto &choose = testingDialog())
         return choose(parent, suggested);
-    return QFileDialog::getSaveFileName(parent, saveTitle(), suggested);
-}
-
-// Written whole or not at all: a failed copy leaves no half file at the target, and an existing
-// file there stays as it was.
-bool copyWhole(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(copyChunk);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return QFileDialog::getSaveFileName(parent, Share::saveTitle(), suggested);
 }
 
 } // namespace
@@ -227,12 +175,12 @@ bool saveCopy(QWidget *parent, const QString &path)
 {
     // The dialog runs an event loop of its own, in which the parent may go away.
     QPointer<QWidget> owner(parent);
-    const QString target = askWhere(parent, suggestedPath(path));
+    const QString target = askWhere(parent, Share::suggestedPath(path));
     if (target.isEmpty())
         return false;
-    if (copyWhole(path, target))
+    if (Share::copyWhole(path, target))
         return true;
-    tell(owner ? owner->window() : nullptr, copyFailedText(), QMessageBox::Warning);
+    tell(owner ? owner->window() : nullptr, Share::copyFailedText(), QMessageBox::Warning);
     return false;
 }
 
@@ -248,7 +196,7 @@ void setMessageForTesting(std::function<void(QString)> tell)
 
 QString saveCopyText()
 {
-    return L::t(u"שמירת עותק…"_s, u"Save a copy…"_s, u"Сохранить копию…"_s);
+    return Share::saveCopyText();
 }
 
 } // namespace StoredFiles

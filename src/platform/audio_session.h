@@ -19,7 +19,7 @@ public:
     // What kind of output a route sends sound to.
     enum class Port { Speaker, LineOut, Hdmi, Usb, Headphones, BluetoothA2dp, BluetoothLe, BluetoothHfp };
     enum class Category { Ambient, SoloAmbient, Playback, Record, PlayAndRecord };
-    enum class Mode { Default, SpokenAudio, VoiceChat };
+    enum class Mode { Default, SpokenAudio, VoiceChat, MoviePlayback };
     // The bits keep the values callers and stored settings know them by.
     enum class Option : unsigned {
         MixWithOthers = 1,

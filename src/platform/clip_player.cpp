@@ -4,11 +4,14 @@
 #include <QAudioOutput>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
+#include <QVideoSink>
 #include <QtEndian>
 
 #include <algorithm>
@@ -113,6 +116,7 @@ struct ClipPlayer::Engine
     ~Engine();
 
     void startReal(const QByteArray &bytes);
+    void startFile(const QString &path);
     void mediaStatus(QMediaPlayer::MediaStatus status);
     void outputsChanged();
     void settle(bool loaded);
@@ -203,6 +207,16 @@ void ClipPlayer::Engine::startReal(const QByteArray &bytes)
         watchdog.start(loadWithinMs);
 }
 
+void ClipPlayer::Engine::startFile(const QString &path)
+{
+    loaded = false;
+    player->stop();
+    player->setSource(QUrl::fromLocalFile(path));
+    buffer.reset();
+    if (!owner->m_pending->result)
+        watchdog.start(loadWithinMs);
+}
+
 void ClipPlayer::Engine::mediaStatus(QMediaPlayer::MediaStatus status)
 {
     switch (status) {
@@ -262,6 +276,21 @@ ClipPlayer::~ClipPlayer()
 
 QCoro::Task<bool> ClipPlayer::load(QByteArray bytes)
 {
+    return start(std::move(bytes), QString());
+}
+
+QCoro::Task<bool> ClipPlayer::loadFile(QString path)
+{
+    if (m_engine->fake) {
+        QFile file(path);
+        QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return start(std::move(bytes), QString());
+    }
+    return start({}, std::move(path));
+}
+
+QCoro::Task<bool> ClipPlayer::start(QByteArray bytes, QString path)
+{
     Pending::settle(m_pending, false); // an earlier load is overtaken
     auto pending = std::make_shared<Pending>();
     m_pending = pending;
@@ -276,14 +305,22 @@ QCoro::Task<bool> ClipPlayer::load(QByteArray bytes)
             m_engine->fakePlaying = false;
             Pending::settle(pending, seconds.has_value() && *seconds > 0);
         });
-    } else {
+    } else if (path.isEmpty()) {
         m_engine->startReal(bytes);
+    } else {
+        m_engine->startFile(path);
     }
     // Only the shared state is touched after this wait: the player may be gone by then. The awaiter
     // is named: g++ 12 destroys a braced temporary inside co_await twice.
     Pending::Wait wait {pending};
     const bool loaded = co_await wait;
     co_return loaded;
+}
+
+void ClipPlayer::setVideoSink(QVideoSink *sink)
+{
+    if (m_engine->player)
+        m_engine->player->setVideoSink(sink);
 }
 
 double ClipPlayer::duration() const
@@ -332,8 +369,9 @@ bool ClipPlayer::play()
     if (player.error() != QMediaPlayer::NoError || player.duration() <= 0)
         return false;
     // With no output device the backend's render thread writes to a sink that does not exist
-    // and brings the process down: without a device there is nothing to start.
-    if (m_engine->output->device().isNull())
+    // and brings the process down: without a device there is no sound to start (a silent video
+    // still plays).
+    if (m_engine->output->device().isNull() && player.hasAudio())
         return false;
     m_engine->wantStart = player.playbackState() != QMediaPlayer::PlayingState;
     player.play();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include <QCoroTask>
 
@@ -9,10 +10,13 @@
 #include <memory>
 #include <optional>
 
-// Plays one clip of audio held in memory (a voice note, a part of a spoken reply) through the
-// desktop's media backend, at a rate, from a position, with a report when it ends. The backend
-// learns the container from the bytes and reports loading and length later, so the bytes are
-// handed over with load(), which ends once it knows whether they play. Main thread.
+class QVideoSink;
+
+// Plays one clip held in memory or in a file (a voice note, a part of a spoken reply, a recording
+// or a video of a gallery) through the desktop's media backend, at a rate, from a position, with
+// a report when it ends; a video's pictures go to a sink. The backend learns the container from
+// the bytes and reports loading and length later, so the clip is handed over with load() or
+// loadFile(), which end once it knows whether it plays. Main thread.
 class ClipPlayer final : public QObject
 {
     Q_OBJECT
@@ -24,6 +28,11 @@ public:
     // the backend stays silent too long, or another load (or the player's end) comes first. The
     // bytes are shared, not copied.
     QCoro::Task<bool> load(QByteArray bytes);
+    // The same for a file on this device, read by the backend as it plays (a video too large to
+    // hold in memory).
+    QCoro::Task<bool> loadFile(QString path);
+    // Where the pictures of a video go; null for none. The sink is not owned.
+    void setVideoSink(QVideoSink *sink);
 
     // Seconds; 0 before a load succeeded.
     double duration() const;
@@ -81,6 +90,8 @@ Q_SIGNALS:
     void interrupted();
 
 private:
+    QCoro::Task<bool> start(QByteArray bytes, QString path);
+
     struct Engine;
     struct Pending;
     std::unique_ptr<Engine> m_engine;

@@ -1,6 +1,7 @@
 #include "work/gallery_browser.h"
 
 #include <QAbstractButton>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -12,12 +13,14 @@
 
 #include "core/lang.h"
 #include "kit/capsule_chip.h"
+#include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/lazy_column.h"
 #include "kit/skins.h"
 #include "kit/whole_button.h"
 #include "kit/symbol_button.h"
 #include "kit/symbol_view.h"
+#include "kit/thin_bar.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/act.h"
@@ -25,7 +28,11 @@
 #include "app/splash_view.h"
 #include "chat/stored_files.h"
 #include "work/gallery_grid.h"
+#include "work/gallery_images.h"
 #include "work/gallery_model.h"
+#include "work/gallery_picture.h"
+#include "work/gallery_viewer.h"
+#include "work/gallery_voice.h"
 #include "work/project_file_copy.h"
 
 using namespace Qt::StringLiterals;
@@ -56,6 +63,18 @@ std::pair<int, double> shapeOf(GalleryKind kind)
 bool tiled(GalleryKind kind)
 {
     return kind == GalleryKind::Short || kind == GalleryKind::Video || kind == GalleryKind::Image;
+}
+
+// The rounded, outlined card a row of the browser stands on.
+void paintRowCard(QWidget *row, const QColor &fill, const QColor &edge)
+{
+    QPainter painter(row);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(row->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(edge, 1));
+    painter.drawPath(shape);
 }
 
 // The part of a document row that opens it: its symbol, its title and, while it downloads, a
@@ -164,14 +183,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const Skin &skin = Skins::current();
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-        painter.fillPath(shape, skin.panel.resolve());
-        painter.setPen(QPen(skin.line.resolve(), 1));
-        painter.drawPath(shape);
+        paintRowCard(this, skin.panel.resolve(), skin.line.resolve());
     }
 
 private:
@@ -180,19 +193,139 @@ private:
     qint64 m_id = 0;
 };
 
-} // namespace
-
-// The document rows of the kind on show: only the rows in view exist as widgets.
-class GalleryDocList final : public LazyColumn
+// The round accent button that plays a voice item or stops it.
+class PlayButton : public SymbolButton
 {
 public:
-    using Open = std::function<void(const ProjectGallery::Item &)>;
+    explicit PlayButton(QWidget *parent)
+        : SymbolButton(
+            u"play.fill"_s, 16, [] { return Ink::onAccent(); }, parent)
+    {
+        setObjectName(u"gallery.voice.play"_s);
+    }
 
-    GalleryDocList(GalleryModel *model, Act *act, Open open, QWidget *parent)
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Skins::current().accent.resolve());
+            painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        SymbolButton::paintEvent(event);
+    }
+};
+
+// One voice item: the play button, the title in its own direction over the bar while it plays
+// (else its length, when known), and its verdicts; tinted with the accent while it plays.
+class VoiceRow : public QWidget
+{
+public:
+    // What stands under the title.
+    enum class Under { Nothing, Bar, Time };
+
+    static Under under(const ProjectGallery::Item &item, bool active)
+    {
+        if (active)
+            return Under::Bar;
+        return item.duration > 0 && !galleryTime(item.duration).isEmpty() ? Under::Time : Under::Nothing;
+    }
+
+    VoiceRow(GalleryModel *model, QWidget *parent)
+        : QWidget(parent)
+        , m_play(new PlayButton(this))
+        , m_text(new QWidget(this))
+        , m_title(new ClampedText(
+              TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::text, 2, m_text))
+        , m_bar(new ThinBar([] { return Skins::current().accent; }, m_text))
+        , m_time(new QLabel(m_text))
+        , m_verdicts(new GalleryVerdicts(model, 0, this))
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        m_time->setObjectName(u"gallery.voice.time"_s);
+        m_time->setFont(TextStyle::caption());
+        m_time->setTextFormat(Qt::PlainText);
+        Tint::text(m_time, &Skin::faint);
+        QSizePolicy textPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        textPolicy.setHeightForWidth(true);
+        m_text->setSizePolicy(textPolicy);
+        auto *column = new QVBoxLayout(m_text);
+        column->setContentsMargins({});
+        column->setSpacing(6);
+        column->addWidget(m_title);
+        m_bar->setObjectName(u"gallery.voice.bar"_s);
+        column->addWidget(m_bar);
+        column->addWidget(m_time);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        row->addWidget(m_play, 0, Qt::AlignVCenter);
+        row->addWidget(m_text, 1, Qt::AlignVCenter);
+        row->addWidget(m_verdicts, 0, Qt::AlignVCenter);
+        Tint::repaint(this);
+        set(ProjectGallery::Item(), false, 0);
+    }
+
+    void set(const ProjectGallery::Item &item, bool active, double progress)
+    {
+        m_id = item.id;
+        m_active = active;
+        setObjectName(u"gallery.voice."_s + QString::number(item.id));
+        setAccessibleName(objectName());
+        m_play->setSymbol(active ? u"pause.fill"_s : u"play.fill"_s, [] { return Ink::onAccent(); });
+        m_play->setAccessibleName(
+            active ? L::t(u"השהה"_s, u"Pause"_s, u"Пауза"_s) : L::t(u"נגן"_s, u"Play"_s, u"Играть"_s));
+        m_title->setText(item.title);
+        contentDirection(m_text, item.title);
+        const Under shown = under(item, active);
+        m_bar->setFraction(active ? progress : 0);
+        m_bar->setVisible(shown == Under::Bar);
+        // A time reads left to right, so the label would put it at the left of a Hebrew title.
+        m_time->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+            | (m_text->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+        m_time->setText(shown == Under::Time ? galleryTime(item.duration) : QString());
+        m_time->setVisible(shown == Under::Time);
+        m_verdicts->set(item.id, item.status);
+        update();
+    }
+
+    qint64 id() const { return m_id; }
+    bool active() const { return m_active; }
+    PlayButton *play() const { return m_play; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Skin &skin = Skins::current();
+        paintRowCard(this, m_active ? skin.accent.opacity(0.1).resolve() : skin.panel.resolve(),
+            m_active ? skin.accent.opacity(0.4).resolve() : skin.line.resolve());
+    }
+
+private:
+    PlayButton *m_play;
+    QWidget *m_text;
+    ClampedText *m_title;
+    ThinBar *m_bar;
+    QLabel *m_time;
+    GalleryVerdicts *m_verdicts;
+    qint64 m_id = 0;
+    bool m_active = false;
+};
+
+} // namespace
+
+// The rows of the kind on show (documents or voice items), 8 apart, each known by a letter of its
+// kind and its id: only the rows in view exist as widgets.
+class GalleryRowList : public LazyColumn
+{
+public:
+    GalleryRowList(QString prefix, QWidget *parent)
         : LazyColumn(parent)
-        , m_model(model)
-        , m_act(act)
-        , m_open(std::move(open))
+        , m_prefix(std::move(prefix))
     {
         setSpacing(rowGap);
         setFirstGuess(64);
@@ -206,29 +339,56 @@ public:
 
     const QList<ProjectGallery::Item> &items() const { return m_items; }
 
-    // Shows the spinners of the downloads running now.
-    void refreshBusy()
+    // The rows keep their places and show what changed in them.
+    void refreshAll()
     {
         if (!m_items.isEmpty())
             refresh(0, int(m_items.size()) - 1);
     }
 
-    QWidget *row(qint64 id) const { return rowWidget(downloadKey(id)); }
+    QWidget *row(qint64 id) const { return rowWidget(key(id)); }
+    QString key(qint64 id) const { return m_prefix + QString::number(id); }
 
 protected:
+    // The item a row shows now; rows are reused, so a press asks by id.
+    const ProjectGallery::Item *find(qint64 id) const
+    {
+        const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
+            [id](const ProjectGallery::Item &item) { return item.id == id; });
+        return found == m_items.cend() ? nullptr : &*found;
+    }
+
     int rowCount() const override { return int(m_items.size()); }
-    QString rowKey(int row) const override { return downloadKey(m_items.at(row).id); }
+    QString rowKey(int row) const override { return key(m_items.at(row).id); }
     size_t rowHash(int row) const override { return qHash(m_items.at(row).title); }
+
+    QList<ProjectGallery::Item> m_items;
+
+private:
+    QString m_prefix;
+};
+
+class GalleryDocList final : public GalleryRowList
+{
+public:
+    using Open = std::function<void(const ProjectGallery::Item &)>;
+
+    GalleryDocList(GalleryModel *model, Act *act, Open open, QWidget *parent)
+        : GalleryRowList(u"d"_s, parent)
+        , m_model(model)
+        , m_act(act)
+        , m_open(std::move(open))
+    { }
+
+protected:
     QWidget *fillRow(int row, QWidget *reused) override
     {
         auto *view = static_cast<DocRow *>(reused);
         if (!view) {
             view = new DocRow(m_model, this);
             QObject::connect(view->button(), &QAbstractButton::clicked, this, [this, view] {
-                const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
-                    [view](const ProjectGallery::Item &item) { return item.id == view->id(); });
-                if (found != m_items.cend())
-                    m_open(*found);
+                if (const ProjectGallery::Item *item = find(view->id()))
+                    m_open(*item);
             });
         }
         const ProjectGallery::Item &item = m_items.at(row);
@@ -240,7 +400,45 @@ private:
     GalleryModel *m_model;
     Act *m_act;
     Open m_open;
-    QList<ProjectGallery::Item> m_items;
+};
+
+class GalleryVoiceList final : public GalleryRowList
+{
+public:
+    GalleryVoiceList(GalleryModel *model, GalleryVoice *voice, QWidget *parent)
+        : GalleryRowList(u"v"_s, parent)
+        , m_model(model)
+        , m_voice(voice)
+    {
+        QObject::connect(voice, &GalleryVoice::changed, this, [this] { refreshAll(); });
+    }
+
+protected:
+    // The line under the title (bar, time or none) changes the row's height.
+    size_t rowHash(int row) const override
+    {
+        const ProjectGallery::Item &item = m_items.at(row);
+        return qHashMulti(0, item.title, int(VoiceRow::under(item, m_voice->playing() == item.id)));
+    }
+
+    QWidget *fillRow(int row, QWidget *reused) override
+    {
+        auto *view = static_cast<VoiceRow *>(reused);
+        if (!view) {
+            view = new VoiceRow(m_model, this);
+            QObject::connect(view->play(), &QAbstractButton::clicked, this, [this, view] {
+                if (find(view->id()))
+                    m_voice->toggle(view->id(), m_model);
+            });
+        }
+        const ProjectGallery::Item &item = m_items.at(row);
+        view->set(item, m_voice->playing() == item.id, m_voice->progress());
+        return view;
+    }
+
+private:
+    QPointer<GalleryModel> m_model;
+    GalleryVoice *m_voice;
 };
 
 GalleryVerdicts::GalleryVerdicts(GalleryModel *model, qint64 id, QWidget *parent)
@@ -299,8 +497,10 @@ GalleryBrowser::GalleryBrowser(GalleryModel *model, QString group, QWidget *pare
     , m_chipRowWidget(new QWidget)
     , m_chipRow(new QHBoxLayout(m_chipRowWidget))
     , m_grid(new GalleryGrid(model, this))
+    , m_voice(new GalleryVoice(this))
     , m_docs(new GalleryDocList(
           model, m_act, [this](const ProjectGallery::Item &item) { openDoc(item); }, this))
+    , m_voices(new GalleryVoiceList(model, m_voice, this))
     , m_failure(new QLabel(this))
 {
     setObjectName(u"gallery.browser"_s);
@@ -335,6 +535,7 @@ GalleryBrowser::GalleryBrowser(GalleryModel *model, QString group, QWidget *pare
     column->addWidget(m_chipStrip);
     column->addWidget(m_grid);
     column->addWidget(m_docs);
+    column->addWidget(m_voices);
     column->addWidget(m_failure);
 
     if (m_model)
@@ -342,7 +543,11 @@ GalleryBrowser::GalleryBrowser(GalleryModel *model, QString group, QWidget *pare
     connect(m_act, &Act::changed, this, [this] {
         m_failure->setText(m_act->failure());
         m_failure->setVisible(!m_act->failure().isEmpty());
-        m_docs->refreshBusy();
+        m_docs->refreshAll();
+    });
+    connect(m_grid, &GalleryGrid::opened, this, [this](int index) {
+        if (m_model)
+            GalleryViewer::present(this, m_model, m_grid->items(), index);
     });
     refresh();
 }
@@ -374,6 +579,20 @@ QWidget *GalleryBrowser::docRow(qint64 id) const
     return m_docs->row(id);
 }
 
+QWidget *GalleryBrowser::voiceRow(qint64 id) const
+{
+    return m_voices->row(id);
+}
+
+void GalleryBrowser::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Another page of the shell, or a pop: the sound stops and no row stays active. A minimised
+    // window keeps playing.
+    if (!event->spontaneous())
+        m_voice->stop();
+}
+
 void GalleryBrowser::refresh()
 {
     if (!m_model)
@@ -385,17 +604,14 @@ void GalleryBrowser::refresh()
         m_chips.at(at)->setChecked(m_chipKinds.at(at) == shown);
 
     const QList<ProjectGallery::Item> items = m_model->items(m_group, shown);
-    if (tiled(shown)) {
-        const auto [columns, ratio] = shapeOf(shown);
-        m_grid->setItems(items, columns, ratio);
-        m_docs->setItems({});
-    } else {
-        m_grid->setItems({}, 3, 1.0);
-        // Voice items play in rows of their own; documents download and open from theirs.
-        m_docs->setItems(shown == GalleryKind::Doc ? items : QList<ProjectGallery::Item>());
-    }
+    const auto [columns, ratio] = shapeOf(shown);
+    m_grid->setItems(tiled(shown) ? items : QList<ProjectGallery::Item>(), columns, ratio);
+    // Voice items play in rows of their own; documents download and open from theirs.
+    m_docs->setItems(shown == GalleryKind::Doc ? items : QList<ProjectGallery::Item>());
+    m_voices->setItems(shown == GalleryKind::Voice ? items : QList<ProjectGallery::Item>());
     m_grid->setVisible(tiled(shown));
-    m_docs->setVisible(!tiled(shown));
+    m_docs->setVisible(shown == GalleryKind::Doc);
+    m_voices->setVisible(shown == GalleryKind::Voice);
     updateGeometry();
 }
 

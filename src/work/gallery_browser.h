@@ -16,11 +16,13 @@ class Act;
 class CapsuleChip;
 class GalleryGrid;
 class GalleryModel;
+class GalleryVoice;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class SymbolButton;
 class GalleryDocList;
+class GalleryVoiceList;
 
 // The approve and reject buttons of a gallery item's row: the filled symbol in its colour while
 // the item has that verdict, the outline otherwise. A press gives the verdict through the model,
@@ -43,9 +45,9 @@ private:
 };
 
 // The media of one shelf (the empty key: those on no shelf), one kind at a time: a row of kind
-// chips with their counts, then the chosen kind's picture tiles or document rows, then the last
-// download's failure. It shows what the model holds at each moment and stands at its full height
-// inside the page that scrolls it.
+// chips with their counts, then the chosen kind's picture tiles (a tile opens the viewer), voice
+// rows (played in place, one at a time) or document rows, then the last download's failure. It shows what the
+// model holds at each moment and stands at its full height inside the page that scrolls it.
 class GalleryBrowser : public QWidget
 {
     Q_OBJECT
@@ -67,6 +69,10 @@ public:
     GalleryGrid *grid() const { return m_grid; }
     // The row of a document on show, while it exists.
     QWidget *docRow(qint64 id) const;
+    // The row of a voice item on show, while it exists.
+    QWidget *voiceRow(qint64 id) const;
+    // The player of the voice rows; it stops when the browser leaves the screen.
+    GalleryVoice *voice() const { return m_voice; }
     Act *act() const { return m_act; }
     // The local copy of the document opened last; empty before any.
     const QString &preview() const { return m_preview; }
@@ -79,6 +85,9 @@ public:
     static QString docName(const QString &title);
 
     static constexpr int spacing = 14;
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void refresh();
@@ -97,6 +106,8 @@ private:
     QList<GalleryKind> m_chipKinds;
     QList<qsizetype> m_chipCounts;
     GalleryGrid *m_grid;
+    GalleryVoice *m_voice;
     GalleryDocList *m_docs;
+    GalleryVoiceList *m_voices;
     QLabel *m_failure;
 };

@@ -268,6 +268,13 @@ std::pair<int, int> GalleryModel::approved(const QString &shelf) const
     return {yes, all};
 }
 
+std::optional<ProjectGallery::Item> GalleryModel::item(qint64 id) const
+{
+    if (const ProjectGallery::Item *found = find(id))
+        return *found;
+    return std::nullopt;
+}
+
 QString GalleryModel::status(qint64 id) const
 {
     const ProjectGallery::Item *item = find(id);
@@ -302,7 +309,7 @@ QString GalleryModel::fileName(const QString &suggested, const ProjectGallery::I
     return fitted(name);
 }
 
-QCoro::Task<QUrl> GalleryModel::download(ProjectGallery::Item item)
+QCoro::Task<QUrl> GalleryModel::download(ProjectGallery::Item item, QString purpose)
 {
     const QString cookie = SessionLink::shared().currentCookie();
     if (cookie.isEmpty())
@@ -312,7 +319,7 @@ QCoro::Task<QUrl> GalleryModel::download(ProjectGallery::Item item)
     const QString scratch = AppPaths::scratch();
     if (scratch.isEmpty())
         throw FileError(u"No folder for temporary files"_s);
-    const QString folder = QDir(scratch).filePath(u"gallery-share-%1-%2"_s.arg(m_projectId).arg(item.id));
+    const QString folder = QDir(scratch).filePath(u"%1-%2-%3"_s.arg(purpose).arg(m_projectId).arg(item.id));
     const QString file = co_await fetchInto(std::move(request), folder, std::move(item));
     co_return QUrl::fromLocalFile(file);
 }

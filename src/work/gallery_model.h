@@ -41,6 +41,8 @@ public:
     QList<GalleryKind> kinds(const QString &shelf) const;
     // The shelf's approved items, then all its items (of any kind word).
     std::pair<int, int> approved(const QString &shelf) const;
+    // The first item with that id; none when there is none.
+    std::optional<ProjectGallery::Item> item(qint64 id) const;
     // The status of the first item with that id; empty when there is none.
     QString status(qint64 id) const;
 
@@ -52,7 +54,9 @@ public:
     // Fetches the item's full medium into a file of its own in the private scratch folder and
     // gives that file's location. Throws API::Unauthorized, API::Failed, API::TransportError,
     // or GalleryModel::FileError.
-    QCoro::Task<QUrl> download(ProjectGallery::Item item);
+    // `purpose` names the folder: "gallery-share" for a copy handed to the user, "gallery-play" for
+    // the copy a player reads, so that neither replaces the other's file.
+    QCoro::Task<QUrl> download(ProjectGallery::Item item, QString purpose = QStringLiteral("gallery-share"));
     // Gives a verdict ("approved", "rejected"), or withdraws it when the item already has that
     // verdict. Returns at once; the item shows the new status meanwhile.
     void mark(qint64 id, const QString &verdict);

@@ -17,6 +17,7 @@
 #include "kit/page_stack.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
+#include "kit/thin_bar.h"
 #include "kit/tint.h"
 #include "work/gallery_browser.h"
 #include "work/gallery_home.h"
@@ -36,50 +37,6 @@ const ProjectGallery::Shelf *shelfOf(const GalleryModel *model, const QString &k
         [&](const ProjectGallery::Shelf &shelf) { return shelf.key == key; });
     return found == shelves.cend() ? nullptr : &*found;
 }
-
-// The approved share of the shelf as a thin green bar on a faint track.
-class ProgressBar : public QWidget
-{
-public:
-    explicit ProgressBar(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(u"gallery.shelf.bar"_s);
-        setFixedHeight(4);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        Tint::repaint(this);
-    }
-
-    void setFraction(double fraction)
-    {
-        m_fraction = std::clamp(fraction, 0.0, 1.0);
-        update();
-    }
-    double fraction() const { return m_fraction; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF track = rect();
-        const qreal round = track.height() / 2;
-        painter.setBrush(Ink::green().opacity(0.2).resolve());
-        painter.drawRoundedRect(track, round, round);
-        if (m_fraction <= 0)
-            return;
-        QRectF done = track;
-        done.setWidth(track.width() * m_fraction);
-        if (isRightToLeft())
-            done.moveRight(track.right());
-        painter.setBrush(Ink::green().resolve());
-        painter.drawRoundedRect(done, round, round);
-    }
-
-private:
-    double m_fraction = 0;
-};
 
 // Fades the cover into the page: clear at the middle, the page's colour at the bottom.
 class CoverShade : public QWidget
@@ -193,7 +150,8 @@ GalleryShelfView::GalleryShelfView(GalleryModel *model, QString key, QWidget *pa
     block->addWidget(m_subtitle);
     auto *progressRow = new QHBoxLayout;
     progressRow->setSpacing(10);
-    m_bar = new ProgressBar(cover->shade);
+    m_bar = new ThinBar([] { return Ink::green(); }, cover->shade);
+    m_bar->setObjectName(u"gallery.shelf.bar"_s);
     progressRow->addWidget(m_bar, 1, Qt::AlignVCenter);
     progressRow->addWidget(m_progress, 0, Qt::AlignVCenter);
     block->addLayout(progressRow);
@@ -265,7 +223,7 @@ void GalleryShelfView::refresh()
     }
 
     const auto [approved, total] = m_model->approved(m_key);
-    static_cast<ProgressBar *>(m_bar)->setFraction(fraction(approved, total));
+    m_bar->setFraction(fraction(approved, total));
     m_progress->setText(progress(approved, total));
 
     m_failure->setText(m_model->failure());

@@ -9,6 +9,7 @@ class GalleryModel;
 class GalleryPicture;
 class QLabel;
 class QScrollArea;
+class ThinBar;
 
 // The page of one gallery shelf: a tall cover with the shelf's title, subtitle and approval
 // progress, the shelf's browser, and the last verdict's failure. It keeps working when a reload
@@ -43,7 +44,7 @@ private:
     GalleryPicture *m_cover = nullptr;
     QLabel *m_title;
     QLabel *m_subtitle;
-    QWidget *m_bar;
+    ThinBar *m_bar;
     QLabel *m_progress;
     GalleryBrowser *m_browser;
     QLabel *m_failure;

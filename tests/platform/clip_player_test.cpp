@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QAudioDevice>
+#include <QFile>
 #include <QMediaDevices>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <memory>
 #include <optional>
 
 #include "platform/clip_player.h"
+#include "standin/sample_files.h"
 #include "standin/voice_play_routes.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -175,4 +180,35 @@ TEST(ClipPlayerBackend, DecodesWavAndOggFromMemory)
         ClipPlayer noise;
         EXPECT_FALSE(run(noise.load(QByteArray(5000, 'x')), std::chrono::milliseconds(20000)));
     }
+}
+
+// A gallery's silent video from a file: it plays without a sound device, its pictures reach the
+// sink, and they are opaque (a fourth byte read as alpha once made every picture clear).
+TEST(ClipPlayerBackend, PlaysASilentVideoFromAFileIntoASink)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"clip.avi"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(standin::SampleFiles::avi(48, 84, 12, 6, [](int, int, int) {
+        return standin::SampleFiles::Rgb {200, 40, 90};
+    }));
+    file.close();
+    ClipPlayer clip;
+    QVideoSink sink;
+    QImage picture;
+    QObject::connect(
+        &sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame &frame) { picture = frame.toImage(); });
+    clip.setVideoSink(&sink);
+    if (!run(clip.loadFile(path), std::chrono::milliseconds(20000)))
+        GTEST_SKIP() << "no media backend here that reads this video";
+    EXPECT_NEAR(clip.duration(), 2.0, 0.05);
+    ASSERT_TRUE(clip.play());
+    ASSERT_TRUE(waitUntil([&] { return !picture.isNull(); }, 10000));
+    EXPECT_EQ(picture.size(), QSize(48, 84));
+    const QColor middle = picture.pixelColor(24, 42);
+    EXPECT_EQ(middle.alpha(), 255);
+    EXPECT_NEAR(middle.red(), 200, 8);
+    EXPECT_NEAR(middle.green(), 40, 8);
+    EXPECT_NEAR(middle.blue(), 90, 8);
 }

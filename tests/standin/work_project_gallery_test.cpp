@@ -105,17 +105,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, MediaKinds,
     testing::Values(
         KindCase {"image", 1203, "image/png", "\x89PNG\r\n\x1a\n",
             "attachment; filename=\"Drone: north side.png\"; filename*=UTF-8''Drone%3A%20north%20side.png"},
-        KindCase {"video", 1205, "video/mp4",
-            QByteArray("\0\0\0\x18"
-                       "ftypisom",
-                12),
-            "attachment; filename=\"Builder's walkthrough.mp4\"; "
-            "filename*=UTF-8''Builder%27s%20walkthrough.mp4"},
-        KindCase {"short", 1209, "video/mp4",
-            QByteArray("\0\0\0\x18"
-                       "ftypisom",
-                12),
-            "attachment; filename=\"Tiles going up.mp4\"; filename*=UTF-8''Tiles%20going%20up.mp4"},
+        KindCase {"video", 1205, "video/x-msvideo", "RIFF",
+            "attachment; filename=\"Builder's walkthrough.avi\"; "
+            "filename*=UTF-8''Builder%27s%20walkthrough.avi"},
+        KindCase {"short", 1209, "video/x-msvideo", "RIFF",
+            "attachment; filename=\"Tiles going up.avi\"; filename*=UTF-8''Tiles%20going%20up.avi"},
         KindCase {"voice", 1206, "audio/wav", "RIFF",
             "attachment; filename=\"Levi's voicemail.wav\"; filename*=UTF-8''Levi%27s%20voicemail.wav"},
         KindCase {"hebrewVoice", 1210, "audio/wav", "RIFF",
@@ -144,20 +138,33 @@ TEST_F(GalleryMedia, TheWaveIsWholeAndItsSizesAgree)
     EXPECT_EQ(little32(40), quint32(wav.size() - 44));
 }
 
-TEST_F(GalleryMedia, TheMovieBoxesFillTheFile)
+// The clip's chunks fill the file, its frames are whole, and a short stands upright.
+TEST_F(GalleryMedia, TheClipsChunksFillTheFile)
 {
-    const QByteArray mp4 = send("GET", u"webapi/projects/12/media/1205"_s).data;
-    qsizetype at = 0;
-    QList<QByteArray> boxes;
-    while (at + 8 <= mp4.size()) {
-        const quint32 size = quint32(quint8(mp4[at])) << 24 | quint32(quint8(mp4[at + 1])) << 16
-            | quint32(quint8(mp4[at + 2])) << 8 | quint32(quint8(mp4[at + 3]));
-        ASSERT_GE(size, 8u);
-        boxes.append(mp4.mid(at + 4, 4));
-        at += size;
+    for (const auto &[id, upright] : {std::pair {1205, false}, std::pair {1209, true}}) {
+        const QByteArray avi = send("GET", u"webapi/projects/12/media/"_s + QString::number(id)).data;
+        const auto little32 = [&avi](qsizetype at) {
+            return quint32(quint8(avi[at])) | quint32(quint8(avi[at + 1])) << 8
+                | quint32(quint8(avi[at + 2])) << 16 | quint32(quint8(avi[at + 3])) << 24;
+        };
+        ASSERT_GE(avi.size(), 12);
+        EXPECT_EQ(avi.mid(8, 4), "AVI ");
+        EXPECT_EQ(little32(4), quint32(avi.size() - 8));
+        QList<QByteArray> top;
+        qsizetype at = 12;
+        while (at + 8 <= avi.size()) {
+            top.append(avi.mid(at, 4) == "LIST" ? avi.mid(at + 8, 4) : avi.mid(at, 4));
+            at += 8 + qsizetype(little32(at + 4));
+        }
+        EXPECT_EQ(at, avi.size());
+        EXPECT_EQ(top, (QList<QByteArray> {"hdrl", "movi", "idx1"}));
+        const qsizetype header = avi.indexOf("avih") + 8;
+        const quint32 width = little32(header + 32);
+        const quint32 height = little32(header + 36);
+        EXPECT_EQ(height > width, upright) << id;
+        EXPECT_EQ(
+            avi.count("00db") / 2, qsizetype(little32(header + 16))); // a chunk and its index entry each
     }
-    EXPECT_EQ(at, mp4.size());
-    EXPECT_EQ(boxes, (QList<QByteArray> {"ftyp", "moov"}));
 }
 
 TEST_F(GalleryMedia, TheThumbnailIsASmallerPictureOfTheSameItem)
