@@ -5,6 +5,7 @@
 #include "platform/clip_player.h"
 #include "app/hollowquay_app.h"
 #include "chat/chat.h"
+#include "connect/connect.h"
 #include "welcome/welcome.h"
 #include "work/work.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     chat::install();
     work::install();
     welcome::install();
+    connections::install();
     HollowquayApp::Launch launch;
     launch.arguments = QApplication::arguments();
     HollowquayApp hollowquay(std::move(launch));

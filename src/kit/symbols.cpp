@@ -55,6 +55,7 @@ const QHash<QString, Row> &table()
             {u"xmark"_s, {u":/icons/x.svg"_s}},
             {u"xmark.circle.fill"_s, {u":/icons/x-circle-fill.svg"_s}},
             {u"xmark.circle"_s, {u":/icons/x-circle.svg"_s}},
+            {u"heart.fill"_s, {u":/icons/heart-fill.svg"_s}},
             {u"play.rectangle.on.rectangle.fill"_s, {u":/icons/collection-play-fill.svg"_s}},
             {u"film.fill"_s, {u":/icons/film.svg"_s}},
             {u"photo.fill.on.rectangle.fill"_s, {u":/icons/images.svg"_s}},

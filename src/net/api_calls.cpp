@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QUuid>
 #include <QWebSocket>
+#include <QUnhandledException>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
@@ -149,7 +150,14 @@ QCoro::Task<Erased> API::post(QString path, QJsonObject body, Decoder decoder)
     const Reply reply = co_await exchange(std::move(request));
     // A named future: g++ 12 mishandles a capturing lambda temporary inside co_await.
     QFuture<Erased> decoded = QtConcurrent::run(decoder.decode, reply.data);
-    co_return co_await decoded;
+    try {
+        co_return co_await decoded;
+    } catch (const QUnhandledException &wrapped) {
+        // A decoding error crosses the worker thread wrapped; callers tell it by its own type.
+        if (wrapped.exception())
+            std::rethrow_exception(wrapped.exception());
+        throw;
+    }
 }
 
 QCoro::Task<QJsonObject> API::remove(QString path)

@@ -15,6 +15,28 @@ namespace {
 
 using Calls = StandinTest;
 
+struct Named
+{
+    QString name;
+    static constexpr const char *decodeName = "Named";
+    static Named decode(const Json &json)
+    {
+        Fields<Named> f(json);
+        return {f.lax<QString>(u"name"_s)};
+    }
+};
+
+// A reply of the wrong shape reaches the caller as the decoding error it is, not wrapped by the
+// worker thread that decoded it, so screens can say "unexpected shape" rather than "cannot reach".
+TEST_F(Calls, ADecodedPostOfTheWrongShapeThrowsItsDecodingError)
+{
+    signIn();
+    standin().answer(u"webapi/echo"_s, 200, R"({"name":7})", "application/json", 1);
+    EXPECT_THROW(run(API::postAs<Named>(u"webapi/echo"_s, {})), Decode::Error);
+    standin().answer(u"webapi/echo"_s, 200, R"({"name":"Ada"})", "application/json", 1);
+    EXPECT_EQ(run(API::postAs<Named>(u"webapi/echo"_s, {}))->name, u"Ada"_s);
+}
+
 TEST_F(Calls, WritesNeedASessionAndSendNothingWithout)
 {
     EXPECT_THROW(run(API::post(u"webapi/echo"_s, {})), API::Unauthorized);

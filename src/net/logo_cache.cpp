@@ -1,0 +1,119 @@
+#include "net/logo_cache.h"
+
+#include <QBuffer>
+#include <QFuture>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+
+#include <algorithm>
+#include <memory>
+
+#include "core/clock.h"
+#include "net/api.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLogo, "qv.net.logo")
+
+constexpr double timeout = 60.0; // app seconds without progress
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// Off the main thread: null when the bytes are not a picture (an error page, an empty body).
+QImage decode(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    return reader.read();
+}
+
+// A reply that never got as far as an HTTP answer: the network, a proxy, a time-out or a cancel.
+// Its path must stay unmarked, or one blip would leave letters for the whole process.
+bool unanswered(const QNetworkReply &reply)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    const bool transport = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    return transport || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+} // namespace
+
+LogoCache &LogoCache::shared()
+{
+    static LogoCache *cache = new LogoCache;
+    return *cache;
+}
+
+LogoCache::LogoCache()
+    : m_network(new QNetworkAccessManager(this))
+{ }
+
+std::optional<QImage> LogoCache::cached(const QString &path) const
+{
+    const auto hit = m_images.constFind(path);
+    if (hit == m_images.cend())
+        return std::nullopt;
+    return *hit;
+}
+
+QCoro::Task<std::optional<QImage>> LogoCache::image(QString path)
+{
+    if (auto hit = cached(path))
+        co_return hit;
+    if (m_dead.contains(path))
+        co_return std::nullopt;
+    // Every caller of a path waits on its one fetch, so simultaneous icons all end with the logo.
+    QFuture<void> done = m_fetching.value(path);
+    if (!m_fetching.contains(path)) {
+        QPromise<void> promise;
+        promise.start();
+        done = promise.future();
+        m_fetching.insert(path, done);
+        fetch(path, std::move(promise)); // runs to its end even when every caller has stopped waiting
+    }
+    co_await done;
+    co_return cached(path);
+}
+
+QCoro::Task<> LogoCache::fetch(QString path, QPromise<void> done)
+{
+    try {
+        // A public file: none of the service's headers, and no cookie to anyone.
+        QNetworkRequest request(API::url(path));
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        request.setTransferTimeout(int(std::clamp(timeout * 1000 * Clock::shared().scale(), 1.0, 2e9)));
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
+        co_await qCoro(reply.get()).waitForFinished();
+        if (unanswered(*reply)) {
+            qCDebug(lcLogo) << "logo not reached, asked again later:" << int(reply->error());
+        } else {
+            // The status is not looked at: an image is used whatever it says, anything else is dead.
+            QFuture<QImage> decoding = QtConcurrent::run(&decode, reply->readAll());
+            reply.reset();
+            const QImage image = co_await decoding;
+            if (image.isNull()) {
+                qCDebug(lcLogo) << "logo answer is not an image:" << path;
+                m_dead.insert(path);
+            } else {
+                m_images.insert(path, image);
+            }
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcLogo) << "logo fetch failed:" << e.what();
+    }
+    m_fetching.remove(path);
+    done.finish();
+}
