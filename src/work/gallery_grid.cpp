@@ -118,6 +118,7 @@ void GalleryGrid::setItems(QList<ProjectGallery::Item> items, int columns, doubl
 {
     const bool sameShape = columns == m_columns && ratio == m_ratio && items.size() == m_items.size();
     m_items = std::move(items);
+    m_titled = std::any_of(m_items.cbegin(), m_items.cend(), [](const auto &item) { return !isImage(item); });
     m_columns = std::max(1, columns);
     m_ratio = ratio > 0 && std::isfinite(ratio) ? ratio : 1.0;
     if (m_current >= m_items.size())
@@ -140,17 +141,12 @@ void GalleryGrid::setItems(QList<ProjectGallery::Item> items, int columns, doubl
     update();
 }
 
-bool GalleryGrid::titled() const
-{
-    return std::any_of(m_items.cbegin(), m_items.cend(), [](const auto &item) { return !isImage(item); });
-}
-
 GalleryGrid::Metrics GalleryGrid::metrics(int width) const
 {
     Metrics out;
     out.tileWidth = std::max(10, (width - (m_columns - 1) * columnGap) / m_columns);
     out.pictureHeight = std::max(1, int(std::lround(out.tileWidth / m_ratio)));
-    if (titled())
+    if (m_titled)
         out.titleHeight = titleGap + int(std::ceil(QFontMetricsF(titleFont()).lineSpacing() * titleLines));
     return out;
 }

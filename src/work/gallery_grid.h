@@ -81,7 +81,6 @@ private:
     };
     Metrics metrics(int width) const;
     int rows() const;
-    bool titled() const;
     void paintTile(QPainter &painter, int index, const Metrics &metrics);
     void request(int index, QSize shown);
     void turnSpinners();
@@ -90,6 +89,7 @@ private:
     QPointer<GalleryModel> m_model;
     GalleryImages &m_images;
     QList<ProjectGallery::Item> m_items;
+    bool m_titled = false; // some tile shows a title: every row leaves room for two lines
     int m_columns = 3;
     double m_ratio = 1.0;
     QHash<QString, int> m_loading; // thumbnail path → the tile that asked

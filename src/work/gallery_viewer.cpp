@@ -525,7 +525,7 @@ GalleryViewer::GalleryViewer(QWidget *window, GalleryModel *model, GalleryOpen o
             item && m_sharing && *m_sharing == item->id, m_shareFailure);
         static_cast<QLabel *>(m_counter)->setText(
             QString::number(index()) + u" / "_s + QString::number(m_items.size()));
-        resizeEvent(nullptr);
+        placeTopBar();
     });
     Q_EMIT changed();
 }
@@ -778,8 +778,12 @@ void GalleryViewer::hideEvent(QHideEvent *event)
 
 void GalleryViewer::resizeEvent(QResizeEvent *event)
 {
-    if (event)
-        WindowOverlay::resizeEvent(event);
+    WindowOverlay::resizeEvent(event);
+    placeTopBar();
+}
+
+void GalleryViewer::placeTopBar()
+{
     m_page->setGeometry(rect());
     const bool rtl = isRightToLeft();
     const QSize counter = m_counter->sizeHint();

@@ -91,6 +91,8 @@ protected:
 
 private:
     void setCurrent(std::optional<qint64> id);
+    // The page fills the viewer; the close button and the counter stand over it at the top.
+    void placeTopBar();
     // The item of the page on screen: the current one, or the first page while there is none.
     const ProjectGallery::Item *shownItem() const;
     QCoro::Task<> startVideo(ProjectGallery::Item item, quint64 ticket);

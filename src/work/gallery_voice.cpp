@@ -42,7 +42,7 @@ void GalleryVoice::toggle(qint64 id, GalleryModel *model)
     Q_EMIT changed();
     if (!m_ticking) {
         m_ticking = true;
-        ticks(m_ticket);
+        ticks();
     }
     start(id, model, ++m_ticket);
 }
@@ -83,7 +83,7 @@ QCoro::Task<> GalleryVoice::start(qint64 id, QPointer<GalleryModel> model, quint
     }
 }
 
-QCoro::Task<> GalleryVoice::ticks(quint64)
+QCoro::Task<> GalleryVoice::ticks()
 {
     QPointer self(this);
     while (true) {

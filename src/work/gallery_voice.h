@@ -46,7 +46,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> start(qint64 id, QPointer<GalleryModel> model, quint64 ticket);
-    QCoro::Task<> ticks(quint64 ticket);
+    QCoro::Task<> ticks();
     void tick();
 
     std::unique_ptr<ClipPlayer> m_player;
