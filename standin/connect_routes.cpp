@@ -1,5 +1,8 @@
 #include "standin/connect_routes.h"
 
+#include "standin/connect_terminal.h"
+#include "standin/connect_whatsapp.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -521,6 +524,29 @@ Reply connectionStatus(Standin &standin, const QString &owner, const Seen &seen)
     return Reply::failure(404, u"not_found"_s, u"No such connection."_s);
 }
 
+// Removes one of the user's connections. Those of "brokenapp" cannot be removed: the answer is a
+// 500 and the connection stays, so a refused disconnect can be tried from the app.
+Reply disconnect(Standin &standin, const QString &owner, const Seen &seen)
+{
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    const auto body = objectOf(seen.body);
+    if (!body || !body->value(u"id"_s).isString() || body->value(u"id"_s).toString().isEmpty())
+        return Reply::failure(400, u"bad request"_s, u"id is required."_s);
+    const QString id = body->value(u"id"_s).toString();
+    UserConnections &user = connectionsOf(standin.state<ConnectState>(), owner, seen.user);
+    for (qsizetype at = 0; at < user.connections.size(); ++at) {
+        if (user.connections.at(at).value(u"id"_s).toString() != id)
+            continue;
+        if (slugOf(user.connections.at(at)) == u"brokenapp"_s)
+            return Reply::failure(
+                500, u"server_error"_s, u"The provider did not let go of this connection."_s);
+        user.connections.removeAt(at);
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
+    return Reply::failure(404, u"not_found"_s, u"No such connection."_s);
+}
+
 // ---- pages anyone may load
 
 // Only slugs of the catalogue's alphabet are looked up, so no path trick ("..", "/", "?") names a
@@ -587,32 +613,6 @@ Reply providerWindow(const Seen &seen)
     return {200, "text/html; charset=utf-8", page, {}, false};
 }
 
-// ---- the other links of the page
-
-Reply whatsappStatus(const Seen &seen)
-{
-    if (seen.method != "GET")
-        return Reply::wrongMethod();
-    const QString slot = seen.queryItem(u"slot"_s);
-    if (slot == u"1"_s) {
-        return Reply::json(200,
-            {{u"ok"_s, true}, {u"connected"_s, true}, {u"has_session"_s, true}, {u"status"_s, u"connected"_s},
-                {u"phone"_s, u"+972 50 555 0101"_s}});
-    }
-    if (slot == u"2"_s)
-        return Reply::json(200, {{u"ok"_s, true}, {u"connected"_s, false}, {u"status"_s, u"qr"_s}});
-    return Reply::failure(400, u"bad request"_s, u"slot is 1 or 2."_s);
-}
-
-Reply mt4Status(const Standin &standin, const Seen &seen)
-{
-    if (seen.method != "GET")
-        return Reply::wrongMethod();
-    return Reply::json(200,
-        {{u"ok"_s, true}, {u"linked"_s, false}, {u"connected"_s, false},
-            {u"endpoint"_s, standin.base().toString() + u"/webapi/mt4/report"_s}});
-}
-
 } // namespace
 
 void connectRoutes(Standin &standin, const Standin::Demo &demo)
@@ -628,8 +628,10 @@ void connectRoutes(Standin &standin, const Standin::Demo &demo)
         [&standin, owner](const Seen &seen) { return connect(standin, owner, seen); });
     standin.route(u"webapi/composio/connection"_s,
         [&standin, owner](const Seen &seen) { return connectionStatus(standin, owner, seen); });
-    standin.route(u"webapi/whatsapp/status"_s, whatsappStatus);
-    standin.route(u"webapi/mt4/status"_s, [&standin](const Seen &seen) { return mt4Status(standin, seen); });
+    standin.route(u"webapi/composio/disconnect"_s,
+        [&standin, owner](const Seen &seen) { return disconnect(standin, owner, seen); });
+    whatsappRoutes(standin, demo);
+    terminalRoutes(standin, demo);
     standin.route(u"logo/*"_s, logo, Standin::Access::Anyone);
     standin.route(u"oauth/*"_s, providerWindow, Standin::Access::Anyone);
 }

@@ -13,9 +13,10 @@ namespace standin {
 //   "hackernews" needs no connection; every other catalogue app is managed OAuth.
 // - webapi/composio/connect and webapi/composio/connection?id=: a new OAuth connection is
 //   "INITIATED" for three polls and then "ACTIVE" (it joins the list), or "FAILED" for "brokenapp".
+// - webapi/composio/disconnect {id}: removes the connection; "brokenapp" connections refuse (500).
 // - logo/<slug>.png (anyone): a drawn PNG for most catalogue apps, a 404 page for the others.
 // - oauth/<slug> (anyone): the provider's window, a plain page.
-// - webapi/whatsapp/status?slot=1|2 and webapi/mt4/status: fixed status objects.
+// - the WhatsApp slots and the trading terminal (connect_whatsapp.h, connect_terminal.h).
 void connectRoutes(Standin &standin, const Standin::Demo &demo);
 
 } // namespace standin

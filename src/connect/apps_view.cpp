@@ -25,6 +25,10 @@
 #include "connect/app_grid.h"
 #include "connect/connect_attempt.h"
 #include "connect/connect_sheet.h"
+#include "connect/connected_section.h"
+#include "connect/link_row.h"
+#include "connect/terminal_card.h"
+#include "connect/whatsapp_section.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,24 +87,8 @@ public:
         setObjectName(u"apps.health"_s);
         auto *card = new Card(this);
         card->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(new SymbolView(u"heart.fill"_s, 18, [] { return Ink::pink(); }), 0, Qt::AlignVCenter);
-        auto *text = new QVBoxLayout;
-        text->setSpacing(1);
-        auto *name = new QLabel(u"Apple Health"_s);
-        name->setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium));
-        Tint::text(name, &Skin::text);
-        m_detail->setFont(TextStyle::caption2());
-        m_detail->setWordWrap(true);
-        Tint::text(m_detail, &Skin::faint);
-        text->addWidget(name);
-        text->addWidget(m_detail);
-        row->addLayout(text, 1);
-        row->addWidget(m_pill, 0, Qt::AlignVCenter);
-        row->addWidget(new SymbolView(u"chevron.forward"_s, 11, [] { return Skins::current().faint; }), 0,
-            Qt::AlignVCenter);
-        card->content()->addLayout(row);
+        card->content()->addLayout(linkRow(new SymbolView(u"heart.fill"_s, 18, [] { return Ink::pink(); }),
+            u"Apple Health"_s, m_detail, m_pill));
         auto *frame = new QVBoxLayout(this);
         frame->setContentsMargins({});
         frame->addWidget(card);
@@ -137,7 +125,10 @@ AppsView::AppsView(QWidget *parent)
     , m_act(new Act({}, this))
     , m_catalogue(new AppCatalogue(this))
     , m_screen(new Screen(this))
+    , m_whatsappSection(nullptr)
     , m_health(nullptr)
+    , m_terminal(nullptr)
+    , m_connected(nullptr)
     , m_marketing(new AppGrid)
     , m_popular(new AppGrid)
     , m_business(new AppGrid)
@@ -158,22 +149,20 @@ AppsView::AppsView(QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins({});
     column->setSpacing(14);
-    // The WhatsApp slots, the trading terminal and the connected apps stand here, in this order
-    // around the Health card, when they are built.
-    auto *whatsappSlot = new QWidget(content);
-    whatsappSlot->setObjectName(u"apps.whatsapp"_s);
-    whatsappSlot->hide();
+    m_whatsappSection = new WhatsAppSection(m_act, content);
+    connect(m_whatsappSection, &WhatsAppSection::changed, this, [self] { reloadOf(self); });
     m_health = new HealthCard(content);
-    auto *mt4Slot = new QWidget(content);
-    mt4Slot->setObjectName(u"apps.mt4"_s);
-    mt4Slot->hide();
-    auto *connectedSlot = new QWidget(content);
-    connectedSlot->setObjectName(u"apps.connected"_s);
-    connectedSlot->hide();
-    column->addWidget(whatsappSlot);
+    m_terminal = new TerminalCard(content);
+    connect(m_terminal, &TerminalCard::changed, this, [self] { reloadOf(self); });
+    m_connected = new ConnectedSection(m_act, content);
+    // A disconnect's spinner lasts until the reloaded list drops its row.
+    m_connected->setReload([self] { return reloadOf(self); });
+    connect(
+        m_connected, &ConnectedSection::reconnect, this, [this](const CatalogApp &app) { open(app, true); });
+    column->addWidget(m_whatsappSection);
     column->addWidget(m_health);
-    column->addWidget(mt4Slot);
-    column->addWidget(connectedSlot);
+    column->addWidget(m_terminal);
+    column->addWidget(m_connected);
     struct Fixed
     {
         const char *id;
@@ -244,6 +233,9 @@ void AppsView::refresh()
     m_popular->setApps(AppCatalogue::curated(AppCatalogue::popular(), live, m_mt4));
     m_business->setApps(AppCatalogue::curated(AppCatalogue::business(), live, m_mt4));
     m_all->setApps(m_catalogue->tagged(live));
+    m_whatsappSection->setSlots(m_whatsapp);
+    m_terminal->setStatus(m_mt4);
+    m_connected->setConnections(connections());
 }
 
 QCoro::Task<> AppsView::reload()

@@ -15,8 +15,11 @@ class Act;
 class AllAppsView;
 class AppCatalogue;
 class AppGrid;
+class ConnectedSection;
 class HealthCard;
 class Screen;
+class TerminalCard;
+class WhatsAppSection;
 
 // The Connections page: the WhatsApp slots, the Health link, the trading terminal, the apps
 // already connected, three grids of recommended apps and every app of the catalogue with its
@@ -63,7 +66,10 @@ private:
     Screen *m_screen;
     QMap<int, QJsonObject> m_whatsapp;
     QJsonObject m_mt4;
+    WhatsAppSection *m_whatsappSection;
     HealthCard *m_health;
+    TerminalCard *m_terminal;
+    ConnectedSection *m_connected;
     AppGrid *m_marketing;
     AppGrid *m_popular;
     AppGrid *m_business;

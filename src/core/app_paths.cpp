@@ -64,6 +64,10 @@ bool makePrivateFolder(const QString &folder)
 
 bool writeWhole(const QString &file, const QByteArray &bytes)
 {
+    // A save follows a link to its target; a link found in the file's place is removed, so
+    // the bytes land in this folder and nowhere a planted link points.
+    if (QFileInfo(file).isSymLink() && !QFile::remove(file))
+        return false;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;

@@ -1,6 +1,7 @@
 #include "kit/page_stack.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
@@ -61,6 +62,8 @@ public:
 
     void setTitle(const QString &title)
     {
+        m_title = title;
+        m_heading->setAccessibleName(title);
         m_heading->setText(title);
         m_heading->setVisible(!title.isEmpty());
         placeHeading();
@@ -82,10 +85,18 @@ private:
     {
         // Kept clear of the back button, whichever end it stands at.
         const int room = std::max(0, width() - 2 * (back->width() + 16));
+        const QFontMetrics metrics(m_heading->font());
+        // A title wider than its room ends in an ellipsis rather than being cut at both sides.
+        const QString shown = metrics.horizontalAdvance(m_title) > room
+            ? metrics.elidedText(m_title, Qt::ElideRight, room)
+            : m_title;
+        m_heading->setText(shown);
+        m_heading->setToolTip(shown == m_title ? QString() : m_title);
         const int textWidth = std::min(room, m_heading->sizeHint().width());
         m_heading->setGeometry((width() - textWidth) / 2, 0, textWidth, height());
     }
 
+    QString m_title;
     QLabel *m_heading;
 };
 

@@ -1,5 +1,6 @@
 #include "connect/apps_view.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -15,12 +16,14 @@
 #include "core/clock.h"
 #include "core/defaults.h"
 #include "kit/page_stack.h"
+#include "kit/pill.h"
 #include "net/screen.h"
 #include "app/health_sync.h"
 #include "connect/all_apps_view.h"
 #include "connect/app_catalogue.h"
 #include "connect/app_grid.h"
 #include "connect/app_tile.h"
+#include "connect/terminal_card.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "connect/address_catcher.h"
@@ -103,6 +106,36 @@ TEST_F(AppsViewTest, AFailedStatusReadKeepsWhatTheSlotsShowed)
     run(view.reload(), std::chrono::milliseconds(15000));
     EXPECT_EQ(view.whatsapp().value(1), first);
     EXPECT_EQ(view.mt4(), terminal);
+}
+
+TEST_F(AppsViewTest, TheSectionsShowWhatTheReloadRead)
+{
+    standin().answer(mt4Path, 200, R"({"ok":true,"linked":true,"connected":true})");
+    bool forced = false;
+    QString opened;
+    AppsView::setOpenerForTesting([&](AppsView *, const CatalogApp &app, bool force) {
+        opened = app.slug;
+        forced = force;
+    });
+    AppsView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return settled(view) && !view.connections().isEmpty(); }, 5000));
+    EXPECT_EQ(view.findChild<Pill *>(u"whatsapp.pill1"_s)->text(), u"Connected and ready"_s);
+    EXPECT_EQ(view.findChild<Pill *>(u"whatsapp.pill2"_s)->text(), u"Scan the QR code"_s);
+    EXPECT_EQ(view.findChild<TerminalCard *>()->status(), view.mt4());
+    const QList<QWidget *> rows = view.findChildren<QWidget *>(u"apps.connected.row"_s);
+    ASSERT_FALSE(rows.isEmpty());
+
+    // A row's open button is the forced sheet; its minus button disconnects and the list
+    // is read again.
+    rows.first()->findChild<QAbstractButton *>(u"apps.connected.open"_s)->click();
+    EXPECT_FALSE(opened.isEmpty());
+    EXPECT_TRUE(forced);
+    const qsizetype before = view.connections().size();
+    const int reads = standin().count(connectionsPath);
+    rows.first()->findChild<QAbstractButton *>(u"apps.connected.disconnect"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return view.connections().size() == before - 1; }, 5000));
+    EXPECT_EQ(standin().count(connectionsPath), reads + 1);
+    standin().clearScripts();
 }
 
 TEST_F(AppsViewTest, LiveConnectionsAndTheTerminalMarkTheTiles)

@@ -1,12 +1,7 @@
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSet>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -14,21 +9,12 @@
 #include <string>
 
 #include "standin/standin.h"
+#include "standin/route_test.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int deadline = 2000;
-
-struct Answer
-{
-    int status = 0;
-    QByteArray type;
-    QByteArray body;
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-};
 
 QStringList slugsOf(const QJsonObject &page)
 {
@@ -38,42 +24,9 @@ QStringList slugsOf(const QJsonObject &page)
     return slugs;
 }
 
-class ConnectRoutes : public testing::Test
+class ConnectRoutes : public RouteTest
 {
 protected:
-    void SetUp() override { ASSERT_NE(m_standin.start(), 0); }
-
-    Standin &standin() { return m_standin; }
-
-    // `user` empty: no cookie at all.
-    Answer send(const QByteArray &method, const QString &path, const QString &user = u"demo"_s,
-        const QByteArray &body = {})
-    {
-        QNetworkRequest request(QUrl(m_standin.base().toString() + u'/' + path, QUrl::StrictMode));
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        if (!user.isEmpty()) {
-            if (!m_cookies.contains(user))
-                m_cookies.insert(user, m_standin.sessionFor(user));
-            request.setRawHeader("Cookie", "qv_web_session=" + m_cookies.value(user).toLatin1());
-        }
-        if (!body.isEmpty())
-            request.setRawHeader("Content-Type", "application/json");
-        QNetworkReply *reply = m_nam.sendCustomRequest(request, method, body);
-        reply->setParent(&m_nam);
-        if (!reply->isFinished()) {
-            QEventLoop loop;
-            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        EXPECT_TRUE(reply->isFinished()) << "no reply within the deadline";
-        if (!reply->isFinished())
-            reply->abort();
-        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
-    }
-
     QJsonObject get(const QString &path, const QString &user = u"demo"_s)
     {
         const Answer answer = send("GET", path, user);
@@ -113,11 +66,6 @@ protected:
         }
         return out;
     }
-
-private:
-    Standin m_standin;
-    QNetworkAccessManager m_nam;
-    QHash<QString, QString> m_cookies;
 };
 
 // ---- the connections page
@@ -392,6 +340,69 @@ INSTANTIATE_TEST_SUITE_P(Rows, Logos,
         LogoCase {"deeper", u"logo/x/gmail.png?v=1"_s, false}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// ---- disconnecting
+
+TEST_F(ConnectRoutes, DisconnectRemovesOnlyThatConnectionOfThatUser)
+{
+    const qsizetype before = listed().size();
+    const qsizetype memberBefore = listed(u"member"_s).size();
+    const Answer answer = send("POST", u"webapi/composio/disconnect"_s, u"demo"_s, R"({"id":"ca_gmail_1"})");
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    EXPECT_EQ(listed().size(), before - 1);
+    EXPECT_EQ(listed().count(u"gmail:ACTIVE"_s), 1) << "the other Gmail account went too";
+    EXPECT_EQ(statusOf(u"ca_gmail_2"_s), u"ACTIVE"_s);
+    EXPECT_EQ(send("GET", u"webapi/composio/connection?id=ca_gmail_1"_s).status, 404);
+    EXPECT_EQ(send("POST", u"webapi/composio/disconnect"_s, u"demo"_s, R"({"id":"ca_gmail_1"})").status, 404)
+        << "removed twice";
+    EXPECT_EQ(
+        send("POST", u"webapi/composio/disconnect"_s, u"member"_s, R"({"id":"ca_slack_1"})").status, 404)
+        << "another user's connection removed";
+    EXPECT_EQ(listed(u"member"_s).size(), memberBefore);
+    EXPECT_EQ(listed().size(), before - 1);
+}
+
+struct RefusedDisconnect
+{
+    const char *name;
+    QByteArray method;
+    QByteArray body;
+    int status;
+};
+
+class DisconnectRefusals : public ConnectRoutes, public testing::WithParamInterface<RefusedDisconnect>
+{
+};
+
+TEST_P(DisconnectRefusals, LeaveTheListAsItWas)
+{
+    const QStringList before = listed();
+    EXPECT_EQ(send(GetParam().method, u"webapi/composio/disconnect"_s, u"demo"_s, GetParam().body).status,
+        GetParam().status);
+    EXPECT_EQ(listed(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConnectRoutes, DisconnectRefusals,
+    testing::Values(RefusedDisconnect {"NoBody", "POST", {}, 400},
+        RefusedDisconnect {"NotJson", "POST", "id=ca_slack_1", 400},
+        RefusedDisconnect {"EmptyId", "POST", R"({"id":""})", 400},
+        RefusedDisconnect {"NumberId", "POST", R"({"id":7})", 400},
+        RefusedDisconnect {"UnknownId", "POST", R"({"id":"ca_nobody"})", 404},
+        RefusedDisconnect {"WrongMethod", "GET", {}, 405}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ConnectRoutes, BrokenAppConnectionRefusesToGoWith500)
+{
+    const QString id = connect({{u"toolkit"_s, u"brokenapp"_s}}).value(u"connection_id"_s).toString();
+    for (int poll = 0; poll < 4; ++poll)
+        statusOf(id);
+    ASSERT_TRUE(listed().contains(u"brokenapp:FAILED"_s));
+    const QByteArray body = QJsonDocument(QJsonObject {{u"id"_s, id}}).toJson(QJsonDocument::Compact);
+    const Answer answer = send("POST", u"webapi/composio/disconnect"_s, u"demo"_s, body);
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_FALSE(answer.json().value(u"detail"_s).toString().isEmpty()) << answer.body.toStdString();
+    EXPECT_TRUE(listed().contains(u"brokenapp:FAILED"_s));
+}
+
 TEST_F(ConnectRoutes, SignedInPathsRefuseRequestsWithoutASession)
 {
     for (const QString &path : {u"webapi/composio/connections"_s, u"webapi/composio/apps?limit=60"_s,
@@ -399,6 +410,7 @@ TEST_F(ConnectRoutes, SignedInPathsRefuseRequestsWithoutASession)
              u"webapi/whatsapp/status?slot=1"_s, u"webapi/mt4/status"_s})
         EXPECT_EQ(send("GET", path, {}).status, 401) << path.toStdString();
     EXPECT_EQ(send("POST", u"webapi/composio/connect"_s, {}, R"({"toolkit":"hackernews"})").status, 401);
+    EXPECT_EQ(send("POST", u"webapi/composio/disconnect"_s, {}, R"({"id":"ca_gmail_1"})").status, 401);
 }
 
 TEST_F(ConnectRoutes, WhatsappSlotsAndTerminal)
