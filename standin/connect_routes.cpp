@@ -1,5 +1,6 @@
 #include "standin/connect_routes.h"
 
+#include "standin/codex_routes.h"
 #include "standin/connect_terminal.h"
 #include "standin/connect_whatsapp.h"
 
@@ -632,6 +633,7 @@ void connectRoutes(Standin &standin, const Standin::Demo &demo)
         [&standin, owner](const Seen &seen) { return disconnect(standin, owner, seen); });
     whatsappRoutes(standin, demo);
     terminalRoutes(standin, demo);
+    codexRoutes(standin, demo);
     standin.route(u"logo/*"_s, logo, Standin::Access::Anyone);
     standin.route(u"oauth/*"_s, providerWindow, Standin::Access::Anyone);
 }

@@ -17,6 +17,7 @@ namespace standin {
 // - logo/<slug>.png (anyone): a drawn PNG for most catalogue apps, a 404 page for the others.
 // - oauth/<slug> (anyone): the provider's window, a plain page.
 // - the WhatsApp slots and the trading terminal (connect_whatsapp.h, connect_terminal.h).
+// - the Codex account pool and its device-code sign-ins (codex_routes.h).
 void connectRoutes(Standin &standin, const Standin::Demo &demo);
 
 } // namespace standin

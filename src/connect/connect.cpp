@@ -1,8 +1,14 @@
 #include "connect/connect.h"
 
 #include "kit/page_stack.h"
+#include "net/api.h"
+#include "net/project_cache.h"
+#include "app/session.h"
+#include "app/shell_hooks.h"
 #include "app/surface.h"
+#include "connect/account_records.h"
 #include "connect/apps_view.h"
+#include "connect/codex_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +20,25 @@ void install()
         // The Health page and later the sheets' own pages go over it.
         return new PageStack(new AppsView, AppsView::title(), u"apps"_s, parent);
     });
+    // The Codex page pushes nothing: its link sheet is a window of its own.
+    Surface::install(
+        Surface::Codex, [](QWidget *parent) -> QWidget * { return new CodexAccountsView(parent); });
+
+    // The shell lists the Codex page while the pool is offered: at once from the stored pool, then
+    // from the service.
+    ShellHooks &hooks = ShellHooks::shared();
+    hooks.codexCached = [] {
+        const std::shared_ptr<const CodexPool> pool
+            = ProjectCache::value<CodexPool>(u"webapi/codex-accounts"_s);
+        return pool && pool->visible;
+    };
+    hooks.codexVisible = [] { return CodexAccountsView::visible(); };
+
+    // Start-up reads the stored pool from disk, now that its record can be read.
+    for (Session::TabPage &page : Session::tabPages()) {
+        if (page.path == u"webapi/codex-accounts"_s)
+            page.decoder = Decoder::of<CodexPool>();
+    }
 }
 
 } // namespace connections

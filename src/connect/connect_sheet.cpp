@@ -13,6 +13,7 @@
 
 #include "core/lang.h"
 #include "core/open_address.h"
+#include "kit/centred_column.h"
 #include "kit/ink.h"
 #include "kit/rounded_panel.h"
 #include "kit/skins.h"
@@ -122,18 +123,12 @@ ConnectSheet::ConnectSheet(ConnectAttempt &attempt, QWidget *parent)
     bar->addWidget(close);
     frame->addLayout(bar);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"connect.scroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
-    scroll->setWidget(content);
+    QScrollArea *scroll = verticalScroller(content);
+    scroll->setObjectName(u"connect.scroll"_s);
     frame->addWidget(scroll, 1);
 
     // The header: the logo, the title and the slug.

@@ -1,5 +1,6 @@
 #include "core/dates.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -24,4 +25,31 @@ QString Dates::fixed(double seconds, const QString &pattern, const QLocale &loca
     const QDateTime moment
         = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000)), QTimeZone::systemTimeZone());
     return locale.toString(moment, pattern);
+}
+
+QString Dates::abbreviatedDateFormat(const QLocale &locale)
+{
+    static const QRegularExpression leadingWeekday(u"^d{3,4}[\\s,\u060C]*"_s);
+    static const QRegularExpression trailingWeekday(u"[\\s,\u060C]*d{3,4}$"_s);
+    static const QRegularExpression innerWeekday(u"d{3,4}[,\u060C]?"_s);
+    static const QRegularExpression longMonth(u"M{4}"_s);
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(leadingWeekday).remove(trailingWeekday).remove(innerWeekday);
+    format.replace(longMonth, u"MMM"_s);
+    format = format.trimmed();
+    return format.isEmpty() ? locale.dateFormat(QLocale::ShortFormat) : format;
+}
+
+QString Dates::shortTimeFormat(const QLocale &locale)
+{
+    static const QRegularExpression seconds(u"[:.]s{1,2}"_s);
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return format;
+}
+
+QString Dates::abbreviatedMoment(const QDateTime &moment, const QLocale &locale)
+{
+    return locale.toString(moment.date(), abbreviatedDateFormat(locale)) + u", "_s
+        + locale.toString(moment.time(), shortTimeFormat(locale));
 }

@@ -16,4 +16,12 @@ QString stamp(double seconds, const QDateTime &now = QDateTime::currentDateTime(
 // ("d/M HH:mm" in en_GB gives 5/3 14:07), whatever the interface language.
 QString fixed(double seconds, const QString &pattern, const QLocale &locale);
 
+// The locale's long date without its weekday and with the month's short name ("May 1, 2024",
+// "1 мая 2024 г.", "1 במאי 2024"): the medium style the locale has no name for.
+QString abbreviatedDateFormat(const QLocale &locale);
+// The locale's short time, to the minute: some locales' short form still carries seconds.
+QString shortTimeFormat(const QLocale &locale);
+// `moment` as it reads in its own time zone: the abbreviated date, ", " and the short time.
+QString abbreviatedMoment(const QDateTime &moment, const QLocale &locale);
+
 } // namespace Dates

@@ -375,4 +375,17 @@ QString unexpectedShape(const Decode::Error &error)
         + Decode::describe(error);
 }
 
+std::optional<QString> failure(const std::exception_ptr &error, const QString &otherwise)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const API::Failed &refusal) {
+        return refusal.text();
+    } catch (const API::TransportError &transport) {
+        if (transport.cancelled())
+            return std::nullopt;
+    } catch (...) { }
+    return otherwise;
+}
+
 } // namespace Say

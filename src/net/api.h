@@ -216,4 +216,7 @@ private:
 namespace Say {
 QString cannotReach();
 QString unexpectedShape(const Decode::Error &error);
+// What stopped a request: a refusal's text ("HTTP <status>" without a reason), else `otherwise`;
+// none for a cancelled request, which is never reported.
+std::optional<QString> failure(const std::exception_ptr &error, const QString &otherwise);
 } // namespace Say

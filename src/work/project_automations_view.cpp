@@ -3,12 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QShowEvent>
 #include <QUuid>
 #include <QVBoxLayout>
 
 #include "core/bidi.h"
+#include "core/dates.h"
 #include "core/qv_date.h"
 #include "kit/card.h"
 #include "kit/ink.h"
@@ -74,26 +74,6 @@ ToneButton *button(
     made->setAccessibleName(text);
     made->setCursor(Qt::PointingHandCursor);
     return made;
-}
-
-// The locale's own long date, without its weekday and with the month's short name: "Mar 1, 2026",
-// "1 мар. 2026 г.", "1 במרץ 2026".
-QString abbreviatedDateFormat(const QLocale &locale)
-{
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(u"d{4}[,.\\s]*"_s);
-    format.remove(weekday);
-    format.replace(u"MMMM"_s, u"MMM"_s);
-    return format.trimmed();
-}
-
-// The locale's short time, to the minute: some locales' short form still carries seconds.
-QString shortTimeFormat(const QLocale &locale)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    static const QRegularExpression seconds(u"[:.]s{1,2}"_s);
-    format.remove(seconds);
-    return format;
 }
 
 // Out of the page at once, so nothing finds it by name any more, but deleted only later: its
@@ -401,8 +381,7 @@ std::optional<QString> ProjectAutomationsView::nextRunLine(
     const QDateTime local = at->toTimeZone(zone);
     // Isolated, so a date in the device's language keeps its order inside a label in another one.
     return L::t(u"ההפעלה הבאה: "_s, u"Next run: "_s, u"Следующий запуск: "_s)
-        + Bidi::isolated(locale.toString(local.date(), abbreviatedDateFormat(locale)) + u", "_s
-            + locale.toString(local.time(), shortTimeFormat(locale)));
+        + Bidi::isolated(Dates::abbreviatedMoment(local, locale));
 }
 
 QCoro::Task<> ProjectAutomationsView::load()

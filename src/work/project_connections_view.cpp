@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "core/lang.h"
+#include "kit/destructive_question.h"
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
@@ -205,22 +206,10 @@ void ProjectConnectionsView::confirmUnlink(const Connection &link)
     if (m_confirmation)
         return;
     m_removing = link;
-    auto *dialog = new QMessageBox(this);
-    dialog->setObjectName(u"connection.unlink.dialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setIcon(QMessageBox::Question);
-    const QString question = L::t(u"לנתק מהפרויקט הזה?"_s, u"Unlink from this project?"_s);
-    dialog->setWindowTitle(question);
-    dialog->setText(question);
-    QPushButton *confirm = dialog->addButton(unlinkText(), QMessageBox::DestructiveRole);
-    confirm->setObjectName(u"connection.unlink.confirm"_s);
-    Tint::text(confirm, Ink::red());
-    QPushButton *cancel = dialog->addButton(L::t(u"ביטול"_s, u"Cancel"_s), QMessageBox::RejectRole);
-    cancel->setObjectName(u"connection.unlink.cancel"_s);
-    // Nothing is unlinked on Enter or Escape.
-    dialog->setDefaultButton(cancel);
-    dialog->setEscapeButton(cancel);
+    QPushButton *confirm = nullptr;
+    QMessageBox *dialog
+        = destructiveQuestion(this, L::t(u"לנתק מהפרויקט הזה?"_s, u"Unlink from this project?"_s),
+            unlinkText(), u"connection.unlink"_s, u'.', &confirm);
     m_confirmation = dialog;
     connect(dialog, &QMessageBox::finished, this, [this, dialog, confirm] {
         if (m_confirmation == dialog)

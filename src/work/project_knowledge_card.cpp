@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
@@ -22,6 +21,7 @@
 
 #include "core/bidi.h"
 #include "core/graphemes.h"
+#include "core/dates.h"
 #include "core/lang.h"
 #include "core/markup.h"
 #include "kit/card.h"
@@ -575,19 +575,8 @@ QString ProjectKnowledgeCard::abbreviatedDate(double seconds, const QLocale &loc
     // Beyond some 290,000 years either side the milliseconds no longer fit: no day then.
     if (!std::isfinite(seconds) || std::abs(seconds) > 9.0e12)
         return {};
-    // The locale's long day without its weekday, and with the month's short name: the medium
-    // style the locale has no name for ("Oct 17, 2023", "17 Oct 2023", "17 окт. 2023 г.").
-    static const QRegularExpression leadingWeekday(u"^d{3,4}[\\s,\u060C]*"_s);
-    static const QRegularExpression trailingWeekday(u"[\\s,\u060C]*d{3,4}$"_s);
-    static const QRegularExpression innerWeekday(u"d{3,4}[,\u060C]?"_s);
-    static const QRegularExpression longMonth(u"M{4}"_s);
-    QString pattern = locale.dateFormat(QLocale::LongFormat);
-    pattern.remove(leadingWeekday).remove(trailingWeekday).remove(innerWeekday);
-    pattern.replace(longMonth, u"MMM"_s);
-    pattern = pattern.trimmed();
     const QDateTime moment = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000)), zone);
-    return locale.toString(
-        moment.date(), pattern.isEmpty() ? locale.dateFormat(QLocale::ShortFormat) : pattern);
+    return locale.toString(moment.date(), Dates::abbreviatedDateFormat(locale));
 }
 
 QString ProjectKnowledgeCard::byline(
