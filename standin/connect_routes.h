@@ -18,6 +18,7 @@ namespace standin {
 // - oauth/<slug> (anyone): the provider's window, a plain page.
 // - the WhatsApp slots and the trading terminal (connect_whatsapp.h, connect_terminal.h).
 // - the Codex account pool and its device-code sign-ins (codex_routes.h).
+// - the Claude account pools, their seats and their linking (claude_routes.h).
 void connectRoutes(Standin &standin, const Standin::Demo &demo);
 
 } // namespace standin

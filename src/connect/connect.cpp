@@ -8,6 +8,7 @@
 #include "app/surface.h"
 #include "connect/account_records.h"
 #include "connect/apps_view.h"
+#include "connect/claude_page.h"
 #include "connect/codex_page.h"
 
 using namespace Qt::StringLiterals;
@@ -23,9 +24,12 @@ void install()
     // The Codex page pushes nothing: its link sheet is a window of its own.
     Surface::install(
         Surface::Codex, [](QWidget *parent) -> QWidget * { return new CodexAccountsView(parent); });
+    // Nor does the Claude page: its link sheet is a window of its own too.
+    Surface::install(
+        Surface::Claude, [](QWidget *parent) -> QWidget * { return new ClaudeAccountsView(parent); });
 
-    // The shell lists the Codex page while the pool is offered: at once from the stored pool, then
-    // from the service.
+    // The shell lists the Codex and Claude pages while their pools are offered: at once from the
+    // stored pools, then from the service.
     ShellHooks &hooks = ShellHooks::shared();
     hooks.codexCached = [] {
         const std::shared_ptr<const CodexPool> pool
@@ -33,11 +37,19 @@ void install()
         return pool && pool->visible;
     };
     hooks.codexVisible = [] { return CodexAccountsView::visible(); };
+    hooks.claudeCached = [] {
+        const std::shared_ptr<const ClaudePool> pool
+            = ProjectCache::value<ClaudePool>(u"webapi/claude-accounts"_s);
+        return pool && pool->visible;
+    };
+    hooks.claudeVisible = [] { return ClaudeAccountsView::visible(); };
 
-    // Start-up reads the stored pool from disk, now that its record can be read.
+    // Start-up reads the stored pools from disk, now that their records can be read.
     for (Session::TabPage &page : Session::tabPages()) {
         if (page.path == u"webapi/codex-accounts"_s)
             page.decoder = Decoder::of<CodexPool>();
+        else if (page.path == u"webapi/claude-accounts"_s)
+            page.decoder = Decoder::of<ClaudePool>();
     }
 }
 

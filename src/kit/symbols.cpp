@@ -59,6 +59,7 @@ const QHash<QString, Row> &table()
             {u"plus.circle"_s, {u":/icons/plus-circle.svg"_s}},
             {u"minus.circle"_s, {u":/icons/dash-circle.svg"_s}},
             {u"qrcode"_s, {u":/icons/qr-code.svg"_s}},
+            {u"arrow.up.forward.app"_s, {u":/icons/arrow-up-right.svg"_s, true}},
             {u"message.fill"_s, {u":/icons/chat-fill.svg"_s}},
             {u"chart.xyaxis.line"_s, {u":/icons/graph-up.svg"_s}},
             {u"arrow.clockwise.circle"_s, {u":/icons/arrow-clockwise.svg"_s}},

@@ -161,6 +161,9 @@ TEST_F(ShellTest, TheOwnerSeesEveryListedPageInItsGroups)
 
 TEST_F(ShellTest, AMemberSeesOnlyGrantedPagesAndNoEmptySection)
 {
+    // No account page offered, so no row may arrive late.
+    standin().setPage(u"webapi/claude-accounts"_s, R"({"visible":false})");
+    standin().setPage(u"webapi/codex-accounts"_s, R"({"visible":false})");
     signInAs(u"member"_s, u"member-pass"_s);
     EXPECT_EQ(rows(),
         (QStringList {u"sidebar.chat"_s, u"sidebar.updates"_s, u"sidebar.projects"_s, u"sidebar.store"_s,
