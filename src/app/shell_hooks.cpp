@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/decode.h"
-#include "net/api.h"
+#include "net/page_offer.h"
 #include "net/project_cache.h"
 
 using namespace Qt::StringLiterals;
@@ -32,24 +32,14 @@ bool cachedOffer(const QString &path)
     return offer && offer->visible;
 }
 
-QCoro::Task<bool> askOffer(QString path)
-{
-    try {
-        const auto page = co_await API::page<AccountsOffer>(path);
-        co_return page.value &&page.value->visible;
-    } catch (const std::exception &) {
-        co_return false; // the rows disappear while the service cannot say
-    }
-}
-
 void installDefaults(ShellHooks &hooks)
 {
     hooks.jumpToNewest = {};
     hooks.updatesPicked = {};
     hooks.claudeCached = [] { return cachedOffer(claudePath); };
     hooks.codexCached = [] { return cachedOffer(codexPath); };
-    hooks.claudeVisible = [] { return askOffer(claudePath); };
-    hooks.codexVisible = [] { return askOffer(codexPath); };
+    hooks.claudeVisible = [] { return offeredBy<AccountsOffer>(claudePath); };
+    hooks.codexVisible = [] { return offeredBy<AccountsOffer>(codexPath); };
 }
 
 } // namespace

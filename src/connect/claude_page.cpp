@@ -12,8 +12,10 @@
 
 #include <cmath>
 
+#include "connect/account_parts.h"
 #include "core/dates.h"
 #include "core/lang.h"
+#include "kit/retire.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
@@ -23,6 +25,7 @@
 #include "kit/tint.h"
 #include "kit/tone_button.h"
 #include "net/api.h"
+#include "net/page_offer.h"
 #include "net/project_cache.h"
 #include "net/query_value.h"
 #include "net/screen.h"
@@ -40,37 +43,15 @@ const QString barePath = u"webapi/claude-accounts"_s;
 const QString separator = u" · "_s;
 const QString ownerScope = u"owner"_s;
 
-bool hebrew()
-{
-    return L::current() == L::Language::He;
-}
-
 // Numbers and dates follow the interface language, not the device's locale.
 QLocale interfaceLocale()
 {
     return QLocale(L::code());
 }
 
-// The side multi-line texts keep to: the right in Hebrew, the left otherwise.
-Qt::Alignment written()
-{
-    return Qt::AlignAbsolute | (hebrew() ? Qt::AlignRight : Qt::AlignLeft);
-}
-
-QLabel *textLabel(const QString &text, const QFont &font, Tone Skin::*tone)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAlignment(written() | Qt::AlignVCenter);
-    Tint::text(label, tone);
-    return label;
-}
-
 QLabel *caption(const QString &text)
 {
-    return textLabel(text, TextStyle::caption(), &Skin::faint);
+    return AccountParts::text(text, TextStyle::caption(), &Skin::faint);
 }
 
 Tone dotTone(const QString &status)
@@ -79,30 +60,6 @@ Tone dotTone(const QString &status)
         return Skins::current().faint;
     return Ink::state(status == u"walled"_s ? u"warn"_s : status);
 }
-
-// The slot's state at a glance: a filled circle, 9 across.
-class Dot : public QWidget
-{
-public:
-    explicit Dot(QString status)
-        : m_status(std::move(status))
-    {
-        setFixedSize(9, 9);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(dotTone(m_status).resolve());
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QString m_status;
-};
 
 // The full-width "Add another account": accent text and symbol on the panel, outlined.
 class AddButton : public QAbstractButton
@@ -151,35 +108,17 @@ private:
     static constexpr int gap = 6;
 };
 
-ToneButton *toneButton(const QString &id, const QString &text, bool prominent, std::function<Tone()> tone)
-{
-    ToneButton::Look look;
-    look.prominent = prominent;
-    look.tone = std::move(tone);
-    look.font = TextStyle::weighted(TextStyle::footnote(), QFont::Medium);
-    look.height = 26;
-    look.pad = 10;
-    auto *button = new ToneButton(look);
-    if (!id.isEmpty())
-        button->setObjectName(id);
-    button->setText(text);
-    button->setAccessibleName(text);
-    return button;
-}
-
-// Out of the page at once, so nothing finds it by name any more, but deleted only later: its
-// button may be the one being pressed now.
-void retire(QWidget *widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 // A write's failure: the service's reason, else the server was out of reach (signed out too).
 std::optional<QString> writeFailure(const std::exception_ptr &error)
 {
     return Say::failure(error, Say::cannotReach());
+}
+
+// The slot's own buttons: small, medium weight.
+ToneButton *toneButton(const QString &id, const QString &text, bool prominent, std::function<Tone()> tone)
+{
+    return AccountParts::button(id, text, prominent, std::move(tone),
+        TextStyle::weighted(TextStyle::footnote(), QFont::Medium), 26, 10);
 }
 
 } // namespace
@@ -232,13 +171,7 @@ QString ClaudeAccountsView::title()
 
 QCoro::Task<bool> ClaudeAccountsView::visible()
 {
-    try {
-        const API::Typed<ClaudePool> page = co_await API::page<ClaudePool>(barePath);
-        const bool offered = page.value && page.value->visible;
-        co_return offered;
-    } catch (...) {
-        co_return false;
-    }
+    return offeredBy<ClaudePool>(barePath);
 }
 
 QString ClaudeAccountsView::poolPath(const QString &scope)
@@ -357,55 +290,52 @@ QCoro::Task<> ClaudeAccountsView::load(QString scope)
     renderContent();
 }
 
-QCoro::Task<> ClaudeAccountsView::setMode(QString mode)
+QCoro::Task<bool> ClaudeAccountsView::write(QString path, QJsonObject body)
 {
     QPointer self(this);
     m_note.clear();
     render();
-    QJsonObject body;
     body.insert(u"scope"_s, writeScope());
-    body.insert(u"mode"_s, mode);
     std::exception_ptr error;
     try {
-        co_await API::post(u"webapi/claude-accounts/mode"_s, body);
+        co_await API::post(path, body);
     } catch (...) {
         error = std::current_exception();
     }
     if (!self)
-        co_return;
+        co_return false;
     if (error) {
         if (const auto failure = writeFailure(error))
             m_note = *failure;
         render();
     }
+    co_return !error;
+}
+
+QCoro::Task<> ClaudeAccountsView::setMode(QString mode)
+{
+    QPointer self(this);
+    QJsonObject body;
+    body.insert(u"mode"_s, mode);
+    co_await write(u"webapi/claude-accounts/mode"_s, body);
     // Refused or not, the page shows the mode the service now holds.
-    co_await self->load(self->m_scope);
+    if (self)
+        co_await self->load(self->m_scope);
 }
 
 QCoro::Task<> ClaudeAccountsView::setRouting(int slot, QString routing)
 {
     QPointer self(this);
     m_busy = slot;
-    m_note.clear();
-    render();
     renderBusy();
     QJsonObject body;
-    body.insert(u"scope"_s, writeScope());
     body.insert(u"slot"_s, slot);
     body.insert(u"routing"_s, routing);
-    std::exception_ptr error;
-    try {
-        co_await API::post(u"webapi/claude-accounts/routing"_s, body);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const bool written = co_await write(u"webapi/claude-accounts/routing"_s, body);
     if (!self)
         co_return;
-    if (error) {
-        if (const auto failure = writeFailure(error))
-            m_note = *failure;
+    if (!written) {
         m_busy.reset();
-        render();
         // No reload: the pickers show the routing of the pool on screen again.
         renderContent();
         co_return;
@@ -421,24 +351,13 @@ QCoro::Task<> ClaudeAccountsView::removeAccount(int slot)
 {
     QPointer self(this);
     m_busy = slot;
-    m_note.clear();
-    render();
     renderBusy();
     QJsonObject body;
-    body.insert(u"scope"_s, writeScope());
     body.insert(u"slot"_s, slot);
-    std::exception_ptr error;
-    try {
-        co_await API::post(u"webapi/claude-accounts/disconnect"_s, body);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    co_await write(u"webapi/claude-accounts/disconnect"_s, body);
     if (!self)
         co_return;
-    if (error) {
-        if (const auto failure = writeFailure(error))
-            m_note = *failure;
-    }
+    // Refused or not, the page shows the slots the service now holds.
     m_busy.reset();
     render();
     renderBusy();
@@ -499,7 +418,7 @@ QWidget *ClaudeAccountsView::header() const
     const bool byo = m_pool && m_pool->mode == u"byo"_s;
     auto *card = new Card;
     card->setObjectName(u"claude-header"_s);
-    QLabel *maker = textLabel(u"ANTHROPIC · CLAUDE CODE"_s,
+    QLabel *maker = AccountParts::text(u"ANTHROPIC · CLAUDE CODE"_s,
         TextStyle::weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::faint);
     card->add(maker);
     QString heading = title();
@@ -508,7 +427,7 @@ QWidget *ClaudeAccountsView::header() const
     else if (byo)
         heading = L::t(u"החשבונות שלך ב-Claude"_s, u"Your Claude accounts"_s);
     QLabel *titleLine
-        = textLabel(heading, TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), &Skin::text);
+        = AccountParts::text(heading, TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), &Skin::text);
     titleLine->setObjectName(u"claude-title"_s);
     card->add(titleLine);
     QString explanation;
@@ -522,7 +441,7 @@ QWidget *ClaudeAccountsView::header() const
         explanation
             = L::t(u"החשבון שכל העבודה של כל המשתמשים רצה עליו. חשבון גיבוי כאן מכסה את כולם כשהוא נגמר."_s,
                 u"The account every seat's work runs on. Spares here cover everyone when it runs out."_s);
-    QLabel *explanationLine = textLabel(explanation, TextStyle::caption(), &Skin::dim);
+    QLabel *explanationLine = AccountParts::text(explanation, TextStyle::caption(), &Skin::dim);
     explanationLine->setObjectName(u"claude-explanation"_s);
     card->add(explanationLine);
     return card;
@@ -602,20 +521,20 @@ QWidget *ClaudeAccountsView::slotCard(const ClaudeSlot &slot)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    auto *dot = new Dot(slot.status);
+    auto *dot = new AccountParts::StatusDot([status = slot.status] { return dotTone(status); }, 9);
     dot->setObjectName(u"claude-dot-"_s + suffix);
     row->addWidget(dot, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *nameLine
-        = textLabel(name, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
+        = AccountParts::text(name, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
     nameLine->setObjectName(u"claude-name-"_s + suffix);
     nameLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // An address reads left to right in every language; a label or our own words follow the page.
-    const bool rightToLeft = slot.email.isEmpty() && hebrew();
+    const bool rightToLeft = slot.email.isEmpty() && AccountParts::hebrew();
     nameLine->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     texts->addWidget(nameLine);
-    QLabel *subtitleLine = textLabel(subtitle(slot), TextStyle::caption2(), &Skin::faint);
+    QLabel *subtitleLine = AccountParts::text(subtitle(slot), TextStyle::caption2(), &Skin::faint);
     subtitleLine->setObjectName(u"claude-subtitle-"_s + suffix);
     texts->addWidget(subtitleLine);
     row->addLayout(texts, 1);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <QJsonObject>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -48,6 +49,8 @@ public:
     QCoro::Task<> load(QString scope);
     // Writes, each followed by a reload as the write requires.
     QCoro::Task<> setMode(QString mode);
+    // Posts a write about the shown pool (its scope added); a refusal becomes the note.
+    QCoro::Task<bool> write(QString path, QJsonObject body);
     QCoro::Task<> setRouting(int slot, QString routing);
     QCoro::Task<> removeAccount(int slot);
 

@@ -11,10 +11,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "connect/account_parts.h"
 #include "core/clock.h"
 #include "core/lang.h"
 #include "core/open_address.h"
-#include "kit/centred_column.h"
 #include "kit/ink.h"
 #include "kit/rounded_panel.h"
 #include "kit/skins.h"
@@ -34,27 +34,6 @@ constexpr double settleWait = 1.2; // seconds "Connected" stays on screen before
 
 const QString linkPath = u"webapi/claude-accounts/link"_s;
 const QString connectPath = u"webapi/claude-accounts/connect"_s;
-
-bool hebrew()
-{
-    return L::current() == L::Language::He;
-}
-
-// The side multi-line texts keep to: the right in Hebrew, the left otherwise.
-Qt::Alignment written()
-{
-    return Qt::AlignAbsolute | (hebrew() ? Qt::AlignRight : Qt::AlignLeft);
-}
-
-QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAlignment(written() | Qt::AlignVCenter);
-    return label;
-}
 
 ToneButton *wideButton(const QString &id, const QString &text, const QString &symbol,
     std::function<Tone()> tone, QWidget *parent)
@@ -144,45 +123,16 @@ ClaudeConnect::ClaudeConnect(QString scope, int slot, Done done, QWidget *parent
 {
     const QString heading = L::t(u"חיבור חשבון Claude"_s, u"Connect a Claude account"_s);
     setObjectName(u"claude-connect"_s);
-    setWindowTitle(heading);
-    setLayoutDirection(hebrew() ? Qt::RightToLeft : Qt::LeftToRight);
-    resize(460, 480);
-    Tint::repaint(this);
-    Tint::text(this, &Skin::text);
-
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->setSpacing(0);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 16, 0);
-    const QString closeText = L::t(u"סגור"_s, u"Close"_s);
-    auto *close = new QPushButton(closeText, this);
-    close->setObjectName(u"claude-close"_s);
-    close->setAccessibleName(closeText);
-    close->setFlat(true);
-    close->setAutoDefault(false);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setFont(TextStyle::weighted(TextStyle::body(), QFont::DemiBold));
-    Tint::text(close, &Skin::accent);
+    const auto [close, content, column] = AccountParts::sheetFrame(
+        this, heading, L::t(u"סגור"_s, u"Close"_s), u"claude-close"_s, QSize(460, 480), padding, spacing);
     connect(close, &QPushButton::clicked, this, &ClaudeConnect::pressClose);
-    bar->addStretch(1);
-    bar->addWidget(close);
-    frame->addLayout(bar);
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(spacing);
-    QScrollArea *scroll = verticalScroller(content);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    frame->addWidget(scroll, 1);
-
-    QLabel *title = textLabel(heading, TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), content);
+    QLabel *title = AccountParts::text(
+        heading, TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), nullptr, content);
     Tint::text(title, &Skin::text);
     column->addWidget(title);
 
-    m_instruction = textLabel(QString(), TextStyle::subheadline(), content);
+    m_instruction = AccountParts::text(QString(), TextStyle::subheadline(), nullptr, content);
     m_instruction->setObjectName(u"claude-instruction"_s);
     Tint::text(m_instruction, &Skin::dim);
     column->addWidget(m_instruction);
@@ -234,7 +184,7 @@ ClaudeConnect::ClaudeConnect(QString scope, int slot, Done done, QWidget *parent
     m_statusSpinner = new Spinner(
         14, [] { return Skins::current().dim; }, m_statusRow);
     statusRow->addWidget(m_statusSpinner, 0, Qt::AlignVCenter);
-    m_statusText = textLabel(QString(), TextStyle::caption(), m_statusRow);
+    m_statusText = AccountParts::text(QString(), TextStyle::caption(), nullptr, m_statusRow);
     m_statusText->setObjectName(u"claude-status-text"_s);
     statusRow->addWidget(m_statusText, 1, Qt::AlignVCenter);
     column->addWidget(m_statusRow);

@@ -14,9 +14,11 @@
 
 #include <cmath>
 
+#include "connect/account_parts.h"
 #include "core/bidi.h"
 #include "core/dates.h"
 #include "core/lang.h"
+#include "kit/retire.h"
 #include "kit/card.h"
 #include "kit/destructive_question.h"
 #include "kit/ink.h"
@@ -25,6 +27,7 @@
 #include "kit/tint.h"
 #include "kit/tone_button.h"
 #include "net/api.h"
+#include "net/page_offer.h"
 #include "net/project_cache.h"
 #include "net/screen.h"
 #include "platform/app_phase.h"
@@ -50,29 +53,6 @@ Decoder poolDecoder()
             }};
 }
 
-bool hebrew()
-{
-    return L::current() == L::Language::He;
-}
-
-// The side multi-line texts keep to: the right in Hebrew, the left otherwise.
-Qt::Alignment written()
-{
-    return Qt::AlignAbsolute | (hebrew() ? Qt::AlignRight : Qt::AlignLeft);
-}
-
-QLabel *textLabel(const QString &text, const QFont &font, Tone Skin::*tone)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAlignment(written() | Qt::AlignVCenter);
-    if (tone)
-        Tint::text(label, tone);
-    return label;
-}
-
 // The medium date and the short time of the device's locale, in its time zone.
 QString momentText(qint64 seconds)
 {
@@ -88,53 +68,9 @@ Tone dotTone(const ClaudeSlot &slot)
     return Skins::current().faint;
 }
 
-// The slot's state at a glance: a filled circle, 8 across.
-class Dot : public QWidget
+QFont slotFont()
 {
-public:
-    explicit Dot(ClaudeSlot slot)
-        : m_slot(std::move(slot))
-    {
-        setFixedSize(8, 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(dotTone(m_slot).resolve());
-        painter.drawEllipse(rect());
-    }
-
-private:
-    ClaudeSlot m_slot;
-};
-
-ToneButton *toneButton(const QString &id, const QString &text, bool prominent, std::function<Tone()> tone,
-    const QString &symbol = {}, int height = 30)
-{
-    ToneButton::Look look;
-    look.symbol = symbol;
-    look.prominent = prominent;
-    look.tone = std::move(tone);
-    look.font = TextStyle::weighted(TextStyle::body(), QFont::Medium);
-    look.height = height;
-    auto *button = new ToneButton(look);
-    button->setObjectName(id);
-    button->setText(text);
-    button->setAccessibleName(text);
-    return button;
-}
-
-// Out of the page at once, so nothing finds it by name any more, but deleted only later: its
-// button may be the one being pressed now.
-void retire(QWidget *widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
+    return TextStyle::weighted(TextStyle::body(), QFont::Medium);
 }
 
 } // namespace
@@ -198,13 +134,7 @@ QString CodexAccountsView::title()
 
 QCoro::Task<bool> CodexAccountsView::visible()
 {
-    try {
-        const API::Typed<CodexPool> page = co_await API::page<CodexPool>(barePath);
-        const bool offered = page.value && page.value->visible;
-        co_return offered;
-    } catch (...) {
-        co_return false;
-    }
+    return offeredBy<CodexPool>(barePath);
 }
 
 QString CodexAccountsView::accountStatus(const ClaudeSlot &slot, const QList<CodexLogin> &pending)
@@ -329,8 +259,9 @@ void CodexAccountsView::renderContent()
     for (const ClaudeSlot &slot : pool.slots)
         m_column->addWidget(slotCard(slot, pool.pendingLogins));
     const QString add = L::t(u"חיבור חשבון נוסף"_s, u"Add another account"_s);
-    ToneButton *button = toneButton(
-        u"codex-add"_s, add, true, [] { return Skins::current().accent; }, u"plus"_s, 44);
+    ToneButton *button = AccountParts::button(
+        u"codex-add"_s, add, true, [] { return Skins::current().accent; },
+        TextStyle::weighted(TextStyle::body(), QFont::Medium), 44, 12, u"plus"_s);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(button, &QAbstractButton::clicked, this, [this] { connectSlot(0); });
     m_column->addWidget(button);
@@ -340,12 +271,12 @@ QWidget *CodexAccountsView::header(const CodexPool &pool) const
 {
     auto *card = new Card;
     card->setObjectName(u"codex-header"_s);
-    card->add(textLabel(
+    card->add(AccountParts::text(
         u"OPENAI · CHATGPT"_s, TextStyle::weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::faint));
-    card->add(textLabel(pool.admin ? L::t(u"חשבונות Codex של המערכת"_s, u"System Codex accounts"_s)
-                                   : L::t(u"חשבונות Codex שלך"_s, u"Your Codex accounts"_s),
+    card->add(AccountParts::text(pool.admin ? L::t(u"חשבונות Codex של המערכת"_s, u"System Codex accounts"_s)
+                                            : L::t(u"חשבונות Codex שלך"_s, u"Your Codex accounts"_s),
         TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), &Skin::text));
-    card->add(textLabel(pool.admin
+    card->add(AccountParts::text(pool.admin
             ? L::t(u"חבר חשבונות ChatGPT נוספים. כשמכסת חשבון נגמרת, העבודה עוברת לחשבון הבא. אם כל "
                    u"החשבונות מוגבלים, Claude Opus 5 ממשיך עם הודעה ברורה."_s,
                 u"Connect additional ChatGPT accounts. When one reaches its usage limit, work moves to the "
@@ -355,9 +286,9 @@ QWidget *CodexAccountsView::header(const CodexPool &pool) const
                 u"Connect your ChatGPT accounts. When one reaches its limit, work moves to another available "
                 u"account of yours. If all are limited, you will see a notice."_s),
         TextStyle::subheadline(), &Skin::dim));
-    card->add(
-        textLabel(L::t(u"המוח ורמת המאמץ שבחרת נשמרים."_s, u"Your selected brain and effort stay saved."_s),
-            TextStyle::caption(), &Skin::faint));
+    card->add(AccountParts::text(
+        L::t(u"המוח ורמת המאמץ שבחרת נשמרים."_s, u"Your selected brain and effort stay saved."_s),
+        TextStyle::caption(), &Skin::faint));
     return card;
 }
 
@@ -371,21 +302,21 @@ QWidget *CodexAccountsView::slotCard(const ClaudeSlot &slot, const QList<CodexLo
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    auto *dot = new Dot(slot);
+    auto *dot = new AccountParts::StatusDot([slot] { return dotTone(slot); }, 8);
     dot->setObjectName(u"codex-dot-"_s + number);
     row->addWidget(dot, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    QLabel *nameLine
-        = textLabel(name, TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::text);
+    QLabel *nameLine = AccountParts::text(
+        name, TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::text);
     nameLine->setObjectName(u"codex-name-"_s + number);
     nameLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // An address reads left to right in every language; the page's own words follow the page.
-    const bool rightToLeft = slot.email.isEmpty() && hebrew();
+    const bool rightToLeft = slot.email.isEmpty() && AccountParts::hebrew();
     nameLine->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    nameLine->setAlignment(written() | Qt::AlignVCenter);
+    nameLine->setAlignment(AccountParts::written() | Qt::AlignVCenter);
     texts->addWidget(nameLine);
-    QLabel *status = textLabel(accountStatus(slot, pending), TextStyle::caption(), &Skin::dim);
+    QLabel *status = AccountParts::text(accountStatus(slot, pending), TextStyle::caption(), &Skin::dim);
     status->setObjectName(u"codex-status-"_s + number);
     texts->addWidget(status);
     row->addLayout(texts, 1);
@@ -402,15 +333,17 @@ QWidget *CodexAccountsView::slotCard(const ClaudeSlot &slot, const QList<CodexLo
         auto *buttons = new QHBoxLayout;
         const QString connectText = slot.connected ? L::t(u"חיבור מחדש"_s, u"Reconnect"_s)
                                                    : L::t(u"חיבור חשבון"_s, u"Connect account"_s);
-        ToneButton *connectButton = toneButton(
-            u"codex-connect-"_s + number, connectText, false, [] { return Skins::current().accent; });
+        ToneButton *connectButton = AccountParts::button(
+            u"codex-connect-"_s + number, connectText, false, [] { return Skins::current().accent; },
+            slotFont(), 30);
         const int wanted = slot.slot;
         connect(connectButton, &QAbstractButton::clicked, this, [this, wanted] { connectSlot(wanted); });
         buttons->addWidget(connectButton);
         buttons->addStretch(1);
         if (!slot.system) {
-            ToneButton *removeButton = toneButton(
-                u"codex-remove-"_s + number, L::t(u"הסרה"_s, u"Remove"_s), false, [] { return Ink::red(); });
+            ToneButton *removeButton = AccountParts::button(
+                u"codex-remove-"_s + number, L::t(u"הסרה"_s, u"Remove"_s), false, [] { return Ink::red(); },
+                slotFont(), 30);
             connect(removeButton, &QAbstractButton::clicked, this, [this, slot] { confirmRemoval(slot); });
             buttons->addWidget(removeButton);
         }

@@ -18,11 +18,11 @@
 
 #include <cmath>
 
+#include "connect/account_parts.h"
 #include "core/clock.h"
 #include "core/lang.h"
 #include "core/open_address.h"
 #include "core/word.h"
-#include "kit/centred_column.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
@@ -41,27 +41,6 @@ namespace {
 constexpr double pollEvery = 2;
 constexpr int padding = 24;
 constexpr int spacing = 20;
-
-bool hebrew()
-{
-    return L::current() == L::Language::He;
-}
-
-// The side multi-line texts keep to: the right in Hebrew, the left otherwise.
-Qt::Alignment written()
-{
-    return Qt::AlignAbsolute | (hebrew() ? Qt::AlignRight : Qt::AlignLeft);
-}
-
-QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAlignment(written() | Qt::AlignVCenter);
-    return label;
-}
 
 ToneButton *toneButton(const QString &id, bool prominent, QWidget *parent)
 {
@@ -110,7 +89,7 @@ public:
         QTextOption option = document()->defaultTextOption();
         option.setTextDirection(Qt::LeftToRight);
         // On the column's own side: the right in Hebrew.
-        option.setAlignment(written());
+        option.setAlignment(AccountParts::written());
         document()->setDefaultTextOption(option);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -157,47 +136,20 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
 {
     const QString heading = L::t(u"חיבור חשבון ChatGPT"_s, u"Connect a ChatGPT account"_s);
     setObjectName(u"codex-login"_s);
-    setWindowTitle(heading);
-    setLayoutDirection(hebrew() ? Qt::RightToLeft : Qt::LeftToRight);
-    resize(480, 560);
-    Tint::repaint(this);
-    Tint::text(this, &Skin::text);
-
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->setSpacing(0);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 16, 0);
-    const QString closeText = L::t(u"סגירה"_s, u"Close"_s);
-    auto *close = new QPushButton(closeText, this);
-    close->setObjectName(u"codex-close-login"_s);
-    close->setAccessibleName(closeText);
-    close->setFlat(true);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setFont(TextStyle::weighted(TextStyle::body(), QFont::DemiBold));
-    Tint::text(close, &Skin::accent);
+    const auto [close, content, column] = AccountParts::sheetFrame(this, heading,
+        L::t(u"סגירה"_s, u"Close"_s), u"codex-close-login"_s, QSize(480, 560), padding, spacing);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addStretch(1);
-    bar->addWidget(close);
-    frame->addLayout(bar);
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(spacing);
-    QScrollArea *scroll = verticalScroller(content);
-    frame->addWidget(scroll, 1);
-
-    QLabel *title = textLabel(heading, TextStyle::weighted(TextStyle::title2(), QFont::DemiBold), content);
+    QLabel *title = AccountParts::text(
+        heading, TextStyle::weighted(TextStyle::title2(), QFont::DemiBold), nullptr, content);
     Tint::text(title, &Skin::text);
     column->addWidget(title);
     QLabel *explanation
-        = textLabel(L::t(u"היכנס לחשבון הנוסף באתר OpenAI. הפעל כניסה באמצעות קוד מכשיר "
-                         u"בהגדרות האבטחה של ChatGPT אם תתבקש."_s,
-                        u"Sign in to the additional account on OpenAI. Enable device code login "
-                        u"in ChatGPT Security settings if prompted."_s),
-            TextStyle::subheadline(), content);
+        = AccountParts::text(L::t(u"היכנס לחשבון הנוסף באתר OpenAI. הפעל כניסה באמצעות קוד מכשיר "
+                                  u"בהגדרות האבטחה של ChatGPT אם תתבקש."_s,
+                                 u"Sign in to the additional account on OpenAI. Enable device code login "
+                                 u"in ChatGPT Security settings if prompted."_s),
+            TextStyle::subheadline(), nullptr, content);
     Tint::text(explanation, &Skin::dim);
     column->addWidget(explanation);
 
@@ -206,8 +158,8 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
     auto *block = new QVBoxLayout(m_codeBlock);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(spacing);
-    QLabel *caption
-        = textLabel(L::t(u"הקוד החד-פעמי שלך"_s, u"Your one-time code"_s), TextStyle::caption(), m_codeBlock);
+    QLabel *caption = AccountParts::text(
+        L::t(u"הקוד החד-פעמי שלך"_s, u"Your one-time code"_s), TextStyle::caption(), nullptr, m_codeBlock);
     Tint::text(caption, &Skin::faint);
     block->addWidget(caption);
     m_code = new CodeText(m_codeBlock);
@@ -221,10 +173,10 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
     setText(m_open, L::t(u"פתיחת OpenAI"_s, u"Open OpenAI"_s));
     connect(m_open, &QAbstractButton::clicked, this, &CodexConnect::openProvider);
     block->addWidget(m_open, 0, Qt::AlignLeading);
-    QLabel *after
-        = textLabel(L::t(u"אחרי אישור ב-OpenAI, החיבור יופיע כאן אוטומטית."_s,
-                        u"After you approve on OpenAI, the account will connect here automatically."_s),
-            TextStyle::caption(), m_codeBlock);
+    QLabel *after = AccountParts::text(
+        L::t(u"אחרי אישור ב-OpenAI, החיבור יופיע כאן אוטומטית."_s,
+            u"After you approve on OpenAI, the account will connect here automatically."_s),
+        TextStyle::caption(), nullptr, m_codeBlock);
     Tint::text(after, &Skin::dim);
     block->addWidget(after);
     column->addWidget(m_codeBlock);
@@ -237,13 +189,13 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
     waitingRow->addWidget(new Spinner(
                               16, [] { return Skins::current().accent; }, m_waiting),
         0, Qt::AlignVCenter);
-    QLabel *waitingText
-        = textLabel(L::t(u"ממתין ל-OpenAI"_s, u"Waiting for OpenAI"_s), TextStyle::subheadline(), m_waiting);
+    QLabel *waitingText = AccountParts::text(
+        L::t(u"ממתין ל-OpenAI"_s, u"Waiting for OpenAI"_s), TextStyle::subheadline(), nullptr, m_waiting);
     Tint::text(waitingText, &Skin::dim);
     waitingRow->addWidget(waitingText, 1, Qt::AlignVCenter);
     column->addWidget(m_waiting);
 
-    m_failureText = textLabel(QString(), TextStyle::subheadline(), content);
+    m_failureText = AccountParts::text(QString(), TextStyle::subheadline(), nullptr, content);
     m_failureText->setObjectName(u"codex-login-error"_s);
     Tint::text(m_failureText, Ink::pink());
     column->addWidget(m_failureText);

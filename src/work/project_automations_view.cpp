@@ -10,6 +10,7 @@
 #include "core/bidi.h"
 #include "core/dates.h"
 #include "core/qv_date.h"
+#include "kit/retire.h"
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
@@ -74,15 +75,6 @@ ToneButton *button(
     made->setAccessibleName(text);
     made->setCursor(Qt::PointingHandCursor);
     return made;
-}
-
-// Out of the page at once, so nothing finds it by name any more, but deleted only later: its
-// button may be the one being pressed now.
-void retire(QWidget *widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
 }
 
 } // namespace

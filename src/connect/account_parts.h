@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "kit/skins.h"
+
+class QDialog;
+class QFont;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class ToneButton;
+
+// What the outside-account pages and their sign-in sheets share.
+namespace AccountParts {
+
+bool hebrew();
+// The side multi-line texts keep to: the right in Hebrew, the left otherwise.
+Qt::Alignment written();
+// A plain, wrapping text on that side; `tone` may be null (the parent's text colour).
+QLabel *text(const QString &text, const QFont &font, Tone Skin::*tone = nullptr, QWidget *parent = nullptr);
+
+// A slot's button: `id` (may be empty) names it for tests; its text is its accessible name.
+ToneButton *button(const QString &id, const QString &text, bool prominent, std::function<Tone()> tone,
+    const QFont &font, int height, int pad = 12, const QString &symbol = {});
+
+// A slot's state at a glance: a filled circle `size` across in `tone`.
+class StatusDot : public QWidget
+{
+public:
+    StatusDot(std::function<Tone()> tone, int size);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<Tone()> m_tone;
+};
+
+// A sign-in sheet's frame: sized, in the interface direction, on the skin, with Close at the
+// trailing end of its bar and a scrolling column under it.
+struct SheetFrame
+{
+    QPushButton *close;
+    QWidget *content;
+    QVBoxLayout *column;
+};
+SheetFrame sheetFrame(QDialog *sheet, const QString &heading, const QString &closeText,
+    const QString &closeId, QSize size, int padding, int spacing);
+
+} // namespace AccountParts
