@@ -1,5 +1,6 @@
 #include "standin/connect_routes.h"
 
+#include "standin/automation_routes.h"
 #include "standin/claude_routes.h"
 #include "standin/codex_routes.h"
 #include "standin/connect_terminal.h"
@@ -636,6 +637,7 @@ void connectRoutes(Standin &standin, const Standin::Demo &demo)
     terminalRoutes(standin, demo);
     codexRoutes(standin, demo);
     claudeRoutes(standin, demo);
+    automationRoutes(standin, demo);
     standin.route(u"logo/*"_s, logo, Standin::Access::Anyone);
     standin.route(u"oauth/*"_s, providerWindow, Standin::Access::Anyone);
 }

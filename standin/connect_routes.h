@@ -19,6 +19,7 @@ namespace standin {
 // - the WhatsApp slots and the trading terminal (connect_whatsapp.h, connect_terminal.h).
 // - the Codex account pool and its device-code sign-ins (codex_routes.h).
 // - the Claude account pools, their seats and their linking (claude_routes.h).
+// - the Automations page: own automations, scheduled and one-off jobs, ideas, archive (automation_routes.h).
 void connectRoutes(Standin &standin, const Standin::Demo &demo);
 
 } // namespace standin
