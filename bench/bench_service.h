@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -158,4 +159,28 @@ inline qint64 residentBytes()
         return 0;
     const QList<QByteArray> fields = status.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
+
+// A page's first showing: from show() (which starts its load) until `loaded` holds, its cards
+// built and a first paint grabbed. Milliseconds for the whole and for the paint, and the longest
+// main-thread turn meanwhile.
+struct FirstShowing
+{
+    double shown = 0;
+    double paint = 0;
+    double stall = 0;
+};
+template <typename Page> FirstShowing timeFirstShowing(Page &page, const std::function<bool()> &loaded)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const StallWatch stalls;
+    page.show();
+    waitFor(loaded, 10000);
+    QCoreApplication::processEvents();
+    const qint64 built = clock.nsecsElapsed();
+    const QPixmap painted = page.grab();
+    const qint64 total = clock.nsecsElapsed();
+    (void)painted;
+    return {double(total) / 1e6, double(total - built) / 1e6, double(stalls.longest())};
 }

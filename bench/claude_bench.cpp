@@ -81,21 +81,12 @@ void BM_ClaudePageFirstLayout(benchmark::State &state)
         ProjectCache::clear();
         auto page = std::make_unique<ClaudeAccountsView>();
         page->resize(560, 900);
-        QElapsedTimer clock;
-        clock.start();
-        const StallWatch stalls;
-        page->show(); // the first load starts here
-        waitFor([&] { return !page->loading(); }, 10000);
-        QCoreApplication::processEvents();
-        const qint64 built = clock.nsecsElapsed();
-        const QPixmap painted = page->grab();
-        const qint64 total = clock.nsecsElapsed();
-        benchmark::DoNotOptimize(painted);
-        stall = double(stalls.longest());
-        shown = double(total) / 1e6;
-        paint = double(total - built) / 1e6;
+        const FirstShowing first = timeFirstShowing(*page, [&] { return !page->loading(); });
+        stall = first.stall;
+        shown = first.shown;
+        paint = first.paint;
         cards = page->pool() ? int(page->pool()->slots.size()) : 0;
-        state.SetIterationTime(double(total) / 1e9);
+        state.SetIterationTime(shown / 1000);
     }
     if (cards != slotCount)
         state.SkipWithError("the pool did not load");
