@@ -26,6 +26,14 @@ QString dayTime(const QString &stamp)
     const std::optional<QDateTime> moment = QVDate::parse(stamp);
     if (!moment)
         return stamp;
+    return Dates::abbreviatedMoment(moment->toLocalTime(), QLocale(L::code()));
+}
+
+QString runTime(const QString &stamp)
+{
+    const std::optional<QDateTime> moment = QVDate::parse(stamp);
+    if (!moment)
+        return stamp;
     return Dates::abbreviatedMoment(moment->toLocalTime(), QLocale::system());
 }
 

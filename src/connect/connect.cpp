@@ -8,6 +8,7 @@
 #include "app/surface.h"
 #include "connect/account_records.h"
 #include "connect/apps_view.h"
+#include "connect/automations_view.h"
 #include "connect/claude_page.h"
 #include "connect/codex_page.h"
 
@@ -43,6 +44,10 @@ void install()
         return pool && pool->visible;
     };
     hooks.claudeVisible = [] { return ClaudeAccountsView::visible(); };
+
+    // The shell and the updates inbox alike open a fresh page on "Mine".
+    Surface::install(
+        Surface::Autos, [](QWidget *parent) -> QWidget * { return new AutomationsView(parent); });
 
     // Start-up reads the stored pools from disk, now that their records can be read.
     for (Session::TabPage &page : Session::tabPages()) {

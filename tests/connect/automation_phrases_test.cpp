@@ -65,6 +65,7 @@ TEST_F(AutomationPhrasesTest, UnreadableStampsComeBackAsTheyCame)
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(AutomationPhrases::day(text), text);
         EXPECT_EQ(AutomationPhrases::dayTime(text), text);
+        EXPECT_EQ(AutomationPhrases::runTime(text), text);
         EXPECT_EQ(AutomationPhrases::expiryLine(text), u"Expires "_s + text);
     }
 }
@@ -92,7 +93,8 @@ TEST_P(AutomationPhrasesByLanguage, DatesInTheInterfaceLocaleRunTimesInTheDevice
     const QLocale interface(QString::fromLatin1(codeOf(GetParam().language)));
     EXPECT_EQ(AutomationPhrases::day(stamp), dateIn(interface));
     EXPECT_EQ(AutomationPhrases::expiryLine(stamp), GetParam().expiresPrefix + dateIn(interface));
-    EXPECT_EQ(AutomationPhrases::dayTime(stamp), Dates::abbreviatedMoment(localMoment(), QLocale::system()));
+    EXPECT_EQ(AutomationPhrases::dayTime(stamp), Dates::abbreviatedMoment(localMoment(), interface));
+    EXPECT_EQ(AutomationPhrases::runTime(stamp), Dates::abbreviatedMoment(localMoment(), QLocale::system()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AutomationPhrasesByLanguage,
@@ -106,13 +108,15 @@ TEST_F(AutomationPhrasesTest, TheLocaleShowsInTheText)
 {
     L::setCurrent(L::Language::En);
     const QString english = AutomationPhrases::day(stamp);
-    const QString englishRun = AutomationPhrases::dayTime(stamp);
+    const QString englishMoment = AutomationPhrases::dayTime(stamp);
+    const QString englishRun = AutomationPhrases::runTime(stamp);
     L::setCurrent(L::Language::Ru);
     EXPECT_NE(AutomationPhrases::day(stamp), english);
-    EXPECT_EQ(AutomationPhrases::dayTime(stamp), englishRun);
+    EXPECT_NE(AutomationPhrases::dayTime(stamp), englishMoment);
+    EXPECT_EQ(AutomationPhrases::runTime(stamp), englishRun);
     if (QLocale::system().language() != QLocale::Russian) {
         EXPECT_NE(
-            AutomationPhrases::dayTime(stamp), Dates::abbreviatedMoment(localMoment(), QLocale(u"ru"_s)));
+            AutomationPhrases::runTime(stamp), Dates::abbreviatedMoment(localMoment(), QLocale(u"ru"_s)));
     }
 }
 
