@@ -17,4 +17,16 @@ qsizetype count(const QString &text)
     return count;
 }
 
+QString left(const QString &text, qsizetype n)
+{
+    if (n <= 0)
+        return {};
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype taken = 0;
+    qsizetype end = 0;
+    while (taken < n && (end = boundaries.toNextBoundary()) >= 0)
+        ++taken;
+    return taken < n ? text : text.left(end);
+}
+
 } // namespace Graphemes

@@ -8,5 +8,7 @@
 namespace Graphemes {
 
 qsizetype count(const QString &text);
+// The first `n` user-perceived characters of `text`; a shorter text whole.
+QString left(const QString &text, qsizetype n);
 
 } // namespace Graphemes
