@@ -11,6 +11,7 @@
 #include "connect/automations_view.h"
 #include "connect/claude_page.h"
 #include "connect/codex_page.h"
+#include "connect/devices_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +46,10 @@ void install()
     };
     hooks.claudeVisible = [] { return ClaudeAccountsView::visible(); };
 
+    // A machine's page goes over the machines list.
+    Surface::install(Surface::Devices, [](QWidget *parent) -> QWidget * {
+        return new PageStack(new DevicesView, DevicesView::title(), u"devices"_s, parent);
+    });
     // The shell and the updates inbox alike open a fresh page on "Mine".
     Surface::install(
         Surface::Autos, [](QWidget *parent) -> QWidget * { return new AutomationsView(parent); });

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -71,5 +73,32 @@ INSTANTIATE_TEST_SUITE_P(Rows, ShareSaveCopy,
         SaveCase {"cancelled", {}, Share::Outcome::Cancelled, false},
         SaveCase {"noSuchFolder", u"missing/copy.mp4"_s, Share::Outcome::Failed, true}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A text saved to a file lands whole, or not at all with the failure told; the mail address
+// carries it back exactly.
+TEST(ShareText, SavedWholeOrTold)
+{
+    QTemporaryDir folder;
+    QStringList told;
+    Share::setMessageForTesting([&told](const QString &text) { told.append(text); });
+    Share::setTextChoiceForTesting([] { return u"save"_s; });
+    const QString text = u"curl -fsSL https://example.test/i | sh -s -- key=a&b"_s;
+    for (const QString &target : {folder.filePath(u"line.txt"_s), folder.filePath(u"missing/line.txt"_s)}) {
+        Share::setChooserForTesting([target](QWidget *, const QString &) { return target; });
+        Share::offerText(nullptr, text, u"install-line.txt"_s);
+        waitUntil([&] { return QFile::exists(target) || !told.isEmpty(); }, 2000);
+    }
+    QFile saved(folder.filePath(u"line.txt"_s));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), text.toUtf8() + '\n');
+    EXPECT_EQ(told, QStringList {Share::copyFailedText()});
+    Share::setTextChoiceForTesting({});
+    Share::setChooserForTesting({});
+    Share::setMessageForTesting({});
+
+    const QUrl mail = Share::mailOf(text + u" #?%"_s);
+    EXPECT_TRUE(mail.path().isEmpty());
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue(u"body"_s, QUrl::FullyDecoded), text + u" #?%"_s);
+}
 
 } // namespace
