@@ -5,6 +5,7 @@
 #include "standin/codex_routes.h"
 #include "standin/connect_terminal.h"
 #include "standin/connect_whatsapp.h"
+#include "standin/lodestar_device_routes.h"
 #include "standin/lodestar_routes.h"
 
 #include <QHash>
@@ -640,6 +641,7 @@ void connectRoutes(Standin &standin, const Standin::Demo &demo)
     claudeRoutes(standin, demo);
     automationRoutes(standin, demo);
     lodestarRoutes(standin, demo);
+    lodestarDeviceRoutes(standin, demo);
     standin.route(u"logo/*"_s, logo, Standin::Access::Anyone);
     standin.route(u"oauth/*"_s, providerWindow, Standin::Access::Anyone);
 }

@@ -222,11 +222,28 @@ QJsonObject factsOf(const Machine &machine)
         {u"disk_total_gb"_s, u"250"_s}, {u"user"_s, u"dana"_s}};
 }
 
+// The dashboard of a machine that has none of its own (one enrolled during the session): the
+// device as the fleet knows it, with nothing done on it yet.
+Reply plainDashboard(Standin &standin, const QString &owner, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const std::optional<QString> id = idBetween(seen.path, devicesPrefix, u"");
+    const Machine *machine = id ? machineOf(fleetOf(standin, owner, seen.user), *id) : nullptr;
+    if (!machine || !machine->enrolled)
+        return unknown();
+    QJsonObject device {{u"id"_s, machine->id}, {u"label"_s, machine->label}, {u"os"_s, machine->os},
+        {u"online"_s, machine->online}};
+    if (machine->lastSeen > 0)
+        device.insert(u"last_seen"_s, machine->lastSeen);
+    return Reply::json(200, {{u"device"_s, device}});
+}
+
 Reply probe(Standin &standin, const QString &owner, const Seen &seen)
 {
     const std::optional<QString> id = idBetween(seen.path, devicesPrefix, probeSuffix);
     if (!id)
-        return unknown(); // a dashboard this stand-in does not have
+        return plainDashboard(standin, owner, seen);
     if (seen.method != "POST")
         return Reply::wrongMethod();
     const Machine *machine = machineOf(fleetOf(standin, owner, seen.user), *id);

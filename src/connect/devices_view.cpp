@@ -25,10 +25,10 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/screen.h"
-#include "app/placeholder_page.h"
 #include "connect/account_parts.h"
 #include "connect/add_machine_flow.h"
 #include "connect/lodestar_explainer.h"
+#include "connect/machine_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -224,9 +224,8 @@ void MachineCard::open()
     PageStack *stack = PageStack::of(this);
     if (!stack)
         return;
-    // The machine's own page is its raw label's, even an empty one.
-    stack->push(new PlaceholderPage(u"laptopcomputer"_s, m_machine.label, u"machine"_s), m_machine.label,
-        u"machine"_s);
+    // The dashboard heads itself: the bar shows only the way back.
+    stack->push(new MachineView(m_machine.id, m_machine.label), QString(), u"machine"_s);
 }
 
 MachineList::MachineList(QWidget *parent)

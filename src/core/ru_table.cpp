@@ -264,7 +264,7 @@ constexpr Pair pairs[] = {
     {u"runs", u"запусков"},
     {u"Turn this on", u"Включить"},
     {u"No enrolled devices.", u"Нет зарегистрированных устройств."},
-    {u"seen just now", u"в сети только что"},
+    {u"seen just now", u"виден сейчас"},
     {u"Posting", u"Публикация"},
     {u"Paused", u"Приостановлено"},
     {u"Visits", u"Посещения"},

@@ -91,7 +91,7 @@ QString seen(double instant, double now)
     if (!age)
         return {};
     if (*age <= justNowUpTo)
-        return L::t(u"נראה עכשיו"_s, u"seen just now"_s, u"виден сейчас"_s);
+        return L::t(u"נראה עכשיו"_s, u"seen just now"_s);
     return ago(*age);
 }
 

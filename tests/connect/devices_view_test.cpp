@@ -1,4 +1,5 @@
 #include "connect/devices_view.h"
+#include "connect/machine_view.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -245,8 +246,10 @@ TEST_F(DevicesViewTest, OnlyAnEnrolledMachineOpensItsPage)
     EXPECT_EQ(stack->depth(), 0) << "a machine that is not enrolled opens nothing";
     QTest::mouseClick(card(u"win-office"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return stack->depth() == 1; }));
-    EXPECT_EQ(stack->current()->objectName(), u"page.machine"_s);
-    EXPECT_EQ(stack->title(), u"Office PC"_s);
+    auto *machine = qobject_cast<MachineView *>(stack->current());
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(machine->id(), u"win-office"_s);
+    EXPECT_EQ(machine->title(), u"Office PC"_s);
 }
 
 // Leaving the page and coming back runs one polling loop, not a second beside the first.

@@ -174,6 +174,14 @@ TEST_F(LodestarRoutes, NewMachineJoinsTheFleetAndChecksInAtItsThirdPoll)
     EXPECT_TRUE(joined.value(u"enrolled"_s).toBool());
     EXPECT_TRUE(joined.value(u"online"_s).toBool());
     EXPECT_GT(joined.value(u"last_seen"_s).toDouble(), 0);
+
+    // Its dashboard is the device as the fleet knows it, with nothing done on it yet.
+    const Answer dashboard = send("GET", u"webapi/lodestar/devices/"_s + id);
+    ASSERT_EQ(dashboard.status, 200);
+    const QJsonObject device = dashboard.json().value(u"device"_s).toObject();
+    EXPECT_EQ(device.value(u"id"_s).toString(), id);
+    EXPECT_EQ(device.value(u"label"_s).toString(), u"Build box"_s);
+    EXPECT_TRUE(device.value(u"online"_s).toBool());
 }
 
 TEST_F(LodestarRoutes, MachineChecksInOnATestsWord)
