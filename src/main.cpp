@@ -6,6 +6,7 @@
 #include "app/hollowquay_app.h"
 #include "chat/chat.h"
 #include "connect/connect.h"
+#include "knowledge/knowledge.h"
 #include "welcome/welcome.h"
 #include "work/work.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     work::install();
     welcome::install();
     connections::install();
+    knowledge::install();
     HollowquayApp::Launch launch;
     launch.arguments = QApplication::arguments();
     HollowquayApp hollowquay(std::move(launch));

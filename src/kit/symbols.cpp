@@ -170,6 +170,7 @@ const QHash<QString, Row> &table()
             {u"brain"_s, {u":/icons/lightbulb.svg"_s}},
             {u"list.bullet.rectangle"_s, {u":/icons/card-list.svg"_s}},
             {u"laptopcomputer"_s, {u":/icons/laptop.svg"_s}},
+            {u"arrow.up.left.and.arrow.down.right"_s, {u":/icons/arrows-angle-expand.svg"_s}},
             {u"person"_s, {u":/icons/person.svg"_s}},
             {u"person.2"_s, {u":/icons/people.svg"_s}},
             {u"person.2.fill"_s, {u":/icons/people-fill.svg"_s}},

@@ -17,6 +17,7 @@
 #include "kit/placeholder.h"
 #include "net/screen.h"
 #include "support/run_task.h"
+#include "support/shown_texts.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
 
@@ -37,24 +38,6 @@ QByteArray emptyReply(const char *systemJobs = nullptr)
     if (systemJobs)
         body += R"(,"system_automations":)" + QByteArray(systemJobs);
     return body + "}";
-}
-
-QStringList texts(const QWidget *root)
-{
-    QStringList found;
-    for (const QLabel *label : root->findChildren<QLabel *>())
-        found.append(label->text());
-    for (const ClampedText *clamped : root->findChildren<ClampedText *>())
-        found.append(clamped->text());
-    return found;
-}
-
-QStringList pills(const QWidget *root)
-{
-    QStringList found;
-    for (const Pill *pill : root->findChildren<Pill *>())
-        found.append(pill->text());
-    return found;
 }
 
 QAbstractButton *control(const QWidget *card, const QString &name)
@@ -131,7 +114,7 @@ TEST_F(AutomationsViewTest, OpensOnMineWithTheSystemTabOnlyWhileTheReplyHasIt)
     EXPECT_EQ(page->tab(), u"sysauto"_s);
     EXPECT_TRUE(page->rows()->keys().isEmpty());
     EXPECT_NE(page->states()->findChild<QWidget *>(u"sysauto.header"_s), nullptr);
-    EXPECT_TRUE(texts(page->states()).contains(u"No system automations"_s));
+    EXPECT_TRUE(shownTexts(page->states()).contains(u"No system automations"_s));
 
     // An empty list is a list: the segment is back.
     standin().clearScripts();
@@ -285,7 +268,7 @@ TEST_F(AutomationsViewTest, RowControlsFollowTheRecord)
         EXPECT_EQ(toggle ? toggle->text() : QString(), row.switchText);
         EXPECT_EQ(control(shown, u"automations.delete"_s) != nullptr, row.deletes);
         if (!row.extra.isEmpty()) {
-            EXPECT_TRUE(texts(shown).contains(row.extra));
+            EXPECT_TRUE(shownTexts(shown).contains(row.extra));
         }
     }
 
@@ -419,12 +402,12 @@ TEST_F(AutomationsViewTest, SystemJobTextsByLanguage)
     for (const auto &row : cases) {
         L::setCurrent(row.language);
         std::unique_ptr<QWidget> shown(AutomationCards::systemJob(job));
-        const QStringList said = texts(shown.get());
+        const QStringList said = shownTexts(shown.get());
         EXPECT_EQ(shown->findChild<ClampedText *>(u"sysauto.title"_s)->text(), row.title);
         EXPECT_TRUE(said.contains(row.schedule));
         EXPECT_EQ(said.contains(u"מגבה"_s), row.action);
         std::unique_ptr<QWidget> header(AutomationCards::systemHeader());
-        EXPECT_TRUE(texts(header.get()).contains(row.header));
+        EXPECT_TRUE(shownTexts(header.get()).contains(row.header));
     }
 }
 
@@ -436,7 +419,7 @@ TEST_F(AutomationsViewTest, SystemJobLines)
     const auto picks = [](const AutomationsFeed::SystemJob &of) {
         std::unique_ptr<QWidget> shown(AutomationCards::systemJob(of));
         const QWidget *line = shown->findChild<QWidget *>(u"sysauto.picks"_s);
-        return line ? texts(line).join(QString()) : QString();
+        return line ? shownTexts(line).join(QString()) : QString();
     };
     job.readyToday = true;
     EXPECT_EQ(picks(job), QString()) << "no day, no line";
@@ -453,7 +436,7 @@ TEST_F(AutomationsViewTest, SystemJobLines)
     job.error = u"Disk full"_s;
     std::unique_ptr<QWidget> failed(AutomationCards::systemJob(job));
     EXPECT_EQ(failed->findChild<QLabel *>(u"sysauto.next"_s)->text(), u"\u2192 tomorrow"_s);
-    EXPECT_TRUE(texts(failed.get()).contains(u"Last run failed: Disk full"_s));
+    EXPECT_TRUE(shownTexts(failed.get()).contains(u"Last run failed: Disk full"_s));
 }
 
 TEST_F(AutomationsViewTest, ArchiveRowPillAndLines)
@@ -497,13 +480,13 @@ TEST_F(AutomationsViewTest, SuggestionLines)
     idea.id = u"r"_s;
     idea.title = u"t"_s;
     std::unique_ptr<QWidget> bare(AutomationCards::suggestion(idea, {}));
-    EXPECT_TRUE(pills(bare.get()).isEmpty());
+    EXPECT_TRUE(shownPills(bare.get()).isEmpty());
     EXPECT_EQ(bare->findChild<QLabel *>(u"automations.flow"_s), nullptr);
 
     idea.impact = u""_s;
     idea.action = u"Send it"_s;
     std::unique_ptr<QWidget> half(AutomationCards::suggestion(idea, {}));
-    EXPECT_EQ(pills(half.get()), QStringList {QString()}) << "an empty impact is still a pill";
+    EXPECT_EQ(shownPills(half.get()), QStringList {QString()}) << "an empty impact is still a pill";
     EXPECT_EQ(half->findChild<QLabel *>(u"automations.flow"_s), nullptr) << "only one of the two";
 
     idea.trigger = u""_s;

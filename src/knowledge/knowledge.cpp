@@ -1,0 +1,19 @@
+#include "knowledge/knowledge.h"
+
+#include "app/surface.h"
+#include "kit/page_stack.h"
+#include "knowledge/memory_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace knowledge {
+
+void install()
+{
+    // The graph explorer goes over the memory page.
+    Surface::install(Surface::Memory, [](QWidget *parent) -> QWidget * {
+        return new PageStack(new MemoryView, MemoryView::title(), u"memory"_s, parent);
+    });
+}
+
+} // namespace knowledge

@@ -1,0 +1,663 @@
+#include "standin/knowledge_routes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace standin {
+
+namespace {
+
+using Seen = Standin::Seen;
+
+// The account with memory search only.
+constexpr QStringView searchOnlyUser = u"recall";
+constexpr int wholeEntities = 320;
+constexpr int sentEntities = 250; // the whole graph's page is cut here
+constexpr int searchOnlyEntities = 48;
+constexpr int trackedDays = 30;
+constexpr int searchOnlyDays = 12;
+constexpr int focusLimit = 60;
+constexpr int hubCount = 15;
+constexpr int longAnswerBytes = 1024 * 1024;
+
+// A fixed sequence of numbers, so the demo graph is the same at every start.
+class Dice
+{
+public:
+    explicit Dice(quint64 seed)
+        : m_state(seed)
+    { }
+    int below(int n)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((m_state >> 33) % quint64(std::max(n, 1)));
+    }
+
+private:
+    quint64 m_state;
+};
+
+struct Entity
+{
+    QString id;
+    QString kind;
+    QString status;
+    QString description;
+    int daysAgo = -1; // -1: undated
+    bool nullCreated = false; // undated, written as null rather than left out
+    bool stamped = false; // created written as a full time rather than a day
+    int size = 1;
+    int degree = 0;
+};
+
+struct Relation
+{
+    int from = 0;
+    int to = 0;
+    QString label;
+    int daysAgo = -1;
+    bool fromTo = false; // written with from/to, as older parts of the service do
+};
+
+struct Memory
+{
+    QList<Entity> entities;
+    QList<Relation> relations;
+    bool graphAvailable = true;
+    int daysTracked = trackedDays;
+    QDate today;
+};
+
+struct KnowledgeState
+{
+    QHash<QString, Memory> memories; // by user
+    std::optional<QByteArray> skills;
+};
+
+QStringList namesOf(const QStringList &stems, const QStringList &tails)
+{
+    QStringList out;
+    for (const QString &stem : stems)
+        for (const QString &tail : tails)
+            out.append(stem + u' ' + tail);
+    return out;
+}
+
+// Every entity of the demo, by kind, each name once.
+QList<std::pair<QString, QStringList>> namesByKind()
+{
+    QStringList people {u"נועה לוי"_s, u"דוד ביטון"_s, u"Ольга Петрова"_s};
+    const QStringList first {u"Ada"_s, u"Ben"_s, u"Chloe"_s, u"Dan"_s, u"Emma"_s, u"Finn"_s, u"Gal"_s,
+        u"Hana"_s, u"Ilan"_s, u"Jonah"_s, u"Kira"_s, u"Liam"_s, u"Maya"_s, u"Noam"_s, u"Omar"_s, u"Priya"_s,
+        u"Rina"_s, u"Sofia"_s, u"Tom"_s, u"Yael"_s};
+    const QStringList last {u"Marsh"_s, u"Holt"_s, u"Azulay"_s, u"Brooks"_s, u"Carter"_s, u"Dror"_s,
+        u"Engel"_s, u"Friedman"_s, u"Haddad"_s, u"Meyer"_s};
+    for (int i = 0; people.size() < 100; ++i)
+        people.append(first[i % 20] + u' ' + last[(i / 20) * 2 + i % 2]);
+    QStringList organizations = namesOf({u"Acme"_s, u"Northwind"_s, u"Blue Harbor"_s, u"Cedar"_s, u"Lumen"_s,
+                                            u"Orbit"_s, u"Kestrel"_s, u"Maple"_s, u"Quarry"_s, u"Tidal"_s},
+        {u"Robotics"_s, u"Bank"_s, u"Clinic"_s, u"Labs"_s});
+    organizations[3] = u"R&D / Labs"_s; // a name that needs escaping in a query
+    const QStringList organisations {u"Harbour Trust"_s, u"Colour Guild"_s, u"Civic Centre Council"_s,
+        u"Labour Exchange"_s, u"Kingsway Rugby Club"_s, u"Thames Rowing Society"_s};
+    const QStringList events
+        = namesOf({u"Quarterly review"_s, u"Team offsite"_s, u"Product launch"_s, u"Board meeting"_s,
+                      u"Hackathon"_s, u"Town hall"_s, u"Design sprint"_s, u"Budget planning"_s},
+            {u"Q1"_s, u"Q2"_s, u"Q3"_s, u"Q4"_s, u"2027"_s});
+    QStringList dates;
+    for (int i = 0; i < 20; ++i)
+        dates.append(QDate(2026, 1, 9).addDays(i * 17).toString(Qt::ISODate));
+    const QStringList locations {u"Tel Aviv"_s, u"Haifa"_s, u"Jerusalem"_s, u"Berlin"_s, u"Lisbon"_s,
+        u"Warsaw"_s, u"Toronto"_s, u"Nairobi"_s, u"Osaka"_s, u"Austin"_s, u"Porto"_s, u"Tbilisi"_s, u"Riga"_s,
+        u"Oslo"_s, u"Athens"_s, u"Valencia"_s, u"Kraków"_s, u"Seoul"_s, u"Denver"_s, u"Cork"_s, u"Malmö"_s,
+        u"Tallinn"_s, u"Montréal"_s, u"Yerevan"_s, u"Perth"_s, u"Quito"_s, u"Hanoi"_s, u"באר שבע"_s,
+        u"אילת"_s, u"Новосибирск"_s};
+    const QStringList projects = namesOf(
+        {u"Apollo"_s, u"Birch"_s, u"Comet"_s, u"Delta"_s, u"Ember"_s, u"Fjord"_s, u"Granite"_s, u"Harbor"_s},
+        {u"migration"_s, u"redesign"_s, u"rollout"_s});
+    const QStringList products = namesOf(
+        {u"Nimbus"_s, u"Pico"_s, u"Quill"_s, u"Rally"_s}, {u"Pro"_s, u"Lite"_s, u"Cloud"_s, u"Mini"_s});
+    const QStringList topics {u"machine learning"_s, u"tax filing"_s, u"hiring"_s, u"home renovation"_s,
+        u"marathon training"_s, u"vegan recipes"_s, u"photography"_s, u"security"_s, u"mortgage"_s,
+        u"vacation planning"_s, u"school run"_s, u"gardening"_s, u"investing"_s, u"public speaking"_s,
+        u"chess"_s, u"podcasting"_s, u"sleep"_s, u"language learning"_s, u"cycling"_s, u"wine"_s};
+    const QStringList documents {u"Lease agreement"_s, u"Q3 report"_s, u"Passport scan"_s,
+        u"Insurance policy"_s, u"Pitch deck"_s, u"Offer letter"_s, u"Tax return 2025"_s, u"Medical results"_s,
+        u"Travel itinerary"_s, u"Invoice #4411"_s, u"Meeting notes"_s, u"Style guide"_s};
+    const QStringList emails {u"ada.marsh@example.com"_s, u"ben.holt@example.com"_s,
+        u"billing@acme.example"_s, u"hr@northwind.example"_s, u"noa@example.org"_s,
+        u"support@lumen.example"_s};
+    const QStringList untyped {u"Blue folder"_s, u"Thursday thing"_s, u"Idea 7"_s, u"Loose end"_s,
+        u"Open question"_s, u"Someday list"_s};
+    return {{u"person"_s, people}, {u"organization"_s, organizations}, {u"organisation"_s, organisations},
+        {u"event"_s, events}, {u"date"_s, dates}, {u"location"_s, locations}, {u"project"_s, projects},
+        {u"product"_s, products}, {u"topic"_s, topics}, {u"document"_s, documents}, {u"email"_s, emails},
+        {QString(), untyped}};
+}
+
+QString relationLabel(const QString &a, const QString &b)
+{
+    const auto either = [&](QStringView kind) { return a == kind || b == kind; };
+    if (a == u"person" && b == u"person")
+        return u"knows"_s;
+    if (either(u"person") && (either(u"organization") || either(u"organisation")))
+        return u"works at"_s;
+    if (either(u"event"))
+        return u"attended"_s;
+    if (either(u"location"))
+        return u"located in"_s;
+    if (either(u"document"))
+        return u"mentions"_s;
+    return u"related to"_s;
+}
+
+// The demo memory: every name dealt out in a fixed shuffle, older entities first, each linked to
+// one or two earlier ones (the early ones become hubs), a few small groups on their own near the
+// end of the sent page, and an eighth of the items undated.
+Memory wholeMemory(const QDate &today)
+{
+    Dice dice(40);
+    QList<Entity> pool;
+    for (const auto &[kind, names] : namesByKind())
+        for (const QString &name : names)
+            pool.append(Entity {name, kind, {}, {}, -1, false, false, 1, 0});
+    for (qsizetype i = pool.size() - 1; i > 0; --i)
+        pool.swapItemsAt(i, dice.below(int(i) + 1));
+
+    Memory memory;
+    memory.today = today;
+    const int count = int(std::min<qsizetype>(pool.size(), wholeEntities));
+    for (int k = 0; k < count; ++k) {
+        Entity entity = pool[k];
+        entity.daysAgo = trackedDays - 1 - k * trackedDays / count;
+        const int roll = dice.below(100);
+        if (roll < 12) {
+            entity.daysAgo = -1;
+            entity.nullCreated = roll < 4;
+        } else if (roll < 16) {
+            entity.stamped = true;
+        }
+        if (dice.below(100) < 4)
+            entity.status = u"demoted"_s;
+        entity.size = 1 + dice.below(20);
+        if (dice.below(3) == 0)
+            entity.description = u"Mentioned in %1 conversations."_s.arg(entity.size);
+        memory.entities.append(entity);
+    }
+
+    const auto link = [&memory, &dice](int from, int to) {
+        const Entity &a = memory.entities[from];
+        const Entity &b = memory.entities[to];
+        Relation relation {from, to, relationLabel(a.kind, b.kind), -1, memory.relations.size() % 5 == 4};
+        if (a.daysAgo >= 0 && b.daysAgo >= 0 && dice.below(10) > 0)
+            relation.daysAgo = std::max(0, std::min(a.daysAgo, b.daysAgo) - dice.below(3));
+        memory.relations.append(relation);
+    };
+    const int alone = sentEntities - 14; // from here to the cut: small groups of their own
+    for (int k = 1; k < count; ++k) {
+        if (k >= alone && k < sentEntities) {
+            if (k % 4 >= 2)
+                link(k, k - 1);
+            continue;
+        }
+        const int first = std::min(dice.below(k), dice.below(k));
+        link(k, first);
+        if (k > 2 && dice.below(100) < 45) {
+            const int second = std::min(dice.below(k), dice.below(k));
+            if (second != first)
+                link(k, second);
+        }
+    }
+    for (int i = 0; i < 40; ++i) { // a few cycles among the early hubs
+        const int a = dice.below(60);
+        const int b = dice.below(60);
+        if (a != b)
+            link(std::max(a, b), std::min(a, b));
+    }
+    for (const Relation &relation : std::as_const(memory.relations)) {
+        ++memory.entities[relation.from].degree;
+        ++memory.entities[relation.to].degree;
+    }
+    return memory;
+}
+
+// Search only: entities without relations, and no graph.
+Memory searchOnlyMemory(const QDate &today)
+{
+    Memory memory = wholeMemory(today);
+    memory.entities = memory.entities.mid(0, searchOnlyEntities);
+    memory.relations.clear();
+    for (qsizetype k = 0; k < memory.entities.size(); ++k) {
+        Entity &entity = memory.entities[k];
+        entity.degree = 0;
+        if (entity.daysAgo >= 0)
+            entity.daysAgo = int(k) * searchOnlyDays / searchOnlyEntities;
+    }
+    memory.graphAvailable = false;
+    memory.daysTracked = searchOnlyDays;
+    return memory;
+}
+
+const Memory &memoryOf(Standin &standin, const QString &user)
+{
+    auto &memories = standin.state<KnowledgeState>().memories;
+    auto found = memories.find(user);
+    if (found == memories.end()) {
+        const QDate today = QDateTime::currentDateTimeUtc().date();
+        found = memories.insert(user, user == searchOnlyUser ? searchOnlyMemory(today) : wholeMemory(today));
+    }
+    return *found;
+}
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString dayText(const QDate &today, int daysAgo)
+{
+    return today.addDays(-daysAgo).toString(Qt::ISODate);
+}
+
+QJsonObject nodeJson(const Memory &memory, const Entity &entity, int index)
+{
+    QJsonObject out {{u"id"_s, entity.id}, {u"label"_s, entity.id}, {u"degree"_s, entity.degree},
+        {u"size"_s, entity.size}};
+    if (!entity.kind.isEmpty())
+        out.insert(u"kind"_s, entity.kind);
+    if (!entity.status.isEmpty())
+        out.insert(u"status"_s, entity.status);
+    if (!entity.description.isEmpty())
+        out.insert(u"description"_s, entity.description);
+    if (entity.daysAgo >= 0) {
+        const QDate day = memory.today.addDays(-entity.daysAgo);
+        out.insert(u"created"_s,
+            entity.stamped ? QDateTime(day, QTime(9 + index % 9, 15), Qt::UTC).toString(Qt::ISODate)
+                           : day.toString(Qt::ISODate));
+    } else if (entity.nullCreated) {
+        out.insert(u"created"_s, QJsonValue::Null);
+    }
+    return out;
+}
+
+QJsonObject edgeJson(const Memory &memory, const Relation &relation)
+{
+    const QString &from = memory.entities[relation.from].id;
+    const QString &to = memory.entities[relation.to].id;
+    QJsonObject out {{u"label"_s, relation.label}};
+    out.insert(relation.fromTo ? u"from"_s : u"source"_s, from);
+    out.insert(relation.fromTo ? u"to"_s : u"target"_s, to);
+    if (relation.daysAgo >= 0)
+        out.insert(u"created"_s, dayText(memory.today, relation.daysAgo));
+    return out;
+}
+
+// The nodes in `chosen` (indices, in order) and every relation with an end among them.
+QJsonObject graphJson(const Memory &memory, const QList<int> &chosen, bool truncated)
+{
+    QSet<int> kept(chosen.cbegin(), chosen.cend());
+    QJsonArray nodes;
+    for (const int index : chosen)
+        nodes.append(nodeJson(memory, memory.entities[index], index));
+    QJsonArray edges;
+    for (const Relation &relation : memory.relations) {
+        // The whole graph's page keeps the edges that leave it, as the service does; a focused
+        // graph has only the edges inside it.
+        const bool in = truncated ? kept.contains(relation.from) || kept.contains(relation.to)
+                                  : kept.contains(relation.from) && kept.contains(relation.to);
+        if (in)
+            edges.append(edgeJson(memory, relation));
+    }
+    return {{u"nodes"_s, nodes}, {u"edges"_s, edges}, {u"total_nodes"_s, memory.entities.size()},
+        {u"total_edges"_s, memory.relations.size()}, {u"graph_available"_s, true},
+        {u"truncated"_s, truncated}};
+}
+
+std::optional<int> entityNamed(const Memory &memory, const QString &label)
+{
+    for (qsizetype i = 0; i < memory.entities.size(); ++i)
+        if (memory.entities[i].id.compare(label, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return std::nullopt;
+}
+
+// The entity and its neighbourhood, nearest first, two steps out at most.
+QList<int> around(const Memory &memory, int centre)
+{
+    QHash<int, QList<int>> neighbours;
+    for (const Relation &relation : memory.relations) {
+        neighbours[relation.from].append(relation.to);
+        neighbours[relation.to].append(relation.from);
+    }
+    QList<int> out {centre};
+    QSet<int> seen {centre};
+    for (qsizetype at = 0, ring = 0; ring < 2 && at < out.size(); ++ring) {
+        const qsizetype end = out.size();
+        for (; at < end; ++at)
+            for (const int next : neighbours.value(out[at]))
+                if (out.size() < focusLimit && !seen.contains(next)) {
+                    seen.insert(next);
+                    out.append(next);
+                }
+    }
+    return out;
+}
+
+Reply map(Standin &standin, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const Memory &memory = memoryOf(standin, seen.user);
+    if (!memory.graphAvailable) {
+        const QJsonObject none {{u"nodes"_s, QJsonArray()}, {u"edges"_s, QJsonArray()}, {u"total_nodes"_s, 0},
+            {u"total_edges"_s, 0}, {u"graph_available"_s, false}};
+        return Reply::page(compact(none), seen.header("x-qv-have"));
+    }
+    const QString label = seen.queryItem(u"label"_s);
+    QList<int> chosen;
+    bool truncated = false;
+    if (label.isEmpty()) {
+        const int sent = int(std::min<qsizetype>(memory.entities.size(), sentEntities));
+        for (int i = 0; i < sent; ++i)
+            chosen.append(i);
+        truncated = sent < memory.entities.size();
+    } else if (const std::optional<int> centre = entityNamed(memory, label)) {
+        chosen = around(memory, *centre);
+    }
+    return Reply::page(compact(graphJson(memory, chosen, truncated)), seen.header("x-qv-have"));
+}
+
+QStringList topics()
+{
+    for (const auto &[kind, names] : namesByKind())
+        if (kind == u"topic")
+            return names;
+    return {};
+}
+
+QStringList themesOf(Dice &dice, int count)
+{
+    const QStringList all = topics();
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out.append(all[(dice.below(int(all.size())) + i) % all.size()]);
+    out.removeDuplicates();
+    return out;
+}
+
+Reply overview(Standin &standin, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const Memory &memory = memoryOf(standin, seen.user);
+
+    QMap<QString, int> kinds;
+    for (const Entity &entity : memory.entities)
+        if (!entity.kind.isEmpty())
+            ++kinds[entity.kind];
+    QList<std::pair<QString, int>> sorted(kinds.keyValueBegin(), kinds.keyValueEnd());
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    QJsonArray types;
+    for (const auto &[kind, count] : sorted)
+        types.append(QJsonObject {{u"type"_s, kind}, {u"count"_s, count}});
+
+    QList<int> ranked;
+    for (qsizetype i = 0; i < memory.entities.size(); ++i)
+        if (memory.entities[i].degree > 0)
+            ranked.append(int(i));
+    std::stable_sort(ranked.begin(), ranked.end(),
+        [&memory](int a, int b) { return memory.entities[a].degree > memory.entities[b].degree; });
+    QJsonArray hubs;
+    for (const int index : ranked.mid(0, hubCount)) {
+        const Entity &entity = memory.entities[index];
+        QJsonObject hub {{u"id"_s, entity.id}, {u"degree"_s, entity.degree}};
+        if (!entity.kind.isEmpty())
+            hub.insert(u"type"_s, entity.kind);
+        hubs.append(hub);
+    }
+
+    Dice dice(memory.daysTracked);
+    QJsonArray growth;
+    QJsonObject today;
+    for (int daysAgo = memory.daysTracked - 1; daysAgo >= 0; --daysAgo) {
+        const auto entities = std::count_if(memory.entities.cbegin(), memory.entities.cend(),
+            [daysAgo](const Entity &entity) { return entity.daysAgo == daysAgo; });
+        const auto relations = std::count_if(memory.relations.cbegin(), memory.relations.cend(),
+            [daysAgo](const Relation &relation) { return relation.daysAgo == daysAgo; });
+        QJsonObject day {{u"day"_s, dayText(memory.today, daysAgo)}, {u"entities"_s, qint64(entities)},
+            {u"relations"_s, qint64(relations)}};
+        // Today's themes run past what the page lists; most other days have a few.
+        const QStringList themes = daysAgo == 0 ? topics().mid(0, 10) : themesOf(dice, dice.below(4));
+        if (!themes.isEmpty())
+            day.insert(u"themes"_s, QJsonArray::fromStringList(themes));
+        growth.append(day);
+        if (daysAgo == 0)
+            today = day;
+    }
+
+    const QJsonObject body {{u"entities"_s, memory.entities.size()},
+        {u"relations"_s, memory.relations.size()}, {u"days_tracked"_s, memory.daysTracked},
+        {u"graph_available"_s, memory.graphAvailable},
+        {u"first_day"_s, dayText(memory.today, memory.daysTracked - 1)}, {u"types"_s, types},
+        {u"hubs"_s, hubs}, {u"growth"_s, growth}, {u"today"_s, today}};
+    return Reply::page(compact(body), seen.header("x-qv-have"));
+}
+
+QStringList wordsOf(const QString &text)
+{
+    static const QRegularExpression split(u"[^\\p{L}\\p{N}]+"_s);
+    QStringList out;
+    for (const QString &word : text.toLower().split(split, Qt::SkipEmptyParts))
+        if (word.size() >= 3)
+            out.append(word);
+    return out;
+}
+
+// The memory's answer to a question that names entities: the best connected ones first.
+QJsonObject answerOf(const Memory &memory, const QString &question)
+{
+    const QStringList asked = wordsOf(question);
+    QList<int> found;
+    for (qsizetype i = 0; i < memory.entities.size(); ++i) {
+        const QStringList words = wordsOf(memory.entities[i].id);
+        if (std::any_of(
+                words.cbegin(), words.cend(), [&asked](const QString &word) { return asked.contains(word); }))
+            found.append(int(i));
+    }
+    std::stable_sort(found.begin(), found.end(),
+        [&memory](int a, int b) { return memory.entities[a].degree > memory.entities[b].degree; });
+    found = found.mid(0, 6);
+    if (found.isEmpty())
+        return {{u"answer"_s, QString()}, {u"chunks"_s, QJsonArray()}, {u"entities"_s, QJsonArray()}};
+
+    QJsonArray chunks;
+    QJsonArray entities;
+    QStringList names;
+    for (const int index : found) {
+        const Entity &entity = memory.entities[index];
+        names.append(entity.id);
+        const QString said = entity.description.isEmpty() ? u"No notes yet."_s : entity.description;
+        chunks.append(QJsonObject {{u"content"_s, entity.id + u": "_s + said}, {u"score"_s, 0.8}});
+        QJsonObject item {{u"id"_s, entity.id}};
+        if (!entity.kind.isEmpty())
+            item.insert(u"type"_s, entity.kind);
+        entities.append(item);
+    }
+    const Entity &first = memory.entities[found.first()];
+    QString answer = u"%1 is linked to %2 other entities in your memory."_s.arg(first.id).arg(first.degree);
+    if (names.size() > 1)
+        answer += u" Also related: "_s + names.mid(1).join(u", "_s) + u'.';
+    return {{u"answer"_s, answer}, {u"chunks"_s, chunks}, {u"entities"_s, entities}};
+}
+
+Reply ask(Standin &standin, const Seen &seen)
+{
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    const std::optional<QJsonObject> body = objectOf(seen.body);
+    if (!body || !body->value(u"question"_s).isString())
+        return Reply::failure(400, u"bad request"_s, u"question must be text."_s);
+    const QString question = body->value(u"question"_s).toString();
+    const QString magic = question.trimmed().toLower();
+    if (magic == u"server error")
+        return Reply {500, {}, {}, {}, false};
+    if (magic == u"chunks only") {
+        const QJsonArray chunks {QJsonObject {{u"title"_s, u"no content here"_s}},
+            QJsonObject {{u"content"_s, u"Noa mentioned the lease renewal twice this week."_s}},
+            QJsonObject {{u"content"_s, u"The lease ends in March."_s}}};
+        return Reply::json(200, {{u"chunks"_s, chunks}});
+    }
+    if (magic == u"entities only") {
+        const QJsonArray entities {QJsonObject {{u"id"_s, u"Tel Aviv"_s}},
+            QJsonObject {{u"name"_s, u"no id"_s}}, QJsonObject {{u"id"_s, u"Acme Robotics"_s}}};
+        return Reply::json(200, {{u"entities"_s, entities}});
+    }
+    if (magic == u"a list") {
+        const QJsonArray list {QJsonObject {{u"answer"_s, u"A list is not an answer."_s}}};
+        return {200, "application/json", QJsonDocument(list).toJson(QJsonDocument::Compact), {}, false};
+    }
+    if (magic == u"nothing") {
+        const QJsonArray chunks {QJsonObject {{u"content"_s, u"Not shown: the empty answer wins."_s}}};
+        return Reply::json(200, {{u"answer"_s, QString()}, {u"chunks"_s, chunks}});
+    }
+    if (magic == u"long answer") {
+        const QString line = u"The memory goes on and on. "_s;
+        return Reply::json(200, {{u"answer"_s, line.repeated(longAnswerBytes / line.size())}});
+    }
+    return Reply::json(200, answerOf(memoryOf(standin, seen.user), question));
+}
+
+// ---- the skills graph
+
+QByteArray skillsOverview(const QDate &today)
+{
+    Dice dice(21);
+    const QStringList verbs {u"Summarise"_s, u"Draft"_s, u"Review"_s, u"Schedule"_s, u"Translate"_s,
+        u"Compare"_s, u"Check"_s, u"Plan"_s};
+    const QStringList objects {
+        u"an email thread"_s, u"a contract"_s, u"a meeting"_s, u"an invoice"_s, u"a pull request"_s};
+    const QStringList patternNames {u"Inbox triage"_s, u"Contract review"_s, u"Meeting prep"_s,
+        u"Billing follow-up"_s, u"Code review"_s, u"Travel planning"_s, u"Research digest"_s,
+        u"Hiring loop"_s};
+    const QStringList maturity {u"established"_s, u"candidate"_s, u"established"_s, u"candidate"_s,
+        u"established"_s, u"unproven"_s, u"candidate"_s, u"established"_s};
+    constexpr int clustered = 30;
+
+    struct Item
+    {
+        QJsonObject node;
+        int degree = 0;
+    };
+    QList<Item> skills;
+    QList<Item> patterns;
+    QJsonArray edges;
+    for (int p = 0; p < patternNames.size(); ++p) {
+        const QJsonObject node {{u"id"_s, u"pat_%1"_s.arg(p + 1)}, {u"kind"_s, u"pattern"_s},
+            {u"label"_s, patternNames[p]}, {u"status"_s, maturity[p]},
+            {u"created"_s, today.addDays(-100 + p * 9).toString(Qt::ISODate)},
+            {u"description"_s, u"Skills that come up together in %1."_s.arg(patternNames[p].toLower())}};
+        patterns.append({node, 0});
+    }
+    int demoted = 0;
+    for (int i = 0; i < verbs.size() * objects.size(); ++i) {
+        const QString id = u"sk_%1"_s.arg(i + 1, 2, 10, QChar(u'0'));
+        const int reuse = dice.below(4) == 0 ? 0 : dice.below(40);
+        const bool isDemoted = i % 13 == 7;
+        demoted += isDemoted ? 1 : 0;
+        QJsonObject node {{u"id"_s, id}, {u"kind"_s, u"skill"_s},
+            {u"label"_s, verbs[i / objects.size()] + u' ' + objects[i % objects.size()]},
+            {u"status"_s, isDemoted ? u"demoted"_s : u"active"_s}, {u"size"_s, 1 + reuse / 5},
+            {u"reuse"_s, reuse}, {u"description"_s, u"Learned from %1 runs."_s.arg(2 + dice.below(12))}};
+        if (i % 9 != 4) // a few skills predate the dates
+            node.insert(u"created"_s, today.addDays(-dice.below(120)).toString(Qt::ISODate));
+        skills.append({node, 0});
+        if (i < clustered) {
+            const int p = i % int(patternNames.size());
+            QJsonObject edge {{u"source"_s, id}, {u"target"_s, patterns[p].node.value(u"id"_s)},
+                {u"label"_s, u"member of"_s}};
+            if (node.contains(u"created"_s))
+                edge.insert(u"created"_s, node.value(u"created"_s));
+            edges.append(edge);
+            ++skills[i].degree;
+            ++patterns[p].degree;
+        }
+    }
+    for (int i = 0; i + 5 < skills.size(); i += 7) { // skills that are used one after another
+        edges.append(QJsonObject {{u"from"_s, skills[i].node.value(u"id"_s)},
+            {u"to"_s, skills[i + 5].node.value(u"id"_s)}, {u"label"_s, u"used with"_s}});
+        ++skills[i].degree;
+        ++skills[i + 5].degree;
+    }
+
+    QJsonArray nodes;
+    qint64 retrievals = 0;
+    int used = 0;
+    for (Item &pattern : patterns) {
+        pattern.node.insert(u"degree"_s, pattern.degree);
+        pattern.node.insert(u"size"_s, pattern.degree);
+        pattern.node.insert(u"reuse"_s, 0);
+        nodes.append(pattern.node);
+    }
+    for (Item &skill : skills) {
+        skill.node.insert(u"degree"_s, skill.degree);
+        const int reuse = skill.node.value(u"reuse"_s).toInt();
+        retrievals += reuse;
+        used += reuse > 0 ? 1 : 0;
+        nodes.append(skill.node);
+    }
+
+    const int skillCount = int(skills.size());
+    const QJsonObject totals {{u"skills"_s, skillCount}, {u"patterns"_s, patternNames.size()},
+        {u"clusters"_s, patternNames.size()}, {u"clustered"_s, clustered},
+        {u"unclustered"_s, skillCount - clustered}, {u"retrievals"_s, retrievals},
+        {u"retrieved_skills"_s, used}, {u"never_retrieved"_s, skillCount - used},
+        {u"injectable"_s, skillCount - demoted}, {u"gated_out"_s, demoted}, {u"demoted"_s, demoted},
+        {u"mintable"_s, 4}, {u"pending"_s, 0}};
+    const QJsonArray status {QJsonObject {{u"key"_s, u"established"_s}, {u"count"_s, 4}},
+        QJsonObject {{u"key"_s, u"candidate"_s}, {u"count"_s, 3}},
+        QJsonObject {{u"key"_s, u"unproven"_s}, {u"count"_s, 1}}};
+    const QJsonObject graph {{u"nodes"_s, nodes}, {u"edges"_s, edges}, {u"total_nodes"_s, nodes.size()},
+        {u"total_edges"_s, edges.size()}, {u"truncated"_s, false}};
+    return compact({{u"totals"_s, totals}, {u"status"_s, status}, {u"graph"_s, graph}});
+}
+
+Reply skills(Standin &standin, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    std::optional<QByteArray> &body = standin.state<KnowledgeState>().skills;
+    if (!body)
+        body = skillsOverview(QDateTime::currentDateTimeUtc().date());
+    return Reply::page(*body, seen.header("x-qv-have"));
+}
+
+} // namespace
+
+void knowledgeRoutes(Standin &standin, const Standin::Demo &)
+{
+    if (!standin.hasUser(searchOnlyUser.toString()))
+        standin.addUser(searchOnlyUser.toString(), u"recall-pass"_s, u"user"_s);
+    standin.route(
+        u"webapi/memory/overview"_s, [&standin](const Seen &seen) { return overview(standin, seen); });
+    standin.route(u"webapi/memory/map"_s, [&standin](const Seen &seen) { return map(standin, seen); });
+    standin.route(u"webapi/memory/ask"_s, [&standin](const Seen &seen) { return ask(standin, seen); });
+    standin.route(
+        u"webapi/skills/overview"_s, [&standin](const Seen &seen) { return skills(standin, seen); });
+}
+
+} // namespace standin

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "standin/standin.h"
+
+namespace standin {
+
+// What the service remembers for the account, and its skills graph:
+// - webapi/memory/overview: entities, relations and days tracked, the entity types, the
+//   strongest hubs, thirty days of growth and today with ten themes. The user "recall"
+//   (password "recall-pass") has memory search only: graph_available false.
+// - webapi/memory/map?: the whole memory graph, cut to its first 250 of 320 entities
+//   ("truncated", with the whole graph's totals); some nodes and edges undated, some edges
+//   written with from/to. webapi/memory/map?label=<label>: the graph around the entity with that
+//   id or label (case ignored), not truncated; an unknown label gives no nodes.
+// - POST webapi/memory/ask {question, stage}: an answer with chunks and entities for a question
+//   naming an entity, nothing for other questions, and on demand by the whole question (case
+//   and outer spaces ignored): "chunks only", "entities only", "a list" (a JSON array),
+//   "nothing" (an empty answer beside a chunk), "long answer" (1 MB) and "server error" (500
+//   without a body).
+// - webapi/skills/overview: the shelf's totals, the patterns' maturity and the skills graph
+//   under "graph": skills and the patterns they belong to, with edges between them.
+void knowledgeRoutes(Standin &standin, const Standin::Demo &demo);
+
+} // namespace standin
