@@ -33,6 +33,8 @@ constexpr int searchOnlyDays = 12;
 constexpr int focusLimit = 60;
 constexpr int hubCount = 15;
 constexpr int longAnswerBytes = 1024 * 1024;
+constexpr int searchLimit = 30; // labels in one search reply
+constexpr int longLabelBytes = 10 * 1024;
 
 // A fixed sequence of numbers, so the demo graph is the same at every start.
 class Dice
@@ -542,6 +544,56 @@ Reply ask(Standin &standin, const Seen &seen)
     return Reply::json(200, answerOf(memoryOf(standin, seen.user), question));
 }
 
+// ---- the memory search
+
+// The labels of the account's whole memory, the cut-off part included, that hold the asked text
+// (case ignored): names that begin with it first, then the rest, each group in memory order.
+QStringList labelsMatching(const Memory &memory, const QString &text)
+{
+    QStringList leading;
+    QStringList inside;
+    for (const Entity &entity : memory.entities) {
+        const qsizetype at = entity.id.indexOf(text, 0, Qt::CaseInsensitive);
+        if (at == 0)
+            leading.append(entity.id);
+        else if (at > 0)
+            inside.append(entity.id);
+    }
+    return (leading + inside).mid(0, searchLimit);
+}
+
+// GET webapi/memory/search?q=<text>: {labels:[…]}, at most 30, for the text trimmed; the empty
+// text matches nothing. On demand by the whole text (case and outer spaces ignored): "empty
+// reply" ({}), "null labels", "a number" (a number among the labels), "a list" (a JSON array),
+// "long label" (one label of 10 KB) and "server error" (500 without a body).
+Reply search(Standin &standin, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const QString text = seen.queryItem(u"q"_s).trimmed();
+    const QString magic = text.toLower();
+    if (magic == u"server error")
+        return Reply {500, {}, {}, {}, false};
+    if (magic == u"empty reply")
+        return Reply::json(200, {});
+    if (magic == u"null labels")
+        return Reply::json(200, {{u"labels"_s, QJsonValue::Null}});
+    if (magic == u"a number")
+        return Reply::json(200, {{u"labels"_s, QJsonArray {u"Tel Aviv"_s, 7}}});
+    if (magic == u"a list") {
+        const QJsonArray list {QJsonObject {{u"labels"_s, QJsonArray {u"Tel Aviv"_s}}}};
+        return {200, "application/json", QJsonDocument(list).toJson(QJsonDocument::Compact), {}, false};
+    }
+    if (magic == u"long label") {
+        const QString word = u"Very long name "_s;
+        return Reply::json(200, {{u"labels"_s, QJsonArray {word.repeated(longLabelBytes / word.size())}}});
+    }
+    if (text.isEmpty())
+        return Reply::json(200, {{u"labels"_s, QJsonArray()}});
+    const QStringList labels = labelsMatching(memoryOf(standin, seen.user), text);
+    return Reply::json(200, {{u"labels"_s, QJsonArray::fromStringList(labels)}});
+}
+
 // ---- the skills graph
 
 QByteArray skillsOverview(const QDate &today)
@@ -656,6 +708,7 @@ void knowledgeRoutes(Standin &standin, const Standin::Demo &)
         u"webapi/memory/overview"_s, [&standin](const Seen &seen) { return overview(standin, seen); });
     standin.route(u"webapi/memory/map"_s, [&standin](const Seen &seen) { return map(standin, seen); });
     standin.route(u"webapi/memory/ask"_s, [&standin](const Seen &seen) { return ask(standin, seen); });
+    standin.route(u"webapi/memory/search"_s, [&standin](const Seen &seen) { return search(standin, seen); });
     standin.route(
         u"webapi/skills/overview"_s, [&standin](const Seen &seen) { return skills(standin, seen); });
 }

@@ -17,6 +17,9 @@ namespace standin {
 //   and outer spaces ignored): "chunks only", "entities only", "a list" (a JSON array),
 //   "nothing" (an empty answer beside a chunk), "long answer" (1 MB) and "server error" (500
 //   without a body).
+// - webapi/memory/search?q=<text>: {labels:[…]} over the whole memory, case ignored, beginnings
+//   first, at most 30; on demand by the whole text: "empty reply" ({}), "null labels", "a number",
+//   "a list", "long label" (10 KB) and "server error" (500).
 // - webapi/skills/overview: the shelf's totals, the patterns' maturity and the skills graph
 //   under "graph": skills and the patterns they belong to, with edges between them.
 void knowledgeRoutes(Standin &standin, const Standin::Demo &demo);

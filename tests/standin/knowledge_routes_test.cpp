@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -282,5 +283,124 @@ TEST_F(KnowledgeRoutes, SkillsOverviewCarriesTheSkillsGraph)
         EXPECT_TRUE(statuses.contains(status)) << status.toStdString();
     EXPECT_GT(overview.value(u"totals"_s).toObject().value(u"skills"_s).toInt(), 0);
 }
+
+// ---- the memory search
+
+QStringList labelsOf(const QJsonObject &reply)
+{
+    QStringList out;
+    for (const QJsonValue &label : reply.value(u"labels"_s).toArray())
+        out.append(label.toString());
+    return out;
+}
+
+struct SearchCase
+{
+    const char *name;
+    QString user;
+    QString query; // as sent, encoded
+    QString text; // what every label must hold, case ignored; empty: no labels at all
+    std::optional<QString> first;
+};
+class MemorySearch : public KnowledgeRoutes, public testing::WithParamInterface<SearchCase>
+{
+};
+
+TEST_P(MemorySearch, LabelsHoldingTheTextBeginningsFirst)
+{
+    const SearchCase &row = GetParam();
+    const QStringList labels = labelsOf(page(u"webapi/memory/search?"_s + row.query, row.user));
+    if (row.text.isEmpty()) {
+        EXPECT_TRUE(labels.isEmpty()) << labels.join(u", "_s).toStdString();
+        return;
+    }
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_LE(labels.size(), 30);
+    bool inside = false;
+    for (const QString &label : labels) {
+        const qsizetype at = label.indexOf(row.text, 0, Qt::CaseInsensitive);
+        EXPECT_GE(at, 0) << label.toStdString();
+        EXPECT_FALSE(inside && at == 0)
+            << label.toStdString() << " begins with the text after one that does not";
+        inside = inside || at > 0;
+    }
+    if (row.first) {
+        EXPECT_EQ(labels.first(), *row.first);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MemorySearch,
+    testing::Values(SearchCase {"latin", u"demo"_s, u"q=tel"_s, u"tel"_s, u"Tel Aviv"_s},
+        SearchCase {"space", u"demo"_s, u"q=tel%20aviv"_s, u"tel aviv"_s, u"Tel Aviv"_s},
+        SearchCase {"hebrew", u"demo"_s, u"q=%D7%91%D7%90%D7%A8"_s, u"באר"_s, u"באר שבע"_s},
+        SearchCase {"cyrillicCase", u"demo"_s, u"q=%D0%BD%D0%BE%D0%B2%D0%BE"_s, u"ново"_s, u"Новосибирск"_s},
+        SearchCase {"escaped", u"demo"_s, u"q=R%26D%20%2F%20Labs"_s, u"R&D / Labs"_s, u"R&D / Labs"_s},
+        SearchCase {"manyCapped", u"demo"_s, u"q=a"_s, u"a"_s, std::nullopt},
+        SearchCase {"searchOnlyAccount", u"recall"_s, u"q=a"_s, u"a"_s, std::nullopt},
+        SearchCase {"blank", u"demo"_s, u"q=%20%20"_s, {}, std::nullopt},
+        SearchCase {"noQuery", u"demo"_s, {}, {}, std::nullopt},
+        SearchCase {"noMatch", u"demo"_s, u"q=zzzq"_s, {}, std::nullopt}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// The search reaches the whole memory, the entities the map's page cuts off included.
+TEST_F(KnowledgeRoutes, SearchReachesBeyondTheCutGraph)
+{
+    const QSet<QString> loaded = nodeIds(page(u"webapi/memory/map?"_s));
+    QSet<QString> found;
+    for (char16_t letter = u'a'; letter <= u'z'; ++letter)
+        for (const QString &label : labelsOf(page(u"webapi/memory/search?q="_s + QChar(letter))))
+            found.insert(label);
+    EXPECT_FALSE((found - loaded).isEmpty());
+}
+
+struct ShapeCase
+{
+    const char *name;
+    QByteArray method;
+    QString user;
+    QString query;
+    int status;
+    std::function<void(const QByteArray &)> check;
+};
+class SearchShape : public KnowledgeRoutes, public testing::WithParamInterface<ShapeCase>
+{
+};
+
+TEST_P(SearchShape, OnDemandAndRefused)
+{
+    const ShapeCase &row = GetParam();
+    const Answer answer = send(row.method, u"webapi/memory/search?"_s + row.query, row.user);
+    EXPECT_EQ(answer.status, row.status);
+    if (row.check)
+        row.check(answer.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SearchShape,
+    testing::Values(ShapeCase {"emptyReply", "GET", u"demo"_s, u"q=%20Empty%20Reply%20"_s, 200,
+                        [](const QByteArray &body) { EXPECT_EQ(objectIn(body), QJsonObject()); }},
+        ShapeCase {"nullLabels", "GET", u"demo"_s, u"q=null%20labels"_s, 200,
+            [](const QByteArray &body) {
+                EXPECT_TRUE(objectIn(body).contains(u"labels"_s));
+                EXPECT_TRUE(objectIn(body).value(u"labels"_s).isNull());
+            }},
+        ShapeCase {"aNumber", "GET", u"demo"_s, u"q=a%20number"_s, 200,
+            [](const QByteArray &body) {
+                const QJsonArray labels = objectIn(body).value(u"labels"_s).toArray();
+                EXPECT_TRUE(std::any_of(
+                    labels.begin(), labels.end(), [](const QJsonValue &v) { return v.isDouble(); }));
+            }},
+        ShapeCase {"aList", "GET", u"demo"_s, u"q=a%20list"_s, 200,
+            [](const QByteArray &body) { EXPECT_TRUE(QJsonDocument::fromJson(body).isArray()); }},
+        ShapeCase {"longLabel", "GET", u"demo"_s, u"q=long%20label"_s, 200,
+            [](const QByteArray &body) {
+                const QJsonArray labels = objectIn(body).value(u"labels"_s).toArray();
+                ASSERT_EQ(labels.size(), 1);
+                EXPECT_GE(labels.first().toString().size(), 10 * 1024 - 20);
+            }},
+        ShapeCase {"serverError", "GET", u"demo"_s, u"q=server%20error"_s, 500,
+            [](const QByteArray &body) { EXPECT_TRUE(body.isEmpty()); }},
+        ShapeCase {"noSession", "GET", {}, u"q=tel"_s, 401, {}},
+        ShapeCase {"post", "POST", u"demo"_s, u"q=tel"_s, 405, {}}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
