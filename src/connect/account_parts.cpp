@@ -21,23 +21,6 @@ bool hebrew()
     return L::current() == L::Language::He;
 }
 
-Qt::Alignment written()
-{
-    return Qt::AlignAbsolute | (hebrew() ? Qt::AlignRight : Qt::AlignLeft);
-}
-
-QLabel *text(const QString &text, const QFont &font, Tone Skin::*tone, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAlignment(written() | Qt::AlignVCenter);
-    if (tone)
-        Tint::text(label, tone);
-    return label;
-}
-
 ToneButton *button(const QString &id, const QString &text, bool prominent, std::function<Tone()> tone,
     const QFont &font, int height, int pad, const QString &symbol)
 {

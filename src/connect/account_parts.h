@@ -19,10 +19,6 @@ class ToneButton;
 namespace AccountParts {
 
 bool hebrew();
-// The side multi-line texts keep to: the right in Hebrew, the left otherwise.
-Qt::Alignment written();
-// A plain, wrapping text on that side; `tone` may be null (the parent's text colour).
-QLabel *text(const QString &text, const QFont &font, Tone Skin::*tone = nullptr, QWidget *parent = nullptr);
 
 // A slot's button: `id` (may be empty) names it for tests; its text is its accessible name.
 ToneButton *button(const QString &id, const QString &text, bool prominent, std::function<Tone()> tone,

@@ -17,6 +17,7 @@
 #include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 #include "app/splash_view.h"
 
 using namespace Qt::StringLiterals;
@@ -111,7 +112,7 @@ StepHeader::StepHeader(QWidget *parent)
         auto *bar = new Bar(step);
         auto *label = new QLabel(name, step);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(AccountParts::written() | Qt::AlignVCenter);
+        label->setAlignment(WrittenText::edge() | Qt::AlignVCenter);
         label->setMinimumWidth(0);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addWidget(bar);
@@ -311,7 +312,7 @@ QWidget *symbolLine(const QString &symbol, const QString &text, const QFont &fon
     row->setSpacing(6);
     const int size = QFontMetrics(font).height() - 2;
     auto *mark = new SymbolView(symbol, size, tone, line);
-    QLabel *words = AccountParts::text(text, font, nullptr, line);
+    QLabel *words = WrittenText::label(text, font, nullptr, line);
     Tint::text(words, tone);
     row->addWidget(mark, 0, Qt::AlignTop);
     row->addWidget(words, 1);

@@ -23,6 +23,7 @@
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 #include "app/splash_view.h"
 
 using namespace Qt::StringLiterals;
@@ -59,7 +60,7 @@ QWidget *busyLine(QLabel **label, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(new Spinner(14, role(&Skin::accent), line), 0, Qt::AlignVCenter);
-    *label = AccountParts::text(QString(), TextStyle::subheadline(), &Skin::dim, line);
+    *label = WrittenText::label(QString(), TextStyle::subheadline(), &Skin::dim, line);
     row->addWidget(*label, 1, Qt::AlignVCenter);
     return line;
 }
@@ -96,7 +97,7 @@ AddMachineForm::AddMachineForm(MachineEnrolment *enrolment, QWidget *parent)
     , m_enrolment(enrolment)
 {
     QVBoxLayout *layout = column(this, 14);
-    m_question = AccountParts::text(QString(), TextStyle::headline(), &Skin::text, this);
+    m_question = WrittenText::label(QString(), TextStyle::headline(), &Skin::text, this);
     layout->addWidget(m_question);
 
     auto *picker = new QHBoxLayout;
@@ -112,7 +113,7 @@ AddMachineForm::AddMachineForm(MachineEnrolment *enrolment, QWidget *parent)
 
     auto *nameSection = new QWidget(this);
     QVBoxLayout *nameColumn = column(nameSection, 6);
-    m_nameLabel = AccountParts::text(QString(), TextStyle::subheadline(), &Skin::dim, nameSection);
+    m_nameLabel = WrittenText::label(QString(), TextStyle::subheadline(), &Skin::dim, nameSection);
     nameColumn->addWidget(m_nameLabel);
     auto *field = new Box(role(&Skin::panel), role(&Skin::line), nameSection);
     auto *fieldRow = new QHBoxLayout(field);
@@ -131,7 +132,7 @@ AddMachineForm::AddMachineForm(MachineEnrolment *enrolment, QWidget *parent)
         m_name, &QLineEdit::textEdited, this, [this](const QString &text) { m_enrolment->setName(text); });
     connect(m_name, &QLineEdit::returnPressed, this, [this] { m_enrolment->create(); });
     nameColumn->addWidget(field);
-    m_hint = AccountParts::text(QString(), TextStyle::caption(), &Skin::faint, nameSection);
+    m_hint = WrittenText::label(QString(), TextStyle::caption(), &Skin::faint, nameSection);
     m_hint->setObjectName(u"machines.hint"_s);
     nameColumn->addWidget(m_hint);
     layout->addWidget(nameSection);
@@ -181,9 +182,9 @@ AddMachineInstall::AddMachineInstall(MachineEnrolment *enrolment, QWidget *paren
     , m_enrolment(enrolment)
 {
     QVBoxLayout *layout = column(this, 14);
-    m_heading = AccountParts::text(QString(), TextStyle::headline(), &Skin::text, this);
+    m_heading = WrittenText::label(QString(), TextStyle::headline(), &Skin::text, this);
     layout->addWidget(m_heading);
-    m_where = AccountParts::text(QString(), TextStyle::subheadline(), &Skin::dim, this);
+    m_where = WrittenText::label(QString(), TextStyle::subheadline(), &Skin::dim, this);
     layout->addWidget(m_where);
 
     // The command reads left to right in every language, wraps anywhere and is never cut.
@@ -223,7 +224,7 @@ AddMachineInstall::AddMachineInstall(MachineEnrolment *enrolment, QWidget *paren
     buttons->addWidget(m_send, 1);
     layout->addLayout(buttons);
 
-    m_carry = AccountParts::text(QString(), TextStyle::caption(), &Skin::faint, this);
+    m_carry = WrittenText::label(QString(), TextStyle::caption(), &Skin::faint, this);
     layout->addWidget(m_carry);
 
     auto *card = new Card(this);
@@ -304,7 +305,7 @@ AddMachineTest::AddMachineTest(MachineEnrolment *enrolment, std::function<void()
         TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), fixed(&Ink::green), &m_passedTitle,
         m_passed));
     m_passedTitle->setObjectName(u"machines.test.passed"_s);
-    m_answered = AccountParts::text(QString(), TextStyle::footnote(), &Skin::dim, m_passed);
+    m_answered = WrittenText::label(QString(), TextStyle::footnote(), &Skin::dim, m_passed);
     passed->addWidget(m_answered);
     m_rowsBox = new QWidget(m_passed);
     m_rows = new QGridLayout(m_rowsBox);
@@ -320,7 +321,7 @@ AddMachineTest::AddMachineTest(MachineEnrolment *enrolment, std::function<void()
     failed->addWidget(symbolLine(u"exclamationmark.triangle.fill"_s, QString(),
         TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), fixed(&Ink::pink), &m_failedTitle,
         m_failed));
-    m_message = AccountParts::text(QString(), TextStyle::footnote(), &Skin::dim, m_failed);
+    m_message = WrittenText::label(QString(), TextStyle::footnote(), &Skin::dim, m_failed);
     m_message->setObjectName(u"machines.test.message"_s);
     failed->addWidget(m_message);
     auto *retry = new QPushButton(m_failed);
@@ -337,7 +338,7 @@ AddMachineTest::AddMachineTest(MachineEnrolment *enrolment, std::function<void()
     card->add(m_failed);
     layout->addWidget(card);
 
-    m_chatHint = AccountParts::text(QString(), TextStyle::subheadline(), &Skin::dim, this);
+    m_chatHint = WrittenText::label(QString(), TextStyle::subheadline(), &Skin::dim, this);
     m_chatHint->setObjectName(u"machines.chat-hint"_s);
     layout->addWidget(m_chatHint);
     m_done = new PrimaryButton(u"machines.done"_s, this);
@@ -386,7 +387,7 @@ void AddMachineTest::showRows(const QList<std::pair<QString, QString>> &rows)
     }
     m_rowsBox->setVisible(!rows.isEmpty());
     for (int i = 0; i < rows.size(); ++i) {
-        QLabel *label = AccountParts::text(rows[i].first, TextStyle::footnote(), &Skin::faint, m_rowsBox);
+        QLabel *label = WrittenText::label(rows[i].first, TextStyle::footnote(), &Skin::faint, m_rowsBox);
         label->setWordWrap(false);
         label->setFixedWidth(92);
         label->setObjectName(u"machines.row.label"_s);
@@ -401,7 +402,7 @@ void AddMachineTest::showRows(const QList<std::pair<QString, QString>> &rows)
             }
             shown = Bidi::mark(true) + parts.join(u" · "_s);
         }
-        QLabel *value = AccountParts::text(shown, TextStyle::footnote(), &Skin::text, m_rowsBox);
+        QLabel *value = WrittenText::label(shown, TextStyle::footnote(), &Skin::text, m_rowsBox);
         value->setObjectName(u"machines.row.value"_s);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_rows->addWidget(label, i, 0, Qt::AlignTop);

@@ -17,6 +17,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/written_text.h"
 #include "net/act.h"
 
 using namespace Qt::StringLiterals;
@@ -31,16 +32,13 @@ QFont medium(const QFont &font)
     return TextStyle::weighted(font, QFont::Medium);
 }
 
-QLabel *text(const QString &content, const QFont &font, Tone Skin::*tone = nullptr)
-{
-    return AccountParts::text(content, font, tone);
-}
+using WrittenText::label;
 
 // A title wrapped to `lines` lines at most (0: no limit).
 QWidget *titleText(const QString &content, const QFont &font, int lines)
 {
     if (lines == 0)
-        return text(content, font, &Skin::text);
+        return label(content, font, &Skin::text);
     auto *clamped = new ClampedText(font, &Skin::text, lines);
     clamped->setText(content);
     return clamped;
@@ -92,11 +90,11 @@ QWidget *dot(bool on)
 }
 
 // A small bordered button with a symbol; the runner's key, when given, keeps it inactive.
-ToneButton *smallButton(const QString &name, const QString &label, const QString &symbol,
+ToneButton *smallButton(const QString &name, const QString &caption, const QString &symbol,
     std::function<Tone()> tone, bool prominent = false, const QString &busyKey = {})
 {
     ToneButton *made = AccountParts::button(
-        name, label, prominent, std::move(tone), medium(TextStyle::footnote()), 26, 10, symbol);
+        name, caption, prominent, std::move(tone), medium(TextStyle::footnote()), 26, 10, symbol);
     made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!busyKey.isEmpty())
         made->setProperty(busyKeyProperty, busyKey);
@@ -109,10 +107,10 @@ std::function<Tone()> accent()
 }
 
 // A button that starts one write under `key` of the page's runner.
-ToneButton *writeButton(const QString &name, const QString &label, const QString &symbol, const QString &key,
-    std::function<void()> write, bool prominent = false)
+ToneButton *writeButton(const QString &name, const QString &caption, const QString &symbol,
+    const QString &key, std::function<void()> write, bool prominent = false)
 {
-    ToneButton *made = smallButton(name, label, symbol, accent(), prominent, key);
+    ToneButton *made = smallButton(name, caption, symbol, accent(), prominent, key);
     QObject::connect(made, &QAbstractButton::clicked, made, [write = std::move(write)] { write(); });
     return made;
 }
@@ -151,7 +149,7 @@ QWidget *own(const AutomationsFeed::Auto &record, const AutomationRowHost &host)
         head->addWidget(pill(*record.scheduleDisplay, Skins::current().accent));
 
     if (!nonEmpty(record.description).isEmpty())
-        column->addWidget(text(*record.description, TextStyle::caption(), &Skin::dim));
+        column->addWidget(label(*record.description, TextStyle::caption(), &Skin::dim));
 
     QHBoxLayout *controls = line(column, 12);
     AutomationWrites *writes = host.writes;
@@ -161,7 +159,7 @@ QWidget *own(const AutomationsFeed::Auto &record, const AutomationRowHost &host)
                 writes->run(id);
         }));
     // No singular: one run is "1 runs" too.
-    QLabel *count = text(QString::number(record.runCount.value_or(0)) + u' ' + L::t(u"ריצות"_s, u"runs"_s),
+    QLabel *count = label(QString::number(record.runCount.value_or(0)) + u' ' + L::t(u"ריצות"_s, u"runs"_s),
         TextStyle::caption2(), &Skin::faint);
     count->setWordWrap(false);
     count->setObjectName(u"automations.runs"_s);
@@ -183,9 +181,9 @@ QWidget *schedule(const AutomationsFeed::Schedule &record, const AutomationRowHo
         head->addWidget(statusPill(*record.lastStatus));
 
     QHBoxLayout *when = line(column);
-    addLeading(when, text(record.schedule, TextStyle::caption2(), &Skin::dim));
+    addLeading(when, label(record.schedule, TextStyle::caption2(), &Skin::dim));
     if (!nonEmpty(record.nextRunAt).isEmpty()) {
-        QLabel *next = text(
+        QLabel *next = label(
             arrow + AutomationPhrases::runTime(*record.nextRunAt), TextStyle::caption2(), &Skin::faint);
         next->setObjectName(u"automations.next"_s);
         next->setWordWrap(false);
@@ -194,7 +192,7 @@ QWidget *schedule(const AutomationsFeed::Schedule &record, const AutomationRowHo
 
     if (!nonEmpty(record.expiresAt).isEmpty())
         column->addWidget(
-            text(AutomationPhrases::expiryLine(*record.expiresAt), TextStyle::caption2(), &Skin::faint));
+            label(AutomationPhrases::expiryLine(*record.expiresAt), TextStyle::caption2(), &Skin::faint));
 
     if (record.editable.value_or(true)) {
         QHBoxLayout *controls = line(column, 10);
@@ -210,7 +208,7 @@ QWidget *schedule(const AutomationsFeed::Schedule &record, const AutomationRowHo
         controls->addStretch(1);
         controls->addWidget(deleteButton(id, record.name, true, host));
     } else if (!nonEmpty(record.editNote).isEmpty()) {
-        column->addWidget(text(*record.editNote, TextStyle::caption2(), &Skin::faint));
+        column->addWidget(label(*record.editNote, TextStyle::caption2(), &Skin::faint));
     }
     return card;
 }
@@ -226,13 +224,13 @@ QWidget *oneOff(const AutomationsFeed::OneOff &record, const AutomationRowHost &
     head->addWidget(statusPill(record.state));
 
     if (!nonEmpty(record.runAt).isEmpty()) {
-        QLabel *at = text(AutomationPhrases::runTime(*record.runAt), TextStyle::caption2(), &Skin::faint);
+        QLabel *at = label(AutomationPhrases::runTime(*record.runAt), TextStyle::caption2(), &Skin::faint);
         at->setObjectName(u"automations.runAt"_s);
         column->addWidget(at);
     }
     if (!nonEmpty(record.expiresAt).isEmpty())
         column->addWidget(
-            text(AutomationPhrases::expiryLine(*record.expiresAt), TextStyle::caption2(), &Skin::faint));
+            label(AutomationPhrases::expiryLine(*record.expiresAt), TextStyle::caption2(), &Skin::faint));
 
     QHBoxLayout *controls = line(column, 10);
     AutomationWrites *writes = host.writes;
@@ -269,10 +267,10 @@ QWidget *suggestion(const AutomationsFeed::Recommendation &record, const Automat
         head->addWidget(pill(Word::of(*record.impact), Skins::current().accent2));
 
     if (!nonEmpty(record.description).isEmpty())
-        column->addWidget(text(*record.description, TextStyle::caption(), &Skin::dim));
+        column->addWidget(label(*record.description, TextStyle::caption(), &Skin::dim));
     if (record.trigger && record.action) {
         QLabel *flow
-            = text(*record.trigger + u" \u2192 "_s + *record.action, TextStyle::caption2(), &Skin::faint);
+            = label(*record.trigger + u" \u2192 "_s + *record.action, TextStyle::caption2(), &Skin::faint);
         flow->setObjectName(u"automations.flow"_s);
         column->addWidget(flow);
     }
@@ -309,9 +307,9 @@ QWidget *archived(const AutomationsArchive::Row &row)
     head->addWidget(reason);
 
     QHBoxLayout *second = line(column);
-    addLeading(second, text(row.schedule, TextStyle::caption2(), &Skin::dim));
+    addLeading(second, label(row.schedule, TextStyle::caption2(), &Skin::dim));
     if (!nonEmpty(row.archivedAt).isEmpty()) {
-        QLabel *when = text(
+        QLabel *when = label(
             L::t(u"בארכיון "_s, u"Archived "_s, u"В архиве "_s) + AutomationPhrases::day(*row.archivedAt),
             TextStyle::caption2(), &Skin::faint);
         when->setObjectName(u"automations.archivedAt"_s);
@@ -320,7 +318,7 @@ QWidget *archived(const AutomationsArchive::Row &row)
 
     if (!nonEmpty(row.lastRunAt).isEmpty()) {
         QHBoxLayout *third = line(column, 6);
-        QLabel *last = text(L::t(u"ריצה אחרונה: "_s, u"Last run: "_s, u"Последний запуск: "_s)
+        QLabel *last = label(L::t(u"ריצה אחרונה: "_s, u"Last run: "_s, u"Последний запуск: "_s)
                 + AutomationPhrases::dayTime(*row.lastRunAt),
             TextStyle::caption2(), &Skin::faint);
         last->setWordWrap(false);
@@ -354,11 +352,11 @@ QWidget *systemHeader()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins({});
     column->setSpacing(4);
-    column->addWidget(text(L::t(u"אוטומציות מערכת"_s, u"System Automations"_s, u"Системные автоматизации"_s),
+    column->addWidget(label(L::t(u"אוטומציות מערכת"_s, u"System Automations"_s, u"Системные автоматизации"_s),
         TextStyle::headline(), &Skin::text));
-    column->addWidget(text(L::t(u"העבודות הקבועות של השרת. גלוי רק למנהל."_s,
-                               u"The server's own standing jobs. Visible to the admin only."_s,
-                               u"Постоянные задачи сервера. Видно только администратору."_s),
+    column->addWidget(label(L::t(u"העבודות הקבועות של השרת. גלוי רק למנהל."_s,
+                                u"The server's own standing jobs. Visible to the admin only."_s,
+                                u"Постоянные задачи сервера. Видно только администратору."_s),
         TextStyle::caption(), &Skin::dim));
     return header;
 }
@@ -378,12 +376,12 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
         head->addWidget(statusPill(*job.lastStatus));
 
     // Always there, empty when the chosen text is.
-    column->addWidget(text(chosen(job.schedule, job.scheduleEn), TextStyle::caption(), &Skin::dim));
+    column->addWidget(label(chosen(job.schedule, job.scheduleEn), TextStyle::caption(), &Skin::dim));
 
     // An empty English action is not made up for by the Hebrew one.
     const QString action = nonEmpty(chosen(job.action, job.actionEn));
     if (!action.isEmpty())
-        column->addWidget(text(action, TextStyle::caption2(), &Skin::faint));
+        column->addWidget(label(action, TextStyle::caption2(), &Skin::faint));
 
     if (!nonEmpty(job.readyDay).isEmpty()) {
         const bool today = job.readyToday.value_or(false);
@@ -396,10 +394,10 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
                                                  : std::function<Tone()>([] { return Skins::current().dim; });
         row->addWidget(new SymbolView(today ? u"checkmark.seal"_s : u"clock"_s, 12, tone));
         QLabel *said
-            = text(today ? L::t(u"הבחירות של היום מוכנות ("_s, u"Today's picks are ready ("_s,
-                               u"Выбор на сегодня готов ("_s)
+            = label(today ? L::t(u"הבחירות של היום מוכנות ("_s, u"Today's picks are ready ("_s,
+                                u"Выбор на сегодня готов ("_s)
                         + *job.readyDay + u')'
-                         : L::t(u"הבחירות האחרונות מ-"_s, u"Last picks from "_s, u"Последний выбор от "_s)
+                          : L::t(u"הבחירות האחרונות מ-"_s, u"Last picks from "_s, u"Последний выбор от "_s)
                         + *job.readyDay,
                 TextStyle::caption2());
         Tint::text(said, tone);
@@ -410,7 +408,7 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
 
     if (!nonEmpty(job.error).isEmpty()) {
         QLabel *failed
-            = text(L::t(u"ריצה אחרונה נכשלה: "_s, u"Last run failed: "_s, u"Последний запуск не удался: "_s)
+            = label(L::t(u"ריצה אחרונה נכשלה: "_s, u"Last run failed: "_s, u"Последний запуск не удался: "_s)
                     + *job.error,
                 TextStyle::caption2());
         Tint::text(failed, Ink::red());
@@ -419,7 +417,7 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
 
     // Always there, both sides possibly empty.
     QHBoxLayout *runs = line(column);
-    QLabel *last = text(nonEmpty(job.lastRunAt).isEmpty()
+    QLabel *last = label(nonEmpty(job.lastRunAt).isEmpty()
             ? QString()
             : L::t(u"ריצה אחרונה: "_s, u"Last run: "_s, u"Последний запуск: "_s)
                 + AutomationPhrases::dayTime(*job.lastRunAt),
@@ -427,7 +425,7 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
     last->setObjectName(u"sysauto.last"_s);
     last->setWordWrap(false);
     addLeading(runs, last);
-    QLabel *next = text(
+    QLabel *next = label(
         nonEmpty(job.nextRunAt).isEmpty() ? QString() : arrow + AutomationPhrases::dayTime(*job.nextRunAt),
         TextStyle::caption2(), &Skin::faint);
     next->setObjectName(u"sysauto.next"_s);
@@ -435,7 +433,7 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
     runs->addWidget(next);
 
     if (!nonEmpty(job.editNote).isEmpty())
-        column->addWidget(text(*job.editNote, TextStyle::caption2(), &Skin::faint));
+        column->addWidget(label(*job.editNote, TextStyle::caption2(), &Skin::faint));
     return card;
 }
 

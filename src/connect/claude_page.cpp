@@ -24,6 +24,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/written_text.h"
 #include "net/api.h"
 #include "net/page_offer.h"
 #include "net/project_cache.h"
@@ -51,7 +52,7 @@ QLocale interfaceLocale()
 
 QLabel *caption(const QString &text)
 {
-    return AccountParts::text(text, TextStyle::caption(), &Skin::faint);
+    return WrittenText::label(text, TextStyle::caption(), &Skin::faint);
 }
 
 Tone dotTone(const QString &status)
@@ -418,7 +419,7 @@ QWidget *ClaudeAccountsView::header() const
     const bool byo = m_pool && m_pool->mode == u"byo"_s;
     auto *card = new Card;
     card->setObjectName(u"claude-header"_s);
-    QLabel *maker = AccountParts::text(u"ANTHROPIC · CLAUDE CODE"_s,
+    QLabel *maker = WrittenText::label(u"ANTHROPIC · CLAUDE CODE"_s,
         TextStyle::weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::faint);
     card->add(maker);
     QString heading = title();
@@ -427,7 +428,7 @@ QWidget *ClaudeAccountsView::header() const
     else if (byo)
         heading = L::t(u"החשבונות שלך ב-Claude"_s, u"Your Claude accounts"_s);
     QLabel *titleLine
-        = AccountParts::text(heading, TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), &Skin::text);
+        = WrittenText::label(heading, TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), &Skin::text);
     titleLine->setObjectName(u"claude-title"_s);
     card->add(titleLine);
     QString explanation;
@@ -441,7 +442,7 @@ QWidget *ClaudeAccountsView::header() const
         explanation
             = L::t(u"החשבון שכל העבודה של כל המשתמשים רצה עליו. חשבון גיבוי כאן מכסה את כולם כשהוא נגמר."_s,
                 u"The account every seat's work runs on. Spares here cover everyone when it runs out."_s);
-    QLabel *explanationLine = AccountParts::text(explanation, TextStyle::caption(), &Skin::dim);
+    QLabel *explanationLine = WrittenText::label(explanation, TextStyle::caption(), &Skin::dim);
     explanationLine->setObjectName(u"claude-explanation"_s);
     card->add(explanationLine);
     return card;
@@ -527,14 +528,14 @@ QWidget *ClaudeAccountsView::slotCard(const ClaudeSlot &slot)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *nameLine
-        = AccountParts::text(name, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
+        = WrittenText::label(name, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
     nameLine->setObjectName(u"claude-name-"_s + suffix);
     nameLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // An address reads left to right in every language; a label or our own words follow the page.
     const bool rightToLeft = slot.email.isEmpty() && AccountParts::hebrew();
     nameLine->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     texts->addWidget(nameLine);
-    QLabel *subtitleLine = AccountParts::text(subtitle(slot), TextStyle::caption2(), &Skin::faint);
+    QLabel *subtitleLine = WrittenText::label(subtitle(slot), TextStyle::caption2(), &Skin::faint);
     subtitleLine->setObjectName(u"claude-subtitle-"_s + suffix);
     texts->addWidget(subtitleLine);
     row->addLayout(texts, 1);

@@ -21,6 +21,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/written_text.h"
 #include "net/api.h"
 #include "app/splash_view.h"
 
@@ -127,12 +128,12 @@ ClaudeConnect::ClaudeConnect(QString scope, int slot, Done done, QWidget *parent
         this, heading, L::t(u"סגור"_s, u"Close"_s), u"claude-close"_s, QSize(460, 480), padding, spacing);
     connect(close, &QPushButton::clicked, this, &ClaudeConnect::pressClose);
 
-    QLabel *title = AccountParts::text(
+    QLabel *title = WrittenText::label(
         heading, TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), nullptr, content);
     Tint::text(title, &Skin::text);
     column->addWidget(title);
 
-    m_instruction = AccountParts::text(QString(), TextStyle::subheadline(), nullptr, content);
+    m_instruction = WrittenText::label(QString(), TextStyle::subheadline(), nullptr, content);
     m_instruction->setObjectName(u"claude-instruction"_s);
     Tint::text(m_instruction, &Skin::dim);
     column->addWidget(m_instruction);
@@ -184,7 +185,7 @@ ClaudeConnect::ClaudeConnect(QString scope, int slot, Done done, QWidget *parent
     m_statusSpinner = new Spinner(
         14, [] { return Skins::current().dim; }, m_statusRow);
     statusRow->addWidget(m_statusSpinner, 0, Qt::AlignVCenter);
-    m_statusText = AccountParts::text(QString(), TextStyle::caption(), nullptr, m_statusRow);
+    m_statusText = WrittenText::label(QString(), TextStyle::caption(), nullptr, m_statusRow);
     m_statusText->setObjectName(u"claude-status-text"_s);
     statusRow->addWidget(m_statusText, 1, Qt::AlignVCenter);
     column->addWidget(m_statusRow);

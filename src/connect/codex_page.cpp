@@ -26,6 +26,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/written_text.h"
 #include "net/api.h"
 #include "net/page_offer.h"
 #include "net/project_cache.h"
@@ -271,12 +272,12 @@ QWidget *CodexAccountsView::header(const CodexPool &pool) const
 {
     auto *card = new Card;
     card->setObjectName(u"codex-header"_s);
-    card->add(AccountParts::text(
+    card->add(WrittenText::label(
         u"OPENAI · CHATGPT"_s, TextStyle::weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::faint));
-    card->add(AccountParts::text(pool.admin ? L::t(u"חשבונות Codex של המערכת"_s, u"System Codex accounts"_s)
+    card->add(WrittenText::label(pool.admin ? L::t(u"חשבונות Codex של המערכת"_s, u"System Codex accounts"_s)
                                             : L::t(u"חשבונות Codex שלך"_s, u"Your Codex accounts"_s),
         TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), &Skin::text));
-    card->add(AccountParts::text(pool.admin
+    card->add(WrittenText::label(pool.admin
             ? L::t(u"חבר חשבונות ChatGPT נוספים. כשמכסת חשבון נגמרת, העבודה עוברת לחשבון הבא. אם כל "
                    u"החשבונות מוגבלים, Claude Opus 5 ממשיך עם הודעה ברורה."_s,
                 u"Connect additional ChatGPT accounts. When one reaches its usage limit, work moves to the "
@@ -286,7 +287,7 @@ QWidget *CodexAccountsView::header(const CodexPool &pool) const
                 u"Connect your ChatGPT accounts. When one reaches its limit, work moves to another available "
                 u"account of yours. If all are limited, you will see a notice."_s),
         TextStyle::subheadline(), &Skin::dim));
-    card->add(AccountParts::text(
+    card->add(WrittenText::label(
         L::t(u"המוח ורמת המאמץ שבחרת נשמרים."_s, u"Your selected brain and effort stay saved."_s),
         TextStyle::caption(), &Skin::faint));
     return card;
@@ -307,16 +308,16 @@ QWidget *CodexAccountsView::slotCard(const ClaudeSlot &slot, const QList<CodexLo
     row->addWidget(dot, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    QLabel *nameLine = AccountParts::text(
+    QLabel *nameLine = WrittenText::label(
         name, TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::text);
     nameLine->setObjectName(u"codex-name-"_s + number);
     nameLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // An address reads left to right in every language; the page's own words follow the page.
     const bool rightToLeft = slot.email.isEmpty() && AccountParts::hebrew();
     nameLine->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    nameLine->setAlignment(AccountParts::written() | Qt::AlignVCenter);
+    nameLine->setAlignment(WrittenText::edge() | Qt::AlignVCenter);
     texts->addWidget(nameLine);
-    QLabel *status = AccountParts::text(accountStatus(slot, pending), TextStyle::caption(), &Skin::dim);
+    QLabel *status = WrittenText::label(accountStatus(slot, pending), TextStyle::caption(), &Skin::dim);
     status->setObjectName(u"codex-status-"_s + number);
     texts->addWidget(status);
     row->addLayout(texts, 1);

@@ -28,6 +28,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/written_text.h"
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "platform/app_phase.h"
@@ -89,7 +90,7 @@ public:
         QTextOption option = document()->defaultTextOption();
         option.setTextDirection(Qt::LeftToRight);
         // On the column's own side: the right in Hebrew.
-        option.setAlignment(AccountParts::written());
+        option.setAlignment(WrittenText::edge());
         document()->setDefaultTextOption(option);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -140,12 +141,12 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
         L::t(u"סגירה"_s, u"Close"_s), u"codex-close-login"_s, QSize(480, 560), padding, spacing);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    QLabel *title = AccountParts::text(
+    QLabel *title = WrittenText::label(
         heading, TextStyle::weighted(TextStyle::title2(), QFont::DemiBold), nullptr, content);
     Tint::text(title, &Skin::text);
     column->addWidget(title);
     QLabel *explanation
-        = AccountParts::text(L::t(u"היכנס לחשבון הנוסף באתר OpenAI. הפעל כניסה באמצעות קוד מכשיר "
+        = WrittenText::label(L::t(u"היכנס לחשבון הנוסף באתר OpenAI. הפעל כניסה באמצעות קוד מכשיר "
                                   u"בהגדרות האבטחה של ChatGPT אם תתבקש."_s,
                                  u"Sign in to the additional account on OpenAI. Enable device code login "
                                  u"in ChatGPT Security settings if prompted."_s),
@@ -158,7 +159,7 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
     auto *block = new QVBoxLayout(m_codeBlock);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(spacing);
-    QLabel *caption = AccountParts::text(
+    QLabel *caption = WrittenText::label(
         L::t(u"הקוד החד-פעמי שלך"_s, u"Your one-time code"_s), TextStyle::caption(), nullptr, m_codeBlock);
     Tint::text(caption, &Skin::faint);
     block->addWidget(caption);
@@ -173,7 +174,7 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
     setText(m_open, L::t(u"פתיחת OpenAI"_s, u"Open OpenAI"_s));
     connect(m_open, &QAbstractButton::clicked, this, &CodexConnect::openProvider);
     block->addWidget(m_open, 0, Qt::AlignLeading);
-    QLabel *after = AccountParts::text(
+    QLabel *after = WrittenText::label(
         L::t(u"אחרי אישור ב-OpenAI, החיבור יופיע כאן אוטומטית."_s,
             u"After you approve on OpenAI, the account will connect here automatically."_s),
         TextStyle::caption(), nullptr, m_codeBlock);
@@ -189,13 +190,13 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
     waitingRow->addWidget(new Spinner(
                               16, [] { return Skins::current().accent; }, m_waiting),
         0, Qt::AlignVCenter);
-    QLabel *waitingText = AccountParts::text(
+    QLabel *waitingText = WrittenText::label(
         L::t(u"ממתין ל-OpenAI"_s, u"Waiting for OpenAI"_s), TextStyle::subheadline(), nullptr, m_waiting);
     Tint::text(waitingText, &Skin::dim);
     waitingRow->addWidget(waitingText, 1, Qt::AlignVCenter);
     column->addWidget(m_waiting);
 
-    m_failureText = AccountParts::text(QString(), TextStyle::subheadline(), nullptr, content);
+    m_failureText = WrittenText::label(QString(), TextStyle::subheadline(), nullptr, content);
     m_failureText->setObjectName(u"codex-login-error"_s);
     Tint::text(m_failureText, Ink::pink());
     column->addWidget(m_failureText);

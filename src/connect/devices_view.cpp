@@ -24,6 +24,7 @@
 #include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 #include "net/screen.h"
 #include "connect/account_parts.h"
 #include "connect/add_machine_flow.h"
@@ -169,7 +170,7 @@ MachineCard::MachineCard(QWidget *parent)
     m_seen->setObjectName(u"machines.card.seen"_s);
     m_seen->setTextFormat(Qt::PlainText);
     m_seen->setFont(TextStyle::caption2());
-    m_seen->setAlignment(AccountParts::written() | Qt::AlignVCenter);
+    m_seen->setAlignment(WrittenText::edge() | Qt::AlignVCenter);
     Tint::text(m_seen, &Skin::faint);
     card->add(m_seen);
 
@@ -306,7 +307,7 @@ DevicesView::DevicesView(QWidget *parent)
     m_counts->setObjectName(u"machines.counts"_s);
     m_counts->setTextFormat(Qt::PlainText);
     m_counts->setFont(TextStyle::caption());
-    m_counts->setAlignment(AccountParts::written() | Qt::AlignVCenter);
+    m_counts->setAlignment(WrittenText::edge() | Qt::AlignVCenter);
     Tint::text(m_counts, &Skin::faint);
     m_column->addWidget(m_counts);
     m_column->addWidget(m_list);

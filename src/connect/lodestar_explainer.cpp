@@ -13,6 +13,7 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 #include "connect/account_parts.h"
 
 using namespace Qt::StringLiterals;
@@ -66,8 +67,8 @@ QWidget *pointRow(const Point &point, QWidget *parent)
         Qt::AlignHCenter | Qt::AlignTop);
     line->addWidget(symbolColumn, 0, Qt::AlignTop);
     QLabel *text
-        = AccountParts::text(L::t(point.he, point.en, point.ru), TextStyle::footnote(), &Skin::text, row);
-    text->setAlignment(AccountParts::written() | Qt::AlignTop);
+        = WrittenText::label(L::t(point.he, point.en, point.ru), TextStyle::footnote(), &Skin::text, row);
+    text->setAlignment(WrittenText::edge() | Qt::AlignTop);
     line->addWidget(text, 1, Qt::AlignTop);
     return row;
 }
@@ -94,11 +95,11 @@ LodestarExplainer::LodestarExplainer(bool expanded, QWidget *parent)
     auto *heading = new QVBoxLayout;
     heading->setSpacing(2);
     // The feature's name, the same in every language.
-    auto *title = AccountParts::text(u"Palivondra Lodestar"_s,
+    auto *title = WrittenText::label(u"Palivondra Lodestar"_s,
         TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::text);
     title->setObjectName(u"machines.explainer.title"_s);
     heading->addWidget(title);
-    auto *summary = AccountParts::text(
+    auto *summary = WrittenText::label(
         L::t(u"כל מחשב שלך, מחובר לעוזר שלך."_s, u"Every computer you own, connected to your assistant."_s,
             u"Все ваши компьютеры, подключённые к ассистенту."_s),
         TextStyle::footnote(), &Skin::dim);

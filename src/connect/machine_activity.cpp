@@ -18,6 +18,7 @@
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,7 +103,7 @@ QWidget *activity(const QList<MachineDetail::Day> &history, qint64 total)
     head->addWidget(count);
 
     if (total == 0) {
-        QLabel *quiet = AccountParts::text(L::t(u"שקט. שום דבר לא רץ כאן בשבועיים האחרונים."_s,
+        QLabel *quiet = WrittenText::label(L::t(u"שקט. שום דבר לא רץ כאן בשבועיים האחרונים."_s,
                                                u"Quiet. Nothing has run here in two weeks."_s),
             TextStyle::caption(), &Skin::dim);
         quiet->setObjectName(u"activity.quiet"_s);

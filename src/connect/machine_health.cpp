@@ -17,6 +17,7 @@
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -97,7 +98,7 @@ QWidget *figures(const MachineDetail::Facts &facts)
 // Tool names read left to right in every language, so the line keeps that direction.
 QWidget *tools(const QStringList &names)
 {
-    QLabel *line = AccountParts::text(names.join(u" \u00B7 "_s), TextStyle::caption2(), &Skin::faint);
+    QLabel *line = WrittenText::label(names.join(u" \u00B7 "_s), TextStyle::caption2(), &Skin::faint);
     line->setObjectName(u"health.tools"_s);
     line->setLayoutDirection(Qt::LeftToRight);
     line->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);

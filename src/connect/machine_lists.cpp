@@ -18,6 +18,7 @@
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -256,7 +257,7 @@ QWidget *knowledge(const MachineDetail &detail)
         const QStringList keys = distinctKeys(identities);
         for (qsizetype i = 0; i < keys.size(); ++i) {
             QLabel *name
-                = AccountParts::text(directed((*detail.skillList)[i].name), TextStyle::caption(), &Skin::dim);
+                = WrittenText::label(directed((*detail.skillList)[i].name), TextStyle::caption(), &Skin::dim);
             name->setObjectName(u"skill"_s);
             card->add(keyed(name, keys[i]));
         }
@@ -310,7 +311,7 @@ protected:
 DotLabel::DotLabel(const QString &text, QWidget *parent)
     : QWidget(parent)
     , m_dot(new Dot)
-    , m_label(AccountParts::text(text, TextStyle::caption(), &Skin::dim))
+    , m_label(WrittenText::label(text, TextStyle::caption(), &Skin::dim))
 {
     setObjectName(u"memory"_s);
     auto *line = new QHBoxLayout(this);

@@ -6,12 +6,13 @@
 
 #include "connect/account_parts.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 
 namespace MachineParts {
 
 QLabel *label(const QString &content, const QFont &font, Tone Skin::*tone)
 {
-    QLabel *made = AccountParts::text(content, font, tone);
+    QLabel *made = WrittenText::label(content, font, tone);
     made->setWordWrap(false);
     return made;
 }

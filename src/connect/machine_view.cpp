@@ -24,6 +24,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/written_text.h"
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "net/screen.h"
@@ -285,7 +286,7 @@ QWidget *MachineView::head(const MachineDetail &detail)
     auto *card = new Card;
     card->setObjectName(u"head"_s);
 
-    // Identity: the state dot, then name, specification and the technical line.
+    // Identity: the state dot, then the name, the model line and the technical line.
     auto *identity = new QHBoxLayout;
     identity->setSpacing(10);
     const bool online = device.online;
@@ -299,16 +300,16 @@ QWidget *MachineView::head(const MachineDetail &detail)
     identity->addLayout(dotColumn);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(3);
-    auto *name = AccountParts::text(
+    auto *name = WrittenText::label(
         device.label.isEmpty() ? device.id : device.label, TextStyle::headline(), &Skin::text);
     name->setObjectName(u"machine.name"_s);
     lines->addWidget(name);
-    auto *spec = AccountParts::text(specLine(device), TextStyle::caption(), &Skin::dim);
+    auto *spec = WrittenText::label(specLine(device), TextStyle::caption(), &Skin::dim);
     spec->setObjectName(u"machine.spec"_s);
     lines->addWidget(spec);
     // Addresses, counts and units read left to right in every language.
     auto *technical
-        = AccountParts::text(Bidi::isolated(machineLine(device), false), TextStyle::caption2(), &Skin::faint);
+        = WrittenText::label(Bidi::isolated(machineLine(device), false), TextStyle::caption2(), &Skin::faint);
     technical->setObjectName(u"machine.line"_s);
     technical->setLayoutDirection(Qt::LeftToRight);
     if (machineLine(device).isEmpty())
@@ -349,7 +350,7 @@ QWidget *MachineView::head(const MachineDetail &detail)
     showProbing();
 
     if (device.lastSeen && *device.lastSeen > 0) {
-        auto *seen = AccountParts::text(Since::seen(*device.lastSeen), TextStyle::caption2(), &Skin::faint);
+        auto *seen = WrittenText::label(Since::seen(*device.lastSeen), TextStyle::caption2(), &Skin::faint);
         seen->setObjectName(u"machine.seen"_s);
         card->add(seen);
     }

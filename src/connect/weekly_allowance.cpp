@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLocale>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/dates.h"
@@ -12,6 +11,7 @@
 #include "kit/text_style.h"
 #include "kit/thin_bar.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,14 +21,6 @@ namespace {
 QLocale interfaceLocale()
 {
     return QLocale(L::code());
-}
-
-// Multi-line text keeps to the right in Hebrew and to the left otherwise, whatever the
-// direction of the text itself.
-Qt::Alignment writtenEdge()
-{
-    const bool hebrew = L::current() == L::Language::He;
-    return QStyle::visualAlignment(hebrew ? Qt::RightToLeft : Qt::LeftToRight, Qt::AlignLeading);
 }
 
 QLabel *textLabel(const QString &name, const QFont &font, Tone Skin::*tone)
@@ -132,7 +124,7 @@ std::optional<QString> AccountWeeklyUsageView::resetText(
 
 void AccountWeeklyUsageView::render()
 {
-    const Qt::Alignment edge = writtenEdge();
+    const Qt::Alignment edge = WrittenText::edge();
     m_line->setAlignment(edge);
     m_resets->setAlignment(edge);
     m_line->setText(lineText(m_usage));

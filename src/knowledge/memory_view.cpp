@@ -22,6 +22,7 @@
 #include "kit/symbol_button.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 #include "knowledge/knowledge_entry.h"
 #include "knowledge/knowledge_store.h"
 #include "net/api.h"
@@ -38,21 +39,9 @@ constexpr int themesShown = 8;
 constexpr int typesShown = 10;
 constexpr int hubsShown = 12;
 
-// Multi-line texts keep to the right in Hebrew, the left otherwise.
-Qt::Alignment written()
-{
-    return Qt::AlignAbsolute | (L::code() == "he"_L1 ? Qt::AlignRight : Qt::AlignLeft);
-}
-
 QLabel *text(const QString &content, const QFont &font, Tone Skin::*tone = &Skin::text)
 {
-    auto *label = new QLabel(content);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAlignment(written() | Qt::AlignVCenter);
-    Tint::text(label, tone);
-    return label;
+    return WrittenText::label(content, font, tone);
 }
 
 QLabel *heading(const QString &content)
@@ -150,7 +139,7 @@ MemoryView::MemoryView(QWidget *parent)
     m_field->setObjectName(u"memory.question"_s);
     m_field->setFrame(false);
     m_field->setPlaceholderText(L::t(u"על מה לשאול?"_s, u"What about?"_s));
-    m_field->setAlignment(written());
+    m_field->setAlignment(WrittenText::edge());
     QPalette clear = m_field->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(clear);
@@ -167,6 +156,7 @@ MemoryView::MemoryView(QWidget *parent)
     m_answerText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     askCard->add(m_answerText);
     auto *strip = new QScrollArea;
+    m_strip = strip;
     strip->setObjectName(u"memory.entities"_s);
     strip->setFrameShape(QFrame::NoFrame);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -292,11 +282,8 @@ void MemoryView::renderAsk()
     for (const QString &id : m_entities)
         pills->addWidget(accent2Pill(id));
     static_cast<QHBoxLayout *>(pills)->addStretch(1);
-    QWidget *strip = m_pills->parentWidget() ? m_pills->parentWidget()->parentWidget() : nullptr;
-    if (strip) {
-        strip->setVisible(!m_entities.isEmpty());
-        strip->setFixedHeight(m_pills->sizeHint().height());
-    }
+    m_strip->setVisible(!m_entities.isEmpty());
+    m_strip->setFixedHeight(m_pills->sizeHint().height());
 }
 
 void MemoryView::render()

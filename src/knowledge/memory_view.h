@@ -72,6 +72,7 @@ private:
     QWidget *m_spinner;
     QLabel *m_answerText;
     QWidget *m_pills;
+    QWidget *m_strip = nullptr;
     QWidget *m_sections;
     QVBoxLayout *m_sectionsColumn;
 };

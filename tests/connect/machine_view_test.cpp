@@ -26,7 +26,7 @@ QByteArray jsonText(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// The technical and specification lines, from what the device reports.
+// The technical and model lines, from what the device reports.
 struct LineCase
 {
     const char *name;
