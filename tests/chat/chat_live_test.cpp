@@ -501,7 +501,9 @@ TEST_F(LiveTest, RunPollsComeTwoSecondsApartThenFour)
 
 TEST_F(LiveTest, ARunThatNeverEndsIsAskedSixHundredTimes)
 {
-    Clock::shared().setScale(0.0002);
+    // Polls 8 ms then 16 ms apart; each request may take 100 ms before it is given up, so a busy
+    // machine does not abort requests before the service has counted them.
+    Clock::shared().setScale(0.004);
     standin().answer(u"webapi/runs/r1"_s, 200, "<html>busy</html>", "text/html");
     main().activate(); // no socket and no 12 s refresh: on this clock they would crowd the polls
     main().upsert(u"r1"_s, {}, u"Reading the quotes"_s, std::nullopt);
