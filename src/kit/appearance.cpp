@@ -16,6 +16,7 @@ const QString appearanceKey = u"qv.appearance"_s;
 Appearance::Style s_style = Appearance::Style::Unspecified;
 std::optional<bool> s_systemDark;
 std::optional<bool> s_systemDarkForTesting;
+int s_nightCovers = 0;
 
 bool isDark(const QPalette &palette)
 {
@@ -108,6 +109,8 @@ Appearance::Style Appearance::style()
 
 bool Appearance::night()
 {
+    if (s_nightCovers > 0)
+        return true;
     switch (s_style) {
     case Style::Light:
         return false;
@@ -147,4 +150,19 @@ void Appearance::setSystemDarkForTesting(std::optional<bool> dark)
 void Appearance::resetForTesting()
 {
     apply(u"auto"_s);
+}
+
+Appearance::NightCover::NightCover()
+{
+    const bool wasNight = night();
+    ++s_nightCovers;
+    if (!wasNight)
+        LookStore::shared().noteToneChanged();
+}
+
+Appearance::NightCover::~NightCover()
+{
+    --s_nightCovers;
+    if (!night())
+        LookStore::shared().noteToneChanged();
 }

@@ -35,6 +35,17 @@ public:
     // Reads the system's palette again, after the platform's theme changed.
     static void probeSystem();
 
+    // Night tones in force for as long as one lives, whatever the mode: a view that covers the
+    // whole window and is always drawn dark holds one while it is open.
+    class NightCover
+    {
+    public:
+        NightCover();
+        ~NightCover();
+        NightCover(const NightCover &) = delete;
+        NightCover &operator=(const NightCover &) = delete;
+    };
+
     // Tests: pretend the system is dark or light (std::nullopt reads the real one again).
     static void setSystemDarkForTesting(std::optional<bool> dark);
     // Tests: back to the style a fresh process starts with.

@@ -63,7 +63,6 @@ bool outside(const QPointF &from, const QPointF &to, const QSizeF &size)
         || (from.y() > size.height() + edgeBleed && to.y() > size.height() + edgeBleed);
 }
 
-constexpr int toolFrame = 40;
 constexpr int toolSymbol = 20;
 constexpr double pressedOpacity = 0.55;
 
@@ -254,7 +253,7 @@ GraphToolButton::GraphToolButton(const QString &symbol, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setFixedSize(toolFrame, toolFrame);
+    setFixedSize(frame, frame);
     Tint::repaint(this);
 }
 
@@ -273,5 +272,5 @@ void GraphToolButton::paintEvent(QPaintEvent *)
             QPointF(width() - toolSymbol, height() - toolSymbol) / 2.0, QSizeF(toolSymbol, toolSymbol));
         Symbols::paint(painter, label, m_symbol, Skins::current().text.resolve(), layoutDirection());
     }
-    paintFocusRing(this, toolFrame / 2.0);
+    paintFocusRing(this, frame / 2.0);
 }

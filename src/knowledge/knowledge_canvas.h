@@ -107,11 +107,14 @@ class GraphToolButton : public QAbstractButton
 public:
     explicit GraphToolButton(const QString &symbol, QWidget *parent = nullptr);
 
+    // The side of its square frame.
+    static constexpr int frame = 40;
+
     const QString &symbol() const { return m_symbol; }
     // The label's opacity in a pressed or released state.
     static double labelOpacity(bool pressed);
 
-    QSize sizeHint() const override { return {40, 40}; }
+    QSize sizeHint() const override { return {frame, frame}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:

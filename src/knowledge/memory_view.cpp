@@ -7,14 +7,12 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/placeholder_page.h"
 #include "app/splash_view.h"
 #include "core/lang.h"
 #include "core/word.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
-#include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/rounded_panel.h"
 #include "kit/skins.h"
@@ -24,6 +22,7 @@
 #include "kit/tint.h"
 #include "kit/written_text.h"
 #include "knowledge/knowledge_entry.h"
+#include "knowledge/knowledge_explorer.h"
 #include "knowledge/knowledge_store.h"
 #include "net/api.h"
 #include "net/screen.h"
@@ -214,14 +213,16 @@ void MemoryView::showEvent(QShowEvent *event)
     QCoro::connect(m_feed.load(), this, [] {});
 }
 
+KnowledgeExplorer *MemoryView::explorer() const
+{
+    return m_explorer;
+}
+
 void MemoryView::openExplorer()
 {
-    // The explorer comes later; meanwhile its place is marked.
-    if (PageStack *stack = PageStack::of(this)) {
-        stack->push(new PlaceholderPage(u"point.3.connected.trianglepath.dotted"_s,
-                        m_knowledge->source().title(), u"memory.graph"_s),
-            m_knowledge->source().title());
-    }
+    // One explorer at a time; it is given this page's graph and leaves it loaded when it closes.
+    if (!m_explorer)
+        m_explorer = KnowledgeExplorer::present(m_knowledge, this);
 }
 
 void MemoryView::ask()

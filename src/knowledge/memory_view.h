@@ -9,6 +9,7 @@
 #include "knowledge/memory_records.h"
 #include "net/feed.h"
 
+class KnowledgeExplorer;
 class KnowledgeGraphEntry;
 class KnowledgeStore;
 class QLabel;
@@ -43,6 +44,8 @@ public:
     const QString &answer() const { return m_answer; }
     const QStringList &entities() const { return m_entities; }
     KnowledgeGraphEntry *entry() const { return m_entry; }
+    // The explorer this page opened, while it is up.
+    KnowledgeExplorer *explorer() const;
     // The sections under the ask card, rebuilt from each overview.
     QWidget *sections() const { return m_sections; }
     QWidget *counts() const { return m_counts; }
@@ -65,6 +68,7 @@ private:
 
     Screen *m_screen;
     KnowledgeGraphEntry *m_entry;
+    QPointer<KnowledgeExplorer> m_explorer;
     QWidget *m_countsHolder;
     QWidget *m_counts = nullptr;
     QLineEdit *m_field;

@@ -85,6 +85,35 @@ TEST_F(LookTest, ViewsHearOfAToneChangeOnlyWhenTheToneFlips)
     EXPECT_EQ(tone.count(), 2);
 }
 
+TEST_F(LookTest, ANightCoverShowsNightTonesWhileItLivesWhateverTheMode)
+{
+    QSignalSpy tone(&LookStore::shared(), &LookStore::toneChanged);
+    Appearance::apply(u"day"_s);
+    {
+        Appearance::NightCover cover;
+        EXPECT_TRUE(Appearance::night());
+        EXPECT_EQ(tone.count(), 1);
+        {
+            Appearance::NightCover inner;
+            Appearance::apply(u"auto"_s); // a change of mode under the cover shows nothing
+            EXPECT_TRUE(Appearance::night());
+        }
+        EXPECT_TRUE(Appearance::night()); // the outer cover still holds
+        EXPECT_EQ(tone.count(), 1);
+        Appearance::apply(u"day"_s);
+    }
+    EXPECT_FALSE(Appearance::night());
+    EXPECT_EQ(tone.count(), 2);
+    // Over a night that is already in force nothing flips either way.
+    Appearance::apply(u"night"_s);
+    const int before = tone.count();
+    {
+        Appearance::NightCover cover;
+    }
+    EXPECT_TRUE(Appearance::night());
+    EXPECT_EQ(tone.count(), before);
+}
+
 // Auto must read the platform's palette, not the dark palette we installed for "night":
 // reading our own would keep the app dark after switching back to auto.
 TEST_F(LookTest, AutoAfterNightReadsTheSystemNotOurOwnPalette)

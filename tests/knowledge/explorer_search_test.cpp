@@ -326,8 +326,17 @@ TEST(ExplorerSearchRow, LabelOfTheFirstLoadedNodeElseTheResult)
 TEST_F(ExplorerSearchTest, SkillsAreSearchedInTheLoadedGraphOnly)
 {
     ExplorerSearch &under = search(KnowledgeSource::Skills);
+    QJsonArray nodes;
+    for (const QString &label : {u"Contract review"_s, u"Draft a contract"_s, u"Review a contract"_s,
+             u"Weekly REVIEWS"_s, u"Plan a trip"_s})
+        nodes.append(QJsonObject {{u"id"_s, u"sk_"_s + QString::number(nodes.size())}, {u"label"_s, label},
+            {u"kind"_s, u"skill"_s}});
+    const QJsonObject graph {{u"nodes"_s, nodes}, {u"edges"_s, QJsonArray()}};
+    standin().answer(u"webapi/skills/overview"_s, 200,
+        QJsonDocument(QJsonObject {{u"graph"_s, graph}}).toJson(QJsonDocument::Compact), "application/json",
+        1);
     run(store().load({}));
-    ASSERT_FALSE(store().map().nodes.isEmpty());
+    ASSERT_EQ(store().map().nodes.size(), 5);
     under.setQuery(u" REVIEW "_s);
     ASSERT_TRUE(answered(under));
     QStringList shown;
@@ -336,8 +345,7 @@ TEST_F(ExplorerSearchTest, SkillsAreSearchedInTheLoadedGraphOnly)
     EXPECT_TRUE(std::all_of(shown.cbegin(), shown.cend(), [](const QString &label) {
         return label.contains(u"review"_s, Qt::CaseInsensitive);
     })) << shown.join(u", "_s).toStdString();
-    EXPECT_TRUE(shown.contains(u"Contract review"_s));
-    EXPECT_TRUE(shown.contains(u"Review a contract"_s));
+    EXPECT_EQ(shown, (QStringList {u"Contract review"_s, u"Review a contract"_s, u"Weekly REVIEWS"_s}));
     EXPECT_EQ(standin().count(searchPath), 0);
 }
 

@@ -13,7 +13,9 @@
 #include "kit/clamped_text.h"
 #include "kit/pill.h"
 #include "kit/symbol_button.h"
+#include "knowledge/explorer_state.h"
 #include "knowledge/knowledge_entry.h"
+#include "knowledge/knowledge_explorer.h"
 #include "knowledge/knowledge_store.h"
 #include "net/screen.h"
 #include "support/decode_rows.h"
@@ -302,6 +304,27 @@ TEST_F(MemoryViewTest, TheGraphLoadsOnceAcrossShowings)
     QTest::qWait(100);
     EXPECT_EQ(standin().count(mapPath), 1);
     EXPECT_EQ(standin().count(overviewPath), 3) << "the overview is read at each showing";
+}
+
+TEST_F(MemoryViewTest, TheGraphCardOpensOneExplorerOverTheWindowOnThePagesGraph)
+{
+    show();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(waitUntil([this] { return !page->knowledge().loading(); }, 5000));
+    const int asked = standin().count(mapPath);
+    Q_EMIT page->entry()->openRequested();
+    ASSERT_NE(page->explorer(), nullptr);
+    EXPECT_EQ(page->explorer()->parentWidget(), page->window());
+    EXPECT_EQ(page->explorer()->state()->store(), &page->knowledge());
+    KnowledgeExplorer *first = page->explorer();
+    Q_EMIT page->entry()->openRequested();
+    EXPECT_EQ(page->explorer(), first);
+    // The explorer loads nothing of its own when it opens.
+    QTest::qWait(50);
+    EXPECT_EQ(standin().count(mapPath), asked);
+    first->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->explorer(), nullptr);
 }
 
 class MemoryShots : public MemoryViewTest, public testing::WithParamInterface<ShotCase>
