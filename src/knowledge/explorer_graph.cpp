@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -196,6 +197,23 @@ void ExplorerGraph::pinch(QEvent *event)
     default:
         break;
     }
+}
+
+void ExplorerGraph::wheelEvent(QWheelEvent *event)
+{
+    // Only with Ctrl: the wheel alone does not zoom the graph.
+    const int delta = event->angleDelta().y();
+    if (!(event->modifiers() & Qt::ControlModifier) || delta == 0 || !m_state || m_pinching) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // Each step of the wheel is a whole pinch, begun and ended.
+    const double factor = std::pow(wheelNotchFactor, delta / 120.0);
+    if (std::abs(factor - 1) >= ExplorerView::pinchStart) {
+        m_state->pinchMoved(factor);
+        m_state->pinchEnded(factor);
+    }
+    event->accept();
 }
 
 void ExplorerGraph::mousePressEvent(QMouseEvent *event)

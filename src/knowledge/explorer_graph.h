@@ -25,6 +25,9 @@ public:
 
     // The graph never gets less than this height.
     static constexpr int leastHeight = 160;
+    // The pinch one notch of the wheel stands for while Ctrl is held, for desktops whose
+    // touchpads pass no pinch on (and for mice).
+    static constexpr double wheelNotchFactor = 1.1;
 
     QSize sizeHint() const override { return {480, 420}; }
     QSize minimumSizeHint() const override { return {leastHeight, leastHeight}; }
@@ -34,6 +37,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

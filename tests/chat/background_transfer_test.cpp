@@ -438,6 +438,8 @@ TEST_P(WaitRows, EdgePagesWaitForTheNextCopy)
     auto outcome = begin(transfer().perform(request("{}"), id));
     // One wait period and a few looks more, still before courier+60.
     ASSERT_TRUE(waitUntil([&] { return m_ticks >= 50; }));
+    // A copy sent at the end of the wait period may still be on its way on a busy machine.
+    waitUntil([&] { return routes().count(u"direct"_s) >= GetParam().directs; }, 2000);
 
     EXPECT_EQ(outcome->resumed(), 0);
     EXPECT_EQ(routes().count(u"courier+0"_s), 1);

@@ -8,6 +8,7 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,41 @@ TEST_F(ExplorerGraphTest, APinchZoomsOnceItHasMovedAndStaysWithinBounds)
         send(Qt::EndNativeGesture, 0);
         EXPECT_NEAR(state->zoom(), row.zoom, 1e-9);
         EXPECT_DOUBLE_EQ(state->pinch(), 1);
+    }
+}
+
+TEST_F(ExplorerGraphTest, CtrlWithTheWheelStandsInForAPinch)
+{
+    make();
+    const QPointF at(300, 200);
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, graph->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(graph.get(), &event);
+    };
+    struct Row
+    {
+        const char *name;
+        QList<int> deltas;
+        Qt::KeyboardModifiers modifiers;
+        double zoom;
+    };
+    const Row rows[] {
+        {"wheelAlone", {120, 120}, Qt::NoModifier, 1},
+        {"twoNotchesIn", {120, 120}, Qt::ControlModifier, 1.21},
+        {"oneNotchOut", {-120}, Qt::ControlModifier, 1 / 1.1},
+        // A fine wheel's tiny step is under the least pinch.
+        {"tinyStep", {1}, Qt::ControlModifier, 1},
+        {"farIn", QList<int>(40, 120), Qt::ControlModifier, ExplorerView::maxZoom},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        state->fit();
+        for (int delta : row.deltas)
+            wheel(delta, row.modifiers);
+        EXPECT_NEAR(state->zoom(), row.zoom, 1e-9);
+        EXPECT_DOUBLE_EQ(state->pinch(), 1);
+        EXPECT_EQ(state->offset(), QPointF());
     }
 }
 
