@@ -501,15 +501,15 @@ TEST_F(LiveTest, RunPollsComeTwoSecondsApartThenFour)
 
 TEST_F(LiveTest, ARunThatNeverEndsIsAskedSixHundredTimes)
 {
-    // Polls 8 ms then 16 ms apart; each request may take 100 ms before it is given up, so a busy
+    // Polls 20 ms then 40 ms apart; each request may take 250 ms before it is given up, so a busy
     // machine does not abort requests before the service has counted them.
-    Clock::shared().setScale(0.004);
+    Clock::shared().setScale(0.01);
     standin().answer(u"webapi/runs/r1"_s, 200, "<html>busy</html>", "text/html");
     main().activate(); // no socket and no 12 s refresh: on this clock they would crowd the polls
     main().upsert(u"r1"_s, {}, u"Reading the quotes"_s, std::nullopt);
     ASSERT_TRUE(main().absorb(runningPage(u"r1"_s), false));
-    // 600 requests over loopback: a minute leaves room for a machine that is busy elsewhere.
-    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 600; }, 60000));
+    // 600 requests over loopback, some 24 s: the bound leaves room for a machine busy elsewhere.
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 600; }, 180000));
     QTest::qWait(100);
     EXPECT_EQ(standin().count(u"webapi/runs/r1"_s), 600);
     ASSERT_EQ(main().lanes().size(), 1); // left as the last update had it

@@ -869,6 +869,9 @@ TEST_F(ChatViewTest, ForgettingTheSessionDropsTheChatAndItsCopyOnDisk)
     Session::shared().forget(Session::Exit::SignedOut);
     EXPECT_TRUE(store().messages().isEmpty());
     EXPECT_TRUE(store().account().isEmpty());
+    // A write still on the disk worker may recreate the folder; the removal queued behind it
+    // takes it away again.
+    Transcript::settleForTesting();
     EXPECT_FALSE(transcripts.exists());
 }
 
