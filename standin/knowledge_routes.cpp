@@ -13,6 +13,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
+#include <limits>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,9 @@ constexpr int hubCount = 15;
 constexpr int longAnswerBytes = 1024 * 1024;
 constexpr int searchLimit = 30; // labels in one search reply
 constexpr int longLabelBytes = 10 * 1024;
+// The owner whose agents have learned nothing yet.
+constexpr QStringView skilllessOwner = u"novice";
+constexpr int maxListLimit = 200;
 
 // A fixed sequence of numbers, so the demo graph is the same at every start.
 class Dice
@@ -84,10 +90,12 @@ struct Memory
     QDate today;
 };
 
+struct SkillShelf;
+
 struct KnowledgeState
 {
     QHash<QString, Memory> memories; // by user
-    std::optional<QByteArray> skills;
+    std::shared_ptr<SkillShelf> skills; // made on first use
 };
 
 QStringList namesOf(const QStringList &stems, const QStringList &tails)
@@ -594,108 +602,393 @@ Reply search(Standin &standin, const Seen &seen)
     return Reply::json(200, {{u"labels"_s, QJsonArray::fromStringList(labels)}});
 }
 
-// ---- the skills graph
+// ---- the skills shelf
 
-QByteArray skillsOverview(const QDate &today)
+// One learned skill of the demo shelf: the list row and what the graph and overview add.
+struct Skill
+{
+    QString id;
+    QString title;
+    QString summary;
+    int reuse = 0;
+    int reflections = 0;
+    int wins = 0;
+    int strikes = 0;
+    bool demoted = false;
+    bool injectable = true;
+    int daysAgo = -1; // -1: predates the dates
+    int updatedDaysAgo = 0;
+    int pattern = -1; // index into the shelf's patterns; -1: on its own
+    int steps = 0;
+    int runs = 0;
+};
+
+struct SkillGroup
+{
+    QString title;
+    QString status; // maturity
+    QStringList keywords;
+};
+
+struct SkillShelf
+{
+    QDate today;
+    QList<Skill> skills;
+    QList<SkillGroup> patterns;
+    QByteArray overview;
+};
+
+QJsonValue dayOrNull(const QDate &today, int daysAgo)
+{
+    return daysAgo < 0 ? QJsonValue(QJsonValue::Null)
+                       : QJsonValue(today.addDays(-daysAgo).toString(Qt::ISODate));
+}
+
+QString patternId(int index)
+{
+    return u"pat_%1"_s.arg(index + 1);
+}
+
+QJsonObject rowJson(const SkillShelf &shelf, const Skill &skill)
+{
+    return {{u"id"_s, skill.id}, {u"title"_s, skill.title}, {u"summary"_s, skill.summary},
+        {u"reuse"_s, skill.reuse}, {u"reflections"_s, skill.reflections}, {u"wins"_s, skill.wins},
+        {u"strikes"_s, skill.strikes}, {u"demoted"_s, skill.demoted},
+        {u"created"_s, dayOrNull(shelf.today, skill.daysAgo)},
+        {u"updated"_s, shelf.today.addDays(-skill.updatedDaysAgo).toString(Qt::ISODate)},
+        {u"pattern"_s, skill.pattern < 0 ? QString() : patternId(skill.pattern)},
+        {u"injectable"_s, skill.injectable}, {u"steps"_s, skill.steps}};
+}
+
+QList<Skill> demoSkills()
 {
     Dice dice(21);
     const QStringList verbs {u"Summarise"_s, u"Draft"_s, u"Review"_s, u"Schedule"_s, u"Translate"_s,
-        u"Compare"_s, u"Check"_s, u"Plan"_s};
-    const QStringList objects {
-        u"an email thread"_s, u"a contract"_s, u"a meeting"_s, u"an invoice"_s, u"a pull request"_s};
-    const QStringList patternNames {u"Inbox triage"_s, u"Contract review"_s, u"Meeting prep"_s,
-        u"Billing follow-up"_s, u"Code review"_s, u"Travel planning"_s, u"Research digest"_s,
-        u"Hiring loop"_s};
-    const QStringList maturity {u"established"_s, u"candidate"_s, u"established"_s, u"candidate"_s,
-        u"established"_s, u"unproven"_s, u"candidate"_s, u"established"_s};
-    constexpr int clustered = 30;
-
-    struct Item
-    {
-        QJsonObject node;
-        int degree = 0;
-    };
-    QList<Item> skills;
-    QList<Item> patterns;
-    QJsonArray edges;
-    for (int p = 0; p < patternNames.size(); ++p) {
-        const QJsonObject node {{u"id"_s, u"pat_%1"_s.arg(p + 1)}, {u"kind"_s, u"pattern"_s},
-            {u"label"_s, patternNames[p]}, {u"status"_s, maturity[p]},
-            {u"created"_s, today.addDays(-100 + p * 9).toString(Qt::ISODate)},
-            {u"description"_s, u"Skills that come up together in %1."_s.arg(patternNames[p].toLower())}};
-        patterns.append({node, 0});
-    }
-    int demoted = 0;
+        u"Compare"_s, u"Check"_s, u"Plan"_s, u"File"_s, u"Reconcile"_s};
+    const QStringList objects {u"an email thread"_s, u"a contract"_s, u"a meeting"_s, u"an invoice"_s,
+        u"a pull request"_s, u"a travel booking"_s};
+    // Some skills were learned from Hebrew conversations and keep their Hebrew names.
+    const QStringList hebrew {u"סיכום שרשור מיילים"_s, u"ניסוח הצעת מחיר"_s, u"תיאום פגישת צוות"_s,
+        u"בדיקת חשבונית ספק"_s, u"תרגום מסמך משפטי"_s, u"תכנון נסיעת עבודה"_s};
+    QList<Skill> skills;
     for (int i = 0; i < verbs.size() * objects.size(); ++i) {
-        const QString id = u"sk_%1"_s.arg(i + 1, 2, 10, QChar(u'0'));
-        const int reuse = dice.below(4) == 0 ? 0 : dice.below(40);
-        const bool isDemoted = i % 13 == 7;
-        demoted += isDemoted ? 1 : 0;
-        QJsonObject node {{u"id"_s, id}, {u"kind"_s, u"skill"_s},
-            {u"label"_s, verbs[i / objects.size()] + u' ' + objects[i % objects.size()]},
-            {u"status"_s, isDemoted ? u"demoted"_s : u"active"_s}, {u"size"_s, 1 + reuse / 5},
-            {u"reuse"_s, reuse}, {u"description"_s, u"Learned from %1 runs."_s.arg(2 + dice.below(12))}};
-        if (i % 9 != 4) // a few skills predate the dates
-            node.insert(u"created"_s, today.addDays(-dice.below(120)).toString(Qt::ISODate));
-        skills.append({node, 0});
-        if (i < clustered) {
-            const int p = i % int(patternNames.size());
-            QJsonObject edge {{u"source"_s, id}, {u"target"_s, patterns[p].node.value(u"id"_s)},
-                {u"label"_s, u"member of"_s}};
-            if (node.contains(u"created"_s))
-                edge.insert(u"created"_s, node.value(u"created"_s));
-            edges.append(edge);
-            ++skills[i].degree;
-            ++patterns[p].degree;
-        }
+        Skill skill;
+        skill.id = u"sk_%1"_s.arg(i + 1, 2, 10, QChar(u'0'));
+        skill.title
+            = i % 10 == 3 ? hebrew[i / 10] : verbs[i / objects.size()] + u' ' + objects[i % objects.size()];
+        skill.reuse = dice.below(4) == 0 ? 0 : dice.below(40);
+        skill.runs = 2 + dice.below(12);
+        skill.summary = i % 8 == 6 ? QString() : u"Learned from %1 runs."_s.arg(skill.runs);
+        skill.reflections = dice.below(6);
+        skill.wins = skill.reuse == 0 ? 0 : dice.below(skill.reuse / 2 + 1);
+        skill.strikes = dice.below(3);
+        skill.demoted = i % 13 == 7;
+        skill.injectable = !skill.demoted && i % 11 != 5;
+        skill.daysAgo = i % 9 == 4 ? -1 : dice.below(150);
+        skill.updatedDaysAgo = skill.daysAgo < 0 ? dice.below(30) : dice.below(skill.daysAgo + 1);
+        skill.pattern = i < 40 ? i % 10 : -1;
+        skill.steps = 1 + dice.below(7);
+        skills.append(skill);
     }
-    for (int i = 0; i + 5 < skills.size(); i += 7) { // skills that are used one after another
-        edges.append(QJsonObject {{u"from"_s, skills[i].node.value(u"id"_s)},
-            {u"to"_s, skills[i + 5].node.value(u"id"_s)}, {u"label"_s, u"used with"_s}});
-        ++skills[i].degree;
-        ++skills[i + 5].degree;
+    return skills;
+}
+
+QList<SkillGroup> demoPatterns()
+{
+    return {{u"Inbox triage"_s, u"established"_s, {u"email"_s, u"triage"_s}},
+        {u"Contract review"_s, u"candidate"_s, {u"contract"_s, u"legal"_s}},
+        {u"Meeting prep"_s, u"established"_s, {u"meeting"_s, u"agenda"_s}},
+        {u"Billing follow-up"_s, u"candidate"_s, {u"invoice"_s, u"billing"_s}},
+        {u"Code review"_s, u"established"_s, {u"code"_s, u"review"_s}},
+        {u"Travel planning"_s, u"unproven"_s, {u"travel"_s}},
+        {u"Research digest"_s, u"candidate"_s, {u"research"_s, u"digest"_s}},
+        {u"Hiring loop"_s, u"established"_s, {u"hiring"_s}},
+        {u"Weekly report"_s, u"unproven"_s, {u"report"_s}},
+        {u"Vendor onboarding"_s, u"emerging"_s, {u"vendor"_s, u"onboarding"_s}}};
+}
+
+// The overview of a shelf: totals, maturity, the graph (in the explorer's form too), the
+// patterns, most used and recent rows, the monthly pace, themes, a four-arm benchmark, the wiki
+// log, scored proposals and waiting candidates.
+QByteArray skillsOverview(const SkillShelf &shelf)
+{
+    const QDate &today = shelf.today;
+    const int patternCount = int(shelf.patterns.size());
+
+    // Patterns: their members, reuse and graph degree.
+    QList<QJsonArray> members(patternCount);
+    QList<int> memberReuse(patternCount, 0);
+    QList<int> degree(patternCount, 0);
+    QList<int> skillDegree(shelf.skills.size(), 0);
+    QJsonArray edges;
+    for (int i = 0; i < shelf.skills.size(); ++i) {
+        const Skill &skill = shelf.skills[i];
+        if (skill.pattern < 0)
+            continue;
+        members[skill.pattern].append(skill.id);
+        memberReuse[skill.pattern] += skill.reuse;
+        QJsonObject edge {
+            {u"source"_s, skill.id}, {u"target"_s, patternId(skill.pattern)}, {u"label"_s, u"member of"_s}};
+        if (skill.daysAgo >= 0)
+            edge.insert(u"created"_s, today.addDays(-skill.daysAgo).toString(Qt::ISODate));
+        edges.append(edge);
+        ++skillDegree[i];
+        ++degree[skill.pattern];
+    }
+    for (int i = 0; i + 5 < shelf.skills.size(); i += 7) { // skills that are used one after another
+        edges.append(QJsonObject {{u"from"_s, shelf.skills[i].id}, {u"to"_s, shelf.skills[i + 5].id},
+            {u"label"_s, u"used with"_s}});
+        ++skillDegree[i];
+        ++skillDegree[i + 5];
     }
 
     QJsonArray nodes;
-    qint64 retrievals = 0;
-    int used = 0;
-    for (Item &pattern : patterns) {
-        pattern.node.insert(u"degree"_s, pattern.degree);
-        pattern.node.insert(u"size"_s, pattern.degree);
-        pattern.node.insert(u"reuse"_s, 0);
-        nodes.append(pattern.node);
-    }
-    for (Item &skill : skills) {
-        skill.node.insert(u"degree"_s, skill.degree);
-        const int reuse = skill.node.value(u"reuse"_s).toInt();
-        retrievals += reuse;
-        used += reuse > 0 ? 1 : 0;
-        nodes.append(skill.node);
+    QJsonArray patterns;
+    QHash<QString, int> maturity;
+    QStringList maturityOrder;
+    for (int p = 0; p < patternCount; ++p) {
+        const SkillGroup &group = shelf.patterns[p];
+        nodes.append(QJsonObject {{u"id"_s, patternId(p)}, {u"kind"_s, u"pattern"_s},
+            {u"label"_s, group.title}, {u"status"_s, group.status},
+            {u"created"_s, today.addDays(-120 + p * 9).toString(Qt::ISODate)},
+            {u"description"_s, u"Skills that come up together in %1."_s.arg(group.title.toLower())},
+            {u"degree"_s, degree[p]}, {u"size"_s, degree[p]}, {u"reuse"_s, memberReuse[p]}});
+        const int signalCount = 6 + p * 3;
+        patterns.append(QJsonObject {{u"id"_s, patternId(p)}, {u"title"_s, group.title},
+            {u"summary"_s,
+                u"When work turns to %1, these skills come out together."_s.arg(group.title.toLower())},
+            {u"status"_s, group.status}, {u"signals"_s, signalCount}, {u"evidence"_s, 2 + p % 5},
+            {u"first_seen"_s, today.addDays(-120 + p * 9).toString(Qt::ISODate)},
+            {u"last_seen"_s, today.addDays(-p).toString(Qt::ISODate)}, {u"retrievals"_s, memberReuse[p]},
+            {u"wins"_s, memberReuse[p] / 3}, {u"strikes"_s, p % 3},
+            {u"may_mint"_s, group.status == u"established"_s}, {u"workaround"_s, p % 4 == 1},
+            {u"members"_s, members[p]}, {u"keywords"_s, QJsonArray::fromStringList(group.keywords)},
+            {u"member_count"_s, members[p].size()}, {u"member_reuse"_s, memberReuse[p]},
+            {u"maintainer"_s, p % 2 == 0}});
+        if (!maturity.contains(group.status))
+            maturityOrder.append(group.status);
+        ++maturity[group.status];
     }
 
-    const int skillCount = int(skills.size());
-    const QJsonObject totals {{u"skills"_s, skillCount}, {u"patterns"_s, patternNames.size()},
-        {u"clusters"_s, patternNames.size()}, {u"clustered"_s, clustered},
+    int used = 0, demoted = 0, injectable = 0, clustered = 0, wins = 0, strikes = 0, reflections = 0;
+    qint64 retrievals = 0;
+    QMap<QString, int> minted; // by month
+    for (int i = 0; i < shelf.skills.size(); ++i) {
+        const Skill &skill = shelf.skills[i];
+        nodes.append(QJsonObject {{u"id"_s, skill.id}, {u"kind"_s, u"skill"_s}, {u"label"_s, skill.title},
+            {u"status"_s, skill.demoted ? u"demoted"_s : u"active"_s}, {u"size"_s, 1 + skill.reuse / 5},
+            {u"reuse"_s, skill.reuse}, {u"description"_s, u"Learned from %1 runs."_s.arg(skill.runs)},
+            {u"degree"_s, skillDegree[i]}});
+        if (skill.daysAgo >= 0) {
+            QJsonObject node = nodes.last().toObject();
+            node.insert(u"created"_s, today.addDays(-skill.daysAgo).toString(Qt::ISODate));
+            nodes.replace(nodes.size() - 1, node);
+            ++minted[today.addDays(-skill.daysAgo).toString(u"yyyy-MM"_s)];
+        }
+        retrievals += skill.reuse;
+        used += skill.reuse > 0 ? 1 : 0;
+        demoted += skill.demoted ? 1 : 0;
+        injectable += skill.injectable ? 1 : 0;
+        clustered += skill.pattern >= 0 ? 1 : 0;
+        wins += skill.wins;
+        strikes += skill.strikes;
+        reflections += skill.reflections;
+    }
+    const int skillCount = int(shelf.skills.size());
+
+    QJsonArray status;
+    for (const QString &key : std::as_const(maturityOrder))
+        status.append(QJsonObject {{u"key"_s, key}, {u"count"_s, maturity.value(key)}});
+
+    QList<Skill> byReuse = shelf.skills;
+    std::stable_sort(
+        byReuse.begin(), byReuse.end(), [](const Skill &a, const Skill &b) { return a.reuse > b.reuse; });
+    QJsonArray topUsed;
+    for (int i = 0; i < 12 && i < byReuse.size(); ++i)
+        topUsed.append(rowJson(shelf, byReuse[i]));
+    QList<Skill> byAge = shelf.skills;
+    std::stable_sort(byAge.begin(), byAge.end(), [](const Skill &a, const Skill &b) {
+        return (a.daysAgo < 0 ? INT_MAX : a.daysAgo) < (b.daysAgo < 0 ? INT_MAX : b.daysAgo);
+    });
+    QJsonArray recent;
+    for (int i = 0; i < 8 && i < byAge.size(); ++i)
+        recent.append(rowJson(shelf, byAge[i]));
+
+    QJsonArray growth;
+    for (auto it = minted.cbegin(); it != minted.cend(); ++it)
+        growth.append(QJsonObject {{u"month"_s, it.key()}, {u"minted"_s, it.value()}});
+
+    QJsonArray keywords;
+    const QList<std::pair<QString, int>> themes {{u"email"_s, 14}, {u"invoice"_s, 11}, {u"contract"_s, 9},
+        {u"meeting"_s, 8}, {u"travel"_s, 6}, {u"code review"_s, 6}, {u"hiring"_s, 4}, {u"חשבונית"_s, 3},
+        {u"vendor"_s, 2}, {u"report"_s, 1}};
+    for (const auto &[word, count] : themes)
+        keywords.append(QJsonObject {{u"word"_s, word}, {u"count"_s, count}});
+
+    auto arm
+        = [](int entries, int queries, double recall, double mrr, double dead, int filled, double chars) {
+              return QJsonObject {{u"shelf_entries"_s, entries}, {u"queries"_s, queries},
+                  {u"recall_at_3"_s, recall}, {u"mrr_at_3"_s, mrr}, {u"dead_slot_rate"_s, dead},
+                  {u"slots_filled"_s, filled}, {u"mean_context_chars"_s, chars}};
+          };
+    const QJsonObject benchmark {{u"ts"_s, today.addDays(-2).toString(Qt::ISODate) + u" 04:10"_s},
+        {u"baseline"_s, arm(skillCount, 120, 0.58, 0.47, 0.31, 248, 2410.4)},
+        {u"gated"_s, arm(injectable, 120, 0.61, 0.5, 0.22, 281, 2050.2)},
+        {u"mint_gated"_s, arm(patternCount + 8, 120, 0.55, 0.46, 0.19, 292, 1640.0)},
+        {u"wiki"_s, arm(patternCount, 120, 0.66, 0.54, 0.12, 317, 1830.9)},
+        {u"delta_wiki_vs_baseline"_s,
+            QJsonObject {{u"recall_at_3_points"_s, 8.0}, {u"mrr_at_3_points"_s, 7.0},
+                {u"dead_slot_points"_s, -19.0}, {u"shelf_entries_removed"_s, skillCount - patternCount},
+                {u"context_chars_saved_pct"_s, 24.0}}},
+        {u"patterns"_s, patternCount}, {u"embedded_queries"_s, 120}};
+
+    QJsonArray wikiLog;
+    for (int b = 0; b < 5; ++b)
+        wikiLog.append(QJsonObject {{u"at"_s, today.addDays(-7 * b).toString(Qt::ISODate) + u" 03:00"_s},
+            {u"patterns"_s, patternCount - b}, {u"established"_s, 4 - b / 2}, {u"candidate"_s, 3},
+            {u"unproven"_s, 3 - b / 2}, {u"mintable"_s, 4 - b / 2}, {u"pages_written"_s, 6 - b}});
+
+    QJsonArray impact;
+    const QStringList outcomes {
+        u"accepted"_s, u"rejected"_s, u"pending"_s, u"accepted"_s, u"failed"_s, u"done"_s};
+    for (int i = 0; i < outcomes.size(); ++i)
+        impact.append(QJsonObject {{u"at"_s, today.addDays(-i).toString(Qt::ISODate)},
+            {u"skill"_s, shelf.skills[i * 7].title}, {u"outcome"_s, outcomes[i]},
+            {u"score"_s, QString::number(0.9 - i * 0.13, 'f', 2)},
+            {u"note"_s,
+                i % 2 == 0 ? u"Cut the steps of the reply by half."_s : u"No change in the outcome."_s}});
+
+    QJsonArray pendingRows;
+    const QStringList candidates {u"Chase an unsigned quote"_s, u"Book a room for an offsite"_s,
+        u"סיכום שיחת מכירה"_s, u"Collect receipts for a trip"_s};
+    for (int i = 0; i < candidates.size(); ++i)
+        pendingRows.append(QJsonObject {{u"id"_s, u"cand_%1"_s.arg(i + 1)}, {u"title"_s, candidates[i]},
+            {u"summary"_s, u"Seen %1 times so far."_s.arg(i + 2)}, {u"days"_s, i + 1},
+            {u"first_seen"_s, today.addDays(-(i + 1) * 3).toString(Qt::ISODate)}});
+
+    const QJsonObject totals {{u"skills"_s, skillCount}, {u"patterns"_s, patternCount},
+        {u"clusters"_s, patternCount}, {u"clustered"_s, clustered},
         {u"unclustered"_s, skillCount - clustered}, {u"retrievals"_s, retrievals},
         {u"retrieved_skills"_s, used}, {u"never_retrieved"_s, skillCount - used},
-        {u"injectable"_s, skillCount - demoted}, {u"gated_out"_s, demoted}, {u"demoted"_s, demoted},
-        {u"mintable"_s, 4}, {u"pending"_s, 0}};
-    const QJsonArray status {QJsonObject {{u"key"_s, u"established"_s}, {u"count"_s, 4}},
-        QJsonObject {{u"key"_s, u"candidate"_s}, {u"count"_s, 3}},
-        QJsonObject {{u"key"_s, u"unproven"_s}, {u"count"_s, 1}}};
+        {u"injectable"_s, injectable}, {u"gated_out"_s, skillCount - injectable},
+        {u"reflections"_s, reflections}, {u"wins"_s, wins}, {u"strikes"_s, strikes}, {u"demoted"_s, demoted},
+        {u"mintable"_s, maturity.value(u"established"_s)}, {u"maintainer_entries"_s, (patternCount + 1) / 2},
+        {u"pending"_s, pendingRows.size()}};
     const QJsonObject graph {{u"nodes"_s, nodes}, {u"edges"_s, edges}, {u"total_nodes"_s, nodes.size()},
         {u"total_edges"_s, edges.size()}, {u"truncated"_s, false}};
-    return compact({{u"totals"_s, totals}, {u"status"_s, status}, {u"graph"_s, graph}});
+    return compact({{u"totals"_s, totals}, {u"status"_s, status}, {u"graph"_s, graph},
+        {u"patterns"_s, patterns}, {u"top_used"_s, topUsed}, {u"recent"_s, recent}, {u"growth"_s, growth},
+        {u"keywords"_s, keywords}, {u"benchmark"_s, benchmark}, {u"wiki_log"_s, wikiLog},
+        {u"impact"_s, impact}, {u"pending_rows"_s, pendingRows}});
+}
+
+// The owner without skills gets the overview with every list empty.
+QByteArray emptyOverview()
+{
+    const QJsonObject totals {{u"skills"_s, 0}, {u"patterns"_s, 0}, {u"clusters"_s, 0}};
+    const QJsonObject graph {{u"nodes"_s, QJsonArray()}, {u"edges"_s, QJsonArray()}};
+    return compact({{u"totals"_s, totals}, {u"status"_s, QJsonArray()}, {u"graph"_s, graph},
+        {u"patterns"_s, QJsonArray()}, {u"top_used"_s, QJsonArray()}, {u"recent"_s, QJsonArray()},
+        {u"growth"_s, QJsonArray()}, {u"keywords"_s, QJsonArray()}, {u"wiki_log"_s, QJsonArray()},
+        {u"impact"_s, QJsonArray()}, {u"pending_rows"_s, QJsonArray()}});
+}
+
+SkillShelf &shelfOf(Standin &standin)
+{
+    std::shared_ptr<SkillShelf> &shelf = standin.state<KnowledgeState>().skills;
+    if (!shelf) {
+        shelf = std::make_shared<SkillShelf>();
+        shelf->today = QDateTime::currentDateTimeUtc().date();
+        shelf->skills = demoSkills();
+        shelf->patterns = demoPatterns();
+        shelf->overview = skillsOverview(*shelf);
+    }
+    return *shelf;
 }
 
 Reply skills(Standin &standin, const Seen &seen)
 {
     if (seen.method != "GET")
         return Reply::wrongMethod();
-    std::optional<QByteArray> &body = standin.state<KnowledgeState>().skills;
-    if (!body)
-        body = skillsOverview(QDateTime::currentDateTimeUtc().date());
-    return Reply::page(*body, seen.header("x-qv-have"));
+    if (seen.user == skilllessOwner)
+        return Reply::page(emptyOverview(), seen.header("x-qv-have"));
+    return Reply::page(shelfOf(standin).overview, seen.header("x-qv-have"));
+}
+
+// A whole number within [lowest, highest], or nothing; an absent item is `fallback`.
+std::optional<int> numberItem(const Seen &seen, const QString &name, int fallback, int lowest, int highest)
+{
+    const QString text = seen.queryItem(name);
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+bool statusHolds(const Skill &skill, const QString &status)
+{
+    if (status.isEmpty())
+        return true;
+    if (status == u"used"_s)
+        return skill.reuse > 0;
+    if (status == u"unused"_s)
+        return skill.reuse == 0;
+    if (status == u"clustered"_s)
+        return skill.pattern >= 0;
+    if (status == u"orphan"_s)
+        return skill.pattern < 0;
+    if (status == u"demoted"_s)
+        return skill.demoted;
+    return false; // a filter the service does not know matches nothing
+}
+
+Reply skillList(Standin &standin, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const std::optional<int> limit = numberItem(seen, u"limit"_s, 40, 1, maxListLimit);
+    const std::optional<int> offset = numberItem(seen, u"offset"_s, 0, 0, std::numeric_limits<int>::max());
+    if (!limit || !offset)
+        return Reply::badRequest();
+    const SkillShelf &shelf = shelfOf(standin);
+    const QString status = seen.queryItem(u"status"_s);
+    const QString text = seen.queryItem(u"q"_s).trimmed();
+    QList<Skill> found;
+    if (seen.user != skilllessOwner) {
+        for (const Skill &skill : shelf.skills) {
+            if (!statusHolds(skill, status))
+                continue;
+            if (!text.isEmpty() && !skill.title.contains(text, Qt::CaseInsensitive)
+                && !skill.summary.contains(text, Qt::CaseInsensitive))
+                continue;
+            found.append(skill);
+        }
+    }
+    const QString sort = seen.queryItem(u"sort"_s);
+    auto byTitle = [](const Skill &a, const Skill &b) {
+        return QString::compare(a.title, b.title, Qt::CaseInsensitive) < 0;
+    };
+    if (sort == u"title"_s) {
+        std::stable_sort(found.begin(), found.end(), byTitle);
+    } else if (sort == u"new"_s) {
+        std::stable_sort(found.begin(), found.end(), [](const Skill &a, const Skill &b) {
+            return (a.daysAgo < 0 ? INT_MAX : a.daysAgo) < (b.daysAgo < 0 ? INT_MAX : b.daysAgo);
+        });
+    } else if (sort == u"wins"_s) {
+        std::stable_sort(
+            found.begin(), found.end(), [](const Skill &a, const Skill &b) { return a.wins > b.wins; });
+    } else { // "reuse", and what the service does not know
+        std::stable_sort(
+            found.begin(), found.end(), [](const Skill &a, const Skill &b) { return a.reuse > b.reuse; });
+    }
+    QJsonArray items;
+    for (qsizetype i = *offset; i < found.size() && i < qsizetype(*offset) + *limit; ++i)
+        items.append(rowJson(shelf, found[i]));
+    const QJsonObject page {{u"total"_s, found.size()}, {u"offset"_s, *offset}, {u"items"_s, items}};
+    return Reply::page(compact(page), seen.header("x-qv-have"));
 }
 
 } // namespace
@@ -704,6 +997,8 @@ void knowledgeRoutes(Standin &standin, const Standin::Demo &)
 {
     if (!standin.hasUser(searchOnlyUser.toString()))
         standin.addUser(searchOnlyUser.toString(), u"recall-pass"_s, u"user"_s);
+    if (!standin.hasUser(skilllessOwner.toString()))
+        standin.addUser(skilllessOwner.toString(), u"novice-pass"_s, u"owner"_s);
     standin.route(
         u"webapi/memory/overview"_s, [&standin](const Seen &seen) { return overview(standin, seen); });
     standin.route(u"webapi/memory/map"_s, [&standin](const Seen &seen) { return map(standin, seen); });
@@ -711,6 +1006,7 @@ void knowledgeRoutes(Standin &standin, const Standin::Demo &)
     standin.route(u"webapi/memory/search"_s, [&standin](const Seen &seen) { return search(standin, seen); });
     standin.route(
         u"webapi/skills/overview"_s, [&standin](const Seen &seen) { return skills(standin, seen); });
+    standin.route(u"webapi/skills/list"_s, [&standin](const Seen &seen) { return skillList(standin, seen); });
 }
 
 } // namespace standin

@@ -20,8 +20,17 @@ namespace standin {
 // - webapi/memory/search?q=<text>: {labels:[…]} over the whole memory, case ignored, beginnings
 //   first, at most 30; on demand by the whole text: "empty reply" ({}), "null labels", "a number",
 //   "a list", "long label" (10 KB) and "server error" (500).
-// - webapi/skills/overview: the shelf's totals, the patterns' maturity and the skills graph
-//   under "graph": skills and the patterns they belong to, with edges between them.
+// - webapi/skills/overview: sixty skills (a few with Hebrew names) in ten patterns of every
+//   maturity: the totals, the maturity counts, the skills graph under "graph" (skills and the
+//   patterns they belong to, with edges between them), the patterns with their members, most
+//   used and recent rows, the monthly pace, themes, a four-arm benchmark, the wiki log, scored
+//   proposals (scores as texts) and waiting candidates. The owner "novice" (password
+//   "novice-pass") has no skills: every counter 0, every list empty.
+// - webapi/skills/list?limit=&offset=&sort=&status=&q=: one page of the shelf, {total, offset,
+//   items}, the offset echoed. status: used, unused, clustered, orphan, demoted (another word
+//   matches nothing); q: in the title or summary, case ignored; sort: reuse (the default), new,
+//   wins, title. A limit outside 1…200 or a negative offset is refused (400). Slow answers are
+//   scripted with Standin::delay.
 void knowledgeRoutes(Standin &standin, const Standin::Demo &demo);
 
 } // namespace standin

@@ -132,9 +132,18 @@ void ClampedText::paintEvent(QPaintEvent *)
     const int step = QFontMetrics(font).lineSpacing();
     int top = 0;
     for (const QString &line : shown(font, width())) {
-        painter.drawText(QRect(0, top, width(), step), int(Qt::AlignLeading | Qt::AlignVCenter), line);
+        painter.drawText(QRect(0, top, width(), step),
+            int((m_centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter), line);
         top += step;
     }
+}
+
+void ClampedText::setCentred(bool centred)
+{
+    if (centred == m_centred)
+        return;
+    m_centred = centred;
+    update();
 }
 
 void ClampedText::changeEvent(QEvent *event)

@@ -25,6 +25,8 @@ public:
     void setFixedTone(const Tone &tone);
     // The smallest share of the font's size the text may shrink to, 1 for none.
     void setShrinkLimit(qreal share);
+    // Each line centred across the width instead of at the leading edge.
+    void setCentred(bool centred);
 
     // The font the text is drawn in at `width`: the largest size from full down to the limit at
     // which it takes at most the allowed lines.
@@ -51,5 +53,6 @@ private:
     std::optional<Tone> m_fixedTone;
     int m_lines;
     qreal m_shrinkLimit = 1.0;
+    bool m_centred = false;
     mutable QHash<int, QFont> m_fits;
 };

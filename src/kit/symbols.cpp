@@ -175,6 +175,7 @@ const QHash<QString, Row> &table()
             {u"plus.magnifyingglass"_s, {u":/icons/zoom-in.svg"_s}},
             {u"minus.magnifyingglass"_s, {u":/icons/zoom-out.svg"_s}},
             {u"list.bullet"_s, {u":/icons/list-ul.svg"_s}},
+            {u"arrow.up.arrow.down"_s, {u":/icons/arrow-down-up.svg"_s}},
             {u"person"_s, {u":/icons/person.svg"_s}},
             {u"person.2"_s, {u":/icons/people.svg"_s}},
             {u"person.2.fill"_s, {u":/icons/people-fill.svg"_s}},

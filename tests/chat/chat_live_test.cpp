@@ -388,7 +388,10 @@ TEST_F(LiveTest, APlayedRunGrowsItsLaneAndLeavesOneAnswer)
     waitUntil([] { return false; }, 150);
     EXPECT_EQ(answersIn(main(), script.finalText), 1);
     EXPECT_EQ(main().messages().last().seq, standin().state<ChatState>().lastSeq(u"demo"_s, u"main"_s));
-    ASSERT_EQ(main().activityHistory().size(), 1);
+    QStringList history;
+    for (const ChatStore::Lane &lane : main().activityHistory())
+        history.append(lane.id + u' ' + lane.label + u' ' + lane.outcome.value_or(u"-"_s) + u' ' + lane.text);
+    ASSERT_EQ(main().activityHistory().size(), 1) << history.join(u" | "_s).toStdString();
     const ChatStore::Lane &done = main().activityHistory()[0];
     EXPECT_EQ(done.label, u"#230"_s);
     EXPECT_EQ(done.outcome, u"completed"_s);

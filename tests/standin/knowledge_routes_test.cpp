@@ -284,6 +284,197 @@ TEST_F(KnowledgeRoutes, SkillsOverviewCarriesTheSkillsGraph)
     EXPECT_GT(overview.value(u"totals"_s).toObject().value(u"skills"_s).toInt(), 0);
 }
 
+// The overview carries every section the dashboard draws, consistent with its graph.
+TEST_F(KnowledgeRoutes, SkillsOverviewCarriesEverySection)
+{
+    const QJsonObject overview = page(u"webapi/skills/overview"_s);
+    QSet<QString> skillIds;
+    for (const QJsonValue &value : overview.value(u"graph"_s).toObject().value(u"nodes"_s).toArray()) {
+        const QJsonObject node = value.toObject();
+        if (node.value(u"kind"_s).toString() == u"skill"_s)
+            skillIds.insert(node.value(u"id"_s).toString());
+    }
+    const QJsonObject totals = overview.value(u"totals"_s).toObject();
+    EXPECT_EQ(totals.value(u"skills"_s).toInt(), skillIds.size());
+    EXPECT_GE(skillIds.size(), 50);
+    EXPECT_LE(skillIds.size(), 70);
+    EXPECT_EQ(totals.value(u"clustered"_s).toInt() + totals.value(u"unclustered"_s).toInt(), skillIds.size());
+
+    const QJsonArray patterns = overview.value(u"patterns"_s).toArray();
+    EXPECT_EQ(patterns.size(), 10);
+    QSet<QString> maturities;
+    int members = 0;
+    for (const QJsonValue &value : patterns) {
+        const QJsonObject pattern = value.toObject();
+        maturities.insert(pattern.value(u"status"_s).toString());
+        for (const QJsonValue &member : pattern.value(u"members"_s).toArray()) {
+            EXPECT_TRUE(skillIds.contains(member.toString())) << member.toString().toStdString();
+            ++members;
+        }
+    }
+    EXPECT_EQ(members, totals.value(u"clustered"_s).toInt());
+    // Both named levels and at least two words that read as unproven.
+    EXPECT_TRUE(maturities.contains(u"established"_s) && maturities.contains(u"candidate"_s));
+    EXPECT_GE(maturities.size(), 4);
+    EXPECT_EQ(overview.value(u"status"_s).toArray().size(), maturities.size());
+
+    const QJsonObject benchmark = overview.value(u"benchmark"_s).toObject();
+    for (const QString &arm : {u"baseline"_s, u"gated"_s, u"mint_gated"_s, u"wiki"_s})
+        EXPECT_GT(benchmark.value(arm).toObject().value(u"queries"_s).toInt(), 0) << arm.toStdString();
+    EXPECT_FALSE(benchmark.value(u"delta_wiki_vs_baseline"_s).toObject().isEmpty());
+    for (const QString &list : {u"top_used"_s, u"recent"_s, u"growth"_s, u"keywords"_s, u"wiki_log"_s,
+             u"impact"_s, u"pending_rows"_s})
+        EXPECT_FALSE(overview.value(list).toArray().isEmpty()) << list.toStdString();
+    for (const QJsonValue &proposal : overview.value(u"impact"_s).toArray())
+        EXPECT_TRUE(proposal.toObject().value(u"score"_s).isString());
+}
+
+TEST_F(KnowledgeRoutes, OwnerWithoutSkillsHasAnEmptyShelf)
+{
+    const QJsonObject overview = page(u"webapi/skills/overview"_s, u"novice"_s);
+    EXPECT_EQ(overview.value(u"totals"_s).toObject().value(u"skills"_s).toInt(-1), 0);
+    for (const QString &list : {u"status"_s, u"patterns"_s, u"top_used"_s, u"growth"_s, u"impact"_s})
+        EXPECT_TRUE(overview.value(list).toArray().isEmpty()) << list.toStdString();
+    EXPECT_TRUE(overview.value(u"graph"_s).toObject().value(u"nodes"_s).toArray().isEmpty());
+    const QJsonObject list = page(u"webapi/skills/list?limit=40&offset=0&sort=reuse"_s, u"novice"_s);
+    EXPECT_EQ(list.value(u"total"_s).toInt(-1), 0);
+    EXPECT_TRUE(list.value(u"items"_s).toArray().isEmpty());
+}
+
+// ---- the skill shelf list
+
+struct ListCase
+{
+    const char *name;
+    QString user;
+    QByteArray method;
+    QString query; // as sent, encoded
+    int status;
+    std::function<void(const QJsonObject &page, const QList<QJsonObject> &items)> check;
+};
+class SkillList : public KnowledgeRoutes, public testing::WithParamInterface<ListCase>
+{
+};
+
+TEST_P(SkillList, FiltersSearchesSortsAndPages)
+{
+    const ListCase &row = GetParam();
+    const Answer answer = send(row.method, u"webapi/skills/list?"_s + row.query, row.user);
+    ASSERT_EQ(answer.status, row.status) << answer.body.toStdString();
+    if (!row.check)
+        return;
+    const QJsonObject reply = answer.json();
+    QList<QJsonObject> items;
+    for (const QJsonValue &item : reply.value(u"items"_s).toArray())
+        items.append(item.toObject());
+    EXPECT_LE(items.size(), 40);
+    row.check(reply, items);
+}
+
+// Every item holds, and the total counts exactly the matching skills of the whole shelf.
+std::function<void(const QJsonObject &, const QList<QJsonObject> &)> all(
+    std::function<bool(const QJsonObject &)> holds)
+{
+    return [holds](const QJsonObject &reply, const QList<QJsonObject> &items) {
+        EXPECT_GE(items.size(), 1);
+        for (const QJsonObject &item : items)
+            EXPECT_TRUE(holds(item)) << jsonText(item).toStdString();
+        EXPECT_EQ(reply.value(u"offset"_s).toInt(-1), 0);
+        EXPECT_GE(reply.value(u"total"_s).toInt(), items.size());
+        EXPECT_LT(reply.value(u"total"_s).toInt(), 60); // really filtered
+    };
+}
+
+std::function<void(const QJsonObject &, const QList<QJsonObject> &)> ordered(
+    std::function<bool(const QJsonObject &, const QJsonObject &)> before)
+{
+    return [before](const QJsonObject &, const QList<QJsonObject> &items) {
+        ASSERT_EQ(items.size(), 40);
+        for (int i = 1; i < items.size(); ++i)
+            EXPECT_FALSE(before(items[i], items[i - 1])) << jsonText(items[i]).toStdString();
+    };
+}
+
+int number(const QJsonObject &item, const QString &key)
+{
+    return item.value(key).toInt();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SkillList,
+    testing::Values(ListCase {"firstPage", u"demo"_s, "GET", u"limit=40&offset=0&sort=reuse"_s, 200,
+                        [](const QJsonObject &reply, const QList<QJsonObject> &items) {
+                            EXPECT_EQ(items.size(), 40);
+                            EXPECT_EQ(reply.value(u"total"_s).toInt(), 60);
+                            EXPECT_EQ(reply.value(u"offset"_s).toInt(-1), 0);
+                        }},
+        ListCase {"secondPageEchoesItsOffset", u"demo"_s, "GET", u"limit=40&offset=40&sort=reuse"_s, 200,
+            [](const QJsonObject &reply, const QList<QJsonObject> &items) {
+                EXPECT_EQ(items.size(), 20);
+                EXPECT_EQ(reply.value(u"offset"_s).toInt(), 40);
+                EXPECT_EQ(reply.value(u"total"_s).toInt(), 60);
+            }},
+        ListCase {"pastTheEnd", u"demo"_s, "GET", u"limit=40&offset=80&sort=reuse"_s, 200,
+            [](const QJsonObject &reply, const QList<QJsonObject> &items) {
+                EXPECT_TRUE(items.isEmpty());
+                EXPECT_EQ(reply.value(u"offset"_s).toInt(), 80);
+            }},
+        ListCase {"used", u"demo"_s, "GET", u"limit=40&offset=0&sort=reuse&status=used"_s, 200,
+            all([](const QJsonObject &item) { return number(item, u"reuse"_s) > 0; })},
+        ListCase {"unused", u"demo"_s, "GET", u"limit=40&offset=0&sort=reuse&status=unused"_s, 200,
+            all([](const QJsonObject &item) { return number(item, u"reuse"_s) == 0; })},
+        ListCase {"clustered", u"demo"_s, "GET", u"limit=40&offset=0&sort=reuse&status=clustered"_s, 200,
+            all([](const QJsonObject &item) { return !item.value(u"pattern"_s).toString().isEmpty(); })},
+        ListCase {"orphan", u"demo"_s, "GET", u"limit=40&offset=0&sort=reuse&status=orphan"_s, 200,
+            all([](const QJsonObject &item) { return item.value(u"pattern"_s).toString().isEmpty(); })},
+        ListCase {"demoted", u"demo"_s, "GET", u"limit=40&offset=0&sort=reuse&status=demoted"_s, 200,
+            all([](const QJsonObject &item) { return item.value(u"demoted"_s).toBool(); })},
+        ListCase {"unknownStatusMatchesNothing", u"demo"_s, "GET",
+            u"limit=40&offset=0&sort=reuse&status=%20used"_s, 200,
+            [](const QJsonObject &reply, const QList<QJsonObject> &items) {
+                EXPECT_TRUE(items.isEmpty());
+                EXPECT_EQ(reply.value(u"total"_s).toInt(-1), 0);
+            }},
+        ListCase {"searchCaseIgnored", u"demo"_s, "GET", u"limit=40&offset=0&sort=reuse&q=INVOICE"_s, 200,
+            all([](const QJsonObject &item) {
+                return (item.value(u"title"_s).toString() + item.value(u"summary"_s).toString())
+                    .contains(u"invoice"_s, Qt::CaseInsensitive);
+            })},
+        ListCase {"searchHebrew", u"demo"_s, "GET",
+            u"limit=40&offset=0&sort=reuse&q=%D7%97%D7%A9%D7%91%D7%95%D7%A0%D7%99%D7%AA"_s, 200,
+            all([](const QJsonObject &item) {
+                return item.value(u"title"_s).toString().contains(u"חשבונית"_s);
+            })},
+        ListCase {"searchWithSpaceAndHyphenEscaped", u"demo"_s, "GET",
+            u"limit=40&offset=0&sort=reuse&q=a%20contract"_s, 200, all([](const QJsonObject &item) {
+                return item.value(u"title"_s).toString().endsWith(u"a contract"_s);
+            })},
+        ListCase {"byTitle", u"demo"_s, "GET", u"limit=40&offset=0&sort=title"_s, 200,
+            ordered([](const QJsonObject &a, const QJsonObject &b) {
+                return QString::compare(a.value(u"title"_s).toString(), b.value(u"title"_s).toString(),
+                           Qt::CaseInsensitive)
+                    < 0;
+            })},
+        ListCase {"byPulls", u"demo"_s, "GET", u"limit=40&offset=0&sort=reuse"_s, 200,
+            ordered([](const QJsonObject &a, const QJsonObject &b) {
+                return number(a, u"reuse"_s) > number(b, u"reuse"_s);
+            })},
+        ListCase {"byWins", u"demo"_s, "GET", u"limit=40&offset=0&sort=wins"_s, 200,
+            ordered([](const QJsonObject &a, const QJsonObject &b) {
+                return number(a, u"wins"_s) > number(b, u"wins"_s);
+            })},
+        ListCase {"newestFirst", u"demo"_s, "GET", u"limit=40&offset=0&sort=new"_s, 200,
+            ordered([](const QJsonObject &a, const QJsonObject &b) {
+                const QString first = a.value(u"created"_s).toString(),
+                              second = b.value(u"created"_s).toString();
+                return !first.isEmpty() && (second.isEmpty() || first > second);
+            })},
+        ListCase {"limitZero", u"demo"_s, "GET", u"limit=0&offset=0&sort=reuse"_s, 400, {}},
+        ListCase {"negativeOffset", u"demo"_s, "GET", u"limit=40&offset=-1&sort=reuse"_s, 400, {}},
+        ListCase {"limitNotANumber", u"demo"_s, "GET", u"limit=many&offset=0&sort=reuse"_s, 400, {}},
+        ListCase {"noSession", {}, "GET", u"limit=40&offset=0&sort=reuse"_s, 401, {}},
+        ListCase {"post", u"demo"_s, "POST", u"limit=40&offset=0&sort=reuse"_s, 405, {}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 // ---- the memory search
 
 QStringList labelsOf(const QJsonObject &reply)

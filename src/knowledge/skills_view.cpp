@@ -1,0 +1,321 @@
+#include "skills_view.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "app/placeholder_page.h"
+#include "core/lang.h"
+#include "kit/card.h"
+#include "kit/clamped_text.h"
+#include "kit/ink.h"
+#include "kit/page_stack.h"
+#include "kit/skins.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+#include "knowledge/knowledge_entry.h"
+#include "knowledge/knowledge_explorer.h"
+#include "knowledge/knowledge_store.h"
+#include "knowledge/skill_browser.h"
+#include "knowledge/skill_shelf.h"
+#include "knowledge/skills_lists.h"
+#include "knowledge/skills_sections.h"
+#include "net/screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString overviewPath = u"webapi/skills/overview"_s;
+
+constexpr int sectionSpacing = 14;
+constexpr int figureColumns = 4;
+constexpr int figureColumnGap = 8;
+constexpr int figureRowGap = 12;
+constexpr int figureLineGap = 2;
+constexpr int figureLabelPixels = 10;
+constexpr qreal figureValueShrink = 0.5;
+constexpr qreal figureLabelShrink = 0.7;
+
+QLabel *line(const QString &text, const QFont &font, Tone Skin::*tone)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    Tint::text(label, tone);
+    return label;
+}
+
+QFont bold(QFont font)
+{
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+Card *emptyCard()
+{
+    auto *card = new Card;
+    card->setObjectName(u"skills.empty"_s);
+    card->add(
+        line(L::t(u"עדיין אין כישורים שמורים"_s, u"No saved skills yet"_s, u"Сохранённых навыков пока нет"_s),
+            TextStyle::headline(), &Skin::text));
+    card->add(line(L::t(u"כישורים שנלמדו מעבודה בחשבון שלך יופיעו כאן."_s,
+                       u"Skills learned from work in your account will appear here."_s,
+                       u"Здесь появятся навыки, усвоенные в работе вашего аккаунта."_s),
+        TextStyle::footnote(), &Skin::dim));
+    return card;
+}
+
+// A section under its identity.
+QWidget *named(QWidget *section, const QString &identity)
+{
+    section->setObjectName(u"skills."_s + identity);
+    return section;
+}
+
+} // namespace
+
+SkillsView::SkillsView(QWidget *parent)
+    : QWidget(parent)
+    , m_knowledge(new KnowledgeStore(KnowledgeSource::Skills, this))
+    , m_feed(overviewPath)
+    , m_shelf(new Shelf(this))
+    , m_screen(new Screen(this))
+    , m_entry(new KnowledgeGraphEntry(m_knowledge))
+    , m_browser(new SkillBrowser(m_shelf))
+    , m_sections(new QWidget)
+    , m_column(new QVBoxLayout(m_sections))
+{
+    setObjectName(u"page.skills"_s);
+    m_screen->setTitle(title());
+    m_screen->follow(m_feed);
+    QPointer self(this);
+    m_screen->setRefresh([self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->refresh();
+    });
+
+    m_entry->setObjectName(u"skills.knowledge"_s);
+    m_browser->setObjectName(u"skills.browser"_s);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins({});
+    column->setSpacing(sectionSpacing);
+    column->addWidget(m_entry);
+    m_column->setContentsMargins({});
+    m_column->setSpacing(sectionSpacing);
+    m_column->addWidget(m_browser);
+    column->addWidget(m_sections);
+    column->addStretch(1);
+    m_screen->setContent(content);
+
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins({});
+    frame->addWidget(m_screen);
+
+    connect(m_entry, &KnowledgeGraphEntry::openRequested, this, &SkillsView::openExplorer);
+    connect(m_browser, &SkillBrowser::openSkill, this, &SkillsView::openSkill);
+    connect(&m_feed, &FeedBase::changed, this, &SkillsView::render);
+    render();
+}
+
+SkillsView::~SkillsView() = default;
+
+QString SkillsView::title()
+{
+    return L::t(u"כישורים"_s, u"Skills"_s, u"Навыки"_s);
+}
+
+KnowledgeExplorer *SkillsView::explorer() const
+{
+    return m_explorer;
+}
+
+QList<QWidget *> SkillsView::sections() const
+{
+    QList<QWidget *> shown;
+    for (int i = 0; i < m_column->count(); ++i)
+        if (QWidget *section = m_column->itemAt(i)->widget(); section && !section->isHidden())
+            shown.append(section);
+    return shown;
+}
+
+QCoro::Task<> SkillsView::refresh()
+{
+    QPointer self(this);
+    co_await m_feed.load();
+    if (!self)
+        co_return;
+    co_await m_shelf->load(false);
+    if (!self)
+        co_return;
+    co_await m_knowledge->load(QString());
+}
+
+void SkillsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    QCoro::connect(m_feed.load(), this, [] {});
+    // The first page again once the page has been on screen for the pause.
+    m_shelf->reloadSoon();
+}
+
+void SkillsView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_shelf->cancel();
+}
+
+void SkillsView::render()
+{
+    // Everything but the browser, which keeps its field and rows, is built anew.
+    while (m_column->count() > 0) {
+        QLayoutItem *item = m_column->takeAt(0);
+        if (QWidget *section = item->widget(); section && section != m_browser) {
+            section->hide();
+            section->setParent(nullptr);
+            section->deleteLater();
+        }
+        delete item;
+    }
+    static const SkillsOverview none;
+    const SkillsOverview *held = m_feed.value();
+    const SkillsOverview &overview = held ? *held : none;
+    if (held && overview.totals.skills == 0) {
+        m_browser->hide();
+        QWidget *empty = emptyCard();
+        m_column->addWidget(empty);
+        empty->show();
+        return;
+    }
+    const auto open = [self = QPointer(this)](const QString &id) {
+        if (self)
+            self->openSkill(id);
+    };
+    // Sections that have nothing to show come back empty and are left out.
+    const auto add = [this](QWidget *section, const QString &identity) {
+        if (!section)
+            return;
+        m_column->addWidget(named(section, identity));
+        section->show();
+    };
+    add(numbers(overview), u"numbers"_s);
+    add(SkillsSections::health(overview), u"health"_s);
+    add(SkillsSections::benchmark(overview), u"benchmark"_s);
+    add(SkillsSections::maturity(overview), u"maturity"_s);
+    m_column->addWidget(m_browser);
+    m_browser->show();
+    add(SkillsLists::mostUsed(overview, open), u"used"_s);
+    add(SkillsSections::pace(overview), u"pace"_s);
+    add(SkillsLists::themes(overview), u"themes"_s);
+    add(SkillsLists::builds(overview), u"builds"_s);
+    add(SkillsLists::proposals(overview), u"proposals"_s);
+    add(SkillsLists::waiting(overview), u"waiting"_s);
+}
+
+Card *SkillsView::numbers(const SkillsOverview &overview)
+{
+    const SkillsOverview::Totals &totals = overview.totals;
+    auto *card = new Card;
+    card->add(line(L::t(u"המדף"_s, u"The shelf"_s, u"Полка"_s), TextStyle::headline(), &Skin::text));
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins({});
+    grid->setHorizontalSpacing(figureColumnGap);
+    grid->setVerticalSpacing(figureRowGap);
+    const Skin &skin = Skins::current();
+    const struct
+    {
+        qint64 count;
+        QString label;
+        Tone tone;
+    } figures[] = {
+        {totals.skills, L::t(u"כישורים"_s, u"Skills"_s, u"Навыки"_s), skin.accent},
+        {totals.injectable, L::t(u"פעילים"_s, u"Live"_s, u"Активны"_s), Ink::green()},
+        {totals.clusters, L::t(u"אשכולות"_s, u"Clusters"_s, u"Кластеры"_s), skin.accent2},
+        {totals.retrievals, L::t(u"שליפות"_s, u"Pulls"_s, u"Выборки"_s), Ink::amber()},
+        {totals.retrievedSkills, L::t(u"בשימוש"_s, u"Used"_s, u"В деле"_s), Ink::green()},
+        {totals.neverRetrieved, L::t(u"אף פעם"_s, u"Never"_s, u"Ни разу"_s), skin.dim},
+        {totals.demoted, L::t(u"הורדו"_s, u"Demoted"_s, u"Понижены"_s), Ink::pink()},
+        {totals.mintable, L::t(u"הוכחו"_s, u"Proven"_s, u"Доказаны"_s), skin.accent2},
+    };
+    int at = 0;
+    for (const auto &shown : figures) {
+        grid->addWidget(figure(shown.count, shown.label, shown.tone), at / figureColumns, at % figureColumns);
+        ++at;
+    }
+    for (int column = 0; column < figureColumns; ++column)
+        grid->setColumnStretch(column, 1);
+    card->content()->addLayout(grid);
+    card->add(line(numbersNote(totals), TextStyle::caption2(), &Skin::faint));
+    return card;
+}
+
+QString SkillsView::numbersNote(const SkillsOverview::Totals &totals)
+{
+    const QString clustered = QString::number(totals.clustered);
+    const QString skills = QString::number(totals.skills);
+    const QString alone = QString::number(totals.unclustered);
+    const QString pages = QString::number(totals.maintainerEntries);
+    switch (L::current()) {
+    case L::Language::He:
+        return clustered + u" מתוך "_s + skills + u" נמצאים בתוך דפוס, "_s + alone + u" לבד. "_s + pages
+            + u" דפי תחזוקה נכתבו."_s;
+    case L::Language::Ru:
+        return clustered + u" из "_s + skills + u" входят в шаблон, "_s + alone
+            + u" сами по себе. Написано страниц сопровождения: "_s + pages + u"."_s;
+    default:
+        return clustered + u" of "_s + skills + u" sit inside a pattern, "_s + alone + u" on their own. "_s
+            + pages + u" maintainer pages written."_s;
+    }
+}
+
+QWidget *SkillsView::figure(qint64 count, const QString &label, const Tone &tone)
+{
+    auto *cell = new QWidget;
+    auto *stack = new QVBoxLayout(cell);
+    stack->setContentsMargins({});
+    stack->setSpacing(figureLineGap);
+    auto *value = new ClampedText(bold(TextStyle::title3()), &Skin::text, 1);
+    value->setFixedTone(tone);
+    value->setShrinkLimit(figureValueShrink);
+    value->setCentred(true);
+    value->setText(QString::number(count));
+    value->setObjectName(u"skills.figure.value"_s);
+    value->setMinimumWidth(10);
+    auto *name = new ClampedText(TextStyle::system(figureLabelPixels), &Skin::dim, 2);
+    name->setShrinkLimit(figureLabelShrink);
+    name->setCentred(true);
+    name->setText(label);
+    name->setMinimumWidth(10);
+    stack->addWidget(value);
+    stack->addWidget(name);
+    cell->setAccessibleName(label + u": "_s + QString::number(count));
+    return cell;
+}
+
+void SkillsView::openExplorer()
+{
+    if (!m_explorer)
+        m_explorer = KnowledgeExplorer::present(m_knowledge, this);
+}
+
+void SkillsView::openSkill(const QString &id)
+{
+    Q_EMIT skillOpened(id);
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    // The skill's own page comes later; meanwhile its place is marked under its name.
+    QString name = id;
+    if (const SkillsOverview *overview = m_feed.value()) {
+        const QHash<QString, SkillsOverview::Node> nodes = overview->graph.lookup();
+        if (const auto found = nodes.constFind(id); found != nodes.cend() && !found->label.isEmpty())
+            name = found->label;
+    }
+    stack->push(new PlaceholderPage(u"graduationcap.fill"_s, name, u"skill"_s), name, u"skill"_s);
+}
