@@ -2,11 +2,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include "kit/card.h"
 #include "knowledge/skill_shelf.h"
+#include "knowledge/skills_lists.h"
 #include "knowledge/skills_records.h"
+#include "knowledge/skills_sections.h"
+#include "knowledge/skills_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +100,35 @@ void skillsOverviewDecode(benchmark::State &state)
     state.counters["bytes"] = double(body.size());
 }
 BENCHMARK(skillsOverviewDecode)->Unit(benchmark::kMillisecond);
+
+// The dashboard's sections built from that overview and laid out in a column 720 wide, as the
+// page does when the reply arrives (the shelf's browser, which follows the shelf, aside).
+void skillsDashboardFirstLayout(benchmark::State &state)
+{
+    const SkillsOverview overview = decodeReply<SkillsOverview>(bigOverview());
+    for (auto _ : state) {
+        QWidget column;
+        auto *stack = new QVBoxLayout(&column);
+        const auto add = [stack](QWidget *section) {
+            if (section)
+                stack->addWidget(section);
+        };
+        add(SkillsView::numbers(overview));
+        add(SkillsSections::health(overview));
+        add(SkillsSections::benchmark(overview));
+        add(SkillsSections::maturity(overview));
+        add(SkillsLists::mostUsed(overview, [](const QString &) {}));
+        add(SkillsSections::pace(overview));
+        add(SkillsLists::themes(overview));
+        add(SkillsLists::builds(overview));
+        add(SkillsLists::proposals(overview));
+        add(SkillsLists::waiting(overview));
+        column.resize(720, stack->heightForWidth(720) > 0 ? stack->heightForWidth(720) : 4000);
+        stack->activate();
+        benchmark::DoNotOptimize(column.height());
+    }
+}
+BENCHMARK(skillsDashboardFirstLayout)->Unit(benchmark::kMillisecond);
 
 Shelf::Page pageOf(int from, int count, qint64 total)
 {
