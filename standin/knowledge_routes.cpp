@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -660,6 +661,30 @@ QJsonObject rowJson(const SkillShelf &shelf, const Skill &skill)
         {u"injectable"_s, skill.injectable}, {u"steps"_s, skill.steps}};
 }
 
+// The pattern of each demo skill in turn, -1 for one on its own: the patterns take members in
+// turn until full, the largest holding 15 and 14, the smallest a single skill.
+QList<int> demoMembership(int skills)
+{
+    QList<int> room {15, 14, 5, 4, 4, 3, 3, 2, 2, 1};
+    QList<int> out;
+    qsizetype next = 0;
+    for (int i = 0; i < skills; ++i) {
+        qsizetype tries = 0;
+        while (tries < room.size() && room[next] == 0) {
+            next = (next + 1) % room.size();
+            ++tries;
+        }
+        if (tries == room.size()) {
+            out.append(-1);
+            continue;
+        }
+        out.append(int(next));
+        --room[next];
+        next = (next + 1) % room.size();
+    }
+    return out;
+}
+
 QList<Skill> demoSkills()
 {
     Dice dice(21);
@@ -670,8 +695,10 @@ QList<Skill> demoSkills()
     // Some skills were learned from Hebrew conversations and keep their Hebrew names.
     const QStringList hebrew {u"סיכום שרשור מיילים"_s, u"ניסוח הצעת מחיר"_s, u"תיאום פגישת צוות"_s,
         u"בדיקת חשבונית ספק"_s, u"תרגום מסמך משפטי"_s, u"תכנון נסיעת עבודה"_s};
+    const int count = int(verbs.size() * objects.size());
+    const QList<int> membership = demoMembership(count);
     QList<Skill> skills;
-    for (int i = 0; i < verbs.size() * objects.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
         Skill skill;
         skill.id = u"sk_%1"_s.arg(i + 1, 2, 10, QChar(u'0'));
         skill.title
@@ -686,7 +713,7 @@ QList<Skill> demoSkills()
         skill.injectable = !skill.demoted && i % 11 != 5;
         skill.daysAgo = i % 9 == 4 ? -1 : dice.below(150);
         skill.updatedDaysAgo = skill.daysAgo < 0 ? dice.below(30) : dice.below(skill.daysAgo + 1);
-        skill.pattern = i < 40 ? i % 10 : -1;
+        skill.pattern = membership[i];
         skill.steps = 1 + dice.below(7);
         skills.append(skill);
     }
@@ -991,6 +1018,118 @@ Reply skillList(Standin &standin, const Seen &seen)
     return Reply::page(compact(page), seen.header("x-qv-have"));
 }
 
+// ---- one skill's page
+
+const QString itemPrefix = u"webapi/skills/item/"_s;
+// Ids answered on demand: an empty object, a refusal with the service's own words, a failure.
+constexpr QStringView sparseSkill = u"sk_sparse";
+constexpr QStringView retiredSkill = u"sk_retired";
+constexpr QStringView failingSkill = u"sk_error";
+
+// The skill id of the path: exactly one segment after the prefix, its escapes undone (an escaped
+// "/" belongs to the id; a plain one makes a deeper path, which names no skill).
+std::optional<QString> skillOf(const QString &path)
+{
+    if (!path.startsWith(itemPrefix))
+        return std::nullopt;
+    const QString rest = path.mid(itemPrefix.size());
+    if (rest.isEmpty() || rest.contains(u'/'))
+        return std::nullopt;
+    return QUrl::fromPercentEncoding(rest.toUtf8());
+}
+
+QJsonObject patternOf(const SkillShelf &shelf, const QString &id)
+{
+    const QJsonArray patterns
+        = QJsonDocument::fromJson(shelf.overview).object().value(u"patterns"_s).toArray();
+    for (const QJsonValue &pattern : patterns)
+        if (pattern.toObject().value(u"id"_s).toString() == id)
+            return pattern.toObject();
+    return {};
+}
+
+// The closest relatives: the other members of its pattern, then the skill after it on the shelf,
+// the nearest first.
+QJsonArray relativesOf(const SkillShelf &shelf, int at)
+{
+    const Skill &skill = shelf.skills[at];
+    QList<int> near;
+    for (int i = 0; i < shelf.skills.size() && near.size() < 4; ++i)
+        if (i != at && skill.pattern >= 0 && shelf.skills[i].pattern == skill.pattern)
+            near.append(i);
+    const int next = (at + 1) % int(shelf.skills.size());
+    if (next != at && !near.contains(next))
+        near.append(next);
+    QJsonArray out;
+    double score = 0.94 - (at % 5) * 0.013;
+    for (const int i : std::as_const(near)) {
+        out.append(QJsonObject {
+            {u"id"_s, shelf.skills[i].id}, {u"score"_s, score}, {u"title"_s, shelf.skills[i].title}});
+        score -= 0.0731;
+    }
+    return out;
+}
+
+QByteArray skillItem(const SkillShelf &shelf, int at)
+{
+    const Skill &skill = shelf.skills[at];
+    static const QStringList allSteps {u"Read the request and note what it asks for."_s,
+        u"Gather the documents and threads it names."_s, u"Check the figures against the last version."_s,
+        u"Draft the answer in the asker's language."_s, u"Ask for approval before anything leaves."_s,
+        u"Send it and file the thread."_s, u"Note what changed for next time."_s};
+    const QString lower = skill.title.toLower();
+    QJsonObject item = rowJson(shelf, skill);
+    item.insert(u"when_to_use"_s,
+        at % 5 == 2 ? QString() : u"When someone asks to %1, or the work plainly needs it."_s.arg(lower));
+    const QString steps = u" It runs in %1 steps and was last changed after a review."_s.arg(skill.steps);
+    item.insert(u"full_summary"_s, skill.summary.isEmpty() ? QString() : skill.summary + steps);
+    item.insert(u"workflow"_s, QJsonArray::fromStringList(allSteps.mid(0, skill.steps)));
+    QStringList keywords = skill.pattern < 0 ? QStringList() : shelf.patterns[skill.pattern].keywords;
+    keywords.append(skill.title.section(u' ', 0, 0).toLower());
+    item.insert(u"keywords"_s, QJsonArray::fromStringList(keywords));
+    QStringList examples {u"Can you %1 for me before noon?"_s.arg(lower)};
+    if (at % 3 != 1)
+        examples.append(u"Same as last week, please: %1, and keep it short."_s.arg(lower));
+    item.insert(u"examples"_s, QJsonArray::fromStringList(examples));
+
+    QJsonObject reply {{u"skill"_s, item}, {u"neighbours"_s, relativesOf(shelf, at)}};
+    if (skill.pattern >= 0) {
+        reply.insert(u"pattern"_s, patternOf(shelf, patternId(skill.pattern)));
+        if (skill.pattern % 2 == 0)
+            reply.insert(u"maintainer"_s,
+                QJsonObject {{u"trap"_s, u"The newest thread is not always the one that was asked about."_s},
+                    {u"workaround"_s,
+                        QJsonArray {u"Search by the sender and the subject together."_s,
+                            u"Open the three latest matches."_s,
+                            u"Ask which one is meant when they differ."_s}},
+                    {u"check"_s, u"The answer quotes the thread it used."_s},
+                    {u"written_at"_s, shelf.today.addDays(-3).toString(Qt::ISODate) + u" 03:00"_s}});
+    } else {
+        reply.insert(u"pattern"_s, QJsonValue::Null);
+    }
+    return compact(reply);
+}
+
+Reply skillDetail(Standin &standin, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const std::optional<QString> id = skillOf(seen.path);
+    if (id && *id == failingSkill)
+        return Reply {500, {}, {}, {}, false};
+    if (id && *id == sparseSkill)
+        return Reply::page("{}", seen.header("x-qv-have"));
+    if (id && *id == retiredSkill)
+        return Reply::failure(404, u"not_found"_s, u"This skill was folded into its pattern."_s);
+    if (id && seen.user != skilllessOwner) {
+        const SkillShelf &shelf = shelfOf(standin);
+        for (int i = 0; i < shelf.skills.size(); ++i)
+            if (shelf.skills[i].id == *id)
+                return Reply::page(skillItem(shelf, i), seen.header("x-qv-have"));
+    }
+    return Reply::failure(404, u"not_found"_s);
+}
+
 } // namespace
 
 void knowledgeRoutes(Standin &standin, const Standin::Demo &)
@@ -1007,6 +1146,8 @@ void knowledgeRoutes(Standin &standin, const Standin::Demo &)
     standin.route(
         u"webapi/skills/overview"_s, [&standin](const Seen &seen) { return skills(standin, seen); });
     standin.route(u"webapi/skills/list"_s, [&standin](const Seen &seen) { return skillList(standin, seen); });
+    standin.route(
+        u"webapi/skills/item/*"_s, [&standin](const Seen &seen) { return skillDetail(standin, seen); });
 }
 
 } // namespace standin

@@ -31,6 +31,11 @@ namespace standin {
 //   matches nothing); q: in the title or summary, case ignored; sort: reuse (the default), new,
 //   wins, title. A limit outside 1…200 or a negative offset is refused (400). Slow answers are
 //   scripted with Standin::delay.
+// - webapi/skills/item/<id>: one skill of the shelf with its steps, keywords and examples, its
+//   pattern (null for a skill on its own), the maintainer's note for every other pattern and
+//   its closest relatives. The id is one path segment, escapes undone ("a%2Fb" is the id "a/b").
+//   On demand by id: "sk_sparse" answers {}, "sk_retired" 404 with a detail, "sk_error" 500
+//   without a body; any other id 404 {"error":"not_found"}.
 void knowledgeRoutes(Standin &standin, const Standin::Demo &demo);
 
 } // namespace standin

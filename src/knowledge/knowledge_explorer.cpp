@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/placeholder_page.h"
 #include "app/splash_view.h"
 #include "kit/page_stack.h"
 #include "kit/placeholder.h"
@@ -21,6 +20,7 @@
 #include "knowledge/explorer_state.h"
 #include "knowledge/explorer_timeline_panel.h"
 #include "knowledge/knowledge_store.h"
+#include "knowledge/skill_detail.h"
 #include "work/sheet_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -181,11 +181,8 @@ void KnowledgeExplorer::follow()
     }
     const std::optional<QString> skill = m_state->skill();
     if (skill && !m_skillPage) {
-        QString title = *skill;
-        if (const std::optional<KnowledgeNode> node = m_state->picked(); node && node->id == *skill)
-            title = node->label;
-        m_skillPage = new PlaceholderPage(u"graduationcap.fill"_s, title, u"skill"_s);
-        m_stack->push(m_skillPage, title, u"skill"_s);
+        m_skillPage = new SkillDetailView(*skill);
+        m_stack->push(m_skillPage, QString(), u"skill"_s);
     } else if (!skill && m_skillPage && m_stack->depth() > 0) {
         m_stack->popToRoot();
     }

@@ -5,7 +5,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/placeholder_page.h"
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
@@ -18,6 +17,8 @@
 #include "knowledge/knowledge_explorer.h"
 #include "knowledge/knowledge_store.h"
 #include "knowledge/skill_browser.h"
+#include "knowledge/skill_clusters.h"
+#include "knowledge/skill_detail.h"
 #include "knowledge/skill_shelf.h"
 #include "knowledge/skills_lists.h"
 #include "knowledge/skills_sections.h"
@@ -85,6 +86,7 @@ SkillsView::SkillsView(QWidget *parent)
     , m_screen(new Screen(this))
     , m_entry(new KnowledgeGraphEntry(m_knowledge))
     , m_browser(new SkillBrowser(m_shelf))
+    , m_clusters(new SkillClusters)
     , m_sections(new QWidget)
     , m_column(new QVBoxLayout(m_sections))
 {
@@ -99,6 +101,7 @@ SkillsView::SkillsView(QWidget *parent)
 
     m_entry->setObjectName(u"skills.knowledge"_s);
     m_browser->setObjectName(u"skills.browser"_s);
+    m_clusters->setObjectName(u"skills.map"_s);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins({});
@@ -117,6 +120,7 @@ SkillsView::SkillsView(QWidget *parent)
 
     connect(m_entry, &KnowledgeGraphEntry::openRequested, this, &SkillsView::openExplorer);
     connect(m_browser, &SkillBrowser::openSkill, this, &SkillsView::openSkill);
+    connect(m_clusters, &SkillClusters::openSkill, this, &SkillsView::openSkill);
     connect(&m_feed, &FeedBase::changed, this, &SkillsView::render);
     render();
 }
@@ -173,10 +177,10 @@ void SkillsView::hideEvent(QHideEvent *event)
 
 void SkillsView::render()
 {
-    // Everything but the browser, which keeps its field and rows, is built anew.
+    // Everything but the browser and the map, which keep their state, is built anew.
     while (m_column->count() > 0) {
         QLayoutItem *item = m_column->takeAt(0);
-        if (QWidget *section = item->widget(); section && section != m_browser) {
+        if (QWidget *section = item->widget(); section && section != m_browser && section != m_clusters) {
             section->hide();
             section->setParent(nullptr);
             section->deleteLater();
@@ -188,6 +192,7 @@ void SkillsView::render()
     const SkillsOverview &overview = held ? *held : none;
     if (held && overview.totals.skills == 0) {
         m_browser->hide();
+        m_clusters->hide();
         QWidget *empty = emptyCard();
         m_column->addWidget(empty);
         empty->show();
@@ -206,6 +211,9 @@ void SkillsView::render()
     };
     add(numbers(overview), u"numbers"_s);
     add(SkillsSections::health(overview), u"health"_s);
+    m_clusters->setOverview(overview);
+    m_column->addWidget(m_clusters);
+    m_clusters->show();
     add(SkillsSections::benchmark(overview), u"benchmark"_s);
     add(SkillsSections::maturity(overview), u"maturity"_s);
     m_column->addWidget(m_browser);
@@ -307,15 +315,6 @@ void SkillsView::openExplorer()
 void SkillsView::openSkill(const QString &id)
 {
     Q_EMIT skillOpened(id);
-    PageStack *stack = PageStack::of(this);
-    if (!stack)
-        return;
-    // The skill's own page comes later; meanwhile its place is marked under its name.
-    QString name = id;
-    if (const SkillsOverview *overview = m_feed.value()) {
-        const QHash<QString, SkillsOverview::Node> nodes = overview->graph.lookup();
-        if (const auto found = nodes.constFind(id); found != nodes.cend() && !found->label.isEmpty())
-            name = found->label;
-    }
-    stack->push(new PlaceholderPage(u"graduationcap.fill"_s, name, u"skill"_s), name, u"skill"_s);
+    if (PageStack *stack = PageStack::of(this))
+        stack->push(new SkillDetailView(id), QString(), u"skill"_s);
 }

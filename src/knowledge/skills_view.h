@@ -16,6 +16,7 @@ class QVBoxLayout;
 class Screen;
 class Shelf;
 class SkillBrowser;
+class SkillClusters;
 
 // The owner's dashboard of what the agents learned in the account: the skills graph's card, then
 // either a card saying there are no skills yet or the shelf in figures, what of it works, the
@@ -40,6 +41,7 @@ public:
     Screen *screen() const { return m_screen; }
     KnowledgeGraphEntry *entry() const { return m_entry; }
     SkillBrowser *browser() const { return m_browser; }
+    SkillClusters *clusters() const { return m_clusters; }
     KnowledgeExplorer *explorer() const;
     // The sections under the graph card in order, rebuilt from each overview.
     QList<QWidget *> sections() const;
@@ -70,6 +72,8 @@ private:
     Screen *m_screen;
     KnowledgeGraphEntry *m_entry;
     SkillBrowser *m_browser;
+    // Kept across overviews, like the browser: an open cluster stays open.
+    SkillClusters *m_clusters;
     QWidget *m_sections;
     QVBoxLayout *m_column;
     QPointer<KnowledgeExplorer> m_explorer;

@@ -95,15 +95,17 @@ TEST_F(SkillsViewTest, SectionsFollowTheOverview)
         // No skills: the empty card only, whatever the lists hold.
         {"noSkills", {{u"totals"_s, totals(0)}, {u"top_used"_s, one}}, {u"skills.empty"_s}},
         {"quiet", {{u"totals"_s, totals(12)}},
-            {u"skills.numbers"_s, u"skills.health"_s, u"skills.benchmark"_s, u"skills.browser"_s}},
+            {u"skills.numbers"_s, u"skills.health"_s, u"skills.map"_s, u"skills.benchmark"_s,
+                u"skills.browser"_s}},
         {"full",
             {{u"totals"_s, totals(12)},
                 {u"status"_s, QJsonArray {QJsonObject {{u"key"_s, u"established"_s}, {u"count"_s, 3}}}},
                 {u"top_used"_s, one},
                 {u"growth"_s, QJsonArray {QJsonObject {{u"month"_s, u"2026-11"_s}, {u"minted"_s, 4}}}},
                 {u"keywords"_s, QJsonArray {QJsonObject {{u"word"_s, u"contracts"_s}, {u"count"_s, 3}}}}},
-            {u"skills.numbers"_s, u"skills.health"_s, u"skills.benchmark"_s, u"skills.maturity"_s,
-                u"skills.browser"_s, u"skills.used"_s, u"skills.pace"_s, u"skills.themes"_s}},
+            {u"skills.numbers"_s, u"skills.health"_s, u"skills.map"_s, u"skills.benchmark"_s,
+                u"skills.maturity"_s, u"skills.browser"_s, u"skills.used"_s, u"skills.pace"_s,
+                u"skills.themes"_s}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

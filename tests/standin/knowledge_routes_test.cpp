@@ -594,4 +594,111 @@ INSTANTIATE_TEST_SUITE_P(Values, SearchShape,
         ShapeCase {"post", "POST", u"demo"_s, u"q=tel"_s, 405, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// ---- one skill's page
+
+TEST_F(KnowledgeRoutes, PatternsHoldFifteenAndFourteenMembers)
+{
+    const QJsonObject overview = page(u"webapi/skills/overview"_s);
+    QList<int> sizes;
+    for (const QJsonValue &value : overview.value(u"patterns"_s).toArray()) {
+        const QJsonObject pattern = value.toObject();
+        const int members = int(pattern.value(u"members"_s).toArray().size());
+        EXPECT_EQ(pattern.value(u"member_count"_s).toInt(), members);
+        sizes.append(members);
+    }
+    EXPECT_TRUE(sizes.contains(15));
+    EXPECT_TRUE(sizes.contains(14));
+}
+
+struct ItemCase
+{
+    const char *name;
+    QByteArray method;
+    QString user;
+    QString id; // as it stands in the path, encoded
+    int status;
+    std::function<void(const QByteArray &body)> check;
+};
+class SkillItem : public KnowledgeRoutes, public testing::WithParamInterface<ItemCase>
+{
+};
+
+TEST_P(SkillItem, AnswersOneSkillByItsSegment)
+{
+    const ItemCase &row = GetParam();
+    const Answer answer = send(row.method, u"webapi/skills/item/"_s + row.id, row.user);
+    ASSERT_EQ(answer.status, row.status) << answer.body.toStdString();
+    if (row.check)
+        row.check(answer.body);
+}
+
+QJsonObject itemIn(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+void notFound(const QByteArray &body)
+{
+    EXPECT_EQ(itemIn(body), (QJsonObject {{u"error"_s, u"not_found"_s}}));
+}
+
+void fullSkill(const QByteArray &body, const QString &id, bool clustered)
+{
+    const QJsonObject item = itemIn(body);
+    const QJsonObject skill = item.value(u"skill"_s).toObject();
+    EXPECT_EQ(skill.value(u"id"_s).toString(), id);
+    EXPECT_FALSE(skill.value(u"title"_s).toString().isEmpty());
+    for (const QString &list : {u"workflow"_s, u"keywords"_s, u"examples"_s})
+        EXPECT_FALSE(skill.value(list).toArray().isEmpty()) << list.toStdString();
+    const QJsonArray relatives = item.value(u"neighbours"_s).toArray();
+    EXPECT_FALSE(relatives.isEmpty());
+    for (const QJsonValue &value : relatives) {
+        const QJsonObject relative = value.toObject();
+        EXPECT_TRUE(relative.value(u"id"_s).isString());
+        EXPECT_NE(relative.value(u"id"_s).toString(), id);
+        EXPECT_TRUE(relative.value(u"score"_s).isDouble());
+    }
+    if (clustered) {
+        const QJsonObject pattern = item.value(u"pattern"_s).toObject();
+        EXPECT_EQ(pattern.value(u"id"_s).toString(), skill.value(u"pattern"_s).toString());
+        EXPECT_TRUE(pattern.value(u"members"_s).toArray().contains(id));
+        EXPECT_EQ(item.value(u"maintainer"_s).isObject(), pattern.value(u"maintainer"_s).toBool());
+    } else {
+        EXPECT_TRUE(item.contains(u"pattern"_s) && item.value(u"pattern"_s).isNull());
+        EXPECT_FALSE(item.contains(u"maintainer"_s));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SkillItem,
+    testing::Values(ItemCase {"clusteredWithMaintainer", "GET", u"demo"_s, u"sk_01"_s, 200,
+                        [](const QByteArray &body) {
+                            fullSkill(body, u"sk_01"_s, true);
+                            const QJsonObject maintainer = itemIn(body).value(u"maintainer"_s).toObject();
+                            EXPECT_EQ(maintainer.value(u"workaround"_s).toArray().size(), 3);
+                        }},
+        ItemCase {"clusteredWithoutMaintainer", "GET", u"demo"_s, u"sk_02"_s, 200,
+            [](const QByteArray &body) { fullSkill(body, u"sk_02"_s, true); }},
+        ItemCase {"onItsOwn", "GET", u"demo"_s, u"sk_60"_s, 200,
+            [](const QByteArray &body) { fullSkill(body, u"sk_60"_s, false); }},
+        ItemCase {"escapesUndone", "GET", u"demo"_s, u"sk%5F01"_s, 200,
+            [](const QByteArray &body) { fullSkill(body, u"sk_01"_s, true); }},
+        ItemCase {"sparse", "GET", u"demo"_s, u"sk_sparse"_s, 200,
+            [](const QByteArray &body) { EXPECT_EQ(itemIn(body), QJsonObject()); }},
+        ItemCase {"unknown", "GET", u"demo"_s, u"sk_nowhere"_s, 404, notFound},
+        ItemCase {"retiredSaysWhy", "GET", u"demo"_s, u"sk_retired"_s, 404,
+            [](const QByteArray &body) {
+                EXPECT_EQ(itemIn(body).value(u"error"_s).toString(), u"not_found"_s);
+                EXPECT_FALSE(itemIn(body).value(u"detail"_s).toString().isEmpty());
+            }},
+        ItemCase {"serverError", "GET", u"demo"_s, u"sk_error"_s, 500,
+            [](const QByteArray &body) { EXPECT_TRUE(body.isEmpty()); }},
+        // An escaped "/" belongs to the id, which names no skill; a plain one names a deeper path.
+        ItemCase {"escapedSlashIsPartOfTheId", "GET", u"demo"_s, u"sk_01%2Fx"_s, 404, notFound},
+        ItemCase {"deeperPath", "GET", u"demo"_s, u"sk_01/x"_s, 404, notFound},
+        ItemCase {"escapedQuestionMark", "GET", u"demo"_s, u"sk_01%3Fx=1"_s, 404, notFound},
+        ItemCase {"ownerWithoutSkills", "GET", u"novice"_s, u"sk_01"_s, 404, notFound},
+        ItemCase {"noSession", "GET", {}, u"sk_01"_s, 401, {}},
+        ItemCase {"post", "POST", u"demo"_s, u"sk_01"_s, 405, {}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 } // namespace
