@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+#include "standin/portal_routes.h"
+
 using namespace Qt::StringLiterals;
 
 namespace standin {
@@ -1130,10 +1132,121 @@ Reply skillDetail(Standin &standin, const Seen &seen)
     return Reply::failure(404, u"not_found"_s);
 }
 
+// ---- the account skills shelf of users who are not the owner
+
+const QString ownPrefix = u"webapi/skills/shelf/own/"_s;
+// The user with no skills of their own.
+constexpr QStringView ownlessUser = u"recall";
+
+struct ShelfSkill
+{
+    QString id;
+    QString name;
+    QString description;
+    QString group;
+    bool locked = false;
+    QString content;
+
+    QJsonObject json() const
+    {
+        QJsonObject object {{u"id"_s, id}, {u"name"_s, name}, {u"description"_s, description},
+            {u"group"_s, group}, {u"locked"_s, locked}, {u"content"_s, content}};
+        return object;
+    }
+};
+
+// The account's own skills, in the order the service keeps them (not sorted): one with an empty
+// name, one with "/" in its id, one in Hebrew.
+const QList<ShelfSkill> &ownSkills()
+{
+    static const QList<ShelfSkill> skills {
+        {u"weekly_report"_s, QString(), u"Friday's summary: what shipped, open risks and next week's plan."_s,
+            QString(), false,
+            u"Every Friday at four, write the weekly report.\n\n"
+            u"1. List what shipped this week, one line each, newest first.\n"
+            u"2. Name the open risks and who owns each.\n"
+            u"3. Close with next week's plan in three bullets.\n"
+            u"Keep it under 200 words and never guess a date."_s},
+        {u"client-intake/v2"_s, u"client intake"_s,
+            u"The questions to ask a new client before any work starts."_s, QString(), true,
+            u"Before starting work for a new client, ask in this order:\n- What does done look like?\n- Who "
+            "signs off?\n- What is the budget and the deadline?\nWrite the answers into the client's card."_s},
+        {u"סקירת-חוזה"_s, u"סקירת חוזה"_s, u"קריאת חוזה לפני חתימה: מועדים, קנסות וסעיפי יציאה."_s, QString(),
+            false, u"קרא את החוזה כולו.\nסמן כל מועד, כל קנס וכל סעיף יציאה.\nסכם בחמש שורות לכל היותר."_s},
+    };
+    return skills;
+}
+
+// The service's system skills: every known group but one, extra groups ("finance", "Legal"),
+// one without a group, Hebrew and English names; each carries text the app must never show.
+const QList<ShelfSkill> &systemSkills()
+{
+    const QString hidden = u"(private instructions)"_s;
+    static const QList<ShelfSkill> skills {
+        {u"writing-plain"_s, u"plain language"_s, u"Short sentences, common words, one idea each."_s,
+            u"writing"_s, true, hidden},
+        {u"palette-check"_s, u"Palette check"_s, u"Checks contrast and the number of colours on a page."_s,
+            u"design"_s, true, hidden},
+        {u"release-notes"_s, u"Release notes"_s, u"What changed, for the people who use it."_s, u"writing"_s,
+            true, hidden},
+        {u"code-review_flow"_s, QString(), u"Reads a change for bugs first, style last."_s, u"engineering"_s,
+            true, hidden},
+        {u"budget-check"_s, u"Budget check"_s, u"Adds up a quote and compares it with the budget."_s,
+            u"finance"_s, true, hidden},
+        {u"source-triage"_s, u"Source triage"_s,
+            u"Ranks sources by how close they are to the facts, and says why each one is trusted or not."_s,
+            u"research"_s, true, hidden},
+        {u"סקירת-שוק"_s, u"סקירת שוק"_s, u"מתחרים, מחירים ומה לקוחות אומרים."_s, u"research"_s, true, hidden},
+        {u"level-pacing"_s, u"Level pacing"_s, u"Spaces out the hard parts of a level."_s, u"games"_s, true,
+            hidden},
+        {u"skill-writer"_s, u"Skill writer"_s, u"Turns a job done well into a skill of your own."_s,
+            u"skills"_s, true, hidden},
+        {u"nda-review"_s, u"NDA review"_s, QString(), u"Legal"_s, true, hidden},
+        {u"daily_stand-up"_s, QString(), u"Yesterday, today and what is in the way."_s, QString(), true,
+            hidden},
+        {u"test-first"_s, u"Test first"_s, u"Writes the failing test before the fix."_s, u"engineering"_s,
+            true, hidden},
+    };
+    return skills;
+}
+
+Reply accountShelf(const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    QJsonArray own;
+    if (seen.user != ownlessUser)
+        for (const ShelfSkill &skill : ownSkills())
+            own.append(skill.json());
+    QJsonArray system;
+    for (const ShelfSkill &skill : systemSkills())
+        system.append(skill.json());
+    return Reply::page(
+        compact(QJsonObject {{u"own"_s, own}, {u"system"_s, system}}), seen.header("x-qv-have"));
+}
+
+// One own skill by the one segment after the prefix, its escapes undone ("a%2Fb" is the id "a/b");
+// an id the account does not have, or a deeper path, is {"skill": null}.
+Reply ownSkill(const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const QString rest = seen.path.mid(ownPrefix.size());
+    QJsonValue found = QJsonValue::Null;
+    if (seen.path.startsWith(ownPrefix) && !rest.isEmpty() && !rest.contains(u'/')
+        && seen.user != ownlessUser) {
+        const QString id = QUrl::fromPercentEncoding(rest.toUtf8());
+        for (const ShelfSkill &skill : ownSkills())
+            if (skill.id == id)
+                found = skill.json();
+    }
+    return Reply::page(compact(QJsonObject {{u"skill"_s, found}}), seen.header("x-qv-have"));
+}
 } // namespace
 
-void knowledgeRoutes(Standin &standin, const Standin::Demo &)
+void knowledgeRoutes(Standin &standin, const Standin::Demo &demo)
 {
+    portalRoutes(standin, demo);
     if (!standin.hasUser(searchOnlyUser.toString()))
         standin.addUser(searchOnlyUser.toString(), u"recall-pass"_s, u"user"_s);
     if (!standin.hasUser(skilllessOwner.toString()))
@@ -1148,6 +1261,8 @@ void knowledgeRoutes(Standin &standin, const Standin::Demo &)
     standin.route(u"webapi/skills/list"_s, [&standin](const Seen &seen) { return skillList(standin, seen); });
     standin.route(
         u"webapi/skills/item/*"_s, [&standin](const Seen &seen) { return skillDetail(standin, seen); });
+    standin.route(u"webapi/skills/shelf"_s, accountShelf);
+    standin.route(u"webapi/skills/shelf/own/*"_s, ownSkill);
 }
 
 } // namespace standin

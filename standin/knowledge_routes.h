@@ -36,6 +36,12 @@ namespace standin {
 //   its closest relatives. The id is one path segment, escapes undone ("a%2Fb" is the id "a/b").
 //   On demand by id: "sk_sparse" answers {}, "sk_retired" 404 with a detail, "sk_error" 500
 //   without a body; any other id 404 {"error":"not_found"}.
+// - webapi/skills/shelf: the account skills shelf, {own, system}: three own skills in the order
+//   kept (one with an empty name, one with "/" in its id, one in Hebrew), none for "recall";
+//   twelve system skills in six of the seven known groups ("engineering" and "games" among
+//   them), the extra groups "finance" and "Legal" and one without a group.
+// - webapi/skills/shelf/own/<id>: {"skill": …} for one own skill; the id is one segment, escapes
+//   undone ("a%2Fb" is the id "a/b"); an unknown id or a deeper path gives {"skill": null}.
 void knowledgeRoutes(Standin &standin, const Standin::Demo &demo);
 
 } // namespace standin

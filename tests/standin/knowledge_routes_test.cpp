@@ -701,4 +701,81 @@ INSTANTIATE_TEST_SUITE_P(Values, SkillItem,
         ItemCase {"post", "POST", u"demo"_s, u"sk_01"_s, 405, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// ---- the account skills shelf
+
+struct ShelfCase
+{
+    const char *name;
+    QString user;
+    qsizetype own;
+};
+class AccountShelf : public KnowledgeRoutes, public testing::WithParamInterface<ShelfCase>
+{
+};
+
+TEST_P(AccountShelf, OwnInTheKeptOrderAndSystemSkillsOfEveryKind)
+{
+    const Answer answer = send("GET", u"webapi/skills/shelf"_s, GetParam().user);
+    ASSERT_EQ(answer.status, 200);
+    const QJsonArray own = answer.json().value(u"own"_s).toArray();
+    ASSERT_EQ(own.size(), GetParam().own);
+    if (!own.isEmpty()) {
+        EXPECT_EQ(own[0].toObject().value(u"id"_s).toString(), u"weekly_report"_s);
+    }
+    QSet<QString> groups;
+    bool hebrew = false;
+    for (const QJsonValue &skill : answer.json().value(u"system"_s).toArray()) {
+        groups.insert(skill.toObject().value(u"group"_s).toString());
+        hebrew = hebrew || skill.toObject().value(u"name"_s).toString().contains(u'ס');
+    }
+    for (const QString &group : {u"engineering"_s, u"games"_s, u"finance"_s, u"Legal"_s, QString()})
+        EXPECT_TRUE(groups.contains(group)) << group.toStdString();
+    EXPECT_TRUE(hebrew);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AccountShelf,
+    testing::Values(ShelfCase {"owner", u"demo"_s, 3}, ShelfCase {"member", u"member"_s, 3},
+        ShelfCase {"noOwnSkills", u"recall"_s, 0}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct OwnCase
+{
+    const char *name;
+    QString user;
+    QString id; // as it stands in the path, encoded
+    QString found; // empty: {"skill": null}
+};
+class OwnShelfSkill : public KnowledgeRoutes, public testing::WithParamInterface<OwnCase>
+{
+};
+
+TEST_P(OwnShelfSkill, OneSegmentDecoded)
+{
+    const Answer answer = send("GET", u"webapi/skills/shelf/own/"_s + GetParam().id, GetParam().user);
+    ASSERT_EQ(answer.status, 200);
+    const QJsonValue skill = answer.json().value(u"skill"_s);
+    if (GetParam().found.isEmpty()) {
+        EXPECT_TRUE(skill.isNull()) << answer.body.toStdString();
+        return;
+    }
+    EXPECT_EQ(skill.toObject().value(u"id"_s).toString(), GetParam().found);
+    EXPECT_FALSE(skill.toObject().value(u"content"_s).toString().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OwnShelfSkill,
+    testing::Values(OwnCase {"plain", u"member"_s, u"weekly_report"_s, u"weekly_report"_s},
+        OwnCase {"escapedSlashBelongsToTheId", u"member"_s, u"client-intake%2Fv2"_s, u"client-intake/v2"_s},
+        OwnCase {"hebrew", u"member"_s, u"%D7%A1%D7%A7%D7%99%D7%A8%D7%AA-%D7%97%D7%95%D7%96%D7%94"_s,
+            u"סקירת-חוזה"_s},
+        OwnCase {"deeperPathNamesNone", u"member"_s, u"client-intake/v2"_s, {}},
+        OwnCase {"unknown", u"member"_s, u"nowhere"_s, {}},
+        OwnCase {"notTheirs", u"recall"_s, u"weekly_report"_s, {}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(KnowledgeRoutes, TheShelfNeedsASession)
+{
+    EXPECT_EQ(send("GET", u"webapi/skills/shelf"_s, {}).status, 401);
+    EXPECT_EQ(send("POST", u"webapi/skills/shelf/own/weekly_report"_s).status, 405);
+}
+
 } // namespace
