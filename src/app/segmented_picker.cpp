@@ -108,6 +108,19 @@ void SegmentedPicker::setValue(const QString &value)
     m_group->setExclusive(true);
 }
 
+void SegmentedPicker::setTitle(const QString &value, const QString &title)
+{
+    for (qsizetype i = 0; i < m_choices.size(); ++i) {
+        if (m_choices[i].value != value || m_choices[i].title == title)
+            continue;
+        m_choices[i].title = title;
+        QAbstractButton *segment = m_group->button(int(i));
+        segment->setText(title);
+        segment->setAccessibleDescription(title);
+        segment->updateGeometry();
+    }
+}
+
 void SegmentedPicker::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -23,6 +23,8 @@ public:
     QString value() const;
     // Shows the choice with this value picked (none when no choice has it); announces nothing.
     void setValue(const QString &value);
+    // Renames the choice with this value (a count in its title changed, say).
+    void setTitle(const QString &value, const QString &title);
 
 Q_SIGNALS:
     // The user picked a choice other than the one shown.

@@ -16,6 +16,7 @@
 #include "core/word.h"
 #include "kit/card.h"
 #include "kit/ink.h"
+#include "kit/keyed_column.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/placeholder.h"
@@ -240,42 +241,10 @@ MachineList::MachineList(QWidget *parent)
 
 void MachineList::setMachines(const QList<Machine> &machines, double now)
 {
-    // The cards shown so far by id; an id the service sends twice keeps a card for each.
-    QHash<QString, QList<MachineCard *>> spare;
-    for (MachineCard *card : std::as_const(m_cards))
-        spare[card->machine().id].append(card);
-    QList<MachineCard *> cards;
-    cards.reserve(machines.size());
-    for (const Machine &machine : machines) {
-        MachineCard *card = nullptr;
-        const auto found = spare.find(machine.id);
-        if (found != spare.end() && !found->isEmpty())
-            card = found->takeFirst();
-        else
-            card = new MachineCard(this);
-        card->setMachine(machine, now);
-        cards.append(card);
-    }
-    for (const QList<MachineCard *> &left : std::as_const(spare)) {
-        for (MachineCard *card : left) {
-            m_column->removeWidget(card);
-            card->hide();
-            card->deleteLater();
-        }
-    }
-    // Reorder only when the order changed: re-inserting hundreds of cards costs a relayout each.
-    bool same = cards.size() == m_column->count();
-    for (qsizetype i = 0; same && i < cards.size(); ++i)
-        same = m_column->itemAt(int(i))->widget() == cards.at(i);
-    if (!same) {
-        for (MachineCard *card : std::as_const(cards))
-            m_column->removeWidget(card);
-        for (MachineCard *card : std::as_const(cards)) {
-            m_column->addWidget(card);
-            card->show();
-        }
-    }
-    m_cards = std::move(cards);
+    m_cards = keyedColumn(
+        m_column, m_cards, machines, [](MachineCard *card) { return card->machine().id; },
+        [](const Machine &machine) { return machine.id; }, [this] { return new MachineCard(this); },
+        [now](MachineCard *card, const Machine &machine) { card->setMachine(machine, now); });
 }
 
 DevicesView::DevicesView(QWidget *parent)

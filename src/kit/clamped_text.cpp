@@ -34,6 +34,7 @@ void ClampedText::setText(const QString &text)
         return;
     m_text = text;
     m_fits.clear();
+    m_heights.clear();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -43,6 +44,7 @@ void ClampedText::setShrinkLimit(qreal share)
 {
     m_shrinkLimit = std::clamp(share, 0.1, 1.0);
     m_fits.clear();
+    m_heights.clear();
     updateGeometry();
     update();
 }
@@ -107,8 +109,15 @@ QStringList ClampedText::shownLines(int width) const
 
 int ClampedText::heightForWidth(int width) const
 {
+    // Layouts ask again and again for the same few widths; breaking the lines is the cost.
+    if (const auto found = m_heights.constFind(width); found != m_heights.constEnd())
+        return *found;
     const QFont font = fittedFont(width);
-    return int(shown(font, width).size()) * QFontMetrics(font).lineSpacing();
+    const int height = int(shown(font, width).size()) * QFontMetrics(font).lineSpacing();
+    if (m_heights.size() > 8)
+        m_heights.clear();
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize ClampedText::sizeHint() const
@@ -151,6 +160,7 @@ void ClampedText::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) {
         m_fits.clear();
+        m_heights.clear();
         updateGeometry();
     }
 }

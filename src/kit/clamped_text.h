@@ -55,4 +55,5 @@ private:
     qreal m_shrinkLimit = 1.0;
     bool m_centred = false;
     mutable QHash<int, QFont> m_fits;
+    mutable QHash<int, int> m_heights;
 };

@@ -1,5 +1,6 @@
 #include "text_style.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 
 namespace TextStyle {
@@ -15,6 +16,14 @@ QFont system(int pixels, QFont::Weight weight)
 QFont weighted(QFont font, QFont::Weight weight)
 {
     font.setWeight(weight);
+    return font;
+}
+
+QFont monospaced(QFont font)
+{
+    static const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    font.setFamily(family);
+    font.setStyleHint(QFont::Monospace);
     return font;
 }
 

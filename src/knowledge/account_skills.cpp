@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QFontMetrics>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
@@ -620,10 +619,7 @@ QWidget *OwnSkillView::build(const AccountSkillsView::Skill &skill)
     line->addWidget(copyButton, 0, Qt::AlignVCenter);
     prompt->add(bar);
 
-    QFont mono = TextStyle::caption();
-    mono.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    mono.setStyleHint(QFont::Monospace);
-    QLabel *content = text(skill.content, mono, &Skin::text);
+    QLabel *content = text(skill.content, TextStyle::monospaced(TextStyle::caption()), &Skin::text);
     content->setObjectName(u"skills.own.content"_s);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     prompt->add(content);

@@ -2,6 +2,7 @@
 
 #include "app/surface.h"
 #include "kit/page_stack.h"
+#include "knowledge/api_portal_view.h"
 #include "knowledge/memory_view.h"
 #include "knowledge/skills_surface.h"
 
@@ -17,6 +18,9 @@ void install()
     });
     // The owner's dashboard, or the account's own shelf for everyone else.
     Surface::install(Surface::Skills, [](QWidget *parent) -> QWidget * { return new SkillsSurface(parent); });
+    // The portal pushes nothing: its dialog and connect sheet are windows of their own.
+    Surface::install(
+        Surface::ApiPortal, [](QWidget *parent) -> QWidget * { return new APIPortalView(parent); });
 }
 
 } // namespace knowledge

@@ -492,6 +492,27 @@ TEST_F(SkillsSurfaceTest, TheOwnerGetsTheDashboardEveryoneElseTheShelf)
     Session::resetForTesting();
 }
 
+// A new sign-in while the page is up swaps the page for the new account's kind.
+TEST_F(SkillsSurfaceTest, FollowsASessionChangeWhileShown)
+{
+    Session::resetForTesting(); // the session's own link, so that its sign-ins take
+    run(Session::shared().signIn(u"demo"_s, u"demo-pass"_s));
+    SkillsSurface surface;
+    surface.show();
+    ASSERT_NE(surface.findChild<SkillsView *>(), nullptr);
+
+    run(Session::shared().signOut());
+    standin().addUser(u"pat"_s, u"pass"_s, u"user"_s);
+    run(Session::shared().signIn(u"pat"_s, u"pass"_s));
+    ASSERT_FALSE(Session::shared().isOwner());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(surface.findChild<SkillsView *>(), nullptr);
+    auto *shelf = surface.findChild<AccountSkillsView *>();
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_TRUE(shelf->isVisibleTo(&surface));
+    Session::resetForTesting();
+}
+
 // ---- screenshots
 
 class AccountSkillsShots : public AccountSkillsPage, public testing::WithParamInterface<ShotCase>

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QBoxLayout>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <utility>
+
+// Lays out one widget per row of a list that a poll sends again and again: a row keeps the
+// widget it had by key (a key sent twice keeps a widget for each), new rows get a widget from
+// `make`, every widget is given its row through `give`, and widgets whose rows are gone are
+// removed. The column is reordered only when the order changed: re-inserting hundreds of
+// widgets costs a relayout each. The column holds nothing but these widgets.
+template <typename W, typename Row, typename KeyOfWidget, typename KeyOfRow, typename Make, typename Give>
+QList<W *> keyedColumn(QBoxLayout *column, const QList<W *> &shown, const QList<Row> &rows,
+    KeyOfWidget widgetKey, KeyOfRow rowKey, Make make, Give give)
+{
+    QHash<QString, QList<W *>> spare;
+    for (W *widget : shown)
+        spare[widgetKey(widget)].append(widget);
+    QList<W *> widgets;
+    widgets.reserve(rows.size());
+    for (const Row &row : rows) {
+        W *widget = nullptr;
+        const auto found = spare.find(rowKey(row));
+        if (found != spare.end() && !found->isEmpty())
+            widget = found->takeFirst();
+        else
+            widget = make();
+        give(widget, row);
+        widgets.append(widget);
+    }
+    for (const QList<W *> &left : std::as_const(spare)) {
+        for (W *widget : left) {
+            column->removeWidget(widget);
+            widget->hide();
+            widget->deleteLater();
+        }
+    }
+    bool same = widgets.size() == column->count();
+    for (qsizetype i = 0; same && i < widgets.size(); ++i)
+        same = column->itemAt(int(i))->widget() == widgets.at(i);
+    if (!same) {
+        for (W *widget : std::as_const(widgets))
+            column->removeWidget(widget);
+        for (W *widget : std::as_const(widgets)) {
+            column->addWidget(widget);
+            widget->show();
+        }
+    }
+    return widgets;
+}
