@@ -7,6 +7,7 @@
 #include "chat/chat.h"
 #include "connect/connect.h"
 #include "knowledge/knowledge.h"
+#include "plugins/plugins.h"
 #include "welcome/welcome.h"
 #include "work/work.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     welcome::install();
     connections::install();
     knowledge::install();
+    plugins::install();
     HollowquayApp::Launch launch;
     launch.arguments = QApplication::arguments();
     HollowquayApp hollowquay(std::move(launch));

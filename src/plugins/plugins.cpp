@@ -1,0 +1,9 @@
+#include "plugins/plugins.h"
+
+namespace plugins {
+
+void install()
+{
+}
+
+} // namespace plugins

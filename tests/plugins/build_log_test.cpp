@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+
+#include "plugins/plugins.h"
+
+TEST(PluginsLibrary, Links)
+{
+    plugins::install();
+}
