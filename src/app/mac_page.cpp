@@ -24,7 +24,7 @@ QWidget *MacPage::buildsView(QWidget *parent)
 
 QString MacPage::buildsTitle()
 {
-    return L::t(u"יומן בנייה"_s, u"Build log"_s, u"Журнал сборки"_s);
+    return L::t(u"יומן גרסאות"_s, u"Build log"_s, u"Журнал сборок"_s);
 }
 
 void MacPage::installBuilds(Factory factory)

@@ -212,6 +212,20 @@ template <> struct Coder<QJsonValue>
     static QJsonValue encode(const QJsonValue &value) { return value; }
 };
 
+// A JSON object kept as it came; anything else is an error.
+template <> struct Coder<QJsonObject>
+{
+    static QJsonObject decode(const Json &json)
+    {
+        if (!json.value().isObject())
+            json.mismatch(name());
+        return json.value().toObject();
+    }
+    static QJsonObject fallback() { return {}; }
+    static QString name() { return QStringLiteral("Dictionary<String, JSON>"); }
+    static QJsonValue encode(const QJsonObject &value) { return value; }
+};
+
 template <typename T> struct Coder<QList<T>>
 {
     static QList<T> decode(const Json &json)

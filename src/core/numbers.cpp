@@ -19,7 +19,9 @@ QString format(const char *format, ...)
     return text;
 }
 
-QString shortestFloat(float value)
+namespace {
+
+template <typename Real> QString shortest(Real value)
 {
     if (std::isnan(value))
         return u"nan"_s;
@@ -32,6 +34,18 @@ QString shortestFloat(float value)
     if (!out.contains(u'.') && !out.contains(u'e'))
         out += u".0"_s;
     return out;
+}
+
+} // namespace
+
+QString shortestFloat(float value)
+{
+    return shortest(value);
+}
+
+QString shortestDouble(double value)
+{
+    return shortest(value);
 }
 
 std::optional<qint64> decimal(QStringView text)

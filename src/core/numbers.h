@@ -16,6 +16,8 @@ QString format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The shortest decimal text that reads back as the same 32-bit float, always with a fraction
 // or an exponent ("0.0", "1.5", "1e-07"); "nan", "inf" and "-inf" for the special values.
 QString shortestFloat(float value);
+// The same for a 64-bit double ("812.0", "1.5", "1e+300").
+QString shortestDouble(double value);
 
 // A decimal integer as the service writes task numbers and Telegram ids: an optional sign, ASCII
 // digits and nothing else, within 64 bits; anything else (empty, a word, 21 nines) is none.

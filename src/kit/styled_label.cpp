@@ -50,6 +50,12 @@ StyledLabel::StyledLabel(Markup::Styled text, QFont font, QWidget *parent)
 
 StyledLabel::~StyledLabel() = default;
 
+void StyledLabel::leanLike(const QString &text)
+{
+    if (const std::optional<bool> rightToLeft = Markup::lean(text))
+        setLayoutDirection(*rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
 void StyledLabel::setText(Markup::Styled text)
 {
     if (text == m_text)

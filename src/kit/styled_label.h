@@ -28,6 +28,8 @@ public:
 
     const Markup::Styled &text() const { return m_text; }
     void setText(Markup::Styled text);
+    // Lays the text out in the direction its own words lean to (none: the page's direction).
+    void leanLike(const QString &text);
     void setTextFont(const QFont &font);
     // The colour of the text, read at every paint; the skin's text colour unless set.
     void setTone(std::function<QColor()> tone);

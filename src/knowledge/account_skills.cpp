@@ -16,6 +16,7 @@
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
+#include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
@@ -96,12 +97,8 @@ QWidget *labelled(const QString &icon, const QString &shown, const QFont &font, 
 
 QWidget *divider()
 {
-    auto *line = new QWidget;
+    QWidget *line = Divider::make();
     line->setObjectName(u"skills.divider"_s);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    Tint::text(line, &Skin::line); // the window role carries the line's colour
-    line->setBackgroundRole(QPalette::WindowText);
     return line;
 }
 

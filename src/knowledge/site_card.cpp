@@ -66,8 +66,7 @@ StyledLabel *marked(const QString &text, const QFont &font, std::function<QColor
 {
     auto *label = new StyledLabel(Markup::shown(text), font);
     label->setTone(std::move(tone));
-    if (const std::optional<bool> rightToLeft = Markup::lean(text))
-        label->setLayoutDirection(*rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    label->leanLike(text);
     return label;
 }
 

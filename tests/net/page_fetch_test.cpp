@@ -174,6 +174,9 @@ TEST_F(PageFetch, PageThatArrivesAfterSignOutIsNotStored)
 
 TEST_F(PageFetch, HugeOrCutBodiesFailWithoutTouchingTheCopy)
 {
+    // Real time-outs: on a busy machine 24 MB can take longer than a scaled one, and the retry
+    // would then fetch the good page.
+    Clock::shared().setScale(1.0);
     fetch();
     standin().answer(path, 200, QByteArray(24 * 1024 * 1024, '<'), "text/html", 1);
     EXPECT_THROW(fetch(), Decode::Error);

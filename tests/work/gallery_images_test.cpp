@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/clock.h"
 #include "app/session.h"
 #include "signed_in_test.h"
 #include "support/shots.h"
@@ -245,6 +246,8 @@ TEST_F(GalleryImagesTest, SigningOutEmptiesTheMemory)
 
 TEST_F(GalleryImagesTest, TheByteCapBoundsTheMemoryAcrossManyPictures)
 {
+    // Real time-outs: two hundred pictures on a busy machine must not time out on the fast clock.
+    Clock::shared().setScale(1.0);
     const QByteArray picture = png({32, 32});
     const qsizetype entry = 32 * 32 * 4;
     images().setCapacity(16 * entry);

@@ -10,6 +10,7 @@
 #include "core/lang.h"
 #include "work/project_formats.h"
 #include "support/printers.h"
+#include "support/in_zone.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,31 +21,6 @@ struct Speaking
 {
     explicit Speaking(L::Language language) { L::setCurrent(language); }
     ~Speaking() { L::setCurrent(L::Language::En); }
-};
-
-// Puts the process in a time zone for as long as it lives, then restores the one it had.
-class InZone
-{
-public:
-    explicit InZone(const char *zone)
-        : m_saved(qgetenv("TZ"))
-        , m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~InZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_saved);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_saved;
-    bool m_had;
 };
 
 const double twoTo63 = std::ldexp(1.0, 63);

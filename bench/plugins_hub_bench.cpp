@@ -1,0 +1,196 @@
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "bench/bench_service.h"
+#include "core/lang.h"
+#include "plugins/plugins_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int fixRows = 700;
+constexpr int procedureCount = 40;
+const QString hubPath = u"webapi/plugins"_s;
+
+QJsonObject fixRow(int i)
+{
+    const double at = 1.7e9 + 37.25 * i;
+    QString full = u"Please look at the invoice export again; row %1 of the ledger is missing. "_s.arg(i);
+    while (full.size() < 2600)
+        full += u"The totals of the week do not match what the bank shows, and the CSV stops early. "_s;
+    return {{u"at"_s, at}, {u"act"_s, i % 3 == 0 ? u"redispatch"_s : u"force_ack"_s}, {u"ok"_s, i % 7 != 0},
+        {u"detail"_s, u"no ack after 94s; dispatched again to lane 2"_s}, {u"seq"_s, 1000 + i},
+        {u"task_id"_s, 800 + i}, {u"age"_s, 90 + i % 40}, {u"deadline"_s, 90}, {u"message"_s, full.left(120)},
+        {u"reason"_s, u"not_received"_s}, {u"status"_s, u"running"_s}, {u"message_full"_s, full},
+        {u"sent_at"_s, at - 94}};
+}
+
+QJsonObject plugin(const QString &id, bool on)
+{
+    return {{u"id"_s, id}, {u"enabled"_s, on},
+        {u"stats"_s, QJsonObject {{u"runs"_s, 48}, {u"passed"_s, 41}, {u"fixes_24h"_s, 5}}}};
+}
+
+// A plugins reply of about 2 MB: the watcher's message repairs with their full messages, every
+// plugin of the hub, the seats, forty procedures and the model systems. `aliveOn` is the one
+// switch that a turn changes.
+QByteArray hubBody(bool aliveOn)
+{
+    QJsonArray fixes;
+    for (int i = 0; i < fixRows; ++i)
+        fixes.append(fixRow(i));
+    QJsonObject watcher = plugin(u"system-health-watcher"_s, true);
+    watcher.insert(u"live"_s, true);
+    watcher.insert(u"usual_s"_s, 4.2);
+    watcher.insert(u"deadline_s"_s, 90);
+    watcher.insert(u"fixes"_s, fixes);
+    QJsonObject alive = plugin(u"alive-design-prompt"_s, aliveOn);
+    alive.insert(
+        u"prompt"_s, u"Make it feel alive: motion with purpose and colour that follows the content."_s);
+    const QJsonObject week {{u"tasks"_s, 37}, {u"cost_usd"_s, 412.37}, {u"median_task_usd"_s, 6.8},
+        {u"subagent_share"_s, 0.27},
+        {u"agents"_s,
+            QJsonArray {QJsonObject {{u"agent"_s, u"lead"_s}, {u"tokens"_s, 35186000}, {u"share"_s, 0.73}},
+                QJsonObject {{u"agent"_s, u"builder"_s}, {u"tokens"_s, 9640000}, {u"share"_s, 0.27}}}}};
+    QJsonObject meter = plugin(u"task-token-meter"_s, true);
+    meter.insert(u"week"_s, week);
+    meter.insert(u"rux"_s, QJsonObject {{u"calls"_s, 1290}, {u"cost_usd"_s, 0.84}});
+    QJsonArray plugins {plugin(u"request-reliability"_s, true), plugin(u"motion-design-qa"_s, true), watcher,
+        plugin(u"rux-code-context"_s, true), alive, meter};
+    for (const QString &seat :
+        {u"reliability"_s, u"health"_s, u"token-meter"_s, u"restart-after-fix"_s, u"alive-design"_s})
+        plugins.append(plugin(seat, true));
+    QJsonArray procedures;
+    for (int i = 0; i < procedureCount; ++i)
+        procedures.append(QJsonObject {{u"id"_s, u"procedure-%1"_s.arg(i)},
+            {u"title"_s, u"Procedure %1"_s.arg(i)},
+            {u"what"_s, u"When a task of kind %1 ends and its check passes, the system closes it."_s.arg(i)},
+            {u"enabled"_s, i % 2 == 0}});
+    const QJsonObject systems {
+        {u"families"_s,
+            QJsonArray {QJsonObject {{u"id"_s, u"haiku"_s}}, QJsonObject {{u"id"_s, u"sonnet"_s}}}},
+        {u"unplaced"_s, QJsonArray {u"tools/one_off.py"_s}}};
+    const QJsonObject root {
+        {u"plugins"_s, plugins}, {u"procedures"_s, procedures}, {u"model_systems"_s, systems}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+// The hub's first layout from a reply already in memory (as when the page is opened again): the
+// page built, shown, laid out and painted.
+void BM_PluginsHubFirstLayout(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    const QByteArray body = hubBody(false);
+    bench.service->with([&body](Standin &standin) { standin.answer(hubPath, 200, body); });
+    {
+        // A first showing fetches the reply and leaves it in memory for the pages after it.
+        PluginsView warm;
+        warm.resize(560, 900);
+        warm.show();
+        if (!waitFor([&warm] { return warm.feed().value() && !warm.feed().loading(); }, 20000)) {
+            state.SkipWithError("the hub did not load");
+            return;
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    double first = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto page = std::make_unique<PluginsView>();
+        page->resize(560, 900);
+        page->show();
+        QCoreApplication::processEvents();
+        page->repaint();
+        first = double(clock.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, first);
+        state.SetIterationTime(first / 1000);
+        // Its own load answers "unchanged"; let it end before the page goes.
+        waitFor([&page] { return !page->feed().loading(); }, 5000);
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["first_layout_ms"] = first;
+    state.counters["worst_first_layout_ms"] = worst;
+    std::cout << "plugins hub from a " << body.size() / 1024 << " KB reply (" << fixRows << " fix rows, "
+              << procedureCount << " procedures): first layout and paint " << first << " ms (worst " << worst
+              << " ms)\n";
+}
+BENCHMARK(BM_PluginsHubFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A switch turned on the shown hub: the write, the reload of the 2 MB reply (decoded off the main
+// thread) and the redraw, where only the changed card is made anew. The longest main-thread turn
+// meanwhile is the rebuild the user can feel.
+void BM_PluginsHubSwitchRebuild(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    const QByteArray bodies[] = {hubBody(false), hubBody(true)};
+    bench.service->with([&bodies](Standin &standin) {
+        standin.answer(hubPath, 200, bodies[0]);
+        standin.answer(hubPath + u"/alive-design-prompt"_s, 200, "{\"ok\":true}");
+    });
+    PluginsView page;
+    page.resize(560, 900);
+    page.show();
+    if (!waitFor([&page] { return page.feed().value() && !page.feed().loading(); }, 20000)) {
+        state.SkipWithError("the hub did not load");
+        return;
+    }
+    QCoreApplication::processEvents();
+    int turn = 0;
+    double wall = 0;
+    double longest = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        turn = 1 - turn;
+        const QByteArray &next = bodies[turn];
+        bench.service->with([&next](Standin &standin) {
+            standin.clearScripts();
+            standin.answer(hubPath, 200, next);
+            standin.answer(hubPath + u"/alive-design-prompt"_s, 200, "{\"ok\":true}");
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const StallWatch stalls;
+        page.flipAlive(turn == 1);
+        waitFor([&page] { return !page.act().isBusy(u"alive"_s); }, 10000);
+        QCoreApplication::processEvents();
+        page.repaint();
+        wall = double(clock.nsecsElapsed()) / 1e6;
+        longest = double(stalls.longest());
+        worst = std::max(worst, longest);
+        state.SetIterationTime(longest / 1000);
+    }
+    state.counters["switch_wall_ms"] = wall;
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["worst_turn_ms"] = worst;
+    std::cout << "plugins hub switch with a " << bodies[0].size() / 1024
+              << " KB reload, one card changed: " << wall
+              << " ms to the end of the reload; longest main-thread turn " << longest << " ms (worst "
+              << worst << " ms, target under 16 ms)\n";
+}
+BENCHMARK(BM_PluginsHubSwitchRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
