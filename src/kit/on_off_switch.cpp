@@ -25,7 +25,10 @@ OnOffSwitch::OnOffSwitch(const QString &id, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT turned(!isChecked()); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!m_busy)
+            Q_EMIT turned(!isChecked());
+    });
     Tint::repaint(this);
 }
 
@@ -39,8 +42,10 @@ void OnOffSwitch::setBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
-    setEnabled(!busy);
+    // Refused, not disabled: a disabled widget would hand the keyboard's focus to the next one
+    // while the write runs.
     setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
 }
 
 void OnOffSwitch::setTint(const Tone &tint)

@@ -10,7 +10,8 @@
 // end when on, a faint track with the knob at the leading end when off. What it shows changes only through
 // `setOn`, never by a click: a click (or Space) asks for the other state through `turned`, and
 // the owner sets the state once the service has agreed. While busy it refuses input and looks
-// disabled. Screen readers hear its accessible name and its checked state.
+// disabled, but keeps the keyboard's focus. Screen readers hear its accessible name and its
+// checked state.
 class OnOffSwitch : public QAbstractButton
 {
     Q_OBJECT

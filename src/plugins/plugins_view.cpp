@@ -1,5 +1,6 @@
 #include "plugins/plugins_view.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -113,17 +114,27 @@ public:
             m_row = row;
             return;
         }
-        if (m_inner) {
-            // Later, not now: the old card may be the sender of the turn that led here.
-            m_layout->removeWidget(m_inner);
-            m_inner->hide();
-            m_inner->deleteLater();
-        }
+        QPointer<QWidget> old = m_inner;
+        // The part of the old card that has the keyboard's focus, by name: its namesake in the
+        // new card takes the focus over, so it does not wander to the next card's switch.
+        QString focused;
+        if (QWidget *focus = QApplication::focusWidget(); old && focus && old->isAncestorOf(focus))
+            focused = focus->objectName();
         m_key = row.key;
         m_row = row;
         m_inner = build(row);
         m_layout->addWidget(m_inner);
-        m_inner->show(); // at once, not on the layout's queued call: the old one is already gone
+        m_inner->show(); // at once, not on the layout's queued call: the old one goes now
+        if (!focused.isEmpty()) {
+            if (QWidget *heir = m_inner->findChild<QWidget *>(focused))
+                heir->setFocus(Qt::OtherFocusReason);
+        }
+        if (old) {
+            // Later, not now: the old card may be the sender of the turn that led here.
+            m_layout->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
     }
 
 private:

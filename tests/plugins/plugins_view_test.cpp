@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QJsonDocument>
+#include <QApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
@@ -283,6 +284,27 @@ TEST_P(HubSwitch, AReloadThatChangesOneCardLeavesTheOthers)
             EXPECT_EQ(page->shown(it.key()), it.value().data()) << it.key().toStdString() << " was rebuilt";
         }
     }
+}
+
+// A keyboard user who turns a switch keeps the focus on it when its card is drawn anew.
+TEST_P(HubSwitch, TheFocusStaysOnTheTurnedSwitch)
+{
+    const SwitchCase &row = GetParam();
+    show();
+    ASSERT_TRUE(settle());
+    QWidget *window = page->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    OnOffSwitch *before = control(row.control);
+    ASSERT_NE(before, nullptr);
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(before->hasFocus());
+    QTest::keyClick(before, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(row.key); }, 3000));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), row.control);
+    EXPECT_EQ(focus, control(row.control)) << "the new card's switch, not the old one's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, HubSwitch,
