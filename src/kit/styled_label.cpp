@@ -78,6 +78,12 @@ void StyledLabel::setTone(std::function<QColor()> tone)
     update();
 }
 
+void StyledLabel::setMaximumLines(int lines)
+{
+    const qreal line = QFontMetricsF(m_font).lineSpacing() + m_spacing;
+    setMaximumHeight(int(std::ceil(line * lines)) + 2);
+}
+
 void StyledLabel::setLineSpacing(qreal spacing)
 {
     if (qFuzzyCompare(spacing + 1, m_spacing + 1))

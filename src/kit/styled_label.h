@@ -35,6 +35,8 @@ public:
     void setTone(std::function<QColor()> tone);
     // Points added between lines.
     void setLineSpacing(qreal spacing);
+    // No taller than this many lines: the rest is cut off at the bottom edge.
+    void setMaximumLines(int lines);
     // A line through every line of the text in this colour; none when unset.
     void setStrike(std::function<std::optional<QColor>()> strike);
 

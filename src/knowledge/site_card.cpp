@@ -41,13 +41,11 @@ QFont semibold(const QFont &font)
     return TextStyle::weighted(font, QFont::DemiBold);
 }
 
+// One line of plain text on the interface's leading side.
 QLabel *plain(const QString &text, const QFont &font, Tone Skin::*tone)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setAlignment(WrittenText::edge() | Qt::AlignVCenter);
-    Tint::text(label, tone);
+    QLabel *label = WrittenText::label(text, font, tone);
+    label->setWordWrap(false);
     return label;
 }
 
@@ -561,8 +559,7 @@ QWidget *SiteCard::actionRow(qsizetype index)
         StyledLabel *error
             = marked(action.last->error, TextStyle::caption2(), [] { return Ink::pink().resolve(); });
         error->setObjectName(u"siteapi.error"_s);
-        // Three lines at most: the rest is cut off at the bottom edge.
-        error->setMaximumHeight(QFontMetrics(TextStyle::caption2()).lineSpacing() * errorLines + 2);
+        error->setMaximumLines(errorLines);
         column->addWidget(error);
     }
     if (!action.writes && !action.resultLines.isEmpty())

@@ -166,7 +166,7 @@ QWidget *BuildDetailView::changeCard(const BuildChange &change) const
         request->setObjectName(u"builds.change.request"_s);
         request->leanLike(*change.request);
         request->setTone([] { return Skins::current().dim.resolve(); });
-        request->setMaximumHeight(QFontMetrics(TextStyle::subheadline()).lineSpacing() * requestLines + 2);
+        request->setMaximumLines(requestLines);
         card->add(request);
         QWidget *divider = Divider::make();
         divider->setObjectName(u"builds.change.divider"_s);

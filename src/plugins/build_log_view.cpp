@@ -133,7 +133,7 @@ void BuildRow::build()
             = new StyledLabel(Markup::shown(change.headline.value_or(QString())), TextStyle::subheadline());
         headline->setObjectName(u"builds.row.change"_s);
         headline->leanLike(change.headline.value_or(QString()));
-        headline->setMaximumHeight(QFontMetrics(TextStyle::subheadline()).lineSpacing() * headlineLines + 2);
+        headline->setMaximumLines(headlineLines);
         line->addWidget(headline, 1);
         card->content()->addLayout(line);
     }
