@@ -9,7 +9,7 @@
 
 #include <iostream>
 
-#include "connect/account_records.h"
+#include "connect/accounts/account_records.h"
 #include "core/qv_date.h"
 
 using namespace Qt::StringLiterals;

@@ -12,7 +12,7 @@
 #include "core/task_analytics.h"
 #include "net/project_cache.h"
 #include "net/session_link.h"
-#include "work/task_analytics_card.h"
+#include "work/tasks/task_analytics_card.h"
 
 using namespace Qt::StringLiterals;
 

@@ -13,7 +13,7 @@
 
 #include "app/segmented_picker.h"
 #include "bench/bench_service.h"
-#include "connect/automations_view.h"
+#include "connect/automations/automations_view.h"
 #include "net/project_cache.h"
 
 using namespace Qt::StringLiterals;

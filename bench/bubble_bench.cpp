@@ -11,10 +11,10 @@
 #include "core/app_paths.h"
 #include "core/text_size_memo.h"
 #include "net/session_link.h"
-#include "chat/bubble_delegate.h"
-#include "chat/chat_list_model.h"
-#include "chat/chat_store.h"
-#include "chat/reading_hold.h"
+#include "chat/timeline/bubble_delegate.h"
+#include "chat/timeline/chat_list_model.h"
+#include "chat/store/chat_store.h"
+#include "chat/timeline/reading_hold.h"
 
 using namespace Qt::StringLiterals;
 

@@ -14,8 +14,8 @@
 
 #include "bench/bench_service.h"
 #include "net/project_cache.h"
-#include "connect/account_records.h"
-#include "connect/claude_page.h"
+#include "connect/accounts/account_records.h"
+#include "connect/accounts/claude_page.h"
 
 using namespace Qt::StringLiterals;
 

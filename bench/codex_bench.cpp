@@ -16,8 +16,8 @@
 #include "bench/bench_service.h"
 #include "net/api.h"
 #include "net/project_cache.h"
-#include "connect/account_records.h"
-#include "connect/codex_page.h"
+#include "connect/accounts/account_records.h"
+#include "connect/accounts/codex_page.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,8 +16,8 @@
 #include "core/app_paths.h"
 #include "net/session_link.h"
 #include "app/session.h"
-#include "chat/chat_store.h"
-#include "chat/composer_bar.h"
+#include "chat/store/chat_store.h"
+#include "chat/composer/composer_bar.h"
 
 using namespace Qt::StringLiterals;
 

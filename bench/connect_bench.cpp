@@ -22,8 +22,8 @@
 #include "net/app_icon.h"
 #include "net/logo_cache.h"
 #include "kit/centred_column.h"
-#include "connect/all_apps_view.h"
-#include "connect/app_catalogue.h"
+#include "connect/apps/all_apps_view.h"
+#include "connect/apps/app_catalogue.h"
 
 using namespace Qt::StringLiterals;
 

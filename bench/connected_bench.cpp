@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "bench/bench_service.h"
-#include "connect/connected_section.h"
+#include "connect/apps/connected_section.h"
 
 using namespace Qt::StringLiterals;
 

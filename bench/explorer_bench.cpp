@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/knowledge_graph.h"
-#include "knowledge/explorer_state.h"
-#include "knowledge/knowledge_canvas.h"
-#include "knowledge/knowledge_geometry.h"
+#include "knowledge/explorer/explorer_state.h"
+#include "knowledge/graph/knowledge_canvas.h"
+#include "knowledge/graph/knowledge_geometry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/knowledge_graph.h"
-#include "knowledge/explorer_search.h"
+#include "knowledge/explorer/explorer_search.h"
 
 using namespace Qt::StringLiterals;
 

@@ -14,7 +14,7 @@
 
 #include "bench/bench_service.h"
 #include "core/clock.h"
-#include "connect/devices_view.h"
+#include "connect/machines/devices_view.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/knowledge_graph.h"
-#include "knowledge/knowledge_geometry.h"
+#include "knowledge/graph/knowledge_geometry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/knowledge_graph.h"
-#include "knowledge/knowledge_canvas.h"
-#include "knowledge/knowledge_geometry.h"
+#include "knowledge/graph/knowledge_canvas.h"
+#include "knowledge/graph/knowledge_geometry.h"
 
 using namespace Qt::StringLiterals;
 

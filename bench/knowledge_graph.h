@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "knowledge/knowledge_records.h"
+#include "knowledge/graph/knowledge_records.h"
 
 // A memory graph of `nodes` entities of mixed kinds with about two relations each: every node links
 // to earlier ones, early nodes more often (hubs), as the service's graphs grow. Degrees are counted.

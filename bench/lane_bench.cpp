@@ -9,8 +9,8 @@
 
 #include "core/app_paths.h"
 #include "net/session_link.h"
-#include "chat/chat_store.h"
-#include "chat/thinking_bubble.h"
+#include "chat/store/chat_store.h"
+#include "chat/timeline/thinking_bubble.h"
 
 using namespace Qt::StringLiterals;
 

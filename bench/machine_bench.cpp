@@ -9,10 +9,10 @@
 
 #include <memory>
 
-#include "connect/machine_activity.h"
-#include "connect/machine_detail.h"
-#include "connect/machine_view.h"
-#include "standin/lodestar_device_routes.h"
+#include "connect/machines/machine_activity.h"
+#include "connect/machines/machine_detail.h"
+#include "connect/machines/machine_view.h"
+#include "standin/connect/lodestar_device_routes.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "kit/page_stack.h"
-#include "work/project_app_view.h"
+#include "work/project_app/project_app_view.h"
 #include "bench/bench_service.h"
 
 // Signals the first paint of a widget named `name` that appears under `root`.

@@ -14,9 +14,9 @@
 
 #include "bench/bench_service.h"
 #include "core/lang.h"
-#include "knowledge/account_skills.h"
-#include "knowledge/api_portal_view.h"
-#include "knowledge/site_card.h"
+#include "knowledge/skills/account_skills.h"
+#include "knowledge/portal/api_portal_view.h"
+#include "knowledge/portal/site_card.h"
 
 using namespace Qt::StringLiterals;
 

@@ -13,8 +13,8 @@
 #include "core/app_paths.h"
 #include "core/defaults.h"
 #include "kit/page_stack.h"
-#include "work/project_page.h"
-#include "work/project_records.h"
+#include "work/records/project_page.h"
+#include "work/records/project_records.h"
 #include "bench/paint_watch.h"
 
 // Times one block of the project page (`Block`, made as the page makes it) round after round, on a

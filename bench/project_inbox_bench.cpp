@@ -13,7 +13,7 @@
 #include "core/app_paths.h"
 #include "core/defaults.h"
 #include "app/session.h"
-#include "work/project_inbox.h"
+#include "work/projects/project_inbox.h"
 #include "bench/bench_service.h"
 #include "standin/reply.h"
 

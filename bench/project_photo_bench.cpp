@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "work/project_draft_sheet.h"
+#include "work/projects/project_draft_sheet.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/decode.h"
-#include "work/project_records.h"
-#include "work/project_team_card.h"
+#include "work/records/project_records.h"
+#include "work/projects/project_team_card.h"
 #include "bench/project_block_paint.h"
 
 using namespace Qt::StringLiterals;

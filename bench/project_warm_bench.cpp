@@ -15,7 +15,7 @@
 #include "core/clock.h"
 #include "net/project_cache.h"
 #include "app/session.h"
-#include "work/project_warm.h"
+#include "work/projects/project_warm.h"
 #include "bench/bench_service.h"
 #include "bench/project_pages.h"
 

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/decode.h"
-#include "work/project_records.h"
+#include "work/records/project_records.h"
 
 using namespace Qt::StringLiterals;
 

@@ -21,7 +21,7 @@
 #include "core/defaults.h"
 #include "standin/reply.h"
 #include "standin/standin.h"
-#include "work/projects_view.h"
+#include "work/projects/projects_view.h"
 #include "bench/bench_service.h"
 
 using namespace Qt::StringLiterals;

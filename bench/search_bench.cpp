@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "chat/search_mark.h"
+#include "chat/search/search_mark.h"
 
 using namespace Qt::StringLiterals;
 

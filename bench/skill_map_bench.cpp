@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "knowledge/skill_map.h"
-#include "knowledge/skills_records.h"
+#include "knowledge/skills/skill_map.h"
+#include "knowledge/skills/skills_records.h"
 
 using namespace Qt::StringLiterals;
 

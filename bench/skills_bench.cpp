@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include "kit/card.h"
-#include "knowledge/skill_shelf.h"
-#include "knowledge/skills_lists.h"
-#include "knowledge/skills_records.h"
-#include "knowledge/skills_sections.h"
+#include "knowledge/skills/skill_shelf.h"
+#include "knowledge/skills/skills_lists.h"
+#include "knowledge/skills/skills_records.h"
+#include "knowledge/skills/skills_sections.h"
 #include "knowledge/skills_view.h"
 
 using namespace Qt::StringLiterals;

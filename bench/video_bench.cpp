@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/app_paths.h"
-#include "chat/video_compress.h"
+#include "chat/composer/video_compress.h"
 
 using namespace Qt::StringLiterals;
 

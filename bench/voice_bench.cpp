@@ -20,12 +20,12 @@
 #include "net/session_link.h"
 #include "platform/clip_player.h"
 #include "platform/microphone.h"
-#include "chat/chat_store.h"
-#include "chat/note_recorder.h"
-#include "chat/voice_bar.h"
-#include "chat/voice_player.h"
+#include "chat/store/chat_store.h"
+#include "chat/composer/note_recorder.h"
+#include "chat/timeline/voice_bar.h"
+#include "chat/store/voice_player.h"
 #include "standin/standin.h"
-#include "standin/voice_play_routes.h"
+#include "standin/chat/voice_play_routes.h"
 #include "bench/bench_service.h"
 
 using namespace Qt::StringLiterals;

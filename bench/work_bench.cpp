@@ -25,9 +25,9 @@
 #include "core/run_records.h"
 #include "standin/reply.h"
 #include "standin/standin.h"
-#include "work/run_row.h"
-#include "work/task_steps.h"
-#include "work/tasks_view.h"
+#include "work/tasks/run_row.h"
+#include "work/tasks/task_steps.h"
+#include "work/tasks/tasks_view.h"
 #include "bench/bench_service.h"
 
 using namespace Qt::StringLiterals;

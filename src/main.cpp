@@ -26,10 +26,10 @@ int main(int argc, char *argv[])
     // Every feature, in the order they are built.
     chat::install();
     work::install();
-    welcome::install();
     connections::install();
     knowledge::install();
     plugins::install();
+    welcome::install();
     HollowquayApp::Launch launch;
     launch.arguments = QApplication::arguments();
     HollowquayApp hollowquay(std::move(launch));

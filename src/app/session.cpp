@@ -9,6 +9,7 @@
 #include "core/digest.h"
 #include "core/lang.h"
 #include "kit/look_store.h"
+#include "net/gallery_images.h"
 #include "net/project_cache.h"
 #include "net/session_link.h"
 #include "app/keys.h"
@@ -405,6 +406,7 @@ void Session::forget(Exit exit)
     for (const auto &step : m_forgetSteps)
         step();
     ProjectCache::clear();
+    GalleryImages::shared().clear();
     setGate(Gate::out(exit));
 }
 

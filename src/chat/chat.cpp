@@ -12,12 +12,12 @@
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/surface.h"
-#include "chat/chat_background_transfer.h"
+#include "chat/store/chat_background_transfer.h"
 #include "chat/chat_view.h"
-#include "chat/chat_store.h"
-#include "chat/note_recorder.h"
-#include "chat/transcript.h"
-#include "chat/voice_pilot.h"
+#include "chat/store/chat_store.h"
+#include "chat/composer/note_recorder.h"
+#include "chat/store/transcript.h"
+#include "chat/pilot/voice_pilot.h"
 
 using namespace Qt::StringLiterals;
 

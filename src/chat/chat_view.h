@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "chat/chat_window.h"
-#include "chat/reading_hold.h"
+#include "chat/timeline/chat_window.h"
+#include "chat/timeline/reading_hold.h"
 
 class BubbleDelegate;
 class ChatListModel;

@@ -6,12 +6,12 @@
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/surface.h"
-#include "connect/account_records.h"
-#include "connect/apps_view.h"
-#include "connect/automations_view.h"
-#include "connect/claude_page.h"
-#include "connect/codex_page.h"
-#include "connect/devices_view.h"
+#include "connect/accounts/account_records.h"
+#include "connect/apps/apps_view.h"
+#include "connect/automations/automations_view.h"
+#include "connect/accounts/claude_page.h"
+#include "connect/accounts/codex_page.h"
+#include "connect/machines/devices_view.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,8 @@
 
 #include "app/surface.h"
 #include "kit/page_stack.h"
-#include "knowledge/api_portal_view.h"
-#include "knowledge/memory_view.h"
+#include "knowledge/portal/api_portal_view.h"
+#include "knowledge/memory/memory_view.h"
 #include "knowledge/skills_surface.h"
 
 using namespace Qt::StringLiterals;

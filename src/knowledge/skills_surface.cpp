@@ -4,7 +4,7 @@
 
 #include "app/session.h"
 #include "kit/page_stack.h"
-#include "knowledge/account_skills.h"
+#include "knowledge/skills/account_skills.h"
 #include "knowledge/skills_view.h"
 
 using namespace Qt::StringLiterals;

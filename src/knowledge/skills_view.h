@@ -5,7 +5,7 @@
 
 #include <QCoroTask>
 
-#include "knowledge/skills_records.h"
+#include "knowledge/skills/skills_records.h"
 #include "net/feed.h"
 
 class Card;

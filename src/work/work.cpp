@@ -7,14 +7,14 @@
 #include "app/shell_hooks.h"
 #include "app/surface.h"
 #include "chat/chat_view.h"
-#include "work/chat_task_steps.h"
-#include "work/exercise_media.h"
-#include "work/project_favorites.h"
-#include "work/project_inbox.h"
-#include "work/project_warm.h"
-#include "work/project_records.h"
-#include "work/projects_view.h"
-#include "work/tasks_view.h"
+#include "work/tasks/chat_task_steps.h"
+#include "work/project_app/exercise_media.h"
+#include "work/projects/project_favorites.h"
+#include "work/projects/project_inbox.h"
+#include "work/projects/project_warm.h"
+#include "work/records/project_records.h"
+#include "work/projects/projects_view.h"
+#include "work/tasks/tasks_view.h"
 
 using namespace Qt::StringLiterals;
 

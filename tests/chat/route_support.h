@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "standin/chat_state.h"
+#include "standin/chat/chat_state.h"
 #include "standin/standin.h"
 #include "support/run_task.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "core/project_markdown.h"
-#include "standin/project_app_demo.h"
+#include "standin/work/project_app_demo.h"
 #include "styled_checks.h"
 #include "support/printers.h"
 

@@ -23,7 +23,7 @@
 #include "kit/project_table.h"
 #include "kit/skins.h"
 #include "kit/styled_label.h"
-#include "standin/project_app_demo.h"
+#include "standin/work/project_app_demo.h"
 #include "support/printers.h"
 #include "support/shots.h"
 

@@ -13,7 +13,7 @@
 
 #include "platform/clip_player.h"
 #include "standin/sample_files.h"
-#include "standin/voice_play_routes.h"
+#include "standin/chat/voice_play_routes.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 

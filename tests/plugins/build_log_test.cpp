@@ -24,7 +24,7 @@
 #include "net/screen.h"
 #include "app/mac_page.h"
 #include "plugins/plugins.h"
-#include "standin/plugins_routes.h"
+#include "standin/plugins/plugins_routes.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"

@@ -12,7 +12,7 @@
 #include "net/feed.h"
 #include "net/path_segment.h"
 #include "plugins/plugin_records.h"
-#include "standin/plugins_payload_routes.h"
+#include "standin/plugins/plugins_payload_routes.h"
 #include "support/decode_rows.h"
 #include "support/printers.h"
 #include "support/run_task.h"

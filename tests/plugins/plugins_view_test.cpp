@@ -24,7 +24,7 @@
 #include "kit/title_bar.h"
 #include "net/screen.h"
 #include "app/session.h"
-#include "standin/plugins_payload_routes.h"
+#include "standin/plugins/plugins_payload_routes.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "standin/lodestar_device_routes.h"
+#include "standin/connect/lodestar_device_routes.h"
 #include "standin/route_test.h"
 #include "support/printers.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "standin/lodestar_routes.h"
+#include "standin/connect/lodestar_routes.h"
 #include "standin/route_test.h"
 #include "standin/standin.h"
 #include "support/printers.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "standin/plugins_payload_routes.h"
+#include "standin/plugins/plugins_payload_routes.h"
 #include "standin/route_test.h"
 #include "support/printers.h"
 

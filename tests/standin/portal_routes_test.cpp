@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "standin/portal_routes.h"
+#include "standin/knowledge/portal_routes.h"
 #include "standin/route_test.h"
 #include "support/printers.h"
 

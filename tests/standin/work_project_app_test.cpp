@@ -14,9 +14,9 @@
 #include <string>
 
 #include "net/api.h"
-#include "standin/video_routes.h"
-#include "standin/work_project_app.h"
-#include "standin/work_state.h"
+#include "standin/chat/video_routes.h"
+#include "standin/work/work_project_app.h"
+#include "standin/work/work_state.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"

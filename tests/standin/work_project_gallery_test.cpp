@@ -9,7 +9,7 @@
 #include <string>
 
 #include "net/api.h"
-#include "standin/work_project_gallery.h"
+#include "standin/work/work_project_gallery.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"

@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "net/api.h"
-#include "standin/chat_state.h"
-#include "standin/work_projects.h"
-#include "standin/work_state.h"
+#include "standin/chat/chat_state.h"
+#include "standin/work/work_projects.h"
+#include "standin/work/work_state.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"

@@ -15,11 +15,11 @@
 #include <functional>
 #include <optional>
 
-#include "standin/chat_live.h"
-#include "standin/chat_send.h"
-#include "standin/chat_state.h"
+#include "standin/chat/chat_live.h"
+#include "standin/chat/chat_send.h"
+#include "standin/chat/chat_state.h"
 #include "standin/standin.h"
-#include "standin/work_state.h"
+#include "standin/work/work_state.h"
 
 using namespace Qt::StringLiterals;
 

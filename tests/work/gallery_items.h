@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "work/project_app_records.h"
+#include "work/records/project_app_records.h"
 
 // A gallery item of the fields the gallery tests look at.
 inline ProjectGallery::Item galleryItem(

@@ -23,7 +23,7 @@
 #include "net/api.h"
 #include "app/session.h"
 #include "chat/chat.h"
-#include "chat/chat_store.h"
+#include "chat/store/chat_store.h"
 
 using namespace Qt::StringLiterals;
 

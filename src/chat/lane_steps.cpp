@@ -1,7 +1,0 @@
-#include "chat/lane_steps.h"
-
-LaneSteps::Hooks &LaneSteps::hooks()
-{
-    static Hooks installed;
-    return installed;
-}

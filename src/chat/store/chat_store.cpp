@@ -1,0 +1,1527 @@
+#include "chat/store/chat_store.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <set>
+
+#include "core/clock.h"
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "core/numbers.h"
+#include "net/api.h"
+#include "net/session_link.h"
+#include "platform/network_path.h"
+#include "app/mac_nav.h"
+#include "chat/store/chat_background_transfer.h"
+#include "chat/store/here.h"
+#include "chat/store/transcript.h"
+#include "chat/store/voice_player.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int transcriptVersion = 5;
+constexpr double composerQuiet = 0.5; // seconds after the last edit of a burst
+constexpr double composerLongest = 2; // seconds of unsaved edits before a save at once
+constexpr int pagesPerRefresh = 100;
+constexpr qsizetype tasksAsked = 200;
+constexpr int historyVersion = 2;
+constexpr double lanePace = 1.0; // seconds between shows of text-only lane changes
+constexpr double activityQuiet = 0.4; // seconds a history write waits for more changes
+constexpr qsizetype historyKept = 120;
+
+const QStringList terminalStatuses
+    = {u"completed"_s, u"blocked"_s, u"interrupted"_s, u"cancelled"_s, u"error"_s};
+
+bool isTerminal(const QString &status)
+{
+    return terminalStatuses.contains(status);
+}
+
+// Whether the lanes changed in what the rows show at once.
+bool movedBetween(const QList<ChatLane> &before, const QList<ChatLane> &after)
+{
+    if (before.size() != after.size())
+        return true;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const ChatLane &a = before[i];
+        const ChatLane &b = after[i];
+        if (a.id != b.id || a.finished != b.finished || a.outcome != b.outcome || a.after != b.after
+            || a.label != b.label)
+            return true;
+    }
+    return false;
+}
+
+QString historyFile(const QString &key)
+{
+    const QString file = Transcript::file(key, historyVersion);
+    return file.isEmpty() ? QString() : file + u".activity"_s;
+}
+
+// Times that are not numbers would make the order inconsistent; they sort as 0.
+double sortable(double seconds)
+{
+    return std::isfinite(seconds) ? seconds : 0;
+}
+
+// The Telegram id as a number when it reads as a decimal integer.
+std::optional<qint64> telegramNumber(const ChatMessage &message)
+{
+    return message.tgMessageId ? Numbers::decimal(*message.tgMessageId) : std::nullopt;
+}
+
+bool sameId(const ChatMessage &a, const ChatMessage &b)
+{
+    if (a.seq >= 1 || b.seq >= 1)
+        return a.seq == b.seq;
+    return a.id() == b.id();
+}
+
+// The index of the first message with that seq; -1 when there is none.
+qsizetype indexOfSeq(const QList<ChatMessage> &messages, qint64 seq)
+{
+    const auto found = std::find_if(
+        messages.cbegin(), messages.cend(), [seq](const ChatMessage &message) { return message.seq == seq; });
+    return found == messages.cend() ? -1 : found - messages.cbegin();
+}
+
+// Which of the ways a page fetch ends.
+enum class Outcome { Page, Silent, Offline, Shown };
+
+} // namespace
+
+// ---- instances
+
+// The project ids remembered for the user; anything but a list of integers reads as none. The
+// settings file gives a list back as texts, and a one-element list as a plain text.
+QList<qint64> ChatStore::rememberedProjects(const QString &user)
+{
+    const QVariant stored = Defaults::value(u"chat.projects."_s + user);
+    QStringList texts;
+    if (stored.typeId() == QMetaType::QStringList || stored.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &item : stored.toList())
+            texts.append(item.toString());
+    } else if (stored.isValid()) {
+        texts.append(stored.toString());
+    }
+    QList<qint64> ids;
+    for (const QString &text : std::as_const(texts)) {
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok);
+        if (!ok)
+            return {};
+        ids.append(id);
+    }
+    return ids;
+}
+
+std::unique_ptr<ChatStore> &ChatStore::sharedSlot()
+{
+    static std::unique_ptr<ChatStore> store;
+    return store;
+}
+
+std::map<qint64, std::unique_ptr<ChatStore>> &ChatStore::projectSlots()
+{
+    static std::map<qint64, std::unique_ptr<ChatStore>> stores;
+    return stores;
+}
+
+ChatStore &ChatStore::shared()
+{
+    auto &slot = sharedSlot();
+    if (!slot)
+        slot.reset(new ChatStore(ChatScope {}));
+    return *slot;
+}
+
+ChatStore &ChatStore::project(qint64 id)
+{
+    auto &stores = projectSlots();
+    if (const auto found = stores.find(id); found != stores.end())
+        return *found->second;
+    auto &store = stores[id];
+    store.reset(new ChatStore(ChatScope {id}));
+    const QString user = SessionLink::shared().currentUser();
+    QList<qint64> ids = rememberedProjects(user);
+    if (!ids.contains(id)) {
+        ids.append(id);
+        QVariantList list;
+        for (const qint64 each : std::as_const(ids))
+            list.append(each);
+        Defaults::set(u"chat.projects."_s + user, list);
+    }
+    return *store;
+}
+
+void ChatStore::resetAll()
+{
+    // The message being heard belongs to the chats that go now.
+    VoicePlayer::shared().stop();
+    shared().reset();
+    auto stores = std::move(projectSlots());
+    projectSlots().clear();
+    for (auto &[id, store] : stores) {
+        store->reset();
+        // Its coroutines may be waiting: they find the store gone when they wake.
+        store.release()->deleteLater();
+    }
+}
+
+void ChatStore::resetForTesting()
+{
+    sharedSlot().reset();
+    projectSlots().clear();
+}
+
+ChatStore::ChatStore(ChatScope scope)
+    : m_scope(scope)
+    , m_draft(new ComposerDraft(this))
+{
+    connect(&NetworkPath::shared(), &NetworkPath::updated, this, &ChatStore::networkChanged);
+    // Leaving the active state, or quitting, may be the last chance to keep what was typed.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                saveComposer();
+        });
+    }
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ChatStore::saveComposer);
+}
+
+ChatStore::~ChatStore()
+{
+    m_live.request_stop();
+    if (m_socket)
+        std::exchange(m_socket, {})->close();
+}
+
+QString ChatStore::conversation() const
+{
+    return m_scope.projectID ? u"project:"_s + QString::number(*m_scope.projectID) : u"main"_s;
+}
+
+// ---- plain setters
+
+void ChatStore::setUnread(int unread)
+{
+    if (m_unread == unread)
+        return;
+    m_unread = unread;
+    Q_EMIT changed();
+}
+
+void ChatStore::setReplyTo(std::optional<ChatMessage> message)
+{
+    if (m_replyTo == message)
+        return;
+    m_replyTo = std::move(message);
+    Q_EMIT changed();
+}
+
+void ChatStore::jumpToNewest()
+{
+    ++m_jumpTick;
+    Q_EMIT changed();
+}
+
+void ChatStore::setMessages(QList<ChatMessage> messages)
+{
+    m_messages = std::move(messages);
+    m_builtRows.reset();
+    m_builtIds.reset();
+    Q_EMIT messagesChanged();
+    Q_EMIT rowsChanged();
+    Q_EMIT changed();
+}
+
+void ChatStore::setBanner(const QString &banner)
+{
+    if (m_banner == banner)
+        return;
+    m_banner = banner;
+    Q_EMIT changed();
+}
+
+void ChatStore::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT changed();
+}
+
+void ChatStore::setConnected(bool connected)
+{
+    if (m_connected == connected)
+        return;
+    m_connected = connected;
+    Q_EMIT changed();
+}
+
+// ---- binding and opening
+
+void ChatStore::reset()
+{
+    saveComposer();
+    m_live.request_stop();
+    m_live = std::stop_source();
+    m_pollerRunning = false;
+    if (m_socket)
+        std::exchange(m_socket, {})->close();
+    m_composerSave = 0;
+    m_activitySave = 0;
+    endActivityLoad();
+    m_messages.clear();
+    m_builtRows.reset();
+    m_builtIds.reset();
+    setLanes({});
+    m_activityHistory.clear();
+    m_seen.clear();
+    m_awaitingRun.clear();
+    m_polling.clear();
+    m_cancellingTasks.clear();
+    m_attachments.clear();
+    m_cursor = 0;
+    m_activityCursor = 0;
+    m_cachedSeq = 0;
+    m_account.clear();
+    m_replyTo.reset();
+    saveComposer(); // unbound now: writes nothing
+    m_draft->setText({});
+    scheduleComposerSave();
+    m_outbox = {};
+    m_queuedCount = 0;
+    m_connected = false;
+    m_banner.clear();
+    m_sendError.clear();
+    m_loading = true;
+    Q_EMIT messagesChanged();
+    Q_EMIT rowsChanged();
+    Q_EMIT changed();
+}
+
+void ChatStore::activate()
+{
+    const QString user = SessionLink::shared().currentUser();
+    if (user.isEmpty() || user == m_account)
+        return;
+    reset();
+    m_account = user;
+    QCoro::connect(loadActivity(storageKey()), this, [] {});
+    m_outbox = ChatOutbox::read(storageKey());
+    m_draft->setText(m_outbox.composerText.value_or(QString()));
+    scheduleComposerSave();
+    m_replyTo = m_outbox.replyTo;
+    saveComposer();
+    hydrate();
+    restorePending();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ChatStore::open()
+{
+    QPointer self(this);
+    activate();
+    Here::shared().checkAuthorization();
+    if (m_messages.isEmpty()) {
+        hydrate();
+        co_await load();
+        if (!self)
+            co_return;
+    }
+    connectSocket();
+    startPolling();
+    co_await refresh();
+    if (!self)
+        co_return;
+    co_await drain();
+}
+
+void ChatStore::reveal(qint64 seq)
+{
+    m_revealSeq = seq;
+    if (!m_scope.projectID)
+        ++m_focusTick;
+    Q_EMIT changed();
+}
+
+void ChatStore::networkChanged(bool usable)
+{
+    if (m_networkAvailable != usable) {
+        m_networkAvailable = usable;
+        Q_EMIT changed();
+    }
+    if (!usable || !SessionLink::shared().inside())
+        return;
+    // Transfers that someone waits for try again at once rather than at their next wait.
+    ChatBackgroundTransfer::shared().nudgeWaiting();
+    QCoro::connect(
+        [](QPointer<ChatStore> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->refresh();
+            if (self)
+                co_await self->drain();
+        }(this),
+        this, [] {});
+}
+
+// ---- composer
+
+void ChatStore::saveComposer()
+{
+    m_composerSave = 0;
+    m_firstUnsaved.reset();
+    if (m_account.isEmpty())
+        return;
+    writeComposer();
+}
+
+void ChatStore::writeComposer()
+{
+    m_outbox.composerText = m_draft->text();
+    m_outbox.replyTo = m_replyTo;
+    try {
+        ChatOutbox::write(storageKey(), m_outbox);
+    } catch (...) {
+        // The next save tries again with the whole state.
+    }
+}
+
+void ChatStore::scheduleComposerSave()
+{
+    const double now = Clock::shared().now();
+    if (!m_firstUnsaved) {
+        m_firstUnsaved = now;
+    } else if (now - *m_firstUnsaved > composerLongest) {
+        saveComposer();
+        return;
+    }
+    m_composerSave = ++m_tickets;
+    QCoro::connect(composerSaveLater(m_composerSave), this, [] {});
+}
+
+QCoro::Task<> ChatStore::composerSaveLater(int ticket)
+{
+    QPointer self(this);
+    co_await Clock::shared().sleep(composerQuiet);
+    if (self && m_composerSave == ticket)
+        saveComposer();
+}
+
+void ChatStore::continueTask(qint64 number, QString text)
+{
+    activate();
+    setReplyTo(ChatMessage::taskTarget(number, text));
+    saveComposer();
+    if (!m_scope.projectID) {
+        ++m_focusTick;
+        Q_EMIT changed();
+        MacNav::shared().setPick(MacPage::surface(Surface::Chat));
+    }
+}
+
+namespace {
+
+// The dictation reply.
+struct Heard
+{
+    std::optional<bool> ok;
+    std::optional<QString> text;
+    std::optional<QString> error;
+
+    static constexpr const char *decodeName = "Heard";
+    static Heard decode(const Json &json)
+    {
+        Fields<Heard> f(json);
+        return {f.opt<bool>(u"ok"_s), f.opt<QString>(u"text"_s), f.opt<QString>(u"error"_s)};
+    }
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> ChatStore::transcribe(QByteArray audio, float peak)
+{
+    std::shared_ptr<const Heard> heard;
+    try {
+        // The service tells dictation apart by this device name; it stays as the service knows it.
+        const QList<std::pair<QString, QString>> fields {{u"submit"_s, u"0"_s},
+            {u"device"_s, u"iphone-native"_s}, {u"peak"_s, Numbers::shortestFloat(peak)}};
+        Erased value = co_await API::upload(u"webapi/voice"_s, u"audio"_s, std::move(audio), u"note.wav"_s,
+            u"audio/wav"_s, fields, std::nullopt, QString(), Decoder::of<Heard>());
+        heard = std::static_pointer_cast<const Heard>(value);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!heard || heard->ok != true || !heard->text)
+        co_return std::nullopt;
+    const QString text = heard->text->trimmed();
+    if (text.isEmpty())
+        co_return std::nullopt;
+    co_return text;
+}
+
+// ---- route vote
+
+QCoro::Task<bool> ChatStore::voteRoute(
+    qint64 seq, QString vote, QString want, QString level, QString note, QJsonObject rating)
+{
+    QPointer self(this);
+    const qsizetype at = indexOfSeq(m_messages, seq);
+    if (at < 0)
+        co_return false;
+    const std::optional<QString> before = m_messages[at].routeVote;
+    QList<ChatMessage> shown = m_messages;
+    shown[at].routeVote = vote.isEmpty() ? std::nullopt : std::optional<QString>(vote);
+    setMessages(std::move(shown));
+
+    QJsonObject body {
+        {u"seq"_s, seq}, {u"vote"_s, vote}, {u"want"_s, want}, {u"level"_s, level}, {u"note"_s, note}};
+    for (auto it = rating.begin(); it != rating.end(); ++it)
+        body.insert(it.key(), it.value());
+    bool confirmed = false;
+    try {
+        const QJsonObject reply = co_await API::post(u"webapi/router/feedback"_s, body);
+        const QJsonValue ok = reply.value(u"ok"_s);
+        confirmed = ok.isBool() && ok.toBool();
+    } catch (...) {
+        confirmed = false;
+    }
+    if (!self)
+        co_return confirmed;
+    if (confirmed) {
+        m_cachedSeq = std::min(m_cachedSeq, seq - 1);
+        persist();
+        co_return true;
+    }
+    // The message may have moved meanwhile: look it up again.
+    if (const qsizetype again = indexOfSeq(m_messages, seq); again >= 0) {
+        QList<ChatMessage> restored = m_messages;
+        restored[again].routeVote = before;
+        setMessages(std::move(restored));
+    }
+    setBanner(L::t(u"ההצבעה לא נשמרה"_s, u"Vote not saved"_s, u"Голос не сохранён"_s));
+    co_return false;
+}
+
+// ---- load and refresh
+
+QString ChatStore::taskList(const QList<ChatLane> &history, const QList<ChatLane> &lanes)
+{
+    std::set<qint64> numbers;
+    const auto take = [&numbers](const QList<ChatLane> &from) {
+        for (const ChatLane &lane : from) {
+            // Unsigned: "+8" is a task, "-3" is not.
+            const std::optional<qint64> number = lane.taskNumber();
+            if (number && !lane.label.contains(u'-'))
+                numbers.insert(*number);
+        }
+    };
+    take(history);
+    take(lanes);
+    QStringList texts;
+    const qsizetype skip = std::max<qsizetype>(0, qsizetype(numbers.size()) - tasksAsked);
+    qsizetype index = 0;
+    for (const qint64 number : numbers) {
+        if (index++ >= skip)
+            texts.append(QString::number(number));
+    }
+    return texts.join(u',');
+}
+
+QCoro::Task<> ChatStore::load()
+{
+    QPointer self(this);
+    const QString account = m_account;
+    co_await activityLoaded();
+    if (!self || m_account != account)
+        co_return;
+    const QString path
+        = m_scope.path(u"webapi/messages?since=%1&activity_since=%2"_s.arg(m_cursor).arg(m_activityCursor));
+    std::shared_ptr<const MessagesFeed> page;
+    Outcome outcome = Outcome::Page;
+    QString failure;
+    try {
+        page = co_await fetch(path);
+    } catch (const API::Unauthorized &) {
+        outcome = Outcome::Silent; // the session signs out on its own
+    } catch (const API::TransportError &error) {
+        outcome = error.cancelled() ? Outcome::Silent : Outcome::Offline;
+    } catch (const Decode::Error &error) {
+        outcome = Outcome::Shown;
+        failure = L::t(u"השרת ענה במבנה לא צפוי: "_s, u"The server answered in an unexpected shape: "_s)
+            + Decode::describe(error);
+    } catch (const API::Failed &error) {
+        outcome = Outcome::Shown;
+        failure = error.text();
+    } catch (...) {
+        outcome = Outcome::Shown;
+        failure = L::t(u"לא הצלחנו לטעון את השיחה."_s, u"Could not load the conversation."_s);
+    }
+    if (!self)
+        co_return;
+    if (outcome != Outcome::Page) {
+        if (outcome == Outcome::Offline)
+            setConnected(false);
+        if (outcome == Outcome::Shown)
+            setBanner(failure);
+        setLoading(false);
+        co_return;
+    }
+    if (m_account != account || !page)
+        co_return;
+    if (!absorb(*page, m_cursor == 0))
+        co_return;
+    co_await absorbActivity(page);
+    if (!self || m_account != account)
+        co_return;
+    reconcile(*page);
+    if (page->hasMore.value_or(false) || page->activityHasMore.value_or(false)) {
+        co_await refresh();
+        if (!self)
+            co_return;
+    }
+    setLoading(false);
+}
+
+QCoro::Task<std::shared_ptr<const MessagesFeed>> ChatStore::fetch(QString path)
+{
+    API::Typed<MessagesFeed> page = co_await API::page<MessagesFeed>(std::move(path));
+    co_return page.value;
+}
+
+QCoro::Task<> ChatStore::refresh()
+{
+    if (m_account.isEmpty() || m_account != SessionLink::shared().currentUser())
+        co_return;
+    if (m_refreshing) {
+        // Folded into the one follow-up, and returns once that has run: whoever asked for a
+        // refresh gets one that started after the asking.
+        m_refreshPending = true;
+        if (!m_followUp) {
+            m_followUp = std::make_shared<QPromise<void>>();
+            m_followUp->start();
+        }
+        QFuture<void> followed = m_followUp->future();
+        co_await followed;
+        co_return;
+    }
+    m_refreshing = true;
+    QPointer self(this);
+    co_await runRefresh();
+    if (!self)
+        co_return;
+    m_refreshing = false;
+    if (m_refreshPending) {
+        m_refreshPending = false;
+        // A new run of its own, after this one has returned. Should the store go first, the
+        // promise goes with the timer and its waiters resume.
+        QTimer::singleShot(0, this, [this, followUp = std::exchange(m_followUp, {})] {
+            QCoro::connect(followUpRefresh(followUp), this, [] {});
+        });
+    }
+}
+
+QCoro::Task<> ChatStore::followUpRefresh(std::shared_ptr<QPromise<void>> done)
+{
+    try {
+        co_await refresh();
+    } catch (const std::exception &) { }
+    if (done)
+        done->finish();
+}
+
+QCoro::Task<> ChatStore::runRefresh()
+{
+    QPointer self(this);
+    const QString account = m_account;
+    co_await activityLoaded();
+    if (!self || m_account != account)
+        co_return;
+    for (int pages = 1;; ++pages) {
+        const qint64 cursorBefore = m_cursor;
+        const qint64 activityBefore = m_activityCursor;
+        const QString path
+            = m_scope.path(u"webapi/messages?since=%1&tasks=%2&activity_since=%3"_s.arg(m_cursor)
+                               .arg(taskList(m_activityHistory, m_lanes))
+                               .arg(m_activityCursor));
+        std::shared_ptr<const MessagesFeed> page;
+        bool unauthorized = false;
+        try {
+            page = co_await fetch(path);
+        } catch (const API::Unauthorized &) {
+            unauthorized = true;
+        } catch (...) {
+            page.reset();
+        }
+        if (!self)
+            co_return;
+        if (!page) {
+            if (!unauthorized)
+                setConnected(false);
+            co_return;
+        }
+        if (m_account != account || !absorb(*page, false))
+            co_return;
+        co_await absorbActivity(page);
+        if (!self || m_account != account)
+            co_return;
+        reconcile(*page);
+        setBanner({});
+        const bool more = page->hasMore.value_or(false) || page->activityHasMore.value_or(false);
+        const bool moved = m_cursor > cursorBefore || m_activityCursor > activityBefore;
+        if (!more || !moved || pages >= pagesPerRefresh)
+            break;
+    }
+    QTimer::singleShot(0, this, [this] { QCoro::connect(drain(), this, [] {}); });
+}
+
+// ---- absorbing and ordering
+
+bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
+{
+    if (page.conversationId.value_or(u"main"_s) != conversation()) {
+        setBanner(L::t(u"השיחה שהתקבלה אינה שייכת לפרויקט הזה."_s,
+            u"The received conversation does not belong to this project."_s,
+            u"Полученный чат не относится к этому проекту."_s));
+        return false;
+    }
+    // Worked on in place (taken, not copied: a long chat is megabytes of messages) and given back
+    // below; nothing in between reads m_messages.
+    QList<ChatMessage> messages = std::exchange(m_messages, {});
+    const QList<Lane> lanesBefore = m_lanes;
+    bool touched = false;
+    if (replacing) {
+        touched = messages.removeIf([](const ChatMessage &message) { return message.seq > 0; }) > 0;
+        m_seen.clear();
+    }
+    QList<QString> started;
+    QList<QString> settled;
+    // Where a message of the page may land on one already held: a Telegram mirror by its
+    // Telegram id, a queued turn of the user by its request id or text. Kept as indexes, so a
+    // long chat is not scanned once per message of a page.
+    QHash<QString, QList<qsizetype>> byTelegram;
+    QList<qsizetype> queued;
+    const auto sortedInsert = [](QList<qsizetype> &list, qsizetype at) {
+        list.insert(std::lower_bound(list.begin(), list.end(), at), at);
+    };
+    const auto enter = [&](qsizetype at) {
+        const ChatMessage &x = messages.at(at);
+        if (x.tgMessageId && !x.tgMessageId->isEmpty())
+            sortedInsert(byTelegram[*x.tgMessageId], at);
+        if (x.seq == 0 && x.role == u"user"_s)
+            sortedInsert(queued, at);
+    };
+    const auto leave = [&](qsizetype at) {
+        const ChatMessage &x = messages.at(at);
+        if (x.tgMessageId && !x.tgMessageId->isEmpty())
+            byTelegram[*x.tgMessageId].removeOne(at);
+        if (x.seq == 0 && x.role == u"user"_s)
+            queued.removeOne(at);
+    };
+    for (qsizetype at = 0; at < messages.size(); ++at)
+        enter(at);
+    for (const ChatMessage &m : page.messages) {
+        if (m.seq > 0) {
+            const QString key = u"seq:"_s + QString::number(m.seq);
+            if (m_seen.contains(key)) {
+                // An update of a message already taken in; one no longer held is dropped.
+                const auto held = std::find_if(messages.begin(), messages.end(),
+                    [&m](const ChatMessage &message) { return message.seq == m.seq; });
+                if (held != messages.end()) {
+                    *held = m;
+                    touched = true;
+                    m_cachedSeq = std::min(m_cachedSeq, m.seq - 1);
+                }
+                continue;
+            }
+            m_seen.insert(key);
+        }
+        if (m.role == u"user"_s && m.clientRequestId) {
+            if (m_outbox.indexOf(*m.clientRequestId) >= 0) {
+                settled.append(*m.clientRequestId);
+                if (m.runId && !m.runId->isEmpty())
+                    started.append(*m.runId);
+            }
+        }
+        const bool fromTelegram = m.source == u"telegram"_s && m.tgMessageId && !m.tgMessageId->isEmpty();
+        // The first held message it lands on, in display order.
+        qsizetype found = -1;
+        if (fromTelegram) {
+            const auto mirrored = byTelegram.constFind(*m.tgMessageId);
+            if (mirrored != byTelegram.cend() && !mirrored->isEmpty())
+                found = mirrored->first();
+        }
+        for (const qsizetype at : std::as_const(queued)) {
+            if (found >= 0 && at > found)
+                break;
+            const ChatMessage &x = messages.at(at);
+            const bool same = x.clientRequestId && m.clientRequestId
+                ? *x.clientRequestId == *m.clientRequestId
+                : !x.clientRequestId && !m.clientRequestId && x.text == m.text;
+            if (same) {
+                found = at;
+                break;
+            }
+        }
+        touched = true;
+        if (found < 0) {
+            messages.append(m);
+            enter(messages.size() - 1);
+            continue;
+        }
+        ChatMessage *replaced = &messages[found];
+        const qint64 old = replaced->seq;
+        if (old > 0 && old != m.seq) {
+            // Telegram renumbered the message: what was anchored after it follows.
+            for (Lane &lane : m_lanes) {
+                if (lane.after == old)
+                    lane.after = m.seq;
+            }
+            for (Lane &lane : m_activityHistory) {
+                if (lane.after == old) {
+                    lane.after = m.seq;
+                    m_builtRows.reset();
+                    m_builtIds.reset();
+                }
+            }
+            for (ChatOutbox::Turn &turn : m_outbox.turns) {
+                if (turn.afterSeq == old)
+                    turn.afterSeq = m.seq;
+            }
+        }
+        leave(found);
+        *replaced = m;
+        enter(found);
+    }
+    if (touched)
+        setMessages(ordered(std::move(messages), m_outbox.turns));
+    else
+        m_messages = std::move(messages);
+    if (m_lanes != lanesBefore)
+        lanesMoved(lanesBefore);
+    // Settling and polling read the store, so they run once the list is back in place.
+    for (const QString &turn : std::as_const(settled))
+        acknowledge(turn);
+    for (const QString &run : std::as_const(started))
+        awaitRun(run, {});
+    m_cursor = std::max(m_cursor, page.cursor);
+    persist();
+    for (const LiveLane &run : page.runs.value_or(QList<LiveLane> {})) {
+        m_awaitingRun.insert(run.id);
+        poll(run.id);
+    }
+    Q_EMIT changed();
+    return true;
+}
+
+QList<ChatMessage> ChatStore::ordered(
+    const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns)
+{
+    const std::vector<qsizetype> order = displayOrder(messages, turns);
+    QList<ChatMessage> out;
+    out.reserve(messages.size());
+    for (const qsizetype i : order)
+        out.append(messages[i]);
+    return out;
+}
+
+QList<ChatMessage> ChatStore::ordered(QList<ChatMessage> &&messages, const QList<ChatOutbox::Turn> &turns)
+{
+    const std::vector<qsizetype> order = displayOrder(messages, turns);
+    QList<ChatMessage> out;
+    out.reserve(messages.size());
+    for (const qsizetype i : order)
+        out.append(std::move(messages[i]));
+    return out;
+}
+
+std::vector<qsizetype> ChatStore::displayOrder(
+    const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns)
+{
+    // Server order: time, then the Telegram number (else seq), then seq.
+    std::vector<qsizetype> server;
+    server.reserve(size_t(messages.size()));
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (messages[i].seq > 0)
+            server.push_back(i);
+    }
+    std::vector<qint64> secondKey(size_t(messages.size()), 0);
+    for (const qsizetype i : server)
+        secondKey[size_t(i)] = telegramNumber(messages[i]).value_or(messages[i].seq);
+    std::stable_sort(server.begin(), server.end(), [&](qsizetype a, qsizetype b) {
+        const double ta = sortable(messages[a].createdAt);
+        const double tb = sortable(messages[b].createdAt);
+        if (ta != tb)
+            return ta < tb;
+        if (secondKey[size_t(a)] != secondKey[size_t(b)])
+            return secondKey[size_t(a)] < secondKey[size_t(b)];
+        return messages[a].seq < messages[b].seq;
+    });
+    QHash<qint64, qsizetype> position;
+    position.reserve(qsizetype(server.size()));
+    for (size_t at = 0; at < server.size(); ++at)
+        position.insert(messages[server[at]].seq, qsizetype(at) + 1); // keeps the first
+    std::vector<double> serverTimes;
+    serverTimes.reserve(server.size());
+    for (const qsizetype i : server)
+        serverTimes.push_back(sortable(messages[i].createdAt));
+
+    // Each entry's slot: a server message's position, anyone else's anchor's position.
+    std::vector<qsizetype> slot(size_t(messages.size()), 0);
+    for (const qsizetype i : server)
+        slot[size_t(i)] = position.value(messages[i].seq);
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const ChatMessage &local = messages[i];
+        if (local.seq > 0)
+            continue;
+        std::optional<qint64> anchor;
+        if (local.clientRequestId) {
+            const auto turn = std::find_if(turns.cbegin(), turns.cend(),
+                [&local](const ChatOutbox::Turn &each) { return each.id == *local.clientRequestId; });
+            if (turn != turns.cend())
+                anchor = turn->afterSeq;
+        }
+        if (!anchor) {
+            // The last server message not later than the local one.
+            const auto after
+                = std::upper_bound(serverTimes.begin(), serverTimes.end(), sortable(local.createdAt));
+            anchor = after == serverTimes.begin()
+                ? 0
+                : messages[server[size_t(after - serverTimes.begin() - 1)]].seq;
+        }
+        slot[size_t(i)] = position.value(*anchor, 0);
+    }
+
+    std::vector<qsizetype> order(size_t(messages.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        if (slot[size_t(a)] != slot[size_t(b)])
+            return slot[size_t(a)] < slot[size_t(b)];
+        const bool serverA = messages[a].seq > 0;
+        const bool serverB = messages[b].seq > 0;
+        if (serverA != serverB)
+            return serverA;
+        const double ta = sortable(messages[a].createdAt);
+        const double tb = sortable(messages[b].createdAt);
+        if (ta != tb)
+            return ta < tb;
+        if (serverA)
+            return false; // the same seq twice: the list's own order
+        return messages[a].id() < messages[b].id();
+    });
+    return order;
+}
+
+void ChatStore::orderMessages()
+{
+    QList<ChatMessage> sorted = ordered(m_messages, m_outbox.turns);
+    bool same = true;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (!sameId(sorted[i], m_messages[i])) {
+            same = false;
+            break;
+        }
+    }
+    if (same)
+        return;
+    setMessages(std::move(sorted));
+}
+
+// ---- transcript cache
+
+void ChatStore::hydrate()
+{
+    const QString file = Transcript::file(storageKey(), transcriptVersion);
+    if (file.isEmpty())
+        return;
+    QList<ChatMessage> read = Transcript::read(file);
+    if (read.isEmpty())
+        return;
+    qint64 highest = 0;
+    m_seen.clear();
+    for (const ChatMessage &message : std::as_const(read)) {
+        m_seen.insert(u"seq:"_s + QString::number(message.seq));
+        highest = std::max(highest, message.seq);
+    }
+    setMessages(ordered(std::move(read), m_outbox.turns));
+    m_cursor = highest;
+    m_cachedSeq = highest;
+    setLoading(false);
+}
+
+void ChatStore::persist()
+{
+    // Named by the account the store holds, not by whoever is signed in when this runs, so a
+    // late page of one account never lands in another's file; nothing is written once nobody
+    // or somebody else is signed in.
+    if (m_account.isEmpty() || SessionLink::shared().currentUser() != m_account)
+        return;
+    qint64 highest = 0;
+    for (const ChatMessage &message : std::as_const(m_messages)) {
+        if (message.seq >= 1 && message.seq <= m_cursor)
+            highest = std::max(highest, message.seq);
+    }
+    if (m_cachedSeq >= highest)
+        return;
+    m_cachedSeq = highest;
+    const QString file = Transcript::file(storageKey(), transcriptVersion);
+    if (!file.isEmpty())
+        QCoro::connect(Transcript::write(file, m_messages, m_cursor), this, [] {});
+}
+
+// ---- outbox
+
+void ChatStore::saveOutbox()
+{
+    m_composerSave = 0;
+    m_outbox.composerText = m_draft->text();
+    m_outbox.replyTo = m_replyTo;
+    ChatOutbox::write(storageKey(), m_outbox);
+    m_firstUnsaved.reset();
+    m_queuedCount = m_outbox.waiting();
+    Q_EMIT changed();
+}
+
+// ---- rows and lanes
+
+const QList<ChatStore::Row> &ChatStore::rows() const
+{
+    if (!m_builtRows)
+        m_builtRows = buildRows();
+    return *m_builtRows;
+}
+
+const QStringList &ChatStore::rowKeys() const
+{
+    if (!m_builtIds)
+        m_builtIds = rowIds(rows());
+    return *m_builtIds;
+}
+
+QList<ChatStore::Row> ChatStore::buildRows() const
+{
+    QSet<qint64> loaded;
+    for (const ChatMessage &message : m_messages) {
+        if (message.seq > 0)
+            loaded.insert(message.seq);
+    }
+    QList<Lane> shown;
+    for (const Lane &lane : m_activityHistory) {
+        if (lane.after > 0 && loaded.contains(lane.after))
+            shown.append(lane);
+    }
+    const QList<Lane> lanes = Lane::coalesced(shown + m_lanes);
+    QList<Row> rows;
+    rows.reserve(m_messages.size() + lanes.size());
+    if (lanes.isEmpty()) {
+        for (const ChatMessage &message : m_messages)
+            rows.append(Row {message});
+        return rows;
+    }
+    QHash<qint64, QList<qsizetype>> byAnchor;
+    for (qsizetype i = 0; i < lanes.size(); ++i)
+        byAnchor[lanes[i].after].append(i);
+    std::vector<bool> placed(size_t(lanes.size()), false);
+    for (const ChatMessage &message : m_messages) {
+        rows.append(Row {message});
+        if (message.seq < 1)
+            continue;
+        const auto group = byAnchor.constFind(message.seq);
+        if (group == byAnchor.cend())
+            continue;
+        for (const qsizetype i : *group) {
+            // A message held twice under one seq takes its lanes once.
+            if (placed[size_t(i)])
+                continue;
+            rows.append(Row {lanes[i]});
+            placed[size_t(i)] = true;
+        }
+    }
+    // Lanes without an anchor, or under a message not loaded, come last.
+    for (qsizetype i = 0; i < lanes.size(); ++i) {
+        if (!placed[size_t(i)])
+            rows.append(Row {lanes[i]});
+    }
+    return rows;
+}
+
+QStringList ChatStore::rowIds(const QList<Row> &rows)
+{
+    QStringList ids;
+    ids.reserve(rows.size());
+    QSet<QString> used;
+    used.reserve(rows.size());
+    for (const Row &row : rows) {
+        QString id = row.id();
+        // Two runs of one task under one message share the row id of their form; the list, its
+        // pins and reading positions need one key per row.
+        if (row.isLane() && used.contains(id))
+            id += u':' + row.lane()->id;
+        used.insert(id);
+        ids.append(id);
+    }
+    return ids;
+}
+
+qint64 ChatStore::anchorSeq() const
+{
+    for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
+        if (it->seq >= 1)
+            return it->seq;
+    }
+    return 0;
+}
+
+void ChatStore::setLanes(QList<Lane> lanes)
+{
+    if (lanes == m_lanes)
+        return; // nothing to show, now or later
+    const QList<Lane> before = std::exchange(m_lanes, std::move(lanes));
+    lanesMoved(before);
+}
+
+void ChatStore::setHistory(QList<Lane> history)
+{
+    m_activityHistory = std::move(history);
+    m_builtRows.reset();
+    m_builtIds.reset();
+    Q_EMIT rowsChanged();
+    Q_EMIT changed();
+}
+
+void ChatStore::lanesMoved(const QList<Lane> &previous)
+{
+    if (movedBetween(previous, m_lanes)) {
+        showLanes();
+        return;
+    }
+    // Low Power Mode has no source here: the pace is always one second.
+    const double wait = lanePace - (Clock::shared().now() - m_laneShown);
+    if (wait <= 0) {
+        showLanes();
+        return;
+    }
+    if (m_lanePace != 0)
+        return; // the pending show takes this change along
+    m_lanePace = ++m_tickets;
+    QCoro::connect(paceLater(m_lanePace, wait), this, [] {});
+}
+
+QCoro::Task<> ChatStore::paceLater(int ticket, double wait)
+{
+    QPointer self(this);
+    co_await Clock::shared().sleep(wait);
+    if (self && m_lanePace == ticket)
+        showLanes();
+}
+
+void ChatStore::showLanes()
+{
+    m_lanePace = 0;
+    m_laneShown = Clock::shared().now();
+    m_builtRows.reset();
+    m_builtIds.reset();
+    Q_EMIT rowsChanged();
+    Q_EMIT changed();
+}
+
+void ChatStore::upsert(
+    const QString &id, const QString &label, const QString &text, std::optional<qint64> attempt)
+{
+    if (id.isEmpty())
+        return;
+    orderMessages();
+    const auto live
+        = std::find_if(m_lanes.cbegin(), m_lanes.cend(), [&id](const Lane &lane) { return lane.id == id; });
+    if (live == m_lanes.cend()) {
+        qint64 anchor = anchorSeq();
+        for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
+            if (it->role == u"user"_s && it->runId == id && it->seq >= 1) {
+                anchor = it->seq;
+                break;
+            }
+        }
+        Lane lane;
+        lane.id = id;
+        lane.label = label;
+        lane.after = anchor;
+        lane.attempt = attempt;
+        lane.record(text);
+        merge(m_lanes + QList<Lane> {lane});
+    } else {
+        const qsizetype at = live - m_lanes.cbegin();
+        if (attempt) {
+            QList<Lane> next = m_lanes;
+            next[at].attempt = attempt;
+            setLanes(std::move(next));
+        }
+        if (!text.isEmpty()) {
+            QList<Lane> next = m_lanes;
+            next[at].record(text);
+            setLanes(std::move(next));
+        }
+        if (!label.isEmpty() && label != m_lanes[at].label) {
+            QList<Lane> next = m_lanes;
+            next[at].label = label;
+            setLanes(std::move(next));
+            // The new label may name a task whose earlier runs are in the history.
+            const Lane relabelled = m_lanes[at];
+            QList<Lane> same;
+            for (const Lane &old : std::as_const(m_activityHistory)) {
+                if (Lane::sameRun(old, relabelled))
+                    same.append(old);
+            }
+            if (!same.isEmpty()) {
+                const QList<Lane> folded = Lane::coalesced(same + QList<Lane> {relabelled});
+                if (!folded.isEmpty()) {
+                    QList<Lane> replaced = m_lanes;
+                    replaced[at] = folded.last();
+                    setLanes(std::move(replaced));
+                    const Lane kept = m_lanes[at];
+                    QList<Lane> history = m_activityHistory;
+                    history.removeIf([&kept](const Lane &old) { return Lane::sameRun(old, kept); });
+                    setHistory(std::move(history));
+                }
+            }
+        }
+    }
+    setLanes(Lane::coalesced(m_lanes));
+    saveActivity();
+}
+
+// ---- activity
+
+QCoro::Task<> ChatStore::absorbActivity(std::shared_ptr<const MessagesFeed> page)
+{
+    QPointer self(this);
+    const QList<ActivityUpdate> updates = page->activity.value_or(QList<ActivityUpdate> {});
+    const qint64 pageCursor = page->activityCursor.value_or(0);
+    if (updates.isEmpty()) {
+        m_activityCursor = std::max(m_activityCursor, pageCursor);
+        co_return;
+    }
+    const QString account = m_account;
+    QFuture<QList<Lane>> replaying = QtConcurrent::run(&Lane::replayed, updates, m_activityHistory + m_lanes);
+    const QList<Lane> touched = co_await replaying;
+    if (!self || m_account != account)
+        co_return; // another account's records: fetched again for the right one
+    for (Lane lane : touched) {
+        const QList<Lane> known = Lane::coalesced(m_activityHistory + m_lanes);
+        const auto same = std::find_if(
+            known.crbegin(), known.crend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
+        if (same != known.crend()) {
+            if (same->eventCursor.value_or(0) >= lane.eventCursor.value_or(0))
+                continue; // applied already, by another page or the stored history
+            const QList<Lane> folded = Lane::coalesced({*same, lane});
+            if (!folded.isEmpty())
+                lane = folded.last();
+        }
+        QList<Lane> history = m_activityHistory;
+        if (history.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); }) > 0)
+            setHistory(std::move(history));
+        QList<Lane> lanes = m_lanes;
+        lanes.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); });
+        setLanes(std::move(lanes));
+        if (lane.finished) {
+            archive(lane);
+        } else {
+            if (lane.after == 0)
+                lane.after = anchorSeq();
+            setLanes(m_lanes + QList<Lane> {lane});
+        }
+    }
+    saveActivity();
+    m_activityCursor = std::max(m_activityCursor, pageCursor);
+}
+
+void ChatStore::archive(Lane lane)
+{
+    lane.finished = true;
+    setHistory(Lane::coalesced(m_activityHistory + QList<Lane> {lane}));
+}
+
+void ChatStore::finishActivity(const QString &id, std::optional<QString> outcome)
+{
+    const QList<Lane> live = m_lanes;
+    for (const Lane &lane : live) {
+        if (lane.id != id)
+            continue;
+        Lane done = lane;
+        done.finished = true;
+        // A run that never reported more than a placeholder leaves no history lane.
+        setHistory(Lane::coalesced(m_activityHistory + QList<Lane> {done}));
+    }
+    QList<Lane> remaining = m_lanes;
+    remaining.removeIf([&id](const Lane &lane) { return lane.id == id; });
+    setLanes(std::move(remaining));
+    if (outcome) {
+        for (qsizetype i = 0; i < m_activityHistory.size(); ++i) {
+            if (m_activityHistory[i].id != id || m_activityHistory[i].outcome == outcome)
+                continue;
+            QList<Lane> history = m_activityHistory;
+            history[i].outcome = outcome;
+            setHistory(std::move(history));
+        }
+    }
+    saveActivity();
+}
+
+void ChatStore::saveActivity()
+{
+    if (m_account.isEmpty() || m_activitySave != 0)
+        return;
+    m_activitySave = ++m_tickets;
+    QCoro::connect(saveActivityLater(m_activitySave, storageKey()), this, [] {});
+}
+
+QCoro::Task<> ChatStore::saveActivityLater(int ticket, QString key)
+{
+    QPointer self(this);
+    co_await Clock::shared().sleep(activityQuiet);
+    if (!self)
+        co_return;
+    // Never write a history that is still being read from the file.
+    co_await activityLoaded();
+    if (!self || m_activitySave != ticket)
+        co_return;
+    m_activitySave = 0;
+    if (storageKey() != key || m_account.isEmpty())
+        co_return;
+    const QList<Lane> kept = keptHistory(m_activityHistory);
+    const QString file = historyFile(key);
+    if (!file.isEmpty())
+        QCoro::connect(Transcript::writeActivity(file, kept + m_lanes), this, [] {});
+}
+
+QList<ChatStore::Lane> ChatStore::keptHistory(const QList<Lane> &history)
+{
+    if (history.size() <= historyKept)
+        return history;
+    const QList<Lane> dropped = history.mid(0, history.size() - historyKept);
+    QList<Lane> kept = history.mid(history.size() - historyKept);
+    // The lane with the highest event cursor stays in the file, so a restart does not fetch and
+    // apply again what it already has.
+    qsizetype keeper = 0;
+    for (qsizetype i = 1; i < dropped.size(); ++i) {
+        if (dropped[i].eventCursor.value_or(0) > dropped[keeper].eventCursor.value_or(0))
+            keeper = i;
+    }
+    const qint64 cursor = dropped[keeper].eventCursor.value_or(0);
+    std::optional<qint64> highestKept;
+    for (const Lane &lane : std::as_const(kept)) {
+        if (lane.eventCursor)
+            highestKept = std::max(highestKept.value_or(*lane.eventCursor), *lane.eventCursor);
+    }
+    if (highestKept ? *highestKept < cursor : cursor > 0)
+        kept.prepend(dropped[keeper]);
+    return kept;
+}
+
+QCoro::Task<> ChatStore::loadActivity(QString key)
+{
+    QPointer self(this);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_activityLoad = promise;
+    m_activityLoaded = promise->future();
+    QFuture<QList<Lane>> reading = QtConcurrent::run(
+        [](QString file) {
+            QList<Lane> lanes = Transcript::readActivity(file);
+            for (Lane &lane : lanes)
+                lane.finished = true;
+            return Lane::coalesced(lanes);
+        },
+        historyFile(key));
+    const QList<Lane> loaded = co_await reading;
+    if (self && m_activityLoad == promise && storageKey() == key && !m_account.isEmpty()) {
+        if (!loaded.isEmpty()) {
+            for (const Lane &lane : loaded)
+                m_activityCursor = std::max(m_activityCursor, lane.eventCursor.value_or(0));
+            setHistory(Lane::coalesced(m_activityHistory + loaded));
+        }
+    }
+    if (self && m_activityLoad == promise)
+        m_activityLoad.reset();
+    promise->finish();
+}
+
+QCoro::Task<> ChatStore::activityLoaded()
+{
+    if (!m_activityLoad)
+        co_return;
+    QFuture<void> loaded = m_activityLoaded;
+    co_await loaded;
+}
+
+void ChatStore::endActivityLoad()
+{
+    // Whoever waits on the load goes on and finds the store reset.
+    if (auto load = std::exchange(m_activityLoad, nullptr))
+        load->finish();
+}
+
+// ---- reconciling with the page
+
+QString ChatStore::anchorsKey() const
+{
+    return u"chat.laneAnchors."_s + storageKey();
+}
+
+void ChatStore::reconcile(const MessagesFeed &page)
+{
+    if (page.live) {
+        QList<Lane> incoming;
+        for (const LiveLane &live : *page.live + page.runs.value_or(QList<LiveLane> {})) {
+            Lane lane;
+            lane.id = live.id;
+            lane.label = live.label.value_or(QString());
+            lane.text = live.text;
+            lane.after = live.after.value_or(0);
+            lane.attempt = live.attempt;
+            incoming.append(lane);
+        }
+        merge(incoming);
+    }
+    if (!page.taskStates)
+        return;
+    const QMap<QString, TaskActivityState> &states = *page.taskStates;
+    bool marks = false;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        bool ok = false;
+        const qint64 number = it.key().toLongLong(&ok);
+        if (ok && isTerminal(it->status) && m_cancellingTasks.remove(number))
+            marks = true;
+    }
+    if (marks)
+        Q_EMIT changed();
+    const auto stateOf = [&states](const Lane &lane) -> const TaskActivityState * {
+        const std::optional<qint64> number = lane.taskNumber();
+        if (!number)
+            return nullptr;
+        const auto found = states.constFind(QString::number(*number));
+        return found == states.cend() ? nullptr : &*found;
+    };
+    // The task went on with another run, or another attempt of it.
+    const auto movedOn = [](const Lane &lane, const TaskActivityState &state) {
+        return (lane.id.startsWith(u"run_"_s) && !state.runId.isEmpty() && state.runId != lane.id)
+            || (lane.attempt && state.attempt && *lane.attempt != *state.attempt);
+    };
+    const QList<Lane> live = m_lanes;
+    for (const Lane &lane : live) {
+        const TaskActivityState *state = stateOf(lane);
+        if (!state)
+            continue;
+        if (movedOn(lane, *state) || isTerminal(state->status)) {
+            m_awaitingRun.remove(lane.id);
+            finishActivity(lane.id, std::nullopt);
+        }
+    }
+    QList<Lane> history = m_activityHistory;
+    bool written = false;
+    for (Lane &lane : history) {
+        const TaskActivityState *state = stateOf(lane);
+        if (!state)
+            continue;
+        const QString key = lane.activityKey();
+        const bool overtaken = std::any_of(m_lanes.cbegin(), m_lanes.cend(),
+            [&key, &lane](const Lane &each) { return each.activityKey() == key && each.after > lane.after; });
+        std::optional<QString> outcome;
+        if (movedOn(lane, *state) || overtaken) {
+            if (lane.outcome != u"completed"_s && lane.outcome != u"cancelled"_s)
+                outcome = u"continued"_s;
+        } else if (isTerminal(state->status)) {
+            outcome = state->status;
+        }
+        if (outcome && lane.outcome != outcome) {
+            lane.outcome = outcome;
+            written = true;
+        }
+    }
+    if (written)
+        setHistory(std::move(history));
+    saveActivity();
+}
+
+void ChatStore::merge(const QList<Lane> &incoming)
+{
+    const qint64 fallback = anchorSeq();
+    const QVariantMap stored = Defaults::value(anchorsKey()).toMap();
+    QSet<qint64> loaded;
+    for (const ChatMessage &message : std::as_const(m_messages))
+        loaded.insert(message.seq);
+    const QList<Lane> known = Lane::coalesced(m_activityHistory + m_lanes);
+    QList<Lane> next;
+    for (const Lane &in : incoming) {
+        Lane merged = in;
+        qint64 anchor = fallback;
+        if (const auto found = stored.constFind(in.id); found != stored.cend()) {
+            bool ok = false;
+            const qint64 seq = found->toLongLong(&ok);
+            if (ok && loaded.contains(seq))
+                anchor = seq;
+        }
+        const auto same = std::find_if(
+            known.crbegin(), known.crend(), [&in](const Lane &each) { return Lane::sameRun(each, in); });
+        const Lane *e = same == known.crend() ? nullptr : &*same;
+        merged.after = e && e->after > 0 ? e->after : (in.after != 0 ? in.after : anchor);
+        merged.label = !in.label.isEmpty() ? in.label : (e ? e->label : QString());
+        merged.summaries = e ? e->summaries : QStringList();
+        merged.tools = e ? e->tools : QList<Activity>();
+        merged.eventCursor = e ? e->eventCursor : std::nullopt;
+        merged.replaySummaries = e ? e->replaySummaries : std::nullopt;
+        merged.replayTools = e ? e->replayTools : std::nullopt;
+        merged.attempt = in.attempt ? in.attempt : (e ? e->attempt : std::nullopt);
+        merged.record(in.text);
+        next.append(merged);
+    }
+    next = Lane::coalesced(next);
+    const auto inNext = [&next](const Lane &lane) {
+        return std::any_of(
+            next.cbegin(), next.cend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
+    };
+    const auto keyInNext = [&next](const Lane &lane) {
+        const QString key = lane.activityKey();
+        return std::any_of(
+            next.cbegin(), next.cend(), [&key](const Lane &each) { return each.activityKey() == key; });
+    };
+    for (const Lane &lane : std::as_const(m_lanes)) {
+        if (inNext(lane) || keyInNext(lane))
+            continue;
+        if (m_awaitingRun.contains(lane.id) || lane.activityKey().startsWith(u"task:"_s))
+            next.append(lane);
+    }
+    for (const Lane &lane : std::as_const(m_lanes)) {
+        if (inNext(lane))
+            continue;
+        Lane ended = lane;
+        if (keyInNext(lane))
+            ended.outcome = u"continued"_s;
+        archive(ended);
+    }
+    QList<Lane> history = m_activityHistory;
+    if (history.removeIf([&inNext](const Lane &lane) { return inNext(lane); }) > 0)
+        setHistory(std::move(history));
+    if (next != m_lanes) {
+        setLanes(next);
+        saveActivity();
+    }
+    QVariantMap anchors;
+    for (const Lane &lane : std::as_const(next))
+        anchors.insert(lane.id, lane.after);
+    if (anchors != stored)
+        Defaults::set(anchorsKey(), anchors);
+}

@@ -1,0 +1,236 @@
+// Voice notes as chat turns: queuing a recording, following the service while it processes a
+// note, and the voice branch of a delivery (a note that is the whole turn, or one transcribed
+// into the text of a turn that goes on with its files).
+
+#include "chat/store/chat_store.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <cmath>
+#include <limits>
+
+#include "core/clock.h"
+#include "core/lang.h"
+#include "core/numbers.h"
+#include "net/api.h"
+#include "app/session.h"
+#include "chat/store/chat_background_transfer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double statusEvery = 2; // seconds between processing status queries
+constexpr double statusTimeout = 60;
+
+// The peak as the service reads it: a float's shortest text, "0.0" for none or a value that is
+// not a number.
+QString peakText(std::optional<float> peak)
+{
+    return peak && std::isfinite(*peak) ? Numbers::shortestFloat(*peak) : u"0.0"_s;
+}
+
+// Whole seconds since 1970 of the queuing time, held inside the 64-bit range.
+QString queuedAt(double created)
+{
+    constexpr double lowest = double(std::numeric_limits<qint64>::min());
+    constexpr double highest = 9.2e18; // below the largest 64-bit integer, exactly representable
+    if (!std::isfinite(created))
+        return u"0"_s;
+    return QString::number(qint64(std::clamp(std::trunc(created), lowest, highest)));
+}
+
+} // namespace
+
+QCoro::Task<> ChatStore::submitVoice(QByteArray data, float peak)
+{
+    activate();
+    ChatOutbox::Turn turn;
+    turn.id = QUuid::createUuid().toString(QUuid::Id128);
+    turn.text = L::t(u"הודעה קולית"_s, u"Voice message"_s, u"Голосовое сообщение"_s);
+    turn.fromVoice = true;
+    turn.voiceReply = Session::shared().prefs().value(u"voice_mode"_s, u"on"_s) != u"off"_s;
+    if (m_replyTo) {
+        turn.replyID = replyReference(*m_replyTo);
+        turn.replyText = m_replyTo->text;
+        turn.replyRole = m_replyTo->role;
+    }
+    turn.created = Clock::shared().now();
+    turn.files = m_outbox.drafts;
+    turn.voiceNote = ChatOutbox::File {ChatOutbox::newId(), u"voice-note.wav"_s, u"audio/wav"_s, {}};
+    turn.voicePeak = peak;
+    turn.afterSeq = anchorSeq();
+    const QString typed = m_draft->text().trimmed();
+    if (!typed.isEmpty())
+        turn.typed = typed;
+
+    const QList<ChatOutbox::File> drafts = m_outbox.drafts;
+    const QString composer = m_draft->text();
+    bool saved = false;
+    try {
+        ChatOutbox::writeBytes(storageKey(), turn.voiceNote->id, data);
+        m_outbox.turns.append(turn);
+        m_outbox.drafts.clear();
+        if (turn.typed) {
+            m_draft->setText({});
+            scheduleComposerSave();
+        }
+        saveOutbox();
+        saved = true;
+    } catch (const std::exception &) {
+        saved = false;
+    }
+    if (!saved) {
+        m_outbox.turns.removeIf([&turn](const ChatOutbox::Turn &each) { return each.id == turn.id; });
+        m_outbox.drafts = drafts;
+        m_draft->setText(composer);
+        scheduleComposerSave();
+        setSendError(
+            L::t(u"לא הצלחנו לשמור את ההקלטה במכשיר."_s, u"Could not save the recording on this device."_s));
+        co_return;
+    }
+    m_replyTo.reset();
+    saveComposer();
+    setSendError({});
+    restorePending();
+    ++m_sentTick;
+    Q_EMIT changed();
+    QCoro::connect(drain(), this, [] {});
+}
+
+QCoro::Task<VoiceReply> ChatStore::processed(
+    VoiceReply reply, QString id, QString user, QString credential, QString backgroundId)
+{
+    if (reply.processing != true)
+        co_return reply;
+    QPointer self(this);
+    const auto forget = [this, &id] {
+        if (m_processingNotes.remove(id) > 0)
+            Q_EMIT changed();
+    };
+    m_processingNotes.insert(id, Clock::shared().now());
+    Q_EMIT changed();
+    QUrlQuery query;
+    query.addQueryItem(u"client_request_id"_s, QString::fromLatin1(QUrl::toPercentEncoding(id)));
+    const QString path = m_scope.path(u"webapi/voice/status?"_s + query.toString(QUrl::FullyEncoded));
+    while (true) {
+        if (m_account != user) {
+            forget();
+            co_return reply; // not followed for another account
+        }
+        co_await Clock::shared().sleep(statusEvery);
+        if (!self)
+            throw API::TransportError(QNetworkReply::OperationCanceledError);
+        if (m_reprocess.contains(id)) {
+            forget();
+            ChatBackgroundTransfer::shared().discard(backgroundId);
+            throw Reprocess();
+        }
+        API::Outgoing request = API::build(path, "GET", credential);
+        request.timeout = statusTimeout;
+        std::optional<VoiceReply> status;
+        std::exception_ptr failure;
+        try {
+            const API::Reply answer = co_await API::exchange(std::move(request));
+            status = decodeReply<VoiceReply>(answer.data);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            throw API::TransportError(QNetworkReply::OperationCanceledError);
+        if (failure) {
+            forget();
+            std::rethrow_exception(failure);
+        }
+        if (status->processing == true)
+            continue;
+        if (status->error == u"unknown_request"_s) {
+            // The service lost the note: it goes again, not from the stored answer.
+            ChatBackgroundTransfer::shared().discard(backgroundId);
+            forget();
+            throw API::TransportError(QNetworkReply::RemoteHostClosedError);
+        }
+        m_reprocess.remove(id);
+        forget();
+        co_return *status;
+    }
+}
+
+QCoro::Task<std::optional<ChatStore::Delivery>> ChatStore::deliverVoice(
+    ChatOutbox::Turn *copy, QString user, QString credential)
+{
+    QPointer self(this);
+    const QString key = m_scope.storageKey(user);
+    const QString folder = ChatOutbox::directory(key);
+    QFile source(folder + u'/' + copy->voiceNote->id + u".data"_s);
+    if (!source.open(QIODevice::ReadOnly))
+        throw ChatOutbox::WriteError(std::string("the recording is missing"));
+    const QByteArray bytes = source.readAll();
+    source.close();
+
+    const bool pure = copy->files.isEmpty() && copy->typed.value_or(QString()).isEmpty();
+    // Asking for processing again is used up by this post, and given back if the post fails.
+    const bool again = m_reprocess.remove(copy->id);
+    QList<std::pair<QString, QString>> fields {{u"peak"_s, peakText(copy->voicePeak)},
+        {u"submit"_s, pure ? u"1"_s : u"0"_s}, {u"client_request_id"_s, copy->id}};
+    if (pure) {
+        fields.append({u"voice_reply"_s, copy->voiceReply ? u"1"_s : u"0"_s});
+        fields.append({u"reply_to_id"_s, copy->replyID});
+    }
+    fields.append({u"device"_s, u"iphone-native"_s});
+    fields.append({u"early_ack"_s, u"1"_s});
+    fields.append({u"reprocess"_s, again ? u"1"_s : u"0"_s});
+    fields.append({u"queued_at"_s, queuedAt(copy->created)});
+    const QString voiceId = key + u":voice:"_s + copy->id;
+
+    std::shared_ptr<const VoiceReply> first;
+    std::exception_ptr failure;
+    try {
+        Erased value
+            = co_await API::upload(m_scope.path(u"webapi/voice"_s), u"audio"_s, bytes, copy->voiceNote->name,
+                copy->voiceNote->mime, fields, credential, voiceId, Decoder::of<VoiceReply>());
+        first = std::static_pointer_cast<const VoiceReply>(value);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return Delivery::Stopped;
+    if (failure) {
+        if (again)
+            m_reprocess.insert(copy->id);
+        std::rethrow_exception(failure);
+    }
+    const VoiceReply reply = co_await processed(*first, copy->id, user, credential, voiceId);
+    if (!self || m_account != user)
+        co_return Delivery::Stopped;
+
+    if (pure) {
+        if (!reply.ok || reply.userSeq.value_or(0) <= 0)
+            throw API::Failed(200, reply.error.value_or(u"Recording acceptance was not confirmed."_s), {});
+        accepted(copy->id, *reply.userSeq, reply.text.value_or(copy->text), reply.runId);
+        co_return Delivery::Settled;
+    }
+
+    if (!reply.ok || reply.text.value_or(QString()).trimmed().isEmpty())
+        throw API::Failed(200, reply.error.value_or(u"Recording transcription was not confirmed."_s), {});
+    QStringList parts;
+    if (!copy->typed.value_or(QString()).isEmpty())
+        parts.append(*copy->typed);
+    parts.append(*reply.text);
+    copy->text = parts.join(u'\n');
+    const QString noteId = copy->voiceNote->id;
+    copy->voiceNote.reset();
+    copy->typed.reset();
+    const qsizetype held = m_outbox.indexOf(copy->id);
+    if (held < 0)
+        co_return Delivery::Settled;
+    m_outbox.turns[held] = *copy;
+    saveOutbox();
+    ChatBackgroundTransfer::shared().acknowledged(voiceId);
+    QFile::remove(folder + u'/' + noteId + u".data"_s);
+    restorePending();
+    co_return std::nullopt;
+}

@@ -1,0 +1,7 @@
+#include "chat/store/lane_steps.h"
+
+LaneSteps::Hooks &LaneSteps::hooks()
+{
+    static Hooks installed;
+    return installed;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <QCoroTask>
+
+#include "core/chat_records.h"
+#include "chat/store/chat_lane.h"
+
+// The chat's copy of its server messages on this device: one JSON file per account and chat in
+// the folder "transcript" of the app data folder, rewritten whole whenever it falls behind. The
+// activity history (a later part of the chat) keeps its file beside it under the same naming.
+namespace Transcript {
+
+// "transcript/chat-<cleaned key><marker>-feed-v<version>.json"; the cleaned key keeps letters
+// and numbers of any script, "-" and "_"; the marker is "-voice-separated-v1" for the key
+// "owner" alone. Empty when nothing of the key is left or there is no data folder. Creates the
+// folder (0700) when missing.
+QString file(const QString &key, int version);
+// The server messages (seq ≥ 1) in their order as a compact JSON array; empty on failure.
+QByteArray encode(const QList<ChatMessage> &messages);
+// The messages of a transcript file; empty for a missing, torn or foreign file. Runs on any thread.
+QList<ChatMessage> read(const QString &file);
+// Writes the file whole (0600) off the main thread. Writes run one at a time in the order they
+// were started, so the newest content is the one left on disk; the task ends when this write is
+// done. A failed write is ignored.
+QCoro::Task<> write(QString file, QByteArray bytes);
+// The server messages with seq up to `upTo`, picked and encoded on the writer's thread too: a
+// long chat takes tens of milliseconds to encode, too long for the main thread, and the list is
+// handed over shared, not copied.
+QCoro::Task<> write(QString file, QList<ChatMessage> messages, qint64 upTo);
+// The activity history beside a transcript: a JSON array of lanes. Reading gives nothing for a
+// missing, torn or foreign file; writing encodes and writes on the same worker as the transcripts.
+QList<ChatLane> readActivity(const QString &file);
+QCoro::Task<> writeActivity(QString file, QList<ChatLane> lanes);
+// Tests: returns once every write started so far is done.
+void settleForTesting();
+// Deletes the folder "transcript" with everything in it (every user's caches); failures ignored.
+void clear();
+
+} // namespace Transcript

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QAccessible>
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/chat_records.h"
+#include "chat/timeline/resting_row.h"
+
+class ChatListModel;
+class ChatStore;
+class QListView;
+class QWheelEvent;
+class ReadingHold;
+class ThinkingBubble;
+class VoiceBar;
+
+// Draws the chat's rows: a message as a framed bubble (the user's own at the right edge, the
+// agent's at the left, in every language) holding, top to bottom, the quoted message, the task
+// row, the text, video cards, the service's files, files still being sent with their upload bars,
+// the delivery line of an unconfirmed turn, the listen control and the time; a run's lane as its
+// summary. Controls are painted and hit-tested here; each is also an accessible child of its row
+// (see controls()). The message the voice player serves shows the voice bar, a live widget laid
+// over its row where the listen control (or an audio file's control) stands otherwise.
+//
+// A row's laid-out content (text layouts, file and video state) is kept while the row is near the
+// visible span; a restable row 900 px or more away drops it and keeps only its measured height,
+// so the list's length never changes when rows rest or come back.
+class BubbleDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    BubbleDelegate(QListView *view, ChatListModel &model, ChatStore &store, const ReadingHold &hold);
+    ~BubbleDelegate() override;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // A run's lane is a live widget of its row (its panels scroll inside), opened while the row
+    // is near and closed when it rests; so is the voice bar of the message that plays.
+    QWidget *createEditor(
+        QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void updateEditorGeometry(
+        QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // What the list does when a lane asks to be brought into view, and when a lane's panels open
+    // or all close (`pinned`), by the lane row's id.
+    std::function<void(const QString &id)> onExpand;
+    std::function<void(const QString &id, bool pinned)> onPin;
+    // The lane widget of row `id`, while it is open.
+    ThinkingBubble *lane(const QString &id) const;
+    // The voice bar over row `id`, while the player serves its message or one of its files.
+    VoiceBar *bar(const QString &id) const;
+    // The row that holds the voice player's message `active` (a message's own row, or the row
+    // of the file that plays); empty when no drawn row does.
+    QString rowPlaying(const QString &active) const;
+
+    // One painted control: what a click inside `rect` (viewport coordinates) does, and what the
+    // screen reader is told of it.
+    struct Control
+    {
+        QString identifier;
+        QString label;
+        QAccessible::Role role = QAccessible::Button;
+        QRect rect;
+        std::function<void()> press; // empty for what only shows
+    };
+    // The controls of the row at `index`, as laid out now; empty for a resting row.
+    QList<Control> controls(const QModelIndex &index) const;
+    // The identifier of a message row: "chat.message.<id>".
+    static QString rowIdentifier(const QString &id);
+
+    // Works out which rows are near the visible span again, dropping far rows' content and
+    // giving it back to rows that came near. Called after every layout and scroll of the list.
+    void settle();
+    // Whether the row of `id` rests now (tests and benchmarks).
+    bool resting(const QString &id) const;
+
+    // The text the user selected by dragging; empty when there is none.
+    QString selectedText() const;
+    // The context menu of the row under a viewport point: "Reply" and "Copy".
+    void showMenu(const QPoint &viewportPoint, const QPoint &globalPoint);
+    // What the menu does, for tests.
+    void reply(const QModelIndex &index);
+    void copy(const QModelIndex &index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Row;
+    struct Geometry;
+
+    Row *rowOf(const QModelIndex &index) const;
+    const Geometry &geometryOf(Row &row, int width) const;
+    void layOut(Row &row, int width) const;
+    void drop(const QString &id) const;
+    void appear(const QString &id) const;
+    void redrawRow(const QString &id) const;
+    void remeasure(const QString &id) const;
+    void scheduleRedraw() const;
+    int rowWidth() const;
+    // The message whose bar the row shows now, if any.
+    std::optional<ChatMessage> barMessage(Row &row) const;
+    // Where the row's bar stands, in row coordinates; empty when it shows none.
+    QRect barRect(Row &row, const Geometry &geometry) const;
+    // Opens the bar over the row the player serves and closes the others; rows whose bar comes or
+    // goes are measured again.
+    void syncBars() const;
+    // Scrolls the table under the wheel sideways; false when there is none or it did not move.
+    bool scrollTable(const QWheelEvent &wheel);
+
+    QListView *m_view;
+    QPointer<ChatListModel> m_model;
+    QPointer<ChatStore> m_store;
+    const ReadingHold &m_hold;
+    mutable QHash<QString, std::shared_ptr<Row>> m_rows;
+    mutable QHash<QString, RestingRow> m_resting;
+    mutable QHash<QString, QPointer<ThinkingBubble>> m_lanes;
+    mutable QHash<QString, QPointer<VoiceBar>> m_bars;
+    // Spinners turn and delivery lines pass their thresholds while they are on screen.
+    mutable QTimer m_spin;
+    mutable QTimer m_statusTimer;
+    mutable QTimer m_midnight;
+    struct Selection
+    {
+        QString row;
+        int anchor = 0;
+        int cursor = 0;
+        bool dragging = false;
+    };
+    std::optional<Selection> m_selection;
+};

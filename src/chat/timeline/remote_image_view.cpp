@@ -1,0 +1,211 @@
+#include "chat/timeline/remote_image_view.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTimerEvent>
+
+#include "kit/skins.h"
+#include "kit/whole_button.h"
+#include "app/files/image_preview.h"
+#include "chat/timeline/remote_image_look.h"
+#include "app/files/stored_files.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int spinInterval = 50;
+
+// The chip's save button: the look draws its symbol, the button only takes the click and the
+// keyboard focus, and shows the focus.
+class SaveButton : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintFocusRing(this, 8); }
+};
+
+} // namespace
+
+RemoteImageView::RemoteImageView(ChatStore &store, RemoteImage::Source source, QWidget *parent)
+    : QWidget(parent)
+    , m_remote(new RemoteImage(store, std::move(source), this))
+    , m_save(new SaveButton(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_save->setFocusPolicy(Qt::StrongFocus);
+    m_save->setCursor(Qt::PointingHandCursor);
+    connect(m_save, &QAbstractButton::clicked, this, [this] {
+        if (m_remote->file())
+            StoredFiles::saveCopy(window(), *m_remote->file());
+    });
+    connect(m_remote, &RemoteImage::changed, this, &RemoteImageView::refresh);
+    refresh();
+}
+
+RemoteImageView::~RemoteImageView() = default;
+
+QAbstractButton *RemoteImageView::saveButton() const
+{
+    return m_remote->state() == RemoteImage::State::File ? m_save : nullptr;
+}
+
+int RemoteImageView::heightForWidth(int width) const
+{
+    return RemoteImageLook::size(*m_remote, width).height();
+}
+
+QSize RemoteImageView::sizeHint() const
+{
+    return RemoteImageLook::size(*m_remote, RemoteImage::pictureWidth);
+}
+
+QSize RemoteImageView::minimumSizeHint() const
+{
+    return {RemoteImageLook::controlSide, heightForWidth(RemoteImage::pictureWidth)};
+}
+
+QRect RemoteImageView::box() const
+{
+    const QSize size = RemoteImageLook::size(*m_remote, width());
+    return QStyle::alignedRect(layoutDirection(), Qt::AlignLeading | Qt::AlignTop, size, rect());
+}
+
+void RemoteImageView::refresh()
+{
+    const QString fileID = m_remote->source().fileID;
+    QString name;
+    QString label;
+    switch (m_remote->state()) {
+    case RemoteImage::State::Image:
+        name = u"chat.image."_s + fileID;
+        label = RemoteImageLook::openImageText();
+        break;
+    case RemoteImage::State::Waiting:
+        name = u"chat.file.loading."_s + fileID;
+        label = RemoteImageLook::loadingText();
+        break;
+    case RemoteImage::State::Failed:
+        name = u"chat.file.retry."_s + fileID;
+        label = RemoteImageLook::retryLabel(*m_remote);
+        break;
+    case RemoteImage::State::File:
+        name = u"chat.file."_s + fileID;
+        label = m_remote->name() + u", "_s + m_remote->detail();
+        break;
+    }
+    setObjectName(name);
+    setAccessibleName(label);
+    const bool chip = m_remote->state() == RemoteImage::State::File;
+    m_save->setObjectName(u"chat.file.share."_s + fileID);
+    m_save->setAccessibleName(StoredFiles::saveCopyText());
+    m_save->setToolTip(StoredFiles::saveCopyText());
+    m_save->setVisible(chip);
+    if (chip)
+        m_save->setGeometry(RemoteImageLook::parts(box(), *m_remote).save);
+    setCursor(m_remote->state() == RemoteImage::State::Waiting ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    const bool spinning = m_remote->state() == RemoteImage::State::Waiting && isVisible();
+    if (spinning && !m_spin)
+        m_spin = startTimer(spinInterval);
+    else if (!spinning && m_spin)
+        killTimer(std::exchange(m_spin, 0));
+    updateGeometry();
+    update();
+}
+
+void RemoteImageView::activate()
+{
+    const std::optional<QString> &file = m_remote->file();
+    switch (m_remote->state()) {
+    case RemoteImage::State::Image:
+        if (file)
+            ChatImagePreview::present(window(), *file);
+        break;
+    case RemoteImage::State::File:
+        if (file)
+            StoredFiles::open(window(), *file, m_remote->source().mime);
+        break;
+    case RemoteImage::State::Failed:
+        m_remote->retry();
+        break;
+    case RemoteImage::State::Waiting:
+        break;
+    }
+}
+
+void RemoteImageView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    RemoteImageLook::paint(painter, box(), *m_remote);
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Skins::current().accent.resolve(), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(box()).adjusted(1, 1, -1, -1), 10, 10);
+    }
+}
+
+void RemoteImageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_remote->state() == RemoteImage::State::File)
+        m_save->setGeometry(RemoteImageLook::parts(box(), *m_remote).save);
+}
+
+void RemoteImageView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_remote->appear();
+    refresh();
+}
+
+void RemoteImageView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_remote->disappear();
+    if (m_spin)
+        killTimer(std::exchange(m_spin, 0));
+}
+
+void RemoteImageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const QRect shown = box();
+    const bool inside = m_remote->state() == RemoteImage::State::File
+        ? RemoteImageLook::parts(shown, *m_remote).open.contains(point)
+        : shown.contains(point);
+    if (inside)
+        activate();
+}
+
+void RemoteImageView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        activate();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void RemoteImageView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_spin)
+        update();
+    else
+        QWidget::timerEvent(event);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "chat/timeline/remote_image.h"
+
+class ChatStore;
+class QAbstractButton;
+
+// One service file as a widget, drawn as the painted bubble draws it: the picture opens in the
+// preview, the chip opens the file and offers to save a copy, a failed fetch offers a retry.
+// It fetches while shown and stops a running download when hidden.
+class RemoteImageView : public QWidget
+{
+    Q_OBJECT
+public:
+    RemoteImageView(ChatStore &store, RemoteImage::Source source, QWidget *parent = nullptr);
+    ~RemoteImageView() override;
+
+    RemoteImage &remote() { return *m_remote; }
+    // The chip's save button, there only while the file is shown as a chip.
+    QAbstractButton *saveButton() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void refresh();
+    // The click or key on the file itself, whatever its state offers.
+    void activate();
+    QRect box() const;
+
+    RemoteImage *m_remote;
+    QAbstractButton *m_save;
+    // Turns the spinner while the file is on its way.
+    int m_spin = 0;
+};

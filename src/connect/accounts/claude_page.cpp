@@ -1,0 +1,647 @@
+#include "connect/accounts/claude_page.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "connect/accounts/account_parts.h"
+#include "core/dates.h"
+#include "core/lang.h"
+#include "kit/retire.h"
+#include "kit/card.h"
+#include "kit/clamped_text.h"
+#include "kit/ink.h"
+#include "kit/skins.h"
+#include "kit/symbols.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+#include "kit/tone_button.h"
+#include "kit/written_text.h"
+#include "net/api.h"
+#include "net/page_offer.h"
+#include "net/project_cache.h"
+#include "net/query_value.h"
+#include "net/screen.h"
+#include "app/segmented_picker.h"
+#include "app/splash_view.h"
+#include "connect/accounts/claude_sheet.h"
+#include "connect/accounts/weekly_allowance.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ownPath = u"webapi/claude-accounts?usage=1"_s;
+const QString barePath = u"webapi/claude-accounts"_s;
+const QString separator = u" · "_s;
+const QString ownerScope = u"owner"_s;
+
+// Numbers and dates follow the interface language, not the device's locale.
+QLocale interfaceLocale()
+{
+    return QLocale(L::code());
+}
+
+QLabel *caption(const QString &text)
+{
+    return WrittenText::label(text, TextStyle::caption(), &Skin::faint);
+}
+
+Tone dotTone(const QString &status)
+{
+    if (status == u"empty"_s)
+        return Skins::current().faint;
+    return Ink::state(status == u"walled"_s ? u"warn"_s : status);
+}
+
+// The full-width "Add another account": accent text and symbol on the panel, outlined.
+class AddButton : public QAbstractButton
+{
+public:
+    AddButton()
+    {
+        setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        Tint::repaint(this);
+    }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(text()) + symbolSize + 40, fontMetrics().height() + 22};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Skin &skin = Skins::current();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        QColor fill = skin.panel.resolve();
+        if (isDown())
+            fill = fill.darker(106);
+        painter.fillPath(shape, fill);
+        painter.setPen(QPen(skin.line.resolve(), 1));
+        painter.drawPath(shape);
+        const QColor ink = skin.accent.resolve();
+        const int textWidth = fontMetrics().horizontalAdvance(text());
+        const int start = (width() - (symbolSize + gap + textWidth)) / 2;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int symbolX = rtl ? start + textWidth + gap : start;
+        const int textX = rtl ? start : start + symbolSize + gap;
+        Symbols::paint(painter, QRectF(symbolX, (height() - symbolSize) / 2.0, symbolSize, symbolSize),
+            u"plus"_s, ink, layoutDirection());
+        painter.setPen(ink);
+        painter.drawText(QRect(textX, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    static constexpr int symbolSize = 14;
+    static constexpr int gap = 6;
+};
+
+// A write's failure: the service's reason, else the server was out of reach (signed out too).
+std::optional<QString> writeFailure(const std::exception_ptr &error)
+{
+    return Say::failure(error, Say::cannotReach());
+}
+
+// The slot's own buttons: small, medium weight.
+ToneButton *toneButton(const QString &id, const QString &text, bool prominent, std::function<Tone()> tone)
+{
+    return AccountParts::button(id, text, prominent, std::move(tone),
+        TextStyle::weighted(TextStyle::footnote(), QFont::Medium), 26, 10);
+}
+
+} // namespace
+
+ClaudeAccountsView::ClaudeAccountsView(QWidget *parent)
+    : QWidget(parent)
+    , m_screen(new Screen(this))
+    , m_content(new QWidget)
+    , m_column(new QVBoxLayout(m_content))
+{
+    setObjectName(u"page.claude"_s);
+    // The page's own pool from an earlier visit shows at once while the service is asked again.
+    if (const std::shared_ptr<const ClaudePool> cached = ProjectCache::value<ClaudePool>(ownPath))
+        m_pool = *cached;
+
+    m_screen->setTitle(title());
+    QPointer self(this);
+    m_screen->setRefresh([self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->load(self->m_scope);
+    });
+    m_column->setContentsMargins({});
+    m_column->setSpacing(12);
+    m_screen->setContent(m_content);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins({});
+    frame->addWidget(m_screen);
+    render();
+    renderContent();
+}
+
+ClaudeAccountsView::~ClaudeAccountsView()
+{
+    // The sheet belongs to the page: it goes with it, and its dismissal reaches nothing.
+    if (m_sheet) {
+        m_sheet->disconnect(this);
+        m_sheet->close();
+    }
+}
+
+ClaudeConnect *ClaudeAccountsView::sheet() const
+{
+    return m_sheet;
+}
+
+QString ClaudeAccountsView::title()
+{
+    return L::t(u"חשבונות Claude"_s, u"Claude accounts"_s);
+}
+
+QCoro::Task<bool> ClaudeAccountsView::visible()
+{
+    return offeredBy<ClaudePool>(barePath);
+}
+
+QString ClaudeAccountsView::poolPath(const QString &scope)
+{
+    if (scope.isEmpty())
+        return ownPath;
+    // One query value whatever the scope holds: "&", "=", "#" or "+" never add or cut a parameter.
+    return ownPath + u"&scope="_s + queryValue(scope);
+}
+
+QString ClaudeAccountsView::shareSuffix(const ClaudeSlot &slot)
+{
+    if (!slot.teamShare) {
+        if (slot.system || slot.runsSystem)
+            return separator + L::t(u"מריץ את כל המשתמשים"_s, u"runs every seat"_s);
+        return {};
+    }
+    const double share = *slot.teamShare;
+    // Not a number, nothing or a share too large to print as a whole percentage: no suffix.
+    if (!std::isfinite(share) || share <= 0)
+        return {};
+    const double rounded = std::round(share * 100);
+    if (rounded >= 9.0e18)
+        return {};
+    const QString percent = QString::number(std::max<qint64>(qint64(rounded), 1));
+    // Put together before the language is chosen, so the Russian is found by the whole text.
+    return separator
+        + L::t(u"מקבל "_s + percent + u"% מהעבודה של הצוות"_s,
+            u"takes "_s + percent + u"% of the team's runs"_s);
+}
+
+QString ClaudeAccountsView::backAt(qint64 seconds, const QDateTime &now)
+{
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+    const QLocale locale = interfaceLocale();
+    if (moment.date() == now.toLocalTime().date())
+        return locale.toString(moment.time(), Dates::shortTimeFormat(locale));
+    return Dates::abbreviatedMoment(moment, locale);
+}
+
+QString ClaudeAccountsView::subtitle(const ClaudeSlot &slot, const QDateTime &now)
+{
+    if (slot.status == u"walled"_s)
+        return L::t(u"נגמרה המכסה. חוזר ב-"_s, u"Out of quota. Back at "_s) + backAt(slot.walledUntil, now)
+            + shareSuffix(slot);
+    if (!slot.connected)
+        return L::t(u"לא מחובר"_s, u"Not connected"_s);
+    const QString plan
+        = slot.plan.isEmpty() ? L::t(u"מחובר"_s, u"Connected"_s) : u"Claude "_s + slot.plan.toUpper();
+    return plan + shareSuffix(slot);
+}
+
+int ClaudeAccountsView::ownSlots(const std::optional<ClaudePool> &pool)
+{
+    if (!pool)
+        return 0;
+    return int(std::count_if(
+        pool->slots.cbegin(), pool->slots.cend(), [](const ClaudeSlot &slot) { return !slot.system; }));
+}
+
+int ClaudeAccountsView::addLimit(const std::optional<ClaudePool> &pool)
+{
+    return pool && pool->maxSlots > 1 ? pool->maxSlots : 1;
+}
+
+void ClaudeAccountsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Every showing reads the pool again; the stored one stays on screen meanwhile.
+    QCoro::connect(load(m_scope), this, [] {});
+}
+
+QString ClaudeAccountsView::writeScope() const
+{
+    return m_pool ? m_pool->scope : m_scope;
+}
+
+QCoro::Task<> ClaudeAccountsView::load(QString scope)
+{
+    QPointer self(this);
+    const int ticket = ++m_generation;
+    m_loading = true;
+    render();
+    Erased value;
+    std::exception_ptr error;
+    try {
+        const API::Page page = co_await API::page(poolPath(scope), Decoder::of<ClaudePool>());
+        value = page.value;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Gone, or overtaken by a newer load (another seat picked meanwhile): that one shows its answer.
+    if (!self || ticket != m_generation)
+        co_return;
+    m_loading = false;
+    if (error) {
+        bool signedOut = false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const API::Unauthorized &) {
+            signedOut = true; // the session deals with it; the page says nothing
+        } catch (...) { }
+        if (!signedOut) {
+            if (const auto failure = Say::failure(error, Say::cannotReach()))
+                m_failure = *failure;
+        }
+        render();
+        co_return;
+    }
+    if (const auto pool = std::static_pointer_cast<const ClaudePool>(value)) {
+        m_pool = *pool;
+        m_scope = pool->scope;
+    }
+    m_failure.clear();
+    render();
+    renderContent();
+}
+
+QCoro::Task<bool> ClaudeAccountsView::write(QString path, QJsonObject body)
+{
+    QPointer self(this);
+    m_note.clear();
+    render();
+    body.insert(u"scope"_s, writeScope());
+    std::exception_ptr error;
+    try {
+        co_await API::post(path, body);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (error) {
+        if (const auto failure = writeFailure(error))
+            m_note = *failure;
+        render();
+    }
+    co_return !error;
+}
+
+QCoro::Task<> ClaudeAccountsView::setMode(QString mode)
+{
+    QPointer self(this);
+    QJsonObject body;
+    body.insert(u"mode"_s, mode);
+    co_await write(u"webapi/claude-accounts/mode"_s, body);
+    // Refused or not, the page shows the mode the service now holds.
+    if (self)
+        co_await self->load(self->m_scope);
+}
+
+QCoro::Task<> ClaudeAccountsView::setRouting(int slot, QString routing)
+{
+    QPointer self(this);
+    m_busy = slot;
+    renderBusy();
+    QJsonObject body;
+    body.insert(u"slot"_s, slot);
+    body.insert(u"routing"_s, routing);
+    const bool written = co_await write(u"webapi/claude-accounts/routing"_s, body);
+    if (!self)
+        co_return;
+    if (!written) {
+        m_busy.reset();
+        // No reload: the pickers show the routing of the pool on screen again.
+        renderContent();
+        co_return;
+    }
+    co_await self->load(self->m_scope);
+    if (!self)
+        co_return;
+    m_busy.reset();
+    renderBusy();
+}
+
+QCoro::Task<> ClaudeAccountsView::removeAccount(int slot)
+{
+    QPointer self(this);
+    m_busy = slot;
+    renderBusy();
+    QJsonObject body;
+    body.insert(u"slot"_s, slot);
+    co_await write(u"webapi/claude-accounts/disconnect"_s, body);
+    if (!self)
+        co_return;
+    // Refused or not, the page shows the slots the service now holds.
+    m_busy.reset();
+    render();
+    renderBusy();
+    co_await self->load(self->m_scope);
+}
+
+void ClaudeAccountsView::pickSeat(const QString &scope)
+{
+    m_scope = scope;
+    QCoro::connect(load(scope), this, [] {});
+}
+
+void ClaudeAccountsView::render()
+{
+    // With a pool on screen a reload never hides it.
+    m_screen->setLoading(m_loading && !m_pool);
+    m_screen->setFailure(m_failure);
+    m_screen->setNote(m_note);
+}
+
+void ClaudeAccountsView::renderContent()
+{
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            retire(widget);
+        delete item;
+    }
+    m_column->addWidget(header());
+    if (m_pool && m_pool->admin && !m_pool->seats.isEmpty())
+        m_column->addWidget(seatPicker(m_pool->seats));
+    if (m_pool && m_pool->admin && m_pool->mode != u"system"_s)
+        m_column->addWidget(modePicker(m_pool->mode));
+    if (m_pool) {
+        for (const ClaudeSlot &slot : m_pool->slots)
+            m_column->addWidget(slotCard(slot));
+    }
+    if (ownSlots(m_pool) < addLimit(m_pool))
+        m_column->addWidget(addButton());
+    renderBusy();
+}
+
+void ClaudeAccountsView::renderBusy()
+{
+    for (auto *picker : m_content->findChildren<SegmentedPicker *>()) {
+        if (picker->objectName().startsWith(u"claude-routing-"_s))
+            picker->setEnabled(!m_busy);
+    }
+    const QString shown = m_busy ? u"claude-busy-"_s + QString::number(*m_busy) : QString();
+    for (auto *spinner : m_content->findChildren<Spinner *>()) {
+        if (spinner->objectName().startsWith(u"claude-busy-"_s))
+            spinner->setVisible(spinner->objectName() == shown);
+    }
+}
+
+QWidget *ClaudeAccountsView::header() const
+{
+    const bool admin = m_pool && m_pool->admin;
+    const bool byo = m_pool && m_pool->mode == u"byo"_s;
+    auto *card = new Card;
+    card->setObjectName(u"claude-header"_s);
+    QLabel *maker = WrittenText::label(u"ANTHROPIC · CLAUDE CODE"_s,
+        TextStyle::weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::faint);
+    card->add(maker);
+    QString heading = title();
+    if (admin && byo)
+        heading = title() + separator + m_pool->scope;
+    else if (byo)
+        heading = L::t(u"החשבונות שלך ב-Claude"_s, u"Your Claude accounts"_s);
+    QLabel *titleLine
+        = WrittenText::label(heading, TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), &Skin::text);
+    titleLine->setObjectName(u"claude-title"_s);
+    card->add(titleLine);
+    QString explanation;
+    if (admin && byo)
+        explanation = L::t(u"העבודה של המושב הזה רצה על החשבונות שלו בלבד, אף פעם לא על שלנו."_s,
+            u"This seat's work runs on its own accounts only, never on ours."_s);
+    else if (byo)
+        explanation = L::t(u"העבודה שלך רצה על החשבונות שלך. כשאחד נגמר, הבא בתור לוקח."_s,
+            u"Your work runs on your own accounts. When one runs out, the next one takes over."_s);
+    else
+        explanation
+            = L::t(u"החשבון שכל העבודה של כל המשתמשים רצה עליו. חשבון גיבוי כאן מכסה את כולם כשהוא נגמר."_s,
+                u"The account every seat's work runs on. Spares here cover everyone when it runs out."_s);
+    QLabel *explanationLine = WrittenText::label(explanation, TextStyle::caption(), &Skin::dim);
+    explanationLine->setObjectName(u"claude-explanation"_s);
+    card->add(explanationLine);
+    return card;
+}
+
+QWidget *ClaudeAccountsView::seatPicker(const QList<ClaudeSeat> &seats)
+{
+    auto *card = new Card;
+    card->setObjectName(u"claude-seats"_s);
+    const QString showing = L::t(u"מציג"_s, u"Showing"_s);
+    card->add(caption(showing));
+    auto *box = new QComboBox;
+    box->setObjectName(u"claude-seat-pick"_s);
+    box->setAccessibleName(showing);
+    box->setFont(TextStyle::subheadline());
+    // Sized by a typical name rather than by measuring every seat: hundreds of seats would be
+    // measured again at each layout pass.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(22);
+    Tint::text(box, &Skin::accent);
+    box->addItem(L::t(u"חשבון המערכת"_s, u"System account"_s), QString());
+    const QString ownAccounts = L::t(u"חשבונות עצמיים"_s, u"own accounts"_s);
+    for (const ClaudeSeat &seat : seats) {
+        if (seat.scope == ownerScope)
+            continue;
+        box->addItem(
+            seat.mode == u"byo"_s ? seat.username + separator + ownAccounts : seat.username, seat.scope);
+    }
+    // The system account stands for both the empty scope and "owner".
+    const QString selected = m_scope == ownerScope ? QString() : m_scope;
+    box->setCurrentIndex(box->findData(selected));
+    connect(box, &QComboBox::activated, this,
+        [this, box](int index) { pickSeat(box->itemData(index).toString()); });
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins({});
+    row->addWidget(box);
+    row->addStretch(1);
+    card->content()->addLayout(row);
+    return card;
+}
+
+QWidget *ClaudeAccountsView::modePicker(const QString &mode)
+{
+    auto *card = new Card;
+    card->setObjectName(u"claude-mode"_s);
+    card->add(caption(L::t(u"המושב הזה רץ על"_s, u"This seat runs on"_s)));
+    const QList<SegmentedPicker::Choice> choices {
+        {u"byo"_s, L::t(u"החשבונות שלו (פתוח)"_s, u"its own accounts (open)"_s)},
+        {u"shared"_s, L::t(u"חשבון המערכת"_s, u"the system account"_s)},
+    };
+    auto *picker = new SegmentedPicker(choices, u"claude-mode-pick"_s);
+    const QString shown = mode == u"byo"_s ? u"byo"_s : u"shared"_s;
+    picker->setValue(shown);
+    connect(picker, &SegmentedPicker::picked, this, [this, picker, shown](const QString &value) {
+        // Nothing changes before the service has answered: the reload shows the new mode.
+        picker->setValue(shown);
+        QCoro::connect(setMode(value), this, [] {});
+    });
+    card->add(picker);
+    return card;
+}
+
+QWidget *ClaudeAccountsView::slotCard(const ClaudeSlot &slot)
+{
+    const int number = slot.slot;
+    const QString suffix = QString::number(number);
+    auto *card = new Card;
+    card->setObjectName(u"claude-slot-"_s + suffix);
+
+    QString name = slot.email;
+    if (name.isEmpty())
+        name = slot.label;
+    if (name.isEmpty())
+        name = slot.system ? L::t(u"חשבון המערכת"_s, u"System account"_s)
+                           : L::t(u"מקום פנוי"_s, u"Empty slot"_s);
+    card->setAccessibleName(name);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto *dot = new AccountParts::StatusDot([status = slot.status] { return dotTone(status); }, 9);
+    dot->setObjectName(u"claude-dot-"_s + suffix);
+    row->addWidget(dot, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *nameLine
+        = WrittenText::label(name, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
+    nameLine->setObjectName(u"claude-name-"_s + suffix);
+    nameLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // An address reads left to right in every language; a label or our own words follow the page.
+    const bool rightToLeft = slot.email.isEmpty() && AccountParts::hebrew();
+    nameLine->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    texts->addWidget(nameLine);
+    QLabel *subtitleLine = WrittenText::label(subtitle(slot), TextStyle::caption2(), &Skin::faint);
+    subtitleLine->setObjectName(u"claude-subtitle-"_s + suffix);
+    texts->addWidget(subtitleLine);
+    row->addLayout(texts, 1);
+    row->addSpacing(6);
+    auto *spinner = new Spinner(14, [] { return Skins::current().accent; });
+    spinner->setObjectName(u"claude-busy-"_s + suffix);
+    spinner->hide();
+    row->addWidget(spinner, 0, Qt::AlignVCenter);
+    card->content()->addLayout(row);
+
+    if (!slot.lastError.isEmpty()) {
+        auto *error = new ClampedText(TextStyle::caption2(), &Skin::faint, 2);
+        error->setObjectName(u"claude-error-"_s + suffix);
+        error->setFixedTone(Ink::pink());
+        error->setText(slot.lastError);
+        card->add(error);
+    }
+
+    if (slot.connected) {
+        auto *usage = new AccountWeeklyUsageView;
+        usage->setObjectName(u"claude-usage-"_s + suffix);
+        usage->setUsage(slot.weeklyUsage);
+        card->add(usage);
+        const QString routingTitle = L::t(u"ניתוב בקשות"_s, u"Request routing"_s);
+        auto *routingRow = new QHBoxLayout;
+        routingRow->setSpacing(8);
+        routingRow->addWidget(caption(routingTitle), 0);
+        const QList<SegmentedPicker::Choice> choices {
+            {u"all"_s, L::t(u"כל המודלים"_s, u"All models"_s)},
+            {u"morrow_only"_s, L::t(u"Morrow 5.1 בלבד"_s, u"Morrow 5.1 only"_s)},
+        };
+        auto *picker = new SegmentedPicker(choices, u"claude-routing-"_s + suffix);
+        picker->setAccessibleDescription(routingTitle);
+        // As sent: a routing word matching neither choice picks none.
+        const QString routing = slot.routing;
+        picker->setValue(routing);
+        connect(
+            picker, &SegmentedPicker::picked, this, [this, picker, number, routing](const QString &value) {
+                // Shown only once the service has taken it.
+                picker->setValue(routing);
+                QCoro::connect(setRouting(number, value), this, [] {});
+            });
+        routingRow->addWidget(picker, 1);
+        card->content()->addLayout(routingRow);
+    }
+
+    if (!slot.system) {
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        ToneButton *connectButton = slot.connected
+            ? toneButton(u"claude-connect-"_s + suffix, L::t(u"חיבור מחדש"_s, u"Reconnect"_s), false,
+                [] { return Skins::current().text; })
+            : toneButton(u"claude-connect-"_s + suffix, L::t(u"חיבור חשבון"_s, u"Connect account"_s), true,
+                [] { return Skins::current().accent; });
+        connect(connectButton, &QAbstractButton::clicked, this, [this, number] { connectSlot(number); });
+        buttons->addWidget(connectButton);
+        if (slot.connected && slot.removable) {
+            ToneButton *removeButton
+                = toneButton(QString(), L::t(u"הסרה"_s, u"Remove"_s), false, [] { return Ink::pink(); });
+            connect(removeButton, &QAbstractButton::clicked, this,
+                [this, number] { QCoro::connect(removeAccount(number), this, [] {}); });
+            buttons->addWidget(removeButton);
+        }
+        buttons->addStretch(1);
+        card->content()->addLayout(buttons);
+    }
+    return card;
+}
+
+QWidget *ClaudeAccountsView::addButton()
+{
+    auto *button = new AddButton;
+    button->setObjectName(u"claude-add"_s);
+    const QString text = L::t(u"חיבור חשבון נוסף"_s, u"Add another account"_s);
+    button->setText(text);
+    button->setAccessibleName(text);
+    connect(button, &QAbstractButton::clicked, this, [this] { connectSlot(0); });
+    return button;
+}
+
+void ClaudeAccountsView::connectSlot(int slot)
+{
+    if (m_sheet)
+        return;
+    m_connecting = slot;
+    QPointer self(this);
+    m_sheet = ClaudeConnect::open(this, writeScope(), slot, [self] { return linked(self); });
+    // Closed any other way: the sheet goes and nothing is read again.
+    connect(m_sheet, &QDialog::finished, this, &ClaudeAccountsView::dismissed);
+}
+
+QCoro::Task<> ClaudeAccountsView::linked(QPointer<ClaudeAccountsView> self)
+{
+    if (!self)
+        co_return;
+    self->m_connecting.reset();
+    if (self->m_sheet) {
+        self->m_sheet->disconnect(self);
+        self->m_sheet->accept();
+        self->m_sheet = nullptr;
+    }
+    co_await self->load(self->m_scope);
+}
+
+void ClaudeAccountsView::dismissed()
+{
+    m_connecting.reset();
+    m_sheet = nullptr;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QListView>
+#include <QPointer>
+
+#include "kit/card.h"
+#include "knowledge/skills/skill_shelf.h"
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class Spinner;
+class SymbolButton;
+
+// The shelf's rows as the browser lists them. Rows are told apart by their place, never by
+// their id: the service may send one id twice, and both rows stay.
+class SkillRowsModel final : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int IdRole = Qt::UserRole + 1;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // A further page joins as inserted rows, so the rows held keep their measured heights;
+    // anything else replaces the rows.
+    void setRows(const QList<SkillRow> &rows);
+    const QList<SkillRow> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<SkillRow> m_rows;
+};
+
+// The list of shelf rows, as tall as its rows: the page scrolls, not the list. Row heights are
+// measured once per width and kept, so a page appended to thousands of rows measures forty.
+class SkillRowsList final : public QListView
+{
+    Q_OBJECT
+public:
+    explicit SkillRowsList(SkillRowsModel *model, QWidget *parent = nullptr);
+
+    SkillRowsModel *rows() const { return m_model; }
+    // The height of `row` at the list's current width, divider included.
+    int rowHeight(int row) const;
+    // The height of every row together at `width`.
+    int contentHeight(int width) const;
+
+Q_SIGNALS:
+    void pressed(const QString &id);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void fit();
+    int heightAt(int row, int width) const;
+
+    SkillRowsModel *m_model;
+    mutable int m_measuredWidth = -1;
+    mutable QList<int> m_heights; // by row at m_measuredWidth; -1 not measured yet
+};
+
+// The "Every skill" section: the search field, the status pills, the count and sort menu, the
+// shelf's failure or "Nothing matches.", the rows and "N more". It lives with the page and
+// follows the shelf: it only writes the shelf's filters (the shelf reloads after its pause) and
+// asks for the next page; it never loads the first page itself.
+class SkillBrowser : public Card
+{
+    Q_OBJECT
+public:
+    explicit SkillBrowser(Shelf *shelf, QWidget *parent = nullptr);
+
+    // The label of a sort value; anything unknown reads as the default "By pulls".
+    static QString sortLabel(const QString &sort);
+    // How many rows the next page adds: up to a page, 0 when every row is held.
+    static qint64 nextCount(qint64 total, qint64 held);
+    static QString countText(qint64 total);
+    static QString moreText(qint64 count);
+
+    SkillRowsList *list() const { return m_list; }
+    QLineEdit *searchField() const { return m_search; }
+
+Q_SIGNALS:
+    void openSkill(const QString &id);
+
+private:
+    struct Filter
+    {
+        QString value;
+        QAbstractButton *button;
+    };
+
+    void render();
+    void loadMore();
+
+    QPointer<Shelf> m_shelf;
+    QLineEdit *m_search;
+    SymbolButton *m_clear;
+    QScrollArea *m_strip;
+    QList<Filter> m_filters;
+    QLabel *m_count;
+    QAbstractButton *m_sort;
+    QLabel *m_sortText;
+    QMenu *m_sortMenu;
+    QLabel *m_status;
+    SkillRowsModel *m_model;
+    SkillRowsList *m_list;
+    QWidget *m_spinnerRow;
+    QAbstractButton *m_more;
+};

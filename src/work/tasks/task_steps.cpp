@@ -1,0 +1,189 @@
+#include "work/tasks/task_steps.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <cmath>
+#include <exception>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/defaults.h"
+#include "core/run_records.h"
+#include "net/api.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto storeKey = "qv.tasksteps.lines";
+constexpr qsizetype kept = 300;
+constexpr double pollEvery = 20;
+
+// A whole number of a stored line: 12 and 12.0, never 12.5, text or anything past 2^53.
+std::optional<qint64> wholeOf(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number != std::floor(number) || std::abs(number) > 9007199254740992.0)
+        return std::nullopt;
+    return qint64(number);
+}
+
+} // namespace
+
+TaskSteps &TaskSteps::shared()
+{
+    static TaskSteps *store = new TaskSteps(); // lives as long as the process
+    return *store;
+}
+
+TaskSteps::TaskSteps()
+{
+    m_lines = decode(Defaults::value(QString::fromLatin1(storeKey)).toByteArray()).value_or(Table {});
+}
+
+void TaskSteps::resetForTesting()
+{
+    TaskSteps &store = shared();
+    ++store.m_generation;
+    store.m_watchers.clear();
+    store.m_polling = false;
+    store.m_lines = decode(Defaults::value(QString::fromLatin1(storeKey)).toByteArray()).value_or(Table {});
+}
+
+std::optional<TaskSteps::Line> TaskSteps::line(std::optional<qint64> number, const QString &run) const
+{
+    if (number && *number > 0) {
+        const auto numbered = m_lines.constFind(u"p-"_s + QString::number(*number));
+        if (numbered != m_lines.cend())
+            return *numbered;
+    }
+    const auto unnumbered = m_lines.constFind(u"w-"_s + run);
+    if (unnumbered != m_lines.cend())
+        return *unnumbered;
+    return std::nullopt;
+}
+
+void TaskSteps::watch(const QString &path)
+{
+    ++m_watchers[path];
+    if (m_polling)
+        return;
+    m_polling = true;
+    QCoro::connect(poll(m_generation), this, [] {});
+}
+
+void TaskSteps::unwatch(const QString &path)
+{
+    const auto found = m_watchers.find(path);
+    if (found == m_watchers.end())
+        return;
+    if (--*found <= 0)
+        m_watchers.erase(found);
+}
+
+QCoro::Task<> TaskSteps::poll(int generation)
+{
+    // The store lives for the process: only a reset (tests) or the last unwatch ends the loop.
+    while (generation == m_generation && !m_watchers.isEmpty()) {
+        co_await refresh();
+        if (generation != m_generation)
+            co_return;
+        co_await Clock::shared().sleep(pollEvery);
+    }
+    if (generation == m_generation)
+        m_polling = false;
+}
+
+QCoro::Task<> TaskSteps::refresh()
+{
+    const QList<QString> paths = m_watchers.keys();
+    Table batch;
+    for (const QString &path : paths) {
+        std::shared_ptr<const TasksFeed> page;
+        try {
+            page = (co_await API::page<TasksFeed>(path)).value;
+        } catch (const std::exception &) {
+            co_return; // nothing of a failed refresh is kept, not even the pages before it
+        }
+        if (!page)
+            continue;
+        for (const Run &run : page->tasks) {
+            if (!run.tracker || !run.tracker->total || *run.tracker->total <= 0)
+                continue;
+            batch.insert(run.id,
+                {run.tracker->done.value_or(0), *run.tracker->total,
+                    run.tracker->current.value_or(QString())});
+        }
+    }
+    merge(batch);
+}
+
+void TaskSteps::note(const QString &key, const QList<TaskStep> &steps)
+{
+    if (steps.isEmpty())
+        return;
+    Line line;
+    line.total = steps.size();
+    for (const TaskStep &step : steps) {
+        if (step.done())
+            ++line.done;
+        if (step.active() && line.current.isEmpty())
+            line.current = step.text;
+    }
+    merge({{key, line}});
+}
+
+void TaskSteps::merge(const Table &batch)
+{
+    Table merged = m_lines;
+    for (auto it = batch.cbegin(); it != batch.cend(); ++it)
+        merged.insert(it.key(), it.value());
+    if (merged.size() > kept) {
+        for (auto it = merged.begin(); it != merged.end() && merged.size() > kept;) {
+            if (batch.contains(it.key()))
+                ++it;
+            else
+                it = merged.erase(it);
+        }
+    }
+    if (merged == m_lines)
+        return;
+    m_lines = std::move(merged);
+    Defaults::set(QString::fromLatin1(storeKey), encode(m_lines));
+    Q_EMIT changed();
+}
+
+QByteArray TaskSteps::encode(const Table &table)
+{
+    QJsonObject object;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        object.insert(it.key(),
+            QJsonObject {{u"done"_s, it->done}, {u"total"_s, it->total}, {u"current"_s, it->current}});
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<TaskSteps::Table> TaskSteps::decode(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    Table table;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it->isObject())
+            return std::nullopt;
+        const QJsonObject line = it->toObject();
+        const std::optional<qint64> done = wholeOf(line.value(u"done"_s));
+        const std::optional<qint64> total = wholeOf(line.value(u"total"_s));
+        const QJsonValue current = line.value(u"current"_s);
+        if (!done || !total || !current.isString())
+            return std::nullopt;
+        table.insert(it.key(), {*done, *total, current.toString()});
+    }
+    return table;
+}

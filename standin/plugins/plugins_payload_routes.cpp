@@ -1,0 +1,433 @@
+#include "standin/plugins/plugins_payload_routes.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace standin {
+
+namespace {
+
+using Seen = Standin::Seen;
+
+const QString payloadPath = u"webapi/plugins"_s;
+const QString runPrefix = u"webapi/plugins/request-reliability/runs/"_s;
+
+struct PluginsState
+{
+    bool seeded = false;
+    bool broken = false;
+    double origin = 0; // seconds since 1970 when the demo began; every time is relative to it
+    // The switches of the plugins and procedures, by id; a switch post changes only these.
+    QHash<QString, bool> enabled;
+};
+
+PluginsState &stateOf(Standin &standin)
+{
+    PluginsState &state = standin.state<PluginsState>();
+    if (!state.seeded) {
+        state.seeded = true;
+        state.origin = double(QDateTime::currentSecsSinceEpoch());
+        const std::pair<const char *, bool> switches[]
+            = {{"request-reliability", true}, {"motion-design-qa", true}, {"system-health-watcher", true},
+                {"rux-code-context", true}, {"alive-design-prompt", false}, {"task-token-meter", true},
+                {"reliability", true}, {"health", true}, {"token-meter", true}, {"restart-after-fix", false},
+                {"alive-design", true}, {"close-finished-task", true}, {"summarise-long-chat", false}};
+        for (const auto &[id, on] : switches)
+            state.enabled.insert(QString::fromLatin1(id), on);
+    }
+    return state;
+}
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// The reply's own language: "he" Hebrew, "ru" Russian, anything else (or none) English.
+struct Words
+{
+    QString lang;
+    QString operator()(const QString &he, const QString &en, const QString &ru) const
+    {
+        if (lang == u"he")
+            return he;
+        if (lang == u"ru")
+            return ru;
+        return en;
+    }
+};
+
+QJsonObject runSummary(const QString &id, const QString &request, qint64 complexity, qint64 task,
+    const QString &status, qint64 requirements, qint64 passed, double createdAt)
+{
+    return {{u"id"_s, id}, {u"request"_s, request}, {u"think"_s, u"medium"_s}, {u"complexity"_s, complexity},
+        {u"task_id"_s, task}, {u"status"_s, status}, {u"requirements"_s, requirements}, {u"passed"_s, passed},
+        {u"visual"_s, requirements / 2}, {u"data"_s, requirements - requirements / 2},
+        {u"qa_rows"_s, passed + 1}, {u"created_at"_s, createdAt}, {u"updated_at"_s, createdAt + 1260.5}};
+}
+
+QJsonObject reliability(const PluginsState &state, const Words &say)
+{
+    const double t = state.origin;
+    return {{u"id"_s, u"request-reliability"_s}, {u"section"_s, say(u"מערכת"_s, u"system"_s, u"система"_s)},
+        {u"enabled"_s, state.enabled.value(u"request-reliability"_s)}, {u"min_complexity"_s, 2},
+        {u"checked_at"_s, t - 40},
+        {u"stats"_s,
+            QJsonObject {{u"runs"_s, 48}, {u"passed"_s, 41}, {u"qa_pending"_s, 3}, {u"failing"_s, 1},
+                {u"prd_pending"_s, 2}, {u"qa_rows"_s, 212}, {u"visual"_s, 130}, {u"data"_s, 82}}},
+        {u"runs"_s,
+            QJsonArray {runSummary(u"rr-812"_s, u"Add a weekly digest page with charts"_s, 3, 812,
+                            u"passed"_s, 6, 6, t - 7200),
+                runSummary(
+                    u"rr-815"_s, u"Let the owner export invoices as CSV"_s, 2, 815, u"qa"_s, 4, 2, t - 3600),
+                runSummary(u"web/845"_s, u"Rebuild the onboarding flow with three steps"_s, 4, 845,
+                    u"failing"_s, 9, 5, t - 900)}}};
+}
+
+QJsonObject motionQA(const PluginsState &state)
+{
+    return {{u"id"_s, u"motion-design-qa"_s}, {u"enabled"_s, state.enabled.value(u"motion-design-qa"_s)},
+        {u"checked_at"_s, state.origin - 300},
+        {u"stats"_s,
+            QJsonObject {{u"runs"_s, 19}, {u"passed"_s, 15}, {u"failing"_s, 2}, {u"qa_pending"_s, 2},
+                {u"visual"_s, 19}}}};
+}
+
+QJsonObject fixTask(qint64 id, const QString &status, const QString &title, double finishedAt)
+{
+    QJsonObject task {{u"id"_s, id}, {u"status"_s, status}, {u"title"_s, title}};
+    if (finishedAt > 0)
+        task.insert(u"finished_at"_s, finishedAt);
+    return task;
+}
+
+QJsonArray healthFixes(const PluginsState &state)
+{
+    const double t = state.origin;
+    QJsonObject redispatch {{u"at"_s, t - 600}, {u"act"_s, u"redispatch"_s}, {u"ok"_s, true},
+        {u"detail"_s, u"no ack after 94s; dispatched again to lane 2"_s}, {u"seq"_s, 418}, {u"age"_s, 94},
+        {u"deadline"_s, 90}, {u"message"_s, u"Can you check why the invoice export is empty?"_s},
+        {u"conversation_id"_s, u"main"_s}, {u"lanes"_s, QJsonArray {2}}, {u"reason"_s, u"not_received"_s},
+        {u"sent_at"_s, t - 694}};
+    QJsonObject forceAck {{u"at"_s, t - 3000}, {u"act"_s, u"force_ack"_s}, {u"ok"_s, true}, {u"seq"_s, 402},
+        {u"task_id"_s, 815}, {u"age"_s, 130}, {u"deadline"_s, 90},
+        {u"message"_s, u"Export invoices as CSV please"_s}, {u"reason"_s, u"task_live"_s},
+        {u"status"_s, u"running"_s}, {u"posted"_s, u"On it: task #815 is running."_s},
+        {u"task"_s, fixTask(815, u"running"_s, u"Invoice export as CSV"_s, 0)}, {u"sent_at"_s, t - 3130}};
+    QJsonObject repair {{u"at"_s, t - 9000.25}, {u"act"_s, u"repair"_s}, {u"ok"_s, false},
+        {u"detail"_s, u"task 790 ended without delivery; repair task 801 opened"_s}, {u"seq"_s, 377},
+        {u"task_id"_s, 790}, {u"conversation_id"_s, u"proj-garden"_s}, {u"lanes"_s, QJsonArray {1, 3}},
+        {u"reason"_s, u"finished_undelivered"_s}, {u"prior"_s, u"redispatch"_s},
+        {u"status"_s, u"completed"_s}, {u"repair_task"_s, 801}, {u"message"_s, u"Plan the garden beds…"_s},
+        {u"message_full"_s, u"Plan the garden beds for spring, with a list of seeds to order."_s},
+        {u"task"_s, fixTask(790, u"completed"_s, u"Garden beds plan"_s, t - 9100)},
+        {u"repair"_s, fixTask(801, u"queued"_s, u"Deliver the garden beds plan"_s, 0)}};
+    QJsonObject resume {{u"at"_s, t - 86000}, {u"act"_s, u"resume_task"_s}, {u"ok"_s, true},
+        {u"task_id"_s, 760}, {u"reason"_s, u"interrupted"_s}, {u"status"_s, u"running"_s}};
+    if (state.broken)
+        repair.remove(u"act"_s);
+    return {redispatch, forceAck, repair, resume};
+}
+
+QJsonObject automation(const PluginsState &state)
+{
+    const double t = state.origin;
+    const QString day = QDateTime::fromSecsSinceEpoch(qint64(t), Qt::UTC).toString(Qt::ISODate);
+    const QString later = QDateTime::fromSecsSinceEpoch(qint64(t) + 3600, Qt::UTC).toString(Qt::ISODate);
+    const QString earlier = QDateTime::fromSecsSinceEpoch(qint64(t) - 5400, Qt::UTC).toString(Qt::ISODate);
+    const QJsonArray alerts {
+        QJsonObject {{u"job_id"_s, u"job-digest"_s}, {u"job_name"_s, u"Morning digest"_s},
+            {u"kind"_s, u"missed"_s}, {u"detail"_s, u"due 07:00, no run started"_s},
+            {u"last_act"_s, u"automation_rerun"_s}, {u"opened_at"_s, earlier}, {u"reason"_s, u"queue_busy"_s},
+            {u"due_at"_s, earlier}, {u"next_at"_s, later}},
+        QJsonObject {{u"job_id"_s, u"job-backup"_s}, {u"job_name"_s, u"Nightly backup"_s},
+            {u"kind"_s, u"failed"_s}, {u"opened_at"_s, day}, {u"error"_s, u"disk quota exceeded"_s},
+            {u"outward"_s, u"uploaded 2 of 5 archives"_s}}};
+    const QJsonArray fixing {
+        QJsonObject {{u"job_id"_s, u"job-backup"_s}, {u"job_name"_s, u"Nightly backup"_s},
+            {u"kind"_s, u"failed"_s}, {u"last_act"_s, u"automation_repair"_s}}};
+    const QJsonArray fixes {
+        QJsonObject {{u"at"_s, t - 1800}, {u"act"_s, u"automation_rerun"_s}, {u"ok"_s, true},
+            {u"job_id"_s, u"job-digest"_s}, {u"job_name"_s, u"Morning digest"_s}, {u"kind"_s, u"missed"_s},
+            {u"reason"_s, u"queue_busy"_s}, {u"due_at"_s, earlier}, {u"done_at"_s, day}, {u"waited"_s, 12}},
+        QJsonObject {{u"at"_s, t - 5000.5}, {u"act"_s, u"automation_repair"_s}, {u"ok"_s, false},
+            {u"job_id"_s, u"job-backup"_s}, {u"job_name"_s, u"Nightly backup"_s}, {u"kind"_s, u"failed"_s},
+            {u"error"_s, u"disk quota exceeded"_s}, {u"outward"_s, u"uploaded 2 of 5 archives"_s},
+            {u"repair_id"_s, u"rp-77"_s}},
+        QJsonObject {{u"at"_s, t - 40000}, {u"act"_s, u"limit_reset"_s}, {u"ok"_s, true},
+            {u"job_name"_s, u"Weekly report"_s}, {u"reason"_s, u"provider"_s}, {u"next_at"_s, later},
+            {u"lifted_at"_s, earlier}}};
+    return {{u"live"_s, true}, {u"checked_at"_s, t - 5}, {u"fixes_24h"_s, 3}, {u"alerts"_s, alerts},
+        {u"fixing"_s, fixing}, {u"fixes"_s, fixes}};
+}
+
+QJsonObject taskCheck(const PluginsState &state)
+{
+    const double t = state.origin;
+    const QJsonArray recent {
+        QJsonObject {{u"at"_s, t - 700}, {u"act"_s, u"task_ok"_s}, {u"ok"_s, true}, {u"unit"_s, u"812"_s},
+            {u"verdict"_s, u"everything asked was delivered"_s}, {u"asked"_s, 6}, {u"delivered"_s, 6},
+            {u"missing"_s, 0}, {u"title"_s, u"Weekly digest page"_s}},
+        QJsonObject {{u"at"_s, t - 2400}, {u"act"_s, u"task_complete"_s}, {u"ok"_s, true},
+            {u"unit"_s, u"790"_s}, {u"verdict"_s, u"two of five beds had no plan"_s}, {u"asked"_s, 5},
+            {u"delivered"_s, 3}, {u"missing"_s, 2}, {u"completion"_s, 801},
+            {u"title"_s, u"Garden beds plan"_s}},
+        QJsonObject {{u"at"_s, t - 5200}, {u"act"_s, u"x_round_complete"_s}, {u"ok"_s, true},
+            {u"unit"_s, u"x_round:1870044"_s}, {u"asked"_s, 10}, {u"delivered"_s, 8}, {u"missing"_s, 2},
+            {u"completion"_s, u"x_round:1870051"_s}}};
+    return {{u"checked_at"_s, t - 60}, {u"checks_24h"_s, 14}, {u"shortfalls_24h"_s, 2},
+        {u"completions_24h"_s, 2}, {u"recent"_s, recent}};
+}
+
+QJsonObject watcher(const PluginsState &state, const Words &say)
+{
+    return {{u"id"_s, u"system-health-watcher"_s}, {u"section"_s, say(u"מערכת"_s, u"system"_s, u"система"_s)},
+        {u"enabled"_s, state.enabled.value(u"system-health-watcher"_s)}, {u"live"_s, true},
+        {u"usual_s"_s, 4.2}, {u"deadline_s"_s, 90}, {u"checked_at"_s, state.origin - 5},
+        {u"stats"_s,
+            QJsonObject {{u"watched"_s, 1840}, {u"answered"_s, 1836}, {u"fixes_24h"_s, 5},
+                {u"repairs_24h"_s, 2}, {u"fixes"_s, 317}, {u"automation_alerts"_s, 2},
+                {u"automation_fixes_24h"_s, 3}}},
+        {u"fixes"_s, healthFixes(state)}, {u"automation"_s, automation(state)},
+        {u"task_check"_s, taskCheck(state)}};
+}
+
+QJsonObject ranker(const PluginsState &state)
+{
+    return {{u"id"_s, u"rux-code-context"_s}, {u"enabled"_s, state.enabled.value(u"rux-code-context"_s)},
+        {u"stats"_s, QJsonObject {{u"runs"_s, 233}, {u"fixes_24h"_s, 17}}}};
+}
+
+QJsonObject alive(const PluginsState &state)
+{
+    return {{u"id"_s, u"alive-design-prompt"_s},
+        {u"enabled"_s, state.enabled.value(u"alive-design-prompt"_s)},
+        {u"prompt"_s,
+            u"Make it feel alive: motion with purpose, a little surprise on every screen, and colour "
+            "that follows the content."_s},
+        {u"stats"_s, QJsonObject {{u"runs"_s, 64}, {u"answered"_s, 58}, {u"fixes_24h"_s, 6}}}};
+}
+
+QJsonObject agent(const QString &name, qint64 tokens, double share)
+{
+    return {{u"agent"_s, name}, {u"tokens"_s, tokens}, {u"share"_s, share}};
+}
+
+QJsonObject meter(const PluginsState &state)
+{
+    const double t = state.origin;
+    const QJsonObject week {{u"tasks"_s, 37}, {u"claude_tokens"_s, 48200000}, {u"codex_tokens"_s, 3100000},
+        {u"cost_usd"_s, 412.37}, {u"median_task_usd"_s, 6.8}, {u"max_share"_s, 0.18}, {u"max_usd"_s, 74.23},
+        {u"median_task_max_usd"_s, 1.22}, {u"codex_quota_pct"_s, 41.5}, {u"subagent_share"_s, 0.27},
+        {u"agents"_s,
+            QJsonArray {agent(u"lead"_s, 35186000, 0.73), agent(u"builder"_s, 9640000, 0.2),
+                agent(u"reviewer"_s, 3374000, 0.07)}}};
+    const QJsonObject today {{u"tasks"_s, 4}, {u"cost_usd"_s, 38.9}, {u"median_task_usd"_s, 7.1},
+        {u"agents"_s, QJsonArray {agent(u"lead"_s, 4100000, 0.81), agent(u"builder"_s, 960000, 0.19)}}};
+    const QJsonObject rux {{u"calls"_s, 1290}, {u"cost_usd"_s, 0.84}, {u"saved_usd"_s, 12.5},
+        {u"systems"_s,
+            QJsonArray {QJsonObject {{u"name"_s, u"router"_s}, {u"calls"_s, 940}, {u"cost_usd"_s, 0.61}},
+                QJsonObject {{u"name"_s, u"code-context"_s}, {u"calls"_s, 350}, {u"cost_usd"_s, 0.23}}}}};
+    const QJsonArray tasks {QJsonObject {{u"task"_s, 815}, {u"title"_s, u"Invoice export as CSV"_s},
+                                {u"effort"_s, u"high"_s}, {u"cost_usd"_s, 9.4}, {u"claude_tokens"_s, 1100000},
+                                {u"status"_s, u"running"_s}, {u"created_at"_s, t - 3600}},
+        QJsonObject {{u"task"_s, 812}, {u"title"_s, u"Weekly digest page"_s}, {u"effort"_s, u"medium"_s},
+            {u"cost_usd"_s, 5.2}, {u"claude_tokens"_s, 640000}, {u"status"_s, u"completed"_s},
+            {u"created_at"_s, t - 7200}}};
+    const QJsonObject efficiency {{u"change"_s, u"Builder moved to a smaller model"_s},
+        {u"before"_s, QJsonObject {{u"days"_s, 14}, {u"median_task_usd"_s, 9.1}}},
+        {u"after"_s, QJsonObject {{u"days"_s, 7}, {u"median_task_usd"_s, 6.8}}}};
+    return {{u"id"_s, u"task-token-meter"_s}, {u"enabled"_s, state.enabled.value(u"task-token-meter"_s)},
+        {u"week"_s, week}, {u"today"_s, today}, {u"rux"_s, rux}, {u"tasks"_s, tasks},
+        {u"efficiency"_s, efficiency}};
+}
+
+QJsonArray seats(const PluginsState &state)
+{
+    const double t = state.origin;
+    auto seat = [&state](const QString &id) {
+        return QJsonObject {{u"id"_s, id}, {u"enabled"_s, state.enabled.value(id)}};
+    };
+    QJsonObject health = seat(u"health"_s);
+    health.insert(u"recent"_s,
+        QJsonArray {QJsonObject {{u"ts"_s, t - 1500}, {u"event"_s, u"run stopped: no reply in 90s"_s},
+                        {u"run_id"_s, u"run-5521"_s}},
+            QJsonObject {{u"ts"_s, t - 7300.75}, {u"event"_s, u"tool call failed three times"_s},
+                {u"run_id"_s, u"run-5490"_s}},
+            QJsonObject {{u"ts"_s, t - 50000}}});
+    QJsonObject tokens = seat(u"token-meter"_s);
+    tokens.insert(u"usage"_s,
+        QJsonObject {{u"day"_s, QJsonObject {{u"tokens"_s, 5060000}, {u"runs"_s, 31}}},
+            {u"week"_s, QJsonObject {{u"tokens"_s, 51300000}, {u"runs"_s, 244}}}});
+    return {seat(u"reliability"_s), health, tokens, seat(u"restart-after-fix"_s), seat(u"alive-design"_s)};
+}
+
+QJsonArray procedures(const PluginsState &state, const Words &say)
+{
+    const double t = state.origin;
+    QJsonObject close {{u"id"_s, u"close-finished-task"_s},
+        {u"title"_s, say(u"סגירת משימה שהסתיימה"_s, u"Close a finished task"_s, u"Закрыть готовую задачу"_s)},
+        {u"what"_s,
+            say(u"כשמשימה מסתיימת והבדיקה עוברת, המערכת סוגרת אותה ומודיעה בצ'אט."_s,
+                u"When a task ends and its check passes, the system closes it and says so in the chat."_s,
+                u"Когда задача закончена и проверка пройдена, система закрывает её и пишет об этом в чат."_s)},
+        {u"enabled"_s, state.enabled.value(u"close-finished-task"_s)},
+        {u"rux"_s,
+            QJsonObject {{u"name"_s, u"task-type"_s}, {u"title"_s, u"Task type"_s}, {u"phase"_s, u"live"_s},
+                {u"score"_s, 0.91}, {u"holdout"_s, 0.873}}},
+        {u"checked_at"_s, t - 120}, {u"metrics"_s, QJsonObject {{u"acted"_s, 52}, {u"skipped"_s, 4}}},
+        {u"recent"_s,
+            QJsonArray {QJsonObject {{u"task"_s, 812}, {u"at"_s, t - 700}, {u"outcome"_s, u"closed"_s}}}}};
+    QJsonObject summarise {{u"id"_s, u"summarise-long-chat"_s},
+        {u"title"_s, say(u"סיכום צ'אט ארוך"_s, u"Summarise a long chat"_s, u"Сводка длинного чата"_s)},
+        {u"enabled"_s, state.enabled.value(u"summarise-long-chat"_s)}};
+    return {close, summarise};
+}
+
+QJsonObject modelSystems(const Words &say)
+{
+    const QJsonObject router {{u"id"_s, u"router"_s}, {u"family"_s, u"haiku"_s}, {u"name"_s, u"Router"_s},
+        {u"what"_s, u"Chooses the lane of every message."_s}, {u"model"_s, u"claude-haiku"_s},
+        {u"model_label"_s, u"Claude Haiku"_s}, {u"task"_s, 640},
+        {u"files"_s, QJsonArray {u"server/router.py"_s}},
+        {u"stats"_s, QJsonObject {{u"runs_7d"_s, 8120}, {u"errors_7d"_s, 3}}}};
+    const QJsonObject builder {{u"id"_s, u"builder"_s}, {u"family"_s, u"sonnet"_s}, {u"name"_s, u"Builder"_s},
+        {u"what"_s, u"Writes the code of a task."_s}, {u"model"_s, u"claude-sonnet"_s},
+        {u"model_label"_s, u"Claude Sonnet"_s}, {u"also"_s, QJsonArray {u"claude-haiku"_s}}};
+    const QJsonArray families {
+        QJsonObject {{u"id"_s, u"haiku"_s}, {u"title"_s, u"Haiku"_s},
+            {u"line"_s, say(u"מהיר וזול"_s, u"Fast and cheap"_s, u"Быстро и дёшево"_s)},
+            {u"systems"_s, QJsonArray {router}}},
+        QJsonObject {{u"id"_s, u"sonnet"_s}, {u"title"_s, u"Sonnet"_s},
+            {u"line"_s, say(u"לעבודה הכבדה"_s, u"For the heavy work"_s, u"Для тяжёлой работы"_s)},
+            {u"systems"_s, QJsonArray {builder}}}};
+    return {{u"families"_s, families}, {u"unplaced"_s, QJsonArray {u"tools/one_off_summary.py"_s}}};
+}
+
+QJsonObject payload(const PluginsState &state, const Words &say)
+{
+    QJsonArray plugins {reliability(state, say), motionQA(state), watcher(state, say), ranker(state),
+        alive(state), meter(state)};
+    for (const QJsonValue &seat : seats(state))
+        plugins.append(seat);
+    return {{u"plugins"_s, plugins}, {u"procedures"_s, procedures(state, say)},
+        {u"model_systems"_s, modelSystems(say)}};
+}
+
+Reply plugins(Standin &standin, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const Words say {seen.queryItem(u"lang"_s)};
+    return Reply::page(compact(payload(stateOf(standin), say)), seen.header("x-qv-have"));
+}
+
+// A switch: {"enabled": bool} for one plugin or procedure, named by the one segment after the
+// prefix; any deeper path (a run page without its id) names nothing.
+Reply flip(Standin &standin, const Seen &seen)
+{
+    PluginsState &state = stateOf(standin);
+    const QString rest = seen.path.mid(payloadPath.size() + 1);
+    const QString id = QUrl::fromPercentEncoding(rest.toUtf8());
+    if (rest.isEmpty() || rest.contains(u'/') || !state.enabled.contains(id))
+        return Reply::failure(404, u"not_found"_s, u"No such plugin."_s);
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    const std::optional<QJsonObject> body = objectOf(seen.body);
+    if (!body || !body->value(u"enabled"_s).isBool())
+        return Reply::failure(400, u"bad_request"_s, u"The body must hold enabled as true or false."_s);
+    const bool on = body->value(u"enabled"_s).toBool();
+    state.enabled.insert(id, on);
+    return Reply::json(200, QJsonObject {{u"ok"_s, true}, {u"id"_s, id}, {u"enabled"_s, on}});
+}
+
+QJsonObject fullRun(const PluginsState &state, const QString &id)
+{
+    const double t = state.origin;
+    if (id == u"rr-812") {
+        const QJsonArray requirements {
+            QJsonObject {{u"id"_s, u"R1"_s}, {u"title"_s, u"Digest page exists"_s},
+                {u"detail"_s, u"A page **Weekly digest** under Reports."_s}, {u"qa"_s, u"visual"_s},
+                {u"check"_s, u"Open Reports and find the page."_s}},
+            QJsonObject {{u"id"_s, u"R2"_s}, {u"title"_s, u"Totals match the ledger"_s}, {u"qa"_s, u"data"_s},
+                {u"check"_s, u"Sum the week in the ledger and compare."_s}}};
+        const QJsonArray qa {
+            QJsonObject {{u"req"_s, u"R1"_s}, {u"kind"_s, u"visual"_s}, {u"result"_s, u"pass"_s},
+                {u"steps"_s, u"Opened Reports → Weekly digest"_s},
+                {u"screenshots"_s,
+                    QJsonArray {QJsonObject {{u"name"_s, u"digest-day.png"_s}, {u"bytes"_s, 48213}},
+                        QJsonObject {{u"name"_s, u"digest-night.png"_s}}}},
+                {u"at"_s, t - 6000}},
+            QJsonObject {{u"req"_s, u"R2"_s}, {u"kind"_s, u"data"_s}, {u"result"_s, u"pass"_s},
+                {u"command"_s, u"python3 tools/ledger_sum.py --week"_s}, {u"exit_code"_s, 0},
+                {u"output"_s, u"4212.50 == 4212.50"_s}, {u"at"_s, t - 5900}}};
+        const QJsonArray events {QJsonObject {{u"at"_s, t - 7200}, {u"kind"_s, u"prd"_s},
+                                     {u"message"_s, u"PRD written: 2 requirements"_s}},
+            QJsonObject {
+                {u"at"_s, t - 5900}, {u"kind"_s, u"gate"_s}, {u"message"_s, u"Every requirement passed"_s}}};
+        return {{u"id"_s, id}, {u"request"_s, u"Add a weekly digest page with charts"_s},
+            {u"think"_s, u"medium"_s}, {u"complexity"_s, 3}, {u"task_id"_s, 812}, {u"status"_s, u"passed"_s},
+            {u"prd"_s,
+                QJsonObject {{u"summary"_s, u"A weekly digest page with the ledger's totals."_s},
+                    {u"requirements"_s, requirements}, {u"version"_s, 2}, {u"written_at"_s, t - 7100}}},
+            {u"qa"_s, qa}, {u"events"_s, events},
+            {u"gate_now"_s, QJsonObject {{u"ok"_s, true}, {u"reason"_s, u"all 2 requirements passed"_s}}}};
+    }
+    if (id == u"rr-815")
+        return {{u"id"_s, id}, {u"request"_s, u"Let the owner export invoices as CSV"_s},
+            {u"complexity"_s, 2}, {u"task_id"_s, 815}, {u"status"_s, u"qa"_s},
+            {u"gate_now"_s, QJsonObject {{u"ok"_s, false}, {u"reason"_s, u"2 requirements wait for QA"_s}}}};
+    if (id == u"web/845")
+        return {{u"id"_s, id}, {u"request"_s, u"Rebuild the onboarding flow with three steps"_s},
+            {u"complexity"_s, 4}, {u"task_id"_s, 845}, {u"status"_s, u"failing"_s},
+            {u"prd"_s, QJsonObject {}},
+            {u"qa"_s,
+                QJsonArray {
+                    QJsonObject {{u"req"_s, u"R3"_s}, {u"kind"_s, u"visual"_s}, {u"result"_s, u"fail"_s},
+                        {u"note"_s, u"Step two is cut off on narrow windows."_s}, {u"at"_s, t - 800}}}},
+            {u"gate_now"_s, QJsonObject {{u"ok"_s, false}, {u"reason"_s, u"R3 failed visual QA"_s}}}};
+    return {};
+}
+
+// One run by the one segment after the prefix, its escapes undone ("web%2F845" is the run
+// "web/845"); a deeper path names no run.
+Reply run(Standin &standin, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const QString rest = seen.path.mid(runPrefix.size());
+    const QString id = QUrl::fromPercentEncoding(rest.toUtf8());
+    const QJsonObject found
+        = rest.isEmpty() || rest.contains(u'/') ? QJsonObject() : fullRun(stateOf(standin), id);
+    if (found.isEmpty())
+        return Reply::failure(404, u"not_found"_s, u"No run with this id."_s);
+    return Reply::page(compact(QJsonObject {{u"run"_s, found}}), seen.header("x-qv-have"));
+}
+
+} // namespace
+
+void pluginsPayloadRoutes(Standin &standin, const Standin::Demo &)
+{
+    stateOf(standin);
+    standin.route(payloadPath, [&standin](const Seen &seen) { return plugins(standin, seen); });
+    standin.route(payloadPath + u"/*"_s, [&standin](const Seen &seen) { return flip(standin, seen); });
+    standin.route(runPrefix + u'*', [&standin](const Seen &seen) { return run(standin, seen); });
+}
+
+void setPluginsBroken(Standin &standin, bool broken)
+{
+    stateOf(standin).broken = broken;
+}
+
+bool pluginEnabled(Standin &standin, const QString &id)
+{
+    return stateOf(standin).enabled.value(id);
+}
+
+} // namespace standin

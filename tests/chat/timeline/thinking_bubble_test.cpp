@@ -1,0 +1,367 @@
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/lang.h"
+#include "core/word.h"
+#include "kit/skins.h"
+#include "app/session.h"
+#include "chat/timeline/chat_list_model.h"
+#include "chat/store/chat_store.h"
+#include "chat/chat_view.h"
+#include "chat/timeline/bubble_delegate.h"
+#include "chat/timeline/thinking_bubble.h"
+#include "chat/timeline/tool_activity_row.h"
+#include "chat/store/transcript.h"
+#include "standin/chat/chat_live.h"
+#include "support/printers.h"
+#include "support/run_task.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ChatLane laneOf(QString label, bool finished = false, std::optional<QString> outcome = std::nullopt)
+{
+    ChatLane lane;
+    lane.id = u"run_7"_s;
+    lane.label = std::move(label);
+    lane.text = u"Comparing the quotes"_s;
+    lane.finished = finished;
+    lane.outcome = std::move(outcome);
+    return lane;
+}
+
+ChatActivity tool(QString id, QString title, QString detail = {}, QString status = u"started"_s)
+{
+    return {std::move(id), std::move(title), std::move(detail), std::move(status)};
+}
+
+// ---- pure rules
+
+struct MarkCase
+{
+    const char *name;
+    bool finished;
+    std::optional<QString> outcome;
+    QString title;
+    QString symbol; // empty: the pill or the spinner
+};
+
+class LaneMarks : public testing::TestWithParam<MarkCase>
+{
+};
+
+TEST_P(LaneMarks, TitleAndStateMarkFollowTheOutcome)
+{
+    const ChatLane lane = laneOf(u"#3"_s, GetParam().finished, GetParam().outcome);
+    EXPECT_EQ(ThinkingBubble::title(lane), GetParam().title);
+    EXPECT_EQ(ThinkingBubble::stateSymbol(lane), GetParam().symbol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, LaneMarks,
+    testing::Values(MarkCase {"working", false, std::nullopt, u"Working on it…"_s, {}},
+        MarkCase {"cancelledWhileWorking", false, u"cancelled"_s, u"Working on it…"_s, {}},
+        MarkCase {"cancelled", true, u"cancelled"_s, u"Task cancelled"_s, {}},
+        MarkCase {"completed", true, u"completed"_s, u"Task completed"_s, u"checkmark.circle"_s},
+        MarkCase {"continued", true, u"continued"_s, u"Continues in the next message"_s,
+            u"arrow.turn.down.right"_s},
+        MarkCase {"blocked", true, u"blocked"_s, u"Waiting to continue"_s, u"clock"_s},
+        MarkCase {"unknownWord", true, u"Completed"_s, u"Activity summary"_s, u"clock"_s},
+        MarkCase {"noOutcome", true, std::nullopt, u"Activity summary"_s, u"clock"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(ToolRows, TheIconFollowsTheExactStatusWord)
+{
+    EXPECT_EQ(ToolActivityRow::symbolOf(u"completed"_s), u"checkmark.circle"_s);
+    EXPECT_EQ(ToolActivityRow::symbolOf(u"failed"_s), u"exclamationmark.circle"_s);
+    EXPECT_EQ(ToolActivityRow::symbolOf(u"Failed"_s), u"wrench.and.screwdriver"_s);
+    EXPECT_EQ(ToolActivityRow::symbolOf(u"FAILED"_s), u"wrench.and.screwdriver"_s);
+}
+
+TEST(ToolRows, ADetailThatOnlyRepeatsTheTitleOpensNothing)
+{
+    ToolActivityRow same(tool(u"a"_s, u"sheets.read"_s, u"  SHEETS-READ \n"_s), true);
+    EXPECT_FALSE(same.hasDetail());
+    EXPECT_FALSE(same.header()->isEnabled());
+    EXPECT_EQ(same.header()->accessibleDescription(), u"No details"_s);
+
+    ToolActivityRow useful(tool(u"b"_s, u"sheets.read"_s, u"\n\n  Roof quotes 2026  \n"_s), false);
+    ASSERT_TRUE(useful.hasDetail());
+    QSignalSpy toggled(&useful, &ToolActivityRow::toggled);
+    useful.header()->click();
+    EXPECT_TRUE(useful.expanded());
+    ASSERT_EQ(toggled.size(), 1);
+    EXPECT_TRUE(toggled.at(0).at(0).toBool());
+    EXPECT_EQ(useful.header()->accessibleDescription(), u"Expanded"_s);
+}
+
+// ---- the bubble
+
+class LaneTest : public StandinTest
+{
+protected:
+    void SetUp() override
+    {
+        Session::shared();
+        StandinTest::SetUp();
+        ChatStore::resetForTesting();
+        signIn();
+    }
+    void TearDown() override
+    {
+        ChatStore::resetForTesting();
+        Transcript::settleForTesting();
+        Session::resetForTesting();
+        L::setCurrent(L::Language::En);
+        StandinTest::TearDown();
+    }
+    ChatStore &store() { return ChatStore::shared(); }
+};
+
+struct LabelCase
+{
+    const char *name;
+    QString label;
+    std::optional<qint64> task;
+    QString key;
+};
+
+class LaneLabels : public LaneTest, public testing::WithParamInterface<LabelCase>
+{
+};
+
+TEST_P(LaneLabels, OnlyATaskNumberGivesTheTaskButtons)
+{
+    ThinkingBubble bubble(store(), laneOf(GetParam().label), false);
+    EXPECT_EQ(ThinkingBubble::task(bubble.lane()), GetParam().task);
+    auto *stop = bubble.findChild<QAbstractButton *>(u"chat.stop."_s + GetParam().key);
+    auto *resume = bubble.findChild<QAbstractButton *>(u"chat.continue."_s + GetParam().key);
+    ASSERT_NE(stop, nullptr);
+    ASSERT_NE(resume, nullptr);
+    EXPECT_EQ(stop->isVisibleTo(&bubble), GetParam().task.has_value());
+    EXPECT_EQ(resume->isVisibleTo(&bubble), GetParam().task.has_value());
+    EXPECT_NE(bubble.findChild<QAbstractButton *>(u"chat.thoughts."_s + GetParam().key), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, LaneLabels,
+    testing::Values(LabelCase {"hashZero", u"#0"_s, std::nullopt, u"run_7"_s},
+        LabelCase {"word", u"draft"_s, std::nullopt, u"run_7"_s},
+        LabelCase {"empty", u""_s, std::nullopt, u"run_7"_s},
+        LabelCase {"spacedNumber", u"# 42 "_s, 42, u"task:42"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(LaneTest, StopIsOffWhileTheTaskIsBeingCancelled)
+{
+    ThinkingBubble bubble(store(), laneOf(u"#9"_s), true);
+    auto *stop = bubble.findChild<QAbstractButton *>(u"chat.stop.task:9"_s);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(stop->accessibleName(), Word::of(u"cancelling"_s));
+    bubble.setLane(bubble.lane(), false);
+    EXPECT_TRUE(stop->isEnabled());
+}
+
+TEST_F(LaneTest, ContinueAimsTheComposerAtTheTask)
+{
+    ThinkingBubble bubble(store(), laneOf(u"#9"_s), false);
+    bubble.findChild<QAbstractButton *>(u"chat.continue.task:9"_s)->click();
+    ASSERT_TRUE(store().replyTo().has_value());
+    EXPECT_EQ(store().replyTo()->replyRef, u"task:9"_s);
+}
+
+TEST_F(LaneTest, SixtyOneThoughtsShowTheLatestSixtyAndOneTapShowsAll)
+{
+    ChatLane lane = laneOf(u"#5"_s);
+    for (int i = 1; i <= 61; ++i)
+        lane.summaries.append(u"Thought %1"_s.arg(i));
+    ThinkingBubble bubble(store(), lane, false);
+    bubble.setExpanded(true);
+    auto *earlier = bubble.findChild<QAbstractButton *>(u"chat.thoughts.earlier.task:5"_s);
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_EQ(earlier->accessibleName(), u"Earlier thoughts (1)"_s);
+    auto *panel = bubble.findChild<QScrollArea *>(u"chat.thoughts.scroll.task:5"_s);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->height(), ThinkingBubble::panelHeight);
+    earlier->click();
+    EXPECT_EQ(bubble.thoughtWindow(), 120);
+    EXPECT_EQ(bubble.findChild<QAbstractButton *>(u"chat.thoughts.earlier.task:5"_s), nullptr);
+}
+
+TEST_F(LaneTest, FiveToolsScrollFourDoNot)
+{
+    ChatLane lane = laneOf(u"#5"_s);
+    for (int i = 0; i < 4; ++i)
+        lane.tools.append(tool(u"t%1"_s.arg(i), u"tool %1"_s.arg(i)));
+    ThinkingBubble four(store(), lane, false);
+    QWidget *tools = four.findChild<QWidget *>(u"chat.tools.scroll.task:5"_s);
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(qobject_cast<QScrollArea *>(tools), nullptr);
+
+    lane.tools.append(tool(u"t4"_s, u"tool 4"_s));
+    four.setLane(lane, false);
+    auto *scroll = four.findChild<QScrollArea *>(u"chat.tools.scroll.task:5"_s);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->height(), ThinkingBubble::toolsHeight);
+}
+
+TEST_F(LaneTest, OpeningPartsPinsTheLaneAndAsksToBeSeen)
+{
+    ChatLane lane = laneOf(u"#5"_s);
+    lane.tools.append(tool(u"t1"_s, u"mail.send"_s, u"To the roofer"_s));
+    ThinkingBubble bubble(store(), lane, false);
+    QSignalSpy pins(&bubble, &ThinkingBubble::pinChanged);
+    QSignalSpy asks(&bubble, &ThinkingBubble::expandAsked);
+
+    bubble.toolToggled(u"t1"_s, true);
+    bubble.toolToggled(u"t1"_s, false);
+    ASSERT_EQ(pins.size(), 2);
+    EXPECT_TRUE(pins.at(0).at(0).toBool());
+    EXPECT_FALSE(pins.at(1).at(0).toBool());
+    EXPECT_EQ(asks.size(), 0);
+
+    bubble.setStepsOpen(true); // nothing else open: asks once and pins
+    EXPECT_EQ(asks.size(), 1);
+    EXPECT_EQ(pins.size(), 3);
+    bubble.setStepsOpen(false);
+    bubble.setExpanded(true);
+    const qsizetype pinned = pins.size();
+    bubble.setStepsOpen(true); // the thoughts are open already: asks, pins nothing new
+    EXPECT_EQ(asks.size(), 3);
+    EXPECT_EQ(pins.size(), pinned);
+
+    // A tool row opened by the user opens again when the rows are made anew.
+    bubble.findChild<ToolActivityRow *>()->header()->click();
+    lane.tools[0].status = u"completed"_s;
+    bubble.setLane(lane, false);
+    auto *row = bubble.findChild<ToolActivityRow *>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->expanded());
+    EXPECT_TRUE(bubble.openTools().contains(u"t1"_s));
+}
+
+TEST_F(LaneTest, AnOutsizedRunStaysQuick)
+{
+    ChatLane lane = laneOf(u"#5"_s);
+    for (int i = 0; i < 999; ++i)
+        lane.summaries.append(u"Thought %1 about the roof quotes"_s.arg(i));
+    lane.summaries.append(QString(100 * 1024, u'x'));
+    for (int i = 0; i < 500; ++i)
+        lane.tools.append(tool(u"t%1"_s.arg(i), u"tool %1"_s.arg(i), u"detail %1"_s.arg(i)));
+    QElapsedTimer clock;
+    clock.start();
+    ThinkingBubble bubble(store(), lane, false);
+    bubble.setExpanded(true);
+    bubble.resize(640, bubble.heightForWidth(640));
+    EXPECT_FALSE(bubble.grab().isNull());
+    // A window of thoughts and fixed-height panels: the row does not grow with the run.
+    EXPECT_LT(bubble.heightForWidth(640), 800);
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST_F(LaneTest, OpeningALaneInTheChatPinsItInTheReadingHold)
+{
+    standin().setPage(u"webapi/messages"_s,
+        R"({"ok":true,"cursor":1,"messages":[{"seq":1,"role":"user","kind":"text","text":"Compare the quotes","created_at":1700000000}]})");
+    run(store().open());
+    ChatView view(store());
+    view.resize(600, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    ChatLive::Script script;
+    script.runId = u"run_pin"_s;
+    script.laneNo = 77;
+    script.deltas = {u"Reading the quotes"_s, u"Reading the quotes\nComparing"_s};
+    script.paceMs = 40;
+    standin().state<ChatLive>().play(u"demo"_s, u"main"_s, script);
+    QString id;
+    ThinkingBubble *bubble = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int row = 0; row < view.model()->rowCount(); ++row) {
+                if (view.model()->kind(row) == ChatListModel::Kind::Lane)
+                    id = view.model()->ids().at(row);
+            }
+            bubble = id.isEmpty() ? nullptr : view.delegate()->lane(id);
+            return bubble != nullptr;
+        },
+        4000));
+    bubble->setExpanded(true);
+    EXPECT_TRUE(view.hold().pinned.contains(id));
+    EXPECT_FALSE(view.chatWindow().atEnd());
+    bubble->setExpanded(false);
+    EXPECT_FALSE(view.hold().pinned.contains(id));
+}
+
+TEST_F(LaneTest, HebrewKeepsTheRowLeftToRightAndTheEmptyTextRightToLeft)
+{
+    L::setCurrent(L::Language::He);
+    ThinkingBubble bubble(store(), laneOf(u"#5"_s, true, u"completed"_s), false);
+    bubble.setExpanded(true);
+    EXPECT_EQ(bubble.layoutDirection(), Qt::LeftToRight);
+    QLabel *empty = nullptr;
+    for (QLabel *label : bubble.findChildren<QLabel *>()) {
+        if (label->text() == u"לא התקבלו עדכוני פעילות בניסיון הזה."_s)
+            empty = label;
+    }
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(empty->height(), ThinkingBubble::panelHeight);
+}
+
+} // namespace
+
+namespace {
+
+// ---- how it looks
+
+struct LaneShotCase
+{
+    const char *name;
+    L::Language language;
+};
+
+class LaneShots : public LaneTest, public testing::WithParamInterface<LaneShotCase>
+{
+};
+
+TEST_P(LaneShots, Grab)
+{
+    L::setCurrent(GetParam().language);
+    const QString folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
+    QDir().mkpath(folder);
+    ChatLane lane = laneOf(u"#221"_s);
+    lane.summaries = {u"Reading the three roof quotes"_s, u"Comparing the prices per square metre"_s,
+        u"משווה את תנאי האחריות של שלושת הקבלנים"_s, u"Checking the start dates against the calendar"_s};
+    lane.tools = {tool(u"a"_s, u"sheets.read"_s, u"Roof quotes 2026"_s, u"completed"_s),
+        tool(u"b"_s, u"mail.search"_s, u"from:roofer"_s, u"completed"_s),
+        tool(u"c"_s, u"calendar.read"_s, u"December"_s, u"failed"_s),
+        tool(u"d"_s, u"web.search"_s, u"roof warranty ten years"_s, u"completed"_s),
+        tool(u"e"_s, u"docs.write"_s, u"Comparison"_s, u"started"_s)};
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, Skins::current().shell.resolve());
+    page.setPalette(palette);
+    auto *bubble = new ThinkingBubble(store(), lane, false, &page);
+    bubble->setExpanded(true);
+    page.resize(640, bubble->heightForWidth(640));
+    bubble->setGeometry(page.rect());
+    page.show();
+    QTest::qWait(50);
+    const QString file = folder + u"/lane-open-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
+    EXPECT_TRUE(page.grab().save(file)) << file.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, LaneShots,
+    testing::Values(LaneShotCase {"en", L::Language::En}, LaneShotCase {"he", L::Language::He}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
