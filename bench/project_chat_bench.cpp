@@ -18,7 +18,8 @@
 #include "chat/store/transcript.h"
 #include "standin/chat/chat_demo.h"
 #include "standin/chat/chat_state.h"
-#include "work/projects/project_chat_link.h"
+#include "work/projects/project_chat_view.h"
+#include "work/records/project_chat_link.h"
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"
 
@@ -38,6 +39,8 @@ void BM_ProjectChatTapToPaint(benchmark::State &state)
     AppPaths::setDataForTesting(data.path());
     Defaults::useFileForTesting(data.path() + u"/defaults.ini"_s);
     BenchService service;
+    // What work::install() sets at start-up: the row opens the chat through the same link.
+    ProjectChatLink::setOpener(&ProjectChatView::openOver);
     QList<ChatMessage> messages;
     for (qint64 seq = 1; seq <= cachedMessages; ++seq)
         messages.append(ChatMessage::decode(Json(standin::demoMessage(standin::ChatMix::Garden, seq))));

@@ -1,6 +1,20 @@
 #include "core/file_names.h"
 
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 namespace {
+
+constexpr qsizetype longestSafeName = 200; // UTF-8 bytes
+constexpr qsizetype longestSafeExtension = 32; // UTF-8 bytes, the dot included
+
+// Marks that reorder the text after them.
+bool reordering(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2066 && c <= 0x2069);
+}
 
 qsizetype utf8Size(char32_t c)
 {
@@ -40,4 +54,17 @@ QString FileNames::shortened(
         end += pair ? 2 : 1;
     }
     return stem.left(end) + extension;
+}
+
+QString FileNames::safe(const QString &name, const QString &fallback)
+{
+    const qsizetype separator = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    QString last = name.mid(separator + 1);
+    last.removeIf([](QChar c) { return c.category() == QChar::Other_Control || reordering(c.unicode()); });
+    if (last.isEmpty() || last == u"."_s || last == u".."_s)
+        return fallback;
+    // A dot that begins the name or ends it marks no extension.
+    const qsizetype dot = last.lastIndexOf(u'.');
+    const qsizetype extensionDot = dot > 0 && dot < last.size() - 1 ? dot : -1;
+    return shortened(last, extensionDot, longestSafeName, longestSafeExtension);
 }

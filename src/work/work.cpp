@@ -9,9 +9,11 @@
 #include "chat/chat_view.h"
 #include "work/tasks/chat_task_steps.h"
 #include "work/project_app/exercise_media.h"
+#include "work/projects/project_chat_view.h"
 #include "work/projects/project_favorites.h"
 #include "work/projects/project_inbox.h"
 #include "work/projects/project_warm.h"
+#include "work/records/project_chat_link.h"
 #include "work/records/project_records.h"
 #include "work/projects/projects_view.h"
 #include "work/tasks/tasks_view.h"
@@ -23,6 +25,8 @@ namespace work {
 void install()
 {
     ChatTaskSteps::installHooks();
+    // The tasks' "continue in the project" and the project pages open the chat of the projects wing.
+    ProjectChatLink::setOpener(&ProjectChatView::openOver);
     Surface::install(Surface::Tasks, [](QWidget *parent) -> QWidget * {
         // The shell's tasks page is the main chat's list; task pages go over it.
         return new PageStack(

@@ -25,7 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qsizetype nameLimit = 255; // bytes in one file name on the file systems we write to
 constexpr int pastedJpegQuality = 90;
 const QString octetStream = u"application/octet-stream"_s;
 const QString jpegType = u"image/jpeg"_s;
@@ -95,20 +94,6 @@ QList<std::pair<QString, QMimeType>> dataTypes(const QStringList &formats)
     return withExtension + without;
 }
 
-// One file name, whatever came in: only its last path component (so it cannot point outside its
-// folder), a bare "", "." or ".." made "file", no NUL, and at most 255 bytes, shortened before the
-// extension so that the type still shows. Every other character stays as given.
-QString fitted(QString name)
-{
-    name = name.section(u'/', -1);
-    name.replace(QChar(u'\0'), u'_');
-    if (name.isEmpty() || name == u"."_s || name == u".."_s)
-        return u"file"_s;
-    const QString extension = Pickers::extensionOf(name);
-    return FileNames::shortened(
-        name, extension.isEmpty() ? -1 : name.size() - extension.size() - 1, nameLimit, nameLimit / 2);
-}
-
 struct Scratch
 {
     QString folder;
@@ -124,7 +109,7 @@ std::optional<Scratch> makeScratch(const QString &root, const QString &name, QSt
         return std::nullopt;
     }
     Scratch scratch;
-    scratch.name = fitted(name);
+    scratch.name = FileNames::safe(name, u"file"_s);
     scratch.folder = root + u"/shared-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (!AppPaths::makePrivateFolder(scratch.folder)) {
         *failure = u"Could not create a folder for the item"_s;

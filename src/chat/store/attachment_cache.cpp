@@ -21,19 +21,7 @@ Q_LOGGING_CATEGORY(lcCache, "qv.chat.cache")
 const QString nameFile = u"name"_s;
 const QString fallbackName = u"attachment"_s;
 
-// Well under the file system's 255 bytes, since the atomic write puts a temporary file of the
-// name plus a suffix beside it.
-constexpr qsizetype longestName = 200; // UTF-8 bytes
-constexpr qsizetype longestKeptExtension = 32; // UTF-8 bytes, the dot included
 constexpr qint64 longestNameFile = 4096;
-
-// Marks that reorder what follows them: a name like "invoice<RLO>fdp.exe" would otherwise read as
-// a PDF wherever the name is shown.
-bool directionControl(char16_t c)
-{
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069);
-}
 
 QString lastComponent(const QString &path)
 {
@@ -53,16 +41,16 @@ qsizetype extensionDot(const QString &name)
     return dot > 0 && dot < name.size() - 1 ? dot : -1;
 }
 
+// A stored file is found again through "name", never by making its name anew, so a file stored
+// under another rule's name still opens.
 QString storedName(const QString &wantedName, const QByteArray &bytes)
 {
-    QString name = lastComponent(wantedName);
-    name.removeIf(
-        [](QChar c) { return c.category() == QChar::Other_Control || directionControl(c.unicode()); });
-    if (reserved(name))
+    QString name = FileNames::safe(wantedName, fallbackName);
+    if (name == nameFile)
         name = fallbackName;
     if (extensionDot(name) < 0 && !QImage::fromData(bytes).isNull())
-        name += u".png"_s;
-    return FileNames::shortened(name, extensionDot(name), longestName, longestKeptExtension);
+        name = FileNames::safe(name + u".png"_s, fallbackName);
+    return name;
 }
 
 // Neither a link nor anything but a regular file.

@@ -24,8 +24,8 @@ QString folder(const QString &key, const QString &user);
 // the file it names is gone. Never throws.
 std::optional<QString> cached(const QString &key, const QString &user);
 
-// The storing steps every writer follows: the file goes into the entry folder under the last
-// component of `wantedName` ("attachment" when that is empty, ".", ".." or "name"; ".png" added to
+// The storing steps every writer follows: the file goes into the entry folder under
+// FileNames::safe of `wantedName` ("attachment" when that gives nothing, or "name"; ".png" added to
 // image bytes without an extension), written whole, and only then "name" is rewritten, so a reader
 // never finds a half-written file. Gives the stored file, or nothing when the store failed (no user,
 // or the disk refused); the reason goes to the log.

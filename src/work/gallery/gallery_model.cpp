@@ -16,6 +16,7 @@
 
 #include "core/app_paths.h"
 #include "core/clock.h"
+#include "core/file_names.h"
 #include "core/lang.h"
 #include "net/api.h"
 #include "net/session_link.h"
@@ -25,10 +26,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double downloadTimeout = 60; // seconds without progress
-constexpr qsizetype longestName = 255; // bytes, as the file system allows
 
-// "/" becomes "-" and control characters "-" too, so a name from the service stays one name in
-// its folder.
+// A title or a suggested name is one name, not a path: "/" and control characters become "-",
+// so "Logo/final" keeps its head and "a<newline>b" its two words. FileNames::safe does the rest.
 QString flattened(QString name)
 {
     for (QChar &c : name) {
@@ -36,21 +36,6 @@ QString flattened(QString name)
             c = u'-';
     }
     return name;
-}
-
-// Shortens the part before the extension until the name fits the file system.
-QString fitted(QString name)
-{
-    if (name.toUtf8().size() <= longestName)
-        return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    QString extension = dot > 0 ? name.mid(dot) : QString();
-    if (extension.toUtf8().size() > 16)
-        extension.clear();
-    QString stem = name.left(name.size() - extension.size());
-    while (!stem.isEmpty() && (stem + extension).toUtf8().size() > longestName)
-        stem.chop(stem.back().isLowSurrogate() && stem.size() > 1 ? 2 : 1);
-    return stem + extension;
 }
 
 // Writes a successful answer's body into its file as it arrives, so a video is never held in
@@ -299,14 +284,15 @@ std::optional<QNetworkRequest> GalleryModel::asset(qint64 id) const
 
 QString GalleryModel::fileName(const QString &suggested, const ProjectGallery::Item &item)
 {
+    const QString extension = item.kind == u"image"_s ? u".jpg"_s : u".mp4"_s;
     QString name = flattened(suggested);
     if (name == u"."_s || name == u".."_s || !name.contains(u'.')) {
         name = flattened(item.title);
         if (name.isEmpty() || name == u"."_s || name == u".."_s)
             name = u"file"_s;
-        name += item.kind == u"image"_s ? u".jpg"_s : u".mp4"_s;
+        name += extension;
     }
-    return fitted(name);
+    return FileNames::safe(name, u"file"_s + extension);
 }
 
 QCoro::Task<QUrl> GalleryModel::download(ProjectGallery::Item item, QString purpose)

@@ -74,7 +74,9 @@ public:
     };
 
     // The file name a download is saved under: the suggested name with "/" made "-", or, when
-    // that is empty or has no dot, the item's title (or "file") with ".jpg" or ".mp4".
+    // that is empty or has no dot, the item's title (or "file") with ".jpg" or ".mp4"; made safe
+    // and short by FileNames::safe. Each download goes into a fresh folder: no file is ever looked
+    // up by this name.
     static QString fileName(const QString &suggested, const ProjectGallery::Item &item);
 
 Q_SIGNALS:

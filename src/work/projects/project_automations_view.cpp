@@ -22,7 +22,7 @@
 #include "net/api.h"
 #include "net/screen.h"
 #include "work/projects/project_automation_editor.h"
-#include "work/projects/project_chat_link.h"
+#include "work/records/project_chat_link.h"
 
 using namespace Qt::StringLiterals;
 

@@ -68,6 +68,17 @@ protected:
 
 } // namespace
 
+void ProjectChatView::openOver(
+    QWidget *from, qint64 projectId, const QString &title, std::optional<Continuing> continuing)
+{
+    PageStack *stack = PageStack::of(from);
+    if (!stack)
+        return;
+    // The chat heads itself with the project's title, so the stack's bar carries only the way back.
+    stack->push(new ProjectChatView(projectId, title, std::move(continuing)), QString(),
+        u"project-chat."_s + QString::number(projectId));
+}
+
 ProjectChatView::ProjectChatView(
     qint64 projectId, QString title, std::optional<Continuing> continuing, QWidget *parent)
     : QWidget(parent)

@@ -11,7 +11,7 @@
 #include <stop_token>
 
 #include "core/chat_scope.h"
-#include "work/projects/project_chat_link.h"
+#include "work/records/project_chat_link.h"
 
 class ChatStore;
 class ChatView;
@@ -35,6 +35,11 @@ public:
     ProjectChatView(
         qint64 projectId, QString title, std::optional<Continuing> continuing, QWidget *parent = nullptr);
     ~ProjectChatView() override;
+
+    // Pushes a project's chat onto the page stack that holds `from`; nothing without one. The
+    // opener work's install() gives ProjectChatLink.
+    static void openOver(
+        QWidget *from, qint64 projectId, const QString &title, std::optional<Continuing> continuing);
 
     qint64 projectId() const { return m_projectId; }
     const QString &title() const { return m_title; }

@@ -23,10 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double pollEvery = 2;
-// File systems take 255 bytes per name; the rest is room for QSaveFile's temporary suffix.
-constexpr qsizetype longestName = 200;
-// A longer tail after the last dot is no extension worth keeping whole.
-constexpr qsizetype longestExtension = 16;
 
 Decoder replyDecoder()
 {
@@ -44,24 +40,6 @@ QString openRefused()
 {
     return L::t(u"לא ניתן לפתוח כאן קובץ מסוג זה."_s, u"This kind of file can’t be opened here."_s,
         u"Файл такого типа здесь не открывается."_s);
-}
-
-// The longest head of `text` (whole code points) that takes at most `budget` bytes in UTF-8.
-QString headWithin(const QString &text, qsizetype budget)
-{
-    qsizetype bytes = 0;
-    qsizetype end = 0;
-    while (end < text.size()) {
-        const bool pair
-            = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
-        const qsizetype width = pair ? 2 : 1;
-        const qsizetype size = text.mid(end, width).toUtf8().size();
-        if (bytes + size > budget)
-            break;
-        bytes += size;
-        end += width;
-    }
-    return text.left(end);
 }
 
 // What a failed call to the service says on screen; nothing for a missing or expired sign-in
@@ -258,24 +236,4 @@ QCoro::Task<> ProjectContextState::open(ProjectChatContext::File file, QWidget *
         if (self)
             setContextError(projectFileCopyFailed());
     }
-}
-
-QString ProjectContextState::safeFileName(const QString &name)
-{
-    const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    QString last;
-    for (const QChar c : name.mid(cut + 1)) {
-        if (c.category() != QChar::Other_Control)
-            last.append(c);
-    }
-    if (last.isEmpty() || last == u"."_s || last == u".."_s)
-        return u"file"_s;
-    if (last.toUtf8().size() <= longestName)
-        return last;
-    QString extension;
-    const qsizetype dot = last.lastIndexOf(u'.');
-    if (dot > 0 && last.size() - dot <= longestExtension)
-        extension = last.mid(dot);
-    const QString stem = extension.isEmpty() ? last : last.left(dot);
-    return headWithin(stem, longestName - extension.toUtf8().size()) + extension;
 }

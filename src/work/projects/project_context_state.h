@@ -47,10 +47,6 @@ public:
     // A failure sets the error text; never throws.
     QCoro::Task<> open(ProjectChatContext::File file, QWidget *window);
 
-    // The name a download is written under: the last part of `name` without control characters,
-    // at most 200 UTF-8 bytes (the extension kept); "file" when that is empty, "." or "..".
-    static QString safeFileName(const QString &name);
-
     // Tests: the copy last written for the viewer.
     const QString &lastOpened() const { return m_lastOpened; }
 

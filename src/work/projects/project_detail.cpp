@@ -30,7 +30,7 @@
 #include "work/records/collab_records.h"
 #include "work/projects/project_actions.h"
 #include "work/project_app/project_app_entry.h"
-#include "work/projects/project_chat_link.h"
+#include "work/records/project_chat_link.h"
 #include "work/projects/project_files.h"
 #include "work/records/project_formats.h"
 #include "work/projects/project_indicators.h"

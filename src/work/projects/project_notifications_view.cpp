@@ -25,7 +25,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/screen.h"
-#include "work/projects/project_chat_link.h"
+#include "work/records/project_chat_link.h"
 #include "work/projects/project_inbox.h"
 
 using namespace Qt::StringLiterals;

@@ -6,8 +6,8 @@
 #include <QCoroFuture>
 
 #include "core/app_paths.h"
+#include "core/file_names.h"
 #include "core/lang.h"
-#include "work/projects/project_context_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +31,7 @@ QCoro::Task<QString> writeProjectFileCopy(
         co_return QString();
     const QString folder
         = scratch + u'/' + kind + u'-' + QString::number(projectId) + u'-' + QString::number(fileId);
-    const QString copy = folder + u'/' + ProjectContextState::safeFileName(name);
+    const QString copy = folder + u'/' + FileNames::safe(name, u"file"_s);
     // A named future: g++ 12 mishandles a capturing lambda temporary inside co_await.
     QFuture<bool> writing = QtConcurrent::run(writeCopy, folder, copy, std::move(bytes));
     const bool written = co_await writing;

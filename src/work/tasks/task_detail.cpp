@@ -48,7 +48,7 @@
 #include "app/session.h"
 #include "app/splash_view.h"
 #include "chat/store/chat_store.h"
-#include "work/projects/project_chat_link.h"
+#include "work/records/project_chat_link.h"
 #include "work/tasks/step_views.h"
 #include "work/tasks/task_facts_card.h"
 #include "work/tasks/task_step.h"

@@ -9,7 +9,7 @@
 #include "core/chat_scope.h"
 #include "core/run_records.h"
 #include "net/feed.h"
-#include "work/projects/project_chat_link.h"
+#include "work/records/project_chat_link.h"
 
 class Placeholder;
 class QLabel;

@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SuggestedNames,
         ClimbCase {"here", u"."_s, u"file"_s}, ClimbCase {"absolute", u"/etc/passwd"_s, u"passwd"_s},
         ClimbCase {"trailingSlash", u"folder/"_s, u"file"_s},
         ClimbCase {"plain", u"Quarterly report.pdf"_s, u"Quarterly report.pdf"_s},
-        ClimbCase {"nul", QString(u"a\0b.pdf"_s), u"a_b.pdf"_s}),
+        ClimbCase {"nul", QString(u"a\0b.pdf"_s), u"ab.pdf"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(SharedItemsTest, LongNameIsCutToOneFileNameKeepingItsExtension)
@@ -425,15 +425,33 @@ TEST_F(SharedItemsTest, LongNameIsCutToOneFileNameKeepingItsExtension)
 
     ASSERT_EQ(loaded.items.size(), 1);
     const SharedItem &item = loaded.items.at(0);
-    EXPECT_LE(item.name.toUtf8().size(), 255);
-    EXPECT_GT(item.name.toUtf8().size(), 250);
+    // 200 bytes leave room for a temporary name beside it; the override mark is no part of a name.
+    EXPECT_LE(item.name.toUtf8().size(), 200);
+    EXPECT_GT(item.name.toUtf8().size(), 195);
     EXPECT_TRUE(item.name.endsWith(u".pdf"_s));
-    EXPECT_TRUE(item.name.startsWith(u"\u202Eשם"_s));
+    EXPECT_TRUE(item.name.startsWith(u"שם"_s));
     EXPECT_TRUE(item.name.isValidUtf16());
-    EXPECT_TRUE(name.startsWith(item.name.chopped(4)));
+    EXPECT_TRUE(name.mid(1).startsWith(item.name.chopped(4)));
     EXPECT_EQ(item.mime, u"application/pdf"_s);
     EXPECT_EQ(contentOf(item.path), pdfBytes);
     expectOwnFolder(item);
+}
+
+// Files on disk under names the rule does not give (254 bytes, a backslash) still attach, under
+// the rule's name.
+TEST_F(SharedItemsTest, FilesSavedUnderEarlierNamesStillAttach)
+{
+    const QString longName = QString(250, u'a') + u".pdf"_s;
+    const SharedItems::Loaded loaded = load(urlsOf({QUrl::fromLocalFile(source(longName, pdfBytes)),
+        QUrl::fromLocalFile(source(u"a\\b.pdf"_s, "kept"))}));
+
+    ASSERT_EQ(loaded.items.size(), 2);
+    EXPECT_EQ(loaded.failed, 0);
+    EXPECT_EQ(loaded.items.at(0).name, QString(196, u'a') + u".pdf"_s);
+    EXPECT_EQ(contentOf(loaded.items.at(0).path), pdfBytes);
+    EXPECT_EQ(loaded.items.at(1).name, u"b.pdf"_s);
+    EXPECT_EQ(contentOf(loaded.items.at(1).path), "kept");
+    EXPECT_EQ(loaded.items.at(1).mime, u"application/pdf"_s);
 }
 
 // --- the clipboard fallback -----------------------------------------------------------------

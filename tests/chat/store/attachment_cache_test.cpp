@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Values, CacheNames,
         NameCase {"dispositionClimbing", u"../x"_s, Bytes::Text, u"x"_s},
         NameCase {"absolute", u"/etc/passwd"_s, Bytes::Text, u"passwd"_s},
         NameCase {"folders", u"a/b.txt"_s, Bytes::Text, u"b.txt"_s},
-        NameCase {"trailingSlash", u"docs/"_s, Bytes::Text, u"docs"_s},
+        NameCase {"trailingSlash", u"docs/"_s, Bytes::Text, u"attachment"_s},
         NameCase {"onlySlashes", u"//"_s, Bytes::Text, u"attachment"_s},
         NameCase {"imageWithoutExtension", u"photo"_s, Bytes::Png, u"photo.png"_s},
         NameCase {"pdfWithoutExtension", u"doc"_s, Bytes::Pdf, u"doc"_s},
@@ -166,6 +166,40 @@ TEST_F(Cache, NoAccountStoresNothing)
     EXPECT_FALSE(AttachmentCache::cached(u"f-1"_s, {}));
     EXPECT_EQ(everything(dataFolder()), before);
 }
+
+// Files stored under names the rule does not give ("docs" for "docs/", a backslash in the name)
+// are found through their "name" file, never by making the name again.
+struct EarlierNameCase
+{
+    const char *name;
+    QString stored;
+    QString wanted; // what was asked for when it was stored
+};
+
+class CacheEarlierNames : public StandinTest, public testing::WithParamInterface<EarlierNameCase>
+{
+};
+
+TEST_P(CacheEarlierNames, StillOpen)
+{
+    const EarlierNameCase &row = GetParam();
+    const QString entry = AttachmentCache::folder(u"f-1"_s, user);
+    put(entry + u'/' + row.stored, "kept");
+    put(entry + u"/name"_s, row.stored.toUtf8());
+
+    EXPECT_EQ(AttachmentCache::cached(u"f-1"_s, user), entry + u'/' + row.stored);
+    // Stored again, the entry takes today's name and is found under it.
+    const auto again = AttachmentCache::store("new", row.wanted, u"f-1"_s, user);
+    ASSERT_TRUE(again);
+    EXPECT_NE(*again, entry + u'/' + row.stored);
+    EXPECT_EQ(AttachmentCache::cached(u"f-1"_s, user), again);
+    EXPECT_EQ(contentOf(*again), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CacheEarlierNames,
+    testing::Values(EarlierNameCase {"trailingSlash", u"docs"_s, u"docs/"_s},
+        EarlierNameCase {"backslash", u"a\\b.pdf"_s, u"a\\b.pdf"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // What a reader finds after the entry was changed behind the cache's back.
 struct DamageCase

@@ -314,6 +314,30 @@ TEST_F(GalleryModelLive, DownloadStreamsIntoItsOwnFolderAndReplacesTheLastOne)
         QStringList {u"Logo-final.jpg"_s});
 }
 
+// A copy in the item's folder under a longer name than the rule gives (254 bytes) is replaced
+// whole by the next download, which opens under the rule's name.
+TEST_F(GalleryModelLive, ACopyUnderAnEarlierLongNameGivesWayToTheNextDownload)
+{
+    const QString path = u"webapi/projects/7/media/12"_s;
+    const QString earlier = QString(250, u'a') + u".png"_s;
+    const QString folder = AppPaths::scratch() + u"/gallery-share-7-12"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile planted(folder + u'/' + earlier);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("earlier");
+    planted.close();
+    standin().setDownload(path, "again", (u"attachment; filename=\""_s + earlier + u'"').toUtf8());
+
+    const QUrl url = run(model.download(model.gallery().items.first()));
+
+    const QString name = QString(196, u'a') + u".png"_s;
+    EXPECT_EQ(url.toLocalFile(), folder + u'/' + name);
+    QFile copy(url.toLocalFile());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "again");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {name});
+}
+
 TEST_F(GalleryModelLive, DownloadFailureWritesNoFile)
 {
     const QString path = u"webapi/projects/7/media/12"_s;

@@ -29,6 +29,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
+#include "work/project_chat_opener.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -213,6 +214,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChooserFilter,
 class AutomationsTest : public SignedInTest
 {
 protected:
+    void SetUp() override
+    {
+        SignedInTest::SetUp();
+        installProjectChatOpener();
+    }
     template <typename T> static T *part(QWidget &view, const QString &name)
     {
         return view.findChild<T *>(name);

@@ -323,52 +323,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, ContextNoPolling,
         QuietCase {"null_context", plainProject, std::nullopt}),
     [](const auto &row) { return std::string(row.param.name); });
 
-// ---- the safe name
-
-struct NameCase
-{
-    const char *name;
-    QString input;
-    QString expected;
-};
-class SafeFileName : public testing::TestWithParam<NameCase>
-{
-};
-
-TEST_P(SafeFileName, KeepsTheLastPartOnly)
-{
-    EXPECT_EQ(ProjectContextState::safeFileName(GetParam().input), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, SafeFileName,
-    testing::Values(NameCase {"plain", u"plan.pdf"_s, u"plan.pdf"_s},
-        NameCase {"empty", QString(), u"file"_s}, NameCase {"dot", u"."_s, u"file"_s},
-        NameCase {"dotdot", u".."_s, u"file"_s}, NameCase {"folder", u"a/b"_s, u"b"_s},
-        NameCase {"backslash", u"a\\b"_s, u"b"_s}, NameCase {"separators_only", u"///"_s, u"file"_s},
-        NameCase {"mixed_separators", u"\\/\\"_s, u"file"_s},
-        NameCase {"trailing_slash", u"docs/"_s, u"file"_s},
-        NameCase {"climbing", u"../../etc/passwd"_s, u"passwd"_s},
-        NameCase {"ends_in_dotdot", u"a/.."_s, u"file"_s}, NameCase {"hidden", u".notes"_s, u".notes"_s},
-        NameCase {"control_characters", u"re\nport\t.txt\x01"_s, u"report.txt"_s},
-        NameCase {"only_control", u"\x7f\x1b"_s, u"file"_s},
-        NameCase {"hebrew", u"תוכנית.pdf"_s, u"תוכנית.pdf"_s},
-        NameCase {"spaces", u"roof quote (2).pdf"_s, u"roof quote (2).pdf"_s}),
-    [](const auto &row) { return std::string(row.param.name); });
-
-TEST(SafeFileNameLength, ALongNameFitsTheFileSystemAndKeepsItsExtension)
-{
-    for (const QString &unit : {u"a"_s, u"ש"_s, u"😀"_s}) {
-        const QString name = QString(unit).repeated(10000) + u".pdf"_s;
-        const QString safe = ProjectContextState::safeFileName(name);
-        EXPECT_LE(safe.toUtf8().size(), 200) << unit.toStdString();
-        EXPECT_GE(safe.toUtf8().size(), 190) << unit.toStdString();
-        EXPECT_TRUE(safe.endsWith(u".pdf"_s));
-        EXPECT_TRUE(safe.chopped(4).startsWith(unit));
-        EXPECT_FALSE(safe.chopped(4).back().isHighSurrogate()); // no half character
-    }
-    EXPECT_EQ(ProjectContextState::safeFileName(u"x"_s.repeated(10000)).size(), 200);
-}
-
 // ---- opening a file
 
 class ContextOpenTest : public ContextStateTest
@@ -458,6 +412,30 @@ TEST_F(ContextOpenTest, AgainReplacesTheCopy)
     QFile copy(first);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_TRUE(copy.readAll().startsWith("%PDF"));
+}
+
+// A copy in the file's folder under a name the rule does not give (a reordering mark in it) is in
+// no one's way: the file downloads again and opens under the rule's name.
+TEST_F(ContextOpenTest, ACopyUnderAnEarlierNameOpensAgain)
+{
+    const QString asked = u"north\u202Efdp.pdf"_s;
+    const QString folder = AppPaths::scratch() + u"/project-chat-12-301"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile planted(folder + u'/' + asked);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("old");
+    planted.close();
+
+    ProjectContextState state(roofProject);
+    openFile(state, 301, asked);
+
+    EXPECT_TRUE(state.contextError().isEmpty()) << state.contextError().toStdString();
+    EXPECT_EQ(state.lastOpened(), folder + u"/northfdp.pdf"_s);
+    QFile copy(state.lastOpened());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().startsWith("%PDF"));
+    ASSERT_EQ(m_desktop.size(), 1);
+    EXPECT_EQ(m_desktop.first().toLocalFile(), state.lastOpened());
 }
 
 struct EscapeCase

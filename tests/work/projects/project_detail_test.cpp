@@ -31,6 +31,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
+#include "work/project_chat_opener.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +115,7 @@ protected:
     {
         Session::shared();
         StandinTest::SetUp();
+        installProjectChatOpener();
         ChatStore::resetForTesting();
         Defaults::useFileForTesting(dataFolder() + u"/defaults.ini"_s);
         L::setCurrent(L::Language::En);

@@ -34,6 +34,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
+#include "work/project_chat_opener.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +79,7 @@ protected:
         // Made first, the session installs its link, which the fixture's sign-in then replaces.
         Session::shared();
         StandinTest::SetUp();
+        installProjectChatOpener();
         ChatStore::resetForTesting();
         L::setCurrent(L::Language::En);
         m_settings = dataFolder() + u"/defaults.ini"_s;

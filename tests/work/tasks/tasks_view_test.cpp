@@ -29,6 +29,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
+#include "work/project_chat_opener.h"
 
 using namespace Qt::StringLiterals;
 // Inside a test body, plain "Run" is the test's own method.
@@ -80,6 +81,7 @@ protected:
     {
         Session::shared();
         StandinTest::SetUp();
+        installProjectChatOpener();
         ChatStore::resetForTesting();
         MacNav::resetForTesting();
         L::setCurrent(L::Language::En);
