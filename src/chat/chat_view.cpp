@@ -1,6 +1,7 @@
 #include "chat/chat_view.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -259,6 +260,23 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
     m_list->viewport()->setObjectName(u"chat.rows"_s);
     m_list->setModel(m_model);
     m_delegate = new BubbleDelegate(m_list, *m_model, store, m_hold);
+    // The delegate only paints and hit-tests; what a row's controls ask for is done here.
+    connect(m_delegate, &BubbleDelegate::replyRequested, this, [this](const ChatMessage &target) {
+        if (!m_store)
+            return;
+        m_store->setReplyTo(target);
+        m_store->saveComposer();
+    });
+    connect(m_delegate, &BubbleDelegate::copyRequested, this,
+        [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
+    connect(m_delegate, &BubbleDelegate::retryRequested, this, [this](const QString &turnId) {
+        if (m_store)
+            m_store->retry(turnId);
+    });
+    connect(m_delegate, &BubbleDelegate::resendRequested, this, [this](const QString &turnId) {
+        if (m_store)
+            m_store->resend(turnId);
+    });
     // A lane the reader opens: the list stops following the end, the composer lets the keyboard
     // go, and the lane comes to the top on the next turn; an open lane never rests.
     m_delegate->onExpand = [this](const QString &id) {

@@ -58,6 +58,18 @@ void AudioSession::setActive(bool active, bool notifyOthers)
     m_active = active;
 }
 
+bool AudioSession::voiceHeld() const
+{
+    std::lock_guard hold(m_lock);
+    return m_voiceHeld;
+}
+
+void AudioSession::setVoiceHeld(bool held)
+{
+    std::lock_guard hold(m_lock);
+    m_voiceHeld = held;
+}
+
 void AudioSession::setOutputsForTesting(QList<Port> outputs)
 {
     std::lock_guard hold(m_lock);
@@ -76,6 +88,7 @@ void AudioSession::resetForTesting()
     m_outputs.reset();
     m_configuration = {};
     m_active = false;
+    m_voiceHeld = false;
     m_categoryRefusal.reset();
     m_activationRefusal.reset();
 }

@@ -63,12 +63,17 @@ public:
     // `notifyOthers`: on deactivation, tells other apps they may resume their audio.
     void setActive(bool active, bool notifyOthers = false);
 
+    // Whether a voice conversation holds the audio now: the session is then set the way the
+    // conversation needs it, and players leave it alone. Its owner keeps it current.
+    bool voiceHeld() const;
+    void setVoiceHeld(bool held);
+
     // Tests: the route as given from now on.
     void setOutputsForTesting(QList<Port> outputs);
     // Tests: every such call is refused with `reason` from now on.
     void failForTesting(Call call, QString reason);
     // Tests: the system's route, nothing refused, the configuration a fresh session starts
-    // with, inactive.
+    // with, inactive, held by no voice conversation.
     void resetForTesting();
 
 private:
@@ -78,6 +83,7 @@ private:
     std::optional<QList<Port>> m_outputs;
     Configuration m_configuration;
     bool m_active = false;
+    bool m_voiceHeld = false;
     std::optional<QString> m_categoryRefusal;
     std::optional<QString> m_activationRefusal;
 };

@@ -142,6 +142,28 @@ TEST_F(BubbleViewTest, CopyLeavesMarkersOutAndReplyKeepsTheWholeMessage)
     EXPECT_EQ(store().replyTo()->text, text);
 }
 
+// The painted delivery line only asks; a view that did not carry the retry out would leave the
+// turn failed for good.
+TEST_F(BubbleViewTest, TheRetryOnAFailedTurnDeliversIt)
+{
+    open({said(1, u"assistant"_s, u"Hello"_s)});
+    standin().answer(u"webapi/chat"_s, 500, R"({"detail":"Not now."})", "application/json", 1);
+    run(store().send(u"try me"_s));
+    ASSERT_EQ(store().outbox().turns.size(), 1);
+    ASSERT_FALSE(store().outbox().turns.first().error.isEmpty());
+    const QString row = store().messages().last().id();
+    std::optional<BubbleDelegate::Control> retry;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const BubbleDelegate::Control &candidate : m_view->delegate()->controls(indexOf(row))) {
+            if (candidate.press && candidate.label == u"Retry"_s)
+                retry = candidate;
+        }
+        return retry.has_value();
+    }));
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, retry->rect.center());
+    EXPECT_TRUE(waitUntil([&] { return store().outbox().turns.isEmpty(); }));
+}
+
 TEST_F(BubbleViewTest, DraggingOverTheTextSelectsItForCopying)
 {
     open({said(3, u"assistant"_s, u"Alpha beta gamma"_s)});

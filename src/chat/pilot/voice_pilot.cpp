@@ -117,10 +117,15 @@ VoicePilot::VoicePilot()
     connect(devices, &QMediaDevices::audioOutputsChanged, this, &VoicePilot::audioChanged);
 }
 
-VoicePilot::~VoicePilot() = default;
+VoicePilot::~VoicePilot()
+{
+    AudioSession::shared().setVoiceHeld(false);
+}
 
 void VoicePilot::setPhase(Phase phase)
 {
+    // Written on every call, not only on a change, so the session never lags the phase.
+    AudioSession::shared().setVoiceHeld(phase.kind != Phase::Kind::Off);
     if (m_phase == phase)
         return;
     m_phase = std::move(phase);

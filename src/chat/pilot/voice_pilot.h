@@ -23,8 +23,9 @@ class Speaker;
 
 // The hands-free pilot: while its line to the service is open it streams the microphone to the
 // service, describes the current screen to it, tells it when the user records a voice note, and
-// speaks what the service says. While its phase is not off it holds the shared audio session, so
-// the recorder and the voice player look at the phase before they touch it. Main thread.
+// speaks what the service says. While its phase is not off it holds the shared audio session and
+// says so there (AudioSession::voiceHeld), which the voice player reads before it touches the
+// session; the recorder looks at the phase. Main thread.
 class VoicePilot final : public QObject
 {
     Q_OBJECT

@@ -19,7 +19,6 @@
 #include "platform/audio_session.h"
 #include "platform/clip_player.h"
 #include "chat/store/attachment_cache.h"
-#include "chat/pilot/voice_pilot.h"
 
 using namespace Qt::StringLiterals;
 
@@ -807,11 +806,11 @@ void VoicePlayer::releaseHold()
 
 void VoicePlayer::beginSession()
 {
-    // While the pilot is on, the session is set the way it needs it.
-    if (VoicePilot::shared().phase().kind != VoicePilot::Phase::Kind::Off)
+    AudioSession &session = AudioSession::shared();
+    // While a voice conversation holds the audio, the session is set the way it needs it.
+    if (session.voiceHeld())
         return;
     try {
-        AudioSession &session = AudioSession::shared();
         session.setCategory(AudioSession::Category::Playback, AudioSession::Mode::SpokenAudio, {});
         session.setActive(true);
     } catch (const AudioSession::Failed &failure) {

@@ -53,8 +53,8 @@ private:
 // The one player of chat audio: a message's voice note, or the agent's spoken reply, which the
 // service produces on request and which plays part by part while it is still being produced.
 // It fetches patiently, keeps the last file in memory and every fetched one in the attachment
-// cache, gives way to a voice-note recording and leaves the audio session to the voice pilot
-// while the pilot is on. Main thread.
+// cache, gives way to a voice-note recording and leaves the audio session alone while a voice
+// conversation holds it. Main thread.
 class VoicePlayer final : public QObject
 {
     Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -918,6 +917,8 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
     const auto at = [&](const QRect &rect) { return rect.translated(origin); };
     QPointer<ChatStore> store = m_store;
     QPointer<QWidget> window = m_view->window();
+    // The controls are read in const paths, but a press acts later, when the delegate signals.
+    QPointer<BubbleDelegate> self = const_cast<BubbleDelegate *>(this);
 
     if (!row->bubble) {
         if (!g.text.isEmpty())
@@ -933,11 +934,9 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
         out.append({QString(), taskText(number), QAccessible::StaticText, at(g.taskLabel), {}});
         const QString clean = bubble.cleanText();
         out.append({u"chat.answer.continue."_s + QString::number(number), continueText(), QAccessible::Button,
-            at(g.taskContinue), [store, number, clean] {
-                if (!store)
-                    return;
-                store->setReplyTo(ChatMessage::taskTarget(number, clean));
-                store->saveComposer();
+            at(g.taskContinue), [self, number, clean] {
+                if (self)
+                    Q_EMIT self->replyRequested(ChatMessage::taskTarget(number, clean));
             }});
         if (!g.taskTrigger.isEmpty()) {
             out.append({u"chat.answer.trigger."_s + QString::number(number), TaskThread::buttonLabel(),
@@ -1052,13 +1051,13 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
         out.append({line.identifier, line.text, QAccessible::StaticText, at(g.statusText), {}});
         if (!g.statusButton.isEmpty()) {
             out.append({line.actionIdentifier, line.actionText, QAccessible::Button, at(g.statusButton),
-                [store, line] {
-                    if (!store)
+                [self, line] {
+                    if (!self || !line.turnId)
                         return;
                     if (line.action == DeliveryStatus::Action::Retry)
-                        store->retry(line.turnId);
+                        Q_EMIT self->retryRequested(*line.turnId);
                     else
-                        store->resend(line.turnId);
+                        Q_EMIT self->resendRequested(*line.turnId);
                 }});
         }
     }
@@ -1342,10 +1341,9 @@ QString BubbleDelegate::selectedText() const
 void BubbleDelegate::reply(const QModelIndex &index)
 {
     const std::optional<Bubble> bubble = m_model ? m_model->bubble(index.row()) : std::nullopt;
-    if (!bubble || !m_store)
+    if (!bubble)
         return;
-    m_store->setReplyTo(bubble->message);
-    m_store->saveComposer();
+    Q_EMIT replyRequested(bubble->message);
 }
 
 void BubbleDelegate::copy(const QModelIndex &index)
@@ -1353,7 +1351,7 @@ void BubbleDelegate::copy(const QModelIndex &index)
     const std::optional<Bubble> bubble = m_model ? m_model->bubble(index.row()) : std::nullopt;
     if (!bubble)
         return;
-    QGuiApplication::clipboard()->setText(plainOf(bubble->cleanText()));
+    Q_EMIT copyRequested(plainOf(bubble->cleanText()));
 }
 
 void BubbleDelegate::showMenu(const QPoint &viewportPoint, const QPoint &globalPoint)
@@ -1384,7 +1382,7 @@ bool BubbleDelegate::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->matches(QKeySequence::Copy) && !selectedText().isEmpty()) {
-                QGuiApplication::clipboard()->setText(selectedText());
+                Q_EMIT copyRequested(selectedText());
                 return true;
             }
         }

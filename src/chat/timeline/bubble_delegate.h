@@ -28,7 +28,9 @@ class VoiceBar;
 // the delivery line of an unconfirmed turn, the listen control and the time; a run's lane as its
 // summary. Controls are painted and hit-tested here; each is also an accessible child of its row
 // (see controls()). The message the voice player serves shows the voice bar, a live widget laid
-// over its row where the listen control (or an audio file's control) stands otherwise.
+// over its row where the listen control (or an audio file's control) stands otherwise. What the
+// user asks of a row that changes the chat or the clipboard is signalled for the view to carry
+// out.
 //
 // A row's laid-out content (text layouts, file and video state) is kept while the row is near the
 // visible span; a restable row 900 px or more away drops it and keeps only its measured height,
@@ -88,9 +90,18 @@ public:
     QString selectedText() const;
     // The context menu of the row under a viewport point: "Reply" and "Copy".
     void showMenu(const QPoint &viewportPoint, const QPoint &globalPoint);
-    // What the menu does, for tests.
+    // What the menu does, for tests: asks for a reply to the row's message, or for its text on
+    // the clipboard.
     void reply(const QModelIndex &index);
     void copy(const QModelIndex &index);
+
+Q_SIGNALS:
+    // A reply to `target` in the composer: a message, or the thread of a task.
+    void replyRequested(const ChatMessage &target);
+    void copyRequested(const QString &text);
+    // The delivery line's button, for the turn it speaks for.
+    void retryRequested(const QString &turnId);
+    void resendRequested(const QString &turnId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

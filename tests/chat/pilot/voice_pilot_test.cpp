@@ -245,6 +245,37 @@ TEST_F(VoicePilotTest, StopEndsTheLineTheBarAndTheAudioSession)
     ASSERT_TRUE(waitUntil([&] { return line().lines(session().user) == 0; }));
 }
 
+// The voice player reads the session, not the pilot: a phase the session missed would let it
+// take the audio from under an open line, or keep it away from the player after a stop.
+TEST_F(VoicePilotTest, TheSessionSaysTheAudioIsHeldExactlyWhileThePhaseIsNotOff)
+{
+    QList<Kind> outOfStep;
+    QObject watching;
+    QObject::connect(&pilot(), &VoicePilot::changed, &watching, [&] {
+        if (AudioSession::shared().voiceHeld() != (pilot().phase().kind != Kind::Off))
+            outOfStep.append(pilot().phase().kind);
+    });
+    EXPECT_FALSE(AudioSession::shared().voiceHeld());
+
+    m_mic.failure = std::make_unique<Capture::Trouble>(Capture::Trouble::Kind::NoInput, u"test"_s);
+    pilot().start();
+    ASSERT_EQ(pilot().phase().kind, Kind::Failed);
+    EXPECT_TRUE(AudioSession::shared().voiceHeld());
+    pilot().stop();
+    EXPECT_FALSE(AudioSession::shared().voiceHeld());
+
+    m_mic.failure.reset();
+    startListening();
+    EXPECT_TRUE(AudioSession::shared().voiceHeld());
+    line().drop(session().user);
+    ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Connecting; }));
+    EXPECT_TRUE(AudioSession::shared().voiceHeld());
+    pilot().toggle();
+    EXPECT_EQ(pilot().phase().kind, Kind::Off);
+    EXPECT_FALSE(AudioSession::shared().voiceHeld());
+    EXPECT_TRUE(outOfStep.isEmpty()) << outOfStep.size();
+}
+
 TEST_F(VoicePilotTest, ADroppedLineReconnectsWithTheChatSocketsBackOff)
 {
     QList<double> waits;

@@ -427,3 +427,43 @@ TEST_F(VoicePlayerTest, StopReleasesOnlyAPlaybackSession)
     player().stop();
     EXPECT_TRUE(AudioSession::shared().active());
 }
+
+struct HeldCase
+{
+    const char *name;
+    bool voiceHeld;
+    bool changesTheSession;
+};
+void PrintTo(const HeldCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class VoicePlayerHeldSession : public VoicePlayerTest, public testing::WithParamInterface<HeldCase>
+{
+};
+
+// A player that took a session held by a voice conversation would switch its microphone off
+// under it.
+TEST_P(VoicePlayerHeldSession, PlaysAndTakesTheSessionOnlyWhenNoVoiceConversationHoldsIt)
+{
+    AudioSession &session = AudioSession::shared();
+    const AudioSession::Configuration conversation {AudioSession::Category::PlayAndRecord,
+        AudioSession::Mode::VoiceChat, AudioSession::Option::AllowBluetooth};
+    session.setCategory(conversation.category, conversation.mode, conversation.options);
+    session.setVoiceHeld(GetParam().voiceHeld);
+    play(note(u"reply.ogg"_s));
+    if (GetParam().changesTheSession) {
+        EXPECT_EQ(session.configuration(),
+            (AudioSession::Configuration {
+                AudioSession::Category::Playback, AudioSession::Mode::SpokenAudio, {}}));
+        EXPECT_TRUE(session.active());
+    } else {
+        EXPECT_EQ(session.configuration(), conversation);
+        EXPECT_FALSE(session.active());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VoicePlayer, VoicePlayerHeldSession,
+    testing::Values(HeldCase {"free", false, true}, HeldCase {"heldByAVoiceConversation", true, false}),
+    [](const auto &row) { return std::string(row.param.name); });
