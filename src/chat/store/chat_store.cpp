@@ -5,14 +5,12 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <set>
 
 #include "core/clock.h"
 #include "core/defaults.h"
@@ -35,40 +33,6 @@ constexpr int transcriptVersion = 5;
 constexpr double composerQuiet = 0.5; // seconds after the last edit of a burst
 constexpr double composerLongest = 2; // seconds of unsaved edits before a save at once
 constexpr int pagesPerRefresh = 100;
-constexpr qsizetype tasksAsked = 200;
-constexpr int historyVersion = 2;
-constexpr double lanePace = 1.0; // seconds between shows of text-only lane changes
-constexpr double activityQuiet = 0.4; // seconds a history write waits for more changes
-constexpr qsizetype historyKept = 120;
-
-const QStringList terminalStatuses
-    = {u"completed"_s, u"blocked"_s, u"interrupted"_s, u"cancelled"_s, u"error"_s};
-
-bool isTerminal(const QString &status)
-{
-    return terminalStatuses.contains(status);
-}
-
-// Whether the lanes changed in what the rows show at once.
-bool movedBetween(const QList<ChatLane> &before, const QList<ChatLane> &after)
-{
-    if (before.size() != after.size())
-        return true;
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        const ChatLane &a = before[i];
-        const ChatLane &b = after[i];
-        if (a.id != b.id || a.finished != b.finished || a.outcome != b.outcome || a.after != b.after
-            || a.label != b.label)
-            return true;
-    }
-    return false;
-}
-
-QString historyFile(const QString &key)
-{
-    const QString file = Transcript::file(key, historyVersion);
-    return file.isEmpty() ? QString() : file + u".activity"_s;
-}
 
 // Times that are not numbers would make the order inconsistent; they sort as 0.
 double sortable(double seconds)
@@ -190,6 +154,83 @@ ChatStore::ChatStore(ChatScope scope)
     : m_scope(scope)
     , m_draft(new ComposerDraft(this))
 {
+    const auto accepted
+        = [this](const QString &turnId, qint64 seq, const QString &text, std::optional<QString> runId) {
+              m_delivery->accepted(turnId, seq, text, std::move(runId));
+          };
+    const auto setOrdered
+        = [this](QList<ChatMessage> messages) { setMessages(ordered(std::move(messages), m_outbox.turns)); };
+    m_lanes = std::make_unique<ChatLanes>(ChatLanes::Host {
+        .scope = m_scope,
+        .account = m_account,
+        .messages = m_messages,
+        .awaitingRun = m_awaitingRun,
+        .cancellingTasks = m_cancellingTasks,
+        .tickets = m_tickets,
+        .anchorSeq = [this] { return anchorSeq(); },
+        .orderMessages = [this] { orderMessages(); },
+        .rowsMoved = [this] { rowsMoved(); },
+        .changed = [this] { Q_EMIT changed(); },
+    });
+    m_live = std::make_unique<ChatLiveSide>(ChatLiveSide::Host {
+        .scope = m_scope,
+        .account = m_account,
+        .awaitingRun = m_awaitingRun,
+        .cancellingTasks = m_cancellingTasks,
+        .lanes = *m_lanes,
+        .conversation = [this] { return conversation(); },
+        .refresh = [this] { return refresh(); },
+        .setConnected = [this](bool connected) { setConnected(connected); },
+        .setBanner = [this](const QString &banner) { setBanner(banner); },
+        .stamp = [this](qint64 seq, const QString &requestId) { stamp(seq, requestId); },
+        .append = [this](ChatMessage message) { append(std::move(message)); },
+        .changed = [this] { Q_EMIT changed(); },
+    });
+    m_voice = std::make_unique<ChatVoiceNotes>(ChatVoiceNotes::Host {
+        .scope = m_scope,
+        .account = m_account,
+        .outbox = m_outbox,
+        .replyTo = m_replyTo,
+        .draft = *m_draft,
+        .sentTick = m_sentTick,
+        .activate = [this] { activate(); },
+        .saveOutbox = [this] { saveOutbox(); },
+        .saveComposer = [this] { saveComposer(); },
+        .scheduleComposerSave = [this] { scheduleComposerSave(); },
+        .anchorSeq = [this] { return anchorSeq(); },
+        .setSendError = [this](const QString &text) { setSendError(text); },
+        .changed = [this] { Q_EMIT changed(); },
+        .restorePending = [this] { m_delivery->restorePending(); },
+        .drain = [this] { return m_delivery->drain(); },
+        .accepted = accepted,
+    });
+    m_delivery = std::make_unique<ChatDelivery>(ChatDelivery::Host {
+        .scope = m_scope,
+        .account = m_account,
+        .messages = m_messages,
+        .seen = m_seen,
+        .outbox = m_outbox,
+        .replyTo = m_replyTo,
+        .draft = *m_draft,
+        .cancellingTasks = m_cancellingTasks,
+        .networkAvailable = m_networkAvailable,
+        .queuedCount = m_queuedCount,
+        .sentTick = m_sentTick,
+        .live = *m_live,
+        .voice = *m_voice,
+        .activate = [this] { activate(); },
+        .saveOutbox = [this] { saveOutbox(); },
+        .saveComposer = [this] { saveComposer(); },
+        .scheduleComposerSave = [this] { scheduleComposerSave(); },
+        .anchorSeq = [this] { return anchorSeq(); },
+        .setMessages = [this](QList<ChatMessage> messages) { setMessages(std::move(messages)); },
+        .setOrderedMessages = setOrdered,
+        .orderMessages = [this] { orderMessages(); },
+        .setLoading = [this](bool loading) { setLoading(loading); },
+        .setConnected = [this](bool connected) { setConnected(connected); },
+        .setSendError = [this](const QString &text) { setSendError(text); },
+        .changed = [this] { Q_EMIT changed(); },
+    });
     connect(&NetworkPath::shared(), &NetworkPath::updated, this, &ChatStore::networkChanged);
     // Leaving the active state, or quitting, may be the last chance to keep what was typed.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -202,12 +243,8 @@ ChatStore::ChatStore(ChatScope scope)
         connect(app, &QCoreApplication::aboutToQuit, this, &ChatStore::saveComposer);
 }
 
-ChatStore::~ChatStore()
-{
-    m_live.request_stop();
-    if (m_socket)
-        std::exchange(m_socket, {})->close();
-}
+// The live side closes its socket and ends its loops as it goes.
+ChatStore::~ChatStore() = default;
 
 QString ChatStore::conversation() const
 {
@@ -229,6 +266,14 @@ void ChatStore::setReplyTo(std::optional<ChatMessage> message)
     if (m_replyTo == message)
         return;
     m_replyTo = std::move(message);
+    Q_EMIT changed();
+}
+
+void ChatStore::setSendError(const QString &text)
+{
+    if (m_sendError == text)
+        return;
+    m_sendError = text;
     Q_EMIT changed();
 }
 
@@ -277,26 +322,19 @@ void ChatStore::setConnected(bool connected)
 void ChatStore::reset()
 {
     saveComposer();
-    m_live.request_stop();
-    m_live = std::stop_source();
-    m_pollerRunning = false;
-    if (m_socket)
-        std::exchange(m_socket, {})->close();
+    m_live->stop();
     m_composerSave = 0;
-    m_activitySave = 0;
-    endActivityLoad();
+    m_lanes->dropDiskWork();
     m_messages.clear();
     m_builtRows.reset();
     m_builtIds.reset();
-    setLanes({});
-    m_activityHistory.clear();
+    m_lanes->clear(); // the activity cursor too
     m_seen.clear();
     m_awaitingRun.clear();
-    m_polling.clear();
+    m_live->forgetPolls();
     m_cancellingTasks.clear();
-    m_attachments.clear();
+    m_delivery->clearAttachments();
     m_cursor = 0;
-    m_activityCursor = 0;
     m_cachedSeq = 0;
     m_account.clear();
     m_replyTo.reset();
@@ -321,7 +359,7 @@ void ChatStore::activate()
         return;
     reset();
     m_account = user;
-    QCoro::connect(loadActivity(storageKey()), this, [] {});
+    QCoro::connect(m_lanes->loadActivity(storageKey()), this, [] {});
     m_outbox = ChatOutbox::read(storageKey());
     m_draft->setText(m_outbox.composerText.value_or(QString()));
     scheduleComposerSave();
@@ -519,38 +557,15 @@ QCoro::Task<bool> ChatStore::voteRoute(
 
 // ---- load and refresh
 
-QString ChatStore::taskList(const QList<ChatLane> &history, const QList<ChatLane> &lanes)
-{
-    std::set<qint64> numbers;
-    const auto take = [&numbers](const QList<ChatLane> &from) {
-        for (const ChatLane &lane : from) {
-            // Unsigned: "+8" is a task, "-3" is not.
-            const std::optional<qint64> number = lane.taskNumber();
-            if (number && !lane.label.contains(u'-'))
-                numbers.insert(*number);
-        }
-    };
-    take(history);
-    take(lanes);
-    QStringList texts;
-    const qsizetype skip = std::max<qsizetype>(0, qsizetype(numbers.size()) - tasksAsked);
-    qsizetype index = 0;
-    for (const qint64 number : numbers) {
-        if (index++ >= skip)
-            texts.append(QString::number(number));
-    }
-    return texts.join(u',');
-}
-
 QCoro::Task<> ChatStore::load()
 {
     QPointer self(this);
     const QString account = m_account;
-    co_await activityLoaded();
+    co_await m_lanes->activityLoaded();
     if (!self || m_account != account)
         co_return;
     const QString path
-        = m_scope.path(u"webapi/messages?since=%1&activity_since=%2"_s.arg(m_cursor).arg(m_activityCursor));
+        = m_scope.path(u"webapi/messages?since=%1&activity_since=%2"_s.arg(m_cursor).arg(m_lanes->cursor()));
     std::shared_ptr<const MessagesFeed> page;
     Outcome outcome = Outcome::Page;
     QString failure;
@@ -585,10 +600,10 @@ QCoro::Task<> ChatStore::load()
         co_return;
     if (!absorb(*page, m_cursor == 0))
         co_return;
-    co_await absorbActivity(page);
+    co_await m_lanes->absorbActivity(page);
     if (!self || m_account != account)
         co_return;
-    reconcile(*page);
+    m_lanes->reconcile(*page);
     if (page->hasMore.value_or(false) || page->activityHasMore.value_or(false)) {
         co_await refresh();
         if (!self)
@@ -648,16 +663,16 @@ QCoro::Task<> ChatStore::runRefresh()
 {
     QPointer self(this);
     const QString account = m_account;
-    co_await activityLoaded();
+    co_await m_lanes->activityLoaded();
     if (!self || m_account != account)
         co_return;
     for (int pages = 1;; ++pages) {
         const qint64 cursorBefore = m_cursor;
-        const qint64 activityBefore = m_activityCursor;
+        const qint64 activityBefore = m_lanes->cursor();
         const QString path
             = m_scope.path(u"webapi/messages?since=%1&tasks=%2&activity_since=%3"_s.arg(m_cursor)
-                               .arg(taskList(m_activityHistory, m_lanes))
-                               .arg(m_activityCursor));
+                               .arg(ChatLanes::taskList(m_lanes->history(), m_lanes->lanes()))
+                               .arg(m_lanes->cursor()));
         std::shared_ptr<const MessagesFeed> page;
         bool unauthorized = false;
         try {
@@ -676,13 +691,13 @@ QCoro::Task<> ChatStore::runRefresh()
         }
         if (m_account != account || !absorb(*page, false))
             co_return;
-        co_await absorbActivity(page);
+        co_await m_lanes->absorbActivity(page);
         if (!self || m_account != account)
             co_return;
-        reconcile(*page);
+        m_lanes->reconcile(*page);
         setBanner({});
         const bool more = page->hasMore.value_or(false) || page->activityHasMore.value_or(false);
-        const bool moved = m_cursor > cursorBefore || m_activityCursor > activityBefore;
+        const bool moved = m_cursor > cursorBefore || m_lanes->cursor() > activityBefore;
         if (!more || !moved || pages >= pagesPerRefresh)
             break;
     }
@@ -702,7 +717,7 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
     // Worked on in place (taken, not copied: a long chat is megabytes of messages) and given back
     // below; nothing in between reads m_messages.
     QList<ChatMessage> messages = std::exchange(m_messages, {});
-    const QList<Lane> lanesBefore = m_lanes;
+    const QList<Lane> lanesBefore = m_lanes->lanes();
     bool touched = false;
     if (replacing) {
         touched = messages.removeIf([](const ChatMessage &message) { return message.seq > 0; }) > 0;
@@ -787,16 +802,9 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         const qint64 old = replaced->seq;
         if (old > 0 && old != m.seq) {
             // Telegram renumbered the message: what was anchored after it follows.
-            for (Lane &lane : m_lanes) {
-                if (lane.after == old)
-                    lane.after = m.seq;
-            }
-            for (Lane &lane : m_activityHistory) {
-                if (lane.after == old) {
-                    lane.after = m.seq;
-                    m_builtRows.reset();
-                    m_builtIds.reset();
-                }
+            if (m_lanes->renumber(old, m.seq)) {
+                m_builtRows.reset();
+                m_builtIds.reset();
             }
             for (ChatOutbox::Turn &turn : m_outbox.turns) {
                 if (turn.afterSeq == old)
@@ -811,8 +819,8 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         setMessages(ordered(std::move(messages), m_outbox.turns));
     else
         m_messages = std::move(messages);
-    if (m_lanes != lanesBefore)
-        lanesMoved(lanesBefore);
+    if (m_lanes->lanes() != lanesBefore)
+        m_lanes->lanesMoved(lanesBefore);
     // Settling and polling read the store, so they run once the list is back in place.
     for (const QString &turn : std::as_const(settled))
         acknowledge(turn);
@@ -1020,11 +1028,11 @@ QList<ChatStore::Row> ChatStore::buildRows() const
             loaded.insert(message.seq);
     }
     QList<Lane> shown;
-    for (const Lane &lane : m_activityHistory) {
+    for (const Lane &lane : m_lanes->history()) {
         if (lane.after > 0 && loaded.contains(lane.after))
             shown.append(lane);
     }
-    const QList<Lane> lanes = Lane::coalesced(shown + m_lanes);
+    const QList<Lane> lanes = Lane::coalesced(shown + m_lanes->lanes());
     QList<Row> rows;
     rows.reserve(m_messages.size() + lanes.size());
     if (lanes.isEmpty()) {
@@ -1086,442 +1094,247 @@ qint64 ChatStore::anchorSeq() const
     return 0;
 }
 
-void ChatStore::setLanes(QList<Lane> lanes)
+void ChatStore::rowsMoved()
 {
-    if (lanes == m_lanes)
-        return; // nothing to show, now or later
-    const QList<Lane> before = std::exchange(m_lanes, std::move(lanes));
-    lanesMoved(before);
-}
-
-void ChatStore::setHistory(QList<Lane> history)
-{
-    m_activityHistory = std::move(history);
     m_builtRows.reset();
     m_builtIds.reset();
     Q_EMIT rowsChanged();
     Q_EMIT changed();
+}
+
+// ---- messages from the live side and the spoken replies
+
+void ChatStore::stamp(qint64 seq, const QString &requestId)
+{
+    const auto found = std::find_if(m_messages.cbegin(), m_messages.cend(),
+        [&requestId](const ChatMessage &m) { return m.seq == 0 && m.clientRequestId == requestId; });
+    if (found == m_messages.cend())
+        return;
+    QList<ChatMessage> messages = m_messages;
+    messages[found - m_messages.cbegin()].seq = seq;
+    m_seen.insert(u"seq:"_s + QString::number(seq));
+    setMessages(std::move(messages));
+}
+
+void ChatStore::append(ChatMessage message)
+{
+    if (message.seq > 0) {
+        const QString key = u"seq:"_s + QString::number(message.seq);
+        if (m_seen.contains(key))
+            return; // held already: from the socket, a run poll or a page
+        m_seen.insert(key);
+        m_cachedSeq = std::min(m_cachedSeq, message.seq - 1);
+    }
+    const bool fromUser = message.role == u"user"_s;
+    QList<ChatMessage> messages = std::exchange(m_messages, {});
+    messages.append(std::move(message));
+    setMessages(ordered(std::move(messages), m_outbox.turns));
+    if (!fromUser)
+        setUnread(m_unread + 1);
+    persist();
+}
+
+void ChatStore::attachVoice(qint64 seq, const QString &file)
+{
+    if (seq <= 0 || file.isEmpty())
+        return;
+    const qsizetype at = [&] {
+        for (qsizetype i = 0; i < m_messages.size(); ++i) {
+            if (m_messages[i].seq == seq)
+                return i;
+        }
+        return qsizetype(-1);
+    }();
+    if (at < 0 || !m_messages[at].voiceFile.value_or(QString()).isEmpty())
+        return;
+    QList<ChatMessage> messages = m_messages;
+    messages[at].voiceFile = file;
+    setMessages(std::move(messages));
+    m_cachedSeq = std::min(m_cachedSeq, seq - 1);
+    persist();
+}
+
+// ---- the start-up re-drive
+
+void ChatStore::resumeAllBackgroundTransfers()
+{
+    const QString user = SessionLink::shared().currentUser();
+    QList<ChatStore *> stores {&shared()};
+    for (const qint64 id : rememberedProjects(user))
+        stores.append(&project(id));
+    QSet<QString> scopes;
+    for (ChatStore *store : std::as_const(stores))
+        scopes.insert(store->m_scope.storageKey(user));
+    ChatBackgroundTransfer::shared().expectRegistrations(scopes, [] {});
+    for (ChatStore *store : std::as_const(stores))
+        store->resumeBackgroundTransfers();
+}
+
+// ---- handed on to the lanes
+
+QString ChatStore::taskList(const QList<ChatLane> &history, const QList<ChatLane> &lanes)
+{
+    return ChatLanes::taskList(history, lanes);
 }
 
 void ChatStore::lanesMoved(const QList<Lane> &previous)
 {
-    if (movedBetween(previous, m_lanes)) {
-        showLanes();
-        return;
-    }
-    // Low Power Mode has no source here: the pace is always one second.
-    const double wait = lanePace - (Clock::shared().now() - m_laneShown);
-    if (wait <= 0) {
-        showLanes();
-        return;
-    }
-    if (m_lanePace != 0)
-        return; // the pending show takes this change along
-    m_lanePace = ++m_tickets;
-    QCoro::connect(paceLater(m_lanePace, wait), this, [] {});
-}
-
-QCoro::Task<> ChatStore::paceLater(int ticket, double wait)
-{
-    QPointer self(this);
-    co_await Clock::shared().sleep(wait);
-    if (self && m_lanePace == ticket)
-        showLanes();
+    m_lanes->lanesMoved(previous);
 }
 
 void ChatStore::showLanes()
 {
-    m_lanePace = 0;
-    m_laneShown = Clock::shared().now();
-    m_builtRows.reset();
-    m_builtIds.reset();
-    Q_EMIT rowsChanged();
-    Q_EMIT changed();
+    m_lanes->showLanes();
 }
 
 void ChatStore::upsert(
-    const QString &id, const QString &label, const QString &text, std::optional<qint64> attempt)
+    const QString &lane, const QString &label, const QString &text, std::optional<qint64> attempt)
 {
-    if (id.isEmpty())
-        return;
-    orderMessages();
-    const auto live
-        = std::find_if(m_lanes.cbegin(), m_lanes.cend(), [&id](const Lane &lane) { return lane.id == id; });
-    if (live == m_lanes.cend()) {
-        qint64 anchor = anchorSeq();
-        for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
-            if (it->role == u"user"_s && it->runId == id && it->seq >= 1) {
-                anchor = it->seq;
-                break;
-            }
-        }
-        Lane lane;
-        lane.id = id;
-        lane.label = label;
-        lane.after = anchor;
-        lane.attempt = attempt;
-        lane.record(text);
-        merge(m_lanes + QList<Lane> {lane});
-    } else {
-        const qsizetype at = live - m_lanes.cbegin();
-        if (attempt) {
-            QList<Lane> next = m_lanes;
-            next[at].attempt = attempt;
-            setLanes(std::move(next));
-        }
-        if (!text.isEmpty()) {
-            QList<Lane> next = m_lanes;
-            next[at].record(text);
-            setLanes(std::move(next));
-        }
-        if (!label.isEmpty() && label != m_lanes[at].label) {
-            QList<Lane> next = m_lanes;
-            next[at].label = label;
-            setLanes(std::move(next));
-            // The new label may name a task whose earlier runs are in the history.
-            const Lane relabelled = m_lanes[at];
-            QList<Lane> same;
-            for (const Lane &old : std::as_const(m_activityHistory)) {
-                if (Lane::sameRun(old, relabelled))
-                    same.append(old);
-            }
-            if (!same.isEmpty()) {
-                const QList<Lane> folded = Lane::coalesced(same + QList<Lane> {relabelled});
-                if (!folded.isEmpty()) {
-                    QList<Lane> replaced = m_lanes;
-                    replaced[at] = folded.last();
-                    setLanes(std::move(replaced));
-                    const Lane kept = m_lanes[at];
-                    QList<Lane> history = m_activityHistory;
-                    history.removeIf([&kept](const Lane &old) { return Lane::sameRun(old, kept); });
-                    setHistory(std::move(history));
-                }
-            }
-        }
-    }
-    setLanes(Lane::coalesced(m_lanes));
-    saveActivity();
+    m_lanes->upsert(lane, label, text, attempt);
 }
-
-// ---- activity
 
 QCoro::Task<> ChatStore::absorbActivity(std::shared_ptr<const MessagesFeed> page)
 {
-    QPointer self(this);
-    const QList<ActivityUpdate> updates = page->activity.value_or(QList<ActivityUpdate> {});
-    const qint64 pageCursor = page->activityCursor.value_or(0);
-    if (updates.isEmpty()) {
-        m_activityCursor = std::max(m_activityCursor, pageCursor);
-        co_return;
-    }
-    const QString account = m_account;
-    QFuture<QList<Lane>> replaying = QtConcurrent::run(&Lane::replayed, updates, m_activityHistory + m_lanes);
-    const QList<Lane> touched = co_await replaying;
-    if (!self || m_account != account)
-        co_return; // another account's records: fetched again for the right one
-    for (Lane lane : touched) {
-        const QList<Lane> known = Lane::coalesced(m_activityHistory + m_lanes);
-        const auto same = std::find_if(
-            known.crbegin(), known.crend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
-        if (same != known.crend()) {
-            if (same->eventCursor.value_or(0) >= lane.eventCursor.value_or(0))
-                continue; // applied already, by another page or the stored history
-            const QList<Lane> folded = Lane::coalesced({*same, lane});
-            if (!folded.isEmpty())
-                lane = folded.last();
-        }
-        QList<Lane> history = m_activityHistory;
-        if (history.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); }) > 0)
-            setHistory(std::move(history));
-        QList<Lane> lanes = m_lanes;
-        lanes.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); });
-        setLanes(std::move(lanes));
-        if (lane.finished) {
-            archive(lane);
-        } else {
-            if (lane.after == 0)
-                lane.after = anchorSeq();
-            setLanes(m_lanes + QList<Lane> {lane});
-        }
-    }
-    saveActivity();
-    m_activityCursor = std::max(m_activityCursor, pageCursor);
-}
-
-void ChatStore::archive(Lane lane)
-{
-    lane.finished = true;
-    setHistory(Lane::coalesced(m_activityHistory + QList<Lane> {lane}));
+    return m_lanes->absorbActivity(std::move(page));
 }
 
 void ChatStore::finishActivity(const QString &id, std::optional<QString> outcome)
 {
-    const QList<Lane> live = m_lanes;
-    for (const Lane &lane : live) {
-        if (lane.id != id)
-            continue;
-        Lane done = lane;
-        done.finished = true;
-        // A run that never reported more than a placeholder leaves no history lane.
-        setHistory(Lane::coalesced(m_activityHistory + QList<Lane> {done}));
-    }
-    QList<Lane> remaining = m_lanes;
-    remaining.removeIf([&id](const Lane &lane) { return lane.id == id; });
-    setLanes(std::move(remaining));
-    if (outcome) {
-        for (qsizetype i = 0; i < m_activityHistory.size(); ++i) {
-            if (m_activityHistory[i].id != id || m_activityHistory[i].outcome == outcome)
-                continue;
-            QList<Lane> history = m_activityHistory;
-            history[i].outcome = outcome;
-            setHistory(std::move(history));
-        }
-    }
-    saveActivity();
+    m_lanes->finishActivity(id, std::move(outcome));
 }
 
 void ChatStore::saveActivity()
 {
-    if (m_account.isEmpty() || m_activitySave != 0)
-        return;
-    m_activitySave = ++m_tickets;
-    QCoro::connect(saveActivityLater(m_activitySave, storageKey()), this, [] {});
-}
-
-QCoro::Task<> ChatStore::saveActivityLater(int ticket, QString key)
-{
-    QPointer self(this);
-    co_await Clock::shared().sleep(activityQuiet);
-    if (!self)
-        co_return;
-    // Never write a history that is still being read from the file.
-    co_await activityLoaded();
-    if (!self || m_activitySave != ticket)
-        co_return;
-    m_activitySave = 0;
-    if (storageKey() != key || m_account.isEmpty())
-        co_return;
-    const QList<Lane> kept = keptHistory(m_activityHistory);
-    const QString file = historyFile(key);
-    if (!file.isEmpty())
-        QCoro::connect(Transcript::writeActivity(file, kept + m_lanes), this, [] {});
+    m_lanes->saveActivity();
 }
 
 QList<ChatStore::Lane> ChatStore::keptHistory(const QList<Lane> &history)
 {
-    if (history.size() <= historyKept)
-        return history;
-    const QList<Lane> dropped = history.mid(0, history.size() - historyKept);
-    QList<Lane> kept = history.mid(history.size() - historyKept);
-    // The lane with the highest event cursor stays in the file, so a restart does not fetch and
-    // apply again what it already has.
-    qsizetype keeper = 0;
-    for (qsizetype i = 1; i < dropped.size(); ++i) {
-        if (dropped[i].eventCursor.value_or(0) > dropped[keeper].eventCursor.value_or(0))
-            keeper = i;
-    }
-    const qint64 cursor = dropped[keeper].eventCursor.value_or(0);
-    std::optional<qint64> highestKept;
-    for (const Lane &lane : std::as_const(kept)) {
-        if (lane.eventCursor)
-            highestKept = std::max(highestKept.value_or(*lane.eventCursor), *lane.eventCursor);
-    }
-    if (highestKept ? *highestKept < cursor : cursor > 0)
-        kept.prepend(dropped[keeper]);
-    return kept;
+    return ChatLanes::keptHistory(history);
 }
 
-QCoro::Task<> ChatStore::loadActivity(QString key)
+void ChatStore::archive(Lane lane)
 {
-    QPointer self(this);
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    m_activityLoad = promise;
-    m_activityLoaded = promise->future();
-    QFuture<QList<Lane>> reading = QtConcurrent::run(
-        [](QString file) {
-            QList<Lane> lanes = Transcript::readActivity(file);
-            for (Lane &lane : lanes)
-                lane.finished = true;
-            return Lane::coalesced(lanes);
-        },
-        historyFile(key));
-    const QList<Lane> loaded = co_await reading;
-    if (self && m_activityLoad == promise && storageKey() == key && !m_account.isEmpty()) {
-        if (!loaded.isEmpty()) {
-            for (const Lane &lane : loaded)
-                m_activityCursor = std::max(m_activityCursor, lane.eventCursor.value_or(0));
-            setHistory(Lane::coalesced(m_activityHistory + loaded));
-        }
-    }
-    if (self && m_activityLoad == promise)
-        m_activityLoad.reset();
-    promise->finish();
-}
-
-QCoro::Task<> ChatStore::activityLoaded()
-{
-    if (!m_activityLoad)
-        co_return;
-    QFuture<void> loaded = m_activityLoaded;
-    co_await loaded;
-}
-
-void ChatStore::endActivityLoad()
-{
-    // Whoever waits on the load goes on and finds the store reset.
-    if (auto load = std::exchange(m_activityLoad, nullptr))
-        load->finish();
-}
-
-// ---- reconciling with the page
-
-QString ChatStore::anchorsKey() const
-{
-    return u"chat.laneAnchors."_s + storageKey();
+    m_lanes->archive(std::move(lane));
 }
 
 void ChatStore::reconcile(const MessagesFeed &page)
 {
-    if (page.live) {
-        QList<Lane> incoming;
-        for (const LiveLane &live : *page.live + page.runs.value_or(QList<LiveLane> {})) {
-            Lane lane;
-            lane.id = live.id;
-            lane.label = live.label.value_or(QString());
-            lane.text = live.text;
-            lane.after = live.after.value_or(0);
-            lane.attempt = live.attempt;
-            incoming.append(lane);
-        }
-        merge(incoming);
-    }
-    if (!page.taskStates)
-        return;
-    const QMap<QString, TaskActivityState> &states = *page.taskStates;
-    bool marks = false;
-    for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        bool ok = false;
-        const qint64 number = it.key().toLongLong(&ok);
-        if (ok && isTerminal(it->status) && m_cancellingTasks.remove(number))
-            marks = true;
-    }
-    if (marks)
-        Q_EMIT changed();
-    const auto stateOf = [&states](const Lane &lane) -> const TaskActivityState * {
-        const std::optional<qint64> number = lane.taskNumber();
-        if (!number)
-            return nullptr;
-        const auto found = states.constFind(QString::number(*number));
-        return found == states.cend() ? nullptr : &*found;
-    };
-    // The task went on with another run, or another attempt of it.
-    const auto movedOn = [](const Lane &lane, const TaskActivityState &state) {
-        return (lane.id.startsWith(u"run_"_s) && !state.runId.isEmpty() && state.runId != lane.id)
-            || (lane.attempt && state.attempt && *lane.attempt != *state.attempt);
-    };
-    const QList<Lane> live = m_lanes;
-    for (const Lane &lane : live) {
-        const TaskActivityState *state = stateOf(lane);
-        if (!state)
-            continue;
-        if (movedOn(lane, *state) || isTerminal(state->status)) {
-            m_awaitingRun.remove(lane.id);
-            finishActivity(lane.id, std::nullopt);
-        }
-    }
-    QList<Lane> history = m_activityHistory;
-    bool written = false;
-    for (Lane &lane : history) {
-        const TaskActivityState *state = stateOf(lane);
-        if (!state)
-            continue;
-        const QString key = lane.activityKey();
-        const bool overtaken = std::any_of(m_lanes.cbegin(), m_lanes.cend(),
-            [&key, &lane](const Lane &each) { return each.activityKey() == key && each.after > lane.after; });
-        std::optional<QString> outcome;
-        if (movedOn(lane, *state) || overtaken) {
-            if (lane.outcome != u"completed"_s && lane.outcome != u"cancelled"_s)
-                outcome = u"continued"_s;
-        } else if (isTerminal(state->status)) {
-            outcome = state->status;
-        }
-        if (outcome && lane.outcome != outcome) {
-            lane.outcome = outcome;
-            written = true;
-        }
-    }
-    if (written)
-        setHistory(std::move(history));
-    saveActivity();
+    m_lanes->reconcile(page);
 }
 
 void ChatStore::merge(const QList<Lane> &incoming)
 {
-    const qint64 fallback = anchorSeq();
-    const QVariantMap stored = Defaults::value(anchorsKey()).toMap();
-    QSet<qint64> loaded;
-    for (const ChatMessage &message : std::as_const(m_messages))
-        loaded.insert(message.seq);
-    const QList<Lane> known = Lane::coalesced(m_activityHistory + m_lanes);
-    QList<Lane> next;
-    for (const Lane &in : incoming) {
-        Lane merged = in;
-        qint64 anchor = fallback;
-        if (const auto found = stored.constFind(in.id); found != stored.cend()) {
-            bool ok = false;
-            const qint64 seq = found->toLongLong(&ok);
-            if (ok && loaded.contains(seq))
-                anchor = seq;
-        }
-        const auto same = std::find_if(
-            known.crbegin(), known.crend(), [&in](const Lane &each) { return Lane::sameRun(each, in); });
-        const Lane *e = same == known.crend() ? nullptr : &*same;
-        merged.after = e && e->after > 0 ? e->after : (in.after != 0 ? in.after : anchor);
-        merged.label = !in.label.isEmpty() ? in.label : (e ? e->label : QString());
-        merged.summaries = e ? e->summaries : QStringList();
-        merged.tools = e ? e->tools : QList<Activity>();
-        merged.eventCursor = e ? e->eventCursor : std::nullopt;
-        merged.replaySummaries = e ? e->replaySummaries : std::nullopt;
-        merged.replayTools = e ? e->replayTools : std::nullopt;
-        merged.attempt = in.attempt ? in.attempt : (e ? e->attempt : std::nullopt);
-        merged.record(in.text);
-        next.append(merged);
-    }
-    next = Lane::coalesced(next);
-    const auto inNext = [&next](const Lane &lane) {
-        return std::any_of(
-            next.cbegin(), next.cend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
-    };
-    const auto keyInNext = [&next](const Lane &lane) {
-        const QString key = lane.activityKey();
-        return std::any_of(
-            next.cbegin(), next.cend(), [&key](const Lane &each) { return each.activityKey() == key; });
-    };
-    for (const Lane &lane : std::as_const(m_lanes)) {
-        if (inNext(lane) || keyInNext(lane))
-            continue;
-        if (m_awaitingRun.contains(lane.id) || lane.activityKey().startsWith(u"task:"_s))
-            next.append(lane);
-    }
-    for (const Lane &lane : std::as_const(m_lanes)) {
-        if (inNext(lane))
-            continue;
-        Lane ended = lane;
-        if (keyInNext(lane))
-            ended.outcome = u"continued"_s;
-        archive(ended);
-    }
-    QList<Lane> history = m_activityHistory;
-    if (history.removeIf([&inNext](const Lane &lane) { return inNext(lane); }) > 0)
-        setHistory(std::move(history));
-    if (next != m_lanes) {
-        setLanes(next);
-        saveActivity();
-    }
-    QVariantMap anchors;
-    for (const Lane &lane : std::as_const(next))
-        anchors.insert(lane.id, lane.after);
-    if (anchors != stored)
-        Defaults::set(anchorsKey(), anchors);
+    m_lanes->merge(incoming);
+}
+
+// ---- handed on to the live side
+
+void ChatStore::connectSocket()
+{
+    m_live->connectSocket();
+}
+
+void ChatStore::startPolling()
+{
+    m_live->startPolling();
+}
+
+void ChatStore::poll(const QString &runId)
+{
+    m_live->poll(runId);
+}
+
+void ChatStore::awaitRun(const QString &runId, const QString &label)
+{
+    m_live->awaitRun(runId, label);
+}
+
+QCoro::Task<> ChatStore::cancelTask(qint64 number)
+{
+    return m_live->cancelTask(number);
+}
+
+// ---- handed on to the delivery
+
+void ChatStore::acknowledge(const QString &turnId)
+{
+    m_delivery->acknowledge(turnId);
+}
+
+QCoro::Task<> ChatStore::drain()
+{
+    return m_delivery->drain();
+}
+
+QCoro::Task<ChatStore::Delivery> ChatStore::deliver(ChatOutbox::Turn turn, QString user, QString credential)
+{
+    return m_delivery->deliver(std::move(turn), std::move(user), std::move(credential));
+}
+
+std::optional<qint64> ChatStore::stopNumber(const QString &text)
+{
+    return ChatDelivery::stopNumber(text);
+}
+
+void ChatStore::attach(QByteArray data, const QString &name, const QString &mime)
+{
+    m_delivery->attach(std::move(data), name, mime);
+}
+
+void ChatStore::removeAttachment(const QString &id)
+{
+    m_delivery->removeAttachment(id);
+}
+
+void ChatStore::restorePending()
+{
+    m_delivery->restorePending();
+}
+
+QCoro::Task<> ChatStore::send(QString text, bool fromVoice, bool control)
+{
+    return m_delivery->send(std::move(text), fromVoice, control);
+}
+
+void ChatStore::discardDeadReply(const QString &turnId)
+{
+    m_delivery->discardDeadReply(turnId);
+}
+
+ChatStore::PendingTurn ChatStore::pending(const ChatMessage &message) const
+{
+    return m_delivery->pending(message);
+}
+
+void ChatStore::resend(const std::optional<QString> &turnId)
+{
+    m_delivery->resend(turnId);
+}
+
+void ChatStore::retry(const std::optional<QString> &turnId)
+{
+    m_delivery->retry(turnId);
+}
+
+QString ChatStore::replyReference(const ChatMessage &message)
+{
+    return ChatDelivery::replyReference(message);
+}
+
+QString ChatStore::transferId(const QString &kind, const QString &id) const
+{
+    return m_delivery->transferId(kind, id);
+}
+
+void ChatStore::resumeBackgroundTransfers()
+{
+    m_delivery->resumeBackgroundTransfers();
+}
+
+// ---- handed on to the voice notes
+
+QCoro::Task<> ChatStore::submitVoice(QByteArray data, float peak)
+{
+    return m_voice->submitVoice(std::move(data), peak);
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QFuture>
 #include <QPromise>
 #include <QHash>
-#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -13,28 +11,30 @@
 
 #include <QCoroTask>
 
-#include <limits>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <stop_token>
 #include <vector>
 
 #include "core/activity_records.h"
 #include "core/chat_records.h"
 #include "core/chat_scope.h"
+#include "chat/store/chat_delivery.h"
 #include "chat/store/chat_lane.h"
+#include "chat/store/chat_lanes.h"
+#include "chat/store/chat_live.h"
 #include "chat/store/chat_outbox.h"
-#include "chat/store/chat_socket.h"
-#include "chat/store/voice_reply.h"
+#include "chat/store/chat_voice.h"
 #include "chat/store/composer_draft.h"
 
 // The state of one conversation with the agent: the main chat (ChatStore::shared) or one
 // project's chat (ChatStore::project). It holds the messages in display order, the outbox, the
 // composer and the flags the chat screen shows, and keeps them current from the service and
 // from its files on this device. Bound to one account at a time; everything of another account
-// is dropped when the signed-in user changes. Main thread only.
+// is dropped when the signed-in user changes. Its lanes, live side, delivery and voice notes are
+// objects of its own that reach back only through the Host each is given; the store's functions
+// for them hand the call on. Main thread only.
 class ChatStore final : public QObject
 {
     Q_OBJECT
@@ -63,8 +63,8 @@ public:
 
     // What the chat screen shows.
     const QList<ChatMessage> &messages() const { return m_messages; }
-    const QList<Lane> &lanes() const { return m_lanes; }
-    const QList<Lane> &activityHistory() const { return m_activityHistory; }
+    const QList<Lane> &lanes() const { return m_lanes->lanes(); }
+    const QList<Lane> &activityHistory() const { return m_lanes->history(); }
     // The chat list: the messages with the lanes of their runs after them (built once per change).
     const QList<Row> &rows() const;
     QList<Row> buildRows() const;
@@ -99,7 +99,7 @@ public:
     // Where the store stands with the service.
     qint64 cursor() const { return m_cursor; }
     qint64 cachedSeq() const { return m_cachedSeq; }
-    qint64 activityCursor() const { return m_activityCursor; }
+    qint64 activityCursor() const { return m_lanes->cursor(); }
     const ChatOutbox::State &outbox() const { return m_outbox; }
 
     // Forgets everything held for the account (the composer is saved first).
@@ -185,14 +185,14 @@ public:
 
     // The outcome of delivering one turn: delivered or kept with an error the user sees; could
     // not go now (stays queued); delivery must stop (the session is no longer valid).
-    enum class Delivery { Settled, Offline, Stopped };
+    using Delivery = ChatDelivery::Outcome;
     // Hands queued turns to the delivery: turns with bytes side by side, text turns one by one.
     QCoro::Task<> drain();
     // Delivers one turn; the turn's id leaves the in-flight set when it returns.
     QCoro::Task<Delivery> deliver(ChatOutbox::Turn turn, QString user, QString credential);
-    using Deliverer = std::function<QCoro::Task<Delivery>(ChatOutbox::Turn turn)>;
-    void setDelivererForTesting(Deliverer deliverer) { m_deliverer = std::move(deliverer); }
-    const QSet<QString> &inFlight() const { return m_inFlight; }
+    using Deliverer = ChatDelivery::Deliverer;
+    void setDelivererForTesting(Deliverer deliverer) { m_delivery->setDeliverer(std::move(deliverer)); }
+    const QSet<QString> &inFlight() const { return m_delivery->inFlight(); }
 
     // Asks the service to stop task `number`, then refreshes until a page shows it ended.
     QCoro::Task<> cancelTask(qint64 number);
@@ -202,16 +202,8 @@ public:
     // ---- sending
 
     // One attachment chip of the composer.
-    struct Attachment
-    {
-        QString id; // the draft file's id in the outbox
-        QString name;
-        QString fileID; // the service's id once uploaded
-        bool failed = false;
-        QImage image; // a small preview when the file is a picture
-        bool operator==(const Attachment &) const = default;
-    };
-    const QList<Attachment> &attachments() const { return m_attachments; }
+    using Attachment = ChatDelivery::Attachment;
+    const QList<Attachment> &attachments() const { return m_delivery->attachments(); }
     // The composer's files: stored in the outbox folder at once. Failures show in sendError.
     void attach(QByteArray data, const QString &name, const QString &mime);
     void removeAttachment(const QString &id);
@@ -225,31 +217,15 @@ public:
     // text, and starts a delivery pass. Failures show in sendError.
     QCoro::Task<> submitVoice(QByteArray data, float peak);
     // The user asked for a voice note to be processed again while the service processed it.
-    struct Reprocess : std::exception
-    {
-        const char *what() const noexcept override { return "reprocess"; }
-    };
+    using Reprocess = ChatVoiceNotes::Reprocess;
     // Turn id → when the service was first seen processing its voice note (seconds since 1970).
-    const QMap<QString, double> &processingNotes() const { return m_processingNotes; }
-    const QSet<QString> &reprocess() const { return m_reprocess; }
+    const QMap<QString, double> &processingNotes() const { return m_voice->processingNotes(); }
+    const QSet<QString> &reprocess() const { return m_voice->reprocess(); }
     // The service refused a turn because the message it answers is gone: back into the composer.
     void discardDeadReply(const QString &turnId);
 
     // What a pending message bubble shows of its turn.
-    struct PendingTurn
-    {
-        QList<ChatOutbox::File> files;
-        QString error;
-        bool online = true;
-        bool processing = false;
-        double created = 0;
-        double processingSince = 0;
-        QMap<QString, QString> uploads; // file id → upload transfer id, for files not yet uploaded
-        QString voiceUpload;
-        // Some upload of the turn reported progress within the last 15 s.
-        bool moving() const;
-        bool operator==(const PendingTurn &) const = default;
-    };
+    using PendingTurn = ChatDelivery::PendingTurn;
     PendingTurn pending(const ChatMessage &message) const;
     // Pushes a waiting turn again (nudges its transfers); retries a failed one from scratch.
     void resend(const std::optional<QString> &turnId);
@@ -294,47 +270,14 @@ private:
     void networkChanged(bool usable);
     QCoro::Task<> composerSaveLater(int ticket);
     void writeComposer();
-    void setHistory(QList<Lane> history);
-    // Assigns the lanes and lets lanesMoved() decide when they show.
-    void setLanes(QList<Lane> lanes);
-    QCoro::Task<> paceLater(int ticket, double wait);
-    QCoro::Task<> saveActivityLater(int ticket, QString key);
-    QCoro::Task<> loadActivity(QString key);
-    // Returns once the stored history is in place (at once when no load runs).
-    QCoro::Task<> activityLoaded();
-    void endActivityLoad();
-    QString anchorsKey() const;
-    QCoro::Task<> readLoop(std::shared_ptr<ChatSocket> socket, std::stop_token stop);
-    void handle(const QJsonObject &event);
-    QCoro::Task<> pollLoop(std::stop_token stop);
-    QCoro::Task<> followRun(QString runId, QString account);
-    // The transfer ids of a turn: its post, its voice note and one upload per file.
-    QStringList transfersOf(const ChatOutbox::Turn &turn) const;
-    QCoro::Task<Delivery> deliverTurn(QString turnId, QString user, QString credential);
-    // The service took a turn: its shown message gets the service's seq, text and run, the turn
-    // leaves the outbox and the run it started is followed.
-    void accepted(const QString &turnId, qint64 seq, const QString &text, std::optional<QString> runId);
-    QCoro::Task<> drainLater(double seconds);
-    // Follows a posted voice note's processing every 2 s until the service has a result.
-    QCoro::Task<VoiceReply> processed(
-        VoiceReply reply, QString id, QString user, QString credential, QString backgroundId);
-    // The voice branch of a delivery: the delivery's end for a pure voice note (or an account
-    // switch); none when the copy now holds the transcription and goes on as a text turn.
-    QCoro::Task<std::optional<Delivery>> deliverVoice(
-        ChatOutbox::Turn *copy, QString user, QString credential);
+    // The shown lanes or the history changed.
+    void rowsMoved();
 
     ChatScope m_scope;
     QSet<qint64> m_cancellingTasks;
     QList<ChatMessage> m_messages;
-    QList<Lane> m_lanes;
-    QList<Lane> m_activityHistory;
     mutable std::optional<QList<Row>> m_builtRows;
     mutable std::optional<QStringList> m_builtIds;
-    double m_laneShown = -std::numeric_limits<double>::infinity();
-    int m_lanePace = 0; // ticket of the pending paced show; 0 for none
-    int m_activitySave = 0; // ticket of the pending history write; 0 for none
-    std::shared_ptr<QPromise<void>> m_activityLoad; // while the stored history is read
-    QFuture<void> m_activityLoaded;
     bool m_connected = false;
     bool m_loading = true;
     int m_unread = 0;
@@ -352,26 +295,19 @@ private:
     QSet<QString> m_seen;
     QString m_account;
     ChatOutbox::State m_outbox;
-    QSet<QString> m_inFlight;
     bool m_refreshing = false;
     bool m_refreshPending = false;
     std::shared_ptr<QPromise<void>> m_followUp; // resolved when the folded follow-up has run
     int m_queuedCount = 0;
     bool m_networkAvailable = true;
-    QSet<QString> m_polling;
-    QSet<QString> m_awaitingRun;
+    QSet<QString> m_awaitingRun; // runs whose answer is awaited
     qint64 m_cachedSeq = 0;
-    qint64 m_activityCursor = 0;
     int m_tickets = 0;
-    std::shared_ptr<ChatSocket> m_socket;
-    std::stop_source m_live; // tripped by reset(): the read loop, its reconnect wait, the 12 s poll
-    bool m_pollerRunning = false;
-    int m_retries = 0;
-    bool m_typedLane = false;
-    Deliverer m_deliverer;
-    QList<Attachment> m_attachments;
-    QMap<QString, double> m_processingNotes; // turn id → when the service said it was processing
-    QSet<QString> m_reprocess;
+    // Made in the constructor, after the state they refer to; they go before it.
+    std::unique_ptr<ChatLanes> m_lanes;
+    std::unique_ptr<ChatLiveSide> m_live;
+    std::unique_ptr<ChatVoiceNotes> m_voice;
+    std::unique_ptr<ChatDelivery> m_delivery;
 
     static std::unique_ptr<ChatStore> &sharedSlot();
     static std::map<qint64, std::unique_ptr<ChatStore>> &projectSlots();

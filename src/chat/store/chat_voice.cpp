@@ -1,8 +1,4 @@
-// Voice notes as chat turns: queuing a recording, following the service while it processes a
-// note, and the voice branch of a delivery (a note that is the whole turn, or one transcribed
-// into the text of a turn that goes on with its files).
-
-#include "chat/store/chat_store.h"
+#include "chat/store/chat_voice.h"
 
 #include <QFile>
 #include <QPointer>
@@ -18,6 +14,7 @@
 #include "net/api.h"
 #include "app/session.h"
 #include "chat/store/chat_background_transfer.h"
+#include "chat/store/composer_draft.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,63 +42,75 @@ QString queuedAt(double created)
 
 } // namespace
 
-QCoro::Task<> ChatStore::submitVoice(QByteArray data, float peak)
+ChatVoiceNotes::ChatVoiceNotes(Host host)
+    : m_host(std::move(host))
+{ }
+
+bool ChatVoiceNotes::reprocessWhileProcessing(const QString &id)
 {
-    activate();
+    if (!m_processingNotes.contains(id))
+        return false;
+    m_reprocess.insert(id);
+    return true;
+}
+
+QCoro::Task<> ChatVoiceNotes::submitVoice(QByteArray data, float peak)
+{
+    m_host.activate();
     ChatOutbox::Turn turn;
     turn.id = QUuid::createUuid().toString(QUuid::Id128);
     turn.text = L::t(u"הודעה קולית"_s, u"Voice message"_s, u"Голосовое сообщение"_s);
     turn.fromVoice = true;
     turn.voiceReply = Session::shared().prefs().value(u"voice_mode"_s, u"on"_s) != u"off"_s;
-    if (m_replyTo) {
-        turn.replyID = replyReference(*m_replyTo);
-        turn.replyText = m_replyTo->text;
-        turn.replyRole = m_replyTo->role;
+    if (m_host.replyTo) {
+        turn.replyID = ChatDelivery::replyReference(*m_host.replyTo);
+        turn.replyText = m_host.replyTo->text;
+        turn.replyRole = m_host.replyTo->role;
     }
     turn.created = Clock::shared().now();
-    turn.files = m_outbox.drafts;
+    turn.files = m_host.outbox.drafts;
     turn.voiceNote = ChatOutbox::File {ChatOutbox::newId(), u"voice-note.wav"_s, u"audio/wav"_s, {}};
     turn.voicePeak = peak;
-    turn.afterSeq = anchorSeq();
-    const QString typed = m_draft->text().trimmed();
+    turn.afterSeq = m_host.anchorSeq();
+    const QString typed = m_host.draft.text().trimmed();
     if (!typed.isEmpty())
         turn.typed = typed;
 
-    const QList<ChatOutbox::File> drafts = m_outbox.drafts;
-    const QString composer = m_draft->text();
+    const QList<ChatOutbox::File> drafts = m_host.outbox.drafts;
+    const QString composer = m_host.draft.text();
     bool saved = false;
     try {
         ChatOutbox::writeBytes(storageKey(), turn.voiceNote->id, data);
-        m_outbox.turns.append(turn);
-        m_outbox.drafts.clear();
+        m_host.outbox.turns.append(turn);
+        m_host.outbox.drafts.clear();
         if (turn.typed) {
-            m_draft->setText({});
-            scheduleComposerSave();
+            m_host.draft.setText({});
+            m_host.scheduleComposerSave();
         }
-        saveOutbox();
+        m_host.saveOutbox();
         saved = true;
     } catch (const std::exception &) {
         saved = false;
     }
     if (!saved) {
-        m_outbox.turns.removeIf([&turn](const ChatOutbox::Turn &each) { return each.id == turn.id; });
-        m_outbox.drafts = drafts;
-        m_draft->setText(composer);
-        scheduleComposerSave();
-        setSendError(
+        m_host.outbox.turns.removeIf([&turn](const ChatOutbox::Turn &each) { return each.id == turn.id; });
+        m_host.outbox.drafts = drafts;
+        m_host.draft.setText(composer);
+        m_host.scheduleComposerSave();
+        m_host.setSendError(
             L::t(u"לא הצלחנו לשמור את ההקלטה במכשיר."_s, u"Could not save the recording on this device."_s));
         co_return;
     }
-    m_replyTo.reset();
-    saveComposer();
-    setSendError({});
-    restorePending();
-    ++m_sentTick;
-    Q_EMIT changed();
-    QCoro::connect(drain(), this, [] {});
+    m_host.replyTo.reset();
+    m_host.saveComposer();
+    m_host.setSendError({});
+    m_host.restorePending();
+    ++m_host.sentTick;
+    m_host.changed();
+    QCoro::connect(m_host.drain(), this, [] {});
 }
 
-QCoro::Task<VoiceReply> ChatStore::processed(
+QCoro::Task<VoiceReply> ChatVoiceNotes::processed(
     VoiceReply reply, QString id, QString user, QString credential, QString backgroundId)
 {
     if (reply.processing != true)
@@ -109,15 +118,15 @@ QCoro::Task<VoiceReply> ChatStore::processed(
     QPointer self(this);
     const auto forget = [this, &id] {
         if (m_processingNotes.remove(id) > 0)
-            Q_EMIT changed();
+            m_host.changed();
     };
     m_processingNotes.insert(id, Clock::shared().now());
-    Q_EMIT changed();
+    m_host.changed();
     QUrlQuery query;
     query.addQueryItem(u"client_request_id"_s, QString::fromLatin1(QUrl::toPercentEncoding(id)));
-    const QString path = m_scope.path(u"webapi/voice/status?"_s + query.toString(QUrl::FullyEncoded));
+    const QString path = m_host.scope.path(u"webapi/voice/status?"_s + query.toString(QUrl::FullyEncoded));
     while (true) {
-        if (m_account != user) {
+        if (m_host.account != user) {
             forget();
             co_return reply; // not followed for another account
         }
@@ -159,11 +168,11 @@ QCoro::Task<VoiceReply> ChatStore::processed(
     }
 }
 
-QCoro::Task<std::optional<ChatStore::Delivery>> ChatStore::deliverVoice(
+QCoro::Task<std::optional<ChatDelivery::Outcome>> ChatVoiceNotes::deliverVoice(
     ChatOutbox::Turn *copy, QString user, QString credential)
 {
     QPointer self(this);
-    const QString key = m_scope.storageKey(user);
+    const QString key = m_host.scope.storageKey(user);
     const QString folder = ChatOutbox::directory(key);
     QFile source(folder + u'/' + copy->voiceNote->id + u".data"_s);
     if (!source.open(QIODevice::ReadOnly))
@@ -189,29 +198,29 @@ QCoro::Task<std::optional<ChatStore::Delivery>> ChatStore::deliverVoice(
     std::shared_ptr<const VoiceReply> first;
     std::exception_ptr failure;
     try {
-        Erased value
-            = co_await API::upload(m_scope.path(u"webapi/voice"_s), u"audio"_s, bytes, copy->voiceNote->name,
-                copy->voiceNote->mime, fields, credential, voiceId, Decoder::of<VoiceReply>());
+        Erased value = co_await API::upload(m_host.scope.path(u"webapi/voice"_s), u"audio"_s, bytes,
+            copy->voiceNote->name, copy->voiceNote->mime, fields, credential, voiceId,
+            Decoder::of<VoiceReply>());
         first = std::static_pointer_cast<const VoiceReply>(value);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
-        co_return Delivery::Stopped;
+        co_return ChatDelivery::Outcome::Stopped;
     if (failure) {
         if (again)
             m_reprocess.insert(copy->id);
         std::rethrow_exception(failure);
     }
     const VoiceReply reply = co_await processed(*first, copy->id, user, credential, voiceId);
-    if (!self || m_account != user)
-        co_return Delivery::Stopped;
+    if (!self || m_host.account != user)
+        co_return ChatDelivery::Outcome::Stopped;
 
     if (pure) {
         if (!reply.ok || reply.userSeq.value_or(0) <= 0)
             throw API::Failed(200, reply.error.value_or(u"Recording acceptance was not confirmed."_s), {});
-        accepted(copy->id, *reply.userSeq, reply.text.value_or(copy->text), reply.runId);
-        co_return Delivery::Settled;
+        m_host.accepted(copy->id, *reply.userSeq, reply.text.value_or(copy->text), reply.runId);
+        co_return ChatDelivery::Outcome::Settled;
     }
 
     if (!reply.ok || reply.text.value_or(QString()).trimmed().isEmpty())
@@ -224,13 +233,13 @@ QCoro::Task<std::optional<ChatStore::Delivery>> ChatStore::deliverVoice(
     const QString noteId = copy->voiceNote->id;
     copy->voiceNote.reset();
     copy->typed.reset();
-    const qsizetype held = m_outbox.indexOf(copy->id);
+    const qsizetype held = m_host.outbox.indexOf(copy->id);
     if (held < 0)
-        co_return Delivery::Settled;
-    m_outbox.turns[held] = *copy;
-    saveOutbox();
+        co_return ChatDelivery::Outcome::Settled;
+    m_host.outbox.turns[held] = *copy;
+    m_host.saveOutbox();
     ChatBackgroundTransfer::shared().acknowledged(voiceId);
     QFile::remove(folder + u'/' + noteId + u".data"_s);
-    restorePending();
+    m_host.restorePending();
     co_return std::nullopt;
 }

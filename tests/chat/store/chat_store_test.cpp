@@ -412,6 +412,26 @@ TEST_F(ChatStoreTest, TelegramRenumberingMovesTheTurnsAnchoredAfterIt)
     EXPECT_EQ(store.outbox().turns[0].afterSeq, 9);
 }
 
+// The lanes under a renumbered Telegram message, live and finished, stay under it in the rows.
+TEST_F(ChatStoreTest, TelegramRenumberingMovesTheLanesAnchoredAfterIt)
+{
+    ChatStore &store = ChatStore::shared();
+    store.activate();
+    ASSERT_TRUE(store.absorb(pageOf({telegram(5, 10, u"100"_s), server(20, 30)}, 20), false));
+    ChatLane done;
+    done.id = u"run_done"_s;
+    done.after = 5;
+    done.record(u"Read the quote"_s);
+    store.archive(done);
+    ChatLane going;
+    going.id = u"run_live"_s;
+    going.after = 5;
+    store.merge({going});
+    ASSERT_TRUE(store.absorb(pageOf({telegram(9, 10, u"100"_s)}, 20), false));
+    EXPECT_EQ(ChatStore::rowIds(store.rows()),
+        (QStringList {u"seq:9"_s, u"lane:run_done:9:0"_s, u"lane:run_live:9:0"_s, u"seq:20"_s}));
+}
+
 TEST_F(ChatStoreTest, SortedListAnnouncesNothing)
 {
     ChatStore &store = ChatStore::shared();

@@ -1,0 +1,557 @@
+#include "chat/store/chat_lanes.h"
+
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
+
+#include <algorithm>
+#include <set>
+
+#include "core/clock.h"
+#include "core/defaults.h"
+#include "chat/store/transcript.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype tasksAsked = 200;
+constexpr int historyVersion = 2;
+constexpr double lanePace = 1.0; // seconds between shows of text-only lane changes
+constexpr double activityQuiet = 0.4; // seconds a history write waits for more changes
+constexpr qsizetype historyKept = 120;
+
+const QStringList terminalStatuses
+    = {u"completed"_s, u"blocked"_s, u"interrupted"_s, u"cancelled"_s, u"error"_s};
+
+bool isTerminal(const QString &status)
+{
+    return terminalStatuses.contains(status);
+}
+
+// Whether the lanes changed in what the rows show at once.
+bool movedBetween(const QList<ChatLane> &before, const QList<ChatLane> &after)
+{
+    if (before.size() != after.size())
+        return true;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const ChatLane &a = before[i];
+        const ChatLane &b = after[i];
+        if (a.id != b.id || a.finished != b.finished || a.outcome != b.outcome || a.after != b.after
+            || a.label != b.label)
+            return true;
+    }
+    return false;
+}
+
+QString historyFile(const QString &key)
+{
+    const QString file = Transcript::file(key, historyVersion);
+    return file.isEmpty() ? QString() : file + u".activity"_s;
+}
+
+} // namespace
+
+ChatLanes::ChatLanes(Host host)
+    : m_host(std::move(host))
+{ }
+
+QString ChatLanes::taskList(const QList<ChatLane> &history, const QList<ChatLane> &lanes)
+{
+    std::set<qint64> numbers;
+    const auto take = [&numbers](const QList<ChatLane> &from) {
+        for (const ChatLane &lane : from) {
+            // Unsigned: "+8" is a task, "-3" is not.
+            const std::optional<qint64> number = lane.taskNumber();
+            if (number && !lane.label.contains(u'-'))
+                numbers.insert(*number);
+        }
+    };
+    take(history);
+    take(lanes);
+    QStringList texts;
+    const qsizetype skip = std::max<qsizetype>(0, qsizetype(numbers.size()) - tasksAsked);
+    qsizetype index = 0;
+    for (const qint64 number : numbers) {
+        if (index++ >= skip)
+            texts.append(QString::number(number));
+    }
+    return texts.join(u',');
+}
+
+void ChatLanes::setLanes(QList<Lane> lanes)
+{
+    if (lanes == m_lanes)
+        return; // nothing to show, now or later
+    const QList<Lane> before = std::exchange(m_lanes, std::move(lanes));
+    lanesMoved(before);
+}
+
+void ChatLanes::setHistory(QList<Lane> history)
+{
+    m_history = std::move(history);
+    m_host.rowsMoved();
+}
+
+void ChatLanes::lanesMoved(const QList<Lane> &previous)
+{
+    if (movedBetween(previous, m_lanes)) {
+        showLanes();
+        return;
+    }
+    // Low Power Mode has no source here: the pace is always one second.
+    const double wait = lanePace - (Clock::shared().now() - m_laneShown);
+    if (wait <= 0) {
+        showLanes();
+        return;
+    }
+    if (m_lanePace != 0)
+        return; // the pending show takes this change along
+    m_lanePace = ++m_host.tickets;
+    QCoro::connect(paceLater(m_lanePace, wait), this, [] {});
+}
+
+QCoro::Task<> ChatLanes::paceLater(int ticket, double wait)
+{
+    QPointer self(this);
+    co_await Clock::shared().sleep(wait);
+    if (self && m_lanePace == ticket)
+        showLanes();
+}
+
+void ChatLanes::showLanes()
+{
+    m_lanePace = 0;
+    m_laneShown = Clock::shared().now();
+    m_host.rowsMoved();
+}
+
+void ChatLanes::upsert(
+    const QString &id, const QString &label, const QString &text, std::optional<qint64> attempt)
+{
+    if (id.isEmpty())
+        return;
+    m_host.orderMessages();
+    const auto live
+        = std::find_if(m_lanes.cbegin(), m_lanes.cend(), [&id](const Lane &lane) { return lane.id == id; });
+    if (live == m_lanes.cend()) {
+        qint64 anchor = m_host.anchorSeq();
+        for (auto it = m_host.messages.crbegin(); it != m_host.messages.crend(); ++it) {
+            if (it->role == u"user"_s && it->runId == id && it->seq >= 1) {
+                anchor = it->seq;
+                break;
+            }
+        }
+        Lane lane;
+        lane.id = id;
+        lane.label = label;
+        lane.after = anchor;
+        lane.attempt = attempt;
+        lane.record(text);
+        merge(m_lanes + QList<Lane> {lane});
+    } else {
+        const qsizetype at = live - m_lanes.cbegin();
+        if (attempt) {
+            QList<Lane> next = m_lanes;
+            next[at].attempt = attempt;
+            setLanes(std::move(next));
+        }
+        if (!text.isEmpty()) {
+            QList<Lane> next = m_lanes;
+            next[at].record(text);
+            setLanes(std::move(next));
+        }
+        if (!label.isEmpty() && label != m_lanes[at].label) {
+            QList<Lane> next = m_lanes;
+            next[at].label = label;
+            setLanes(std::move(next));
+            // The new label may name a task whose earlier runs are in the history.
+            const Lane relabelled = m_lanes[at];
+            QList<Lane> same;
+            for (const Lane &old : std::as_const(m_history)) {
+                if (Lane::sameRun(old, relabelled))
+                    same.append(old);
+            }
+            if (!same.isEmpty()) {
+                const QList<Lane> folded = Lane::coalesced(same + QList<Lane> {relabelled});
+                if (!folded.isEmpty()) {
+                    QList<Lane> replaced = m_lanes;
+                    replaced[at] = folded.last();
+                    setLanes(std::move(replaced));
+                    const Lane kept = m_lanes[at];
+                    QList<Lane> history = m_history;
+                    history.removeIf([&kept](const Lane &old) { return Lane::sameRun(old, kept); });
+                    setHistory(std::move(history));
+                }
+            }
+        }
+    }
+    setLanes(Lane::coalesced(m_lanes));
+    saveActivity();
+}
+
+void ChatLanes::recordTool(
+    const QString &run, const QString &name, const QString &detail, const QString &status)
+{
+    const auto found
+        = std::find_if(m_lanes.cbegin(), m_lanes.cend(), [&run](const Lane &lane) { return lane.id == run; });
+    if (found == m_lanes.cend())
+        return;
+    QList<Lane> next = m_lanes;
+    next[found - m_lanes.cbegin()].recordTool(name, detail, status);
+    setLanes(std::move(next));
+    saveActivity();
+}
+
+// ---- activity
+
+QCoro::Task<> ChatLanes::absorbActivity(std::shared_ptr<const MessagesFeed> page)
+{
+    QPointer self(this);
+    const QList<ActivityUpdate> updates = page->activity.value_or(QList<ActivityUpdate> {});
+    const qint64 pageCursor = page->activityCursor.value_or(0);
+    if (updates.isEmpty()) {
+        m_cursor = std::max(m_cursor, pageCursor);
+        co_return;
+    }
+    const QString account = m_host.account;
+    QFuture<QList<Lane>> replaying = QtConcurrent::run(&Lane::replayed, updates, m_history + m_lanes);
+    const QList<Lane> touched = co_await replaying;
+    if (!self || m_host.account != account)
+        co_return; // another account's records: fetched again for the right one
+    for (Lane lane : touched) {
+        const QList<Lane> known = Lane::coalesced(m_history + m_lanes);
+        const auto same = std::find_if(
+            known.crbegin(), known.crend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
+        if (same != known.crend()) {
+            if (same->eventCursor.value_or(0) >= lane.eventCursor.value_or(0))
+                continue; // applied already, by another page or the stored history
+            const QList<Lane> folded = Lane::coalesced({*same, lane});
+            if (!folded.isEmpty())
+                lane = folded.last();
+        }
+        QList<Lane> history = m_history;
+        if (history.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); }) > 0)
+            setHistory(std::move(history));
+        QList<Lane> lanes = m_lanes;
+        lanes.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); });
+        setLanes(std::move(lanes));
+        if (lane.finished) {
+            archive(lane);
+        } else {
+            if (lane.after == 0)
+                lane.after = m_host.anchorSeq();
+            setLanes(m_lanes + QList<Lane> {lane});
+        }
+    }
+    saveActivity();
+    m_cursor = std::max(m_cursor, pageCursor);
+}
+
+void ChatLanes::archive(Lane lane)
+{
+    lane.finished = true;
+    setHistory(Lane::coalesced(m_history + QList<Lane> {lane}));
+}
+
+void ChatLanes::finishActivity(const QString &id, std::optional<QString> outcome)
+{
+    const QList<Lane> live = m_lanes;
+    for (const Lane &lane : live) {
+        if (lane.id != id)
+            continue;
+        Lane done = lane;
+        done.finished = true;
+        // A run that never reported more than a placeholder leaves no history lane.
+        setHistory(Lane::coalesced(m_history + QList<Lane> {done}));
+    }
+    QList<Lane> remaining = m_lanes;
+    remaining.removeIf([&id](const Lane &lane) { return lane.id == id; });
+    setLanes(std::move(remaining));
+    if (outcome) {
+        for (qsizetype i = 0; i < m_history.size(); ++i) {
+            if (m_history[i].id != id || m_history[i].outcome == outcome)
+                continue;
+            QList<Lane> history = m_history;
+            history[i].outcome = outcome;
+            setHistory(std::move(history));
+        }
+    }
+    saveActivity();
+}
+
+void ChatLanes::saveActivity()
+{
+    if (m_host.account.isEmpty() || m_activitySave != 0)
+        return;
+    m_activitySave = ++m_host.tickets;
+    QCoro::connect(saveActivityLater(m_activitySave, storageKey()), this, [] {});
+}
+
+QCoro::Task<> ChatLanes::saveActivityLater(int ticket, QString key)
+{
+    QPointer self(this);
+    co_await Clock::shared().sleep(activityQuiet);
+    if (!self)
+        co_return;
+    // Never write a history that is still being read from the file.
+    co_await activityLoaded();
+    if (!self || m_activitySave != ticket)
+        co_return;
+    m_activitySave = 0;
+    if (storageKey() != key || m_host.account.isEmpty())
+        co_return;
+    const QList<Lane> kept = keptHistory(m_history);
+    const QString file = historyFile(key);
+    if (!file.isEmpty())
+        QCoro::connect(Transcript::writeActivity(file, kept + m_lanes), this, [] {});
+}
+
+QList<ChatLanes::Lane> ChatLanes::keptHistory(const QList<Lane> &history)
+{
+    if (history.size() <= historyKept)
+        return history;
+    const QList<Lane> dropped = history.mid(0, history.size() - historyKept);
+    QList<Lane> kept = history.mid(history.size() - historyKept);
+    // The lane with the highest event cursor stays in the file, so a restart does not fetch and
+    // apply again what it already has.
+    qsizetype keeper = 0;
+    for (qsizetype i = 1; i < dropped.size(); ++i) {
+        if (dropped[i].eventCursor.value_or(0) > dropped[keeper].eventCursor.value_or(0))
+            keeper = i;
+    }
+    const qint64 cursor = dropped[keeper].eventCursor.value_or(0);
+    std::optional<qint64> highestKept;
+    for (const Lane &lane : std::as_const(kept)) {
+        if (lane.eventCursor)
+            highestKept = std::max(highestKept.value_or(*lane.eventCursor), *lane.eventCursor);
+    }
+    if (highestKept ? *highestKept < cursor : cursor > 0)
+        kept.prepend(dropped[keeper]);
+    return kept;
+}
+
+QCoro::Task<> ChatLanes::loadActivity(QString key)
+{
+    QPointer self(this);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_activityLoad = promise;
+    m_activityLoaded = promise->future();
+    QFuture<QList<Lane>> reading = QtConcurrent::run(
+        [](QString file) {
+            QList<Lane> lanes = Transcript::readActivity(file);
+            for (Lane &lane : lanes)
+                lane.finished = true;
+            return Lane::coalesced(lanes);
+        },
+        historyFile(key));
+    const QList<Lane> loaded = co_await reading;
+    if (self && m_activityLoad == promise && storageKey() == key && !m_host.account.isEmpty()) {
+        if (!loaded.isEmpty()) {
+            for (const Lane &lane : loaded)
+                m_cursor = std::max(m_cursor, lane.eventCursor.value_or(0));
+            setHistory(Lane::coalesced(m_history + loaded));
+        }
+    }
+    if (self && m_activityLoad == promise)
+        m_activityLoad.reset();
+    promise->finish();
+}
+
+QCoro::Task<> ChatLanes::activityLoaded()
+{
+    if (!m_activityLoad)
+        co_return;
+    QFuture<void> loaded = m_activityLoaded;
+    co_await loaded;
+}
+
+void ChatLanes::endActivityLoad()
+{
+    // Whoever waits on the load goes on and finds the store reset.
+    if (auto load = std::exchange(m_activityLoad, nullptr))
+        load->finish();
+}
+
+void ChatLanes::dropDiskWork()
+{
+    m_activitySave = 0;
+    endActivityLoad();
+}
+
+void ChatLanes::clear()
+{
+    setLanes({});
+    m_history.clear();
+    m_cursor = 0;
+}
+
+// ---- reconciling with the page
+
+QString ChatLanes::anchorsKey() const
+{
+    return u"chat.laneAnchors."_s + storageKey();
+}
+
+void ChatLanes::reconcile(const MessagesFeed &page)
+{
+    if (page.live) {
+        QList<Lane> incoming;
+        for (const LiveLane &live : *page.live + page.runs.value_or(QList<LiveLane> {})) {
+            Lane lane;
+            lane.id = live.id;
+            lane.label = live.label.value_or(QString());
+            lane.text = live.text;
+            lane.after = live.after.value_or(0);
+            lane.attempt = live.attempt;
+            incoming.append(lane);
+        }
+        merge(incoming);
+    }
+    if (!page.taskStates)
+        return;
+    const QMap<QString, TaskActivityState> &states = *page.taskStates;
+    bool marks = false;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        bool ok = false;
+        const qint64 number = it.key().toLongLong(&ok);
+        if (ok && isTerminal(it->status) && m_host.cancellingTasks.remove(number))
+            marks = true;
+    }
+    if (marks)
+        m_host.changed();
+    const auto stateOf = [&states](const Lane &lane) -> const TaskActivityState * {
+        const std::optional<qint64> number = lane.taskNumber();
+        if (!number)
+            return nullptr;
+        const auto found = states.constFind(QString::number(*number));
+        return found == states.cend() ? nullptr : &*found;
+    };
+    // The task went on with another run, or another attempt of it.
+    const auto movedOn = [](const Lane &lane, const TaskActivityState &state) {
+        return (lane.id.startsWith(u"run_"_s) && !state.runId.isEmpty() && state.runId != lane.id)
+            || (lane.attempt && state.attempt && *lane.attempt != *state.attempt);
+    };
+    const QList<Lane> live = m_lanes;
+    for (const Lane &lane : live) {
+        const TaskActivityState *state = stateOf(lane);
+        if (!state)
+            continue;
+        if (movedOn(lane, *state) || isTerminal(state->status)) {
+            m_host.awaitingRun.remove(lane.id);
+            finishActivity(lane.id, std::nullopt);
+        }
+    }
+    QList<Lane> history = m_history;
+    bool written = false;
+    for (Lane &lane : history) {
+        const TaskActivityState *state = stateOf(lane);
+        if (!state)
+            continue;
+        const QString key = lane.activityKey();
+        const bool overtaken = std::any_of(m_lanes.cbegin(), m_lanes.cend(),
+            [&key, &lane](const Lane &each) { return each.activityKey() == key && each.after > lane.after; });
+        std::optional<QString> outcome;
+        if (movedOn(lane, *state) || overtaken) {
+            if (lane.outcome != u"completed"_s && lane.outcome != u"cancelled"_s)
+                outcome = u"continued"_s;
+        } else if (isTerminal(state->status)) {
+            outcome = state->status;
+        }
+        if (outcome && lane.outcome != outcome) {
+            lane.outcome = outcome;
+            written = true;
+        }
+    }
+    if (written)
+        setHistory(std::move(history));
+    saveActivity();
+}
+
+void ChatLanes::merge(const QList<Lane> &incoming)
+{
+    const qint64 fallback = m_host.anchorSeq();
+    const QVariantMap stored = Defaults::value(anchorsKey()).toMap();
+    QSet<qint64> loaded;
+    for (const ChatMessage &message : std::as_const(m_host.messages))
+        loaded.insert(message.seq);
+    const QList<Lane> known = Lane::coalesced(m_history + m_lanes);
+    QList<Lane> next;
+    for (const Lane &in : incoming) {
+        Lane merged = in;
+        qint64 anchor = fallback;
+        if (const auto found = stored.constFind(in.id); found != stored.cend()) {
+            bool ok = false;
+            const qint64 seq = found->toLongLong(&ok);
+            if (ok && loaded.contains(seq))
+                anchor = seq;
+        }
+        const auto same = std::find_if(
+            known.crbegin(), known.crend(), [&in](const Lane &each) { return Lane::sameRun(each, in); });
+        const Lane *e = same == known.crend() ? nullptr : &*same;
+        merged.after = e && e->after > 0 ? e->after : (in.after != 0 ? in.after : anchor);
+        merged.label = !in.label.isEmpty() ? in.label : (e ? e->label : QString());
+        merged.summaries = e ? e->summaries : QStringList();
+        merged.tools = e ? e->tools : QList<ChatActivity>();
+        merged.eventCursor = e ? e->eventCursor : std::nullopt;
+        merged.replaySummaries = e ? e->replaySummaries : std::nullopt;
+        merged.replayTools = e ? e->replayTools : std::nullopt;
+        merged.attempt = in.attempt ? in.attempt : (e ? e->attempt : std::nullopt);
+        merged.record(in.text);
+        next.append(merged);
+    }
+    next = Lane::coalesced(next);
+    const auto inNext = [&next](const Lane &lane) {
+        return std::any_of(
+            next.cbegin(), next.cend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
+    };
+    const auto keyInNext = [&next](const Lane &lane) {
+        const QString key = lane.activityKey();
+        return std::any_of(
+            next.cbegin(), next.cend(), [&key](const Lane &each) { return each.activityKey() == key; });
+    };
+    for (const Lane &lane : std::as_const(m_lanes)) {
+        if (inNext(lane) || keyInNext(lane))
+            continue;
+        if (m_host.awaitingRun.contains(lane.id) || lane.activityKey().startsWith(u"task:"_s))
+            next.append(lane);
+    }
+    for (const Lane &lane : std::as_const(m_lanes)) {
+        if (inNext(lane))
+            continue;
+        Lane ended = lane;
+        if (keyInNext(lane))
+            ended.outcome = u"continued"_s;
+        archive(ended);
+    }
+    QList<Lane> history = m_history;
+    if (history.removeIf([&inNext](const Lane &lane) { return inNext(lane); }) > 0)
+        setHistory(std::move(history));
+    if (next != m_lanes) {
+        setLanes(next);
+        saveActivity();
+    }
+    QVariantMap anchors;
+    for (const Lane &lane : std::as_const(next))
+        anchors.insert(lane.id, lane.after);
+    if (anchors != stored)
+        Defaults::set(anchorsKey(), anchors);
+}
+
+bool ChatLanes::renumber(qint64 from, qint64 to)
+{
+    for (Lane &lane : m_lanes) {
+        if (lane.after == from)
+            lane.after = to;
+    }
+    bool moved = false;
+    for (Lane &lane : m_history) {
+        if (lane.after == from) {
+            lane.after = to;
+            moved = true;
+        }
+    }
+    return moved;
+}
