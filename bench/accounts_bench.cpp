@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace accounts_bench {
+
 namespace {
 
 constexpr int slotCount = 50;
@@ -115,3 +117,5 @@ void BM_QVDateParse(benchmark::State &state)
 BENCHMARK(BM_QVDateParse)->Unit(benchmark::kNanosecond)->Iterations(200000);
 
 } // namespace
+
+} // namespace accounts_bench

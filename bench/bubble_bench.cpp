@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace bubble_bench {
+
 namespace {
 
 // A thousand messages of every kind a chat holds: plain and long texts, Hebrew and Russian,
@@ -134,3 +136,5 @@ void BM_BubbleLayout(benchmark::State &state)
 BENCHMARK(BM_BubbleLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+} // namespace bubble_bench

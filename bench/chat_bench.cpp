@@ -39,6 +39,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_bench {
+
 namespace {
 
 // The demo's 10,000-message chat, as the service would send it.
@@ -688,3 +690,5 @@ void BM_ChatScrollFrame(benchmark::State &state)
 BENCHMARK(BM_ChatScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+} // namespace chat_bench

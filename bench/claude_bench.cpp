@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace claude_bench {
+
 namespace {
 
 constexpr int slotCount = 50;
@@ -146,3 +148,5 @@ void BM_ClaudeSeatSwitch(benchmark::State &state)
 BENCHMARK(BM_ClaudeSeatSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+} // namespace claude_bench

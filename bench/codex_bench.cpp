@@ -21,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace codex_bench {
+
 namespace {
 
 constexpr int slotCount = 50;
@@ -118,3 +120,5 @@ void BM_CodexPageFromReply(benchmark::State &state)
 BENCHMARK(BM_CodexPageFromReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+} // namespace codex_bench

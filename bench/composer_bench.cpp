@@ -21,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace composer_bench {
+
 namespace {
 
 // A signed-in user with an app data folder of the benchmark's own; the session is made first,
@@ -121,3 +123,5 @@ void BM_KeystrokeInFiveThousandCharacterDraft(benchmark::State &state)
 BENCHMARK(BM_KeystrokeInFiveThousandCharacterDraft)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace
+
+} // namespace composer_bench

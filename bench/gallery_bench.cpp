@@ -31,6 +31,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace gallery_bench {
+
 namespace {
 
 constexpr qint64 benchProject = 12;
@@ -415,3 +417,5 @@ void BM_GalleryVoiceToSound(benchmark::State &state)
 BENCHMARK(BM_GalleryVoiceToSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+} // namespace gallery_bench

@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace lane_bench {
+
 namespace {
 
 struct Signed
@@ -102,3 +104,5 @@ void BM_LaneStreamFrame(benchmark::State &state)
 BENCHMARK(BM_LaneStreamFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
+
+} // namespace lane_bench

@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace plugins_bench {
+
 namespace {
 
 constexpr int fixRows = 500;
@@ -125,3 +127,5 @@ void BM_PluginsPayloadDecode(benchmark::State &state)
 BENCHMARK(BM_PluginsPayloadDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
+
+} // namespace plugins_bench

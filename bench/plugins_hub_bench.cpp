@@ -17,6 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace plugins_hub_bench {
+
 namespace {
 
 constexpr int fixRows = 700;
@@ -194,3 +196,5 @@ void BM_PluginsHubSwitchRebuild(benchmark::State &state)
 BENCHMARK(BM_PluginsHubSwitchRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+} // namespace plugins_hub_bench

@@ -29,6 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_app_bench {
+
 namespace {
 
 constexpr qint64 benchProject = 12;
@@ -302,3 +304,5 @@ void BM_ChecklistScoreRingFrame(benchmark::State &state)
 BENCHMARK(BM_ChecklistScoreRingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 } // namespace
+
+} // namespace project_app_bench

@@ -21,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_automations_bench {
+
 namespace {
 
 constexpr qint64 benchProject = 7;
@@ -100,3 +102,5 @@ void BM_ProjectAutomationsFilterAsTyped(benchmark::State &state)
 BENCHMARK(BM_ProjectAutomationsFilterAsTyped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+} // namespace project_automations_bench

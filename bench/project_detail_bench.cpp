@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_detail_bench {
+
 namespace {
 
 constexpr qint64 benchProject = 7;
@@ -70,3 +72,5 @@ void BM_ProjectDetailFromMemoToPaint(benchmark::State &state)
 BENCHMARK(BM_ProjectDetailFromMemoToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+} // namespace project_detail_bench

@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_inbox_bench {
+
 namespace {
 
 constexpr int projectCount = 500;
@@ -166,3 +168,5 @@ void BM_InboxRefreshToBadgeOf500(benchmark::State &state)
 BENCHMARK(BM_InboxRefreshToBadgeOf500)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
+
+} // namespace project_inbox_bench

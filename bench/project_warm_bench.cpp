@@ -21,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_warm_bench {
+
 namespace {
 
 constexpr int projectCount = 100;
@@ -91,3 +93,5 @@ void BM_ProjectWarmOf100(benchmark::State &state)
 BENCHMARK(BM_ProjectWarmOf100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+} // namespace project_warm_bench

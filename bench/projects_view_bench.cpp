@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace projects_view_bench {
+
 namespace {
 
 constexpr int pageSize = 500;
@@ -219,3 +221,5 @@ void BM_ProjectsWorkspaceRows(benchmark::State &state)
 BENCHMARK(BM_ProjectsWorkspaceRows)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+} // namespace projects_view_bench

@@ -32,6 +32,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace work_bench {
+
 namespace {
 
 // A batch of 350 new keys merged into a table already holding 300 lines, the stored table
@@ -188,3 +190,5 @@ void BM_RunListTakesAPage(benchmark::State &state)
 BENCHMARK(BM_RunListTakesAPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
+
+} // namespace work_bench

@@ -106,6 +106,11 @@ std::optional<QJsonObject> objectOf(const QByteArray &body)
     return document.object();
 }
 
+QByteArray compactJson(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 void writeReply(QTcpSocket *socket, const Reply &reply)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)

@@ -37,6 +37,8 @@ struct Reply
 
 // The request body as a JSON object; nothing when it is not one.
 std::optional<QJsonObject> objectOf(const QByteArray &body);
+// The object as compact JSON text, as page bodies are sent.
+QByteArray compactJson(const QJsonObject &object);
 
 // Writes the reply and closes the connection after it. Does nothing when the peer is
 // already gone.

@@ -34,6 +34,12 @@ void appendBig32(QByteArray &out, quint32 value)
     out.append(bytes, 4);
 }
 
+void appendLittle(QByteArray &out, quint64 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
 void pngChunk(QByteArray &out, const char *type, const QByteArray &data)
 {
     appendBig32(out, quint32(data.size()));

@@ -15,6 +15,8 @@ using Rgb = std::array<quint8, 3>;
 QByteArray png(int width, int height, const std::function<Rgb(int x, int y)> &pixel);
 // For PNGs put together by hand: a big-endian 32-bit number, and one chunk with its length and CRC.
 void appendBig32(QByteArray &out, quint32 value);
+// For other files put together by hand (WAV, Ogg): a little-endian number of `size` bytes.
+void appendLittle(QByteArray &out, quint64 value, int size);
 void pngChunk(QByteArray &out, const char *type, const QByteArray &data);
 // One A4 page in Helvetica; `content` is the page's text operators ("BT … ET").
 QByteArray pdf(const QByteArray &content);

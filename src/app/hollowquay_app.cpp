@@ -134,6 +134,24 @@ bool signedIn(const Session &session)
     return kind == Session::Gate::Kind::Inside || kind == Session::Gate::Kind::Reconnecting;
 }
 
+// Log lines of the coroutines below, written from plain functions: a logging macro leaves a value
+// of Qt's own anonymous type in a coroutine frame, which g++ warns of once a unity batch includes
+// this file.
+void logHandedOver()
+{
+    qCInfo(lcLaunch) << "handed over to the running instance";
+}
+
+void logNoInstanceSocket()
+{
+    qCWarning(lcLaunch) << "cannot take the single-instance socket; later launches open their own window";
+}
+
+void logRefusedLink()
+{
+    qCInfo(lcLaunch) << "a sign-in link was refused";
+}
+
 } // namespace
 
 void HollowquayApp::nameApplication()
@@ -197,11 +215,11 @@ QCoro::Task<bool> HollowquayApp::start()
     if (!self)
         co_return false;
     if (forwarded) {
-        qCInfo(lcLaunch) << "handed over to the running instance";
+        logHandedOver();
         co_return false;
     }
     if (!m_instance->listen())
-        qCWarning(lcLaunch) << "cannot take the single-instance socket; later launches open their own window";
+        logNoInstanceSocket();
 
     arm();
     m_window = std::make_unique<MacWindow>(Session::shared());
@@ -330,7 +348,7 @@ QCoro::Task<> HollowquayApp::signInWith(QString token)
         co_await Session::shared().signInWithToken(token);
     } catch (const std::exception &) {
         // A link that fails shows nothing: the user stays where they were.
-        qCInfo(lcLaunch) << "a sign-in link was refused";
+        logRefusedLink();
     }
     if (self)
         Q_EMIT linkTried();

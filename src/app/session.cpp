@@ -49,6 +49,13 @@ std::optional<QString> storedCookie()
     return cookie;
 }
 
+// A function, not a lambda in Session::refresh: a lambda held in its coroutine frame is a type
+// without linkage, which g++ warns of once a unity batch includes this file.
+Session::Usage creditUsage(const std::optional<SessionCredits> &credits)
+{
+    return credits ? Session::Usage {credits->used, credits->limit} : Session::Usage {};
+}
+
 template <typename T> QCoro::Task<std::optional<T>> quietly(QString path)
 {
     try {
@@ -304,11 +311,8 @@ QCoro::Task<> Session::refresh()
     if (entitlements) {
         m_plan = entitlements->plan.value_or(QString());
         m_planLabel = entitlements->label.value_or(QString());
-        const auto usage = [](const std::optional<SessionCredits> &credits) {
-            return credits ? Usage {credits->used, credits->limit} : Usage {};
-        };
-        m_credits = usage(entitlements->credits);
-        m_daily = usage(entitlements->daily);
+        m_credits = creditUsage(entitlements->credits);
+        m_daily = creditUsage(entitlements->daily);
         m_email = entitlements->email.value_or(QString());
         Q_EMIT changed();
     }

@@ -103,10 +103,10 @@ private:
 };
 
 // The small busy wheel beside a running action; it turns only while shown.
-class Spinner : public QWidget
+class ActionSpinner : public QWidget
 {
 public:
-    explicit Spinner(QWidget *parent)
+    explicit ActionSpinner(QWidget *parent)
         : QWidget(parent)
     {
         setFixedSize(18, 18);
@@ -461,7 +461,7 @@ void SettingsView::buildDeletion(QVBoxLayout *column)
     m_delete
         = destructiveButton(L::t(u"מחיקת החשבון"_s, u"Delete account"_s), u"settings.deleteAccount"_s, line);
     connect(m_delete, &QPushButton::clicked, this, &SettingsView::confirmDeletion);
-    m_spinner = new Spinner(line);
+    m_spinner = new ActionSpinner(line);
     m_spinner->setObjectName(u"settings.deleteAccount.busy"_s);
     row->addWidget(m_delete);
     row->addStretch(1);

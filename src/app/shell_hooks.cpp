@@ -8,7 +8,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+// In a namespace of this file's rather than an anonymous one: offeredBy's coroutine frame holds it,
+// and g++ warns of an anonymous type there once a unity batch includes this file.
+namespace shell_hooks {
 
 // What the shell reads of the outside AI account pages: whether each page is offered.
 struct AccountsOffer
@@ -22,6 +24,12 @@ struct AccountsOffer
         return {f.lax<bool>(u"visible"_s)};
     }
 };
+
+} // namespace shell_hooks
+
+using shell_hooks::AccountsOffer;
+
+namespace {
 
 const QString claudePath = u"webapi/claude-accounts"_s;
 const QString codexPath = u"webapi/codex-accounts"_s;

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qreal radius = 10;
+constexpr qreal noteRadius = 10;
 const QChar leftToRightIsolate(0x2066);
 const QChar popIsolate(0x2069);
 
@@ -99,6 +99,6 @@ void AppErrorNote::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(rect(), radius, radius);
+    path.addRoundedRect(rect(), noteRadius, noteRadius);
     painter.fillPath(path, Ink::pink().opacity(0.08).resolve());
 }

@@ -19,16 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int pad = 8;
+constexpr int tilePad = 8;
 constexpr int swatchHeight = 54;
-constexpr int symbolSize = 17;
-
-QColor faded(const QColor &color, double opacity)
-{
-    QColor result = color;
-    result.setAlphaF(float(color.alphaF() * opacity));
-    return result;
-}
+constexpr int modeSymbolSize = 17;
 
 // A miniature of the current skin in one tone, whatever tone is in force.
 void paintSwatch(QPainter &painter, const QRectF &area, bool night)
@@ -42,8 +35,8 @@ void paintSwatch(QPainter &painter, const QRectF &area, bool night)
     painter.fillPath(bar, skin.raised.resolve(night));
     const QColor accent = skin.accent.resolve(night);
     QRadialGradient glow(area.bottomRight(), 60, area.bottomRight(), 2);
-    glow.setColorAt(0, faded(accent, 0.35));
-    glow.setColorAt(1, faded(accent, 0));
+    glow.setColorAt(0, Tone::faded(accent, 0.35));
+    glow.setColorAt(1, Tone::faded(accent, 0));
     painter.fillRect(area, glow);
     painter.restore();
 }
@@ -83,8 +76,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold));
-        return {std::max(90, metrics.horizontalAdvance(Appearance::title(m_mode)) + 2 * pad),
-            pad + swatchHeight + 8 + metrics.height() + pad};
+        return {std::max(90, metrics.horizontalAdvance(Appearance::title(m_mode)) + 2 * tilePad),
+            tilePad + swatchHeight + 8 + metrics.height() + tilePad};
     }
     QSize minimumSizeHint() const override { return {60, sizeHint().height()}; }
 
@@ -128,7 +121,7 @@ protected:
         }
 
         // The swatches keep left for day and right for night in either reading direction.
-        const QRectF area(pad, pad, width() - 2 * pad, swatchHeight);
+        const QRectF area(tilePad, tilePad, width() - 2 * tilePad, swatchHeight);
         painter.save();
         QPainterPath clip;
         clip.addRoundedRect(area, 12, 12);
@@ -150,7 +143,7 @@ protected:
         }
         painter.restore();
 
-        const qreal disc = symbolSize + 14;
+        const qreal disc = modeSymbolSize + 14;
         const QRectF badge(area.center() - QPointF(disc / 2, disc / 2), QSizeF(disc, disc));
         painter.setPen(Qt::NoPen);
         painter.setBrush(skin.panel.resolve());
@@ -161,7 +154,7 @@ protected:
         font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
         painter.setPen(selected ? skin.text.resolve() : skin.dim.resolve());
-        const QRectF title(pad, area.bottom() + 8, width() - 2 * pad, QFontMetricsF(font).height());
+        const QRectF title(tilePad, area.bottom() + 8, width() - 2 * tilePad, QFontMetricsF(font).height());
         painter.drawText(title, Qt::AlignCenter | Qt::TextSingleLine,
             QFontMetricsF(font).elidedText(Appearance::title(m_mode), Qt::ElideRight, title.width()));
     }

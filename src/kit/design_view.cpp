@@ -20,19 +20,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString skinKey = u"qv.skin"_s;
+const QString storedSkinKey = u"qv.skin"_s;
 
 // The skin that `qv.skin` names (basalt for a missing or unknown id).
 const Skin &picked()
 {
-    return Skins::named(Defaults::text(skinKey));
-}
-
-QColor faded(const QColor &color, double opacity)
-{
-    QColor result = color;
-    result.setAlphaF(float(color.alphaF() * opacity));
-    return result;
+    return Skins::named(Defaults::text(storedSkinKey));
 }
 
 } // namespace
@@ -92,18 +85,18 @@ protected:
         const QPointF bottomLeading = rtl ? box.bottomRight() : box.bottomLeft();
         const QColor accent = skin.accent.resolve();
         QRadialGradient first(topTrailing, 220, topTrailing, 4);
-        first.setColorAt(0, faded(accent, 0.45));
-        first.setColorAt(1, faded(accent, 0));
+        first.setColorAt(0, Tone::faded(accent, 0.45));
+        first.setColorAt(1, Tone::faded(accent, 0));
         painter.fillPath(card, first);
         const QColor accent2 = skin.accent2.resolve();
         QRadialGradient second(bottomLeading, 200, bottomLeading, 4);
-        second.setColorAt(0, faded(accent2, 0.28));
-        second.setColorAt(1, faded(accent2, 0));
+        second.setColorAt(0, Tone::faded(accent2, 0.28));
+        second.setColorAt(1, Tone::faded(accent2, 0));
         painter.fillPath(card, second);
 
         QPainterPath edge;
         edge.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
-        painter.setPen(QPen(faded(accent, 0.35), 1));
+        painter.setPen(QPen(Tone::faded(accent, 0.35), 1));
         painter.drawPath(edge);
     }
 

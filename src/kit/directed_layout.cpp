@@ -29,6 +29,13 @@ constexpr qreal unbounded = 1e7; // the line width of an ideal-size measurement
 // A table stretches to the whole width offered to it, so it asks for as much as there is.
 constexpr qreal tableIdealWidth = 1e5;
 
+} // namespace
+
+// The layout's pieces, in a namespace of this file's rather than an anonymous one: Content and
+// Laid, which have linkage, hold them, and g++ warns of anonymous types inside them once a unity
+// batch includes this file.
+namespace directed_layout {
+
 // One line of a block, laid out on its own so that its mark decides its direction.
 struct Paragraph
 {
@@ -43,6 +50,53 @@ struct TextPart
     QList<Paragraph> paragraphs;
     bool alignRtl = false; // the edge its lines align to
 };
+
+// What one paragraph or cell is laid out from.
+struct Source
+{
+    const QString *text = nullptr;
+    const QList<Markup::Run> *runs = nullptr;
+    qsizetype start = 0; // its first character among the selectable ones
+    bool rtl = false;
+    bool alignRtl = false;
+};
+
+// One slice of a paragraph or cell as placed at one width. Its lines are laid out again only
+// when it is drawn or hit, so a long text keeps in memory only what was in sight.
+struct Unit
+{
+    Source source;
+    qsizetype from = 0; // the slice of the source laid out
+    qsizetype span = 0;
+    qsizetype kept = 0; // characters on its kept lines
+    int lines = 0;
+    QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    qreal x = 0; // where its lines start
+    qreal top = 0;
+    qreal height = 0;
+    qreal lineWidth = 0;
+    qreal left = 0; // the span a pointer in it belongs to: the text's width, or the cell
+    qreal right = 0;
+    QRectF bounds; // of its lines' text
+    mutable std::unique_ptr<QTextLayout> layout;
+};
+
+struct Setting
+{
+    QFont font;
+    std::optional<int> lineLimit;
+    QColor linkColour; // invalid while measuring: colour changes no size
+};
+
+} // namespace directed_layout
+
+using directed_layout::Paragraph;
+using directed_layout::Setting;
+using directed_layout::Source;
+using directed_layout::TextPart;
+using directed_layout::Unit;
+
+namespace {
 
 QList<Markup::Run> runsWithin(const QList<Markup::Run> &runs, qsizetype start, qsizetype end)
 {
@@ -140,43 +194,6 @@ bool hasLongWord(QStringView text)
     }
     return false;
 }
-
-// What one paragraph or cell is laid out from.
-struct Source
-{
-    const QString *text = nullptr;
-    const QList<Markup::Run> *runs = nullptr;
-    qsizetype start = 0; // its first character among the selectable ones
-    bool rtl = false;
-    bool alignRtl = false;
-};
-
-// One slice of a paragraph or cell as placed at one width. Its lines are laid out again only
-// when it is drawn or hit, so a long text keeps in memory only what was in sight.
-struct Unit
-{
-    Source source;
-    qsizetype from = 0; // the slice of the source laid out
-    qsizetype span = 0;
-    qsizetype kept = 0; // characters on its kept lines
-    int lines = 0;
-    QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
-    qreal x = 0; // where its lines start
-    qreal top = 0;
-    qreal height = 0;
-    qreal lineWidth = 0;
-    qreal left = 0; // the span a pointer in it belongs to: the text's width, or the cell
-    qreal right = 0;
-    QRectF bounds; // of its lines' text
-    mutable std::unique_ptr<QTextLayout> layout;
-};
-
-struct Setting
-{
-    QFont font;
-    std::optional<int> lineLimit;
-    QColor linkColour; // invalid while measuring: colour changes no size
-};
 
 Setting settingOf(const QFont &font, std::optional<int> lineLimit, const QColor &linkColour = {})
 {

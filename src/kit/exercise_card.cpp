@@ -71,6 +71,13 @@ void paintPicture(
     painter.drawImage(target, image);
 }
 
+} // namespace
+
+// The card's own widgets, in a namespace of this file's rather than an anonymous one: Parts, which
+// has linkage, holds them, and g++ warns of anonymous types inside it once a unity batch includes
+// this file.
+namespace exercise_card {
+
 // What the still and the photo share: the picture once it came, and whether it shows faded.
 template <typename Base> class PictureHolder : public Base
 {
@@ -292,6 +299,15 @@ private:
     QString m_text;
     bool m_target = false;
 };
+
+} // namespace exercise_card
+
+using exercise_card::ChipButton;
+using exercise_card::MarkButton;
+using exercise_card::PhotoView;
+using exercise_card::StillButton;
+
+namespace {
 
 QUrl stillAddress(const ProjectTask &task)
 {

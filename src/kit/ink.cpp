@@ -6,11 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor rgbF(double red, double green, double blue, double alpha = 1.0)
-{
-    return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
-}
-
 bool among(const QString &word, std::initializer_list<QStringView> words)
 {
     for (const QStringView listed : words) {
@@ -26,43 +21,43 @@ namespace Ink {
 
 const Tone &green()
 {
-    static const Tone tone(Tone::rgb(0x15814A), rgbF(0.3, 0.83, 0.55));
+    static const Tone tone(Tone::rgb(0x15814A), Tone::rgbF(0.3, 0.83, 0.55));
     return tone;
 }
 
 const Tone &amber()
 {
-    static const Tone tone(Tone::rgb(0xC27012), rgbF(0.98, 0.75, 0.3));
+    static const Tone tone(Tone::rgb(0xC27012), Tone::rgbF(0.98, 0.75, 0.3));
     return tone;
 }
 
 const Tone &gold()
 {
-    static const Tone tone(Tone::rgb(0xA87A00), rgbF(1.0, 0.8, 0.16));
+    static const Tone tone(Tone::rgb(0xA87A00), Tone::rgbF(1.0, 0.8, 0.16));
     return tone;
 }
 
 const Tone &red()
 {
-    static const Tone tone(Tone::rgb(0xB91C1C), rgbF(1.0, 0.27, 0.25));
+    static const Tone tone(Tone::rgb(0xB91C1C), Tone::rgbF(1.0, 0.27, 0.25));
     return tone;
 }
 
 const Tone &pink()
 {
-    static const Tone tone(Tone::rgb(0xD03050), rgbF(1.0, 0.42, 0.52));
+    static const Tone tone(Tone::rgb(0xD03050), Tone::rgbF(1.0, 0.42, 0.52));
     return tone;
 }
 
 const Tone &onAccent()
 {
-    static const Tone tone(Qt::white, rgbF(0, 0, 0, 0.85));
+    static const Tone tone(Qt::white, Tone::rgbF(0, 0, 0, 0.85));
     return tone;
 }
 
 const Tone &lift()
 {
-    static const Tone tone(rgbF(0, 0, 0, 0.06), Qt::transparent);
+    static const Tone tone(Tone::rgbF(0, 0, 0, 0.06), Qt::transparent);
     return tone;
 }
 

@@ -36,11 +36,11 @@ constexpr int blockGap = 12;
 constexpr int quoteBar = 3;
 constexpr int quoteSide = 12;
 constexpr int quoteEnd = 10;
-constexpr qreal radius = 10;
+constexpr qreal boxRadius = 10;
 constexpr int codePadding = 12;
 constexpr int codeTabColumns = 4;
 constexpr int ruleRoom = 8;
-constexpr qreal unbounded = 1e7;
+constexpr qreal codeLineWidth = 1e7;
 
 QColor bodyTone()
 {
@@ -256,7 +256,7 @@ void MarkdownQuote::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    shape.addRoundedRect(QRectF(rect()), boxRadius, boxRadius);
     painter.setClipPath(shape);
     const Skin &skin = Skins::current();
     painter.fillRect(rect(), skin.accent.opacity(0.07).resolve());
@@ -305,7 +305,7 @@ const MarkdownCode::Laid &MarkdownCode::laid() const
         QTextLine line = layout->createLine();
         if (line.isValid()) {
             // Wide enough for any line: code is never wrapped.
-            line.setLineWidth(unbounded);
+            line.setLineWidth(codeLineWidth);
             line.setPosition(QPointF(0, 0));
             m_laid->widest = std::max(m_laid->widest, line.naturalTextWidth());
         }
@@ -371,7 +371,7 @@ void MarkdownCode::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    shape.addRoundedRect(QRectF(rect()), boxRadius, boxRadius);
     const Skin &skin = Skins::current();
     painter.fillPath(shape, skin.raised.resolve());
     painter.setClipPath(shape);

@@ -17,8 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int blockGap = 12;
-constexpr qreal paragraphSpacing = 4;
+constexpr int markdownBlockGap = 12;
+constexpr qreal markdownParagraphSpacing = 4;
 
 using Block = ProjectMarkdown::Block;
 
@@ -95,7 +95,7 @@ struct Estimate
             const QFontMetricsF body(TextStyle::body());
             const QFontMetricsF code(TextStyle::footnote());
             return Estimate {
-                body.lineSpacing() + paragraphSpacing, body.averageCharWidth(), code.lineSpacing()};
+                body.lineSpacing() + markdownParagraphSpacing, body.averageCharWidth(), code.lineSpacing()};
         }();
         return estimate;
     }
@@ -112,7 +112,7 @@ struct Estimate
 ProjectMarkdownView::ProjectMarkdownView(QWidget *parent)
     : LazyColumn(parent)
 {
-    setSpacing(blockGap);
+    setSpacing(markdownBlockGap);
 }
 
 ProjectMarkdownView::ProjectMarkdownView(
@@ -196,7 +196,7 @@ QWidget *ProjectMarkdownView::blockWidget(const ProjectMarkdown::Block &block,
     case Block::Kind::Paragraph: {
         auto *label = new StyledLabel(ProjectMarkdown::inlineText(block.text), TextStyle::body(), parent);
         label->setTone([] { return Skins::current().text.opacity(0.92).resolve(); });
-        label->setLineSpacing(paragraphSpacing);
+        label->setLineSpacing(markdownParagraphSpacing);
         widget = label;
         break;
     }

@@ -48,12 +48,24 @@ constexpr qreal notchStep = 48;
 // its end for every line.
 constexpr qsizetype longestWrappedWord = 4096;
 
+} // namespace
+
+// In a namespace of this file's rather than an anonymous one: Cell, which has linkage, holds it,
+// and g++ warns of an anonymous type inside it once a unity batch includes this file.
+namespace project_table {
+
 // A text's length and its longest word, in user-perceived characters.
 struct Measure
 {
     qsizetype length = 0;
     qsizetype word = 0;
 };
+
+} // namespace project_table
+
+using project_table::Measure;
+
+namespace {
 
 Measure measure(QStringView text)
 {

@@ -22,14 +22,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qreal radius = 22;
+constexpr qreal skinCardRadius = 22;
 
 // A text of at most `lines` lines, the last one cut with an ellipsis; the widget is as tall as
 // the lines it shows.
-class ClampedText : public QWidget
+class MoodText : public QWidget
 {
 public:
-    ClampedText(const QString &text, const QFont &font, int lines, QWidget *parent)
+    MoodText(const QString &text, const QFont &font, int lines, QWidget *parent)
         : QWidget(parent)
         , m_text(text)
         , m_lines(lines)
@@ -131,7 +131,7 @@ SkinCard::SkinCard(const Skin &skin, bool selected, std::function<void()> pick, 
     auto *name = new QLabel(skin.name.shown(), this);
     name->setFont(TextStyle::headline());
     Tint::text(name, skin.text);
-    auto *mood = new ClampedText(skin.mood.shown(), TextStyle::caption(), 2, this);
+    auto *mood = new MoodText(skin.mood.shown(), TextStyle::caption(), 2, this);
     Tint::text(mood, skin.text.opacity(0.66));
     words->addWidget(name);
     words->addWidget(mood);
@@ -184,12 +184,12 @@ void SkinCard::paintEvent(QPaintEvent *)
     const bool picked = isChecked();
     const qreal border = picked ? 2 : 1;
     QPainterPath ground;
-    ground.addRoundedRect(rect(), radius, radius);
+    ground.addRoundedRect(rect(), skinCardRadius, skinCardRadius);
     painter.fillPath(ground, m_skin.shell.resolve());
     const qreal inset = border / 2;
     QPainterPath outline;
-    outline.addRoundedRect(
-        QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+    outline.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), skinCardRadius - inset,
+        skinCardRadius - inset);
     const QColor edge = picked ? m_skin.accent.resolve() : m_skin.text.opacity(0.12).resolve();
     painter.setPen(QPen(edge, border));
     painter.drawPath(outline);

@@ -48,13 +48,6 @@ qreal cardHeight()
     return 9 + QFontMetricsF(TextStyle::caption2()).height() + 6 + chipHeight() + 9;
 }
 
-QColor faded(const QColor &color, double opacity)
-{
-    QColor result = color;
-    result.setAlphaF(float(color.alphaF() * opacity));
-    return result;
-}
-
 QPainterPath rounded(const QRectF &rect, qreal radius)
 {
     QPainterPath path;
@@ -81,7 +74,7 @@ qreal chip(
     const QFontMetricsF metrics(chipFont());
     const QRectF box(x, y, metrics.horizontalAdvance(text) + 12, chipHeight());
     const QRectF placed = mirror(box);
-    painter.fillPath(rounded(placed, placed.height() / 2), faded(color, 0.18));
+    painter.fillPath(rounded(placed, placed.height() / 2), Tone::faded(color, 0.18));
     painter.setFont(chipFont());
     painter.setPen(color);
     painter.drawText(placed, Qt::AlignCenter | Qt::TextSingleLine, text);
@@ -125,8 +118,8 @@ void SkinPreview::paintEvent(QPaintEvent *)
     const QColor accent = skin.accent.resolve();
     const QPointF glowAt = mirror.rtl ? box.topLeft() : box.topRight();
     QRadialGradient glow(glowAt, 180, glowAt, 2);
-    glow.setColorAt(0, faded(accent, 0.22));
-    glow.setColorAt(1, faded(accent, 0));
+    glow.setColorAt(0, Tone::faded(accent, 0.22));
+    glow.setColorAt(1, Tone::faded(accent, 0));
     painter.fillPath(frame, glow);
     painter.setClipPath(frame);
 

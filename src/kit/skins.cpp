@@ -11,11 +11,6 @@ namespace {
 
 const QString skinKey = u"qv.skin"_s;
 
-QColor rgbF(double red, double green, double blue, double alpha = 1.0)
-{
-    return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
-}
-
 Skin makeBasalt()
 {
     Skin skin;
@@ -29,15 +24,15 @@ Skin makeBasalt()
         color.setAlphaF(float(alpha));
         return color;
     };
-    skin.shell = Tone(Tone::rgb(0xF5EFE4), rgbF(0.059, 0.055, 0.047));
-    skin.panel = Tone(Tone::rgb(0xFFFBF4), rgbF(0.09, 0.082, 0.071));
-    skin.raised = Tone(Tone::rgb(0xECE3D3), rgbF(0.125, 0.114, 0.094));
-    skin.text = Tone(ink, rgbF(0.953, 0.933, 0.894));
-    skin.dim = Tone(inkAt(0.62), rgbF(1, 1, 1, 0.58));
-    skin.faint = Tone(inkAt(0.40), rgbF(1, 1, 1, 0.34));
-    skin.line = Tone(inkAt(0.11), rgbF(1, 1, 1, 0.09));
-    skin.accent = Tone(Tone::rgb(0xB8461A), rgbF(1.0, 0.478, 0.271));
-    skin.accent2 = Tone(Tone::rgb(0x96621C), rgbF(0.878, 0.643, 0.345));
+    skin.shell = Tone(Tone::rgb(0xF5EFE4), Tone::rgbF(0.059, 0.055, 0.047));
+    skin.panel = Tone(Tone::rgb(0xFFFBF4), Tone::rgbF(0.09, 0.082, 0.071));
+    skin.raised = Tone(Tone::rgb(0xECE3D3), Tone::rgbF(0.125, 0.114, 0.094));
+    skin.text = Tone(ink, Tone::rgbF(0.953, 0.933, 0.894));
+    skin.dim = Tone(inkAt(0.62), Tone::rgbF(1, 1, 1, 0.58));
+    skin.faint = Tone(inkAt(0.40), Tone::rgbF(1, 1, 1, 0.34));
+    skin.line = Tone(inkAt(0.11), Tone::rgbF(1, 1, 1, 0.09));
+    skin.accent = Tone(Tone::rgb(0xB8461A), Tone::rgbF(1.0, 0.478, 0.271));
+    skin.accent2 = Tone(Tone::rgb(0x96621C), Tone::rgbF(0.878, 0.643, 0.345));
     skin.frost = Tone(ink, Qt::white);
     return skin;
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int hintColumns = 70; // the widest size hint, in average characters
-constexpr qreal unbounded = 1e6; // a line width no text reaches
+constexpr int labelHintColumns = 70; // the widest size hint, in average characters
+constexpr qreal unwrappedWidth = 1e6; // a line width no text reaches
 constexpr int sizeMemo = 8; // widths whose heights are remembered besides the laid-out one
 
 } // namespace
@@ -175,12 +175,12 @@ QSize StyledLabel::sizeHint() const
     probe.beginLayout();
     qreal widest = 0;
     for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine()) {
-        line.setLineWidth(unbounded);
+        line.setLineWidth(unwrappedWidth);
         widest = std::max(widest, line.naturalTextWidth());
     }
     probe.endLayout();
     const QFontMetricsF metrics(m_font);
-    const int width = int(std::ceil(std::min<qreal>(widest, hintColumns * metrics.averageCharWidth())));
+    const int width = int(std::ceil(std::min<qreal>(widest, labelHintColumns * metrics.averageCharWidth())));
     return {width, heightForWidth(std::max(width, 1))};
 }
 

@@ -19,6 +19,11 @@ QFont weighted(QFont font, QFont::Weight weight)
     return font;
 }
 
+QFont semibold(QFont font)
+{
+    return weighted(font, QFont::DemiBold);
+}
+
 QFont monospaced(QFont font)
 {
     static const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();

@@ -18,6 +18,7 @@ QFont largeTitle();
 // An explicit size in pixels.
 QFont system(int pixels, QFont::Weight weight = QFont::Normal);
 QFont weighted(QFont font, QFont::Weight weight);
+QFont semibold(QFont font);
 // The same size and weight in the system's fixed-width family.
 QFont monospaced(QFont font);
 

@@ -16,6 +16,10 @@ public:
 
     // 0xRRGGBB, fully opaque.
     static QColor rgb(quint32 value);
+    // Components from 0 to 1.
+    static QColor rgbF(double red, double green, double blue, double alpha = 1.0);
+    // The colour with its opacity multiplied by `opacity`.
+    static QColor faded(QColor color, double opacity);
 
     const QColor &day() const { return m_day; }
     const QColor &night() const { return m_night; }

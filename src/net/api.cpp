@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/lang.h"
+#include "net/delete_later.h"
 #include "net/edge_down.h"
 #include "net/session_link.h"
 
@@ -50,10 +51,18 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
 
-struct DeleteLater
+// Either timer running out aborts the reply and says so in timedOut. Not inline in API::send: a
+// lambda held there would sit in its coroutine frame, a type without linkage that g++ warns of
+// once a unity batch includes this file.
+void abortOnTimeout(QTimer &idle, QTimer &total, QNetworkReply *live, bool &timedOut)
 {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
+    const auto expire = [&timedOut, live] {
+        timedOut = true;
+        live->abort();
+    };
+    QObject::connect(&idle, &QTimer::timeout, live, expire);
+    QObject::connect(&total, &QTimer::timeout, live, expire);
+}
 
 bool isHex(char c)
 {
@@ -268,12 +277,7 @@ QCoro::Task<API::Reply> API::send(Outgoing out)
     QTimer total;
     total.setSingleShot(true);
     total.setInterval(int(std::clamp(resourceTimeout * 1000 * scale, 1.0, 2e9)));
-    const auto expire = [&timedOut, live] {
-        timedOut = true;
-        live->abort();
-    };
-    QObject::connect(&idle, &QTimer::timeout, live, expire);
-    QObject::connect(&total, &QTimer::timeout, live, expire);
+    abortOnTimeout(idle, total, live, timedOut);
     QObject::connect(live, &QNetworkReply::downloadProgress, &idle, qOverload<>(&QTimer::start));
     QObject::connect(live, &QNetworkReply::uploadProgress, &idle, qOverload<>(&QTimer::start));
     idle.start();

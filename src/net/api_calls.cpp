@@ -183,16 +183,12 @@ QCoro::Task<QByteArray> API::fetch(QString path)
     const QString user = session.currentUser();
     const QString cookie = requireCookie();
     const bool project = isProjectPage(path);
-    const auto sameSession = [&] {
-        const QString now = session.currentCookie();
-        return session.currentUser() == user && !now.isEmpty() && now == cookie;
-    };
 
     std::exception_ptr failure;
     bool offline = false;
     try {
         const Reply reply = co_await exchange(build(path, "GET", cookie));
-        if (project && sameSession())
+        if (project && session.signedInAs(user, cookie))
             ProjectCache::write(reply.data, path, user);
         co_return reply.data;
     } catch (const TransportError &) {
@@ -203,7 +199,7 @@ QCoro::Task<QByteArray> API::fetch(QString path)
     if (offline && project) {
         QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(&ProjectCache::read, path, user);
         const auto copy = co_await reading;
-        if (copy && sameSession())
+        if (copy && session.signedInAs(user, cookie))
             co_return *copy;
     }
     std::rethrow_exception(failure);

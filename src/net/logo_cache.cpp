@@ -17,6 +17,7 @@
 
 #include "core/clock.h"
 #include "net/api.h"
+#include "net/delete_later.h"
 
 namespace {
 
@@ -24,10 +25,23 @@ Q_LOGGING_CATEGORY(lcLogo, "qv.net.logo")
 
 constexpr double timeout = 60.0; // app seconds without progress
 
-struct DeleteLater
+// Log lines of the coroutines below, written from plain functions: a logging macro leaves a value
+// of Qt's own anonymous type in a coroutine frame, which g++ warns of once a unity batch includes
+// this file.
+void logUnreached(QNetworkReply::NetworkError error)
 {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
+    qCDebug(lcLogo) << "logo not reached, asked again later:" << int(error);
+}
+
+void logNotAnImage(const QString &path)
+{
+    qCDebug(lcLogo) << "logo answer is not an image:" << path;
+}
+
+void logFetchFailed(const std::exception &e)
+{
+    qCWarning(lcLogo) << "logo fetch failed:" << e.what();
+}
 
 // Off the main thread: null when the bytes are not a picture (an error page, an empty body).
 QImage decode(QByteArray bytes)
@@ -98,21 +112,21 @@ QCoro::Task<> LogoCache::fetch(QString path, QPromise<void> done)
         std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
         co_await qCoro(reply.get()).waitForFinished();
         if (unanswered(*reply)) {
-            qCDebug(lcLogo) << "logo not reached, asked again later:" << int(reply->error());
+            logUnreached(reply->error());
         } else {
             // The status is not looked at: an image is used whatever it says, anything else is dead.
             QFuture<QImage> decoding = QtConcurrent::run(&decode, reply->readAll());
             reply.reset();
             const QImage image = co_await decoding;
             if (image.isNull()) {
-                qCDebug(lcLogo) << "logo answer is not an image:" << path;
+                logNotAnImage(path);
                 m_dead.insert(path);
             } else {
                 m_images.insert(path, image);
             }
         }
     } catch (const std::exception &e) {
-        qCWarning(lcLogo) << "logo fetch failed:" << e.what();
+        logFetchFailed(e);
     }
     m_fetching.remove(path);
     done.finish();

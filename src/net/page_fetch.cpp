@@ -16,11 +16,23 @@ namespace {
 
 constexpr double edgeRetryWait = 1.5;
 
+} // namespace
+
+// In a namespace of this file's rather than an anonymous one: API::page holds it in its coroutine
+// frame, and g++ warns of an anonymous type there once a unity batch includes this file.
+namespace page_fetch {
+
 struct Copy
 {
     QByteArray bytes;
     QString digest;
 };
+
+} // namespace page_fetch
+
+using page_fetch::Copy;
+
+namespace {
 
 std::optional<Copy> storedCopy(const QString &path, const QString &user)
 {
@@ -107,10 +119,6 @@ QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
     SessionLink &session = SessionLink::shared();
     const QString user = session.currentUser();
     const QString cookie = requireCookie();
-    const auto sameSession = [&] {
-        const QString now = session.currentCookie();
-        return session.currentUser() == user && !now.isEmpty() && now == cookie;
-    };
 
     const quint64 epoch = ProjectCache::epoch();
     Outgoing request = build(path, "GET", cookie);
@@ -140,7 +148,7 @@ QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
         const Page fresh = co_await decodeAway(decoder, body);
         // Stored only while the same account is signed in with the same cookie, and the cache
         // was not cleared meanwhile.
-        if (sameSession() && ProjectCache::epoch() == epoch) {
+        if (session.signedInAs(user, cookie) && ProjectCache::epoch() == epoch) {
             QFuture<void> writing = QtConcurrent::run(&ProjectCache::write, body, path, user);
             co_await writing;
             if (ProjectCache::epoch() == epoch)
@@ -153,7 +161,7 @@ QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
         std::rethrow_exception(failure);
     QFuture<std::optional<Copy>> rereading = QtConcurrent::run(&storedCopy, path, user);
     const std::optional<Copy> fallback = co_await rereading;
-    if (!fallback || !sameSession())
+    if (!fallback || !session.signedInAs(user, cookie))
         std::rethrow_exception(failure);
     co_return co_await decodeAway(decoder, fallback->bytes);
 }

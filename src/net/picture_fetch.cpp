@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "core/clock.h"
+#include "net/delete_later.h"
 
 namespace PictureFetch {
 
@@ -29,11 +30,6 @@ Q_LOGGING_CATEGORY(lcPicture, "qv.chat.picture")
 // reading on would only fill memory.
 constexpr qint64 sizeLimit = 4 * 1024 * 1024;
 constexpr double timeout = 20.0; // app seconds, for the whole transfer
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // The picture hosts are not our service: the session cookie and everything else the service's own
 // manager carries must never reach them, so pictures go through a manager of their own that
@@ -64,6 +60,17 @@ QImage decode(QByteArray bytes, QSize area)
     if (image.isNull())
         qCDebug(lcPicture) << "picture does not decode:" << reader.errorString();
     return image;
+}
+
+// Logged from a plain function: a logging macro leaves a value of Qt's own anonymous type in a
+// coroutine frame, which g++ warns of once a unity batch includes this file.
+void logNotLoaded(bool tooLarge, bool timedOut, QNetworkReply::NetworkError error)
+{
+    qCDebug(lcPicture) << "picture not loaded:"
+                       << (tooLarge          ? "too large"
+                                  : timedOut ? "timed out"
+                                             : "failed")
+                       << int(error);
 }
 
 } // namespace
@@ -122,11 +129,7 @@ QCoro::Task<Fetched> fetch(
     if (error == QNetworkReply::OperationCanceledError && !timedOut && !tooLarge)
         co_return Fetched {true, {}}; // its owner aborted it: the picture is no longer on screen
     if (error != QNetworkReply::NoError || tooLarge) {
-        qCDebug(lcPicture) << "picture not loaded:"
-                           << (tooLarge          ? "too large"
-                                      : timedOut ? "timed out"
-                                                 : "failed")
-                           << int(error);
+        logNotLoaded(tooLarge, timedOut, error);
         co_return Fetched {};
     }
     QByteArray bytes = live->read(sizeLimit + 1);

@@ -19,6 +19,12 @@ struct SessionLink
 
     QString currentUser() const { return user ? user() : QString(); }
     QString currentCookie() const { return cookie ? cookie() : QString(); }
+    // The same user is still signed in with the same, non-empty cookie.
+    bool signedInAs(const QString &signedUser, const QString &signedCookie) const
+    {
+        const QString now = currentCookie();
+        return currentUser() == signedUser && !now.isEmpty() && now == signedCookie;
+    }
     bool inside() const { return isInside && isInside(); }
     bool out() const { return !isOut || isOut(); }
 };

@@ -19,7 +19,9 @@ using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcMicrophone, "qv.platform.microphone")
 
-namespace {
+// In a namespace of this file's rather than an anonymous one: CaptureWorker, which has linkage,
+// holds one, and g++ warns of an anonymous type inside it once a unity batch includes this file.
+namespace microphone {
 
 // One stream of device samples in, 16-bit mono at our rate out. Keeps what a buffer boundary
 // cuts off (part of a frame, the last sample for the interpolation, where the next output falls),
@@ -143,6 +145,12 @@ private:
     qint64 m_produced = 0; // outputs made so far
 };
 
+} // namespace microphone
+
+using microphone::PcmConverter;
+
+namespace {
+
 // The captures reading from a fake, with the run each started.
 struct Listener
 {
@@ -154,7 +162,7 @@ struct Listener
 // Guards the installed fake and the listeners; Fake::feed holds it while handing chunks over, so
 // a capture cannot be stopped and freed under a feed on another thread.
 std::mutex fakeLock;
-Capture::Fake *installedFake = nullptr;
+Capture::Fake *installedCaptureFake = nullptr;
 std::vector<Listener> listeners;
 
 } // namespace
@@ -288,14 +296,14 @@ void Capture::start(Handler handler)
     const int run = ++m_run;
     {
         std::lock_guard hold(fakeLock);
-        if (installedFake) {
-            if (installedFake->failure)
-                throw Trouble(*installedFake->failure);
+        if (installedCaptureFake) {
+            if (installedCaptureFake->failure)
+                throw Trouble(*installedCaptureFake->failure);
             {
                 std::lock_guard handing(m_handlerLock);
                 m_handler = std::move(handler);
             }
-            m_fake = installedFake;
+            m_fake = installedCaptureFake;
             listeners.push_back({this, m_fake, run});
             m_heardAt = Clock::shared().now();
             m_running = true;
@@ -413,7 +421,7 @@ void Capture::reportLost(Capture *capture, int run)
 void Capture::setFakeForTesting(Fake *fake)
 {
     std::lock_guard hold(fakeLock);
-    installedFake = fake;
+    installedCaptureFake = fake;
 }
 
 void Capture::Fake::feed(const QByteArray &chunk)

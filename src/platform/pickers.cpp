@@ -335,11 +335,23 @@ QCoro::Task<QStringList> choosePaths(QWidget *parent, QString title, QString fil
     co_return chosen;
 }
 
+} // namespace
+
+// In a namespace of this file's rather than an anonymous one: Pickers::camera holds it in its
+// coroutine frame, and g++ warns of an anonymous type there once a unity batch includes this file.
+namespace pickers {
+
 struct Shot
 {
     std::optional<QImage> image;
     bool broken = false; // the camera failed: the caller falls back to a photo from disk
 };
+
+} // namespace pickers
+
+using pickers::Shot;
+
+namespace {
 
 QCoro::Task<Shot> cameraShot(QWidget *parent)
 {

@@ -23,7 +23,7 @@ constexpr int startWithinMs = 10000;
 // for that report (or this long), so the report is not taken for the next text's.
 constexpr int settleWithinMs = 1000;
 
-Speaker::Fake *installedFake = nullptr;
+Speaker::Fake *installedSpeakerFake = nullptr;
 
 } // namespace
 
@@ -81,8 +81,8 @@ Speaker::Engine::Engine(Speaker *owner)
         }
     });
 
-    if (installedFake) {
-        fake = installedFake;
+    if (installedSpeakerFake) {
+        fake = installedSpeakerFake;
         onFakes().append(this);
         return;
     }
@@ -299,7 +299,7 @@ bool Speaker::speaking() const
 
 void Speaker::setFakeForTesting(Fake *fake)
 {
-    installedFake = fake;
+    installedSpeakerFake = fake;
 }
 
 void Speaker::Fake::finish()

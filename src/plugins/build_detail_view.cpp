@@ -30,11 +30,6 @@ namespace {
 
 constexpr int requestLines = 4;
 
-QFont semibold(const QFont &font)
-{
-    return TextStyle::weighted(font, QFont::DemiBold);
-}
-
 // The install page's address when the desktop may be handed it: a web address only.
 std::optional<QUrl> installAddress(const BuildEntry &entry)
 {
@@ -127,7 +122,7 @@ QWidget *BuildDetailView::header() const
         const QString text
             = L::t(u"דף ההתקנה של הגרסה"_s, u"The build's install page"_s, u"Страница установки сборки"_s);
         auto *install = new ToneButton({u"arrow.down.app.fill"_s, false,
-            [] { return Skins::current().accent; }, semibold(TextStyle::subheadline()), 32, 12});
+            [] { return Skins::current().accent; }, TextStyle::semibold(TextStyle::subheadline()), 32, 12});
         install->setText(text);
         install->setAccessibleName(text);
         install->setObjectName(u"builds.install"_s);
@@ -158,8 +153,8 @@ QWidget *BuildDetailView::changeCard(const BuildChange &change) const
     card->content()->addLayout(line);
 
     if (change.request && !change.request->isEmpty()) {
-        QLabel *heading = WrittenText::label(
-            L::t(u"הבקשה"_s, u"The request"_s, u"Запрос"_s), semibold(TextStyle::caption()), &Skin::dim);
+        QLabel *heading = WrittenText::label(L::t(u"הבקשה"_s, u"The request"_s, u"Запрос"_s),
+            TextStyle::semibold(TextStyle::caption()), &Skin::dim);
         heading->setObjectName(u"builds.change.requestTitle"_s);
         card->add(heading);
         auto *request = new StyledLabel(Markup::shown(*change.request), TextStyle::subheadline());

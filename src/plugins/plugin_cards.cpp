@@ -57,11 +57,6 @@ QString pluginOn()
     return L::t(u"התוסף פעיל"_s, u"Plugin on"_s, u"Плагин включён"_s);
 }
 
-QFont semibold(const QFont &font)
-{
-    return TextStyle::weighted(font, QFont::DemiBold);
-}
-
 Tone skin(Tone Skin::*role)
 {
     return Skins::current().*role;
@@ -363,7 +358,7 @@ QWidget *label(const QString &value, const QString &caption, const Tone &tone)
     auto *shown = new QLabel(value);
     shown->setObjectName(u"counter.value"_s);
     shown->setTextFormat(Qt::PlainText);
-    shown->setFont(semibold(TextStyle::title3()));
+    shown->setFont(TextStyle::semibold(TextStyle::title3()));
     shown->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     Tint::text(shown, tone);
     auto *under = new QLabel(caption);
@@ -459,9 +454,9 @@ QWidget *watcher(const PluginsPayload::Plugin &plugin, const Switch &turn)
                 symbolLine(u"plugin.system-health-watcher.automations"_s, u"checkmark.circle.fill"_s,
                     PluginText::automationsHealthy(), TextStyle::caption(), Ink::green()));
         else
-            lines->addWidget(
-                symbolLine(u"plugin.system-health-watcher.automations"_s, u"exclamationmark.octagon.fill"_s,
-                    PluginText::automationAlerts(alerts), semibold(TextStyle::caption()), Ink::pink()));
+            lines->addWidget(symbolLine(u"plugin.system-health-watcher.automations"_s,
+                u"exclamationmark.octagon.fill"_s, PluginText::automationAlerts(alerts),
+                TextStyle::semibold(TextStyle::caption()), Ink::pink()));
         if (fixing >= 1)
             lines->addWidget(
                 symbolLine(u"plugin.system-health-watcher.fixing"_s, u"wrench.and.screwdriver.fill"_s,

@@ -33,7 +33,7 @@ struct Topic
     int price;
 };
 
-const std::array<Topic, 5> topics {{
+const std::array<Topic, 5> demoTopics {{
     {u"the roof repair", u"תיקון הגג", {u"North Roofs", u"Ridge Builders", u"Top Tile"}, 4200},
     {u"the boiler service", u"הטיפול בדוד", {u"Warm Home", u"BoilerCare", u"Heat & Co"}, 650},
     {u"the new windows", u"החלונות החדשים", {u"ClearView", u"Frame Masters", u"Glaze Pro"}, 9800},
@@ -161,8 +161,8 @@ constexpr int mainCycle = 38;
 
 MainRound mainRound(qint64 round)
 {
-    const Topic &topic = topics[std::size_t(round % qint64(topics.size()))];
-    return {topic, topic.price + round / qint64(topics.size()) * 50, 180 + round * 4};
+    const Topic &topic = demoTopics[std::size_t(round % qint64(demoTopics.size()))];
+    return {topic, topic.price + round / qint64(demoTopics.size()) * 50, 180 + round * 4};
 }
 
 QJsonObject mainMessage(qint64 seq)

@@ -50,12 +50,6 @@ quint32 oggCrc(const QByteArray &bytes)
     return crc;
 }
 
-void appendLittle(QByteArray &out, quint64 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        out.append(char((value >> (8 * i)) & 0xFF));
-}
-
 // ---- the files
 
 // A 160×100 colour gradient.
@@ -123,10 +117,10 @@ QByteArray oggPage(quint8 flags, quint64 granule, quint32 sequence, const QList<
     }
     QByteArray page("OggS\0", 5);
     page.append(char(flags));
-    appendLittle(page, granule, 8);
-    appendLittle(page, 0x51564F47, 4); // stream serial number
-    appendLittle(page, sequence, 4);
-    appendLittle(page, 0, 4); // check sum, filled in below
+    SampleFiles::appendLittle(page, granule, 8);
+    SampleFiles::appendLittle(page, 0x51564F47, 4); // stream serial number
+    SampleFiles::appendLittle(page, sequence, 4);
+    SampleFiles::appendLittle(page, 0, 4); // check sum, filled in below
     page.append(char(segments.size()));
     page += segments + data;
     const quint32 crc = oggCrc(page);
@@ -143,15 +137,15 @@ QByteArray ogg()
     QByteArray head("OpusHead", 8);
     head.append(char(1)); // version
     head.append(char(1)); // channels
-    appendLittle(head, preSkip, 2);
-    appendLittle(head, 48000, 4); // the recording's rate
-    appendLittle(head, 0, 2); // output gain
+    SampleFiles::appendLittle(head, preSkip, 2);
+    SampleFiles::appendLittle(head, 48000, 4); // the recording's rate
+    SampleFiles::appendLittle(head, 0, 2); // output gain
     head.append(char(0)); // channel mapping family
     const QByteArray vendor = "hollowquay standin";
     QByteArray tags("OpusTags", 8);
-    appendLittle(tags, quint64(vendor.size()), 4);
+    SampleFiles::appendLittle(tags, quint64(vendor.size()), 4);
     tags += vendor;
-    appendLittle(tags, 0, 4); // no comments
+    SampleFiles::appendLittle(tags, 0, 4); // no comments
     // A frame of zero bytes after its table-of-contents byte (full band, 20 ms, mono) decodes as
     // silence.
     const QList<QByteArray> silence(frames, QByteArray(1, char(0xF8)));

@@ -18,11 +18,11 @@ using standin::Reply;
 namespace {
 
 constexpr QStringView runsPrefix = u"webapi/runs/";
-constexpr QStringView tasksPrefix = u"webapi/tasks/";
+constexpr QStringView liveTasksPrefix = u"webapi/tasks/";
 constexpr int demoDelayMs = 1500;
 constexpr int demoPaceMs = 1000;
 
-const QString cancelled = u"cancelled"_s;
+const QString cancelledOutcome = u"cancelled"_s;
 
 // The number n of "p-<n>/stop"; none for any other path below webapi/tasks/ or for an n that is
 // not a positive whole number. `valid` tells the two apart.
@@ -325,7 +325,7 @@ Reply ChatLive::runOf(const Standin::Seen &seen) const
 Reply ChatLive::stopTask(const Standin::Seen &seen)
 {
     bool valid = false;
-    const auto task = stoppedTask(QStringView(seen.path).mid(tasksPrefix.size()), valid);
+    const auto task = stoppedTask(QStringView(seen.path).mid(liveTasksPrefix.size()), valid);
     if (!valid)
         return Reply::failure(404, u"not_found"_s, u"No such page"_s);
     if (seen.method != "POST")
@@ -353,13 +353,13 @@ void ChatLive::cancelTask(const QString &user, const QString &conversation, qint
         RunView &view = m_runs[user][playback.script.runId];
         view.status = u"done"_s;
         view.text.clear(); // its progress is no answer
-        view.outcome = cancelled;
+        view.outcome = cancelledOutcome;
         view.seq = 0;
         view.createdAt = createdAt;
         if (!playback.script.quiet) {
             QJsonObject sent = event(playback, u"final"_s);
             sent.insert(u"text"_s, QString());
-            sent.insert(u"outcome"_s, cancelled);
+            sent.insert(u"outcome"_s, cancelledOutcome);
             sent.insert(u"created_at"_s, createdAt);
             send(user, conversation, sent);
         }
@@ -369,10 +369,10 @@ void ChatLive::cancelTask(const QString &user, const QString &conversation, qint
     const ChatState::Activity activity = m_chats->activity(user, conversation);
     for (const ChatState::Run &run : activity.runs) {
         if (ChatState::taskNumberOf(run.label) == task)
-            m_chats->endRun(user, conversation, run.id, cancelled);
+            m_chats->endRun(user, conversation, run.id, cancelledOutcome);
     }
     const ChatState::TaskState before = m_chats->activity(user, conversation).tasks.value(task);
-    m_chats->setTaskState(user, conversation, task, before.runId, cancelled, before.attempt);
+    m_chats->setTaskState(user, conversation, task, before.runId, cancelledOutcome, before.attempt);
 }
 
 // ---- the demo's run

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "standin/chat/chat_query.h"
+#include "standin/sample_files.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,12 +21,6 @@ using Seen = Standin::Seen;
 constexpr int wavRate = 16000;
 constexpr QStringView messagesPrefix = u"webapi/messages/";
 constexpr QStringView filesPrefix = u"webapi/voice-file/";
-
-void appendLittle(QByteArray &out, quint32 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        out.append(char((value >> (8 * i)) & 0xFF));
-}
 
 // Made with opusenc (opus-tools) from voiceWav(1.6): --bitrate 12 --comp 10 --framesize 60.
 const char oggBytes[]
@@ -194,20 +189,20 @@ QByteArray voiceWav(double seconds)
         const double value = 5000 * envelope
             * (0.6 * std::sin(2 * std::numbers::pi * 392 * t)
                 + 0.4 * std::sin(2 * std::numbers::pi * 587 * t));
-        appendLittle(samples, quint32(qint16(std::lround(value))), 2);
+        SampleFiles::appendLittle(samples, quint32(qint16(std::lround(value))), 2);
     }
     QByteArray out("RIFF");
-    appendLittle(out, quint32(36 + samples.size()), 4);
+    SampleFiles::appendLittle(out, quint32(36 + samples.size()), 4);
     out += "WAVEfmt ";
-    appendLittle(out, 16, 4); // the format chunk's size
-    appendLittle(out, 1, 2); // PCM
-    appendLittle(out, 1, 2); // mono
-    appendLittle(out, wavRate, 4);
-    appendLittle(out, wavRate * 2, 4); // bytes a second
-    appendLittle(out, 2, 2); // bytes a frame
-    appendLittle(out, 16, 2); // bits a sample
+    SampleFiles::appendLittle(out, 16, 4); // the format chunk's size
+    SampleFiles::appendLittle(out, 1, 2); // PCM
+    SampleFiles::appendLittle(out, 1, 2); // mono
+    SampleFiles::appendLittle(out, wavRate, 4);
+    SampleFiles::appendLittle(out, wavRate * 2, 4); // bytes a second
+    SampleFiles::appendLittle(out, 2, 2); // bytes a frame
+    SampleFiles::appendLittle(out, 16, 2); // bits a sample
     out += "data";
-    appendLittle(out, quint32(samples.size()), 4);
+    SampleFiles::appendLittle(out, quint32(samples.size()), 4);
     return out + samples;
 }
 

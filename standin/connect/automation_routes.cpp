@@ -316,11 +316,6 @@ template <typename T, typename F> QJsonArray listJson(const QList<T> &items, F &
     return out;
 }
 
-QByteArray compact(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 Reply feed(const Book &book, const Seen &seen)
 {
     QJsonObject body {{u"automations"_s, listJson(book.own, ownJson)},
@@ -330,7 +325,7 @@ Reply feed(const Book &book, const Seen &seen)
         {u"used"_s, qint64(book.own.size())}};
     if (book.systemJobs)
         body.insert(u"system_automations"_s, *book.systemJobs);
-    return Reply::page(compact(body), seen.header("x-qv-have"));
+    return Reply::page(compactJson(body), seen.header("x-qv-have"));
 }
 
 Reply badBody(const QString &detail)
@@ -395,7 +390,7 @@ Reply archive(Standin &standin, const QString &owner, const Seen &seen)
         return Reply::wrongMethod();
     const Book &book = bookOf(standin, owner, seen.user);
     const QJsonObject body {{u"archive"_s, listJson(book.archive, archivedJson)}};
-    return Reply::page(compact(body), seen.header("x-qv-have"));
+    return Reply::page(compactJson(body), seen.header("x-qv-have"));
 }
 
 Reply unknown()

@@ -16,6 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace standin {
 
+// The two account pools answer the same shapes with helpers of the same names: each file keeps
+// its own in a namespace of its own, so that a unity batch holding both keeps them apart.
+namespace claude_routes {
 namespace {
 
 using Seen = Standin::Seen;
@@ -461,23 +464,28 @@ Reply authorizePage(const Seen &seen)
 }
 
 } // namespace
+} // namespace claude_routes
 
 void claudeRoutes(Standin &standin, const Standin::Demo &demo)
 {
     const QString owner = demo.owner;
     standin.route(u"webapi/claude-accounts"_s,
-        [&standin, owner](const Seen &seen) { return pool(standin, owner, seen); });
-    standin.route(u"webapi/claude-accounts/mode"_s,
-        [&standin, owner](const Seen &seen) { return setMode(standin, owner, seen); });
-    standin.route(u"webapi/claude-accounts/routing"_s,
-        [&standin, owner](const Seen &seen) { return setRouting(standin, owner, seen); });
-    standin.route(u"webapi/claude-accounts/disconnect"_s,
-        [&standin, owner](const Seen &seen) { return disconnect(standin, owner, seen); });
+        [&standin, owner](const Standin::Seen &seen) { return claude_routes::pool(standin, owner, seen); });
+    standin.route(u"webapi/claude-accounts/mode"_s, [&standin, owner](const Standin::Seen &seen) {
+        return claude_routes::setMode(standin, owner, seen);
+    });
+    standin.route(u"webapi/claude-accounts/routing"_s, [&standin, owner](const Standin::Seen &seen) {
+        return claude_routes::setRouting(standin, owner, seen);
+    });
+    standin.route(u"webapi/claude-accounts/disconnect"_s, [&standin, owner](const Standin::Seen &seen) {
+        return claude_routes::disconnect(standin, owner, seen);
+    });
     standin.route(u"webapi/claude-accounts/link"_s,
-        [&standin, owner](const Seen &seen) { return link(standin, owner, seen); });
-    standin.route(u"webapi/claude-accounts/connect"_s,
-        [&standin, owner](const Seen &seen) { return connect(standin, owner, seen); });
-    standin.route(u"claude/authorize"_s, authorizePage, Standin::Access::Anyone);
+        [&standin, owner](const Standin::Seen &seen) { return claude_routes::link(standin, owner, seen); });
+    standin.route(u"webapi/claude-accounts/connect"_s, [&standin, owner](const Standin::Seen &seen) {
+        return claude_routes::connect(standin, owner, seen);
+    });
+    standin.route(u"claude/authorize"_s, claude_routes::authorizePage, Standin::Access::Anyone);
 }
 
 } // namespace standin

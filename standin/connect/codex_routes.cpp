@@ -17,6 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace standin {
 
+// The two account pools answer the same shapes with helpers of the same names: each file keeps
+// its own in a namespace of its own, so that a unity batch holding both keeps them apart.
+namespace codex_routes {
 namespace {
 
 using Seen = Standin::Seen;
@@ -369,19 +372,22 @@ Reply devicePage(const Seen &seen)
 }
 
 } // namespace
+} // namespace codex_routes
 
 void codexRoutes(Standin &standin, const Standin::Demo &demo)
 {
     const QString owner = demo.owner;
     standin.route(u"webapi/codex-accounts"_s,
-        [&standin, owner](const Seen &seen) { return pool(standin, owner, seen); });
-    standin.route(u"webapi/codex-accounts/disconnect"_s,
-        [&standin, owner](const Seen &seen) { return disconnect(standin, owner, seen); });
+        [&standin, owner](const Standin::Seen &seen) { return codex_routes::pool(standin, owner, seen); });
+    standin.route(u"webapi/codex-accounts/disconnect"_s, [&standin, owner](const Standin::Seen &seen) {
+        return codex_routes::disconnect(standin, owner, seen);
+    });
     standin.route(u"webapi/codex-accounts/link"_s,
-        [&standin, owner](const Seen &seen) { return link(standin, owner, seen); });
-    standin.route(loginPrefix.toString() + u'*',
-        [&standin, owner](const Seen &seen) { return loginState(standin, owner, seen); });
-    standin.route(u"codex/device"_s, devicePage, Standin::Access::Anyone);
+        [&standin, owner](const Standin::Seen &seen) { return codex_routes::link(standin, owner, seen); });
+    standin.route(codex_routes::loginPrefix.toString() + u'*', [&standin, owner](const Standin::Seen &seen) {
+        return codex_routes::loginState(standin, owner, seen);
+    });
+    standin.route(u"codex/device"_s, codex_routes::devicePage, Standin::Access::Anyone);
 }
 
 } // namespace standin

@@ -31,7 +31,7 @@ namespace {
 using Seen = Standin::Seen;
 using SampleFiles::Rgb;
 
-constexpr int pageSize = 60;
+constexpr int catalogPageSize = 60;
 constexpr int largestPage = 100;
 // Status polls a new OAuth connection stays pending before the provider has answered.
 constexpr int pendingPolls = 3;
@@ -275,7 +275,7 @@ QString addConnection(
     return id;
 }
 
-Reply pageOf(const QJsonObject &body, const Seen &seen)
+Reply connectPage(const QJsonObject &body, const Seen &seen)
 {
     return Reply::page(QJsonDocument(body).toJson(QJsonDocument::Compact), seen.header("x-qv-have"));
 }
@@ -290,7 +290,7 @@ Reply connections(Standin &standin, const QString &owner, const Seen &seen)
         connection.insert(u"logo"_s, logoOf(standin, slugOf(connection)));
         list.append(connection);
     }
-    return pageOf(QJsonObject {{user.olderShape ? u"items"_s : u"connections"_s, list}}, seen);
+    return connectPage(QJsonObject {{user.olderShape ? u"items"_s : u"connections"_s, list}}, seen);
 }
 
 // ---- the catalogue
@@ -299,7 +299,7 @@ Reply apps(Standin &standin, const QString &owner, const Seen &seen)
 {
     if (seen.method != "GET")
         return Reply::wrongMethod();
-    int limit = pageSize;
+    int limit = catalogPageSize;
     if (const QString asked = seen.queryItem(u"limit"_s); !asked.isEmpty()) {
         bool ok = false;
         limit = asked.toInt(&ok);
@@ -343,7 +343,7 @@ Reply apps(Standin &standin, const QString &owner, const Seen &seen)
     QJsonObject body {{u"items"_s, items}};
     if (to < found.size())
         body.insert(u"next_cursor"_s, u"c"_s + QString::number(to));
-    return pageOf(body, seen);
+    return connectPage(body, seen);
 }
 
 // ---- what an app needs
@@ -429,7 +429,7 @@ Reply requirements(Standin &standin, const Seen &seen)
     const CatalogEntry *app = entryOf(slug);
     // An app the catalogue does not know: only its name, as the service answers for those.
     const QJsonObject body = app ? requirementsOf(standin, *app) : QJsonObject {{u"name"_s, slug}};
-    return pageOf(body, seen);
+    return connectPage(body, seen);
 }
 
 // ---- connecting

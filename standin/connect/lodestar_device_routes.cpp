@@ -18,22 +18,17 @@ namespace {
 
 using Seen = Standin::Seen;
 
-const QString devicesPrefix = u"webapi/lodestar/devices/"_s;
+const QString dashboardsPrefix = u"webapi/lodestar/devices/"_s;
 
 struct DashboardState
 {
     QHash<QString, QByteArray> shared; // set by tests, answered to everyone
 };
 
-QByteArray compact(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 // The exact path of one id's dashboard: the id as one encoded segment.
 QString pathOf(const QString &id)
 {
-    return devicesPrefix + QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return dashboardsPrefix + QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
 QJsonArray history(double now, int busy)
@@ -51,7 +46,7 @@ QJsonArray history(double now, int busy)
     return days;
 }
 
-QJsonArray kinds()
+QJsonArray kindRows()
 {
     const char *rows[][3] = {{"shell", "64", "2300"}, {"file", "31", "450"}, {"browser", "18", "12800"},
         {"screenshot", "9", "900"}, {"script", "4", "61000"}};
@@ -209,7 +204,7 @@ QJsonObject fullDashboard(const QString &id, const QString &label, double now)
         {u"first_ts"_s, qint64(now) - 41 * 86400}, {u"last_ts"_s, qint64(now) - 300}};
     return {{u"device"_s, device(id, label, now, true)}, {u"work"_s, work}, {u"memories"_s, 240},
         {u"skills"_s, 4}, {u"turns"_s, 11}, {u"busiest_hour"_s, 14}, {u"lifetime"_s, lifetime},
-        {u"history"_s, history(now, 2)}, {u"kinds"_s, kinds()}, {u"recent"_s, recent(now)},
+        {u"history"_s, history(now, 2)}, {u"kinds"_s, kindRows()}, {u"recent"_s, recent(now)},
         {u"failures"_s, failures(now)}, {u"memory_list"_s, memories(now)}, {u"skill_list"_s, skills()},
         {u"session"_s, session(now)}};
 }
@@ -232,7 +227,7 @@ void lodestarDeviceRoutes(Standin &standin, const Standin::Demo &demo)
     };
     // The owner's machines are the owner's; a test's dashboard (setDashboard) is anyone's.
     for (const auto &[id, record] : owned) {
-        const QByteArray body = compact(record);
+        const QByteArray body = compactJson(record);
         standin.route(pathOf(id), [owner, body](const Seen &seen) {
             if (seen.user != owner)
                 return Reply::failure(404, u"not_found"_s, u"No such machine."_s);
@@ -244,7 +239,7 @@ void lodestarDeviceRoutes(Standin &standin, const Standin::Demo &demo)
 void setDashboard(Standin &standin, const QString &id, const QJsonObject &record)
 {
     const QString path = pathOf(id);
-    const QByteArray body = compact(record);
+    const QByteArray body = compactJson(record);
     standin.state<DashboardState>().shared.insert(path, body);
     standin.route(path, [&standin, path](const Seen &seen) {
         return dashboard(standin.state<DashboardState>().shared.value(path), seen);

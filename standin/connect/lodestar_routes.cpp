@@ -100,11 +100,6 @@ QJsonObject machineJson(const Machine &machine)
     return out;
 }
 
-QByteArray compact(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 Reply fleet(Standin &standin, const QString &owner, const Seen &seen)
 {
     if (seen.method != "GET")
@@ -112,10 +107,10 @@ Reply fleet(Standin &standin, const QString &owner, const Seen &seen)
     QJsonArray devices;
     for (const Machine &machine : fleetOf(standin, owner, seen.user))
         devices.append(machineJson(machine));
-    return Reply::page(compact({{u"devices"_s, devices}}), seen.header("x-qv-have"));
+    return Reply::page(compactJson({{u"devices"_s, devices}}), seen.header("x-qv-have"));
 }
 
-Reply badBody(const QString &detail)
+Reply badMachineBody(const QString &detail)
 {
     return Reply::failure(400, u"bad request"_s, detail);
 }
@@ -147,13 +142,13 @@ Reply enrol(Standin &standin, const QString &owner, const Seen &seen)
         return Reply::wrongMethod();
     const std::optional<QJsonObject> body = objectOf(seen.body);
     if (!body)
-        return badBody(u"The body must be a JSON object."_s);
+        return badMachineBody(u"The body must be a JSON object."_s);
     const QString label = body->value(u"label"_s).toString().trimmed();
     const QString platform = body->value(u"platform"_s).toString();
     if (label.isEmpty())
-        return badBody(u"Give the machine a name."_s);
+        return badMachineBody(u"Give the machine a name."_s);
     if (platform != u"mac"_s && platform != u"windows"_s && platform != u"linux"_s)
-        return badBody(u"platform is mac, windows or linux."_s);
+        return badMachineBody(u"platform is mac, windows or linux."_s);
     if (label.compare(u"full"_s, Qt::CaseInsensitive) == 0)
         return Reply::failure(403, u"forbidden"_s, u"Your plan allows no more machines."_s);
     if (label.compare(u"crash"_s, Qt::CaseInsensitive) == 0)
@@ -172,7 +167,7 @@ Reply enrol(Standin &standin, const QString &owner, const Seen &seen)
     return Reply::json(200, {{u"device"_s, device}, {u"command"_s, commandFor(standin, platform)}});
 }
 
-Reply unknown()
+Reply noSuchMachine()
 {
     return Reply::failure(404, u"not_found"_s, u"No such machine."_s);
 }
@@ -193,7 +188,7 @@ Reply status(Standin &standin, const QString &owner, const Seen &seen)
     const std::optional<QString> id = idBetween(seen.path, machinesPrefix, statusSuffix);
     Machine *machine = id ? machineOf(fleetOf(standin, owner, seen.user), *id) : nullptr;
     if (!machine)
-        return unknown();
+        return noSuchMachine();
     ++machine->polls;
     if (!machine->checkedIn
         && (machine->told || machine->polls >= standin.state<LodestarState>().checkInPolls)) {
@@ -203,7 +198,7 @@ Reply status(Standin &standin, const QString &owner, const Seen &seen)
         machine->lastSeen = std::floor(now());
         machine->os = osOf(machine->platform);
     }
-    return Reply::page(compact({{u"connected"_s, machine->checkedIn}}), seen.header("x-qv-have"));
+    return Reply::page(compactJson({{u"connected"_s, machine->checkedIn}}), seen.header("x-qv-have"));
 }
 
 QJsonObject factsOf(const Machine &machine)
@@ -231,7 +226,7 @@ Reply plainDashboard(Standin &standin, const QString &owner, const Seen &seen)
     const std::optional<QString> id = idBetween(seen.path, devicesPrefix, u"");
     const Machine *machine = id ? machineOf(fleetOf(standin, owner, seen.user), *id) : nullptr;
     if (!machine || !machine->enrolled)
-        return unknown();
+        return noSuchMachine();
     QJsonObject device {{u"id"_s, machine->id}, {u"label"_s, machine->label}, {u"os"_s, machine->os},
         {u"online"_s, machine->online}};
     if (machine->lastSeen > 0)
@@ -248,7 +243,7 @@ Reply probe(Standin &standin, const QString &owner, const Seen &seen)
         return Reply::wrongMethod();
     const Machine *machine = machineOf(fleetOf(standin, owner, seen.user), *id);
     if (!machine)
-        return unknown();
+        return noSuchMachine();
     const QString label = machine->label.toLower();
     if (label.contains(u"gateway"_s))
         return {502, "text/html", "<html><body><h1>502 Bad Gateway</h1></body></html>\n", {}, false};

@@ -276,11 +276,6 @@ const Memory &memoryOf(Standin &standin, const QString &user)
     return *found;
 }
 
-QByteArray compact(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 QString dayText(const QDate &today, int daysAgo)
 {
     return today.addDays(-daysAgo).toString(Qt::ISODate);
@@ -378,7 +373,7 @@ Reply map(Standin &standin, const Seen &seen)
     if (!memory.graphAvailable) {
         const QJsonObject none {{u"nodes"_s, QJsonArray()}, {u"edges"_s, QJsonArray()}, {u"total_nodes"_s, 0},
             {u"total_edges"_s, 0}, {u"graph_available"_s, false}};
-        return Reply::page(compact(none), seen.header("x-qv-have"));
+        return Reply::page(compactJson(none), seen.header("x-qv-have"));
     }
     const QString label = seen.queryItem(u"label"_s);
     QList<int> chosen;
@@ -391,7 +386,7 @@ Reply map(Standin &standin, const Seen &seen)
     } else if (const std::optional<int> centre = entityNamed(memory, label)) {
         chosen = around(memory, *centre);
     }
-    return Reply::page(compact(graphJson(memory, chosen, truncated)), seen.header("x-qv-have"));
+    return Reply::page(compactJson(graphJson(memory, chosen, truncated)), seen.header("x-qv-have"));
 }
 
 QStringList topics()
@@ -468,7 +463,7 @@ Reply overview(Standin &standin, const Seen &seen)
         {u"graph_available"_s, memory.graphAvailable},
         {u"first_day"_s, dayText(memory.today, memory.daysTracked - 1)}, {u"types"_s, types},
         {u"hubs"_s, hubs}, {u"growth"_s, growth}, {u"today"_s, today}};
-    return Reply::page(compact(body), seen.header("x-qv-have"));
+    return Reply::page(compactJson(body), seen.header("x-qv-have"));
 }
 
 QStringList wordsOf(const QString &text)
@@ -905,7 +900,7 @@ QByteArray skillsOverview(const SkillShelf &shelf)
         {u"pending"_s, pendingRows.size()}};
     const QJsonObject graph {{u"nodes"_s, nodes}, {u"edges"_s, edges}, {u"total_nodes"_s, nodes.size()},
         {u"total_edges"_s, edges.size()}, {u"truncated"_s, false}};
-    return compact({{u"totals"_s, totals}, {u"status"_s, status}, {u"graph"_s, graph},
+    return compactJson({{u"totals"_s, totals}, {u"status"_s, status}, {u"graph"_s, graph},
         {u"patterns"_s, patterns}, {u"top_used"_s, topUsed}, {u"recent"_s, recent}, {u"growth"_s, growth},
         {u"keywords"_s, keywords}, {u"benchmark"_s, benchmark}, {u"wiki_log"_s, wikiLog},
         {u"impact"_s, impact}, {u"pending_rows"_s, pendingRows}});
@@ -916,7 +911,7 @@ QByteArray emptyOverview()
 {
     const QJsonObject totals {{u"skills"_s, 0}, {u"patterns"_s, 0}, {u"clusters"_s, 0}};
     const QJsonObject graph {{u"nodes"_s, QJsonArray()}, {u"edges"_s, QJsonArray()}};
-    return compact({{u"totals"_s, totals}, {u"status"_s, QJsonArray()}, {u"graph"_s, graph},
+    return compactJson({{u"totals"_s, totals}, {u"status"_s, QJsonArray()}, {u"graph"_s, graph},
         {u"patterns"_s, QJsonArray()}, {u"top_used"_s, QJsonArray()}, {u"recent"_s, QJsonArray()},
         {u"growth"_s, QJsonArray()}, {u"keywords"_s, QJsonArray()}, {u"wiki_log"_s, QJsonArray()},
         {u"impact"_s, QJsonArray()}, {u"pending_rows"_s, QJsonArray()}});
@@ -1017,7 +1012,7 @@ Reply skillList(Standin &standin, const Seen &seen)
     for (qsizetype i = *offset; i < found.size() && i < qsizetype(*offset) + *limit; ++i)
         items.append(rowJson(shelf, found[i]));
     const QJsonObject page {{u"total"_s, found.size()}, {u"offset"_s, *offset}, {u"items"_s, items}};
-    return Reply::page(compact(page), seen.header("x-qv-have"));
+    return Reply::page(compactJson(page), seen.header("x-qv-have"));
 }
 
 // ---- one skill's page
@@ -1109,7 +1104,7 @@ QByteArray skillItem(const SkillShelf &shelf, int at)
     } else {
         reply.insert(u"pattern"_s, QJsonValue::Null);
     }
-    return compact(reply);
+    return compactJson(reply);
 }
 
 Reply skillDetail(Standin &standin, const Seen &seen)
@@ -1222,7 +1217,7 @@ Reply accountShelf(const Seen &seen)
     for (const ShelfSkill &skill : systemSkills())
         system.append(skill.json());
     return Reply::page(
-        compact(QJsonObject {{u"own"_s, own}, {u"system"_s, system}}), seen.header("x-qv-have"));
+        compactJson(QJsonObject {{u"own"_s, own}, {u"system"_s, system}}), seen.header("x-qv-have"));
 }
 
 // One own skill by the one segment after the prefix, its escapes undone ("a%2Fb" is the id "a/b");
@@ -1240,7 +1235,7 @@ Reply ownSkill(const Seen &seen)
             if (skill.id == id)
                 found = skill.json();
     }
-    return Reply::page(compact(QJsonObject {{u"skill"_s, found}}), seen.header("x-qv-have"));
+    return Reply::page(compactJson(QJsonObject {{u"skill"_s, found}}), seen.header("x-qv-have"));
 }
 } // namespace
 

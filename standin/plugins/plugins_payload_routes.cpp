@@ -27,7 +27,7 @@ struct PluginsState
     QHash<QString, bool> enabled;
 };
 
-PluginsState &stateOf(Standin &standin)
+PluginsState &pluginsStateOf(Standin &standin)
 {
     PluginsState &state = standin.state<PluginsState>();
     if (!state.seeded) {
@@ -42,11 +42,6 @@ PluginsState &stateOf(Standin &standin)
             state.enabled.insert(QString::fromLatin1(id), on);
     }
     return state;
-}
-
-QByteArray compact(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 // The reply's own language: "he" Hebrew, "ru" Russian, anything else (or none) English.
@@ -325,14 +320,14 @@ Reply plugins(Standin &standin, const Seen &seen)
     if (seen.method != "GET")
         return Reply::wrongMethod();
     const Words say {seen.queryItem(u"lang"_s)};
-    return Reply::page(compact(payload(stateOf(standin), say)), seen.header("x-qv-have"));
+    return Reply::page(compactJson(payload(pluginsStateOf(standin), say)), seen.header("x-qv-have"));
 }
 
 // A switch: {"enabled": bool} for one plugin or procedure, named by the one segment after the
 // prefix; any deeper path (a run page without its id) names nothing.
 Reply flip(Standin &standin, const Seen &seen)
 {
-    PluginsState &state = stateOf(standin);
+    PluginsState &state = pluginsStateOf(standin);
     const QString rest = seen.path.mid(payloadPath.size() + 1);
     const QString id = QUrl::fromPercentEncoding(rest.toUtf8());
     if (rest.isEmpty() || rest.contains(u'/') || !state.enabled.contains(id))
@@ -404,17 +399,17 @@ Reply run(Standin &standin, const Seen &seen)
     const QString rest = seen.path.mid(runPrefix.size());
     const QString id = QUrl::fromPercentEncoding(rest.toUtf8());
     const QJsonObject found
-        = rest.isEmpty() || rest.contains(u'/') ? QJsonObject() : fullRun(stateOf(standin), id);
+        = rest.isEmpty() || rest.contains(u'/') ? QJsonObject() : fullRun(pluginsStateOf(standin), id);
     if (found.isEmpty())
         return Reply::failure(404, u"not_found"_s, u"No run with this id."_s);
-    return Reply::page(compact(QJsonObject {{u"run"_s, found}}), seen.header("x-qv-have"));
+    return Reply::page(compactJson(QJsonObject {{u"run"_s, found}}), seen.header("x-qv-have"));
 }
 
 } // namespace
 
 void pluginsPayloadRoutes(Standin &standin, const Standin::Demo &)
 {
-    stateOf(standin);
+    pluginsStateOf(standin);
     standin.route(payloadPath, [&standin](const Seen &seen) { return plugins(standin, seen); });
     standin.route(payloadPath + u"/*"_s, [&standin](const Seen &seen) { return flip(standin, seen); });
     standin.route(runPrefix + u'*', [&standin](const Seen &seen) { return run(standin, seen); });
@@ -422,12 +417,12 @@ void pluginsPayloadRoutes(Standin &standin, const Standin::Demo &)
 
 void setPluginsBroken(Standin &standin, bool broken)
 {
-    stateOf(standin).broken = broken;
+    pluginsStateOf(standin).broken = broken;
 }
 
 bool pluginEnabled(Standin &standin, const QString &id)
 {
-    return stateOf(standin).enabled.value(id);
+    return pluginsStateOf(standin).enabled.value(id);
 }
 
 } // namespace standin

@@ -106,8 +106,6 @@ The launch log, still being written:
 
 namespace {
 
-constexpr double day = 86400;
-
 QJsonObject parsed(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
@@ -115,18 +113,18 @@ QJsonObject parsed(const char *json)
 
 // Times under keys ending in "_at" are seconds from `now` (before it when negative), and texts
 // "@day-N" are the date N days before today: the demo reads the same on any day.
-QJsonValue dated(const QJsonValue &value, double now, QStringView key = {})
+QJsonValue datedFromNow(const QJsonValue &value, double now, QStringView key = {})
 {
     if (value.isObject()) {
         QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
-            it.value() = dated(it.value(), now, it.key());
+            it.value() = datedFromNow(it.value(), now, it.key());
         return object;
     }
     if (value.isArray()) {
         QJsonArray array = value.toArray();
         for (qsizetype at = 0; at < array.size(); ++at)
-            array[at] = dated(array.at(at), now);
+            array[at] = datedFromNow(array.at(at), now);
         return array;
     }
     if (value.isDouble() && key.endsWith(u"_at") && value.toDouble() != 0)
@@ -356,8 +354,8 @@ QJsonObject potteryApp()
 
 QHash<qint64, QJsonObject> projectAppDemos(double now)
 {
-    return {{12, dated(roofApp(), now).toObject()}, {21, dated(marathonApp(), now).toObject()},
-        {23, dated(potteryApp(), now).toObject()}};
+    return {{12, datedFromNow(roofApp(), now).toObject()}, {21, datedFromNow(marathonApp(), now).toObject()},
+        {23, datedFromNow(potteryApp(), now).toObject()}};
 }
 
 QByteArray projectPicture(const QString &name)

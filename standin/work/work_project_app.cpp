@@ -26,7 +26,7 @@ Reply noSuchPage()
     return Reply::failure(404, u"not_found"_s, u"No such page."_s);
 }
 
-Reply badBody(const QString &detail)
+Reply badProjectAppBody(const QString &detail)
 {
     return Reply::failure(400, u"bad_request"_s, detail);
 }
@@ -63,10 +63,10 @@ Reply check(QJsonObject &list, const QJsonObject &body)
     const QJsonValue key = body.value(u"key"_s);
     const QJsonValue done = body.value(u"done"_s);
     if (!key.isString() || !done.isBool())
-        return badBody(u"Send {\"key\": text, \"done\": true or false}."_s);
+        return badProjectAppBody(u"Send {\"key\": text, \"done\": true or false}."_s);
     const QStringList keys = textsOf(list.value(u"keys"_s));
     if (!keys.contains(key.toString()))
-        return badBody(u"No task with the key \""_s + key.toString() + u"\" on this page."_s);
+        return badProjectAppBody(u"No task with the key \""_s + key.toString() + u"\" on this page."_s);
     const QStringList before = textsOf(list.value(u"done"_s));
     QJsonArray after;
     for (const QString &each : keys) {
@@ -77,7 +77,7 @@ Reply check(QJsonObject &list, const QJsonObject &body)
     return Reply::json(200, {{u"checklist"_s, list}});
 }
 
-qint64 percent(qint64 part, qint64 whole)
+qint64 roundedPercent(qint64 part, qint64 whole)
 {
     return whole <= 0 ? 0 : qint64(std::round(double(part) * 100 / double(whole)));
 }
@@ -124,7 +124,7 @@ Reply finish(QJsonObject &list, const QJsonObject &body, double now)
 {
     const QJsonValue note = body.value(u"note"_s);
     if (!note.isString() && !note.isUndefined() && !note.isNull())
-        return badBody(u"The note is text."_s);
+        return badProjectAppBody(u"The note is text."_s);
     const QDate today = dayOf(now);
     QString day = list.value(u"day"_s).toString();
     if (day.isEmpty())
@@ -143,7 +143,7 @@ Reply finish(QJsonObject &list, const QJsonObject &body, double now)
         volume += amount * std::max<qint64>(rounds, 1);
     }
     const QJsonObject session {{u"day"_s, day}, {u"done"_s, qint64(done.size())},
-        {u"total"_s, qint64(keys.size())}, {u"score"_s, percent(done.size(), keys.size())},
+        {u"total"_s, qint64(keys.size())}, {u"score"_s, roundedPercent(done.size(), keys.size())},
         {u"minutes"_s, minutesPerTask * done.size()}, {u"volume"_s, volume}, {u"note"_s, note.toString()},
         {u"finished_at"_s, now}};
     QJsonArray sessions {session};
@@ -163,10 +163,10 @@ Reply target(QJsonObject &list, const QJsonObject &body)
     const auto amount = count(body.value(u"amount"_s));
     const auto rounds = count(body.value(u"rounds"_s));
     if (!key.isString() || !amount || !rounds)
-        return badBody(u"Send {\"key\": text, \"amount\": whole number, \"rounds\": whole number}, "
-                       u"neither below 0."_s);
+        return badProjectAppBody(u"Send {\"key\": text, \"amount\": whole number, \"rounds\": whole number}, "
+                                 u"neither below 0."_s);
     if (!textsOf(list.value(u"keys"_s)).contains(key.toString()))
-        return badBody(u"No task with the key \""_s + key.toString() + u"\" on this page."_s);
+        return badProjectAppBody(u"No task with the key \""_s + key.toString() + u"\" on this page."_s);
     QJsonObject targets = list.value(u"targets"_s).toObject();
     targets.insert(key.toString(), QJsonObject {{u"amount"_s, *amount}, {u"rounds"_s, *rounds}});
     list.insert(u"targets"_s, targets);
@@ -192,7 +192,7 @@ Reply pageAction(Standin &standin, const Standin::Seen &seen, QJsonObject &app, 
         return Reply::wrongMethod();
     const auto body = objectOf(seen.body);
     if (!body)
-        return badBody(u"The body is a JSON object."_s);
+        return badProjectAppBody(u"The body is a JSON object."_s);
     QJsonObject page = pages.at(at).toObject();
     QJsonObject list = page.value(u"checklist"_s).toObject();
     Reply reply = action == u"check"_s ? check(list, *body)

@@ -53,7 +53,7 @@ Reply noSuchAutomation()
     return Reply::failure(404, u"not_found"_s, u"No such automation."_s);
 }
 
-Reply badBody(const QString &detail)
+Reply badAutomationBody(const QString &detail)
 {
     return Reply::failure(400, u"bad_request"_s, detail);
 }
@@ -156,10 +156,10 @@ Reply projectAutomations(Standin &standin, const Standin::Seen &seen, Project &p
         return Reply::failure(403, u"forbidden"_s, u"Only the project's owner can do that."_s);
     const auto body = objectOf(seen.body);
     if (!body)
-        return badBody(u"The body is not a JSON object."_s);
+        return badAutomationBody(u"The body is not a JSON object."_s);
     const auto key = textOf(*body, u"key"_s);
     if (!key)
-        return badBody(u"key must be text."_s);
+        return badAutomationBody(u"key must be text."_s);
     QStringList &linked = state.linked[project.id];
 
     if (action == u"create"_s) {
@@ -168,9 +168,9 @@ Reply projectAutomations(Standin &standin, const Standin::Seen &seen, Project &p
         const auto schedule = textOf(*body, u"schedule"_s);
         const auto zone = textOf(*body, u"timezone"_s);
         if (!title || title->trimmed().isEmpty() || !instruction || instruction->trimmed().isEmpty())
-            return badBody(u"A title and an instruction are needed."_s);
+            return badAutomationBody(u"A title and an instruction are needed."_s);
         if (!schedule || !zone)
-            return badBody(u"schedule and timezone must be text."_s);
+            return badAutomationBody(u"schedule and timezone must be text."_s);
         const QString made = u"auto-"_s + QString::number(state.nextKey++);
         const QString kind = kindOf(*schedule);
         state.catalogue.append(automation(made, *title, *instruction, kind, *schedule, *schedule, *zone, true,
@@ -183,7 +183,7 @@ Reply projectAutomations(Standin &standin, const Standin::Seen &seen, Project &p
         if (action.isEmpty()) {
             const QJsonValue link = body->value(u"linked"_s);
             if (!link.isBool())
-                return badBody(u"linked must be true or false."_s);
+                return badAutomationBody(u"linked must be true or false."_s);
             if (link.toBool() && !linked.contains(*key))
                 linked.append(*key);
             if (!link.toBool())
@@ -191,15 +191,15 @@ Reply projectAutomations(Standin &standin, const Standin::Seen &seen, Project &p
         } else if (action == u"enabled"_s) {
             const QJsonValue enabled = body->value(u"enabled"_s);
             if (!enabled.isBool())
-                return badBody(u"enabled must be true or false."_s);
+                return badAutomationBody(u"enabled must be true or false."_s);
             record->insert(u"enabled"_s, enabled.toBool());
         } else if (action == u"schedule"_s) {
             const auto schedule = textOf(*body, u"schedule"_s);
             const auto zone = textOf(*body, u"timezone"_s);
             if (!schedule || !zone)
-                return badBody(u"schedule and timezone must be text."_s);
+                return badAutomationBody(u"schedule and timezone must be text."_s);
             if (*schedule == u"manual"_s && key->startsWith(u"job:"_s))
-                return badBody(u"A job runs on a schedule."_s);
+                return badAutomationBody(u"A job runs on a schedule."_s);
             const QString kind = kindOf(*schedule);
             record->insert(u"kind"_s, kind);
             record->insert(u"schedule_spec"_s, *schedule);
@@ -212,7 +212,7 @@ Reply projectAutomations(Standin &standin, const Standin::Seen &seen, Project &p
                 return noSuchAutomation();
             const auto request = textOf(*body, u"client_request_id"_s);
             if (!request || request->isEmpty())
-                return badBody(u"client_request_id must be text."_s);
+                return badAutomationBody(u"client_request_id must be text."_s);
             if (!state.runs.contains(*request)) {
                 state.runs.insert(*request);
                 standin.state<ChatState>().append(seen.user, ChatState::projectChat(project.id),

@@ -23,7 +23,7 @@ using Project = WorkProjects::Project;
 // ---- the files' bytes
 
 // A 120×80 picture of a roof against the sky, as a PNG.
-QByteArray png()
+QByteArray chatPicture()
 {
     constexpr int width = 120;
     return SampleFiles::png(width, 80, [](int x, int y) -> SampleFiles::Rgb {
@@ -179,7 +179,7 @@ Reply projectFile(const Standin::Seen &seen, const Project &project, const QStri
         bytes.append(char((i * 37) % 256));
     if (type.startsWith(u"image/"_s)) {
         mime = "image/png";
-        bytes = png();
+        bytes = chatPicture();
     } else if (type == u"application/pdf"_s) {
         mime = "application/pdf";
         bytes = pdf(name);

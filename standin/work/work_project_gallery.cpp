@@ -27,12 +27,6 @@ Reply noSuchItem()
     return Reply::failure(404, u"not_found"_s, u"No such medium."_s);
 }
 
-void appendLittle(QByteArray &out, quint32 value, int bytes)
-{
-    for (int k = 0; k < bytes; ++k)
-        out.append(char((value >> (8 * k)) & 0xFF));
-}
-
 // Half a second of a 440 Hz tone: 8 kHz, mono, 16-bit PCM.
 QByteArray voiceWav()
 {
@@ -41,20 +35,20 @@ QByteArray voiceWav()
     constexpr quint32 dataBytes = samples * 2;
     QByteArray out;
     out.append("RIFF");
-    appendLittle(out, 36 + dataBytes, 4);
+    SampleFiles::appendLittle(out, 36 + dataBytes, 4);
     out.append("WAVEfmt ");
-    appendLittle(out, 16, 4); // size of the format chunk
-    appendLittle(out, 1, 2); // PCM
-    appendLittle(out, 1, 2); // channels
-    appendLittle(out, rate, 4);
-    appendLittle(out, rate * 2, 4); // bytes a second
-    appendLittle(out, 2, 2); // bytes a frame
-    appendLittle(out, 16, 2); // bits a sample
+    SampleFiles::appendLittle(out, 16, 4); // size of the format chunk
+    SampleFiles::appendLittle(out, 1, 2); // PCM
+    SampleFiles::appendLittle(out, 1, 2); // channels
+    SampleFiles::appendLittle(out, rate, 4);
+    SampleFiles::appendLittle(out, rate * 2, 4); // bytes a second
+    SampleFiles::appendLittle(out, 2, 2); // bytes a frame
+    SampleFiles::appendLittle(out, 16, 2); // bits a sample
     out.append("data");
-    appendLittle(out, dataBytes, 4);
+    SampleFiles::appendLittle(out, dataBytes, 4);
     for (quint32 n = 0; n < samples; ++n) {
         const double wave = std::sin(2 * std::numbers::pi * 440 * double(n) / rate);
-        appendLittle(out, quint32(quint16(qint16(std::lround(wave * 8000)))), 2);
+        SampleFiles::appendLittle(out, quint32(quint16(qint16(std::lround(wave * 8000)))), 2);
     }
     return out;
 }

@@ -16,7 +16,7 @@ namespace {
 
 using Project = WorkProjects::Project;
 
-constexpr double day = 24 * 60 * 60;
+constexpr double daySeconds = 24 * 60 * 60;
 
 std::optional<Reply> refused(const Standin::Seen &seen, const Project &project)
 {
@@ -66,7 +66,7 @@ Reply recalibrate(const Standin::Seen &seen, Project &project, double now)
         return Reply::failure(
             400, u"bad_request"_s, u"update_days must be a whole number of days, 1 or more."_s);
     project.fields.insert(u"update_days"_s, *days);
-    project.updateDueAt = now + double(*days) * day;
+    project.updateDueAt = now + double(*days) * daySeconds;
     return Reply::json(200,
         {{u"ok"_s, true}, {u"update_days"_s, *days}, {u"update_due_in_sec"_s, project.updateDueAt - now}});
 }

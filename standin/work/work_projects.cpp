@@ -258,7 +258,7 @@ Reply notFound()
     return Reply::failure(404, u"not_found"_s, u"No such project."_s);
 }
 
-Reply pageOf(const QJsonObject &body, const Seen &seen)
+Reply projectsPage(const QJsonObject &body, const Seen &seen)
 {
     return Reply::page(QJsonDocument(body).toJson(QJsonDocument::Compact), seen.header("x-qv-have"));
 }
@@ -441,7 +441,7 @@ Reply list(Standin &standin, const Seen &seen)
             rows[at] = withChat(rows.at(at).toObject(), chats, seen.user);
         page.insert(list, rows);
     }
-    return pageOf(page, seen);
+    return projectsPage(page, seen);
 }
 
 Reply createWorkspace(Standin &standin, const Seen &seen)
@@ -576,7 +576,7 @@ Reply projectRequest(Standin &standin, const Seen &seen)
     if (action == u"files"_s)
         return attachFile(seen, *project);
     if (action.isEmpty() && seen.method == "GET")
-        return pageOf({{u"project"_s, withChat(*seenAs, standin.state<ChatState>(), seen.user)}}, seen);
+        return projectsPage({{u"project"_s, withChat(*seenAs, standin.state<ChatState>(), seen.user)}}, seen);
     if (action.isEmpty() ? seen.method != "DELETE" : seen.method != "POST")
         return Reply::wrongMethod();
     return manage(standin, seen, *project, action);

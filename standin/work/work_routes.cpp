@@ -23,15 +23,17 @@
 #include "standin/work/work_state.h"
 
 using namespace Qt::StringLiterals;
-using standin::Reply;
+
+// The helpers sit in the stand-in's namespace, as workRoutes does: were they outside it, a helper
+// of the same name in another route file of a unity batch would be found first.
+namespace standin {
 
 namespace {
 
 using Seen = Standin::Seen;
 using Task = WorkState::Task;
-using standin::Conversation;
 
-constexpr QStringView tasksPrefix = u"webapi/tasks/";
+constexpr QStringView taskPathPrefix = u"webapi/tasks/";
 constexpr qint64 tokensPerRecord = 1500;
 
 Reply noSuchTask()
@@ -39,7 +41,7 @@ Reply noSuchTask()
     return Reply::failure(404, u"not_found"_s, u"No such task."_s);
 }
 
-Reply badConversation()
+Reply mismatchedConversation()
 {
     return Reply::failure(400, u"bad request"_s, u"conversation_id and project_id do not agree."_s);
 }
@@ -51,7 +53,7 @@ Reply pageOf(const QJsonObject &body, const Seen &seen)
 
 // ---- the chat's tasks, as ChatState tells them
 
-std::optional<qint64> taskOfMessage(const QJsonObject &message)
+std::optional<qint64> taskNumberOf(const QJsonObject &message)
 {
     const QJsonValue value = message.value(u"task_no"_s);
     if (value.isString())
@@ -72,7 +74,7 @@ QSet<qint64> chatNumbers(const ChatState &chats, const QString &user, const QStr
             numbers.insert(*number);
     }
     for (const QJsonObject &message : chats.messages(user, conversation)) {
-        if (const auto number = taskOfMessage(message))
+        if (const auto number = taskNumberOf(message))
             numbers.insert(*number);
     }
     return numbers;
@@ -311,13 +313,13 @@ QJsonObject statsOf(const QList<Task> &tasks)
         {u"attention"_s, count([](const Task &task) { return task.attention; })}};
 }
 
-Reply list(Standin &standin, const Seen &seen)
+Reply taskList(Standin &standin, const Seen &seen)
 {
     if (seen.method != "GET")
         return Reply::wrongMethod();
     const auto conversation = standin::conversationOf(seen);
     if (!conversation)
-        return badConversation();
+        return mismatchedConversation();
     const QList<Task> tasks = tasksOf(standin, seen.user, *conversation);
     const double now = standin.state<WorkState>().now();
     QJsonArray rows;
@@ -334,7 +336,7 @@ Reply task(Standin &standin, const Seen &seen, const QString &key)
         return Reply::wrongMethod();
     const auto conversation = standin::conversationOf(seen);
     if (!conversation)
-        return badConversation();
+        return mismatchedConversation();
     const Found found = lookup(standin, seen.user, *conversation, key);
     WorkState &work = standin.state<WorkState>();
     const bool withThread = seen.queryItem(u"thread"_s) == u"1"_s;
@@ -382,7 +384,7 @@ Reply stop(Standin &standin, const Seen &seen, const QString &key)
     if (seen.method != "POST")
         return Reply::wrongMethod();
     if (!conversation)
-        return badConversation();
+        return mismatchedConversation();
     const Found found = lookup(standin, seen.user, *conversation, key);
     if (found.chat) {
         live.cancelTask(seen.user, conversation->id, *found.chat);
@@ -394,7 +396,7 @@ Reply stop(Standin &standin, const Seen &seen, const QString &key)
 // webapi/tasks/<key> and webapi/tasks/<key>/stop, under either key form; nothing deeper.
 Reply taskRequest(Standin &standin, const Seen &seen)
 {
-    const QStringList parts = seen.path.mid(tasksPrefix.size()).split(u'/');
+    const QStringList parts = seen.path.mid(taskPathPrefix.size()).split(u'/');
     if (parts.first().isEmpty())
         return noSuchTask();
     if (parts.size() == 1)
@@ -406,11 +408,9 @@ Reply taskRequest(Standin &standin, const Seen &seen)
 
 } // namespace
 
-namespace standin {
-
 void workRoutes(Standin &standin, const Standin::Demo &)
 {
-    standin.route(u"webapi/tasks"_s, [&standin](const Seen &seen) { return list(standin, seen); });
+    standin.route(u"webapi/tasks"_s, [&standin](const Seen &seen) { return taskList(standin, seen); });
     // A task's page, its thread and its stop share the path.
     standin.route(u"webapi/tasks/*"_s, [&standin](const Seen &seen) { return taskRequest(standin, seen); });
     // The owner's approvals and the task statistics (an exact path below the tasks).

@@ -21,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace crash_capture_test {
+
 namespace {
 
 const QString reportPath = u"webapi/client-report"_s;
@@ -374,3 +376,5 @@ TEST_F(CrashCapture, ReportsCarryNoCookieButTheRequestIsSignedWithIt)
 }
 
 } // namespace
+
+} // namespace crash_capture_test

@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace crash_diagnostics_test {
+
 namespace {
 
 const QString reportPath = u"webapi/client-report"_s;
@@ -160,3 +162,5 @@ TEST_F(DiagnosticsDrain, AMetricsDeliveryIsIgnored)
 }
 
 } // namespace
+
+} // namespace crash_diagnostics_test

@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace crash_report_test {
+
 namespace {
 
 const QString reportPath = u"webapi/client-report"_s;
@@ -187,3 +189,5 @@ TEST_F(ReportPosting, ANoteFromTheBackgroundIsDeletedAtOnceWithoutAReport)
 }
 
 } // namespace
+
+} // namespace crash_report_test

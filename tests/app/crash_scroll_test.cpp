@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace crash_scroll_test {
+
 namespace {
 
 const QString reportPath = u"webapi/client-report"_s;
@@ -292,3 +294,5 @@ TEST_F(ScrollReports, TheScreensLinkTicksWhileAGestureIsMeasured)
 }
 
 } // namespace
+
+} // namespace crash_scroll_test

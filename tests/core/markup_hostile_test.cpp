@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace markup_hostile_test {
+
 namespace {
 
 constexpr qsizetype fiveMegabytes = 5 * 1024 * 1024;
@@ -227,3 +229,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, NonWebLink,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace markup_hostile_test

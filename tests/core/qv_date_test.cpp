@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace qv_date_test {
+
 namespace {
 
 struct DateCase
@@ -74,3 +76,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, QVDateParse,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace qv_date_test

@@ -7,6 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace records_activity_test {
+
 namespace {
 
 // A page either fails with `failure`, or decodes and passes `check`.
@@ -149,3 +151,5 @@ TEST(LiveLane, EqualityCoversEveryFieldAndAbsentDiffersFromZero)
 }
 
 } // namespace
+
+} // namespace records_activity_test

@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace records_app_error_test {
+
 namespace {
 
 // A feature record that holds the error in a plain optional field, as checks and passes do.
@@ -124,3 +126,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, AppErrorKindLabel,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace records_app_error_test

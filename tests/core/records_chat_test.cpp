@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace records_chat_test {
+
 namespace {
 
 QByteArray bytesOf(const QJsonObject &object)
@@ -240,3 +242,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChatMessageTaskTarget,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace records_chat_test

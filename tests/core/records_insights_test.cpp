@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace records_insights_test {
+
 namespace {
 
 // The overview page either fails with `failure`, or decodes and passes `check`.
@@ -235,3 +237,5 @@ TEST(InsightRecords, EqualityCoversEveryField)
 }
 
 } // namespace
+
+} // namespace records_insights_test

@@ -9,6 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace records_run_test {
+
 namespace {
 
 // A reply of the task list page either fails with `failure`, or decodes and passes `check`.
@@ -216,3 +218,5 @@ TEST(Run, EqualityCoversEveryFieldWhileIdentityIsTheId)
 }
 
 } // namespace
+
+} // namespace records_run_test

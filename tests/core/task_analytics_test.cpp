@@ -9,6 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace task_analytics_test {
+
 namespace {
 
 using Window = TaskAnalytics::Window;
@@ -138,3 +140,5 @@ TEST(AnalyticsLongPage, FourHundredDays)
 }
 
 } // namespace
+
+} // namespace task_analytics_test

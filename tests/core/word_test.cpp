@@ -9,6 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace word_test {
+
 namespace {
 
 const QString languageKey = u"qv.lang"_s;
@@ -138,3 +140,5 @@ TEST(WordTable, HoldsEveryWordTranslatedAndNoOther)
 }
 
 } // namespace
+
+} // namespace word_test

@@ -17,6 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace directed_layout_test {
+
 namespace {
 
 constexpr int wide = 600;
@@ -477,3 +479,5 @@ TEST(DirectedLayout, ManyColumnsScrollSidewaysInsteadOfSqueezing)
 }
 
 } // namespace
+
+} // namespace directed_layout_test

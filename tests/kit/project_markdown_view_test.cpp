@@ -29,6 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_markdown_view_test {
+
 namespace {
 
 using Block = ProjectMarkdown::Block;
@@ -600,3 +602,5 @@ TEST_P(MarkdownShots, DemoPage)
 INSTANTIATE_TEST_SUITE_P(Looks, MarkdownShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace project_markdown_view_test

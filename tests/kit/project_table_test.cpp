@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_table_test {
+
 namespace {
 
 // ---- the fitting
@@ -387,3 +389,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, TableShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_table_test

@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace styled_label_test {
+
 namespace {
 
 const QString sentence = u"Keep the back straight and lower slowly to the floor, then push up again"_s;
@@ -217,3 +219,5 @@ TEST(StyledLabel, LinkIsFoundOnTheRightInARightToLeftLabel)
 }
 
 } // namespace
+
+} // namespace styled_label_test

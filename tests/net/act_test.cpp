@@ -9,10 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace act_test {
 
-using ActTest = StandinTest;
-
+// In this file's namespace, not an anonymous one: API's coroutine templates hold it in their
+// frames, and g++ warns of an anonymous type there once a unity batch includes this file.
 struct Needs
 {
     QString id;
@@ -23,6 +23,10 @@ struct Needs
         return {f.req<QString>(u"id"_s)};
     }
 };
+
+namespace {
+
+using ActTest = StandinTest;
 
 Act::Work post()
 {
@@ -104,3 +108,5 @@ TEST_F(ActTest, WorkRunsToItsEndWhenTheScreenGoes)
 }
 
 } // namespace
+
+} // namespace act_test

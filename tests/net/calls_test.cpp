@@ -11,10 +11,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace calls_test {
 
-using Calls = StandinTest;
-
+// In this file's namespace, not an anonymous one: API's coroutine templates hold it in their
+// frames, and g++ warns of an anonymous type there once a unity batch includes this file.
 struct Named
 {
     QString name;
@@ -25,6 +25,10 @@ struct Named
         return {f.lax<QString>(u"name"_s)};
     }
 };
+
+namespace {
+
+using Calls = StandinTest;
 
 // A reply of the wrong shape reaches the caller as the decoding error it is, not wrapped by the
 // worker thread that decoded it, so screens can say "unexpected shape" rather than "cannot reach".
@@ -291,3 +295,5 @@ TEST_F(Calls, TokenExchangeGivesTheCookie)
 }
 
 } // namespace
+
+} // namespace calls_test

@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace feed_test {
+
 namespace {
 
 const QString path = u"webapi/board"_s;
@@ -228,3 +230,5 @@ TEST_F(FeedTest, DroppedFeedIgnoresItsPendingFollowUp)
 }
 
 } // namespace
+
+} // namespace feed_test

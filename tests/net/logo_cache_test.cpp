@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace logo_cache_test {
+
 namespace {
 
 const QByteArray errorPage = "<!DOCTYPE html><html><head><title>404 Not Found</title></head>"
@@ -410,3 +412,5 @@ TEST_F(AppIconTest, LateAnswerForAnOldSlugIsIgnored)
 }
 
 } // namespace
+
+} // namespace logo_cache_test

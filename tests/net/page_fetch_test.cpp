@@ -6,8 +6,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace page_fetch_test {
 
+// In this file's namespace, not an anonymous one: API's coroutine templates hold it in their
+// frames, and g++ warns of an anonymous type there once a unity batch includes this file.
 struct Tasks
 {
     QList<QString> runs;
@@ -18,6 +20,8 @@ struct Tasks
         return {f.req<QList<QString>>(u"runs"_s)};
     }
 };
+
+namespace {
 
 const QString path = u"webapi/tasks"_s;
 const QByteArray body = R"({"runs":["a","b"]})";
@@ -194,3 +198,5 @@ TEST_F(PageFetch, OfflineCopyIsRefusedForAnotherUser)
 }
 
 } // namespace
+
+} // namespace page_fetch_test

@@ -6,6 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace path_segment_test {
+
 namespace {
 
 struct SegmentCase
@@ -42,3 +44,5 @@ TEST(PathSegmentInUrl, StaysOneSegment)
 }
 
 } // namespace
+
+} // namespace path_segment_test

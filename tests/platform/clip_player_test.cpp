@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace clip_player_test {
+
 namespace {
 
 // The backend is chosen once per process, by its first media object.
@@ -54,8 +56,6 @@ struct DurationCase
 class ClipPlayerDuration : public testing::TestWithParam<DurationCase>
 {
 };
-
-} // namespace
 
 TEST_P(ClipPlayerDuration, FakeReadsTheLengthTheBytesGive)
 {
@@ -212,3 +212,7 @@ TEST(ClipPlayerBackend, PlaysASilentVideoFromAFileIntoASink)
     EXPECT_NEAR(middle.green(), 40, 8);
     EXPECT_NEAR(middle.blue(), 90, 8);
 }
+
+} // namespace
+
+} // namespace clip_player_test

@@ -31,6 +31,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace build_log_test {
+
 namespace {
 
 const QString buildsPath = u"webapi/builds"_s;
@@ -385,3 +387,5 @@ TEST_P(BuildLogShots, TheLogAndABuild)
 INSTANTIATE_TEST_SUITE_P(Looks, BuildLogShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace build_log_test

@@ -36,6 +36,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace plugin_cards_test {
+
 namespace {
 
 PluginsPayload::Plugin record(const char *json)
@@ -638,3 +640,5 @@ TEST_P(PluginCardShots, EveryCard)
 INSTANTIATE_TEST_SUITE_P(Looks, PluginCardShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace plugin_cards_test

@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace plugin_records_test {
+
 namespace {
 
 using Plugin = PluginsPayload::Plugin;
@@ -508,3 +510,5 @@ TEST_F(PluginsReply, RunPageOfAnIdWithASlash)
 }
 
 } // namespace
+
+} // namespace plugin_records_test

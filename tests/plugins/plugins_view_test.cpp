@@ -31,6 +31,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace plugins_view_test {
+
 namespace {
 
 const QString payloadPath = u"webapi/plugins"_s;
@@ -531,3 +533,5 @@ TEST_P(HubShots, OwnerAndMember)
 INSTANTIATE_TEST_SUITE_P(Looks, HubShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace plugins_view_test

@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace automation_routes_test {
+
 namespace {
 
 QByteArray jsonText(const QJsonObject &object)
@@ -389,3 +391,5 @@ TEST_F(AutomationRoutes, UnchangedPageReadsTheSame)
 }
 
 } // namespace
+
+} // namespace automation_routes_test

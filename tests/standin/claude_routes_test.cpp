@@ -15,6 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace claude_routes_test {
+
 namespace {
 
 const QString opsScope = u"seat-ops & sales=1+2 #east"_s;
@@ -460,3 +462,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClaudeRefusals, testing::ValuesIn(refusals),
     [](const testing::TestParamInfo<RefusalCase> &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace claude_routes_test

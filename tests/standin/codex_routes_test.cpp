@@ -15,6 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace codex_routes_test {
+
 namespace {
 
 class CodexRoutes : public RouteTest
@@ -337,3 +339,5 @@ TEST_F(CodexRoutes, TheDevicePageNeedsNoSession)
 }
 
 } // namespace
+
+} // namespace codex_routes_test

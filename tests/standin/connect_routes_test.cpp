@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace connect_routes_test {
+
 namespace {
 
 QStringList slugsOf(const QJsonObject &page)
@@ -425,3 +427,5 @@ TEST_F(ConnectRoutes, WhatsappSlotsAndTerminal)
 }
 
 } // namespace
+
+} // namespace connect_routes_test

@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace connect_terminal_test {
+
 namespace {
 
 class TerminalRoutes : public RouteTest
@@ -118,3 +120,5 @@ TEST_F(TerminalRoutes, AConflictWithAnEmptyBodyOnDemand)
 }
 
 } // namespace
+
+} // namespace connect_terminal_test

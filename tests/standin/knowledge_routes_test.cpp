@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace knowledge_routes_test {
+
 namespace {
 
 QByteArray jsonText(const QJsonObject &object)
@@ -779,3 +781,5 @@ TEST_F(KnowledgeRoutes, TheShelfNeedsASession)
 }
 
 } // namespace
+
+} // namespace knowledge_routes_test

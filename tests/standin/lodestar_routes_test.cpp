@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace lodestar_routes_test {
+
 namespace {
 
 QByteArray jsonText(const QJsonObject &object)
@@ -271,3 +273,5 @@ TEST_F(LodestarRoutes, OfflineDemoMachineFailsItsProbeWithAReason)
 }
 
 } // namespace
+
+} // namespace lodestar_routes_test

@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace plugins_payload_routes_test {
+
 namespace {
 
 const QString path = u"webapi/plugins"_s;
@@ -138,3 +140,5 @@ TEST_F(PluginsPayloadRoutes, OnlySignedInReadsThePlugins)
 }
 
 } // namespace
+
+} // namespace plugins_payload_routes_test

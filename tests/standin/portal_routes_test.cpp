@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace portal_routes_test {
+
 namespace {
 
 const QString path = u"webapi/site-apis"_s;
@@ -229,3 +231,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortalRefusal,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace portal_routes_test

@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace standin_test {
+
 namespace {
 
 constexpr int deadline = 2000;
@@ -612,3 +614,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, SocketRefusal,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace standin_test

@@ -19,6 +19,9 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
+
+namespace work_board_test {
+
 using standin::WorkAnalytics;
 using standin::WorkBoard;
 
@@ -396,3 +399,5 @@ TEST_F(WorkRoutesTest, OneScriptedBrokenPageSendsACountAsText)
 }
 
 } // namespace
+
+} // namespace work_board_test

@@ -23,6 +23,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace work_project_app_test {
+
 namespace {
 
 class ProjectAppService : public StandinTest
@@ -438,3 +440,5 @@ TEST_F(ProjectAppService, TheShortVideoPageAnswersAnyone)
 }
 
 } // namespace
+
+} // namespace work_project_app_test

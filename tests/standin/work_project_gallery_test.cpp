@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace work_project_gallery_test {
+
 namespace {
 
 class GalleryMedia : public StandinTest
@@ -253,3 +255,5 @@ TEST_F(GalleryMedia, NeedsASignedInAccount)
 }
 
 } // namespace
+
+} // namespace work_project_gallery_test

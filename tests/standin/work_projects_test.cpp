@@ -19,6 +19,9 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
+
+namespace work_projects_test {
+
 using standin::WorkProjects;
 
 namespace {
@@ -633,3 +636,5 @@ TEST_F(ProjectsService, AnOwnerOfAnotherNameGetsTheDemo)
 }
 
 } // namespace
+
+} // namespace work_projects_test

@@ -23,6 +23,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace work_routes_test {
+
 namespace {
 
 constexpr int deadline = 2000;
@@ -520,3 +522,5 @@ TEST_F(WorkRoutes, ChatTaskStopsUnderItsRunIdThroughTheChat)
 }
 
 } // namespace
+
+} // namespace work_routes_test

@@ -40,15 +40,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString ownPath = u"webapi/claude-accounts?usage=1"_s;
-const QString barePath = u"webapi/claude-accounts"_s;
-const QString separator = u" · "_s;
+const QString claudeAccountsPath = u"webapi/claude-accounts"_s;
+const QString middleDot = u" · "_s;
 const QString ownerScope = u"owner"_s;
-
-// Numbers and dates follow the interface language, not the device's locale.
-QLocale interfaceLocale()
-{
-    return QLocale(L::code());
-}
 
 QLabel *caption(const QString &text)
 {
@@ -63,10 +57,10 @@ Tone dotTone(const QString &status)
 }
 
 // The full-width "Add another account": accent text and symbol on the panel, outlined.
-class AddButton : public QAbstractButton
+class AddAccountButton : public QAbstractButton
 {
 public:
-    AddButton()
+    AddAccountButton()
     {
         setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium));
         setCursor(Qt::PointingHandCursor);
@@ -172,7 +166,7 @@ QString ClaudeAccountsView::title()
 
 QCoro::Task<bool> ClaudeAccountsView::visible()
 {
-    return offeredBy<ClaudePool>(barePath);
+    return offeredBy<ClaudePool>(claudeAccountsPath);
 }
 
 QString ClaudeAccountsView::poolPath(const QString &scope)
@@ -187,7 +181,7 @@ QString ClaudeAccountsView::shareSuffix(const ClaudeSlot &slot)
 {
     if (!slot.teamShare) {
         if (slot.system || slot.runsSystem)
-            return separator + L::t(u"מריץ את כל המשתמשים"_s, u"runs every seat"_s);
+            return middleDot + L::t(u"מריץ את כל המשתמשים"_s, u"runs every seat"_s);
         return {};
     }
     const double share = *slot.teamShare;
@@ -199,7 +193,7 @@ QString ClaudeAccountsView::shareSuffix(const ClaudeSlot &slot)
         return {};
     const QString percent = QString::number(std::max<qint64>(qint64(rounded), 1));
     // Put together before the language is chosen, so the Russian is found by the whole text.
-    return separator
+    return middleDot
         + L::t(u"מקבל "_s + percent + u"% מהעבודה של הצוות"_s,
             u"takes "_s + percent + u"% of the team's runs"_s);
 }
@@ -207,7 +201,7 @@ QString ClaudeAccountsView::shareSuffix(const ClaudeSlot &slot)
 QString ClaudeAccountsView::backAt(qint64 seconds, const QDateTime &now)
 {
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-    const QLocale locale = interfaceLocale();
+    const QLocale locale(L::code()); // the interface language's, not the device's
     if (moment.date() == now.toLocalTime().date())
         return locale.toString(moment.time(), Dates::shortTimeFormat(locale));
     return Dates::abbreviatedMoment(moment, locale);
@@ -424,7 +418,7 @@ QWidget *ClaudeAccountsView::header() const
     card->add(maker);
     QString heading = title();
     if (admin && byo)
-        heading = title() + separator + m_pool->scope;
+        heading = title() + middleDot + m_pool->scope;
     else if (byo)
         heading = L::t(u"החשבונות שלך ב-Claude"_s, u"Your Claude accounts"_s);
     QLabel *titleLine
@@ -469,7 +463,7 @@ QWidget *ClaudeAccountsView::seatPicker(const QList<ClaudeSeat> &seats)
         if (seat.scope == ownerScope)
             continue;
         box->addItem(
-            seat.mode == u"byo"_s ? seat.username + separator + ownAccounts : seat.username, seat.scope);
+            seat.mode == u"byo"_s ? seat.username + middleDot + ownAccounts : seat.username, seat.scope);
     }
     // The system account stands for both the empty scope and "owner".
     const QString selected = m_scope == ownerScope ? QString() : m_scope;
@@ -607,7 +601,7 @@ QWidget *ClaudeAccountsView::slotCard(const ClaudeSlot &slot)
 
 QWidget *ClaudeAccountsView::addButton()
 {
-    auto *button = new AddButton;
+    auto *button = new AddAccountButton;
     button->setObjectName(u"claude-add"_s);
     const QString text = L::t(u"חיבור חשבון נוסף"_s, u"Add another account"_s);
     button->setText(text);

@@ -29,12 +29,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int padding = 20;
-constexpr int spacing = 16;
+constexpr int claudeSheetPadding = 20;
+constexpr int claudeSheetSpacing = 16;
 constexpr double settleWait = 1.2; // seconds "Connected" stays on screen before the sheet goes
 
 const QString linkPath = u"webapi/claude-accounts/link"_s;
-const QString connectPath = u"webapi/claude-accounts/connect"_s;
+const QString claudeConnectPath = u"webapi/claude-accounts/connect"_s;
 
 ToneButton *wideButton(const QString &id, const QString &text, const QString &symbol,
     std::function<Tone()> tone, QWidget *parent)
@@ -124,8 +124,8 @@ ClaudeConnect::ClaudeConnect(QString scope, int slot, Done done, QWidget *parent
 {
     const QString heading = L::t(u"חיבור חשבון Claude"_s, u"Connect a Claude account"_s);
     setObjectName(u"claude-connect"_s);
-    const auto [close, content, column] = AccountParts::sheetFrame(
-        this, heading, L::t(u"סגור"_s, u"Close"_s), u"claude-close"_s, QSize(460, 480), padding, spacing);
+    const auto [close, content, column] = AccountParts::sheetFrame(this, heading, L::t(u"סגור"_s, u"Close"_s),
+        u"claude-close"_s, QSize(460, 480), claudeSheetPadding, claudeSheetSpacing);
     connect(close, &QPushButton::clicked, this, &ClaudeConnect::pressClose);
 
     QLabel *title = WrittenText::label(
@@ -276,7 +276,7 @@ QCoro::Task<> ClaudeConnect::connectCode(QPointer<ClaudeConnect> self, QString s
     std::shared_ptr<const Result> reply;
     std::exception_ptr error;
     try {
-        reply = co_await API::postAs<Result>(connectPath, body);
+        reply = co_await API::postAs<Result>(claudeConnectPath, body);
     } catch (...) {
         error = std::current_exception();
     }

@@ -39,9 +39,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double pollEvery = 2;
-constexpr int padding = 24;
-constexpr int spacing = 20;
+constexpr double signInPollEvery = 2;
+constexpr int codexSheetPadding = 24;
+constexpr int codexSheetSpacing = 20;
 
 ToneButton *toneButton(const QString &id, bool prominent, QWidget *parent)
 {
@@ -137,8 +137,9 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
 {
     const QString heading = L::t(u"חיבור חשבון ChatGPT"_s, u"Connect a ChatGPT account"_s);
     setObjectName(u"codex-login"_s);
-    const auto [close, content, column] = AccountParts::sheetFrame(this, heading,
-        L::t(u"סגירה"_s, u"Close"_s), u"codex-close-login"_s, QSize(480, 560), padding, spacing);
+    const auto [close, content, column]
+        = AccountParts::sheetFrame(this, heading, L::t(u"סגירה"_s, u"Close"_s), u"codex-close-login"_s,
+            QSize(480, 560), codexSheetPadding, codexSheetSpacing);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     QLabel *title = WrittenText::label(
@@ -158,7 +159,7 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
     m_codeBlock = new QWidget(content);
     auto *block = new QVBoxLayout(m_codeBlock);
     block->setContentsMargins(0, 0, 0, 0);
-    block->setSpacing(spacing);
+    block->setSpacing(codexSheetSpacing);
     QLabel *caption = WrittenText::label(
         L::t(u"הקוד החד-פעמי שלך"_s, u"Your one-time code"_s), TextStyle::caption(), nullptr, m_codeBlock);
     Tint::text(caption, &Skin::faint);
@@ -368,7 +369,7 @@ QCoro::Task<> CodexConnect::follow(QPointer<CodexConnect> self, CodexLogin login
             co_return;
         }
         self->render();
-        co_await Clock::shared().sleep(pollEvery);
+        co_await Clock::shared().sleep(signInPollEvery);
     }
 }
 

@@ -20,11 +20,11 @@ namespace {
 constexpr int logoEdge = 44;
 constexpr int padTop = 10;
 constexpr int padSide = 4;
-constexpr int spacing = 6;
+constexpr int tileSpacing = 6;
 constexpr int nameBox = 30;
 constexpr int nameLines = 2;
 constexpr int narrowest = 78; // the catalogue grid's narrowest cell
-constexpr qreal radius = 14;
+constexpr qreal tileRadius = 14;
 
 QFont nameFont()
 {
@@ -137,7 +137,7 @@ void AppTile::paintEvent(QPaintEvent *)
 
 int AppTile::tileHeight()
 {
-    return padTop + logoEdge + spacing + nameBox + spacing + captionHeight() + padTop;
+    return padTop + logoEdge + tileSpacing + nameBox + tileSpacing + captionHeight() + padTop;
 }
 
 QString AppTile::titleOf(const CatalogApp &app)
@@ -163,13 +163,13 @@ void AppTile::paintTile(QPainter &painter, const QRect &rect, const CatalogApp &
 
     const QRectF frame(rect);
     QPainterPath ground;
-    ground.addRoundedRect(frame, radius, radius);
+    ground.addRoundedRect(frame, tileRadius, tileRadius);
     painter.fillPath(ground, skin.panel.resolve());
     // The border lies inside the ground: half a pixel in, so its one pixel is crisp.
     const QRectF edge = frame.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(connected ? Ink::green().opacity(0.4).resolve() : skin.line.resolve(), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(edge, radius - 0.5, radius - 0.5);
+    painter.drawRoundedRect(edge, tileRadius - 0.5, tileRadius - 0.5);
 
     if (drawIcon)
         AppIcon::paint(painter,
@@ -177,7 +177,7 @@ void AppTile::paintTile(QPainter &painter, const QRect &rect, const CatalogApp &
             logo);
 
     const int textWidth = std::max(rect.width() - 2 * padSide, 1);
-    int top = rect.y() + padTop + logoEdge + spacing;
+    int top = rect.y() + padTop + logoEdge + tileSpacing;
     painter.setFont(nameFont());
     painter.setPen(skin.text.resolve());
     const int lineHeight = QFontMetrics(nameFont()).height();
@@ -192,7 +192,7 @@ void AppTile::paintTile(QPainter &painter, const QRect &rect, const CatalogApp &
         top += lineHeight;
     }
 
-    top = rect.y() + padTop + logoEdge + spacing + nameBox + spacing;
+    top = rect.y() + padTop + logoEdge + tileSpacing + nameBox + tileSpacing;
     painter.setLayoutDirection(direction);
     painter.setFont(captionFont());
     painter.setPen(Ink::green().resolve());
@@ -202,7 +202,7 @@ void AppTile::paintTile(QPainter &painter, const QRect &rect, const CatalogApp &
     if (focused) {
         painter.setOpacity(0.5);
         painter.setPen(QPen(skin.accent.resolve(), 1.5));
-        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), radius - 2, radius - 2);
+        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), tileRadius - 2, tileRadius - 2);
     }
     painter.restore();
 }

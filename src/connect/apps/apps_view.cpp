@@ -51,10 +51,10 @@ AppsView::Opener &testingOpener()
 }
 
 // A titled grid of one fixed list.
-class Section : public QWidget
+class CatalogueSection : public QWidget
 {
 public:
-    Section(const QString &id, AppGrid *grid, QWidget *parent)
+    CatalogueSection(const QString &id, AppGrid *grid, QWidget *parent)
         : QWidget(parent)
         , m_title(new QLabel(this))
     {
@@ -170,7 +170,7 @@ AppsView::AppsView(QWidget *parent)
     };
     for (const Fixed &fixed :
         {Fixed {"marketing", m_marketing}, Fixed {"popular", m_popular}, Fixed {"business", m_business}}) {
-        auto *section = new Section(QString::fromLatin1(fixed.id), fixed.grid, content);
+        auto *section = new CatalogueSection(QString::fromLatin1(fixed.id), fixed.grid, content);
         if (fixed.grid == m_marketing)
             section->setTitle(L::t(u"אפליקציות שיווק מומלצות"_s, u"Recommended marketing apps"_s,
                 u"Рекомендуемые маркетинговые приложения"_s));

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int iconSize = 34;
+constexpr int rowIconSize = 34;
 constexpr int symbolSize = 20;
 constexpr int spinnerSize = 14;
 const QSize buttonFrame(30, 30);
@@ -48,7 +48,7 @@ public:
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
         line->addWidget(
-            new AppIcon(ConnectedSection::iconSlug(row.connection), iconSize), 0, Qt::AlignVCenter);
+            new AppIcon(ConnectedSection::iconSlug(row.connection), rowIconSize), 0, Qt::AlignVCenter);
 
         auto *text = new QVBoxLayout;
         text->setSpacing(1);

@@ -30,9 +30,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double requestTimeout = 25;
-const QString statusPath = u"webapi/mt4/status"_s;
+const QString terminalStatusPath = u"webapi/mt4/status"_s;
 
-bool flag(const QJsonObject &state, const QString &key)
+bool stateFlag(const QJsonObject &state, const QString &key)
 {
     return state.value(key).isBool() && state.value(key).toBool();
 }
@@ -59,7 +59,7 @@ bool unauthorized(const std::exception_ptr &error)
     return false;
 }
 
-QLabel *label(const QString &text, const QFont &font, Tone Skin::*tone)
+QLabel *wrappedLabel(const QString &text, const QFont &font, Tone Skin::*tone)
 {
     auto *label = new QLabel(text);
     label->setFont(font);
@@ -83,10 +83,10 @@ ToneButton *wideButton(const QString &text, const QString &symbol, bool prominen
 }
 
 // The status card's filled circle, 8 across, in a tone resolved as it paints.
-class Dot : public QWidget
+class StatusDot : public QWidget
 {
 public:
-    explicit Dot(Tone tone)
+    explicit StatusDot(Tone tone)
         : m_tone(std::move(tone))
     {
         setFixedSize(8, 8);
@@ -193,7 +193,7 @@ QCoro::Task<> TerminalPage::load()
     std::exception_ptr error;
     QJsonObject status;
     try {
-        status = co_await API::raw(statusPath, "GET", requestTimeout);
+        status = co_await API::raw(terminalStatusPath, "GET", requestTimeout);
     } catch (...) {
         error = std::current_exception();
     }
@@ -218,7 +218,7 @@ QCoro::Task<> TerminalPage::load()
     m_state = status;
     m_screen->setFailure({});
     render();
-    if (flag(m_state, u"linked"_s))
+    if (stateFlag(m_state, u"linked"_s))
         co_await saveExpertAdvisor();
 }
 
@@ -264,7 +264,7 @@ QCoro::Task<> TerminalPage::link()
     setNote({});
     render();
     Q_EMIT changed();
-    if (self && flag(m_state, u"linked"_s))
+    if (self && stateFlag(m_state, u"linked"_s))
         co_await saveExpertAdvisor();
 }
 
@@ -294,7 +294,7 @@ QWidget *TerminalPage::copyRow(
 {
     auto *card = new Card;
     card->setObjectName(id);
-    card->add(::label(label, TextStyle::caption2(), &Skin::faint));
+    card->add(wrappedLabel(label, TextStyle::caption2(), &Skin::faint));
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     auto *text = new QLabel(value.isEmpty() ? u"—"_s : shown);
@@ -329,7 +329,7 @@ QWidget *TerminalPage::fact(const QString &label, const QString &value)
 {
     auto *card = new Card;
     auto *row = new QHBoxLayout;
-    row->addWidget(::label(label, TextStyle::caption(), &Skin::faint), 0, Qt::AlignVCenter);
+    row->addWidget(wrappedLabel(label, TextStyle::caption(), &Skin::faint), 0, Qt::AlignVCenter);
     row->addStretch(1);
     auto *shown = new QLabel(value);
     shown->setObjectName(u"terminal.fact"_s);
@@ -352,8 +352,8 @@ void TerminalPage::render()
         }
         delete item;
     }
-    const bool linked = flag(m_state, u"linked"_s);
-    const bool connected = flag(m_state, u"connected"_s);
+    const bool linked = stateFlag(m_state, u"linked"_s);
+    const bool connected = stateFlag(m_state, u"connected"_s);
     const QJsonValue accountValue = m_state.value(u"account"_s);
     const QJsonObject account = accountValue.isObject() ? accountValue.toObject() : QJsonObject();
 
@@ -363,7 +363,7 @@ void TerminalPage::render()
     statusRow->setSpacing(8);
     statusRow->addWidget(new SymbolView(u"chart.xyaxis.line"_s, 18, [] { return Skins::current().accent2; }),
         0, Qt::AlignVCenter);
-    auto *statusText = label(connected
+    auto *statusText = wrappedLabel(connected
             ? L::t(u"המסוף מדווח"_s, u"The terminal is reporting"_s, u"Терминал отчитывается"_s)
             : linked ? L::t(u"ממתין לדיווח הראשון מהמסוף"_s,
                   u"Waiting for the first report from the terminal"_s, u"Ждём первый отчёт от терминала"_s)
@@ -372,7 +372,7 @@ void TerminalPage::render()
     statusText->setObjectName(u"terminal.status.text"_s);
     statusRow->addWidget(statusText, 1, Qt::AlignVCenter);
     const Tone dot = connected ? Ink::green() : linked ? Ink::amber() : Skins::current().faint;
-    statusRow->addWidget(new Dot(dot), 0, Qt::AlignVCenter);
+    statusRow->addWidget(new StatusDot(dot), 0, Qt::AlignVCenter);
     status->content()->addLayout(statusRow);
     m_column->addWidget(status);
 
@@ -412,9 +412,9 @@ void TerminalPage::render()
 
     if (connected) {
         m_column->addSpacing(4);
-        auto *heading
-            = label(L::t(u"חי מהמסוף שלך"_s, u"Live from your terminal"_s, u"Живые данные с терминала"_s),
-                TextStyle::headline(), &Skin::text);
+        auto *heading = wrappedLabel(
+            L::t(u"חי מהמסוף שלך"_s, u"Live from your terminal"_s, u"Живые данные с терминала"_s),
+            TextStyle::headline(), &Skin::text);
         m_column->addWidget(heading);
         m_column->addWidget(fact(L::t(u"חשבון"_s, u"Account"_s, u"Счёт"_s),
             text(account.value(u"login"_s)) + u" · "_s + text(account.value(u"server"_s))));

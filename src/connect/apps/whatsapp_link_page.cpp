@@ -28,14 +28,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double statusTimeout = 25;
+constexpr double linkStatusTimeout = 25;
 constexpr int pictureWidth = 300;
 constexpr int inset = 12;
-constexpr qreal radius = 12;
+constexpr qreal pictureRadius = 12;
 // The wait between cycles is taken in slices, so leaving the page ends it early.
 constexpr int waitSlices = 12;
 
-QString statusPath(int slot)
+QString slotStatusPath(int slot)
 {
     return u"webapi/whatsapp/status?slot="_s + QString::number(slot);
 }
@@ -49,7 +49,7 @@ QJsonObject slotBody(int slot, bool reset)
     return body;
 }
 
-bool connected(const QJsonObject &status)
+bool reportsConnected(const QJsonObject &status)
 {
     const QJsonValue value = status.value(u"connected"_s);
     return value.isBool() && value.toBool();
@@ -63,7 +63,7 @@ QString connectedText()
 QCoro::Task<QJsonObject> readStatus(int slot)
 {
     try {
-        co_return co_await API::raw(statusPath(slot), "GET", statusTimeout);
+        co_return co_await API::raw(slotStatusPath(slot), "GET", linkStatusTimeout);
     } catch (...) {
         co_return QJsonObject();
     }
@@ -72,7 +72,7 @@ QCoro::Task<QJsonObject> readStatus(int slot)
 QCoro::Task<bool> readStatusInto(int slot, QJsonObject *out)
 {
     try {
-        *out = co_await API::raw(statusPath(slot), "GET", statusTimeout);
+        *out = co_await API::raw(slotStatusPath(slot), "GET", linkStatusTimeout);
         co_return true;
     } catch (...) {
         co_return false;
@@ -121,7 +121,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath frame;
-        frame.addRoundedRect(QRectF(rect()), radius, radius);
+        frame.addRoundedRect(QRectF(rect()), pictureRadius, pictureRadius);
         painter.setClipPath(frame);
         painter.fillRect(rect(), Qt::white);
         if (m_image.isNull())
@@ -254,7 +254,7 @@ QCoro::Task<> WhatsAppLinkPage::start(std::stop_token stop)
     const QJsonObject status = co_await readStatus(slot);
     if (!self || stop.stop_requested() || m_linked)
         co_return;
-    if (connected(status)) {
+    if (reportsConnected(status)) {
         link();
         co_return;
     }
@@ -297,7 +297,7 @@ QCoro::Task<> WhatsAppLinkPage::loop(std::stop_token stop)
         if (!self || stop.stop_requested())
             co_return;
         if (read) {
-            if (connected(status)) {
+            if (reportsConnected(status)) {
                 link();
                 co_return;
             }

@@ -32,13 +32,11 @@ QFont medium(const QFont &font)
     return TextStyle::weighted(font, QFont::Medium);
 }
 
-using WrittenText::label;
-
 // A title wrapped to `lines` lines at most (0: no limit).
 QWidget *titleText(const QString &content, const QFont &font, int lines)
 {
     if (lines == 0)
-        return label(content, font, &Skin::text);
+        return WrittenText::label(content, font, &Skin::text);
     auto *clamped = new ClampedText(font, &Skin::text, lines);
     clamped->setText(content);
     return clamped;
@@ -149,7 +147,7 @@ QWidget *own(const AutomationsFeed::Auto &record, const AutomationRowHost &host)
         head->addWidget(pill(*record.scheduleDisplay, Skins::current().accent));
 
     if (!nonEmpty(record.description).isEmpty())
-        column->addWidget(label(*record.description, TextStyle::caption(), &Skin::dim));
+        column->addWidget(WrittenText::label(*record.description, TextStyle::caption(), &Skin::dim));
 
     QHBoxLayout *controls = line(column, 12);
     AutomationWrites *writes = host.writes;
@@ -159,7 +157,8 @@ QWidget *own(const AutomationsFeed::Auto &record, const AutomationRowHost &host)
                 writes->run(id);
         }));
     // No singular: one run is "1 runs" too.
-    QLabel *count = label(QString::number(record.runCount.value_or(0)) + u' ' + L::t(u"ריצות"_s, u"runs"_s),
+    QLabel *count = WrittenText::label(
+        QString::number(record.runCount.value_or(0)) + u' ' + L::t(u"ריצות"_s, u"runs"_s),
         TextStyle::caption2(), &Skin::faint);
     count->setWordWrap(false);
     count->setObjectName(u"automations.runs"_s);
@@ -181,9 +180,9 @@ QWidget *schedule(const AutomationsFeed::Schedule &record, const AutomationRowHo
         head->addWidget(statusPill(*record.lastStatus));
 
     QHBoxLayout *when = line(column);
-    addLeading(when, label(record.schedule, TextStyle::caption2(), &Skin::dim));
+    addLeading(when, WrittenText::label(record.schedule, TextStyle::caption2(), &Skin::dim));
     if (!nonEmpty(record.nextRunAt).isEmpty()) {
-        QLabel *next = label(
+        QLabel *next = WrittenText::label(
             arrow + AutomationPhrases::runTime(*record.nextRunAt), TextStyle::caption2(), &Skin::faint);
         next->setObjectName(u"automations.next"_s);
         next->setWordWrap(false);
@@ -191,8 +190,8 @@ QWidget *schedule(const AutomationsFeed::Schedule &record, const AutomationRowHo
     }
 
     if (!nonEmpty(record.expiresAt).isEmpty())
-        column->addWidget(
-            label(AutomationPhrases::expiryLine(*record.expiresAt), TextStyle::caption2(), &Skin::faint));
+        column->addWidget(WrittenText::label(
+            AutomationPhrases::expiryLine(*record.expiresAt), TextStyle::caption2(), &Skin::faint));
 
     if (record.editable.value_or(true)) {
         QHBoxLayout *controls = line(column, 10);
@@ -208,7 +207,7 @@ QWidget *schedule(const AutomationsFeed::Schedule &record, const AutomationRowHo
         controls->addStretch(1);
         controls->addWidget(deleteButton(id, record.name, true, host));
     } else if (!nonEmpty(record.editNote).isEmpty()) {
-        column->addWidget(label(*record.editNote, TextStyle::caption2(), &Skin::faint));
+        column->addWidget(WrittenText::label(*record.editNote, TextStyle::caption2(), &Skin::faint));
     }
     return card;
 }
@@ -224,13 +223,14 @@ QWidget *oneOff(const AutomationsFeed::OneOff &record, const AutomationRowHost &
     head->addWidget(statusPill(record.state));
 
     if (!nonEmpty(record.runAt).isEmpty()) {
-        QLabel *at = label(AutomationPhrases::runTime(*record.runAt), TextStyle::caption2(), &Skin::faint);
+        QLabel *at = WrittenText::label(
+            AutomationPhrases::runTime(*record.runAt), TextStyle::caption2(), &Skin::faint);
         at->setObjectName(u"automations.runAt"_s);
         column->addWidget(at);
     }
     if (!nonEmpty(record.expiresAt).isEmpty())
-        column->addWidget(
-            label(AutomationPhrases::expiryLine(*record.expiresAt), TextStyle::caption2(), &Skin::faint));
+        column->addWidget(WrittenText::label(
+            AutomationPhrases::expiryLine(*record.expiresAt), TextStyle::caption2(), &Skin::faint));
 
     QHBoxLayout *controls = line(column, 10);
     AutomationWrites *writes = host.writes;
@@ -267,10 +267,10 @@ QWidget *suggestion(const AutomationsFeed::Recommendation &record, const Automat
         head->addWidget(pill(Word::of(*record.impact), Skins::current().accent2));
 
     if (!nonEmpty(record.description).isEmpty())
-        column->addWidget(label(*record.description, TextStyle::caption(), &Skin::dim));
+        column->addWidget(WrittenText::label(*record.description, TextStyle::caption(), &Skin::dim));
     if (record.trigger && record.action) {
-        QLabel *flow
-            = label(*record.trigger + u" \u2192 "_s + *record.action, TextStyle::caption2(), &Skin::faint);
+        QLabel *flow = WrittenText::label(
+            *record.trigger + u" \u2192 "_s + *record.action, TextStyle::caption2(), &Skin::faint);
         flow->setObjectName(u"automations.flow"_s);
         column->addWidget(flow);
     }
@@ -307,9 +307,9 @@ QWidget *archived(const AutomationsArchive::Row &row)
     head->addWidget(reason);
 
     QHBoxLayout *second = line(column);
-    addLeading(second, label(row.schedule, TextStyle::caption2(), &Skin::dim));
+    addLeading(second, WrittenText::label(row.schedule, TextStyle::caption2(), &Skin::dim));
     if (!nonEmpty(row.archivedAt).isEmpty()) {
-        QLabel *when = label(
+        QLabel *when = WrittenText::label(
             L::t(u"בארכיון "_s, u"Archived "_s, u"В архиве "_s) + AutomationPhrases::day(*row.archivedAt),
             TextStyle::caption2(), &Skin::faint);
         when->setObjectName(u"automations.archivedAt"_s);
@@ -318,7 +318,7 @@ QWidget *archived(const AutomationsArchive::Row &row)
 
     if (!nonEmpty(row.lastRunAt).isEmpty()) {
         QHBoxLayout *third = line(column, 6);
-        QLabel *last = label(L::t(u"ריצה אחרונה: "_s, u"Last run: "_s, u"Последний запуск: "_s)
+        QLabel *last = WrittenText::label(L::t(u"ריצה אחרונה: "_s, u"Last run: "_s, u"Последний запуск: "_s)
                 + AutomationPhrases::dayTime(*row.lastRunAt),
             TextStyle::caption2(), &Skin::faint);
         last->setWordWrap(false);
@@ -352,11 +352,12 @@ QWidget *systemHeader()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins({});
     column->setSpacing(4);
-    column->addWidget(label(L::t(u"אוטומציות מערכת"_s, u"System Automations"_s, u"Системные автоматизации"_s),
-        TextStyle::headline(), &Skin::text));
-    column->addWidget(label(L::t(u"העבודות הקבועות של השרת. גלוי רק למנהל."_s,
-                                u"The server's own standing jobs. Visible to the admin only."_s,
-                                u"Постоянные задачи сервера. Видно только администратору."_s),
+    column->addWidget(
+        WrittenText::label(L::t(u"אוטומציות מערכת"_s, u"System Automations"_s, u"Системные автоматизации"_s),
+            TextStyle::headline(), &Skin::text));
+    column->addWidget(WrittenText::label(L::t(u"העבודות הקבועות של השרת. גלוי רק למנהל."_s,
+                                             u"The server's own standing jobs. Visible to the admin only."_s,
+                                             u"Постоянные задачи сервера. Видно только администратору."_s),
         TextStyle::caption(), &Skin::dim));
     return header;
 }
@@ -376,12 +377,13 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
         head->addWidget(statusPill(*job.lastStatus));
 
     // Always there, empty when the chosen text is.
-    column->addWidget(label(chosen(job.schedule, job.scheduleEn), TextStyle::caption(), &Skin::dim));
+    column->addWidget(
+        WrittenText::label(chosen(job.schedule, job.scheduleEn), TextStyle::caption(), &Skin::dim));
 
     // An empty English action is not made up for by the Hebrew one.
     const QString action = nonEmpty(chosen(job.action, job.actionEn));
     if (!action.isEmpty())
-        column->addWidget(label(action, TextStyle::caption2(), &Skin::faint));
+        column->addWidget(WrittenText::label(action, TextStyle::caption2(), &Skin::faint));
 
     if (!nonEmpty(job.readyDay).isEmpty()) {
         const bool today = job.readyToday.value_or(false);
@@ -393,13 +395,13 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
         const std::function<Tone()> tone = today ? std::function<Tone()>([] { return Ink::green(); })
                                                  : std::function<Tone()>([] { return Skins::current().dim; });
         row->addWidget(new SymbolView(today ? u"checkmark.seal"_s : u"clock"_s, 12, tone));
-        QLabel *said
-            = label(today ? L::t(u"הבחירות של היום מוכנות ("_s, u"Today's picks are ready ("_s,
-                                u"Выбор на сегодня готов ("_s)
-                        + *job.readyDay + u')'
-                          : L::t(u"הבחירות האחרונות מ-"_s, u"Last picks from "_s, u"Последний выбор от "_s)
-                        + *job.readyDay,
-                TextStyle::caption2());
+        QLabel *said = WrittenText::label(today
+                ? L::t(u"הבחירות של היום מוכנות ("_s, u"Today's picks are ready ("_s,
+                      u"Выбор на сегодня готов ("_s)
+                    + *job.readyDay + u')'
+                : L::t(u"הבחירות האחרונות מ-"_s, u"Last picks from "_s, u"Последний выбор от "_s)
+                    + *job.readyDay,
+            TextStyle::caption2());
         Tint::text(said, tone);
         said->setWordWrap(false);
         addLeading(row, said);
@@ -407,17 +409,17 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
     }
 
     if (!nonEmpty(job.error).isEmpty()) {
-        QLabel *failed
-            = label(L::t(u"ריצה אחרונה נכשלה: "_s, u"Last run failed: "_s, u"Последний запуск не удался: "_s)
-                    + *job.error,
-                TextStyle::caption2());
+        QLabel *failed = WrittenText::label(
+            L::t(u"ריצה אחרונה נכשלה: "_s, u"Last run failed: "_s, u"Последний запуск не удался: "_s)
+                + *job.error,
+            TextStyle::caption2());
         Tint::text(failed, Ink::red());
         column->addWidget(failed);
     }
 
     // Always there, both sides possibly empty.
     QHBoxLayout *runs = line(column);
-    QLabel *last = label(nonEmpty(job.lastRunAt).isEmpty()
+    QLabel *last = WrittenText::label(nonEmpty(job.lastRunAt).isEmpty()
             ? QString()
             : L::t(u"ריצה אחרונה: "_s, u"Last run: "_s, u"Последний запуск: "_s)
                 + AutomationPhrases::dayTime(*job.lastRunAt),
@@ -425,7 +427,7 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
     last->setObjectName(u"sysauto.last"_s);
     last->setWordWrap(false);
     addLeading(runs, last);
-    QLabel *next = label(
+    QLabel *next = WrittenText::label(
         nonEmpty(job.nextRunAt).isEmpty() ? QString() : arrow + AutomationPhrases::dayTime(*job.nextRunAt),
         TextStyle::caption2(), &Skin::faint);
     next->setObjectName(u"sysauto.next"_s);
@@ -433,7 +435,7 @@ QWidget *systemJob(const AutomationsFeed::SystemJob &job)
     runs->addWidget(next);
 
     if (!nonEmpty(job.editNote).isEmpty())
-        column->addWidget(label(*job.editNote, TextStyle::caption2(), &Skin::faint));
+        column->addWidget(WrittenText::label(*job.editNote, TextStyle::caption2(), &Skin::faint));
     return card;
 }
 

@@ -34,10 +34,10 @@ qint64 wholeSeconds(double instant)
 
 // A text on one line, centred: it shrinks down to `shrink` of its size to fit the width, and
 // only then is cut with an ellipsis. Tones resolve as it paints, so day and night follow.
-class OneLine : public QWidget
+class ShrinkingLine : public QWidget
 {
 public:
-    OneLine(const QString &text, const QFont &font, std::function<Tone()> tone, qreal shrink)
+    ShrinkingLine(const QString &text, const QFont &font, std::function<Tone()> tone, qreal shrink)
         : m_text(text)
         , m_font(font)
         , m_tone(std::move(tone))
@@ -153,11 +153,11 @@ QWidget *tile(const QString &value, const QString &label, const Tone &tone)
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(4, 10, 4, 10);
     column->setSpacing(3);
-    auto *shown = new OneLine(
+    auto *shown = new ShrinkingLine(
         value, TextStyle::weighted(TextStyle::callout(), QFont::Bold), [tone] { return tone; }, 0.6);
     shown->setObjectName(u"counters.tile.value"_s);
     column->addWidget(shown);
-    auto *named = new OneLine(
+    auto *named = new ShrinkingLine(
         label, TextStyle::caption2(), [] { return Skins::current().dim; }, 1.0);
     named->setObjectName(u"counters.tile.label"_s);
     column->addWidget(named);

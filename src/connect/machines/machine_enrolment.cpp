@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString createPath = u"webapi/lodestar/machines"_s;
-constexpr double pollEvery = 3; // seconds between check-in polls
+constexpr double checkInPollEvery = 3; // seconds between check-in polls
 
 QString noAnswer()
 {
@@ -52,7 +52,7 @@ QString trimmedBlanks(const QString &text)
     return text.mid(start, end - start);
 }
 
-QString pathOf(const QString &prefix, const QString &deviceId, const QString &suffix)
+QString devicePath(const QString &prefix, const QString &deviceId, const QString &suffix)
 {
     const std::optional<QString> segment = pathSegment(deviceId);
     return segment ? prefix + *segment + suffix : QString();
@@ -215,7 +215,7 @@ QCoro::Task<> MachineEnrolment::waitForCheckIn(
             self->runTest();
             co_return;
         }
-        co_await Clock::shared().sleep(pollEvery);
+        co_await Clock::shared().sleep(checkInPollEvery);
         if (!self)
             co_return;
     }
@@ -327,10 +327,10 @@ QList<std::pair<QString, QString>> MachineEnrolment::readable(const QJsonObject 
 
 QString MachineEnrolment::statusPath(const QString &deviceId)
 {
-    return pathOf(u"webapi/lodestar/machines/"_s, deviceId, u"/status"_s);
+    return devicePath(u"webapi/lodestar/machines/"_s, deviceId, u"/status"_s);
 }
 
 QString MachineEnrolment::probePath(const QString &deviceId)
 {
-    return pathOf(u"webapi/lodestar/devices/"_s, deviceId, u"/probe"_s);
+    return devicePath(u"webapi/lodestar/devices/"_s, deviceId, u"/probe"_s);
 }

@@ -32,7 +32,7 @@ constexpr int barSpacing = 8;
 constexpr int barPadding = 12;
 constexpr int barRadius = 14;
 constexpr int belowBar = 8;
-constexpr int rowPadding = 12;
+constexpr int resultRowPadding = 12;
 
 // The interface's leading side, also for a text written the other way (a Latin label in the
 // Hebrew interface stays on the right).
@@ -97,7 +97,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(rowPadding, rowPadding, rowPadding, rowPadding);
+        layout->setContentsMargins(resultRowPadding, resultRowPadding, resultRowPadding, resultRowPadding);
         auto *label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
@@ -119,7 +119,7 @@ QLabel *message(const QString &text, const QFont &font, QWidget *parent)
     label->setWordWrap(true);
     label->setFont(font);
     label->setAlignment(leadingEdge() | Qt::AlignVCenter);
-    label->setMargin(rowPadding);
+    label->setMargin(resultRowPadding);
     return label;
 }
 

@@ -27,13 +27,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int padding = 14;
-constexpr int spacing = 8;
-constexpr int dotSize = 9;
+constexpr int selectionPadding = 14;
+constexpr int selectionSpacing = 8;
+constexpr int selectionDotSize = 9;
 constexpr int dotAbove = 6;
 constexpr int clearFrame = 32;
 constexpr int clearSymbol = 20;
-constexpr int rowPad = 6;
+constexpr int selectionRowPad = 6;
 constexpr int rowSymbol = 13;
 constexpr int rowLines = 2;
 
@@ -54,7 +54,7 @@ protected:
     }
 };
 
-template <typename W> W *mouseThrough(W *widget)
+template <typename W> W *passMouseThrough(W *widget)
 {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     return widget;
@@ -79,7 +79,7 @@ ExplorerSelection::ExplorerSelection(ExplorerState *state, QWidget *parent)
     , m_state(state)
     , m_content(new Ground(this))
     , m_header(new QWidget(m_content))
-    , m_dot(new ToneDot(dotSize, {}, dotAbove, m_header))
+    , m_dot(new ToneDot(selectionDotSize, {}, dotAbove, m_header))
     , m_label(textLabel(TextStyle::headline(), &Skin::text, m_header))
     , m_clear(new SymbolButton(
           u"xmark.circle.fill"_s, clearSymbol, [] { return Skins::current().dim; }, m_header))
@@ -96,7 +96,7 @@ ExplorerSelection::ExplorerSelection(ExplorerState *state, QWidget *parent)
 
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins({});
-    header->setSpacing(spacing);
+    header->setSpacing(selectionSpacing);
     header->addWidget(m_dot, 0, Qt::AlignTop);
     m_label->setObjectName(u"graph.selected"_s);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -119,11 +119,11 @@ ExplorerSelection::ExplorerSelection(ExplorerState *state, QWidget *parent)
     connect(m_action, &QPushButton::clicked, this, &ExplorerSelection::act);
 
     m_rowsLayout->setContentsMargins({});
-    m_rowsLayout->setSpacing(spacing);
+    m_rowsLayout->setSpacing(selectionSpacing);
 
     auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(spacing);
+    column->setContentsMargins(selectionPadding, selectionPadding, selectionPadding, selectionPadding);
+    column->setSpacing(selectionSpacing);
     column->addWidget(m_header);
     column->addWidget(m_description);
     column->addWidget(m_action, 0, Qt::AlignLeading);
@@ -244,19 +244,19 @@ void ExplorerSelection::renderRows()
             shown.relation.isEmpty() ? shown.label : shown.label + u", "_s + shown.relation);
         row->setFocusPolicy(Qt::TabFocus);
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, rowPad, 0, rowPad);
-        line->setSpacing(spacing);
-        line->addWidget(mouseThrough(new SymbolView(
+        line->setContentsMargins(0, selectionRowPad, 0, selectionRowPad);
+        line->setSpacing(selectionSpacing);
+        line->addWidget(passMouseThrough(new SymbolView(
                             u"arrow.turn.down.right"_s, rowSymbol, [] { return Skins::current().dim; })),
             0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setContentsMargins({});
         texts->setSpacing(rowLines);
-        auto *label = mouseThrough(textLabel(TextStyle::footnote(), &Skin::text));
+        auto *label = passMouseThrough(textLabel(TextStyle::footnote(), &Skin::text));
         label->setText(shown.label);
         texts->addWidget(label);
         if (!shown.relation.isEmpty()) {
-            auto *relation = mouseThrough(textLabel(TextStyle::caption2(), &Skin::dim));
+            auto *relation = passMouseThrough(textLabel(TextStyle::caption2(), &Skin::dim));
             relation->setText(shown.relation);
             texts->addWidget(relation);
         }

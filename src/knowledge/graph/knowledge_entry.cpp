@@ -22,7 +22,7 @@ namespace {
 
 constexpr int headerHeight = 44;
 constexpr int previewHeight = 195;
-constexpr int spinnerSize = 22;
+constexpr int entrySpinnerSize = 22;
 constexpr int openSymbolSize = 16;
 constexpr int emptySymbolSize = 15;
 
@@ -71,7 +71,7 @@ KnowledgeGraphEntry::KnowledgeGraphEntry(KnowledgeStore *store, QWidget *parent)
     m_loading = mouseThrough(new QWidget);
     auto *loadingBox = new QVBoxLayout(m_loading);
     loadingBox->addWidget(
-        new Spinner(spinnerSize, [] { return Skins::current().accent; }), 0, Qt::AlignCenter);
+        new Spinner(entrySpinnerSize, [] { return Skins::current().accent; }), 0, Qt::AlignCenter);
     m_states->addWidget(m_loading);
 
     m_failure = mouseThrough(new QLabel);

@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString overviewPath = u"webapi/memory/overview"_s;
+const QString memoryOverviewPath = u"webapi/memory/overview"_s;
 
 // How many of each list the page shows; the server's order is kept.
 constexpr int themesShown = 8;
@@ -99,7 +99,7 @@ Pill *accent2Pill(const QString &content)
 MemoryView::MemoryView(QWidget *parent)
     : QWidget(parent)
     , m_knowledge(new KnowledgeStore(KnowledgeSource::Memory, this))
-    , m_feed(overviewPath)
+    , m_feed(memoryOverviewPath)
     , m_screen(new Screen(this))
     , m_entry(new KnowledgeGraphEntry(m_knowledge))
     , m_countsHolder(new QWidget)

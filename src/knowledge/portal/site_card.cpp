@@ -36,11 +36,6 @@ constexpr int errorLines = 3;
 // shows far fewer characters, and a reply of 100 KB lines is not laid out whole at every paint.
 constexpr qsizetype lineKeep = 600;
 
-QFont semibold(const QFont &font)
-{
-    return TextStyle::weighted(font, QFont::DemiBold);
-}
-
 // One line of plain text on the interface's leading side.
 QLabel *plain(const QString &text, const QFont &font, Tone Skin::*tone)
 {
@@ -172,7 +167,7 @@ public:
     {
         setText(text);
         setAccessibleName(text);
-        setFont(semibold(TextStyle::caption2()));
+        setFont(TextStyle::semibold(TextStyle::caption2()));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         Tint::repaint(this);
@@ -425,7 +420,7 @@ QWidget *SiteCard::head() const
     auto *head = new QWidget;
     QHBoxLayout *row = line(8);
     head->setLayout(row);
-    QLabel *name = plain(site.name, semibold(TextStyle::subheadline()), &Skin::text);
+    QLabel *name = plain(site.name, TextStyle::semibold(TextStyle::subheadline()), &Skin::text);
     name->setObjectName(u"siteapi.name"_s);
     row->addWidget(name, 0, Qt::AlignVCenter);
     const QString category = site.shownCategory(m_look.language);
@@ -463,7 +458,7 @@ QWidget *SiteCard::workflow()
     toggle->setLayout(row);
     const auto dim = [] { return Skins::current().dim; };
     auto *icon = new SymbolView(u"list.number"_s, 13, dim);
-    QLabel *text = plain(label, semibold(TextStyle::caption()), &Skin::text);
+    QLabel *text = plain(label, TextStyle::semibold(TextStyle::caption()), &Skin::text);
     text->setObjectName(u"portal.workflow.label"_s);
     const bool rightToLeft = L::current() == L::Language::He;
     const QString folded = rightToLeft ? u"chevron.left"_s : u"chevron.right"_s;
@@ -603,7 +598,7 @@ QWidget *SiteCard::buttons()
     if (!SiteConnect::offered(site, m_look.owner).isEmpty()) {
         const QString text = L::t(u"חיבור"_s, u"Connect"_s, u"Подключить"_s);
         auto *connectButton
-            = new ToneButton({QString(), false, accent, semibold(TextStyle::caption()), 28, 12});
+            = new ToneButton({QString(), false, accent, TextStyle::semibold(TextStyle::caption()), 28, 12});
         connectButton->setText(text);
         connectButton->setAccessibleName(text);
         connectButton->setObjectName(u"siteapi.connect."_s + site.id);
@@ -613,7 +608,8 @@ QWidget *SiteCard::buttons()
         });
         row->addWidget(connectButton);
     }
-    auto *check = new ToneButton({QString(), true, accent, semibold(TextStyle::caption()), 28, 12});
+    auto *check
+        = new ToneButton({QString(), true, accent, TextStyle::semibold(TextStyle::caption()), 28, 12});
     check->setText(checkText(site.running));
     check->setAccessibleName(check->text());
     check->setObjectName(u"siteapi.check."_s + site.id);

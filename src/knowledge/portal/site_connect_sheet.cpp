@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int padding = 16;
+constexpr int sheetPadding = 16;
 constexpr int cookiesHeight = 160;
 
 QLabel *caption(const QString &text, std::function<Tone()> tone)
@@ -107,7 +107,7 @@ SiteConnectSheet::SiteConnectSheet(const SiteApis::SiteRow &site, bool owner, QW
 
     auto *bar = new QWidget;
     auto *grid = new QGridLayout(bar);
-    grid->setContentsMargins(padding, 10, padding, 10);
+    grid->setContentsMargins(sheetPadding, 10, sheetPadding, 10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
     auto *cancel = new QPushButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
@@ -134,7 +134,7 @@ SiteConnectSheet::SiteConnectSheet(const SiteApis::SiteRow &site, bool owner, QW
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(padding, 4, padding, padding);
+    column->setContentsMargins(sheetPadding, 4, sheetPadding, sheetPadding);
     column->setSpacing(12);
     const QList<SiteConnect::Mode> modes = m_model->modes();
     if (modes.size() >= 2) {
@@ -240,7 +240,7 @@ ParameterDialog::ParameterDialog(const SiteApis::Action &action, const QStringLi
     Tint::repaint(this);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
+    column->setContentsMargins(sheetPadding, sheetPadding, sheetPadding, sheetPadding);
     column->setSpacing(10);
     auto *heading = new QLabel(title);
     heading->setObjectName(u"portal.ask.title"_s);

@@ -62,12 +62,7 @@ QList<uint> orderKey(const QString &text)
     return text.normalized(QString::NormalizationForm_C).toUcs4();
 }
 
-QFont semibold(const QFont &font)
-{
-    return TextStyle::weighted(font, QFont::DemiBold);
-}
-
-QLabel *text(const QString &shown, const QFont &font, Tone Skin::*tone)
+QLabel *plainText(const QString &shown, const QFont &font, Tone Skin::*tone)
 {
     QLabel *label = WrittenText::label(shown, font, tone);
     label->setTextFormat(Qt::PlainText);
@@ -89,7 +84,7 @@ QWidget *labelled(const QString &icon, const QString &shown, const QFont &font, 
     line->setContentsMargins({});
     line->setSpacing(6);
     line->addWidget(symbol(icon, QFontMetrics(font).height() - 2, tone), 0, Qt::AlignVCenter);
-    QLabel *label = text(shown, font, tone);
+    QLabel *label = plainText(shown, font, tone);
     label->setWordWrap(false);
     line->addWidget(label, 1, Qt::AlignVCenter);
     return box;
@@ -110,7 +105,8 @@ QWidget *header(const QString &name, const QString &title, qsizetype count, cons
     line->setContentsMargins(0, headingSpace, 0, 0);
     line->addWidget(labelled(icon, title, TextStyle::headline(), &Skin::text), 0, Qt::AlignVCenter);
     line->addStretch(1);
-    QLabel *number = text(QString::number(count), semibold(TextStyle::caption()), &Skin::faint);
+    QLabel *number
+        = plainText(QString::number(count), TextStyle::semibold(TextStyle::caption()), &Skin::faint);
     number->setObjectName(u"skills.header."_s + name + u".count"_s);
     number->setWordWrap(false);
     line->addWidget(number, 0, Qt::AlignVCenter);
@@ -124,7 +120,7 @@ QWidget *titleLine(const QString &title, Pill *pill)
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins({});
     line->setSpacing(lineSpacing);
-    QLabel *name = text(title, semibold(TextStyle::title3()), &Skin::text);
+    QLabel *name = plainText(title, TextStyle::semibold(TextStyle::title3()), &Skin::text);
     name->setObjectName(u"skills.page.title"_s);
     line->addWidget(name, 1, Qt::AlignVCenter);
     pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -321,18 +317,20 @@ QWidget *AccountSkillsView::build(const Shelf &shelf)
 
     auto *intro = new Card;
     intro->setObjectName(u"skills.intro"_s);
-    intro->add(labelled(u"graduationcap.fill"_s, title(), semibold(TextStyle::title3()), &Skin::text));
-    intro->add(text(L::t(u"כישורים הם דרכי עבודה שהעוזר שלך פועל לפיהן. כישורי מערכת מגיעים עם פליבונדרה "
-                         u"והתוכן שלהם נשאר פרטי. כל דרך עבודה שתבקש ממנו לשמור הופכת לכישור משלך, "
-                         u"ואותו אפשר לקרוא במלואו."_s,
-                        u"Skills are ways of working your assistant follows. System skills come with "
-                        u"Palivondra and their contents stay private. Any way of working you ask it to "
-                        u"save becomes a skill of your own, which you can read in full."_s,
-                        u"Навыки — это способы работы, которым следует ваш ассистент. Системные навыки "
-                        u"приходят вместе с Palivondra, и их содержимое закрыто. Любой способ работы, "
-                        u"который вы попросите сохранить, становится вашим собственным навыком, и его "
-                        u"можно прочитать полностью."_s),
-        TextStyle::subheadline(), &Skin::dim));
+    intro->add(
+        labelled(u"graduationcap.fill"_s, title(), TextStyle::semibold(TextStyle::title3()), &Skin::text));
+    intro->add(
+        plainText(L::t(u"כישורים הם דרכי עבודה שהעוזר שלך פועל לפיהן. כישורי מערכת מגיעים עם פליבונדרה "
+                       u"והתוכן שלהם נשאר פרטי. כל דרך עבודה שתבקש ממנו לשמור הופכת לכישור משלך, "
+                       u"ואותו אפשר לקרוא במלואו."_s,
+                      u"Skills are ways of working your assistant follows. System skills come with "
+                      u"Palivondra and their contents stay private. Any way of working you ask it to "
+                      u"save becomes a skill of your own, which you can read in full."_s,
+                      u"Навыки — это способы работы, которым следует ваш ассистент. Системные навыки "
+                      u"приходят вместе с Palivondra, и их содержимое закрыто. Любой способ работы, "
+                      u"который вы попросите сохранить, становится вашим собственным навыком, и его "
+                      u"можно прочитать полностью."_s),
+            TextStyle::subheadline(), &Skin::dim));
     layout->addWidget(intro);
 
     layout->addWidget(header(u"own"_s, L::t(u"הכישורים שלך"_s, u"Your skills"_s, u"Ваши навыки"_s),
@@ -340,16 +338,17 @@ QWidget *AccountSkillsView::build(const Shelf &shelf)
     auto *own = new Card;
     if (shelf.own.isEmpty()) {
         own->setObjectName(u"skills.own.empty"_s);
+        own->add(plainText(
+            L::t(u"עוד אין כישורים משלך"_s, u"No skills of your own yet"_s, u"Своих навыков пока нет"_s),
+            TextStyle::semibold(TextStyle::subheadline()), &Skin::text));
         own->add(
-            text(L::t(u"עוד אין כישורים משלך"_s, u"No skills of your own yet"_s, u"Своих навыков пока нет"_s),
-                semibold(TextStyle::subheadline()), &Skin::text));
-        own->add(text(L::t(u"אחרי עבודה שתרצה שתיעשה שוב באותה דרך, אמור לעוזר שלך: \"שמור את זה ככישור\". "
+            plainText(L::t(u"אחרי עבודה שתרצה שתיעשה שוב באותה דרך, אמור לעוזר שלך: \"שמור את זה ככישור\". "
                            u"הוא יכתוב את הכישור והוא יופיע כאן."_s,
                           u"After a job you want done the same way again, tell your assistant: \"save this "
                           u"as a skill\". It writes the skill and it shows up here."_s,
                           u"После работы, которую хотите повторять так же, скажите ассистенту: «сохрани это "
                           u"как навык». Он запишет навык, и тот появится здесь."_s),
-            TextStyle::caption(), &Skin::dim));
+                TextStyle::caption(), &Skin::dim));
     } else {
         own->setObjectName(u"skills.own"_s);
         for (qsizetype i = 0; i < shelf.own.size(); ++i) {
@@ -365,7 +364,8 @@ QWidget *AccountSkillsView::build(const Shelf &shelf)
     for (const ShelfGroup &group : sections(shelf.system)) {
         auto *card = new Card;
         card->setObjectName(u"skills.group."_s + group.key);
-        QWidget *label = labelled(group.icon, group.title, semibold(TextStyle::caption()), &Skin::dim);
+        QWidget *label
+            = labelled(group.icon, group.title, TextStyle::semibold(TextStyle::caption()), &Skin::dim);
         label->setObjectName(u"skills.heading.group"_s);
         card->add(label);
         for (const Skill &skill : group.rows) {
@@ -406,7 +406,7 @@ QWidget *AccountSkillsView::row(const Skill &skill, Opened::Kind kind)
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins({});
     texts->setSpacing(2);
-    auto *name = new ClampedText(semibold(TextStyle::subheadline()), &Skin::text, titleLines);
+    auto *name = new ClampedText(TextStyle::semibold(TextStyle::subheadline()), &Skin::text, titleLines);
     name->setObjectName(u"skills.row.title"_s);
     name->setText(shown);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -482,7 +482,7 @@ SystemSkillView::SystemSkillView(AccountSkillsView::Skill skill, QWidget *parent
         label->setObjectName(u"skills.system.group"_s);
         detail->add(label);
     }
-    QLabel *description = text(skill.description, TextStyle::subheadline(), &Skin::text);
+    QLabel *description = plainText(skill.description, TextStyle::subheadline(), &Skin::text);
     description->setObjectName(u"skills.system.description"_s);
     detail->add(description);
     layout->addWidget(detail);
@@ -491,14 +491,14 @@ SystemSkillView::SystemSkillView(AccountSkillsView::Skill skill, QWidget *parent
     locked->setObjectName(u"skills.system.locked"_s);
     locked->add(labelled(u"lock.fill"_s,
         L::t(u"התוכן פרטי"_s, u"The contents are private"_s, u"Содержимое закрыто"_s),
-        semibold(TextStyle::subheadline()), &Skin::text));
+        TextStyle::semibold(TextStyle::subheadline()), &Skin::text));
     locked->add(
-        text(L::t(u"זהו כישור מערכת של פליבונדרה. העוזר שלך משתמש בו בכל פעם שהוא מתאים, אבל "
-                  u"אי אפשר לפתוח או להעתיק את ההנחיות שלו."_s,
-                 u"This is a Palivondra system skill. Your assistant uses it whenever it fits, but its "
-                 u"instructions cannot be opened or copied."_s,
-                 u"Это системный навык Palivondra. Ассистент применяет его, когда он подходит, но его "
-                 u"инструкции нельзя открыть или скопировать."_s),
+        plainText(L::t(u"זהו כישור מערכת של פליבונדרה. העוזר שלך משתמש בו בכל פעם שהוא מתאים, אבל "
+                       u"אי אפשר לפתוח או להעתיק את ההנחיות שלו."_s,
+                      u"This is a Palivondra system skill. Your assistant uses it whenever it fits, but its "
+                      u"instructions cannot be opened or copied."_s,
+                      u"Это системный навык Palivondra. Ассистент применяет его, когда он подходит, но его "
+                      u"инструкции нельзя открыть или скопировать."_s),
             TextStyle::caption(), &Skin::dim));
     layout->addWidget(locked);
     layout->addStretch(1);
@@ -591,7 +591,7 @@ QWidget *OwnSkillView::build(const AccountSkillsView::Skill &skill)
     head->setObjectName(u"skills.own.head"_s);
     head->add(titleLine(skill.title(), new Pill(L::t(u"שלך"_s, u"Yours"_s, u"Ваш"_s), Ink::green())));
     if (!skill.description.isEmpty()) {
-        QLabel *description = text(skill.description, TextStyle::subheadline(), &Skin::dim);
+        QLabel *description = plainText(skill.description, TextStyle::subheadline(), &Skin::dim);
         description->setObjectName(u"skills.own.description"_s);
         head->add(description);
     }
@@ -604,19 +604,19 @@ QWidget *OwnSkillView::build(const AccountSkillsView::Skill &skill)
     line->setContentsMargins({});
     line->addWidget(
         labelled(u"doc.text"_s, L::t(u"ההנחיות המלאות"_s, u"The full prompt"_s, u"Полный текст"_s),
-            semibold(TextStyle::subheadline()), &Skin::text),
+            TextStyle::semibold(TextStyle::subheadline()), &Skin::text),
         0, Qt::AlignVCenter);
     line->addStretch(1);
     auto *copyButton = new QPushButton(m_copied ? L::t(u"הועתק"_s, u"Copied"_s, u"Скопировано"_s)
                                                 : L::t(u"העתקה"_s, u"Copy"_s, u"Копировать"_s));
     copyButton->setObjectName(u"skills.own.copy"_s);
     copyButton->setAccessibleName(copyButton->text());
-    copyButton->setFont(semibold(TextStyle::caption()));
+    copyButton->setFont(TextStyle::semibold(TextStyle::caption()));
     connect(copyButton, &QPushButton::clicked, this, &OwnSkillView::copy);
     line->addWidget(copyButton, 0, Qt::AlignVCenter);
     prompt->add(bar);
 
-    QLabel *content = text(skill.content, TextStyle::monospaced(TextStyle::caption()), &Skin::text);
+    QLabel *content = plainText(skill.content, TextStyle::monospaced(TextStyle::caption()), &Skin::text);
     content->setObjectName(u"skills.own.content"_s);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     prompt->add(content);

@@ -44,7 +44,7 @@ constexpr int titleGap = 8; // between the title and the pull count
 constexpr int pillGap = 6;
 constexpr int pillPadX = 8;
 constexpr int pillPadY = 3;
-constexpr int divider = 1;
+constexpr int dividerWidth = 1;
 constexpr int rowTextLines = 2; // the title and the summary stop at two lines
 
 QFont titleFont()
@@ -190,7 +190,7 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         const bool keyboard = option.state.testFlag(QStyle::State_HasFocus) && m_list->hasFocus();
         if (option.state.testFlag(QStyle::State_MouseOver) || keyboard)
-            painter->fillRect(box.adjusted(0, 0, 0, -divider), skin.raised.opacity(0.6).resolve());
+            painter->fillRect(box.adjusted(0, 0, 0, -dividerWidth), skin.raised.opacity(0.6).resolve());
 
         const int width = box.width();
         int y = box.top() + rowPad;
@@ -270,8 +270,8 @@ public:
             x += pillWidth + pillGap;
         }
 
-        painter->fillRect(
-            place(QRect(box.left(), box.bottom() - divider + 1, width, divider)), skin.line.resolve());
+        painter->fillRect(place(QRect(box.left(), box.bottom() - dividerWidth + 1, width, dividerWidth)),
+            skin.line.resolve());
         painter->restore();
     }
 
@@ -510,7 +510,7 @@ int SkillRowsList::heightAt(int row, int width) const
         const QFontMetrics metrics(summaryFont());
         total += lineGap + lineCount(summary, metrics, std::max(1, width)) * metrics.height();
     }
-    total += lineGap + std::max(pillHeight(), QFontMetrics(createdFont()).height()) + rowPad + divider;
+    total += lineGap + std::max(pillHeight(), QFontMetrics(createdFont()).height()) + rowPad + dividerWidth;
     height = total;
     return height;
 }

@@ -20,9 +20,9 @@ constexpr qreal stroke = 9;
 // circle gets room above the ring area (below it the gap to the caption holds it).
 constexpr int reach = 5;
 constexpr int gap = 6;
-constexpr int ringWidth = int(ringArea + stroke);
+constexpr int ringBox = int(ringArea + stroke);
 // Beyond this a long caption wraps rather than widening the row it sits in.
-constexpr int captionPreferred = 2 * ringWidth;
+constexpr int captionPreferred = 2 * ringBox;
 constexpr qreal minimalFill = 2;
 constexpr int barHeight = 6;
 
@@ -114,13 +114,13 @@ int Donut::heightForWidth(int width) const
 QSize Donut::sizeHint() const
 {
     const qreal natural = QFontMetricsF(TextStyle::caption2()).horizontalAdvance(m_caption);
-    const int width = std::max(ringWidth, std::min(int(std::ceil(natural)), captionPreferred));
+    const int width = std::max(ringBox, std::min(int(std::ceil(natural)), captionPreferred));
     return {width, heightForWidth(width)};
 }
 
 QSize Donut::minimumSizeHint() const
 {
-    return {ringWidth, heightForWidth(ringWidth)};
+    return {ringBox, heightForWidth(ringBox)};
 }
 
 void Donut::paintEvent(QPaintEvent *)

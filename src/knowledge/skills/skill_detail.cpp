@@ -32,8 +32,8 @@ namespace {
 
 const QString itemPrefix = u"webapi/skills/item/"_s;
 
-constexpr int sectionSpacing = 14;
-constexpr int pillSpacing = 5;
+constexpr int detailSectionSpacing = 14;
+constexpr int detailPillSpacing = 5;
 constexpr int stepSpacing = 8;
 constexpr int stepNumberWidth = 16;
 constexpr int labelSpacing = 2;
@@ -51,14 +51,9 @@ QString noLongerOnShelf()
 
 // A date or time of the service inside a right-to-left line: isolated, so "2026-12-17 03:00"
 // keeps its order instead of reading time first.
-QString served(const QString &text)
+QString isolatedInHebrew(const QString &text)
 {
     return L::current() == L::Language::He && !text.isEmpty() ? Bidi::isolated(text) : text;
-}
-
-QFont semibold(const QFont &font)
-{
-    return TextStyle::weighted(font, QFont::DemiBold);
 }
 
 QString cut(const QString &served)
@@ -70,7 +65,7 @@ QString cut(const QString &served)
     return served.left(at) + u'…';
 }
 
-QLabel *text(const QString &shown, const QFont &font, Tone Skin::*tone)
+QLabel *plainCutText(const QString &shown, const QFont &font, Tone Skin::*tone)
 {
     QLabel *label = WrittenText::label(cut(shown), font, tone);
     label->setTextFormat(Qt::PlainText);
@@ -90,7 +85,7 @@ Card *section(const QString &identity, const QString &heading)
 {
     auto *card = new Card;
     card->setObjectName(identity);
-    card->add(text(heading, TextStyle::headline(), &Skin::text));
+    card->add(plainCutText(heading, TextStyle::headline(), &Skin::text));
     return card;
 }
 
@@ -98,7 +93,7 @@ QWidget *pills(const QList<SkillDetailView::Tag> &tags, const QString &name)
 {
     auto *box = new QWidget;
     box->setObjectName(name);
-    auto *flow = new Flow(pillSpacing, box);
+    auto *flow = new Flow(detailPillSpacing, box);
     flow->setContentsMargins({});
     for (const SkillDetailView::Tag &tag : tags) {
         auto *pill = new Pill(tag.text, tag.tone);
@@ -126,7 +121,7 @@ QWidget *steps(const QStringList &list, const Tone &numberTone, const QString &n
         number->setFixedWidth(stepNumberWidth);
         number->setAlignment(Qt::AlignTrailing | Qt::AlignTop);
         row->addWidget(number, 0, Qt::AlignTop);
-        row->addWidget(text(list[i], TextStyle::caption(), &Skin::text), 1, Qt::AlignTop);
+        row->addWidget(plainCutText(list[i], TextStyle::caption(), &Skin::text), 1, Qt::AlignTop);
         column->addLayout(row);
     }
     return box;
@@ -139,8 +134,8 @@ QWidget *label(const QString &title, const QString &body, const Tone &tone)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins({});
     column->setSpacing(labelSpacing);
-    column->addWidget(inked(title, semibold(TextStyle::caption()), tone));
-    column->addWidget(text(body, TextStyle::caption(), &Skin::text));
+    column->addWidget(inked(title, TextStyle::semibold(TextStyle::caption()), tone));
+    column->addWidget(plainCutText(body, TextStyle::caption(), &Skin::text));
     return box;
 }
 
@@ -149,7 +144,7 @@ QWidget *example(const QString &message)
     auto *panel = new RoundedPanel([] { return Skins::current().raised; }, exampleRadius);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(examplePadding, examplePadding, examplePadding, examplePadding);
-    column->addWidget(text(message, TextStyle::caption(), &Skin::dim));
+    column->addWidget(plainCutText(message, TextStyle::caption(), &Skin::dim));
     return panel;
 }
 
@@ -277,8 +272,8 @@ QList<SkillDetailView::Tag> SkillDetailView::patternPills(const SkillPattern &pa
 QString SkillDetailView::datesLine(const SkillDetailPayload::Full &skill)
 {
     const QString count = QString::number(skill.reflections);
-    return L::t(u"נטבע "_s + served(skill.created) + u" · עודכן "_s + served(skill.updated) + u" · "_s + count
-            + u" הרהורים"_s,
+    return L::t(u"נטבע "_s + isolatedInHebrew(skill.created) + u" · עודכן "_s
+            + isolatedInHebrew(skill.updated) + u" · "_s + count + u" הרהורים"_s,
         u"Minted "_s + skill.created + u" · updated "_s + skill.updated + u" · "_s + count
             + u" reflections"_s,
         u"Создан "_s + skill.created + u" · обновлён "_s + skill.updated + u" · рефлексий: "_s + count);
@@ -380,12 +375,12 @@ QWidget *SkillDetailView::build(const SkillDetailPayload &payload)
     board->setObjectName(u"skill.sections"_s);
     auto *column = new QVBoxLayout(board);
     column->setContentsMargins({});
-    column->setSpacing(sectionSpacing);
+    column->setSpacing(detailSectionSpacing);
     column->addWidget(head(skill));
     if (!skill.whenToUse.isEmpty()) {
         Card *card
             = section(u"skill.when"_s, L::t(u"מתי הוא חל"_s, u"When it applies"_s, u"Когда применяется"_s));
-        card->add(text(skill.whenToUse, TextStyle::caption(), &Skin::dim));
+        card->add(plainCutText(skill.whenToUse, TextStyle::caption(), &Skin::dim));
         column->addWidget(card);
     }
     if (!skill.workflow.isEmpty()) {
@@ -425,11 +420,11 @@ Card *SkillDetailView::head(const SkillDetailPayload::Full &skill)
 {
     auto *card = new Card;
     card->setObjectName(u"skill.head"_s);
-    card->add(text(skill.title, TextStyle::headline(), &Skin::text));
+    card->add(plainCutText(skill.title, TextStyle::headline(), &Skin::text));
     if (!skill.fullSummary.isEmpty())
-        card->add(text(skill.fullSummary, TextStyle::caption(), &Skin::dim));
+        card->add(plainCutText(skill.fullSummary, TextStyle::caption(), &Skin::dim));
     card->add(pills(headPills(skill), u"skill.head.pills"_s));
-    QLabel *dates = text(datesLine(skill), TextStyle::caption2(), &Skin::faint);
+    QLabel *dates = plainCutText(datesLine(skill), TextStyle::caption2(), &Skin::faint);
     dates->setObjectName(u"skill.head.dates"_s);
     card->add(dates);
     return card;
@@ -438,9 +433,9 @@ Card *SkillDetailView::head(const SkillDetailPayload::Full &skill)
 Card *SkillDetailView::patternCard(const SkillPattern &pattern)
 {
     Card *card = section(u"skill.pattern"_s, L::t(u"האשכול שלו"_s, u"Its cluster"_s, u"Его кластер"_s));
-    card->add(text(pattern.title, semibold(TextStyle::subheadline()), &Skin::text));
+    card->add(plainCutText(pattern.title, TextStyle::semibold(TextStyle::subheadline()), &Skin::text));
     if (!pattern.summary.isEmpty())
-        card->add(text(pattern.summary, TextStyle::caption(), &Skin::dim));
+        card->add(plainCutText(pattern.summary, TextStyle::caption(), &Skin::dim));
     card->add(pills(patternPills(pattern), u"skill.pattern.pills"_s));
     return card;
 }
@@ -454,13 +449,14 @@ Card *SkillDetailView::maintainerCard(const SkillDetailPayload::Maintainer &main
         card->add(label(L::t(u"המלכודת"_s, u"The trap"_s, u"Ловушка"_s), maintainer.trap, Ink::pink()));
     if (!maintainer.workaround.isEmpty()) {
         card->add(inked(L::t(u"הדרך לעקוף"_s, u"The workaround"_s, u"Обходной путь"_s),
-            semibold(TextStyle::caption()), Ink::amber()));
+            TextStyle::semibold(TextStyle::caption()), Ink::amber()));
         card->add(steps(maintainer.workaround, Ink::amber(), u"skill.maintainer.steps"_s));
     }
     if (!maintainer.check.isEmpty())
         card->add(label(L::t(u"הבדיקה"_s, u"The check"_s, u"Проверка"_s), maintainer.check, Ink::green()));
     if (!maintainer.writtenAt.isEmpty())
-        card->add(text(L::t(u"נכתב "_s, u"Written "_s, u"Написано "_s) + served(maintainer.writtenAt),
+        card->add(plainCutText(
+            L::t(u"נכתב "_s, u"Written "_s, u"Написано "_s) + isolatedInHebrew(maintainer.writtenAt),
             TextStyle::caption2(), &Skin::faint));
     return card;
 }
@@ -469,9 +465,9 @@ Card *SkillDetailView::relatives(const QList<SkillDetailPayload::Neighbour> &nei
 {
     Card *card = section(
         u"skill.near"_s, L::t(u"הקרובים ביותר"_s, u"Closest relatives"_s, u"Ближайшие родственники"_s));
-    card->add(text(L::t(u"אותו מדד שבנה את האשכולות: קוסינוס בין הווקטורים."_s,
-                       u"The same measure that built the clusters: cosine between the vectors."_s,
-                       u"Та же мера, что построила кластеры: косинус между векторами."_s),
+    card->add(plainCutText(L::t(u"אותו מדד שבנה את האשכולות: קוסינוס בין הווקטורים."_s,
+                               u"The same measure that built the clusters: cosine between the vectors."_s,
+                               u"Та же мера, что построила кластеры: косинус между векторами."_s),
         TextStyle::caption2(), &Skin::faint));
     const Tone accent2 = Skins::current().accent2;
     for (const SkillDetailPayload::Neighbour &neighbour : neighbours) {

@@ -33,7 +33,7 @@ Card *section(const QString &title)
 
 // Server text in a line of either direction: isolated, so an English note keeps its full stop
 // at its end in Hebrew, and a time like "2026-12-17 03:00" keeps its order.
-QString served(const QString &text)
+QString isolatedWhenSet(const QString &text)
 {
     return text.isEmpty() ? text : Bidi::isolated(text);
 }
@@ -42,11 +42,11 @@ QString served(const QString &text)
 ClampedText *oneLine(const QString &text, const QFont &font, Tone Skin::*tone)
 {
     auto *line = new ClampedText(font, tone, 1);
-    line->setText(served(text));
+    line->setText(isolatedWhenSet(text));
     return line;
 }
 
-Pill *pill(const QString &text, const Tone &tone)
+Pill *fixedPill(const QString &text, const Tone &tone)
 {
     auto *made = new Pill(text, tone);
     made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -74,7 +74,7 @@ QWidget *block(QWidget *name, QWidget *value, const QString &note)
     column->addLayout(line(name, value));
     if (!note.isEmpty()) {
         auto *text = new ClampedText(TextStyle::system(10), &Skin::faint, 2);
-        text->setText(served(note));
+        text->setText(isolatedWhenSet(note));
         column->addWidget(text);
     }
     return box;
@@ -95,7 +95,7 @@ Card *mostUsed(const SkillsOverview &overview, std::function<void(const QString 
         button->setAccessibleName(row.title);
         auto *title = oneLine(row.title, TextStyle::caption(), &Skin::text);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *reuse = pill(QString::number(row.reuse), Ink::amber());
+        auto *reuse = fixedPill(QString::number(row.reuse), Ink::amber());
         reuse->setAttribute(Qt::WA_TransparentForMouseEvents);
         QHBoxLayout *content = line(title, reuse);
         content->setContentsMargins(0, 2, 0, 2);
@@ -121,7 +121,7 @@ Card *themes(const SkillsOverview &overview)
     flow->setContentsMargins({});
     const Skin &skin = Skins::current();
     for (const SkillsOverview::Theme &theme : overview.keywords.mid(0, themesShown))
-        flow->addWidget(pill(theme.word + u' ' + QString::number(theme.count),
+        flow->addWidget(fixedPill(theme.word + u' ' + QString::number(theme.count),
             theme.count >= strongTheme ? skin.accent2 : skin.accent));
     card->add(cloud);
     return card;
@@ -172,7 +172,7 @@ Card *waiting(const SkillsOverview &overview)
         TextStyle::caption2(), &Skin::faint));
     for (const SkillsOverview::Pending &row : overview.pendingRows.mid(0, waitingShown)) {
         const QString days = QString::number(row.days);
-        Pill *age = pill(L::t(days + u" ימים"_s, days + u" days"_s, days + u" дней"_s), Ink::amber());
+        Pill *age = fixedPill(L::t(days + u" ימים"_s, days + u" days"_s, days + u" дней"_s), Ink::amber());
         card->add(block(oneLine(row.title, TextStyle::caption(), &Skin::text), age, row.summary));
     }
     return card;

@@ -25,6 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace image_preview_test {
+
 namespace {
 
 constexpr QSize canvasSize(400, 300);
@@ -470,3 +472,5 @@ TEST_F(PreviewTest, SaveButtonCopiesThePictureFile)
 }
 
 } // namespace
+
+} // namespace image_preview_test

@@ -31,6 +31,9 @@
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
+
+namespace stored_files_test {
+
 using Way = StoredFiles::Way;
 
 namespace {
@@ -397,3 +400,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, SaveRows,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace stored_files_test

@@ -30,6 +30,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace claude_page_test {
+
 namespace {
 
 // The stand-in compares paths without their query: the pool page of every scope, with and
@@ -745,3 +747,5 @@ TEST_P(ClaudePageShots, TheAdministratorsPage)
 INSTANTIATE_TEST_SUITE_P(Looks, ClaudePageShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace claude_page_test

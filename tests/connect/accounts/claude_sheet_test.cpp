@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace claude_sheet_test {
+
 namespace {
 
 const QString linkPath = u"webapi/claude-accounts/link"_s;
@@ -525,3 +527,5 @@ TEST_P(ClaudeSheetShots, WithACodeTyped)
 INSTANTIATE_TEST_SUITE_P(Looks, ClaudeSheetShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace claude_sheet_test

@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace codex_page_test {
+
 namespace {
 
 // The stand-in compares paths without their query: this is the pool page with and without usage=1.
@@ -601,3 +603,5 @@ TEST_P(CodexPageShots, ThePage)
 INSTANTIATE_TEST_SUITE_P(Looks, CodexPageShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace codex_page_test

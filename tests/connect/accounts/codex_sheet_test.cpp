@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace codex_sheet_test {
+
 namespace {
 
 const QString linkPath = u"webapi/codex-accounts/link"_s;
@@ -455,3 +457,5 @@ TEST_P(CodexSheetShots, EndedWithALongCode)
 INSTANTIATE_TEST_SUITE_P(Looks, CodexSheetShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace codex_sheet_test

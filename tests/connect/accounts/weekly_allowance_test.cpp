@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace weekly_allowance_test {
+
 namespace {
 
 using Language = L::Language;
@@ -307,3 +309,5 @@ TEST_P(WeeklyShots, EveryForm)
 INSTANTIATE_TEST_SUITE_P(Looks, WeeklyShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace weekly_allowance_test

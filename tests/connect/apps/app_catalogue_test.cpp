@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace app_catalogue_test {
+
 namespace {
 
 const QString appsPath = u"webapi/composio/apps"_s;
@@ -174,3 +176,5 @@ TEST(AppCatalogueMarks, LiveConnectionsAndTheTerminalMarkTiles)
 }
 
 } // namespace
+
+} // namespace app_catalogue_test

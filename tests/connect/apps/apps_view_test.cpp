@@ -31,6 +31,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace apps_view_test {
+
 namespace {
 
 const QString connectionsPath = u"webapi/composio/connections"_s;
@@ -278,3 +280,5 @@ TEST_P(AppsViewShots, ThePage)
 INSTANTIATE_TEST_SUITE_P(Looks, AppsViewShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace apps_view_test

@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace connect_records_test {
+
 namespace {
 
 using Language = L::Language;
@@ -410,3 +412,5 @@ TEST_F(ConnectReplies, EveryCataloguePageAndBothListShapesDecode)
 }
 
 } // namespace
+
+} // namespace connect_records_test

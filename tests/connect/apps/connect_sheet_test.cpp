@@ -25,6 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace connect_sheet_test {
+
 namespace {
 
 const QString requirementsPath = u"webapi/composio/requirements"_s;
@@ -702,3 +704,5 @@ TEST_P(ConnectSheetShots, KeyForm)
 INSTANTIATE_TEST_SUITE_P(Looks, ConnectSheetShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace connect_sheet_test

@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace connected_section_test {
+
 namespace {
 
 const QString disconnectPath = u"webapi/composio/disconnect"_s;
@@ -449,3 +451,5 @@ TEST_P(ConnectedShots, Section)
 INSTANTIATE_TEST_SUITE_P(Looks, ConnectedShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace connected_section_test

@@ -27,6 +27,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace terminal_test {
+
 namespace {
 
 const QString statusPath = u"webapi/mt4/status"_s;
@@ -425,3 +427,5 @@ TEST_P(TerminalShots, LinkedAndReporting)
 INSTANTIATE_TEST_SUITE_P(Looks, TerminalShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace terminal_test

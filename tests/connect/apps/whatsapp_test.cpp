@@ -25,6 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace whatsapp_test {
+
 namespace {
 
 const QString statusPath = u"webapi/whatsapp/status"_s;
@@ -369,3 +371,5 @@ TEST_P(WhatsAppShots, SectionAndLinkingPage)
 INSTANTIATE_TEST_SUITE_P(Looks, WhatsAppShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace whatsapp_test

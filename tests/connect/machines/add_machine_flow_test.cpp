@@ -29,6 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace add_machine_flow_test {
+
 namespace {
 
 using Step = MachineEnrolment::Step;
@@ -386,3 +388,5 @@ TEST_P(AddMachineFlowShots, LongNameAndFailedTest)
 INSTANTIATE_TEST_SUITE_P(Looks, AddMachineFlowShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace add_machine_flow_test

@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace machine_enrolment_test {
+
 namespace {
 
 using Rows = QList<std::pair<QString, QString>>;
@@ -414,3 +416,5 @@ TEST_F(Enrolment, CopyPutsTheCommandOnTheClipboard)
 }
 
 } // namespace
+
+} // namespace machine_enrolment_test

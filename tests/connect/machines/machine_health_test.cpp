@@ -17,6 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace machine_health_test {
+
 namespace {
 
 using Facts = MachineDetail::Facts;
@@ -289,3 +291,5 @@ TEST_P(HealthShots, FullAndSparse)
 INSTANTIATE_TEST_SUITE_P(Looks, HealthShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace machine_health_test

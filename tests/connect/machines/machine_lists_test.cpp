@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace machine_lists_test {
+
 namespace {
 
 MachineDetail::Action action(const QString &title, qint64 ok = 1, qint64 ms = 0,
@@ -382,3 +384,5 @@ TEST_P(ListShots, EveryList)
 INSTANTIATE_TEST_SUITE_P(Looks, ListShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace machine_lists_test

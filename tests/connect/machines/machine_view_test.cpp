@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace machine_view_test {
+
 namespace {
 
 QByteArray jsonText(const QJsonObject &object)
@@ -375,3 +377,5 @@ TEST_P(MachineShots, FullAndSparse)
 INSTANTIATE_TEST_SUITE_P(Looks, MachineShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace machine_view_test

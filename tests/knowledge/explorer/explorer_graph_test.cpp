@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace explorer_graph_test {
+
 namespace {
 
 const QString mapPath = u"webapi/memory/map"_s;
@@ -278,3 +280,5 @@ TEST_F(ExplorerGraphTest, TheCountsKeepToTheLeadingCornerAndTheToolsToTheTrailin
 }
 
 } // namespace
+
+} // namespace explorer_graph_test

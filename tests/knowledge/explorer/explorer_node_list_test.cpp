@@ -21,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace explorer_node_list_test {
+
 namespace {
 
 const QString mapPath = u"webapi/memory/map"_s;
@@ -219,3 +221,5 @@ std::vector<ShotCase> nightLooks()
 INSTANTIATE_TEST_SUITE_P(Looks, ExplorerNodeListShots, testing::ValuesIn(nightLooks()), shotName);
 
 } // namespace
+
+} // namespace explorer_node_list_test

@@ -35,6 +35,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace explorer_panels_test {
+
 namespace {
 
 const QString mapPath = u"webapi/memory/map"_s;
@@ -595,3 +597,5 @@ TEST_P(ExplorerPanelsShots, BothPanels)
 INSTANTIATE_TEST_SUITE_P(Looks, ExplorerPanelsShots, testing::ValuesIn(nightLooks()), shotName);
 
 } // namespace
+
+} // namespace explorer_panels_test

@@ -29,6 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace explorer_search_bar_test {
+
 namespace {
 
 const QString mapPath = u"webapi/memory/map"_s;
@@ -404,3 +406,5 @@ std::vector<ShotCase> nightLooks()
 INSTANTIATE_TEST_SUITE_P(Looks, ExplorerSearchBarShots, testing::ValuesIn(nightLooks()), shotName);
 
 } // namespace
+
+} // namespace explorer_search_bar_test

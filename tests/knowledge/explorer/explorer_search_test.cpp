@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace explorer_search_test {
+
 namespace {
 
 const QString searchPath = u"webapi/memory/search"_s;
@@ -417,3 +419,5 @@ TEST_F(ExplorerSearchTest, ChosenLoadedResultOnlySelects)
 }
 
 } // namespace
+
+} // namespace explorer_search_test

@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace explorer_state_test {
+
 namespace {
 
 KnowledgeNode node(
@@ -676,3 +678,5 @@ TEST_F(ExplorerStateTest, ContentFollowsTheStore)
 }
 
 } // namespace
+
+} // namespace explorer_state_test

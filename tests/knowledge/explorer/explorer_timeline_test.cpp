@@ -23,6 +23,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace explorer_timeline_test {
+
 namespace {
 
 const QString mapPath = u"webapi/memory/map"_s;
@@ -371,3 +373,5 @@ INSTANTIATE_TEST_SUITE_P(Values, ExplorerLatestTexts,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace explorer_timeline_test

@@ -34,6 +34,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace knowledge_explorer_test {
+
 namespace {
 
 const QString mapPath = u"webapi/memory/map"_s;
@@ -279,3 +281,5 @@ TEST_P(KnowledgeExplorerShots, Explorer)
 INSTANTIATE_TEST_SUITE_P(Looks, KnowledgeExplorerShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace knowledge_explorer_test

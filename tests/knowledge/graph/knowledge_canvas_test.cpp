@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace knowledge_canvas_test {
+
 namespace {
 
 KnowledgeNode node(const QString &id, const QString &kind = {}, qint64 degree = 0)
@@ -320,3 +322,5 @@ TEST(GraphToolButtonPaint, PressedLabelFadesToAboutHalf)
 }
 
 } // namespace
+
+} // namespace knowledge_canvas_test

@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace knowledge_entry_test {
+
 namespace {
 
 const QString mapPath = u"webapi/memory/map"_s;
@@ -258,3 +260,5 @@ TEST_P(KnowledgeEntryShots, EveryState)
 INSTANTIATE_TEST_SUITE_P(Looks, KnowledgeEntryShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace knowledge_entry_test

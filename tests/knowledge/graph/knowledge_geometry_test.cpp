@@ -15,6 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace knowledge_geometry_test {
+
 namespace {
 
 using KnowledgeGeometry::Positions;
@@ -260,3 +262,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, ToneRows,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace knowledge_geometry_test

@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace knowledge_store_test {
+
 namespace {
 
 const QString mapPath = u"webapi/memory/map"_s;
@@ -318,3 +320,5 @@ TEST_F(KnowledgeStoreTest, SignedOutFailsWithTheSameText)
 }
 
 } // namespace
+
+} // namespace knowledge_store_test

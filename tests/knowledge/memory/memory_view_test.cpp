@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace memory_view_test {
+
 namespace {
 
 const QString overviewPath = u"webapi/memory/overview"_s;
@@ -353,3 +355,5 @@ TEST_P(MemoryShots, ThePage)
 INSTANTIATE_TEST_SUITE_P(Looks, MemoryShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace memory_view_test

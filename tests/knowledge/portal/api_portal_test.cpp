@@ -38,6 +38,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace api_portal_test {
+
 namespace {
 
 using Site = SiteApis::SiteRow;
@@ -759,3 +761,5 @@ TEST_P(PortalShots, BothRailsACardUnfoldedAndTheSheet)
 INSTANTIATE_TEST_SUITE_P(Looks, PortalShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace api_portal_test

@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace site_apis_test {
+
 namespace {
 
 using Site = SiteApis::SiteRow;
@@ -460,3 +462,5 @@ TEST_F(SiteConnectSave, ANetworkFailureReadsCannotReach)
 }
 
 } // namespace
+
+} // namespace site_apis_test

@@ -29,6 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace account_skills_test {
+
 namespace {
 
 using Skill = AccountSkillsView::Skill;
@@ -540,3 +542,5 @@ TEST_P(AccountSkillsShots, TheShelfAndAnOwnSkill)
 INSTANTIATE_TEST_SUITE_P(Looks, AccountSkillsShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace account_skills_test

@@ -27,6 +27,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace skill_browser_test {
+
 namespace {
 
 const QString listPath = u"webapi/skills/list"_s;
@@ -505,3 +507,5 @@ TEST_P(SkillBrowserShots, TheBrowser)
 INSTANTIATE_TEST_SUITE_P(Looks, SkillBrowserShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace skill_browser_test

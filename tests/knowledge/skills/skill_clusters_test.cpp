@@ -27,6 +27,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace skill_clusters_test {
+
 namespace {
 
 SkillsOverview decoded(const QByteArray &json)
@@ -405,3 +407,5 @@ TEST_P(SkillClustersShots, SpiralAndStar)
 INSTANTIATE_TEST_SUITE_P(Looks, SkillClustersShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace skill_clusters_test

@@ -30,6 +30,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace skill_detail_test {
+
 namespace {
 
 using Payload = SkillDetailPayload;
@@ -592,3 +594,5 @@ TEST_P(SkillDetailShots, ADemoSkill)
 INSTANTIATE_TEST_SUITE_P(Looks, SkillDetailShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace skill_detail_test

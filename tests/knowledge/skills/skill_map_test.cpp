@@ -25,6 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace skill_map_test {
+
 namespace {
 
 using Bubble = ClusterMap::Bubble;
@@ -809,3 +811,5 @@ TEST_F(ClusterMapWidget, HebrewDrawsTheSamePictureAsEnglish)
 }
 
 } // namespace
+
+} // namespace skill_map_test

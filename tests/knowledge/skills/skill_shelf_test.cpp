@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace skill_shelf_test {
+
 namespace {
 
 const QString listPath = u"webapi/skills/list"_s;
@@ -358,3 +360,5 @@ INSTANTIATE_TEST_SUITE_P(Values, ShelfPause,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace skill_shelf_test

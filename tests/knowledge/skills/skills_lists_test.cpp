@@ -25,6 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace skills_lists_test {
+
 namespace {
 
 class SkillsListsTest : public testing::Test
@@ -440,3 +442,5 @@ TEST_P(SkillsListsShots, TheClosingSections)
 INSTANTIATE_TEST_SUITE_P(Looks, SkillsListsShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace skills_lists_test

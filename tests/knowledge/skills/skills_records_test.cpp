@@ -17,6 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace skills_records_test {
+
 namespace {
 
 // ---- the overview reply
@@ -241,3 +243,5 @@ TEST_F(SkillsOverviewFetch, DemoOverviewDecodesWithEverySection)
 }
 
 } // namespace
+
+} // namespace skills_records_test
