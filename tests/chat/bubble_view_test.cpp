@@ -42,6 +42,8 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+namespace bubble_view_test_file {
+
 namespace {
 
 class BubbleViewTest : public ChatListTest
@@ -346,3 +348,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, BubbleShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace bubble_view_test_file

@@ -42,6 +42,8 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+namespace chat_view_test_file {
+
 namespace {
 
 struct Said
@@ -1013,3 +1015,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, ChatShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace chat_view_test_file

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QMimeDatabase>
-#include <QScopeGuard>
 
 #include <exception>
 
@@ -23,6 +22,8 @@
 #include "platform/pickers.h"
 
 using namespace Qt::StringLiterals;
+
+namespace composer_intake_file {
 
 namespace {
 
@@ -63,6 +64,19 @@ QCoro::Task<> postReport(QJsonObject report)
 }
 
 } // namespace
+
+// Held in coroutine frames, so not anonymous (-Wsubobject-linkage in a unity build).
+
+// Removes the scratch copy at `path` once it goes out of scope.
+struct CopyRemover
+{
+    const QString &path;
+    ~CopyRemover() { removeQuietly(path); }
+};
+
+} // namespace composer_intake_file
+
+using namespace composer_intake_file;
 
 void ComposerBar::readClipboard()
 {
@@ -135,25 +149,23 @@ QCoro::Task<> ComposerBar::stage(QString path, QString name, QString mime)
     QPointer<ComposerBar> self(this);
     QString compressed;
     // Whatever happens below, a compressed copy made here does not outlive the staging.
-    const auto cleanup = qScopeGuard([&compressed] { removeQuietly(compressed); });
+    const CopyRemover cleanup {compressed};
     if (mime.startsWith(u"video/"_s)) {
         setCompressing(0.0);
         std::optional<QString> shrunk;
         bool tooLong = false;
         try {
             QPointer<ComposerBar> reporter(this);
-            shrunk = co_await VideoCompress::shrink(
-                path,
-                [reporter](double fraction) {
-                    QMetaObject::invokeMethod(
-                        qApp,
-                        [reporter, fraction] {
-                            if (reporter && reporter->m_compressing)
-                                reporter->setCompressing(fraction);
-                        },
-                        Qt::QueuedConnection);
-                },
-                m_alive.get_token());
+            const std::function<void(double)> progress = [reporter](double fraction) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [reporter, fraction] {
+                        if (reporter && reporter->m_compressing)
+                            reporter->setCompressing(fraction);
+                    },
+                    Qt::QueuedConnection);
+            };
+            shrunk = co_await VideoCompress::shrink(path, progress, m_alive.get_token());
         } catch (const VideoCompress::TooLong &) {
             tooLong = true;
         } catch (const std::exception &) {

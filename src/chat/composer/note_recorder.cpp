@@ -30,13 +30,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Coroutines log through qWarning(lcNote) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcNote, "qv.chat.note")
 
-constexpr int sampleRate = 16000;
+constexpr int noteSampleRate = 16000;
 constexpr qint64 headerBytes = 44;
 constexpr qint64 shortest = 4000; // a file of this many bytes or fewer holds no note worth sending
 constexpr int meterEveryMs = 80;
-constexpr size_t meterSamples = sampleRate * meterEveryMs / 1000;
+constexpr size_t meterSamples = noteSampleRate * meterEveryMs / 1000;
 // The RIFF size (data + 36) has to fit its 32 bits; audio beyond that is not kept.
 constexpr qint64 mostData = qint64(std::numeric_limits<quint32>::max()) - 36;
 
@@ -78,8 +80,8 @@ QByteArray header(quint32 data)
     put32(16); // size of the format block
     put16(1); // integer PCM
     put16(1); // mono
-    put32(sampleRate);
-    put32(sampleRate * 2); // bytes per second
+    put32(noteSampleRate);
+    put32(noteSampleRate * 2); // bytes per second
     put16(2); // bytes per frame
     put16(16); // bits per sample
     put("data");
@@ -236,11 +238,11 @@ QCoro::Task<bool> NoteRecorder::start()
     // the player and the audio session alone when there is none, and whatever it hears before
     // the file is ready waits in the sink.
     auto sink = std::make_shared<Sink>();
-    auto capture = std::make_unique<Capture>(sampleRate);
+    auto capture = std::make_unique<Capture>(noteSampleRate);
     try {
         capture->start([sink](QByteArray chunk) { sink->take(chunk); });
     } catch (const Capture::Trouble &trouble) {
-        qCInfo(lcNote) << "no note recorded:" << trouble.reason;
+        qInfo(lcNote) << "no note recorded:" << trouble.reason;
         co_return false;
     }
 
@@ -266,7 +268,7 @@ QCoro::Task<bool> NoteRecorder::start()
                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const QByteArray empty = header(0);
     if (fd < 0 || !writeAll(fd, empty.constData(), empty.size())) {
-        qCWarning(lcNote) << "the note file could not be made in" << folder;
+        qWarning(lcNote) << "the note file could not be made in" << folder;
         capture->stop();
         if (fd >= 0) {
             ::close(fd);

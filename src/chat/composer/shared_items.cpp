@@ -23,6 +23,27 @@
 
 using namespace Qt::StringLiterals;
 
+namespace shared_items_file {
+
+// Held in coroutine frames, so not anonymous (-Wsubobject-linkage in a unity build).
+
+struct Candidate
+{
+    QString type; // the type's name: a QMimeType is looked up again on the worker
+    QByteArray data;
+};
+
+// One part of a clipboard that gives one item, read whole on the main thread.
+struct Provider
+{
+    QStringList formats;
+    std::optional<QString> suggested;
+    QList<Candidate> candidates;
+    std::optional<QUrl> url;
+    QImage image;
+    std::optional<QString> text;
+};
+
 namespace {
 
 constexpr int pastedJpegQuality = 90;
@@ -211,23 +232,6 @@ QByteArray jpegOf(const QImage &image)
     return jpeg;
 }
 
-struct Candidate
-{
-    QString type; // the type's name: a QMimeType is looked up again on the worker
-    QByteArray data;
-};
-
-// One part of a clipboard that gives one item, read whole on the main thread.
-struct Provider
-{
-    QStringList formats;
-    std::optional<QString> suggested;
-    QList<Candidate> candidates;
-    std::optional<QUrl> url;
-    QImage image;
-    std::optional<QString> text;
-};
-
 // A clipboard that lists addresses and has no file data of its own (a file manager's copy, a list
 // of links) gives one part per address. Anything else is one part with all its forms, of which
 // the best gives the item: an image copied in a browser comes with its address and its markup.
@@ -275,13 +279,13 @@ QList<Provider> providersOf(const QMimeData &data)
     return providers;
 }
 
-struct Outcome
+struct PartOutcome
 {
     std::optional<SharedItem> item;
     QString error;
 };
 
-Outcome loadOne(const Provider &provider, const QString &root)
+PartOutcome loadOne(const Provider &provider, const QString &root)
 {
     const QMimeDatabase types;
     QString pending = unreadable();
@@ -324,7 +328,7 @@ SharedItems::Loaded loadAll(QList<Provider> providers, QString root)
 {
     SharedItems::Loaded loaded;
     for (const Provider &provider : std::as_const(providers)) {
-        Outcome outcome;
+        PartOutcome outcome;
         try {
             outcome = loadOne(provider, root);
         } catch (const std::exception &e) {
@@ -340,6 +344,10 @@ SharedItems::Loaded loadAll(QList<Provider> providers, QString root)
 }
 
 } // namespace
+
+} // namespace shared_items_file
+
+using namespace shared_items_file;
 
 namespace SharedItems {
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int maxHeight = 280;
 constexpr int lineWidth = 1;
-constexpr int sidePadding = 12;
+constexpr int menuSidePadding = 12;
 constexpr int bottomPadding = 8;
 constexpr int lineSpacing = 2;
 constexpr int titlePadding = 4;
@@ -221,7 +221,7 @@ QWidget *SlashMenu::lines(const Cmd::Menu &menu)
 {
     auto *content = new QWidget(m_scroll); // setWidget() moves it into the viewport
     auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(sidePadding, 0, sidePadding, bottomPadding);
+    stack->setContentsMargins(menuSidePadding, 0, menuSidePadding, bottomPadding);
     stack->setSpacing(lineSpacing);
 
     if (menu.kind == Cmd::Menu::Kind::Commands) {

@@ -24,9 +24,36 @@
 
 using namespace Qt::StringLiterals;
 
+// Coroutines log through qWarning(lcVideo) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcVideo, "qv.chat.video")
 
 namespace VideoCompress {
+
+// Held in the frame of shrink(), so outside the anonymous namespace: a unity build would have
+// g++ refuse such a frame (-Wsubobject-linkage).
+struct Finish
+{
+    bool started = false;
+    bool clean = false; // exited by itself with 0
+    bool stalled = false;
+    int exitCode = -1;
+    QByteArray out; // all of stdout when no line handler was given
+    QByteArray errors; // the head of stderr
+    std::exception_ptr failure; // thrown by the line handler
+};
+
+// Leaves no partial output behind, whichever way the encoding ends; unlinking never follows a link.
+struct Scratch
+{
+    QString path;
+    bool kept = false;
+    ~Scratch()
+    {
+        if (!kept && !path.isEmpty())
+            QFile::remove(path);
+    }
+};
 
 namespace {
 
@@ -137,20 +164,9 @@ QCoro::Task<> watch(std::shared_ptr<Watch> state)
             }
         }
     } catch (const std::exception &e) {
-        qCWarning(lcVideo) << "the encoder's watchdog stopped:" << e.what();
+        qWarning(lcVideo) << "the encoder's watchdog stopped:" << e.what();
     }
 }
-
-struct Finish
-{
-    bool started = false;
-    bool clean = false; // exited by itself with 0
-    bool stalled = false;
-    int exitCode = -1;
-    QByteArray out; // all of stdout when no line handler was given
-    QByteArray errors; // the head of stderr
-    std::exception_ptr failure; // thrown by the line handler
-};
 
 // Runs a tool to its end (never through a shell), handing each stdout line to `eachLine` or
 // keeping stdout whole. A stop request or a stall kills it.
@@ -222,18 +238,6 @@ QCoro::Task<Finish> runTool(
     co_return finish;
 }
 
-// Leaves no partial output behind, whichever way the encoding ends; unlinking never follows a link.
-struct Scratch
-{
-    QString path;
-    bool kept = false;
-    ~Scratch()
-    {
-        if (!kept && !path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
 QString head(const QByteArray &errors)
 {
     return QString::fromUtf8(errors.left(600)).trimmed();
@@ -251,11 +255,11 @@ QCoro::Task<std::optional<Source>> probe(QString encoder, QString input, std::st
         if (stop.stop_requested())
             co_return std::nullopt;
         if (!finish.started) {
-            qCWarning(lcVideo) << "ffprobe would not start";
+            qWarning(lcVideo) << "ffprobe would not start";
             co_return std::nullopt;
         }
         if (!finish.clean) {
-            qCInfo(lcVideo) << "ffprobe cannot read the video:" << head(finish.errors);
+            qInfo(lcVideo) << "ffprobe cannot read the video:" << head(finish.errors);
             throw Unreadable();
         }
         source = probed(finish.out);
@@ -267,7 +271,7 @@ QCoro::Task<std::optional<Source>> probe(QString encoder, QString input, std::st
         if (stop.stop_requested())
             co_return std::nullopt;
         if (!finish.started) {
-            qCWarning(lcVideo) << "ffmpeg would not start";
+            qWarning(lcVideo) << "ffmpeg would not start";
             co_return std::nullopt;
         }
         if (finish.stalled)
@@ -275,7 +279,7 @@ QCoro::Task<std::optional<Source>> probe(QString encoder, QString input, std::st
         source = described(QString::fromUtf8(finish.errors));
     }
     if (!source) {
-        qCInfo(lcVideo) << "the file holds no picture to re-encode";
+        qInfo(lcVideo) << "the file holds no picture to re-encode";
         throw Unreadable();
     }
     co_return source;
@@ -503,7 +507,7 @@ QCoro::Task<std::optional<QString>> shrink(
         co_return std::nullopt;
     const QString encoder = QStandardPaths::findExecutable(u"ffmpeg"_s);
     if (encoder.isEmpty()) {
-        qCInfo(lcVideo) << "ffmpeg is not installed: the video goes as it is";
+        qInfo(lcVideo) << "ffmpeg is not installed: the video goes as it is";
         co_return std::nullopt;
     }
     const QString input = QFileInfo(file).absoluteFilePath();
@@ -520,7 +524,7 @@ QCoro::Task<std::optional<QString>> shrink(
     Scratch output {folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + u".mp4"_s};
 
     const double seconds = source->seconds;
-    const auto eachLine = [progress, seconds](QByteArray line) {
+    const std::function<void(QByteArray)> eachLine = [progress, seconds](QByteArray line) {
         const std::optional<double> fraction = progressOf(line, seconds);
         if (fraction && progress)
             progress(*fraction);
@@ -532,14 +536,14 @@ QCoro::Task<std::optional<QString>> shrink(
     if (stop.stop_requested())
         co_return std::nullopt;
     if (!finish.started) {
-        qCWarning(lcVideo) << "ffmpeg would not start";
+        qWarning(lcVideo) << "ffmpeg would not start";
         co_return std::nullopt;
     }
     if (!finish.clean || QFileInfo(output.path).size() <= 0) {
         if (finish.stalled)
-            qCWarning(lcVideo) << "ffmpeg stalled and was stopped";
+            qWarning(lcVideo) << "ffmpeg stalled and was stopped";
         else
-            qCWarning(lcVideo) << "ffmpeg failed with" << finish.exitCode << head(finish.errors);
+            qWarning(lcVideo) << "ffmpeg failed with" << finish.exitCode << head(finish.errors);
         throw Unreadable();
     }
     if (progress)

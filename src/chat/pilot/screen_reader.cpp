@@ -216,8 +216,8 @@ bool control(const QObject *object)
     return qobject_cast<const QAbstractButton *>(object) || qobject_cast<const QComboBox *>(object);
 }
 
-std::pair<ScreenItem::Kind, std::optional<bool>> kindOf(QAccessibleInterface *face, QAccessible::Role role,
-    const QAccessible::State &state, const QObject *object)
+std::pair<ScreenItem::Kind, std::optional<bool>> accessibleKindOf(QAccessibleInterface *face,
+    QAccessible::Role role, const QAccessible::State &state, const QObject *object)
 {
     using Kind = ScreenItem::Kind;
     if (role == QAccessible::CheckBox || role == QAccessible::RadioButton || state.checkable)
@@ -369,7 +369,7 @@ struct Walk
         if (secret(object, state))
             value.clear();
 
-        const auto [kind, on] = kindOf(face, role, state, object);
+        const auto [kind, on] = accessibleKindOf(face, role, state, object);
         if (state.disabled && kind != ScreenItem::Kind::Text)
             return std::nullopt; // disabled controls are not offered, disabled text still is
         QString label = name;

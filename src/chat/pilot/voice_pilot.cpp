@@ -30,6 +30,8 @@
 
 using namespace Qt::StringLiterals;
 
+// Coroutines log through qWarning(lcPilot) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcPilot, "qv.chat.pilot")
 
 namespace {
@@ -564,7 +566,7 @@ QCoro::Task<> VoicePilot::recoverEars()
         startEars();
     } catch (const std::exception &trouble) {
         // Without a microphone until the next change of devices.
-        qCWarning(lcPilot) << "microphone after a change of devices:" << trouble.what();
+        qWarning(lcPilot) << "microphone after a change of devices:" << trouble.what();
     }
 }
 

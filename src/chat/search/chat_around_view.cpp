@@ -28,13 +28,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace chat_around_view_file {
 
-Q_LOGGING_CATEGORY(lcAround, "qv.chat.around")
-
-constexpr int padding = 14;
-// The hit is centred once the first window has been laid out.
-constexpr int centreDelayMs = 150;
+// Held in coroutine frames, so not anonymous (-Wsubobject-linkage in a unity build).
 
 // The around endpoint's reply: every key is required.
 struct AroundWindow
@@ -51,6 +47,16 @@ struct AroundWindow
             f.req<bool>(u"has_later"_s)};
     }
 };
+
+namespace {
+
+// Coroutines log through qWarning(lcAround) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
+Q_LOGGING_CATEGORY(lcAround, "qv.chat.around")
+
+constexpr int padding = 14;
+// The hit is centred once the first window has been laid out.
+constexpr int centreDelayMs = 150;
 
 QString threadLabel(qint64 number)
 {
@@ -180,6 +186,10 @@ PagingButton *pagingOf(QAbstractButton *button)
 }
 
 } // namespace
+
+} // namespace chat_around_view_file
+
+using namespace chat_around_view_file;
 
 std::optional<qint64> ChatAroundView::taskOf(const ChatMessage &message)
 {
@@ -331,7 +341,7 @@ QCoro::Task<> ChatAroundView::load(qint64 seq, int before, int after)
             API::Typed<AroundWindow> page = co_await API::page<AroundWindow>(path);
             window = page.value;
         } catch (const std::exception &error) {
-            qCDebug(lcAround) << "around" << seq << "failed:" << error.what();
+            qDebug(lcAround) << "around" << seq << "failed:" << error.what();
         }
         if (!self)
             co_return;
@@ -364,7 +374,7 @@ QCoro::Task<> ChatAroundView::load(qint64 seq, int before, int after)
         if (m_rows.size() != held)
             centreOnce();
     } catch (...) {
-        qCWarning(lcAround) << "loading messages around" << seq << "failed unexpectedly";
+        qWarning(lcAround) << "loading messages around" << seq << "failed unexpectedly";
         if (self) {
             m_paging = false;
             showState();

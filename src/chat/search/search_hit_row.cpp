@@ -27,10 +27,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int sideMargin = 14; // the list's own padding
-constexpr int gap = 8; // between cards
-constexpr int padding = 12; // inside a card
-constexpr int spacing = 6; // between a card's parts
-constexpr int radius = 14;
+constexpr int cardGap = 8; // between cards
+constexpr int cardPadding = 12; // inside a card
+constexpr int partSpacing = 6; // between a card's parts
+constexpr int cardRadius = 14;
 constexpr int mostLines = 5;
 constexpr int threadHeight = 32;
 constexpr int symbolSize = 10;
@@ -57,7 +57,7 @@ QString stampOf(const SearchHit &hit)
 
 // The text lines of a hit laid out at `width`, at most five; the last one leaves room for an
 // ellipsis when the text goes on past it. Returns whether it does.
-bool layOut(QTextLayout &layout, const QString &text, bool more, bool rightToLeft, int width,
+bool layOutHit(QTextLayout &layout, const QString &text, bool more, bool rightToLeft, int width,
     const QList<QTextLayout::FormatRange> &marks = {})
 {
     const QFont font = TextStyle::callout();
@@ -201,7 +201,7 @@ int SearchHitRow::textHeight(const SearchHit &hit, int width) const
 {
     const Shown text = shown(hit);
     QTextLayout layout;
-    layOut(layout, text.text, text.more, text.rightToLeft, width);
+    layOutHit(layout, text.text, text.more, text.rightToLeft, width);
     const qreal measured = heightOf(layout);
     return std::max(int(std::ceil(measured)), QFontMetrics(TextStyle::callout()).height());
 }
@@ -210,8 +210,8 @@ SearchHitRow::Parts SearchHitRow::partsOf(
     const SearchHit &hit, const QRect &rowRect, Qt::LayoutDirection direction) const
 {
     Parts parts;
-    parts.card = rowRect.adjusted(sideMargin, gap / 2, -sideMargin, -gap / 2);
-    const QRect inner = parts.card.adjusted(padding, padding, -padding, -padding);
+    parts.card = rowRect.adjusted(sideMargin, cardGap / 2, -sideMargin, -cardGap / 2);
+    const QRect inner = parts.card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding);
     const int headerHeight = std::max(QFontMetrics(authorFont()).height(), symbolSize);
     parts.header = QRect(inner.left(), inner.top(), inner.width(), headerHeight);
     const int row = m_model->rowOf(hit.seq);
@@ -224,11 +224,11 @@ SearchHitRow::Parts SearchHitRow::partsOf(
         if (row >= 0)
             m_heights.insert(row, {inner.width(), height});
     }
-    parts.text = QRect(inner.left(), parts.header.bottom() + 1 + spacing, inner.width(), height);
+    parts.text = QRect(inner.left(), parts.header.bottom() + 1 + partSpacing, inner.width(), height);
     if (const auto task = hit.task()) {
         const int labelWidth
             = threadSymbolSize + 6 + QFontMetrics(threadFont()).horizontalAdvance(threadText(*task));
-        const QRect thread(inner.left(), parts.text.bottom() + 1 + spacing,
+        const QRect thread(inner.left(), parts.text.bottom() + 1 + partSpacing,
             std::min(labelWidth, inner.width()), threadHeight);
         parts.thread = QStyle::visualRect(direction, parts.card, thread);
     }
@@ -240,10 +240,10 @@ QSize SearchHitRow::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     if (!index.isValid() || index.row() >= m_model->hits().size())
         return {};
     const SearchHit &hit = m_model->hits()[index.row()];
-    const int width = std::max(option.rect.width(), 2 * (sideMargin + padding) + 40);
+    const int width = std::max(option.rect.width(), 2 * (sideMargin + cardPadding) + 40);
     const Parts parts = partsOf(hit, QRect(0, 0, width, 10000), option.direction);
     const int bottom = parts.thread ? parts.thread->bottom() : parts.text.bottom();
-    return {width, bottom + 1 + padding + gap / 2};
+    return {width, bottom + 1 + cardPadding + cardGap / 2};
 }
 
 QList<SearchHitRow::Control> SearchHitRow::controls(
@@ -257,7 +257,7 @@ QList<SearchHitRow::Control> SearchHitRow::controls(
     QList<Control> out;
     // The whole card above the thread button opens the hit.
     const QRect open(parts.card.left(), parts.card.top(), parts.card.width(),
-        (parts.text.bottom() + 1 + (parts.thread ? spacing / 2 : padding)) - parts.card.top());
+        (parts.text.bottom() + 1 + (parts.thread ? partSpacing / 2 : cardPadding)) - parts.card.top());
     out.append({u"search.hit."_s + seq, author(hit.role), open});
     if (parts.thread)
         out.append({u"search.thread."_s + seq, threadText(*hit.task()), *parts.thread});
@@ -278,7 +278,7 @@ void SearchHitRow::paint(
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(parts.card), radius, radius);
+    card.addRoundedRect(QRectF(parts.card), cardRadius, cardRadius);
     painter->fillPath(card, mine ? skin.accent.opacity(0.14).resolve() : skin.panel.resolve());
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(skin.accent.resolve(), 1.5));
@@ -313,7 +313,7 @@ void SearchHitRow::paint(
     QTextCharFormat mark;
     mark.setForeground(skin.accent.resolve());
     mark.setFontWeight(QFont::Bold);
-    const bool cut = layOut(layout, text.text, text.more, text.rightToLeft, parts.text.width(),
+    const bool cut = layOutHit(layout, text.text, text.more, text.rightToLeft, parts.text.width(),
         SearchMark::formats(SearchMark::marked(text.text, m_model->searched()), mark));
     painter->setPen(skin.text.resolve());
     painter->setClipRect(parts.text.adjusted(-2, 0, 2, 0));

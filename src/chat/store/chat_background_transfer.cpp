@@ -30,8 +30,27 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_background_transfer_file {
+
+// Held in coroutine frames, so not anonymous (-Wsubobject-linkage in a unity build).
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// How a finished copy ended: an HTTP answer, or the network error that kept it from one
+// (statuses below 200 are the connection's own; an error with a status is the service's answer).
+struct Ending
+{
+    std::optional<API::Reply> answer;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
 namespace {
 
+// Coroutines log through qWarning(lcTransfer) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcTransfer, "qv.chat.transfer")
 
 constexpr QByteArrayView routeHeader = "X-Palivondra-Route";
@@ -45,11 +64,6 @@ constexpr int watchTicks = 45; // looks in one wait period
 constexpr double nudgedQuiet = 10; // seconds without progress before a nudge sends again
 constexpr double heavyOverlap = 10; // seconds after the direct copy moved in which a heavy courier yields
 constexpr char timedOutProperty[] = "qvTimedOut";
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // What receipt.json holds: the winning answer's status, body (Base64) and URL.
 struct Receipt
@@ -115,14 +129,6 @@ void armTimeouts(QNetworkReply *reply, double idle, double total)
     totalTimer->start();
 }
 
-// How a finished copy ended: an HTTP answer, or the network error that kept it from one
-// (statuses below 200 are the connection's own; an error with a status is the service's answer).
-struct Ending
-{
-    std::optional<API::Reply> answer;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-};
-
 Ending endingOf(QNetworkReply *reply)
 {
     if (reply->property(timedOutProperty).toBool())
@@ -142,6 +148,10 @@ std::exception_ptr transportError(QNetworkReply::NetworkError code)
 }
 
 } // namespace
+
+} // namespace chat_background_transfer_file
+
+using namespace chat_background_transfer_file;
 
 // A caller of perform, suspended until the transfer's answer; finished at most once.
 struct ChatBackgroundTransfer::Waiter
@@ -424,7 +434,7 @@ QCoro::Task<> ChatBackgroundTransfer::watch(API::Outgoing request, QString key, 
                 directCopy(request, key);
         }
     } catch (const std::exception &error) {
-        qCWarning(lcTransfer) << "watcher stopped:" << error.what();
+        qWarning(lcTransfer) << "watcher stopped:" << error.what();
     }
 }
 
@@ -434,7 +444,7 @@ QCoro::Task<> ChatBackgroundTransfer::directCopy(API::Outgoing request, QString 
     try {
         answer = co_await direct(std::move(request), key);
     } catch (const std::exception &error) {
-        qCWarning(lcTransfer) << "direct copy failed:" << error.what();
+        qWarning(lcTransfer) << "direct copy failed:" << error.what();
     }
     if (answer)
         settle(key, answer, nullptr);

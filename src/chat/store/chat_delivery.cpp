@@ -25,13 +25,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace chat_delivery_file {
 
-constexpr double offlineRetry = 8; // seconds before a turn that could not go is tried again
-constexpr double movingWithin = 15; // seconds of upload silence before a turn looks stuck
-constexpr int previewSide = 256; // pixels of a chip's picture at most
-constexpr int typedWatchChecks = 50; // a text turn holds back the next for at most 5 s
-constexpr double typedWatchStep = 0.1;
+// Held in coroutine frames, so not anonymous (-Wsubobject-linkage in a unity build).
 
 // The answer of webapi/upload.
 struct UploadReply
@@ -49,6 +45,17 @@ struct UploadReply
             f.opt<QString>(u"error"_s)};
     }
 };
+
+// What a delivery failure means for the turn.
+enum class Failure { Stopped, Again, Offline, DeadReply, Kept };
+
+namespace {
+
+constexpr double offlineRetry = 8; // seconds before a turn that could not go is tried again
+constexpr double movingWithin = 15; // seconds of upload silence before a turn looks stuck
+constexpr int previewSide = 256; // pixels of a chip's picture at most
+constexpr int typedWatchChecks = 50; // a text turn holds back the next for at most 5 s
+constexpr double typedWatchStep = 0.1;
 
 QString savedOnDevice()
 {
@@ -79,10 +86,11 @@ QImage previewOf(const QString &file)
     return reader.read();
 }
 
-// What a delivery failure means for the turn.
-enum class Failure { Stopped, Again, Offline, DeadReply, Kept };
-
 } // namespace
+
+} // namespace chat_delivery_file
+
+using namespace chat_delivery_file;
 
 ChatDelivery::ChatDelivery(Host host)
     : m_host(std::move(host))

@@ -27,6 +27,13 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_store_file {
+
+// Held in coroutine frames, so not anonymous (-Wsubobject-linkage in a unity build).
+
+// Which of the ways a page fetch ends.
+enum class Outcome { Page, Silent, Offline, Shown };
+
 namespace {
 
 constexpr int transcriptVersion = 5;
@@ -61,10 +68,11 @@ qsizetype indexOfSeq(const QList<ChatMessage> &messages, qint64 seq)
     return found == messages.cend() ? -1 : found - messages.cbegin();
 }
 
-// Which of the ways a page fetch ends.
-enum class Outcome { Page, Silent, Offline, Shown };
-
 } // namespace
+
+} // namespace chat_store_file
+
+using namespace chat_store_file;
 
 // ---- instances
 
@@ -472,7 +480,9 @@ void ChatStore::continueTask(qint64 number, QString text)
     }
 }
 
-namespace {
+namespace chat_store_file {
+
+// Held in coroutine frames, so not anonymous (-Wsubobject-linkage in a unity build).
 
 // The dictation reply.
 struct Heard
@@ -489,7 +499,7 @@ struct Heard
     }
 };
 
-} // namespace
+} // namespace chat_store_file
 
 QCoro::Task<std::optional<QString>> ChatStore::transcribe(QByteArray audio, float peak)
 {

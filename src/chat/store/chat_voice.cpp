@@ -110,16 +110,20 @@ QCoro::Task<> ChatVoiceNotes::submitVoice(QByteArray data, float peak)
     QCoro::connect(m_host.drain(), this, [] {});
 }
 
+// A member rather than a lambda of processed(): a coroutine frame may not hold a closure in a
+// unity build (-Wsubobject-linkage).
+void ChatVoiceNotes::forgetProcessing(const QString &id)
+{
+    if (m_processingNotes.remove(id) > 0)
+        m_host.changed();
+}
+
 QCoro::Task<VoiceReply> ChatVoiceNotes::processed(
     VoiceReply reply, QString id, QString user, QString credential, QString backgroundId)
 {
     if (reply.processing != true)
         co_return reply;
     QPointer self(this);
-    const auto forget = [this, &id] {
-        if (m_processingNotes.remove(id) > 0)
-            m_host.changed();
-    };
     m_processingNotes.insert(id, Clock::shared().now());
     m_host.changed();
     QUrlQuery query;
@@ -127,14 +131,14 @@ QCoro::Task<VoiceReply> ChatVoiceNotes::processed(
     const QString path = m_host.scope.path(u"webapi/voice/status?"_s + query.toString(QUrl::FullyEncoded));
     while (true) {
         if (m_host.account != user) {
-            forget();
+            forgetProcessing(id);
             co_return reply; // not followed for another account
         }
         co_await Clock::shared().sleep(statusEvery);
         if (!self)
             throw API::TransportError(QNetworkReply::OperationCanceledError);
         if (m_reprocess.contains(id)) {
-            forget();
+            forgetProcessing(id);
             ChatBackgroundTransfer::shared().discard(backgroundId);
             throw Reprocess();
         }
@@ -151,7 +155,7 @@ QCoro::Task<VoiceReply> ChatVoiceNotes::processed(
         if (!self)
             throw API::TransportError(QNetworkReply::OperationCanceledError);
         if (failure) {
-            forget();
+            forgetProcessing(id);
             std::rethrow_exception(failure);
         }
         if (status->processing == true)
@@ -159,11 +163,11 @@ QCoro::Task<VoiceReply> ChatVoiceNotes::processed(
         if (status->error == u"unknown_request"_s) {
             // The service lost the note: it goes again, not from the stored answer.
             ChatBackgroundTransfer::shared().discard(backgroundId);
-            forget();
+            forgetProcessing(id);
             throw API::TransportError(QNetworkReply::RemoteHostClosedError);
         }
         m_reprocess.remove(id);
-        forget();
+        forgetProcessing(id);
         co_return *status;
     }
 }

@@ -76,6 +76,7 @@ private:
     QCoro::Task<VoiceReply> processed(
         VoiceReply reply, QString id, QString user, QString credential, QString backgroundId);
     QString storageKey() const { return m_host.scope.storageKey(m_host.account); }
+    void forgetProcessing(const QString &id);
 
     Host m_host;
     QMap<QString, double> m_processingNotes; // turn id → when the service said it was processing

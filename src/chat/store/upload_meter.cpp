@@ -9,7 +9,7 @@
 namespace {
 
 constexpr qint64 smallest = 32 * 1024; // bytes; smaller bodies are over before a bar could show
-constexpr double spacing = 0.2; // seconds between two immediate publications of a key
+constexpr double publicationGap = 0.2; // seconds between two immediate publications of a key
 constexpr double trailing = 0.3; // seconds a held report waits before it is published
 constexpr double backwardGrace = 5; // seconds in which a lower count from another copy is noise
 
@@ -43,7 +43,7 @@ void UploadMeter::report(const QString &key, qint64 sent, qint64 total)
     m_latest.insert(key, reading);
     const int generation = m_generation;
     const auto shown = m_shown.constFind(key);
-    if (sent >= total || shown == m_shown.cend() || now - *shown >= spacing) {
+    if (sent >= total || shown == m_shown.cend() || now - *shown >= publicationGap) {
         m_shown.insert(key, now);
         locker.unlock();
         QMetaObject::invokeMethod(

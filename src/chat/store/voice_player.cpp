@@ -24,6 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Coroutines log through qWarning(lcPlayer) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcPlayer, "qv.chat.player")
 
 // How long a voice file or a spoken reply is waited for, in seconds.
@@ -272,10 +274,10 @@ QCoro::Task<> VoicePlayer::load(
     try {
         co_await loadSteps(std::move(message), scope, std::move(onVoiceFile), ticket);
     } catch (const std::exception &error) {
-        qCWarning(lcPlayer) << "voice load ended:" << error.what();
+        qWarning(lcPlayer) << "voice load ended:" << error.what();
         broke = true;
     } catch (...) {
-        qCWarning(lcPlayer) << "voice load ended";
+        qWarning(lcPlayer) << "voice load ended";
         broke = true;
     }
     // Nobody awaits this task: a failure must become the message's state, not vanish.
@@ -395,7 +397,7 @@ QCoro::Task<std::optional<QByteArray>> VoicePlayer::fetchPatiently(QString path,
         } catch (const API::Unauthorized &) {
             co_return std::nullopt;
         } catch (const std::exception &error) {
-            qCInfo(lcPlayer) << "voice fetch failed, trying again:" << error.what();
+            qInfo(lcPlayer) << "voice fetch failed, trying again:" << error.what();
         }
         if (!self || !current(ticket, id))
             co_return std::nullopt;
@@ -439,7 +441,7 @@ QCoro::Task<QString> VoicePlayer::prepare(qint64 seq, ChatScope scope, QString i
         } catch (const API::Unauthorized &) {
             final = true;
         } catch (const std::exception &error) {
-            qCInfo(lcPlayer) << "spoken reply poll failed, trying again:" << error.what();
+            qInfo(lcPlayer) << "spoken reply poll failed, trying again:" << error.what();
         }
         if (!self || !current(ticket, id) || final)
             co_return QString();

@@ -21,6 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Coroutines log through qWarning(lcRemoteImage) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcRemoteImage, "qv.chat.image")
 
 // The extension of a file name in lower case; empty when it has none (a leading dot starts a name).
@@ -159,10 +161,10 @@ QCoro::Task<> RemoteImage::fetch()
     try {
         co_await fetchSteps();
     } catch (const std::exception &error) {
-        qCWarning(lcRemoteImage) << "attachment fetch ended:" << error.what();
+        qWarning(lcRemoteImage) << "attachment fetch ended:" << error.what();
         broke = true;
     } catch (...) {
-        qCWarning(lcRemoteImage) << "attachment fetch ended";
+        qWarning(lcRemoteImage) << "attachment fetch ended";
         broke = true;
     }
     // The steps only throw while the view still lives (every wait is checked), and must not leave

@@ -19,6 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Coroutines log through qWarning(lcTaskThread) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcTaskThread, "qv.chat.task")
 
 constexpr double timeoutSeconds = 25;
@@ -40,7 +42,7 @@ bool isArrayOfObjects(const QJsonValue &value)
 
 // The first `count` user-perceived characters, so a letter with its accents or an emoji is never
 // cut in half.
-QString firstCharacters(const QString &text, qsizetype count)
+QString leadingGraphemes(const QString &text, qsizetype count)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype taken = 0;
@@ -75,7 +77,7 @@ QCoro::Task<> TaskThread::load()
         if (!self || generation != m_generation)
             co_return;
         // The sheet says only that the message is not available; the cause goes to the log.
-        qCInfo(lcTaskThread) << "task thread failed:" << error.what();
+        qInfo(lcTaskThread) << "task thread failed:" << error.what();
         m_failed = true;
         Q_EMIT changed();
     } catch (...) {
@@ -155,7 +157,7 @@ QString TaskThread::reduced(const QString &text)
             continue;
         kept.append(c);
     }
-    return firstCharacters(kept, comparedCharacters);
+    return leadingGraphemes(kept, comparedCharacters);
 }
 
 QString TaskThread::title() const

@@ -22,8 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int padding = 14;
-constexpr qreal radius = 16;
+constexpr int threadRowPadding = 14;
+constexpr qreal threadRowRadius = 16;
 
 } // namespace
 
@@ -75,7 +75,7 @@ TaskThreadRow::TaskThreadRow(ChatStore &store, Content content, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
+    column->setContentsMargins(threadRowPadding, threadRowPadding, threadRowPadding, threadRowPadding);
     column->setSpacing(6);
 
     auto *line = new QHBoxLayout;
@@ -126,10 +126,11 @@ void TaskThreadRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_content.mine ? skin.accent.opacity(0.22).resolve() : skin.panel.resolve());
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    painter.drawRoundedRect(QRectF(rect()), threadRowRadius, threadRowRadius);
     if (m_framed) {
         painter.setPen(QPen(skin.accent.resolve(), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(1, 1, -1, -1), threadRowRadius - 1, threadRowRadius - 1);
     }
 }

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int padding = 14;
+constexpr int sheetPadding = 14;
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
@@ -60,7 +60,7 @@ TaskTriggerSheet::TaskTriggerSheet(ChatStore &store, qint64 number, QWidget *par
     frame->setSpacing(0);
 
     auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(padding, 10, padding, 10);
+    bar->setContentsMargins(sheetPadding, 10, sheetPadding, 10);
     m_title->setText(m_thread->title());
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(TextStyle::headline());
@@ -87,7 +87,7 @@ TaskTriggerSheet::TaskTriggerSheet(ChatStore &store, qint64 number, QWidget *par
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
-    m_column->setContentsMargins(padding, padding, padding, padding);
+    m_column->setContentsMargins(sheetPadding, sheetPadding, sheetPadding, sheetPadding);
     m_column->setSpacing(10);
     scroll->setWidget(m_content);
     frame->addWidget(scroll, 1);

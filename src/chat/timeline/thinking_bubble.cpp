@@ -38,12 +38,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int sidePadding = 12;
+constexpr int bubbleSidePadding = 12;
 constexpr int gapAfter = 40;
-constexpr int controlSide = 32;
+constexpr int buttonSide = 32;
 
 // The bubble's panel: 70 % of the skin's panel colour, round corners.
-class Frame final : public QWidget
+class Panel final : public QWidget
 {
 public:
     using QWidget::QWidget;
@@ -155,7 +155,7 @@ ThinkingBubble::ThinkingBubble(ChatStore &store, const ChatLane &lane, bool canc
     , m_store(&store)
     , m_lane(lane)
     , m_cancelling(cancelling)
-    , m_frame(new Frame(this))
+    , m_frame(new Panel(this))
     , m_column(new QVBoxLayout(m_frame))
     , m_titleButton(new WholeButton)
     , m_chevron(new SymbolView(u"chevron.right"_s, 12, [] { return Skins::current().dim; }))
@@ -176,7 +176,7 @@ ThinkingBubble::ThinkingBubble(ChatStore &store, const ChatLane &lane, bool canc
     setLayoutDirection(Qt::LeftToRight);
     setAttribute(Qt::WA_NoSystemBackground);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(sidePadding, 4, 0, 4);
+    row->setContentsMargins(bubbleSidePadding, 4, 0, 4);
     row->setSpacing(0);
     row->addWidget(m_frame, 1);
     row->addSpacing(gapAfter);
@@ -194,7 +194,7 @@ ThinkingBubble::ThinkingBubble(ChatStore &store, const ChatLane &lane, bool canc
     for (QWidget *part : {static_cast<QWidget *>(m_chevron), static_cast<QWidget *>(m_title),
              static_cast<QWidget *>(m_label), static_cast<QWidget *>(m_countdown)})
         showOnly(part);
-    m_titleButton->setMinimumHeight(controlSide);
+    m_titleButton->setMinimumHeight(buttonSide);
     m_title->setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium));
     m_label->setFont(TextStyle::caption2());
     // Digits of equal width, so a ticking countdown does not shake the header.
@@ -207,16 +207,16 @@ ThinkingBubble::ThinkingBubble(ChatStore &store, const ChatLane &lane, bool canc
     }
     connect(m_titleButton, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
 
-    m_continue->setFrame({controlSide, controlSide});
+    m_continue->setFrame({buttonSide, buttonSide});
     connect(m_continue, &QAbstractButton::clicked, this, &ThinkingBubble::continueTask);
-    m_trigger->setFrame({36, controlSide});
+    m_trigger->setFrame({36, buttonSide});
     m_trigger->setAccessibleName(TaskThread::buttonLabel());
     m_trigger->setToolTip(TaskThread::buttonTitle());
     connect(m_trigger, &QAbstractButton::clicked, this, [this] {
         if (const std::optional<qint64> number = task(m_lane); number && m_store)
             TaskTriggerSheet::open(this, *m_store, *number);
     });
-    m_stop->setFrame({controlSide, controlSide});
+    m_stop->setFrame({buttonSide, buttonSide});
     connect(m_stop, &QAbstractButton::clicked, this, &ThinkingBubble::stop);
     m_mark->addWidget(m_pill);
     m_mark->addWidget(m_symbol);
@@ -399,7 +399,7 @@ void ThinkingBubble::refreshThoughts()
             parts->addWidget(chevron);
             parts->addWidget(label);
             parts->addStretch(1);
-            button->setMinimumHeight(controlSide);
+            button->setMinimumHeight(buttonSide);
             button->setObjectName(u"chat.thoughts.earlier."_s + id);
             button->setAccessibleName(text);
             connect(button, &QAbstractButton::clicked, this, &ThinkingBubble::showEarlierThoughts);

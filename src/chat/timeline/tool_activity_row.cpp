@@ -17,15 +17,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void showOnly(QWidget *widget)
-{
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-} // namespace
-
 DirectedText *activityText(const QString &text, QWidget *parent)
 {
     auto *view = new DirectedText(text, parent);
@@ -69,7 +60,7 @@ ToolActivityRow::ToolActivityRow(const ChatActivity &tool, bool opened, QWidget 
     header->addWidget(m_chevron);
     for (QWidget *part :
         {static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_chevron)})
-        showOnly(part);
+        part->setAttribute(Qt::WA_TransparentForMouseEvents); // shown only: the header takes the clicks
     m_title->setFont(TextStyle::weighted(TextStyle::footnote(), QFont::Medium));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

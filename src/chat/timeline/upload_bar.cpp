@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int trackHeight = 4;
-constexpr int rowGap = 3;
+constexpr int trackGap = 3;
 // Ten seconds without a report: the network went quiet, though the transfer carries on alone.
 constexpr double quietFor = 10;
 constexpr double megabyte = 1048576;
@@ -119,7 +119,7 @@ UploadBar::Look UploadBar::look(
 int UploadBar::height(const Look &look, int width)
 {
     QTextLayout layout(look.text);
-    return trackHeight + rowGap + layOut(layout, frameWidth(width), Qt::LeftToRight);
+    return trackHeight + trackGap + layOut(layout, frameWidth(width), Qt::LeftToRight);
 }
 
 void UploadBar::paint(QPainter &painter, const QRect &rect, const Look &look, Qt::LayoutDirection direction)
@@ -147,7 +147,7 @@ void UploadBar::paint(QPainter &painter, const QRect &rect, const Look &look, Qt
     QTextLayout layout(look.text);
     layOut(layout, width, direction);
     painter.setPen((look.stopped ? Ink::pink() : skin.dim).resolve());
-    layout.draw(&painter, QPointF(left, rect.top() + trackHeight + rowGap));
+    layout.draw(&painter, QPointF(left, rect.top() + trackHeight + trackGap));
     painter.restore();
 }
 

@@ -36,7 +36,7 @@ constexpr int controlSymbol = 12;
 constexpr int controlGap = 5;
 // The bar.
 constexpr int topPadding = 2;
-constexpr int rowGap = 2;
+constexpr int betweenRows = 2;
 constexpr int toggleSide = 44;
 constexpr int circleSide = 36;
 constexpr int jumpWidth = 40;
@@ -47,7 +47,7 @@ constexpr int secondRowSpacing = 10;
 constexpr int spacerMinimum = 4;
 constexpr int miniWidth = 30;
 constexpr int statusLines = 3;
-constexpr int spinInterval = 50;
+constexpr int toggleSpinInterval = 50;
 
 QFont controlFont()
 {
@@ -87,10 +87,7 @@ void paintBordered(QPainter &painter, const QRectF &rect, const QColor &tint, bo
     painter.restore();
 }
 
-int advance(const QFont &font, const QString &text)
-{
-    return QFontMetrics(font).horizontalAdvance(text);
-}
+using RemoteImageLook::advance;
 
 int rateWidth()
 {
@@ -130,7 +127,7 @@ public:
         m_phase = phase;
         const bool spinning = phase == VoicePlayer::Phase::Loading;
         if (spinning && !m_spin)
-            m_spin = startTimer(spinInterval);
+            m_spin = startTimer(toggleSpinInterval);
         else if (!spinning && m_spin)
             killTimer(std::exchange(m_spin, 0));
         update();
@@ -424,7 +421,7 @@ VoiceBar::Geometry VoiceBar::geometryFor(int width, const QString &clock, const 
         = QRect(sliderLeft, y, std::max(0, g.forward.left() - firstRowSpacing - sliderLeft), firstRowHeight);
 
     // Second row: time, status line, a spacer, speed, close.
-    y += firstRowHeight + rowGap;
+    y += firstRowHeight + betweenRows;
     const int timeWidth = advance(timeFont(), clock) + 1;
     g.close = QRect(width - miniWidth, 0, miniWidth, secondRowHeight);
     g.rate = QRect(g.close.left() - secondRowSpacing - rateWidth(), 0, rateWidth(), secondRowHeight);

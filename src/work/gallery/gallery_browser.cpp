@@ -37,10 +37,15 @@
 
 using namespace Qt::StringLiterals;
 
+namespace gallery_browser_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr int verdictSize = 26;
-constexpr int rowGap = 8;
+constexpr int browserRowGap = 8;
 
 QString downloadKey(qint64 id)
 {
@@ -76,6 +81,8 @@ void paintRowCard(QWidget *row, const QColor &fill, const QColor &edge)
     painter.setPen(QPen(edge, 1));
     painter.drawPath(shape);
 }
+
+} // namespace
 
 // The part of a document row that opens it: its symbol, its title and, while it downloads, a
 // spinner.
@@ -316,7 +323,9 @@ private:
     bool m_active = false;
 };
 
-} // namespace
+} // namespace gallery_browser_file
+
+using namespace gallery_browser_file;
 
 // The rows of the kind on show (documents or voice items), 8 apart, each known by a letter of its
 // kind and its id: only the rows in view exist as widgets.
@@ -327,7 +336,7 @@ public:
         : LazyColumn(parent)
         , m_prefix(std::move(prefix))
     {
-        setSpacing(rowGap);
+        setSpacing(browserRowGap);
         setFirstGuess(64);
     }
 

@@ -31,6 +31,11 @@
 
 using namespace Qt::StringLiterals;
 
+namespace gallery_viewer_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr int railSymbol = 34;
@@ -72,6 +77,8 @@ void paintShadowed(QPainter &painter, const QRectF &box, const QString &symbol, 
         Symbols::paint(painter, box.translated(shift), symbol, QColor(0, 0, 0, dark.alpha() / 3));
     Symbols::paint(painter, box, symbol, colour);
 }
+
+} // namespace
 
 class CloseButton : public QAbstractButton
 {
@@ -295,7 +302,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace gallery_viewer_file
+
+using namespace gallery_viewer_file;
 
 // The item on screen: its picture, its video while it plays, and over them at the bottom its
 // title and note beside the rail of actions.

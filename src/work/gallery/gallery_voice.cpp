@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+// Coroutines log through qWarning(lcGalleryVoice) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcGalleryVoice, "qv.work.gallery.voice")
 
 GalleryVoice::GalleryVoice(QObject *parent)
@@ -79,7 +81,7 @@ QCoro::Task<> GalleryVoice::start(qint64 id, QPointer<GalleryModel> model, quint
     } catch (const std::exception &error) {
         // The row keeps its playing look with an empty bar, as for a recording whose length never
         // comes, until it is pressed again or another item starts.
-        qCInfo(lcGalleryVoice, "a voice item could not be fetched: %s", error.what());
+        qInfo(lcGalleryVoice, "a voice item could not be fetched: %s", error.what());
     }
 }
 

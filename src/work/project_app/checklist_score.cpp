@@ -31,10 +31,15 @@
 
 using namespace Qt::StringLiterals;
 
+namespace checklist_score_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
-constexpr int padding = 16;
-constexpr int sectionGap = 14;
+constexpr int scorePadding = 16;
+constexpr int scoreSectionGap = 14;
 constexpr qreal cardRadius = 22;
 constexpr int ringSize = 96;
 constexpr qreal ringLine = 11;
@@ -79,7 +84,7 @@ const Tone &chipTone(int percent)
     return Skins::current().faint;
 }
 
-QLabel *label(const QString &text, const QFont &font, std::function<Tone()> tone)
+QLabel *scoreLabel(const QString &text, const QFont &font, std::function<Tone()> tone)
 {
     auto *made = new QLabel(text);
     made->setFont(font);
@@ -88,9 +93,9 @@ QLabel *label(const QString &text, const QFont &font, std::function<Tone()> tone
     return made;
 }
 
-QLabel *label(const QString &text, const QFont &font, Tone Skin::*role, double opacity = 1.0)
+QLabel *scoreLabel(const QString &text, const QFont &font, Tone Skin::*role, double opacity = 1.0)
 {
-    return label(text, font, [role, opacity] { return (Skins::current().*role).opacity(opacity); });
+    return scoreLabel(text, font, [role, opacity] { return (Skins::current().*role).opacity(opacity); });
 }
 
 QFont weighted(const QFont &font, QFont::Weight weight)
@@ -99,7 +104,7 @@ QFont weighted(const QFont &font, QFont::Weight weight)
 }
 
 // Takes a widget out of the card at once and deletes it once its events have returned.
-void retire(QWidget *widget)
+void retireFromCard(QWidget *widget)
 {
     if (!widget)
         return;
@@ -107,6 +112,8 @@ void retire(QWidget *widget)
     widget->setParent(nullptr);
     widget->deleteLater();
 }
+
+} // namespace
 
 // The day's ring: a faint track, the coloured arc of the score from the top clockwise, and the
 // percentage in the middle. Always drawn left to right.
@@ -214,6 +221,8 @@ private:
     qreal m_shown;
 };
 
+namespace {
+
 // Wrapping a note of many thousand characters freezes the window for seconds at each layout; the
 // banner shows its beginning, and the finish sheet still holds the whole note.
 QString bannerNote(const QString &note)
@@ -234,6 +243,10 @@ QWidget *panel(std::function<Tone()> fill, qreal radius)
 }
 
 } // namespace
+
+} // namespace checklist_score_file
+
+using namespace checklist_score_file;
 
 struct ChecklistScore::Parts
 {
@@ -262,8 +275,8 @@ ChecklistScore::ChecklistScore(ProjectChecklist list, std::function<void()> fini
     setAttribute(Qt::WA_TranslucentBackground);
     Parts &parts = *m_parts;
     parts.stack = new QVBoxLayout(this);
-    parts.stack->setContentsMargins(padding, padding, padding, padding);
-    parts.stack->setSpacing(sectionGap);
+    parts.stack->setContentsMargins(scorePadding, scorePadding, scorePadding, scorePadding);
+    parts.stack->setSpacing(scoreSectionGap);
 
     auto *progress = new QHBoxLayout;
     progress->setSpacing(18);
@@ -271,11 +284,11 @@ ChecklistScore::ChecklistScore(ProjectChecklist list, std::function<void()> fini
     progress->addWidget(parts.ring, 0, Qt::AlignVCenter);
     auto *today = new QVBoxLayout;
     today->setSpacing(5);
-    today->addWidget(label(L::t(u"היום"_s, u"Today"_s, u"Сегодня"_s),
+    today->addWidget(scoreLabel(L::t(u"היום"_s, u"Today"_s, u"Сегодня"_s),
         weighted(TextStyle::caption(), QFont::DemiBold), &Skin::dim));
-    parts.count = label(QString(), weighted(TextStyle::title3(), QFont::Bold), &Skin::text);
+    parts.count = scoreLabel(QString(), weighted(TextStyle::title3(), QFont::Bold), &Skin::text);
     today->addWidget(parts.count);
-    parts.cheer = label(QString(), weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::accent);
+    parts.cheer = scoreLabel(QString(), weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::accent);
     parts.cheer->setWordWrap(true);
     today->addWidget(parts.cheer);
     progress->addLayout(today, 1);
@@ -432,7 +445,7 @@ void ChecklistScore::rebuild()
         banner->prepend(m_list.finishLabel());
     }
     if (banner != parts.bannerShown) {
-        retire(std::exchange(parts.banner, nullptr));
+        retireFromCard(std::exchange(parts.banner, nullptr));
         parts.bannerShown = banner;
         if (banner) {
             parts.banner = panel([] { return Ink::green().opacity(0.1); }, 14);
@@ -446,12 +459,13 @@ void ChecklistScore::rebuild()
             const int symbol = int(std::round(QFontMetricsF(titleFont).height()));
             title->addWidget(new SymbolView(u"checkmark.seal.fill"_s, symbol, [] { return Ink::green(); }));
             title->addWidget(
-                label(m_list.finishLabel() + u" ✓"_s, titleFont, [] { return Ink::green(); }), 1);
+                scoreLabel(m_list.finishLabel() + u" ✓"_s, titleFont, [] { return Ink::green(); }), 1);
             stack->addLayout(title);
-            stack->addWidget(label(bannerParts(m_list).join(u" · "_s), TextStyle::caption(), &Skin::dim));
+            stack->addWidget(
+                scoreLabel(bannerParts(m_list).join(u" · "_s), TextStyle::caption(), &Skin::dim));
             const QString &note = m_list.finished->note;
             if (!note.isEmpty()) {
-                auto *written = label(bannerNote(note), TextStyle::footnote(), &Skin::text, 0.85);
+                auto *written = scoreLabel(bannerNote(note), TextStyle::footnote(), &Skin::text, 0.85);
                 written->setWordWrap(true);
                 stack->addWidget(written);
             }
@@ -462,7 +476,7 @@ void ChecklistScore::rebuild()
 
     const QList<Tile> tileList = tiles(m_list);
     if (tileList != parts.tilesShown) {
-        retire(std::exchange(parts.stats, nullptr));
+        retireFromCard(std::exchange(parts.stats, nullptr));
         parts.tilesShown = tileList;
         if (!tileList.isEmpty()) {
             parts.stats = new QWidget;
@@ -477,8 +491,9 @@ void ChecklistScore::rebuild()
                 stack->setContentsMargins(4, 8, 4, 8);
                 stack->setSpacing(1);
                 auto *value
-                    = label(tile.value, weighted(TextStyle::headline(), QFont::ExtraBold), &Skin::text);
-                auto *name = label(tile.label, weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::dim);
+                    = scoreLabel(tile.value, weighted(TextStyle::headline(), QFont::ExtraBold), &Skin::text);
+                auto *name
+                    = scoreLabel(tile.label, weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::dim);
                 for (QLabel *line : {value, name}) {
                     line->setAlignment(Qt::AlignCenter);
                     // A long unit word must not widen its tile past the equal share.
@@ -495,14 +510,14 @@ void ChecklistScore::rebuild()
 
     const QList<Chip> chipList = chips(m_list);
     if (chipList != parts.chipsShown) {
-        retire(std::exchange(parts.chips, nullptr));
+        retireFromCard(std::exchange(parts.chips, nullptr));
         parts.chipsShown = chipList;
         if (!chipList.isEmpty()) {
             parts.chips = new QWidget;
             auto *section = new QVBoxLayout(parts.chips);
             section->setContentsMargins(0, 0, 0, 0);
             section->setSpacing(8);
-            section->addWidget(label(L::t(u"ימים אחרונים"_s, u"Recent days"_s, u"Последние дни"_s),
+            section->addWidget(scoreLabel(L::t(u"ימים אחרונים"_s, u"Recent days"_s, u"Последние дни"_s),
                 weighted(TextStyle::caption(), QFont::DemiBold), &Skin::dim));
             auto *strip = new QWidget;
             strip->setAttribute(Qt::WA_TranslucentBackground);
@@ -516,9 +531,10 @@ void ChecklistScore::rebuild()
                 auto *stack = new QVBoxLayout(ground);
                 stack->setContentsMargins(12, 7, 12, 7);
                 stack->setSpacing(2);
-                auto *day = label(chip.label, weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::dim);
+                auto *day
+                    = scoreLabel(chip.label, weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::dim);
                 auto *value
-                    = label(percentText(percent), weighted(TextStyle::subheadline(), QFont::ExtraBold),
+                    = scoreLabel(percentText(percent), weighted(TextStyle::subheadline(), QFont::ExtraBold),
                         [percent] { return chipTone(percent); });
                 for (QLabel *line : {day, value}) {
                     line->setAlignment(Qt::AlignCenter);

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int minHeight = 50;
-constexpr qreal radius = 14;
+constexpr qreal finishRadius = 14;
 constexpr int padX = 16;
 constexpr int gap = 8;
 
@@ -83,7 +83,7 @@ void FinishButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath ground;
-    ground.addRoundedRect(QRectF(rect()), radius, radius);
+    ground.addRoundedRect(QRectF(rect()), finishRadius, finishRadius);
     painter.fillPath(ground, isDown() ? fill.darker(112) : fill);
 
     // Symbol then text, centred as one group; the symbol leads in either direction.

@@ -25,15 +25,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_app_entry_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr qreal glyphUnit = 46;
 constexpr int cardGlyph = 46;
-constexpr qreal cardRadius = 18;
+constexpr qreal entryCardRadius = 18;
 constexpr int chipSymbol = 13;
-constexpr int chevronSide = 14;
+constexpr int entryChevronSide = 14;
 
-QLabel *textLine(const QFont &font, Tone Skin::*colour, const QString &name, QWidget *parent)
+QLabel *entryTextLine(const QFont &font, Tone Skin::*colour, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -50,6 +55,8 @@ QColor withOpacity(QColor colour, qreal opacity)
     colour.setAlphaF(colour.alphaF() * opacity);
     return colour;
 }
+
+} // namespace
 
 // A button drawn by what is laid out in it; the whole rectangle takes the click.
 class LaidOutButton : public QAbstractButton
@@ -77,7 +84,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
-        path.addRoundedRect(outline, cardRadius, cardRadius);
+        path.addRoundedRect(outline, entryCardRadius, entryCardRadius);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         QLinearGradient ground(
             rtl ? outline.topRight() : outline.topLeft(), rtl ? outline.bottomLeft() : outline.bottomRight());
@@ -91,7 +98,7 @@ protected:
     }
 };
 
-class Chip : public LaidOutButton
+class EntryChip : public LaidOutButton
 {
 public:
     using LaidOutButton::LaidOutButton;
@@ -113,7 +120,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace project_app_entry_file
+
+using namespace project_app_entry_file;
 
 // ---- AppGlyph
 
@@ -200,16 +209,17 @@ ProjectAppEntry::ProjectAppEntry(
     Parts &parts = *m_parts;
     parts.card = new CardFace(this);
     parts.card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    parts.label = textLine(TextStyle::weighted(TextStyle::caption(), QFont::Bold), &Skin::accent,
+    parts.label = entryTextLine(TextStyle::weighted(TextStyle::caption(), QFont::Bold), &Skin::accent,
         u"project.app.label"_s, parts.card);
-    parts.title = textLine(TextStyle::headline(), &Skin::text, u"project.app.title"_s, parts.card);
+    parts.title = entryTextLine(TextStyle::headline(), &Skin::text, u"project.app.title"_s, parts.card);
     parts.title->setWordWrap(true);
-    parts.description = textLine(TextStyle::footnote(), &Skin::dim, u"project.app.description"_s, parts.card);
+    parts.description
+        = entryTextLine(TextStyle::footnote(), &Skin::dim, u"project.app.description"_s, parts.card);
     parts.description->setWordWrap(true); // never cut short: the card grows instead
-    parts.counts = textLine(TextStyle::caption2(), &Skin::faint, u"project.app.counts"_s, parts.card);
+    parts.counts = entryTextLine(TextStyle::caption2(), &Skin::faint, u"project.app.counts"_s, parts.card);
     parts.counts->setWordWrap(true);
     parts.chevron = new SymbolView(
-        u"chevron.forward"_s, chevronSide, [] { return Skins::current().faint; }, parts.card);
+        u"chevron.forward"_s, entryChevronSide, [] { return Skins::current().faint; }, parts.card);
     parts.chevron->setObjectName(u"project.app.chevron"_s);
     parts.chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -339,7 +349,7 @@ void ProjectAppEntry::rebuild()
     const QStringList entries = open ? chips(m_summary) : QStringList();
     const int galleryChips = open && shown.galleryItems >= 1 ? 1 : 0;
     for (int at = 0; at < entries.size(); ++at) {
-        auto *chip = new Chip(parts.chipRow);
+        auto *chip = new EntryChip(parts.chipRow);
         chip->setObjectName(u"project.app.chip."_s + QString::number(at));
         chip->setAccessibleName(entries.at(at));
         chip->setCursor(Qt::PointingHandCursor);
@@ -354,7 +364,7 @@ void ProjectAppEntry::rebuild()
             grid->setAttribute(Qt::WA_TransparentForMouseEvents);
             inside->addWidget(grid, 0, Qt::AlignVCenter);
         }
-        QLabel *text = textLine(TextStyle::weighted(TextStyle::caption(), QFont::DemiBold), &Skin::text,
+        QLabel *text = entryTextLine(TextStyle::weighted(TextStyle::caption(), QFont::DemiBold), &Skin::text,
             u"project.app.chip.text"_s, chip);
         text->setText(entries.at(at));
         inside->addWidget(text, 0, Qt::AlignVCenter);

@@ -35,17 +35,24 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_app_page_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr int titlePixels = 28;
 constexpr int iconPixels = 24;
-constexpr int titleLines = 2;
+constexpr int pageTitleLines = 2;
 constexpr qreal titleShrinkLimit = 0.7;
 
 QString fileKey(const ProjectRow::File &file)
 {
     return u"f"_s + QString::number(file.id);
 }
+
+} // namespace
 
 // A hairline in the skin's line colour.
 class Rule : public QWidget
@@ -65,7 +72,9 @@ protected:
     }
 };
 
-QLabel *plainLabel(const QFont &font, QWidget *parent)
+namespace {
+
+QLabel *pagePlainLabel(const QFont &font, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText); // the service's text, never markup
@@ -73,6 +82,8 @@ QLabel *plainLabel(const QFont &font, QWidget *parent)
     label->setFont(font);
     return label;
 }
+
+} // namespace
 
 // The page's file: its symbol, name, size and "Open file" in a softly tinted frame, with a spinner
 // while it is fetched.
@@ -83,8 +94,8 @@ public:
         : QAbstractButton(parent)
         , m_symbol(new SymbolView(
               u"doc"_s, 22, [] { return Skins::current().accent; }, this))
-        , m_name(plainLabel(TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), this))
-        , m_detail(plainLabel(TextStyle::caption(), this))
+        , m_name(pagePlainLabel(TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), this))
+        , m_detail(pagePlainLabel(TextStyle::caption(), this))
         , m_spinner(new Spinner(
               18, [] { return Skins::current().accent; }, this))
     {
@@ -157,6 +168,8 @@ private:
     Spinner *m_spinner;
 };
 
+namespace {
+
 // Holds one piece with extra room above it, so the column's own spacing stays as it is.
 QWidget *spaced(int above, QWidget *parent)
 {
@@ -184,6 +197,10 @@ QString healthLines(const QJsonObject &seed)
 }
 
 } // namespace
+
+} // namespace project_app_page_file
+
+using namespace project_app_page_file;
 
 struct ProjectAppPage::Parts
 {
@@ -224,22 +241,23 @@ ProjectAppPage::ProjectAppPage(ProjectApp::Page page, ProjectAppView *screen, QW
     headerColumn->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    p.icon = plainLabel(TextStyle::system(iconPixels), p.header);
+    p.icon = pagePlainLabel(TextStyle::system(iconPixels), p.header);
     p.icon->setObjectName(u"project.app.page.icon"_s);
     p.icon->setWordWrap(false);
     Tint::text(p.icon, &Skin::text);
     titleRow->addWidget(p.icon, 0, Qt::AlignVCenter);
     // At most two lines, shrinking to 70 % of its size before the last line is cut short.
-    p.title = new ClampedText(TextStyle::system(titlePixels, QFont::Bold), &Skin::text, titleLines, p.header);
+    p.title
+        = new ClampedText(TextStyle::system(titlePixels, QFont::Bold), &Skin::text, pageTitleLines, p.header);
     p.title->setShrinkLimit(titleShrinkLimit);
     p.title->setObjectName(u"project.app.page.title"_s);
     titleRow->addWidget(p.title, 1, Qt::AlignVCenter);
     headerColumn->addLayout(titleRow);
-    p.subtitle = plainLabel(TextStyle::body(), p.header);
+    p.subtitle = pagePlainLabel(TextStyle::body(), p.header);
     p.subtitle->setObjectName(u"project.app.page.subtitle"_s);
     Tint::text(p.subtitle, &Skin::accent, 0.9);
     headerColumn->addWidget(p.subtitle);
-    p.updated = plainLabel(TextStyle::caption(), p.header);
+    p.updated = pagePlainLabel(TextStyle::caption(), p.header);
     p.updated->setObjectName(u"project.app.page.updated"_s);
     Tint::text(p.updated, &Skin::faint);
     headerColumn->addWidget(p.updated);
@@ -249,11 +267,11 @@ ProjectAppPage::ProjectAppPage(ProjectApp::Page page, ProjectAppView *screen, QW
 
     p.health = new Card(this);
     p.health->setObjectName(u"project.app.health"_s);
-    auto *healthTitle = plainLabel(TextStyle::headline(), p.health);
+    auto *healthTitle = pagePlainLabel(TextStyle::headline(), p.health);
     healthTitle->setText(L::t(u"בריאות"_s, u"Health"_s));
     Tint::text(healthTitle, &Skin::text);
     p.health->add(healthTitle);
-    p.healthText = plainLabel(TextStyle::footnote(), p.health);
+    p.healthText = pagePlainLabel(TextStyle::footnote(), p.health);
     p.healthText->setObjectName(u"project.app.health.seed"_s);
     Tint::text(p.healthText, &Skin::dim);
     p.health->add(p.healthText);
@@ -281,7 +299,7 @@ ProjectAppPage::ProjectAppPage(ProjectApp::Page page, ProjectAppView *screen, QW
     });
     p.column->addWidget(p.fileBox);
 
-    p.failure = plainLabel(TextStyle::caption(), this);
+    p.failure = pagePlainLabel(TextStyle::caption(), this);
     p.failure->setObjectName(u"project.app.write.failure"_s);
     Tint::text(p.failure, Ink::pink());
     p.failure->hide();

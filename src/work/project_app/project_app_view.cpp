@@ -60,6 +60,11 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_app_view_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 const QString galleryKey = u"__gallery"_s;
@@ -104,6 +109,8 @@ std::optional<QString> failureText(const std::exception_ptr &error, bool shown)
         return Say::cannotReach();
     }
 }
+
+} // namespace
 
 // A strip in one colour of the skin, optionally closed by a rule in the line colour.
 class Strip : public QWidget
@@ -437,7 +444,9 @@ private:
     qint64 m_lastWheel = -swipePause - 1;
 };
 
-} // namespace
+} // namespace project_app_view_file
+
+using namespace project_app_view_file;
 
 struct ProjectAppView::Parts
 {

@@ -22,8 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int padding = 20;
-constexpr int spacing = 18;
+constexpr int targetPadding = 20;
+constexpr int targetSpacing = 18;
 constexpr int stepSize = 48;
 constexpr int valueWidth = 90;
 constexpr int valuePixels = 40;
@@ -99,8 +99,8 @@ TargetSheet::TargetSheet(ProjectTask task, QStringList names, qint64 amount, qin
     setWindowModality(Qt::WindowModal);
 
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(spacing);
+    stack->setContentsMargins(targetPadding, targetPadding, targetPadding, targetPadding);
+    stack->setSpacing(targetSpacing);
 
     auto *title = taskText(m_task.title, TextStyle::weighted(TextStyle::title2(), QFont::Bold), &Skin::text);
     title->setObjectName(u"project.app.target.title"_s);

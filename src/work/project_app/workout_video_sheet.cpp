@@ -30,7 +30,7 @@ namespace {
 constexpr int sidePadding = 20;
 constexpr int topPadding = 22;
 constexpr int bottomPadding = 12;
-constexpr int spacing = 14;
+constexpr int videoSheetSpacing = 14;
 constexpr qreal portrait = 0.5625; // width to height, 9:16
 constexpr int playerWidth = 340;
 constexpr int playerHeight = 520;
@@ -151,7 +151,7 @@ protected:
     }
 };
 
-StyledLabel *taskText(const QString &text, const QFont &font, Tone Skin::*tone)
+StyledLabel *sheetTaskText(const QString &text, const QFont &font, Tone Skin::*tone)
 {
     auto *label = new StyledLabel(ProjectMarkdown::inlineText(text), font);
     label->setTone([tone] { return (Skins::current().*tone).resolve(); });
@@ -175,7 +175,7 @@ WorkoutVideoSheet::WorkoutVideoSheet(
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(sidePadding, topPadding, sidePadding, bottomPadding);
-    stack->setSpacing(spacing);
+    stack->setSpacing(videoSheetSpacing);
 
     const QString id = m_task.videoId.value_or(QString());
     const QUrl shorts = id.isEmpty() ? QUrl() : VideoLinks::shortsAddress(id);
@@ -207,10 +207,11 @@ WorkoutVideoSheet::WorkoutVideoSheet(
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(4);
     texts->addWidget(
-        taskText(m_task.title, TextStyle::weighted(TextStyle::title3(), QFont::Bold), &Skin::text), 0,
+        sheetTaskText(m_task.title, TextStyle::weighted(TextStyle::title3(), QFont::Bold), &Skin::text), 0,
         Qt::AlignHCenter);
     if (!m_task.detail.isEmpty())
-        texts->addWidget(taskText(m_task.detail, TextStyle::subheadline(), &Skin::dim), 0, Qt::AlignHCenter);
+        texts->addWidget(
+            sheetTaskText(m_task.detail, TextStyle::subheadline(), &Skin::dim), 0, Qt::AlignHCenter);
     stack->addWidget(column);
 
     auto *doneButton = new SheetDoneButton(m_done

@@ -27,6 +27,11 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_actions_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr int chevronSize = 12;
@@ -69,6 +74,8 @@ DirectedText *shownText(const QFont &font)
     Tint::repaint(text);
     return text;
 }
+
+} // namespace
 
 // One action: the toggle with the chevron, title, state and timing; the plan when unfolded; the
 // mark button. A thin line under it parts it from the next.
@@ -202,12 +209,18 @@ private:
     ToneButton *m_mark;
 };
 
+namespace {
+
 QString rowName(qint64 id)
 {
     return u"project.action."_s + QString::number(id);
 }
 
 } // namespace
+
+} // namespace project_actions_file
+
+using namespace project_actions_file;
 
 // The rows of the block: a project may list hundreds of actions, so only those in or near the
 // visible part of the page exist as widgets.

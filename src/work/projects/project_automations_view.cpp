@@ -49,7 +49,7 @@ QString savedNote()
     return L::t(u"נשמר"_s, u"Saved"_s, u"Сохранено"_s);
 }
 
-QLabel *label(const QFont &font, Tone Skin::*colour, const QString &name)
+QLabel *automationLabel(const QFont &font, Tone Skin::*colour, const QString &name)
 {
     auto *made = new QLabel;
     made->setObjectName(name);
@@ -84,12 +84,12 @@ class ProjectAutomationsView::AutomationCard : public Card
 {
 public:
     explicit AutomationCard(ProjectAutomationsView *view)
-        : m_title(label(TextStyle::headline(), &Skin::text, {}))
-        , m_description(label(TextStyle::footnote(), &Skin::dim, {}))
-        , m_kind(label(TextStyle::caption(), &Skin::dim, {}))
-        , m_schedule(label(TextStyle::caption(), &Skin::dim, {}))
-        , m_state(label(TextStyle::caption(), &Skin::dim, {}))
-        , m_next(label(TextStyle::caption(), &Skin::dim, {}))
+        : m_title(automationLabel(TextStyle::headline(), &Skin::text, {}))
+        , m_description(automationLabel(TextStyle::footnote(), &Skin::dim, {}))
+        , m_kind(automationLabel(TextStyle::caption(), &Skin::dim, {}))
+        , m_schedule(automationLabel(TextStyle::caption(), &Skin::dim, {}))
+        , m_state(automationLabel(TextStyle::caption(), &Skin::dim, {}))
+        , m_next(automationLabel(TextStyle::caption(), &Skin::dim, {}))
         , m_run(button({}, L::t(u"הפעלה עכשיו"_s, u"Run now"_s, u"Запустить"_s), u"play.fill"_s))
         , m_edit(button({}, L::t(u"תזמון"_s, u"Schedule"_s, u"Расписание"_s), u"clock"_s))
         , m_enabled(button({}, QString()))
@@ -202,7 +202,7 @@ public:
         setMinimumHeight(rowHeight);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins({});
-        QLabel *title = label(TextStyle::body(), &Skin::text, {});
+        QLabel *title = automationLabel(TextStyle::body(), &Skin::text, {});
         // One line: hundreds of wrapping labels would be measured at every keystroke.
         title->setWordWrap(false);
         title->setText(automation.title);
@@ -263,7 +263,7 @@ ProjectAutomationsView::ProjectAutomationsView(qint64 id, QWidget *parent)
     head->content()->addWidget(choose, 0, Qt::AlignLeading);
     head->content()->addWidget(create, 0, Qt::AlignLeading);
     head->content()->addWidget(chat, 0, Qt::AlignLeading);
-    m_noteLabel = label(TextStyle::footnote(), &Skin::dim, u"project.auto.status"_s);
+    m_noteLabel = automationLabel(TextStyle::footnote(), &Skin::dim, u"project.auto.status"_s);
     head->add(m_noteLabel);
     column->addWidget(head);
 
@@ -284,7 +284,7 @@ ProjectAutomationsView::ProjectAutomationsView(qint64 id, QWidget *parent)
     m_chooserRows->setContentsMargins({});
     m_chooserRows->setSpacing(2);
     m_chooser->add(rows);
-    m_nothingFound = label(TextStyle::footnote(), &Skin::dim, u"project.auto.none"_s);
+    m_nothingFound = automationLabel(TextStyle::footnote(), &Skin::dim, u"project.auto.none"_s);
     m_nothingFound->setText(
         L::t(u"לא נמצאו אוטומציות."_s, u"No automations found."_s, u"Автоматизации не найдены."_s));
     m_chooser->add(m_nothingFound);
@@ -293,7 +293,7 @@ ProjectAutomationsView::ProjectAutomationsView(qint64 id, QWidget *parent)
     // 3. Nothing linked yet.
     m_empty = new Card(content);
     m_empty->setObjectName(u"project.auto.empty"_s);
-    QLabel *emptyText = label(TextStyle::subheadline(), &Skin::dim, {});
+    QLabel *emptyText = automationLabel(TextStyle::subheadline(), &Skin::dim, {});
     emptyText->setText(L::t(u"עדיין אין אוטומציות מקושרות."_s, u"No linked automations yet."_s,
         u"Пока нет связанных автоматизаций."_s));
     m_empty->add(emptyText);

@@ -26,13 +26,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int barHeight = 4;
+constexpr int cardBarHeight = 4;
 constexpr int pillGap = 6;
 constexpr int updateLines = 3;
 // The corner the lists lay the favourite star over.
 constexpr int starRoom = 30;
 
-DirectedText *shownText(const QFont &font, Tone Skin::*role)
+DirectedText *cardShownText(const QFont &font, Tone Skin::*role)
 {
     auto *text = new DirectedText;
     text->setFont(font);
@@ -79,16 +79,16 @@ QString number(qint64 value)
 ProjectCard::ProjectCard(ProjectRow project, QWidget *parent)
     : Card(parent)
     , m_project(std::move(project))
-    , m_title(shownText(TextStyle::headline(), &Skin::text))
+    , m_title(cardShownText(TextStyle::headline(), &Skin::text))
     , m_status(new Pill(QString(), Tone()))
-    , m_summary(shownText(TextStyle::footnote(), &Skin::dim))
+    , m_summary(cardShownText(TextStyle::footnote(), &Skin::dim))
     , m_team(new Pill(QString(), Skins::current().accent))
-    , m_bar(new MilestoneBar(u"project.card.bar"_s, barHeight))
+    , m_bar(new MilestoneBar(u"project.card.bar"_s, cardBarHeight))
     , m_milestones(captionLabel())
     , m_countdown(captionLabel())
     , m_stalled(bare())
     , m_stalledText(captionLabel())
-    , m_update(shownText(TextStyle::caption2(), &Skin::faint))
+    , m_update(cardShownText(TextStyle::caption2(), &Skin::faint))
     , m_counts(bare())
     , m_running(countPill(Skins::current().accent, u"project.card.running"_s))
     , m_onUs(countPill(Skins::current().accent2, u"project.card.onUs"_s))

@@ -36,6 +36,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Coroutines log through qWarning(lcProjectChat) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcProjectChat, "qv.work.projectchat")
 
 ProjectChatView::CallPage &callPage()
@@ -237,7 +239,7 @@ QCoro::Task<> ProjectChatView::arrive(QPointer<ProjectChatView> self)
         co_await store->open();
     } catch (const std::exception &error) {
         // the chat screen shows the store's own trouble
-        qCInfo(lcProjectChat) << "project chat did not open:" << error.what();
+        qInfo(lcProjectChat) << "project chat did not open:" << error.what();
     }
     if (self)
         self->markMessagesRead();

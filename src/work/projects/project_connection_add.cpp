@@ -33,10 +33,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_connection_add_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr int ruleLines = 3;
 constexpr int ruleMostLines = 10;
+
+} // namespace
 
 // The search reply: a reply without `connections` is a failed search, not an empty one.
 struct SearchBody
@@ -51,12 +58,14 @@ struct SearchBody
     }
 };
 
+namespace {
+
 Qt::Alignment typedAlignment()
 {
     return L::current() == L::Language::He ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignLeading;
 }
 
-QLabel *sectionHeader(const QString &text, const QString &name)
+QLabel *addSectionHeader(const QString &text, const QString &name)
 {
     auto *label = new QLabel(text);
     label->setObjectName(name);
@@ -66,6 +75,8 @@ QLabel *sectionHeader(const QString &text, const QString &name)
     Tint::text(label, &Skin::dim);
     return label;
 }
+
+} // namespace
 
 // The rules field: it grows downwards with its text, from three lines up to ten, then scrolls.
 class GrowingField : public QPlainTextEdit
@@ -102,7 +113,9 @@ private:
     }
 };
 
-} // namespace
+} // namespace project_connection_add_file
+
+using namespace project_connection_add_file;
 
 ProjectConnectionAdd::ProjectConnectionAdd(qint64 id, QWidget *parent)
     : QDialog(parent)
@@ -114,7 +127,7 @@ ProjectConnectionAdd::ProjectConnectionAdd(qint64 id, QWidget *parent)
     , m_matchRows(new QVBoxLayout(m_matchList))
     , m_empty(new QLabel(L::t(u"לא נמצאו התאמות."_s, u"No matches found."_s)))
     , m_chosen(new QWidget)
-    , m_chosenName(sectionHeader(QString(), u"connection.chosen"_s))
+    , m_chosenName(addSectionHeader(QString(), u"connection.chosen"_s))
     , m_roleField(new QLineEdit)
     , m_ruleField(new GrowingField)
     , m_failureLine(new QLabel)
@@ -137,7 +150,7 @@ ProjectConnectionAdd::ProjectConnectionAdd(qint64 id, QWidget *parent)
     form->setContentsMargins(16, 8, 16, 16);
     form->setSpacing(8);
 
-    form->addWidget(sectionHeader(
+    form->addWidget(addSectionHeader(
         L::t(u"חיפוש ב-WhatsApp המחובר"_s, u"Search your connected WhatsApp"_s), u"connection.heading"_s));
     auto *searchRow = new QHBoxLayout;
     searchRow->setSpacing(8);

@@ -31,14 +31,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int symbolSize = 16;
+constexpr int connectionSymbolSize = 16;
 
 QString unlinkText()
 {
     return L::t(u"ניתוק"_s, u"Unlink"_s);
 }
 
-QLabel *textLine(const QString &text, const QFont &font, const QString &name)
+QLabel *connectionTextLine(const QString &text, const QFont &font, const QString &name)
 {
     auto *label = new QLabel(text);
     label->setObjectName(name);
@@ -307,20 +307,20 @@ QWidget *ProjectConnectionsView::row(const Connection &link)
     auto *nameLine = new QHBoxLayout;
     nameLine->setSpacing(8);
     auto *kind = new SymbolView(
-        symbolOf(link.kind), symbolSize, [] { return Skins::current().accent; }, row);
+        symbolOf(link.kind), connectionSymbolSize, [] { return Skins::current().accent; }, row);
     kind->setObjectName(u"connection.kind"_s);
     nameLine->addWidget(kind, 0, Qt::AlignVCenter);
-    QLabel *name = textLine(link.name, TextStyle::body(), u"connection.name"_s);
+    QLabel *name = connectionTextLine(link.name, TextStyle::body(), u"connection.name"_s);
     Tint::text(name, &Skin::text);
     nameLine->addWidget(name, 1);
     texts->addLayout(nameLine);
     if (!link.role.isEmpty()) {
-        QLabel *role = textLine(link.role, TextStyle::subheadline(), u"connection.role"_s);
+        QLabel *role = connectionTextLine(link.role, TextStyle::subheadline(), u"connection.role"_s);
         Tint::text(role, &Skin::dim);
         texts->addWidget(role);
     }
     if (!link.rule.isEmpty()) {
-        QLabel *rule = textLine(link.rule, TextStyle::subheadline(), u"connection.rule"_s);
+        QLabel *rule = connectionTextLine(link.rule, TextStyle::subheadline(), u"connection.rule"_s);
         Tint::text(rule, Ink::amber());
         texts->addWidget(rule);
     }

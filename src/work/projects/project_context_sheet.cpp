@@ -45,14 +45,14 @@ QLabel *line(const QString &text, const QFont &font, const QString &name = {})
     return label;
 }
 
-QLabel *sectionHeader(const QString &text, const QString &name)
+QLabel *contextSectionHeader(const QString &text, const QString &name)
 {
     QLabel *label = line(text, TextStyle::footnote(), name);
     Tint::text(label, &Skin::dim);
     return label;
 }
 
-ToneButton *button(const QString &text, const QString &symbol, const QString &name)
+ToneButton *sheetButton(const QString &text, const QString &symbol, const QString &name)
 {
     auto *made = new ToneButton(
         {symbol, false, [] { return Skins::current().accent; }, TextStyle::subheadline(), 30, 12});
@@ -142,14 +142,15 @@ void ProjectContextSheet::render()
     column->addWidget(firstSection());
     if (QWidget *files = filesSection()) {
         column->addSpacing(6);
-        column->addWidget(sectionHeader(
+        column->addWidget(contextSectionHeader(
             L::t(u"קובצי הפרויקט"_s, u"Project files"_s, u"Файлы проекта"_s), u"project.chat.files"_s));
         column->addWidget(files);
     }
     if (QWidget *records = recordsSection()) {
         column->addSpacing(6);
-        column->addWidget(sectionHeader(L::t(u"תוכן הפרויקט"_s, u"Project records"_s, u"Материалы проекта"_s),
-            u"project.chat.records"_s));
+        column->addWidget(
+            contextSectionHeader(L::t(u"תוכן הפרויקט"_s, u"Project records"_s, u"Материалы проекта"_s),
+                u"project.chat.records"_s));
         column->addWidget(records);
     }
     column->addStretch(1);
@@ -190,7 +191,7 @@ QWidget *ProjectContextSheet::firstSection()
         Tint::text(error, Ink::pink());
         card->add(error);
     }
-    ToneButton *refresh = button(
+    ToneButton *refresh = sheetButton(
         L::t(u"בדוק שוב"_s, u"Check again"_s, u"Проверить ещё раз"_s), {}, u"project.chat.context.refresh"_s);
     // The load belongs to the state: closing the sheet does not stop it.
     connect(refresh, &QAbstractButton::clicked, &m_state,
@@ -223,7 +224,7 @@ QWidget *ProjectContextSheet::filesSection()
             rows->addWidget(limit);
         }
         if (file.id >= 1) {
-            ToneButton *open = button(L::t(u"פתח קובץ"_s, u"Open file"_s, u"Открыть файл"_s), {},
+            ToneButton *open = sheetButton(L::t(u"פתח קובץ"_s, u"Open file"_s, u"Открыть файл"_s), {},
                 u"project.chat.file."_s + QString::number(file.id));
             connect(open, &QAbstractButton::clicked, this,
                 [this, file] { QCoro::connect(m_state.open(file, this), &m_state, [] {}); });

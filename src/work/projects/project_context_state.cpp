@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double pollEvery = 2;
+constexpr double contextPollEvery = 2;
 
 Decoder replyDecoder()
 {
@@ -177,7 +177,7 @@ QCoro::Task<> ProjectContextState::follow(std::stop_token stop)
         // The error test waits for a reload inside the loop: a failed first load under a
         // remembered "preparing" context sleeps and tries once more.
         while (self && !stop.stop_requested() && m_context && m_context->status == u"preparing"_s) {
-            co_await Clock::shared().sleep(pollEvery);
+            co_await Clock::shared().sleep(contextPollEvery);
             if (!self || stop.stop_requested())
                 co_return;
             co_await loadContext();

@@ -46,7 +46,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int columnGap = 12;
+constexpr int detailColumnGap = 12;
 
 QLabel *textLabel(const QFont &font, Tone Skin::*colour, QWidget *parent)
 {
@@ -109,7 +109,7 @@ ProjectDetail::ProjectDetail(qint64 id, Changed changed, QWidget *parent)
     m_content->setObjectName(u"project.content"_s);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins({});
-    column->setSpacing(columnGap);
+    column->setSpacing(detailColumnGap);
 
     // 1. The header.
     auto *head = new Card(m_content);

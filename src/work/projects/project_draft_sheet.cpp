@@ -49,9 +49,13 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_draft_sheet_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
-constexpr qint64 sharedWithMe = -1;
 // A photo file larger than this is no photo anyone means to attach; it is refused unread.
 constexpr qint64 fileLimit = 200 * 1024 * 1024;
 // Megabytes one decoded picture may take (about 64 megapixels): a small file that claims a huge
@@ -59,6 +63,8 @@ constexpr qint64 fileLimit = 200 * 1024 * 1024;
 constexpr int decodeLimitMb = 256;
 constexpr int previewHeight = 180;
 constexpr int previewWidth = 460;
+
+} // namespace
 
 // The reply of attaching the photo: only that it answered as expected matters.
 struct Uploaded
@@ -72,6 +78,8 @@ struct Uploaded
         return {f.req<bool>(u"ok"_s)};
     }
 };
+
+namespace {
 
 QString titleText()
 {
@@ -106,7 +114,7 @@ QLabel *sectionHeader(const QString &text)
     return label;
 }
 
-QPushButton *button(const QString &name, const QString &text)
+QPushButton *draftButton(const QString &name, const QString &text)
 {
     auto *made = new QPushButton(text);
     made->setObjectName(name);
@@ -124,12 +132,16 @@ QFrame *rule()
     return line;
 }
 
+} // namespace
+
 // What the worker hands back for a picked file: the JPEG, and a small picture of it to show.
 struct ReadPhoto
 {
     std::optional<QByteArray> jpeg;
     QImage preview;
 };
+
+namespace {
 
 // Runs on a worker thread.
 ReadPhoto readPhoto(QString file, qint64 limit)
@@ -147,6 +159,10 @@ ReadPhoto readPhoto(QString file, qint64 limit)
 }
 
 } // namespace
+
+} // namespace project_draft_sheet_file
+
+using namespace project_draft_sheet_file;
 
 // The form of a sheet not finished yet; the sheet sets every control from its state in render().
 class ProjectDraftSheet::Form : public QWidget
@@ -184,9 +200,9 @@ ProjectDraftSheet::ProjectDraftSheet(
     Form &form = *m_form;
     const QString cancelText = L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s);
     const QString saveText = L::t(u"שמור"_s, u"Save"_s, u"Сохранить"_s);
-    form.cancel = button(u"project.cancel"_s, cancelText);
+    form.cancel = draftButton(u"project.cancel"_s, cancelText);
     form.cancel->setFlat(true);
-    form.save = button(u"project.save"_s, saveText);
+    form.save = draftButton(u"project.save"_s, saveText);
     form.save->setDefault(true);
     // Keeps its width while the spinner stands in for its text.
     form.save->setMinimumWidth(form.save->sizeHint().width());
@@ -235,7 +251,7 @@ ProjectDraftSheet::ProjectDraftSheet(
     fields->addSpacing(8);
 
     const QString galleryText = L::t(u"הוספה מהגלריה"_s, u"Add from gallery"_s, u"Добавить из галереи"_s);
-    form.gallery = button(u"project.gallery"_s, galleryText);
+    form.gallery = draftButton(u"project.gallery"_s, galleryText);
     form.gallery->setIcon(Symbols::icon(u"photo.badge.plus"_s, Skins::current().accent.resolve()));
     form.gallery->setFlat(true);
     Tint::text(form.gallery, &Skin::accent);
@@ -250,7 +266,7 @@ ProjectDraftSheet::ProjectDraftSheet(
     form.preview->setMaximumHeight(previewHeight);
     fields->addWidget(form.preview, 0, Qt::AlignHCenter);
     const QString removeText = L::t(u"הסר תמונה"_s, u"Remove photo"_s, u"Удалить фото"_s);
-    form.remove = button(u"project.photo.remove"_s, removeText);
+    form.remove = draftButton(u"project.photo.remove"_s, removeText);
     form.remove->setFlat(true);
     Tint::text(form.remove, Ink::red());
     fields->addWidget(form.remove, 0, Qt::AlignLeading);
@@ -368,7 +384,8 @@ bool ProjectDraftSheet::canSave() const
     // "Shared with me" belongs to other accounts: until the picker has put an own workspace in its
     // place there is nowhere to create the project.
     return !m_busy && !m_loadingPhoto && !m_complete && !m_title.trimmed().isEmpty()
-        && Graphemes::count(m_title) <= titleLimit && m_workspace != 0 && m_workspace != sharedWithMe;
+        && Graphemes::count(m_title) <= titleLimit && m_workspace != 0
+        && m_workspace != ProjectWorkspacePicker::sharedWithMe;
 }
 
 QCoro::Task<> ProjectDraftSheet::save()
@@ -435,7 +452,7 @@ void ProjectDraftSheet::finish()
     const qint64 id = *m_projectId;
     const QString title = m_projectTitle.isEmpty() ? m_title : m_projectTitle;
 
-    auto *done = button(u"project.done"_s, L::t(u"סיום"_s, u"Done"_s, u"Готово"_s));
+    auto *done = draftButton(u"project.done"_s, L::t(u"סיום"_s, u"Done"_s, u"Готово"_s));
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     auto *heading = new QLabel(title);

@@ -35,6 +35,11 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_favorites_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr int starSide = 44;
@@ -47,9 +52,9 @@ constexpr int flagSide = 20;
 constexpr int glyphStarSide = 12;
 constexpr int glyphStarRight = 6;
 constexpr int glyphStarUp = 5;
-constexpr int shadowRoom = 2;
+constexpr int favoritesShadowRoom = 2;
 constexpr QSize glyphSize(
-    flagSide + glyphStarRight + 2 * shadowRoom, flagSide + glyphStarUp + 2 * shadowRoom);
+    flagSide + glyphStarRight + 2 * favoritesShadowRoom, flagSide + glyphStarUp + 2 * favoritesShadowRoom);
 
 // The favourites list: the rows' insets, so 12 between two cards.
 constexpr int rowInsetVertical = 6;
@@ -113,7 +118,7 @@ QList<qint64> storedIds(const QString &user)
 QImage starShadow(qreal ratio)
 {
     const int side = qMax(1, qRound(glyphStarSide * ratio));
-    const int room = qMax(1, qRound(shadowRoom * ratio));
+    const int room = qMax(1, qRound(favoritesShadowRoom * ratio));
     const int size = side + 2 * room;
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -160,13 +165,13 @@ QImage starShadow(qreal ratio)
 // Draws the glyph with its top-left corner at `origin`, the same way round in every language.
 void paintGlyph(QPainter &painter, QPointF origin, qreal ratio)
 {
-    const QPointF flagAt = origin + QPointF(shadowRoom, shadowRoom + glyphStarUp);
+    const QPointF flagAt = origin + QPointF(favoritesShadowRoom, favoritesShadowRoom + glyphStarUp);
     Symbols::paint(painter, QRectF(flagAt, QSizeF(flagSide, flagSide)), u"flag.checkered"_s,
         Skins::current().text.resolve(), Qt::LeftToRight);
     const QPointF starAt = flagAt + QPointF(flagSide - glyphStarSide + glyphStarRight, -glyphStarUp);
     painter.save();
     painter.setOpacity(painter.opacity() * 0.8);
-    painter.drawImage(starAt - QPointF(shadowRoom, shadowRoom), starShadow(ratio));
+    painter.drawImage(starAt - QPointF(favoritesShadowRoom, favoritesShadowRoom), starShadow(ratio));
     painter.restore();
     Symbols::paint(painter, QRectF(starAt, QSizeF(glyphStarSide, glyphStarSide)), u"star.fill"_s,
         Ink::gold().resolve(), Qt::LeftToRight);
@@ -187,6 +192,8 @@ bool byKeyboard(const QFocusEvent *event)
     // The ring is for those who move with the keyboard, not for a focus a click left behind.
     return event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
 }
+
+} // namespace
 
 // Keeps a star on its row's top trailing corner, and above the row's own content.
 class StarPin final : public QObject
@@ -413,7 +420,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace project_favorites_file
+
+using namespace project_favorites_file;
 
 // ---- the store
 

@@ -31,16 +31,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_files_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr int iconColumn = 26;
-constexpr int symbolSize = 22;
-constexpr int chevronSize = 12;
-constexpr int rowGap = 10;
+constexpr int fileSymbolSize = 22;
+constexpr int fileChevronSize = 12;
+constexpr int fileRowGap = 10;
 constexpr int rowGuess = 44;
 
 // The symbols the table draws for the file kinds it has no picture of by that name.
-QString drawnSymbol(const QString &name)
+QString drawnFileSymbol(const QString &name)
 {
     if (Symbols::known(name))
         return name;
@@ -53,11 +58,15 @@ QString drawnSymbol(const QString &name)
     return u"doc.fill"_s;
 }
 
+} // namespace
+
 struct Fetched
 {
     QByteArray bytes;
     QString type; // as the reply said, without parameters; empty for kept bytes
 };
+
+namespace {
 
 bool sameSession(const QString &user, const QString &cookie)
 {
@@ -105,6 +114,8 @@ QCoro::Task<Fetched> fetchKept(QString path)
     std::rethrow_exception(failure);
 }
 
+} // namespace
+
 // One file: its symbol, name and detail line, and the chevron or, while it downloads, a spinner.
 class FileRow : public WholeButton
 {
@@ -112,13 +123,13 @@ public:
     explicit FileRow(QWidget *parent)
         : WholeButton(parent)
         , m_icon(new SymbolView(
-              u"doc"_s, symbolSize, [] { return Skins::current().accent; }, this))
+              u"doc"_s, fileSymbolSize, [] { return Skins::current().accent; }, this))
         , m_name(new QLabel(this))
         , m_detail(new QLabel(this))
         , m_chevron(new SymbolView(
-              u"chevron.forward"_s, chevronSize, [] { return Skins::current().faint; }, this))
+              u"chevron.forward"_s, fileChevronSize, [] { return Skins::current().faint; }, this))
         , m_spinner(new Spinner(
-              chevronSize + 4, [] { return Skins::current().accent; }, this))
+              fileChevronSize + 4, [] { return Skins::current().accent; }, this))
     {
         auto *icon = new QWidget(this);
         icon->setFixedWidth(iconColumn);
@@ -143,7 +154,7 @@ public:
 
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 4, 0, 4);
-        row->setSpacing(rowGap);
+        row->setSpacing(fileRowGap);
         row->addWidget(icon);
         row->addLayout(texts, 1);
         row->addWidget(m_chevron, 0, Qt::AlignVCenter);
@@ -159,7 +170,7 @@ public:
         const QString name = u"files.row."_s + QString::number(file.id);
         if (objectName() != name)
             setObjectName(name);
-        m_icon->setName(drawnSymbol(ProjectFiles::fileIcon(file.contentType)));
+        m_icon->setName(drawnFileSymbol(ProjectFiles::fileIcon(file.contentType)));
         m_name->setText(file.name);
         m_name->setVisible(!file.name.isEmpty());
         // In Hebrew the line starts at the page's leading edge and the size keeps its own order.
@@ -189,7 +200,9 @@ private:
     Spinner *m_spinner;
 };
 
-} // namespace
+} // namespace project_files_file
+
+using namespace project_files_file;
 
 // The rows of a long list exist only near the visible part of the page, so a project with
 // hundreds of files opens as fast as one with a few.

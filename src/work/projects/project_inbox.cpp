@@ -19,6 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Coroutines log through qWarning(lcInbox) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcInbox, "qv.work.inbox")
 
 constexpr double watchEvery = 20;
@@ -167,9 +169,9 @@ QCoro::Task<bool> ProjectInbox::refresh()
         const API::Typed<ProjectsFeed> page = co_await API::page<ProjectsFeed>(u"webapi/projects"_s);
         fetched = page.value ? page.value->projects : QList<ProjectRow> {};
     } catch (const std::exception &error) {
-        qCInfo(lcInbox) << "project messages not refreshed:" << error.what();
+        qInfo(lcInbox) << "project messages not refreshed:" << error.what();
     } catch (...) {
-        qCInfo(lcInbox) << "project messages not refreshed";
+        qInfo(lcInbox) << "project messages not refreshed";
     }
 
     if (generation != m_generation)

@@ -18,14 +18,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int rowSpacing = 3;
-constexpr int rowPad = 4;
+constexpr int indicatorRowPad = 4;
 constexpr int nameGap = 8;
 
 // A hairline in the look's line colour, under every indicator.
-class Divider : public QWidget
+class IndicatorDivider : public QWidget
 {
 public:
-    explicit Divider(const QString &name)
+    explicit IndicatorDivider(const QString &name)
     {
         setObjectName(name);
         setFixedHeight(1);
@@ -61,7 +61,7 @@ public:
         column->setSpacing(0);
 
         auto *texts = new QVBoxLayout;
-        texts->setContentsMargins(0, rowPad, 0, rowPad);
+        texts->setContentsMargins(0, indicatorRowPad, 0, indicatorRowPad);
         texts->setSpacing(rowSpacing);
         auto *line = new QHBoxLayout;
         line->setContentsMargins({});
@@ -74,7 +74,7 @@ public:
         texts->addWidget(m_current);
         texts->addWidget(m_target);
         column->addLayout(texts);
-        column->addWidget(new Divider(prefix + u".divider"_s));
+        column->addWidget(new IndicatorDivider(prefix + u".divider"_s));
     }
 
     void setKpi(const ProjectRow::KPI &kpi)

@@ -27,10 +27,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString answerKey = u"invite"_s;
-constexpr int buttonHeight = 32;
+constexpr int inviteButtonHeight = 32;
 constexpr int summaryLines = 3;
 
-DirectedText *shownText(const QFont &font, Tone Skin::*role)
+DirectedText *inviteShownText(const QFont &font, Tone Skin::*role)
 {
     auto *text = new DirectedText;
     text->setFont(font);
@@ -47,7 +47,7 @@ DirectedText *shownText(const QFont &font, Tone Skin::*role)
 ToneButton *answerButton(const QString &text, bool prominent, const QString &name)
 {
     auto *button = new ToneButton({QString(), prominent, [] { return Skins::current().accent; },
-        TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), buttonHeight, 16});
+        TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), inviteButtonHeight, 16});
     button->setText(text);
     button->setObjectName(name);
     button->setAccessibleName(text);
@@ -86,12 +86,12 @@ ProjectInviteCard::ProjectInviteCard(ProjectInvite invite, Done done, QWidget *p
     names->setContentsMargins({});
     names->setSpacing(3);
     const QString name = m_invite.from ? m_invite.from->name : QString();
-    auto *from = shownText(TextStyle::caption(), &Skin::dim);
+    auto *from = inviteShownText(TextStyle::caption(), &Skin::dim);
     from->setObjectName(u"project.invite.from"_s);
     from->setRaw(inviterLine(name));
     from->setAccessibleName(Markup::attributed(from->raw()).text);
     names->addWidget(from);
-    auto *title = shownText(TextStyle::headline(), &Skin::text);
+    auto *title = inviteShownText(TextStyle::headline(), &Skin::text);
     title->setObjectName(u"project.invite.title"_s);
     title->setRaw(m_invite.projectTitle);
     title->setAccessibleName(Markup::attributed(m_invite.projectTitle).text);
@@ -101,7 +101,7 @@ ProjectInviteCard::ProjectInviteCard(ProjectInvite invite, Done done, QWidget *p
 
     // 2. The project's summary, when it has one.
     if (!m_invite.projectSummary.isEmpty()) {
-        auto *summary = shownText(TextStyle::footnote(), &Skin::dim);
+        auto *summary = inviteShownText(TextStyle::footnote(), &Skin::dim);
         summary->setObjectName(u"project.invite.summary"_s);
         summary->setLineLimit(summaryLines);
         summary->setRaw(m_invite.projectSummary);

@@ -41,16 +41,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_knowledge_card_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr int entryGap = 4;
 constexpr int itemGap = 8;
 constexpr int fewestDetailLines = 3;
 constexpr int mostDetailLines = 8;
-constexpr int rowGuess = 52;
+constexpr int cardRowGuess = 52;
 constexpr double faded = 0.45;
 
-QLabel *plainLabel(const QFont &font, std::function<Tone()> tone, const QString &name)
+QLabel *cardPlainLabel(const QFont &font, std::function<Tone()> tone, const QString &name)
 {
     auto *label = new QLabel;
     label->setObjectName(name);
@@ -63,7 +68,7 @@ QLabel *plainLabel(const QFont &font, std::function<Tone()> tone, const QString 
 }
 
 // Free text typed in Hebrew starts at the right whatever the first letter typed.
-Qt::Alignment typedAlignment()
+Qt::Alignment cardTypedAlignment()
 {
     return L::current() == L::Language::He ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignLeading;
 }
@@ -103,6 +108,8 @@ void ringFocus(QPainter &painter, const QRect &bounds)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(bounds).adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
 }
+
+} // namespace
 
 // A button that is only its text, in one tone; faded while it cannot be pressed, ringed while it
 // has the keyboard's focus.
@@ -209,9 +216,9 @@ public:
         , m_toggle(new WholeButton(this))
         , m_pill(new Pill(QString(), Tone(), m_toggle))
         , m_title(ProjectSection::text(TextStyle::subheadline(), &Skin::text, QString()))
-        , m_body(plainLabel(
+        , m_body(cardPlainLabel(
               TextStyle::footnote(), [] { return Skins::current().dim; }, QString()))
-        , m_byline(plainLabel(
+        , m_byline(cardPlainLabel(
               TextStyle::caption2(), [] { return Skins::current().faint; }, QString()))
         , m_delete(new TextButton(
               L::t(u"מחק"_s, u"Delete"_s, u"Удалить"_s), TextStyle::caption2(), [] { return Ink::red(); },
@@ -295,6 +302,8 @@ private:
     TextButton *m_delete;
 };
 
+namespace {
+
 QCoro::Task<> erase(QString path, std::function<QCoro::Task<>()> reload)
 {
     co_await API::remove(std::move(path));
@@ -305,6 +314,10 @@ QCoro::Task<> erase(QString path, std::function<QCoro::Task<>()> reload)
 
 } // namespace
 
+} // namespace project_knowledge_card_file
+
+using namespace project_knowledge_card_file;
+
 // The entries of a long list exist as widgets only near the visible part of the page, so a
 // project with hundreds of entries opens as fast as one with a few.
 class ProjectKnowledgeCard::Rows final : public LazyColumn
@@ -314,7 +327,7 @@ public:
         : LazyColumn(nullptr)
         , m_card(card)
     {
-        setFirstGuess(rowGuess);
+        setFirstGuess(cardRowGuess);
     }
 
     void setEntries(const QList<ProjectKnowledge> &entries)
@@ -401,24 +414,24 @@ ProjectKnowledgeCard::ProjectKnowledgeCard(ProjectPageContext context, QWidget *
     const int symbol = QFontMetrics(headline).height();
     head->addWidget(new SymbolView(u"books.vertical.fill"_s, symbol, [] { return Skins::current().accent; }),
         0, Qt::AlignVCenter);
-    QLabel *label = plainLabel(
+    QLabel *label = cardPlainLabel(
         headline, [] { return Skins::current().text; }, u"project.knowledge.heading"_s);
     label->setText(heading);
     head->addWidget(label, 1, Qt::AlignVCenter);
-    m_count = plainLabel(
+    m_count = cardPlainLabel(
         TextStyle::caption(), [] { return Skins::current().dim; }, u"project.knowledge.count"_s);
     m_count->setWordWrap(false);
     head->addWidget(m_count, 0, Qt::AlignVCenter);
     m_card->content()->addLayout(head);
 
     // 2. What the card is for, 3. what an empty list says.
-    QLabel *explanation = plainLabel(
+    QLabel *explanation = cardPlainLabel(
         TextStyle::footnote(), [] { return Skins::current().dim; }, u"project.knowledge.about"_s);
     explanation->setText(L::t(u"החלטות, מוסכמות ותגליות שכל הצוות וכל שיחה עם ה-AI בפרויקט רואים."_s,
         u"Decisions, conventions and findings every teammate and every AI chat in this project sees."_s,
         u"Решения, соглашения и находки, которые видят вся команда и каждый чат с ИИ в проекте."_s));
     m_card->add(explanation);
-    m_empty = plainLabel(
+    m_empty = cardPlainLabel(
         TextStyle::caption(), [] { return Skins::current().faint; }, u"project.knowledge.empty"_s);
     m_empty->setText(L::t(u"עוד אין כאן כלום. הוסף החלטה, או בקש מה-AI בשיחה לשמור משהו לצוות."_s,
         u"Nothing here yet. Add a decision, or ask the AI in chat to save something for the team."_s,
@@ -447,7 +460,7 @@ ProjectKnowledgeCard::ProjectKnowledgeCard(ProjectPageContext context, QWidget *
     m_card->add(m_formHolder);
 
     // 6. The failure of the last write.
-    m_failure = plainLabel(
+    m_failure = cardPlainLabel(
         TextStyle::footnote(), [] { return Ink::pink(); }, u"project.knowledge.failure"_s);
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_card->add(m_failure);
@@ -484,7 +497,7 @@ QWidget *ProjectKnowledgeCard::buildForm()
     kindRow->setContentsMargins({});
     kindRow->setSpacing(itemGap);
     const QString kindText = L::t(u"סוג"_s, u"Kind"_s, u"Тип"_s);
-    QLabel *kindLabel = plainLabel(
+    QLabel *kindLabel = cardPlainLabel(
         TextStyle::footnote(), [] { return Skins::current().dim; }, QString());
     kindLabel->setText(kindText);
     kindLabel->setWordWrap(false);
@@ -514,7 +527,7 @@ QWidget *ProjectKnowledgeCard::buildForm()
     m_title->setObjectName(u"project.knowledge.title"_s);
     m_title->setAccessibleName(titleText);
     m_title->setPlaceholderText(titleText);
-    m_title->setAlignment(typedAlignment());
+    m_title->setAlignment(cardTypedAlignment());
     m_title->setFont(TextStyle::subheadline());
     column->addWidget(m_title);
 
@@ -529,7 +542,7 @@ QWidget *ProjectKnowledgeCard::buildForm()
     m_details->setFont(TextStyle::subheadline());
     m_details->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QTextOption option = m_details->document()->defaultTextOption();
-    option.setAlignment(typedAlignment());
+    option.setAlignment(cardTypedAlignment());
     m_details->document()->setDefaultTextOption(option);
     connect(m_details->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
         &ProjectKnowledgeCard::fitDetails);

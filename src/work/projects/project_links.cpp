@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString workspaceKey = u"workspace"_s;
-constexpr int symbolSize = 18;
+constexpr int linkSymbolSize = 18;
 
 enum EntryKind { Automations, Connections, Device, Suppliers };
 
@@ -62,7 +62,7 @@ public:
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(10);
         auto *icon = new SymbolView(
-            symbol, symbolSize, [] { return Skins::current().accent; }, this);
+            symbol, linkSymbolSize, [] { return Skins::current().accent; }, this);
         icon->setObjectName(name + u".symbol"_s);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_label->setTextFormat(Qt::PlainText);

@@ -29,10 +29,10 @@ const QString deleteWord = u"delete"_s;
 constexpr double fadedOpacity = 0.45;
 
 // A hairline in the skin's line colour between the two buttons.
-class Divider : public QWidget
+class ManagementDivider : public QWidget
 {
 public:
-    explicit Divider(QWidget *parent = nullptr)
+    explicit ManagementDivider(QWidget *parent = nullptr)
         : QWidget(parent)
     {
         setFixedHeight(1);
@@ -123,7 +123,7 @@ ProjectManagement::ProjectManagement(ProjectPageContext context, QWidget *parent
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_section);
     m_section->add(m_keep);
-    m_section->add(new Divider(m_section));
+    m_section->add(new ManagementDivider(m_section));
     m_section->add(m_delete);
 
     connect(m_keep, &QAbstractButton::clicked, this,

@@ -30,11 +30,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_milestones_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr int barHeight = 6;
-constexpr int symbolSize = 18;
-constexpr int gap = 8;
+constexpr int milestoneSymbolSize = 18;
+constexpr int milestoneGap = 8;
 constexpr int lineGap = 2;
 constexpr double fadedWhileBusy = 0.45;
 
@@ -53,6 +58,8 @@ QCoro::Task<> writeStatus(QString path, QString status, std::function<QCoro::Tas
     if (reload)
         co_await reload();
 }
+
+} // namespace
 
 // A status pill that opens the menu of states. It draws nothing but the pill (and a ring while
 // it has keyboard focus), and fades while its milestone's write runs.
@@ -125,7 +132,9 @@ private:
     Pill *m_pill;
 };
 
-} // namespace
+} // namespace project_milestones_file
+
+using namespace project_milestones_file;
 
 // One milestone: its state's symbol, its title, target and due day, and the status menu.
 class ProjectMilestones::Row : public QWidget
@@ -133,7 +142,7 @@ class ProjectMilestones::Row : public QWidget
 public:
     Row(qsizetype position, ProjectMilestones *block)
         : m_position(position)
-        , m_symbol(new SymbolView(u"circle"_s, symbolSize, [] { return Skins::current().accent; }))
+        , m_symbol(new SymbolView(u"circle"_s, milestoneSymbolSize, [] { return Skins::current().accent; }))
         , m_title(ProjectSection::text(
               TextStyle::weighted(TextStyle::caption(), QFont::Medium), &Skin::text, prefix() + u".title"_s))
         , m_target(ProjectSection::text(TextStyle::caption2(), &Skin::dim, prefix() + u".target"_s))
@@ -152,7 +161,7 @@ public:
         row->setContentsMargins({});
         row->setSpacing(0);
         row->addWidget(m_symbol, 0, Qt::AlignTop);
-        row->addSpacing(gap);
+        row->addSpacing(milestoneGap);
         auto *column = new QVBoxLayout;
         column->setContentsMargins({});
         column->setSpacing(lineGap);
@@ -160,7 +169,7 @@ public:
         column->addWidget(m_target);
         column->addWidget(m_due, 0, Qt::AlignLeading);
         row->addLayout(column, 1);
-        row->addSpacing(gap);
+        row->addSpacing(milestoneGap);
         row->addWidget(m_status, 0, Qt::AlignTop);
 
         m_menu->setObjectName(prefix() + u".menu"_s);

@@ -31,9 +31,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int editorHeight = 260;
+constexpr int notesEditorHeight = 260;
 
-QString loadFailure()
+QString notesLoadFailure()
 {
     return L::t(u"לא הצלחנו לטעון את הפרטים."_s, u"Could not load details."_s);
 }
@@ -71,7 +71,7 @@ public:
 
         editor->setObjectName(u"project.notes.input"_s);
         editor->setAccessibleName(title);
-        editor->setMinimumHeight(editorHeight);
+        editor->setMinimumHeight(notesEditorHeight);
         editor->setFont(TextStyle::body());
         // Hebrew is typed against the right edge, whatever the direction of the text typed.
         QTextOption option = editor->document()->defaultTextOption();
@@ -204,7 +204,7 @@ QCoro::Task<> ProjectNotesView::load()
         m_failure.clear();
         m_loaded = true;
     } else if (!read.quiet) {
-        m_failure = loadFailure();
+        m_failure = notesLoadFailure();
     }
     m_loading = false;
     render();

@@ -30,11 +30,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_notifications_view_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 constexpr int padTop = 6; // above the title and below the message
 constexpr int padSide = 14;
-constexpr int gap = 6; // between the title and the message
+constexpr int titleGap = 6; // between the title and the message
 constexpr int messageLines = 3;
 
 QCoro::Task<> refreshInbox(ProjectInbox *inbox)
@@ -99,6 +104,8 @@ qreal layOut(QTextLayout &layout, QString text, const QFont &font, Qt::LayoutDir
     return fill(shown).first;
 }
 
+} // namespace
+
 // A row's two texts laid out at one width.
 struct Laid
 {
@@ -108,6 +115,8 @@ struct Laid
     std::unique_ptr<QTextLayout> title;
     std::unique_ptr<QTextLayout> message;
 };
+
+namespace {
 
 Laid layOutRow(const QString &title, const QString &message, int width, Qt::LayoutDirection page)
 {
@@ -120,13 +129,15 @@ Laid layOutRow(const QString &title, const QString &message, int width, Qt::Layo
     qreal height = padTop + made.titleHeight + padTop;
     if (!message.isEmpty()) {
         made.message = std::make_unique<QTextLayout>();
-        height += gap
+        height += titleGap
             + layOut(*made.message, message, TextStyle::subheadline(), directionOf(message, page), room,
                 messageLines);
     }
     made.height = int(std::ceil(height));
     return made;
 }
+
+} // namespace
 
 // One unread project on screen: its title over its last message, drawn in place.
 class NotificationRow : public QAbstractButton
@@ -195,7 +206,7 @@ protected:
         m_laid->title->draw(&painter, QPointF(padSide, padTop));
         if (m_laid->message) {
             painter.setPen(skin.dim.resolve());
-            m_laid->message->draw(&painter, QPointF(padSide, padTop + m_laid->titleHeight + gap));
+            m_laid->message->draw(&painter, QPointF(padSide, padTop + m_laid->titleHeight + titleGap));
         }
         if (m_divider)
             painter.fillRect(QRectF(padSide, height() - 1, width() - 2 * padSide, 1), skin.line.resolve());
@@ -209,7 +220,9 @@ private:
     std::unique_ptr<Laid> m_laid;
 };
 
-} // namespace
+} // namespace project_notifications_view_file
+
+using namespace project_notifications_view_file;
 
 // The unread projects on one panel. Every row is measured, but only those in and near the
 // visible part get a widget, reused as the page scrolls: five hundred unread projects open as

@@ -16,7 +16,7 @@ namespace {
 constexpr int listGap = 12; // between rows, as the page stacks its sections
 constexpr int shadowRoom = 8; // under the last row, for the card's day shadow
 // A card's height before any card of the list has been measured at its width.
-constexpr int firstGuess = 180;
+constexpr int listFirstGuess = 180;
 
 // What a card's height depends on: the texts that wrap and the parts that show or hide. Equal
 // keys at the same width give equal heights, so a poll that moves only figures measures nothing.
@@ -114,7 +114,7 @@ ProjectRows::ProjectRows(ProjectLink::Menu menu, QWidget *parent)
 {
     setSpacing(listGap);
     setPadding(0, shadowRoom);
-    setFirstGuess(firstGuess);
+    setFirstGuess(listFirstGuess);
 }
 
 void ProjectRows::setProjects(std::shared_ptr<const void> owner, QList<const ProjectRow *> projects)

@@ -23,10 +23,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double pollEvery = 10;
+constexpr double entryPollEvery = 10;
 constexpr qreal radius = 16;
 constexpr int symbolSide = 24;
-constexpr int chevronSide = 14;
+constexpr int tasksChevronSide = 14;
 
 QLabel *textLine(const QFont &font, QWidget *parent)
 {
@@ -44,7 +44,7 @@ ProjectTasksEntry::ProjectTasksEntry(qint64 projectId, QString title, QWidget *p
     : QAbstractButton(parent)
     , m_projectId(projectId)
     , m_title(std::move(title))
-    , m_feed(ChatScope {projectId}.path(u"webapi/tasks"_s), pollEvery)
+    , m_feed(ChatScope {projectId}.path(u"webapi/tasks"_s), entryPollEvery)
     , m_heading(textLine(TextStyle::headline(), this))
     , m_summary(textLine(TextStyle::footnote(), this))
     , m_steps(new TaskStepsLine(0, 0, {}, true, this))
@@ -64,7 +64,7 @@ ProjectTasksEntry::ProjectTasksEntry(qint64 projectId, QString title, QWidget *p
         u"checklist"_s, symbolSide, [] { return Skins::current().accent; }, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *chevron = new SymbolView(
-        u"chevron.forward"_s, chevronSide, [] { return Skins::current().faint; }, this);
+        u"chevron.forward"_s, tasksChevronSide, [] { return Skins::current().faint; }, this);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto *column = new QVBoxLayout;

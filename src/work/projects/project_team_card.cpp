@@ -38,7 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int rowGap = 10;
+constexpr int teamRowGap = 10;
 constexpr int discSize = 34;
 constexpr int panelPad = 12;
 constexpr int panelRadius = 18;
@@ -54,7 +54,7 @@ Qt::Alignment leading()
         | Qt::AlignAbsolute | Qt::AlignVCenter;
 }
 
-QLabel *label(const QFont &font, const std::function<Tone()> &tone, const QString &name, QWidget *parent)
+QLabel *teamLabel(const QFont &font, const std::function<Tone()> &tone, const QString &name, QWidget *parent)
 {
     auto *text = new QLabel(parent);
     text->setObjectName(name);
@@ -66,9 +66,9 @@ QLabel *label(const QFont &font, const std::function<Tone()> &tone, const QStrin
     return text;
 }
 
-QLabel *label(const QFont &font, Tone Skin::*role, const QString &name, QWidget *parent)
+QLabel *teamLabel(const QFont &font, Tone Skin::*role, const QString &name, QWidget *parent)
 {
-    return label(
+    return teamLabel(
         font, [role] { return Skins::current().*role; }, name, parent);
 }
 
@@ -183,8 +183,8 @@ public:
         : QWidget(card)
         , m_symbol(new SymbolView(
               u"circle"_s, symbolSize, [] { return Skins::current().dim; }, this))
-        , m_name(label(TextStyle::subheadline(), &Skin::text, u"project.team.person.name"_s, this))
-        , m_username(label(TextStyle::caption2(), &Skin::faint, u"project.team.person.username"_s, this))
+        , m_name(teamLabel(TextStyle::subheadline(), &Skin::text, u"project.team.person.name"_s, this))
+        , m_username(teamLabel(TextStyle::caption2(), &Skin::faint, u"project.team.person.username"_s, this))
         , m_role(new Pill(QString(), Tone(), this))
         , m_remove(new SymbolButton(
               u"person.badge.minus"_s, 18, [] { return Ink::red(); }, this))
@@ -195,7 +195,7 @@ public:
         m_remove->setToolTip(m_remove->accessibleName());
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins({});
-        row->setSpacing(rowGap);
+        row->setSpacing(teamRowGap);
         row->addWidget(m_symbol, 0, Qt::AlignVCenter);
         auto *lines = new QVBoxLayout;
         lines->setContentsMargins({});
@@ -248,12 +248,12 @@ class ProjectTeamCard::InviteRow : public QWidget
 public:
     explicit InviteRow(ProjectTeamCard *card)
         : QWidget(card)
-        , m_name(label(TextStyle::subheadline(), &Skin::text, u"project.team.invitee"_s, this))
+        , m_name(teamLabel(TextStyle::subheadline(), &Skin::text, u"project.team.invitee"_s, this))
         , m_cancel(new QToolButton(this))
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins({});
-        row->setSpacing(rowGap);
+        row->setSpacing(teamRowGap);
         row->addWidget(new SymbolView(
                            u"envelope"_s, symbolSize, [] { return Ink::amber(); }, this),
             0, Qt::AlignVCenter);
@@ -291,7 +291,7 @@ ProjectTeamCard::ProjectTeamCard(ProjectPageContext context, QWidget *parent)
     , m_context(std::move(context))
     , m_act(new Act(&Collab::say, this))
     , m_card(new Card(this))
-    , m_count(label(TextStyle::caption(), &Skin::dim, u"project.team.count"_s, m_card))
+    , m_count(teamLabel(TextStyle::caption(), &Skin::dim, u"project.team.count"_s, m_card))
     , m_memberColumn(new QVBoxLayout)
     , m_inviteColumn(new QVBoxLayout)
     , m_picker(new TeamPicker(m_card))
@@ -310,9 +310,9 @@ ProjectTeamCard::ProjectTeamCard(ProjectPageContext context, QWidget *parent)
                                   u"project.team.handleSave"_s},
           m_handleBlock))
     , m_column(m_card->content())
-    , m_note(label(
+    , m_note(teamLabel(
           TextStyle::footnote(), [] { return Ink::green(); }, u"project.team.note"_s, m_card))
-    , m_failure(label(
+    , m_failure(teamLabel(
           TextStyle::footnote(), [] { return Ink::pink(); }, u"project.team.failure"_s, m_card))
     , m_motion(new QVariantAnimation(this))
     , m_memberSlot(new QWidget(m_card))
@@ -336,7 +336,7 @@ ProjectTeamCard::ProjectTeamCard(ProjectPageContext context, QWidget *parent)
     header->addWidget(new SymbolView(
                           u"person.2.fill"_s, symbolSize, [] { return Skins::current().text; }, m_card),
         0, Qt::AlignVCenter);
-    QLabel *title = label(TextStyle::headline(), &Skin::text, u"project.team.title"_s, m_card);
+    QLabel *title = teamLabel(TextStyle::headline(), &Skin::text, u"project.team.title"_s, m_card);
     title->setText(L::t(u"צוות"_s, u"Team"_s, u"Команда"_s));
     title->setWordWrap(false);
     header->addWidget(title, 0, Qt::AlignVCenter);
@@ -346,7 +346,7 @@ ProjectTeamCard::ProjectTeamCard(ProjectPageContext context, QWidget *parent)
     m_column->addLayout(header);
 
     // 2. What sharing means.
-    QLabel *explanation = label(TextStyle::footnote(), &Skin::dim, u"project.team.explanation"_s, m_card);
+    QLabel *explanation = teamLabel(TextStyle::footnote(), &Skin::dim, u"project.team.explanation"_s, m_card);
     explanation->setText(L::t(
         u"כל אחד מדבר עם ה-AI בשיחה פרטית משלו. הידע המשותף, הקבצים וההוראות של הפרויקט משותפים לכולם."_s,
         u"Everyone talks to the AI in their own private chat. The project's shared knowledge, files and instructions are common to all."_s,
@@ -354,8 +354,8 @@ ProjectTeamCard::ProjectTeamCard(ProjectPageContext context, QWidget *parent)
     m_column->addWidget(explanation);
 
     // 3.–4. Members, then invitations.
-    m_memberColumn->setSpacing(rowGap);
-    m_inviteColumn->setSpacing(rowGap);
+    m_memberColumn->setSpacing(teamRowGap);
+    m_inviteColumn->setSpacing(teamRowGap);
     m_column->addLayout(m_memberColumn);
     m_column->addLayout(m_inviteColumn);
 
@@ -369,9 +369,9 @@ ProjectTeamCard::ProjectTeamCard(ProjectPageContext context, QWidget *parent)
     m_plus->setFocusPolicy(Qt::TabFocus);
     auto *plusRow = new QHBoxLayout(m_plus);
     plusRow->setContentsMargins({});
-    plusRow->setSpacing(rowGap);
+    plusRow->setSpacing(teamRowGap);
     plusRow->addWidget(m_disc, 0, Qt::AlignVCenter);
-    QLabel *plusText = label(TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::text,
+    QLabel *plusText = teamLabel(TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::text,
         u"project.team.plus.text"_s, m_plus);
     plusText->setText(inviteOutside);
     plusText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -381,7 +381,8 @@ ProjectTeamCard::ProjectTeamCard(ProjectPageContext context, QWidget *parent)
     m_panel->setObjectName(u"project.team.panel"_s);
     m_panelColumn->setContentsMargins(panelPad, panelPad, panelPad, panelPad);
     m_panelColumn->setSpacing(10);
-    QLabel *anyone = label(TextStyle::caption(), &Skin::dim, u"project.team.panel.explanation"_s, m_panel);
+    QLabel *anyone
+        = teamLabel(TextStyle::caption(), &Skin::dim, u"project.team.panel.explanation"_s, m_panel);
     anyone->setText(L::t(u"כל מי שיש לו חשבון Palivondra. הוא יקבל הזמנה ויבחר אם להצטרף."_s,
         u"Anyone with a Palivondra account. They get an invitation and choose to join."_s,
         u"Любой с аккаунтом Palivondra. Он получит приглашение и решит сам."_s));
@@ -401,7 +402,7 @@ ProjectTeamCard::ProjectTeamCard(ProjectPageContext context, QWidget *parent)
     handleColumn->setContentsMargins({});
     handleColumn->setSpacing(6);
     QLabel *pick
-        = label(TextStyle::caption(), &Skin::dim, u"project.team.username.explanation"_s, m_handleBlock);
+        = teamLabel(TextStyle::caption(), &Skin::dim, u"project.team.username.explanation"_s, m_handleBlock);
     pick->setText(L::t(u"בחר שם משתמש כדי שאחרים יוכלו להזמין אותך."_s,
         u"Pick a username so others can invite you."_s, u"Выберите имя, чтобы вас могли пригласить."_s));
     handleColumn->addWidget(pick);

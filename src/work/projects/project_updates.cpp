@@ -31,10 +31,10 @@ QLabel *smallLabel(QWidget *parent, Tone Skin::*role, bool wraps)
 }
 
 // The thin line under each update.
-class Divider : public QWidget
+class UpdateDivider : public QWidget
 {
 public:
-    explicit Divider(QWidget *parent)
+    explicit UpdateDivider(QWidget *parent)
         : QWidget(parent)
     {
         setFixedHeight(1);
@@ -88,7 +88,7 @@ public:
         column->addWidget(m_metrics);
         column->addWidget(m_changes);
         column->addSpacing(4);
-        column->addWidget(new Divider(this));
+        column->addWidget(new UpdateDivider(this));
     }
 
     void setUpdate(const ProjectRow::Update &update)

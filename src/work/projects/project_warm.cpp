@@ -12,14 +12,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_warm_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
 // A warm-up per user at most this often, counted from the start of the previous one.
-constexpr double spacing = 600;
+constexpr double warmSpacing = 600;
 // Lets the window's own first requests go out before the warm-up starts.
 constexpr double settle = 4;
 
 const QString listPath = u"webapi/projects"_s;
+
+} // namespace
 
 // A project's page is only stored, never read here: any well-formed JSON will do, and nothing
 // is spent taking it apart.
@@ -28,6 +35,8 @@ struct Whatever
     static constexpr const char *decodeName = "Whatever";
     static Whatever decode(const Json &) { return {}; }
 };
+
+namespace {
 
 // When each user's last warm-up began, by wall clock. Main thread only; lives with the process.
 QHash<QString, double> &last()
@@ -43,6 +52,10 @@ bool signedIn(const Session &session)
 
 } // namespace
 
+} // namespace project_warm_file
+
+using namespace project_warm_file;
+
 namespace ProjectWarm {
 
 QCoro::Task<> run(QString, bool active, std::stop_token stop)
@@ -55,7 +68,7 @@ QCoro::Task<> run(QString, bool active, std::stop_token stop)
         const QString user = session.user();
         const auto mark = last().constFind(user);
         // A clock set back makes the elapsed time negative: still too soon.
-        if (mark != last().cend() && Clock::shared().now() - *mark <= spacing)
+        if (mark != last().cend() && Clock::shared().now() - *mark <= warmSpacing)
             co_return;
         last().insert(user, Clock::shared().now());
 

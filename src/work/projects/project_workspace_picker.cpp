@@ -27,7 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 sharedWithMe = -1;
 constexpr qsizetype longestName = 80;
 const QString createPath = QStringLiteral("webapi/project-workspaces");
 

@@ -38,6 +38,7 @@ public:
     // `browsing` (the projects list) also offers the workspace -1 of projects others share with
     // the user; a picker that chooses a project's own workspace leaves it out.
     ProjectWorkspacePicker(Selection selection, Changed changed, bool browsing, QWidget *parent = nullptr);
+    static constexpr qint64 sharedWithMe = -1; // the workspace of the projects others share with the user
     ~ProjectWorkspacePicker() override;
 
     // The selection a load leaves: kept when it is among the workspaces the picker may hold,

@@ -42,9 +42,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double pollEvery = 30;
-constexpr qint64 sharedWithMe = -1;
-constexpr int sectionGap = 12;
+constexpr double projectsPollEvery = 30;
+constexpr int projectsSectionGap = 12;
 constexpr int headerHeight = 44;
 
 bool archivedAtStart()
@@ -57,7 +56,7 @@ QVBoxLayout *column(QWidget *parent)
 {
     auto *box = new QVBoxLayout(parent);
     box->setContentsMargins({});
-    box->setSpacing(sectionGap);
+    box->setSpacing(projectsSectionGap);
     return box;
 }
 
@@ -192,7 +191,7 @@ private:
 
 ProjectsView::ProjectsView(QWidget *parent)
     : QWidget(parent)
-    , m_feed(u"webapi/projects"_s, pollEvery)
+    , m_feed(u"webapi/projects"_s, projectsPollEvery)
     , m_act(new Act({}, this))
     , m_showArchived(archivedAtStart())
     , m_screen(new Screen(this))
@@ -514,7 +513,7 @@ QCoro::Task<> ProjectsView::answered(QPointer<ProjectsView> self, bool accepted)
         co_return;
     // Joined: the project now sits among those shared with the user.
     if (accepted) {
-        self->setWorkspace(sharedWithMe);
+        self->setWorkspace(ProjectWorkspacePicker::sharedWithMe);
         // The picker keeps its own copy of the workspaces, which may not list the shared ones yet.
         self->m_picker->reload();
     }

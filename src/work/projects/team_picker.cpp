@@ -39,10 +39,10 @@ constexpr int stripPad = 2;
 // wider than the strip (and leaves the page's scrolling alone when it is not), and a face that
 // takes keyboard focus is brought into view. A plain clipping widget rather than a scroll area,
 // since a roster may hold dozens of these.
-class Strip : public QWidget
+class TeamStrip : public QWidget
 {
 public:
-    Strip(QWidget *row, QWidget *parent)
+    TeamStrip(QWidget *row, QWidget *parent)
         : QWidget(parent)
         , m_row(row)
     {
@@ -385,7 +385,7 @@ void TeamPicker::setRoster(const QList<ProjectTeam::Mate> &roster)
             m_faces.append(face);
         }
         faces->addStretch(1);
-        column->addWidget(new Strip(row, section));
+        column->addWidget(new TeamStrip(row, section));
         m_sections->addWidget(section);
         m_groups.append(section);
     }

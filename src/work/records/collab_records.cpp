@@ -4,18 +4,9 @@
 
 #include "core/lang.h"
 #include "net/api.h"
+#include "work/records/optional_hash.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The presence takes part, so an absent record and an empty one hash apart.
-template <typename T> size_t hashOptional(const std::optional<T> &value, size_t seed)
-{
-    return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
-}
-
-} // namespace
 
 CollabPerson CollabPerson::decode(const Json &json)
 {

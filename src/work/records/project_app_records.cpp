@@ -7,16 +7,11 @@
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "net/api.h"
+#include "work/records/optional_hash.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The presence takes part, so an absent record and an empty one hash apart.
-template <typename T> size_t hashOptional(const std::optional<T> &value, size_t seed)
-{
-    return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
-}
 
 // In key order, as the map keeps it, so equal maps hash alike.
 size_t hashCounts(const std::optional<QMap<QString, qint64>> &counts, size_t seed)

@@ -6,18 +6,9 @@
 #include <cmath>
 
 #include "core/lang.h"
+#include "work/records/optional_hash.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The presence takes part, so an absent record and an empty one hash apart.
-template <typename T> size_t hashOptional(const std::optional<T> &value, size_t seed)
-{
-    return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
-}
-
-} // namespace
 
 LooseText Coder<LooseText>::decode(const Json &json)
 {

@@ -21,12 +21,14 @@
 
 using namespace Qt::StringLiterals;
 
+// Coroutines log through qWarning(lcChatSteps) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcChatSteps, "qv.work.steps")
 
 namespace {
 
-constexpr int padding = 10;
-constexpr qreal radius = 10;
+constexpr int stepsPadding = 10;
+constexpr qreal stepsRadius = 10;
 constexpr int spinnerSide = 16;
 constexpr int spinnerHeight = 28;
 
@@ -39,7 +41,7 @@ ChatTaskStepsList::ChatTaskStepsList(
     , m_run(std::move(run))
     , m_scope(std::move(scope))
     , m_spinner(new QWidget)
-    , m_panel(new RoundedPanel([] { return Skins::current().raised; }, radius))
+    , m_panel(new RoundedPanel([] { return Skins::current().raised; }, stepsRadius))
     , m_list(new TaskStepsList({}))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -56,7 +58,7 @@ ChatTaskStepsList::ChatTaskStepsList(
     column->addWidget(m_spinner);
 
     auto *inside = new QVBoxLayout(m_panel);
-    inside->setContentsMargins(padding, padding, padding, padding);
+    inside->setContentsMargins(stepsPadding, stepsPadding, stepsPadding, stepsPadding);
     inside->addWidget(m_list);
     column->addWidget(m_panel);
     m_panel->setObjectName(identifier(m_number, m_run));
@@ -176,6 +178,6 @@ QCoro::Task<> ChatTaskStepsList::follow(
                 co_return;
         }
     } catch (const std::exception &error) {
-        qCWarning(lcChatSteps, "the step list stopped: %s", error.what());
+        qWarning(lcChatSteps, "the step list stopped: %s", error.what());
     }
 }

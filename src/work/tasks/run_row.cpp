@@ -38,13 +38,13 @@ constexpr int cardPadding = 14;
 constexpr int dotSide = 8;
 constexpr int dotDrop = 6;
 constexpr int rowGap = 8; // dot, column and chevron
-constexpr int columnGap = 4; // title, badges, meta and steps
+constexpr int runColumnGap = 4; // title, badges, meta and steps
 constexpr int badgeGap = 6;
 constexpr int continueSide = 44;
-constexpr int chevronSide = 12;
-constexpr int titleLines = 3;
+constexpr int runChevronSide = 12;
+constexpr int runTitleLines = 3;
 constexpr int metaLines = 2;
-constexpr int listGap = 12; // between rows, as the page stacks its sections
+constexpr int runListGap = 12; // between rows, as the page stacks its sections
 constexpr int shadowRings = 8; // how far a row's day shadow reaches
 
 const QString separator = u" \u00B7 "_s;
@@ -188,7 +188,7 @@ QAccessibleInterface *runLinkFactory(const QString &, QObject *object)
 
 // What decides a row's height besides the width: a row whose key is unchanged keeps the height
 // measured for it.
-size_t heightKey(const Run &run)
+size_t runHeightKey(const Run &run)
 {
     size_t key = qHashMulti(0, run.title, run.id, run.number.value_or(-1), run.effort.value_or(QString()),
         run.followups.value_or(0), run.createdAt > 0);
@@ -238,11 +238,11 @@ RunRow::RunRow(Run run, Continue onContinue, QWidget *parent)
 
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins({});
-    column->setSpacing(columnGap);
+    column->setSpacing(runColumnGap);
     row->addWidget(m_column, 1, Qt::AlignTop);
 
     m_title->setFont(TextStyle::subheadline());
-    m_title->setLineLimit(titleLines);
+    m_title->setLineLimit(runTitleLines);
     column->addWidget(m_title);
 
     auto *badges = new QHBoxLayout;
@@ -274,7 +274,7 @@ RunRow::RunRow(Run run, Continue onContinue, QWidget *parent)
     column->addWidget(m_meta);
 
     auto *chevron = new SymbolView(
-        u"chevron.forward"_s, chevronSide, [] { return Skins::current().faint; }, this);
+        u"chevron.forward"_s, runChevronSide, [] { return Skins::current().faint; }, this);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron, 0, Qt::AlignVCenter);
 
@@ -411,12 +411,12 @@ QString RunRow::spoken() const
 int RunRow::estimate(const Run &run, int width)
 {
     const Parts &p = parts();
-    const int columnWidth = width - 2 * cardPadding - dotSide - 2 * rowGap - chevronSide;
+    const int columnWidth = width - 2 * cardPadding - dotSide - 2 * rowGap - runChevronSide;
 
     const qsizetype titleLength = run.title.isEmpty() ? run.label().size() : run.title.size();
     int height
-        = p.titleFirst + (linesOf(titleLength, p.titleChar, columnWidth, titleLines) - 1) * p.titleNext;
-    height += columnGap + (continues(run) ? std::max(p.badges, continueSide) : p.badges);
+        = p.titleFirst + (linesOf(titleLength, p.titleChar, columnWidth, runTitleLines) - 1) * p.titleNext;
+    height += runColumnGap + (continues(run) ? std::max(p.badges, continueSide) : p.badges);
     // The meta text's length from its parts, without writing it: an age, an effort phrase, a
     // proof count and a follow-up count are each about a dozen characters.
     int metaParts = 0;
@@ -425,10 +425,10 @@ int RunRow::estimate(const Run &run, int width)
     metaParts += run.proof && run.proof->total && *run.proof->total > 0 ? 1 : 0;
     metaParts += run.followups && *run.followups > 0 ? 1 : 0;
     if (metaParts > 0)
-        height += columnGap + p.metaFirst
+        height += runColumnGap + p.metaFirst
             + (linesOf(metaParts * 14, p.metaChar, columnWidth, metaLines) - 1) * p.metaNext;
     if (run.tracker && run.tracker->total && *run.tracker->total >= 1)
-        height += columnGap + p.steps;
+        height += runColumnGap + p.steps;
     return 2 * cardPadding + std::max(height, dotDrop + dotSide);
 }
 
@@ -602,7 +602,7 @@ RunList::RunList(RunListModel *model, RunLink::Continue onContinue, QWidget *par
     , m_model(model)
     , m_onContinue(std::move(onContinue))
 {
-    setSpacing(listGap);
+    setSpacing(runListGap);
     setPadding(0, shadowRings); // room under the last row for its shadow
     Tint::repaint(this);
     connect(model, &QAbstractItemModel::modelReset, this, &RunList::reload);
@@ -641,7 +641,7 @@ QString RunList::rowKey(int row) const
 
 size_t RunList::rowHash(int row) const
 {
-    return heightKey(m_model->run(row));
+    return runHeightKey(m_model->run(row));
 }
 
 int RunList::estimateRow(int row, int width) const

@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int gap = 8;
+constexpr int stepGap = 8;
 constexpr int lineSymbol = 12; // beside caption2 text
 constexpr int rowSymbol = 14; // beside footnote text
 constexpr int chevronSide = 10;
@@ -512,14 +512,14 @@ int TaskStepsLine::fixedWidth() const
     // While the count moves, the numbers it passes may be wider than where it stops.
     if (m_motion->state() == QAbstractAnimation::Running)
         counted = std::max(counted, countWidth(count(qRound64(m_fromDone), qRound64(m_fromTotal))));
-    return lineSymbol + gap + int(std::ceil(counted)) + gap + barWidth;
+    return lineSymbol + stepGap + int(std::ceil(counted)) + stepGap + barWidth;
 }
 
 QSize TaskStepsLine::sizeHint() const
 {
     int width = fixedWidth();
     if (showsCurrent())
-        width += gap + int(std::ceil(QFontMetricsF(TextStyle::caption2()).horizontalAdvance(m_current)));
+        width += stepGap + int(std::ceil(QFontMetricsF(TextStyle::caption2()).horizontalAdvance(m_current)));
     return {width, minimumSizeHint().height()};
 }
 
@@ -548,14 +548,14 @@ void TaskStepsLine::paintEvent(QPaintEvent *)
     qreal x = 0;
     Symbols::paint(painter, placed(QRectF(x, middle - lineSymbol / 2.0, lineSymbol, lineSymbol)),
         symbol(m_done, m_total), signal);
-    x += lineSymbol + gap;
+    x += lineSymbol + stepGap;
 
     const QString shown = count(qRound64(m_shownDone), qRound64(m_shownTotal));
     const QFont font = countFont();
     const QFontMetricsF metrics(font);
     const qreal cell = digitCell(metrics);
     const qreal counted = countWidth(shown);
-    const qreal room = fixedWidth() - lineSymbol - 2 * gap - barWidth;
+    const qreal room = fixedWidth() - lineSymbol - 2 * stepGap - barWidth;
     const QRectF countBox = placed(QRectF(x, 0, room, height()));
     // The numbers read left to right in either direction, from the box's leading edge.
     qreal at = direction == Qt::RightToLeft ? countBox.right() - counted : countBox.left();
@@ -568,7 +568,7 @@ void TaskStepsLine::paintEvent(QPaintEvent *)
         painter.drawText(QPointF(at + inset, baseline), QString(character));
         at += advance;
     }
-    x += room + gap;
+    x += room + stepGap;
 
     const QRectF track = placed(QRectF(x, middle - barHeight / 2.0, barWidth, barHeight));
     painter.setPen(Qt::NoPen);
@@ -584,8 +584,8 @@ void TaskStepsLine::paintEvent(QPaintEvent *)
     }
     x += barWidth;
 
-    if (showsCurrent() && whole.width() - x - gap > 8) {
-        const qreal left = x + gap;
+    if (showsCurrent() && whole.width() - x - stepGap > 8) {
+        const qreal left = x + stepGap;
         const QFont textFont = TextStyle::caption2();
         const QString text
             = QFontMetricsF(textFont).elidedText(m_current, Qt::ElideRight, whole.width() - left);
@@ -623,7 +623,7 @@ TaskStepRow::TaskStepRow(TaskStep step, QWidget *parent)
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(gap);
+    row->setSpacing(stepGap);
     // Symbol and chevron sit on the middle of the text's first line.
     auto *symbolColumn = new QVBoxLayout;
     symbolColumn->setContentsMargins(0, std::max(0, qRound((firstLine - rowSymbol) / 2)), 0, 0);
@@ -803,7 +803,7 @@ TaskStepsList::TaskStepsList(QList<TaskStep> steps, QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(gap);
+    m_column->setSpacing(stepGap);
     m_column->setAlignment(Qt::AlignTop);
     setSteps(std::move(steps));
 }
@@ -865,7 +865,7 @@ TaskStepsCard::TaskStepsCard(QList<TaskStep> steps, bool live, QWidget *parent)
     setObjectName(u"task.steps"_s);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(gap);
+    header->setSpacing(stepGap);
     m_header->setFont(TextStyle::weighted(TextStyle::caption(), QFont::Bold));
     m_header->setTextFormat(Qt::PlainText);
     Tint::text(m_header, &Skin::dim);

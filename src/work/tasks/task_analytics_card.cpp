@@ -38,13 +38,13 @@ using AnalyticsText::label;
 
 namespace {
 
-constexpr double pollEvery = 60;
+constexpr double analyticsPollEvery = 60;
 constexpr int motionMs = 200;
 constexpr int chartHeight = 140;
 
-const QString dash = u"—"_s;
+const QString emDash = u"—"_s;
 
-QString count(std::optional<qint64> value)
+QString countText(std::optional<qint64> value)
 {
     return QString::number(value.value_or(0));
 }
@@ -143,7 +143,7 @@ QString TaskAnalyticsCard::change(std::optional<qint64> current, std::optional<q
 QString TaskAnalyticsCard::usd(std::optional<double> value)
 {
     if (!value)
-        return dash;
+        return emDash;
     return u"$"_s + (*value < 100 ? Numbers::format("%.2f", *value) : Numbers::format("%.0f", *value));
 }
 
@@ -164,13 +164,13 @@ QList<TaskAnalyticsCard::Tile> TaskAnalyticsCard::tiles(const TaskAnalytics &pag
     const TaskAnalytics::Window week = page.week.value_or(TaskAnalytics::Window {});
     const TaskAnalytics::Window before = page.previousWeek.value_or(TaskAnalytics::Window {});
     QList<Tile> out;
-    out.append({L::t(u"היום"_s, u"Today"_s, u"Сегодня"_s), count(today.total),
-        count(today.completed) + L::t(u" הושלמו, "_s, u" done, "_s, u" готово, "_s) + count(today.running)
-            + L::t(u" פתוחות"_s, u" open"_s, u" открыто"_s)});
-    out.append({L::t(u"השבוע"_s, u"This week"_s, u"За неделю"_s), count(week.total),
+    out.append({L::t(u"היום"_s, u"Today"_s, u"Сегодня"_s), countText(today.total),
+        countText(today.completed) + L::t(u" הושלמו, "_s, u" done, "_s, u" готово, "_s)
+            + countText(today.running) + L::t(u" פתוחות"_s, u" open"_s, u" открыто"_s)});
+    out.append({L::t(u"השבוע"_s, u"This week"_s, u"За неделю"_s), countText(week.total),
         change(week.total, before.total)});
     out.append({L::t(u"אחוז הצלחה"_s, u"Success rate"_s, u"Успешность"_s),
-        week.successPct ? QString::number(*week.successPct) + u'%' : dash,
+        week.successPct ? QString::number(*week.successPct) + u'%' : emDash,
         before.successPct ? QString::number(*before.successPct)
                 + L::t(u"% בשבוע הקודם"_s, u"% the week before"_s, u"% неделей раньше"_s)
                           : QString()});
@@ -213,7 +213,7 @@ QStringList TaskAnalyticsCard::dayLabels(const QList<TaskAnalytics::Day> &days)
 
 TaskAnalyticsCard::TaskAnalyticsCard(ChatScope scope, QWidget *parent)
     : QWidget(parent)
-    , m_feed(path(scope, QString::fromUtf8(QTimeZone::systemTimeZoneId())), pollEvery)
+    , m_feed(path(scope, QString::fromUtf8(QTimeZone::systemTimeZoneId())), analyticsPollEvery)
     , m_expanded(qEnvironmentVariable("QV_TASKS_ANALYTICS_OPEN") == u"1"_s)
     , m_column(new QVBoxLayout(this))
     , m_waiting(new Card(this))

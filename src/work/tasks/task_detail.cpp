@@ -55,8 +55,15 @@
 
 using namespace Qt::StringLiterals;
 
+namespace task_detail_file {
+
+// Types stay out of the anonymous namespaces here: classes and coroutine frames of this file
+// hold them, which a unity build refuses for anonymous types (-Wsubobject-linkage).
+
 namespace {
 
+// Coroutines log through qWarning(lcTask) and the like: the loop of qCWarning holds a type of
+// Qt's anonymous namespace, which a coroutine frame may not hold in a unity build.
 Q_LOGGING_CATEGORY(lcTask, "qv.work.task")
 
 constexpr double timeoutSeconds = 25;
@@ -64,6 +71,8 @@ constexpr double pollSeconds = 3;
 constexpr double confirmSeconds = 0.5;
 constexpr int confirmPolls = 20;
 constexpr int columnWidth = 720;
+
+} // namespace
 
 // The service took the stop but has not shown the task out of its live states in time.
 class CancellationPending : public std::exception
@@ -78,6 +87,8 @@ class Unaddressable : public std::exception
 public:
     const char *what() const noexcept override { return "task key is not a path segment"; }
 };
+
+namespace {
 
 QString textOf(const QJsonObject &object, const QString &key)
 {
@@ -164,6 +175,8 @@ void clearLayout(QLayout *layout)
         delete item;
     }
 }
+
+} // namespace
 
 // A marked-up text the reader can select and copy, each run of lines in its own direction.
 class SelectableText : public QWidget
@@ -375,7 +388,9 @@ private:
     static constexpr int iconSide = 16;
 };
 
-} // namespace
+} // namespace task_detail_file
+
+using namespace task_detail_file;
 
 struct TaskDetail::Widgets
 {
@@ -705,7 +720,7 @@ QCoro::Task<> TaskDetail::load(std::stop_token stop)
             m_cancellationRequested = false;
     } else {
         // The last good reply stays on the page under the banner.
-        qCInfo(lcTask) << "task load failed:" << cause;
+        qInfo(lcTask) << "task load failed:" << cause;
         m_loadFailure = loadFailureText();
     }
     m_loading = false;
@@ -723,7 +738,7 @@ QCoro::Task<> TaskDetail::poll(std::stop_token stop)
             co_await Clock::shared().sleep(pollSeconds);
         }
     } catch (const std::exception &error) {
-        qCWarning(lcTask) << "task polling ended:" << error.what();
+        qWarning(lcTask) << "task polling ended:" << error.what();
     }
 }
 

@@ -31,7 +31,7 @@ std::optional<double> numberOf(const QJsonObject &object, const QString &key)
     return value.toDouble();
 }
 
-QString textOf(const QJsonObject &object, const QString &key)
+QString factTextOf(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
     return value.isString() ? value.toString() : QString();
@@ -60,7 +60,7 @@ qint64 wholeOf(const QJsonObject &object, const QString &key)
     return value.toInteger(whole(value.toDouble()));
 }
 
-qint64 saturatedSum(qint64 a, qint64 b)
+qint64 factsSaturatedSum(qint64 a, qint64 b)
 {
     qint64 sum = 0;
     if (__builtin_add_overflow(a, b, &sum))
@@ -167,11 +167,11 @@ QList<Row> TaskFactsCard::rows(const QJsonObject &task, const std::optional<QJso
     rows.append({L::t(u"משך"_s, u"Duration"_s, u"Длительность"_s),
         TaskText::duration(whole(numberOf(task, u"elapsed_sec"_s).value_or(0)))});
 
-    if (const QString engine = textOf(task, u"engine"_s); !engine.isEmpty())
+    if (const QString engine = factTextOf(task, u"engine"_s); !engine.isEmpty())
         rows.append({L::t(u"מנוע"_s, u"Engine"_s, u"Движок"_s), TaskText::engine(engine)});
-    if (const QString effort = textOf(task, u"effort"_s); !effort.isEmpty())
+    if (const QString effort = factTextOf(task, u"effort"_s); !effort.isEmpty())
         rows.append({L::t(u"רמת מאמץ"_s, u"Effort"_s, u"Усилие"_s), TaskText::effort(effort, true)});
-    if (const QString source = textOf(task, u"source"_s); !source.isEmpty())
+    if (const QString source = factTextOf(task, u"source"_s); !source.isEmpty())
         rows.append(
             {L::t(u"איך התחילה"_s, u"How it started"_s, u"Как началась"_s), TaskText::source(source)});
 
@@ -185,7 +185,7 @@ QList<Row> TaskFactsCard::rows(const QJsonObject &task, const std::optional<QJso
     if (const std::optional<double> cost = numberOf(*usage, u"cost_usd"_s); cost && *cost > 0)
         rows.append({L::t(u"עלות"_s, u"Cost"_s, u"Стоимость"_s), u"$"_s + Numbers::format("%.2f", *cost)});
     const qint64 tokens
-        = saturatedSum(wholeOf(*usage, u"claude_tokens"_s), wholeOf(*usage, u"codex_tokens"_s));
+        = factsSaturatedSum(wholeOf(*usage, u"claude_tokens"_s), wholeOf(*usage, u"codex_tokens"_s));
     if (tokens >= 1)
         rows.append({L::t(u"טוקנים"_s, u"Tokens"_s, u"Токены"_s), PluginText::tokens(tokens)});
     return rows;

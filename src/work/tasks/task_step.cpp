@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A member that is text, or the fallback.
-QString textOf(const QJsonObject &object, const QString &key, const QString &fallback = {})
+QString stepTextOf(const QJsonObject &object, const QString &key, const QString &fallback = {})
 {
     const QJsonValue value = object.value(key);
     return value.isString() ? value.toString() : fallback;
@@ -37,8 +37,8 @@ QList<TaskStep> TaskStep::list(const QJsonValue &tracker)
         const QJsonValue text = object.value(u"text"_s);
         if (!id.isString() || !text.isString() || text.toString().isEmpty())
             continue;
-        found.append({id.toString(), text.toString(), textOf(object, u"state"_s, u"todo"_s),
-            textOf(object, u"result"_s), textOf(object, u"detail"_s)});
+        found.append({id.toString(), text.toString(), stepTextOf(object, u"state"_s, u"todo"_s),
+            stepTextOf(object, u"result"_s), stepTextOf(object, u"detail"_s)});
     }
     return found;
 }

@@ -18,11 +18,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto storeKey = "qv.tasksteps.lines";
-constexpr qsizetype kept = 300;
-constexpr double pollEvery = 20;
+constexpr qsizetype keptSteps = 300;
+constexpr double stepsPollEvery = 20;
 
 // A whole number of a stored line: 12 and 12.0, never 12.5, text or anything past 2^53.
-std::optional<qint64> wholeOf(const QJsonValue &value)
+std::optional<qint64> stepsWholeOf(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
@@ -92,7 +92,7 @@ QCoro::Task<> TaskSteps::poll(int generation)
         co_await refresh();
         if (generation != m_generation)
             co_return;
-        co_await Clock::shared().sleep(pollEvery);
+        co_await Clock::shared().sleep(stepsPollEvery);
     }
     if (generation == m_generation)
         m_polling = false;
@@ -142,8 +142,8 @@ void TaskSteps::merge(const Table &batch)
     Table merged = m_lines;
     for (auto it = batch.cbegin(); it != batch.cend(); ++it)
         merged.insert(it.key(), it.value());
-    if (merged.size() > kept) {
-        for (auto it = merged.begin(); it != merged.end() && merged.size() > kept;) {
+    if (merged.size() > keptSteps) {
+        for (auto it = merged.begin(); it != merged.end() && merged.size() > keptSteps;) {
             if (batch.contains(it.key()))
                 ++it;
             else
@@ -178,8 +178,8 @@ std::optional<TaskSteps::Table> TaskSteps::decode(const QByteArray &bytes)
         if (!it->isObject())
             return std::nullopt;
         const QJsonObject line = it->toObject();
-        const std::optional<qint64> done = wholeOf(line.value(u"done"_s));
-        const std::optional<qint64> total = wholeOf(line.value(u"total"_s));
+        const std::optional<qint64> done = stepsWholeOf(line.value(u"done"_s));
+        const std::optional<qint64> total = stepsWholeOf(line.value(u"total"_s));
         const QJsonValue current = line.value(u"current"_s);
         if (!done || !total || !current.isString())
             return std::nullopt;

@@ -43,9 +43,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int gap = 12;
+constexpr int approvalGap = 12;
 constexpr int foldMs = 200;
-constexpr int buttonHeight = 30;
+constexpr int approvalButtonHeight = 30;
 const QString boardPath = u"webapi/board"_s;
 const QString decisionPath = u"webapi/board/approvals/"_s;
 
@@ -79,13 +79,13 @@ QString bounded(const QString &text)
     return text.left(cut) + u'…';
 }
 
-void showOnly(QWidget *widget)
+void displayOnly(QWidget *widget)
 {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 // A marked-up text of the service in one colour of the look, taking the card's width.
-DirectedText *shownText(const QFont &font, std::function<Tone()> tone)
+DirectedText *approvalShownText(const QFont &font, std::function<Tone()> tone)
 {
     auto *text = new DirectedText;
     text->setFont(font);
@@ -102,7 +102,7 @@ DirectedText *shownText(const QFont &font, std::function<Tone()> tone)
 ToneButton *decisionButton(const QString &symbol, bool prominent, std::function<Tone()> tone)
 {
     auto *button = new ToneButton({symbol, prominent, std::move(tone),
-        TextStyle::weighted(TextStyle::footnote(), QFont::DemiBold), buttonHeight});
+        TextStyle::weighted(TextStyle::footnote(), QFont::DemiBold), approvalButtonHeight});
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }
@@ -119,7 +119,7 @@ public:
         , m_column(new QVBoxLayout(m_content))
     {
         m_column->setContentsMargins(0, 0, 0, 0);
-        m_column->setSpacing(gap);
+        m_column->setSpacing(approvalGap);
         m_content->installEventFilter(this);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -185,10 +185,10 @@ public:
     ApprovalCard(WaitingApprovals *board, const QString &id, QWidget *parent)
         : Card(parent)
         , m_id(id)
-        , m_what(shownText(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium),
+        , m_what(approvalShownText(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium),
               [] { return Skins::current().text; }))
         , m_risk(new Pill(QString(), Tone()))
-        , m_why(shownText(TextStyle::caption(), [] { return Skins::current().dim; }))
+        , m_why(approvalShownText(TextStyle::caption(), [] { return Skins::current().dim; }))
         , m_approve(decisionButton(u"checkmark"_s, true, [] { return Skins::current().accent; }))
         , m_deny(decisionButton(u"xmark"_s, false, [] { return Ink::red(); }))
     {
@@ -295,8 +295,8 @@ WaitingApprovals::WaitingApprovals(QWidget *parent)
     more->addWidget(m_chevron, 0, Qt::AlignVCenter);
     more->addWidget(m_moreText, 0, Qt::AlignVCenter);
     more->addStretch(1);
-    showOnly(m_chevron);
-    showOnly(m_moreText);
+    displayOnly(m_chevron);
+    displayOnly(m_moreText);
     m_moreText->setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold));
     m_moreText->setTextFormat(Qt::PlainText);
     Tint::text(m_moreText, &Skin::accent);
@@ -308,7 +308,7 @@ WaitingApprovals::WaitingApprovals(QWidget *parent)
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(gap);
+    column->setSpacing(approvalGap);
     column->addWidget(m_header);
     column->addWidget(m_failure);
     column->addWidget(m_fold);

@@ -30,6 +30,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace composer_test_file {
+
 namespace {
 
 // A recorder the test drives: it starts when told to, and stops with the bytes it is given.
@@ -487,3 +489,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, ComposerShots, testing::Values(L::Language::En, 
     [](const auto &row) { return row.param == L::Language::He ? std::string("he") : std::string("en"); });
 
 } // namespace
+
+} // namespace composer_test_file

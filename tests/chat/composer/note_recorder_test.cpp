@@ -34,10 +34,12 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
-using Kind = VoicePilot::Phase::Kind;
-using Configuration = AudioSession::Configuration;
+namespace note_recorder_test_file {
 
 namespace {
+
+using Kind = VoicePilot::Phase::Kind;
+using Configuration = AudioSession::Configuration;
 
 // The pilot makes its speaker once per process, from whatever voice is installed then.
 Speaker::Fake &voice()
@@ -84,8 +86,6 @@ quint16 half(const QByteArray &bytes, int at)
 {
     return qFromLittleEndian<quint16>(bytes.constData() + at);
 }
-
-} // namespace
 
 class NoteRecorderTest : public StandinTest
 {
@@ -476,3 +476,7 @@ TEST_F(NoteRecorderInComposer, ANoteIsSentAndOneCutOffByTheMicrophoneIsSaidNotSe
     EXPECT_TRUE(store().outbox().turns.first().voiceNote.has_value());
     EXPECT_TRUE(notes().isEmpty());
 }
+
+} // namespace
+
+} // namespace note_recorder_test_file

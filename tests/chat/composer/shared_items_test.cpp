@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace shared_items_test_file {
+
 namespace {
 
 QMimeType typeNamed(const QString &name)
@@ -491,3 +493,5 @@ TEST_F(SharedItemsTest, FileListAloneOffersAFileButGivesNoneFromThePasteboard)
 }
 
 } // namespace
+
+} // namespace shared_items_test_file

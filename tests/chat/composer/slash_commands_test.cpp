@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace slash_commands_test_file {
+
 namespace {
 
 // A menu in one line: "none"; "Group: name name | Group: name" for commands; "command: value
@@ -291,3 +293,5 @@ TEST_F(SlashMenuWidget, HebrewDescribesInHebrewAndKeepsCommandsAsTyped)
 }
 
 } // namespace
+
+} // namespace slash_commands_test_file

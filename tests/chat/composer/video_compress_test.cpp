@@ -35,6 +35,8 @@ inline void PrintTo(const Source &source, std::ostream *out)
 }
 } // namespace VideoCompress
 
+namespace video_compress_test_file {
+
 namespace {
 
 using VideoCompress::Plan;
@@ -589,3 +591,5 @@ TEST_F(VideoEncoding, AFailingProgressReportEndsTheEncodingCleanly)
 }
 
 } // namespace
+
+} // namespace video_compress_test_file

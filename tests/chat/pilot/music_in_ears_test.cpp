@@ -10,15 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-using Port = AudioSession::Port;
-using Mode = AudioSession::Mode;
-using Category = AudioSession::Category;
-using Options = AudioSession::Options;
-using Configuration = AudioSession::Configuration;
-using Call = AudioSession::Call;
-
 // A failing row names the configuration, not its bytes.
-static void PrintTo(const Configuration &configuration, std::ostream *out)
+static void PrintTo(const AudioSession::Configuration &configuration, std::ostream *out)
 {
     static const char *const categories[]
         = {"ambient", "solo ambient", "playback", "record", "play and record"};
@@ -27,7 +20,16 @@ static void PrintTo(const Configuration &configuration, std::ostream *out)
          << configuration.options.toInt();
 }
 
+namespace music_in_ears_test_file {
+
 namespace {
+
+using Port = AudioSession::Port;
+using Mode = AudioSession::Mode;
+using Category = AudioSession::Category;
+using Options = AudioSession::Options;
+using Configuration = AudioSession::Configuration;
+using Call = AudioSession::Call;
 
 const QString keepMusicKey = u"qv.voice.keepMusic"_s;
 // What both recording callers ask for: allow Bluetooth + default to the speaker.
@@ -149,3 +151,5 @@ TEST_F(MusicInEarsTest, OnThisDesktopTheCallersConfigurationAlwaysStands)
 }
 
 } // namespace
+
+} // namespace music_in_ears_test_file

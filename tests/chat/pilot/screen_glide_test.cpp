@@ -15,6 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace screen_glide_test_file {
+
 namespace {
 
 using Direction = ScreenGlide::Direction;
@@ -287,3 +289,5 @@ TEST_F(ScreenHandsTest, EachAxisHasItsOwnScroller)
 }
 
 } // namespace
+
+} // namespace screen_glide_test_file

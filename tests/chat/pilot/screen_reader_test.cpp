@@ -40,6 +40,7 @@
 #include "app/surface.h"
 #include "chat/store/chat_store.h"
 #include "chat/chat_view.h"
+#include "chat/chat_list_fixture.h"
 #include "chat/pilot/screen_reader.h"
 #include "chat/store/transcript.h"
 #include "chat/pilot/voice_overlay_window.h"
@@ -61,6 +62,8 @@ static void PrintTo(const ScreenItem &item, std::ostream *out)
     *out << " (" << item.frame.x() << ',' << item.frame.y() << ' ' << item.frame.width() << 'x'
          << item.frame.height() << ")}";
 }
+
+namespace screen_reader_test_file {
 
 namespace {
 
@@ -1010,12 +1013,6 @@ QByteArray chatPage(const QList<QJsonObject> &messages)
         .toJson(QJsonDocument::Compact);
 }
 
-QJsonObject said(qint64 seq, const QString &role, const QString &text)
-{
-    return {{u"seq"_s, seq}, {u"role"_s, role}, {u"kind"_s, u"text"_s}, {u"text"_s, text},
-        {u"created_at"_s, 1700000000.0 + double(seq)}};
-}
-
 TEST_F(ScreenReadAppTest, TheChatListsDrawnRowsAndTheirPaintedControlsAreItems)
 {
     signIn();
@@ -1079,3 +1076,5 @@ TEST_F(ScreenReadAppTest, TheShellReadsItsSidebarAsTabsBesideThePage)
 }
 
 } // namespace
+
+} // namespace screen_reader_test_file

@@ -38,9 +38,11 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
-using Kind = VoicePilot::Phase::Kind;
+namespace voice_pilot_test_file {
 
 namespace {
+
+using Kind = VoicePilot::Phase::Kind;
 
 // The pilot's voice in these tests: no sound, and utterances end when a test says so.
 Speaker::Fake &voice()
@@ -57,8 +59,6 @@ QString audioFrame(const QByteArray &pcm)
 {
     return u"{\"type\":\"audio\",\"data\":\""_s + QString::fromLatin1(pcm.toBase64()) + u"\"}"_s;
 }
-
-} // namespace
 
 class VoicePilotTest : public StandinTest
 {
@@ -564,3 +564,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, PilotShots,
     testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"he_day", L::Language::He, false},
         ShotCase {"en_night", L::Language::En, true}, ShotCase {"he_night", L::Language::He, true}),
     [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+
+} // namespace voice_pilot_test_file

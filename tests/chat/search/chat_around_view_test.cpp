@@ -33,6 +33,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_around_view_test_file {
+
 namespace {
 
 const QString aroundPath = u"webapi/messages/around"_s;
@@ -367,3 +369,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, AroundShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace chat_around_view_test_file

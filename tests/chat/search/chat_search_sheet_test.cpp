@@ -39,6 +39,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_search_sheet_test_file {
+
 namespace {
 
 const QString owner = u"demo"_s;
@@ -539,3 +541,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, SearchShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace chat_search_sheet_test_file

@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace search_hits_test_file {
+
 namespace {
 
 // ---- decoding
@@ -169,3 +171,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, SearchPath,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace search_hits_test_file

@@ -14,6 +14,8 @@ void PrintTo(const Range &range, std::ostream *out)
 }
 } // namespace SearchMark
 
+namespace search_mark_test_file {
+
 namespace {
 
 using SearchMark::Range;
@@ -72,3 +74,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, SearchMarkRows,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace search_mark_test_file

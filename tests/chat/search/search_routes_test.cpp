@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace search_routes_test_file {
+
 namespace {
 
 const QString owner = u"demo"_s;
@@ -264,3 +266,5 @@ TEST(TaskThread, LeavesTheTasksOtherRequestsToTheirOwner)
 }
 
 } // namespace
+
+} // namespace search_routes_test_file

@@ -22,6 +22,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace attachment_cache_test_file {
+
 namespace {
 
 enum class Bytes { Pdf, Png, Text };
@@ -361,3 +363,5 @@ TEST_F(CacheAcknowledge, OutboxCopyStaysWhenTheCacheRefusesIt)
 }
 
 } // namespace
+
+} // namespace attachment_cache_test_file

@@ -5,6 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace attachment_marker_test_file {
+
 namespace {
 
 struct MarkerCase
@@ -59,3 +61,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, MarkerRows,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace attachment_marker_test_file

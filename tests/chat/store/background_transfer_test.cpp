@@ -25,6 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace background_transfer_test_file {
+
 namespace {
 
 using State = ChatBackgroundTransfer::State;
@@ -646,3 +648,5 @@ TEST_F(Meter, ClearBeforeTheHeldPublicationPublishesNothing)
 }
 
 } // namespace
+
+} // namespace background_transfer_test_file

@@ -21,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_delivery_test_file {
+
 namespace {
 
 const QString savedText = u"Your message is saved on this device. Tap Retry on the message."_s;
@@ -383,3 +385,5 @@ TEST_F(Delivery, PendingStatusOfAMessage)
 }
 
 } // namespace
+
+} // namespace chat_delivery_test_file

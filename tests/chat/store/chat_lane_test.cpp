@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_lane_test_file {
+
 namespace {
 
 ChatLane laneOf(const QString &id, const QString &label = {}, qint64 after = 0,
@@ -918,3 +920,5 @@ TEST(LaneBadInput, ManyToolStepsMergeQuickly)
 }
 
 } // namespace
+
+} // namespace chat_lane_test_file

@@ -5,6 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_lanes_host_test_file {
+
 namespace {
 
 ChatLane laneAfter(QString id, QString label, qint64 after, const QString &progress = {})
@@ -89,3 +91,5 @@ TEST_F(LanesHostTest, EndedTaskLeavesTheStoresAwaitedRunsAndStoppingMarks)
 }
 
 } // namespace
+
+} // namespace chat_lanes_host_test_file

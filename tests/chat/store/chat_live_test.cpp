@@ -29,9 +29,11 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
-using Delivery = ChatStore::Delivery;
+namespace chat_live_test_file {
 
 namespace {
+
+using Delivery = ChatStore::Delivery;
 
 QByteArray json(const QJsonObject &object)
 {
@@ -844,3 +846,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, VoiceReplies,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace chat_live_test_file

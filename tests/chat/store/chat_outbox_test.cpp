@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_outbox_test_file {
+
 namespace {
 
 using State = ChatOutbox::State;
@@ -536,3 +538,5 @@ TEST_F(Outbox, AStateFileThatCannotBeOpenedIsMovedAsideWhole)
 }
 
 } // namespace
+
+} // namespace chat_outbox_test_file

@@ -22,6 +22,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_routes_test_file {
+
 namespace {
 
 constexpr int deadline = 2000;
@@ -870,3 +872,5 @@ TEST_F(ChatRoutes, DemoIsTheSameEveryRunAndTakesABenchmarkLength)
 }
 
 } // namespace
+
+} // namespace chat_routes_test_file

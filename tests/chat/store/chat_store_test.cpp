@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_store_test_file {
+
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -215,6 +217,9 @@ protected:
     {
         StandinTest::SetUp();
         ChatStore::resetForTesting();
+        // Project chats that tests of other files opened are remembered for the account; these
+        // tests start without them.
+        Defaults::remove(u"chat.projects.demo"_s);
         L::setCurrent(L::Language::En);
         signIn(u"demo"_s);
     }
@@ -644,3 +649,5 @@ TEST_F(ChatStoreTest, VoteForAMessageNotHeldSendsNothing)
 }
 
 } // namespace
+
+} // namespace chat_store_test_file

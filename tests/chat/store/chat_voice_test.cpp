@@ -23,6 +23,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_voice_test_file {
+
 namespace {
 
 const QByteArray wav = QByteArray("RIFF....WAVEfmt ") + QByteArray(4000, '\x01');
@@ -292,3 +294,5 @@ TEST_F(Voice, AnAccountSwitchEndsTheWait)
 }
 
 } // namespace
+
+} // namespace chat_voice_test_file

@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace here_test_file {
+
 namespace {
 
 using Authorization = LocationSource::Authorization;
@@ -384,3 +386,5 @@ TEST_F(HereTest, DesktopWithoutLocationAnswersWithDenialAtOnce)
 }
 
 } // namespace
+
+} // namespace here_test_file

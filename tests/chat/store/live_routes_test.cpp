@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace live_routes_test_file {
+
 namespace {
 
 using routes::deadline;
@@ -573,3 +575,5 @@ TEST_F(LiveRoutes, DemoStreamsOneRunWhenTheOwnersMainChatFirstGoesLive)
 }
 
 } // namespace
+
+} // namespace live_routes_test_file

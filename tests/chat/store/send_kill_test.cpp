@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace send_kill_test_file {
+
 namespace {
 
 // A sending process of its own, signed in from a key file in its own data folder.
@@ -226,3 +228,5 @@ INSTANTIATE_TEST_SUITE_P(Moments, SendKill,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace send_kill_test_file

@@ -25,6 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace send_routes_test_file {
+
 namespace {
 
 using routes::deadline;
@@ -606,3 +608,5 @@ TEST_F(SendRoutes, PostWhoseAnswerWasLostIsAnsweredAgainWithoutASecondTurn)
 }
 
 } // namespace
+
+} // namespace send_routes_test_file

@@ -16,10 +16,12 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
-using Phase = VoicePlayer::Phase;
-using Script = standin::VoicePlay::Script;
+namespace spoken_reply_test_file {
 
 namespace {
+
+using Phase = VoicePlayer::Phase;
+using Script = standin::VoicePlay::Script;
 
 constexpr qint64 seq = 7;
 const QString pollPath = u"webapi/messages/7/voice"_s;
@@ -45,8 +47,6 @@ ChatMessage reply()
     message.text = u"Three quotes came in; the metal roof is the dearest."_s;
     return message;
 }
-
-} // namespace
 
 class SpokenReplyTest : public StandinTest
 {
@@ -423,3 +423,7 @@ TEST_F(VoiceRoutesPlay, ProduceOnePartPerPollThenTheFile)
     EXPECT_EQ(VoicePlayer::recordingName(url), u"spoken-7.wav"_s);
     EXPECT_DOUBLE_EQ(ClipPlayer::Fake::readDuration(run(API::fetch(wholePath))).value_or(0), 3);
 }
+
+} // namespace
+
+} // namespace spoken_reply_test_file

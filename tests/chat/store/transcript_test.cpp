@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace transcript_test_file {
+
 namespace {
 
 ChatMessage message(qint64 seq, const QString &text)
@@ -226,3 +228,5 @@ TEST_F(TranscriptTest, ClearNeverFollowsLinksOutOfTheFolder)
 }
 
 } // namespace
+
+} // namespace transcript_test_file

@@ -18,15 +18,18 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
-using Phase = VoicePlayer::Phase;
 
-void PrintTo(Phase phase, std::ostream *out)
+void PrintTo(VoicePlayer::Phase phase, std::ostream *out)
 {
     static const char *const names[] = {"idle", "loading", "playing", "paused", "failed"};
     *out << names[int(phase)];
 }
 
+namespace voice_player_test_file {
+
 namespace {
+
+using Phase = VoicePlayer::Phase;
 
 ChatMessage note(const QString &voiceFile, qint64 seq = 5)
 {
@@ -42,8 +45,6 @@ QByteArray seconds(double length)
 {
     return standin::voiceWav(length);
 }
-
-} // namespace
 
 class VoicePlayerTest : public StandinTest
 {
@@ -467,3 +468,7 @@ TEST_P(VoicePlayerHeldSession, PlaysAndTakesTheSessionOnlyWhenNoVoiceConversatio
 INSTANTIATE_TEST_SUITE_P(VoicePlayer, VoicePlayerHeldSession,
     testing::Values(HeldCase {"free", false, true}, HeldCase {"heldByAVoiceConversation", true, false}),
     [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+
+} // namespace voice_player_test_file

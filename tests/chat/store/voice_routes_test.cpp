@@ -36,6 +36,8 @@ static void PrintTo(const ChatVoice::Note &note, std::ostream *out)
          << ' ' << note.mime.toStdString() << ' ' << note.size << " bytes}";
 }
 
+namespace voice_routes_test_file {
+
 namespace {
 
 using routes::deadline;
@@ -558,3 +560,5 @@ INSTANTIATE_TEST_SUITE_P(VoiceRoutes, VoiceRoutesRefused,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace voice_routes_test_file

@@ -6,6 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace bubble_test_file {
+
 namespace {
 
 ChatMessage message(qint64 seq, QString role, QString text)
@@ -198,3 +200,5 @@ TEST(Bubble, TelegramMessagesCarryTheMark)
 }
 
 } // namespace
+
+} // namespace bubble_test_file

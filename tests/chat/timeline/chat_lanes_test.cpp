@@ -18,9 +18,11 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
-using Lane = ChatStore::Lane;
+namespace chat_lanes_test_file {
 
 namespace {
+
+using Lane = ChatStore::Lane;
 
 ChatMessage message(qint64 seq, QString role = u"assistant"_s)
 {
@@ -352,3 +354,5 @@ TEST_F(LanesTest, ActivityRecordsOpenAndFinishLanes)
 }
 
 } // namespace
+
+} // namespace chat_lanes_test_file

@@ -22,6 +22,8 @@ static void PrintTo(const ChatWindow::Span &span, std::ostream *out)
     *out << span.lo << ".." << span.hi;
 }
 
+namespace chat_window_test_file {
+
 namespace {
 
 // A failing row is named, not dumped as bytes.
@@ -676,3 +678,5 @@ TEST(ChatWindowScale, HundredThousandRowsStayCheap)
 }
 
 } // namespace
+
+} // namespace chat_window_test_file

@@ -8,10 +8,12 @@
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
-using DeliveryStatus::Action;
-using DeliveryStatus::Case;
+namespace delivery_status_test_file {
 
 namespace {
+
+using DeliveryStatus::Action;
+using DeliveryStatus::Case;
 
 const QString turnId = u"turn-7"_s;
 const QString uploadId = u"acct:upload:file-1"_s;
@@ -254,3 +256,5 @@ TEST_F(DeliveryLine, AFailedTurnNeedsNoTimedRedraw)
 }
 
 } // namespace
+
+} // namespace delivery_status_test_file

@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace demo_chat_test_file {
+
 namespace {
 
 const QString owner = u"demo"_s;
@@ -224,3 +226,5 @@ TEST_F(DemoChat, EveryFileAndVideoTheChatsNameIsServed)
 }
 
 } // namespace
+
+} // namespace demo_chat_test_file

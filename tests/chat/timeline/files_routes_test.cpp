@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace files_routes_test_file {
+
 namespace {
 
 // The file routes of the test's own stand-in.
@@ -199,3 +201,5 @@ TEST_F(FilesRoutes, VideoPreviewsReachTheCard)
 }
 
 } // namespace
+
+} // namespace files_routes_test_file

@@ -17,6 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace local_attachment_test_file {
+
 namespace {
 
 QByteArray png(int width, int height)
@@ -141,3 +143,5 @@ TEST_F(LocalAttachmentTest, WithoutSourceNothingShowsOrOpens)
 }
 
 } // namespace
+
+} // namespace local_attachment_test_file

@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace reading_hold_test_file {
+
 namespace {
 
 // A scroll bar as a list of 2,000 px would have one, at `value`.
@@ -253,3 +255,5 @@ TEST_F(PhasesTest, TouchpadPhasesAndTheScrollBarsHandle)
 }
 
 } // namespace
+
+} // namespace reading_hold_test_file

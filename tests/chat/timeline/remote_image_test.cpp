@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace remote_image_test_file {
+
 namespace {
 
 using State = RemoteImage::State;
@@ -458,3 +460,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, RemoteImageRetry,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace remote_image_test_file

@@ -6,6 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace resting_row_test_file {
+
 namespace {
 
 ChatRow messageRow(qint64 seq, const QString &role, const QString &text,
@@ -80,3 +82,5 @@ TEST(RestingRow, RestsOnlyNineHundredPixelsAwayWhileMeasured)
 }
 
 } // namespace
+
+} // namespace resting_row_test_file

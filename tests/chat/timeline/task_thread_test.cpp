@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace task_thread_test_file {
+
 namespace {
 
 const QString taskPath = u"webapi/tasks/p-12"_s;
@@ -424,3 +426,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, ForeignAddresses,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace task_thread_test_file

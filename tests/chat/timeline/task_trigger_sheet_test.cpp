@@ -28,11 +28,13 @@
 
 using namespace Qt::StringLiterals;
 
+namespace task_trigger_sheet_test_file {
+
 namespace {
 
 const QString taskPath = u"webapi/tasks/p-12"_s;
 
-QJsonObject said(qint64 seq, const QString &role, const QString &text, QJsonObject more = {})
+QJsonObject saidMinutesApart(qint64 seq, const QString &role, const QString &text, QJsonObject more = {})
 {
     QJsonObject message {{u"seq"_s, seq}, {u"role"_s, role}, {u"kind"_s, u"text"_s}, {u"text"_s, text},
         {u"created_at"_s, 1700000000.0 + double(seq) * 60}};
@@ -94,9 +96,9 @@ TEST_F(TaskTriggerSheetTest, ShowsTheStartingMessageThenTheHistory)
     standin().setPage(taskPath,
         json({{u"task"_s, QJsonObject {{u"request"_s, u"Compare the roof quotes"_s}}},
             {u"thread"_s,
-                QJsonArray {said(1, u"user"_s, u"Compare the roof quotes"_s),
-                    said(2, u"assistant"_s, u"On it"_s, {{u"task_no"_s, u"12"_s}}),
-                    said(3, u"assistant"_s, u"North Roofs is the best value"_s,
+                QJsonArray {saidMinutesApart(1, u"user"_s, u"Compare the roof quotes"_s),
+                    saidMinutesApart(2, u"assistant"_s, u"On it"_s, {{u"task_no"_s, u"12"_s}}),
+                    saidMinutesApart(3, u"assistant"_s, u"North Roofs is the best value"_s,
                         {{u"task_no"_s, u"12"_s}})}}}));
     TaskTriggerSheet &sheet = open();
     EXPECT_EQ(sheet.objectName(), u"chat.trigger.sheet"_s);
@@ -308,14 +310,15 @@ TEST_P(SheetShots, Grab)
     standin().setPage(taskPath,
         json({{u"task"_s, QJsonObject {{u"request"_s, u"Compare the three roof quotes and pick one"_s}}},
             {u"thread"_s,
-                QJsonArray {said(1, u"user"_s, u"Compare the three roof quotes and pick one"_s),
-                    said(2, u"assistant"_s, u"On it: collecting the three quotes."_s),
-                    said(3, u"user"_s, u"Here is the last one [attachment: demo-quote-pdf]"_s,
+                QJsonArray {saidMinutesApart(1, u"user"_s, u"Compare the three roof quotes and pick one"_s),
+                    saidMinutesApart(2, u"assistant"_s, u"On it: collecting the three quotes."_s),
+                    saidMinutesApart(3, u"user"_s, u"Here is the last one [attachment: demo-quote-pdf]"_s,
                         {{u"attachments"_s,
                             QJsonArray {QJsonObject {{u"file_id"_s, u"demo-quote-pdf"_s},
                                 {u"name"_s, u"quote-C.pdf"_s}, {u"mime"_s, u"application/pdf"_s},
                                 {u"size"_s, 671}}}}}),
-                    said(4, u"assistant"_s, u"North Roofs is the best value: **£4,200**, two weeks."_s)}}}));
+                    saidMinutesApart(
+                        4, u"assistant"_s, u"North Roofs is the best value: **£4,200**, two weeks."_s)}}}));
     TaskTriggerSheet &sheet = open();
     sheet.resize(520, 720);
     ASSERT_TRUE(settled());
@@ -328,3 +331,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, SheetShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace task_trigger_sheet_test_file

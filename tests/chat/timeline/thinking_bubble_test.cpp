@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace thinking_bubble_test_file {
+
 namespace {
 
 ChatLane laneOf(QString label, bool finished = false, std::optional<QString> outcome = std::nullopt)
@@ -316,10 +318,6 @@ TEST_F(LaneTest, HebrewKeepsTheRowLeftToRightAndTheEmptyTextRightToLeft)
     EXPECT_EQ(empty->height(), ThinkingBubble::panelHeight);
 }
 
-} // namespace
-
-namespace {
-
 // ---- how it looks
 
 struct LaneShotCase
@@ -365,3 +363,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, LaneShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace thinking_bubble_test_file

@@ -15,6 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace upload_bar_test_file {
+
 namespace {
 
 const QString transfer = u"chat-7:upload:file-3"_s;
@@ -243,3 +245,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, UploadBarPaint,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace upload_bar_test_file

@@ -23,6 +23,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace video_card_test_file {
+
 namespace {
 
 const QString video = u"qvDemo0roof"_s;
@@ -294,3 +296,5 @@ TEST_F(VideoCardTest, ACardGoneMidLoadIsNotTouched)
 }
 
 } // namespace
+
+} // namespace video_card_test_file

@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace video_links_test_file {
+
 namespace {
 
 const QString one = u"aB3_dE5-gH7"_s;
@@ -272,3 +274,5 @@ TEST_F(PreviewLoad, IdIsOneSegmentOfThePath)
 }
 
 } // namespace
+
+} // namespace video_links_test_file

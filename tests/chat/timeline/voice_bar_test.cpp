@@ -45,10 +45,12 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-using Phase = VoicePlayer::Phase;
-using Stage = std::optional<std::pair<int, int>>;
+namespace voice_bar_test_file {
 
 namespace {
+
+using Phase = VoicePlayer::Phase;
+using Stage = std::optional<std::pair<int, int>>;
 
 VoicePlayer &player()
 {
@@ -86,8 +88,6 @@ QJsonObject withChime(qint64 seq)
         {u"mime"_s, u"audio/ogg"_s}, {u"size"_s, 236}}};
     return said(seq, u"user"_s, u"[attachment: "_s + chime + u"]"_s, {{u"attachments"_s, files}});
 }
-
-} // namespace
 
 // ---- what the bar writes
 
@@ -743,3 +743,7 @@ INSTANTIATE_TEST_SUITE_P(VoiceShots, VoiceShots,
     testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"he_day", L::Language::He, false},
         ShotCase {"en_night", L::Language::En, true}, ShotCase {"he_night", L::Language::He, true}),
     [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+
+} // namespace voice_bar_test_file

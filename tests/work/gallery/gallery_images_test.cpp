@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace gallery_images_test_file {
+
 namespace {
 
 const QString fullPath = u"webapi/projects/7/media/3"_s;
@@ -51,8 +53,6 @@ std::shared_ptr<Outcome> start(GalleryImages &images, const QString &path)
     });
     return outcome;
 }
-
-} // namespace
 
 // ---- duration text
 
@@ -359,3 +359,7 @@ TEST_P(GalleryPictureShots, PlaceholderPicturesAndBadges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, GalleryPictureShots, testing::ValuesIn(everyLook()), shotName);
+
+} // namespace
+
+} // namespace gallery_images_test_file

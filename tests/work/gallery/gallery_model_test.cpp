@@ -17,6 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace gallery_model_test_file {
+
 namespace {
 
 QStringList raws(const QList<GalleryKind> &kinds)
@@ -390,3 +392,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, GalleryDownloadExpiry,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace gallery_model_test_file

@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace gallery_viewer_test_file {
+
 namespace {
 
 // The demo roof project's media: pictures, a video and a short the stand-in serves.
@@ -402,3 +404,5 @@ TEST_P(GalleryViewerShots, PictureAndShort)
 INSTANTIATE_TEST_SUITE_P(Looks, GalleryViewerShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace gallery_viewer_test_file

@@ -31,6 +31,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace gallery_voice_test_file {
+
 namespace {
 
 // Items the stand-in answers with its own half-second recording.
@@ -611,3 +613,5 @@ TEST_P(VoiceShots, AShelfWithOneRowPlaying)
 INSTANTIATE_TEST_SUITE_P(Looks, VoiceShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace gallery_voice_test_file

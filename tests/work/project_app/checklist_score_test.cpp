@@ -27,6 +27,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace checklist_score_test_file {
+
 namespace {
 
 using Chip = ChecklistScore::Chip;
@@ -534,3 +536,5 @@ TEST_P(ChecklistScoreShots, MidDayAndSaved)
 INSTANTIATE_TEST_SUITE_P(Looks, ChecklistScoreShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace checklist_score_test_file

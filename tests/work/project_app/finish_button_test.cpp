@@ -11,6 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace finish_button_test_file {
+
 namespace {
 
 struct FinishCase
@@ -86,3 +88,5 @@ TEST(FinishButton, ActionMayReplaceTheList)
 }
 
 } // namespace
+
+} // namespace finish_button_test_file

@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace finish_sheet_test_file {
+
 namespace {
 
 using Target = ProjectChecklist::Target;
@@ -284,3 +286,5 @@ TEST_P(ChecklistSheetShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, ChecklistSheetShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace finish_sheet_test_file

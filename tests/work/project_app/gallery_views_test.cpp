@@ -36,6 +36,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace gallery_views_test_file {
+
 namespace {
 
 ProjectGallery::Shelf shelf(
@@ -714,3 +716,5 @@ TEST_P(GalleryShots, HomeShelfAndDocuments)
 INSTANTIATE_TEST_SUITE_P(Looks, GalleryShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace gallery_views_test_file

@@ -33,6 +33,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_app_actions_test_file {
+
 namespace {
 
 constexpr qint64 projectId = 12;
@@ -494,3 +496,5 @@ TEST_F(ProjectAppActionsTest, AFailedFetchLeavesThePreviewAndTellsWhy)
 }
 
 } // namespace
+
+} // namespace project_app_actions_test_file

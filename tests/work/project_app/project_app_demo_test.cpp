@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_app_demo_test_file {
+
 namespace {
 
 QString appPath(qint64 project)
@@ -207,3 +209,5 @@ TEST_F(ProjectAppDemo, TaskPhotosLoadFromThePictureHost)
 }
 
 } // namespace
+
+} // namespace project_app_demo_test_file

@@ -29,6 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_app_entry_test_file {
+
 namespace {
 
 ProjectAppSummary summaryOf(qint64 pages, qint64 items, QStringList tabs = {}, QString title = {},
@@ -364,3 +366,5 @@ TEST_P(ProjectAppEntryShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, ProjectAppEntryShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace project_app_entry_test_file

@@ -29,6 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_app_page_test_file {
+
 namespace {
 
 constexpr qint64 projectId = 12;
@@ -459,3 +461,5 @@ TEST_P(ProjectAppPageShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, ProjectAppPageShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace project_app_page_test_file

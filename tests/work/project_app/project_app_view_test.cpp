@@ -35,6 +35,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_app_view_test_file {
+
 namespace {
 
 constexpr qint64 projectId = 12;
@@ -684,3 +686,5 @@ TEST_P(ProjectAppViewShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, ProjectAppViewShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace project_app_view_test_file

@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_sheet_test_file {
+
 namespace {
 
 ProjectTask task(int ordinal)
@@ -81,3 +83,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProjectSheetDistinct,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_sheet_test_file

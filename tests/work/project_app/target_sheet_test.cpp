@@ -15,6 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace target_sheet_test_file {
+
 namespace {
 
 constexpr qint64 huge = qint64(1) << 40;
@@ -217,3 +219,5 @@ TEST_F(TargetSheetTest, ClosingOtherwiseSavesNothing)
 }
 
 } // namespace
+
+} // namespace target_sheet_test_file

@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace workout_video_sheet_test_file {
+
 namespace {
 
 const QString videoId = u"aB3_dE5-gH7"_s;
@@ -177,5 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, VideoDirection,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace workout_video_sheet_test_file
 
 #include "workout_video_sheet_test.moc"

@@ -29,6 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_actions_test_file {
+
 namespace {
 
 // Noon UTC, so the day is the same in every time zone a test machine may be in.
@@ -653,3 +655,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, ProjectActionsShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_actions_test_file

@@ -25,6 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_automation_editor_test_file {
+
 namespace {
 
 struct Speaking
@@ -325,3 +327,5 @@ TEST_F(EditorTest, FailedSaveKeepsTheSheetAndSaysWhyInPink)
 }
 
 } // namespace
+
+} // namespace project_automation_editor_test_file

@@ -34,6 +34,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_automations_test_file {
+
 namespace {
 
 // Runs with the interface in `language`, and back in English afterwards.
@@ -571,3 +573,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, AutomationsShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_automations_test_file

@@ -23,6 +23,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_card_test_file {
+
 namespace {
 
 // Runs with the interface in `language`, and back in English afterwards.
@@ -397,3 +399,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, ProjectCardShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_card_test_file

@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_chat_context_test_file {
+
 namespace {
 
 using Context = ProjectChatContext;
@@ -224,3 +226,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, ContextDetail,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_chat_context_test_file

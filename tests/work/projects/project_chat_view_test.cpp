@@ -37,6 +37,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_chat_view_test_file {
+
 namespace {
 
 constexpr qint64 project = 9;
@@ -281,3 +283,5 @@ TEST_P(ProjectChatShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, ProjectChatShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace project_chat_view_test_file

@@ -33,6 +33,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_connections_test_file {
+
 namespace {
 
 const QString page12 = u"webapi/projects/12"_s;
@@ -606,3 +608,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, ConnectionsShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_connections_test_file

@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_context_sheet_test_file {
+
 namespace {
 
 constexpr qint64 roofProject = 12;
@@ -286,3 +288,5 @@ TEST_P(ContextSheetShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, ContextSheetShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace project_context_sheet_test_file

@@ -33,6 +33,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_context_state_test_file {
+
 namespace {
 
 using Setting = standin::WorkProjectChat::Setting;
@@ -73,7 +75,7 @@ protected:
     QList<double> m_waits;
 };
 
-int modeOf(const QString &path)
+int permissionsOf(const QString &path)
 {
     struct stat info
     {
@@ -376,8 +378,8 @@ TEST_P(ContextOpens, ThePrivateCopyOpensTheRightWay)
     const QFileInfo copy(state.lastOpened());
     ASSERT_TRUE(copy.isFile());
     EXPECT_GT(copy.size(), 0);
-    EXPECT_EQ(modeOf(state.lastOpened()), 0600);
-    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(permissionsOf(state.lastOpened()), 0600);
+    EXPECT_EQ(permissionsOf(folder), 0700);
 
     if (row.view.isEmpty()) {
         ASSERT_EQ(m_desktop.size(), 1);
@@ -520,10 +522,6 @@ TEST_F(ContextOpenTest, ALargeFileIsCopiedWhole)
     EXPECT_EQ(copy.readAll(), big);
 }
 
-} // namespace
-
-namespace {
-
 // ---- the stand-in's routes, as the client reads them
 
 struct ServedCase
@@ -598,3 +596,5 @@ TEST_F(ContextStateTest, TheStandinCountsPollsPerAccountAndProject)
 }
 
 } // namespace
+
+} // namespace project_context_state_test_file

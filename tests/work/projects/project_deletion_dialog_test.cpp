@@ -21,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_deletion_dialog_test_file {
+
 namespace {
 
 ProjectRow project(const QString &title, const QString &status = u"active"_s)
@@ -186,3 +188,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, DeleteDialogShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_deletion_dialog_test_file

@@ -35,6 +35,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_detail_test_file {
+
 namespace {
 
 constexpr qint64 projectId = 77;
@@ -331,3 +333,5 @@ TEST_P(ProjectDetailShots, WholeDemoPage)
 INSTANTIATE_TEST_SUITE_P(Looks, ProjectDetailShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace project_detail_test_file

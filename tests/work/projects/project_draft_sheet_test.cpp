@@ -39,9 +39,11 @@
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
-using State = ProjectDraftSheet::State;
+namespace project_draft_sheet_test_file {
 
 namespace {
+
+using State = ProjectDraftSheet::State;
 
 const QString projectsPath = u"webapi/projects"_s;
 constexpr qint64 personal = 31; // the demo owner's first workspace
@@ -740,3 +742,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, SheetShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_draft_sheet_test_file

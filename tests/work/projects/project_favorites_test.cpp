@@ -36,6 +36,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_favorites_test_file {
+
 namespace {
 
 const QString projectsPath = u"webapi/projects"_s;
@@ -138,8 +140,6 @@ protected:
     QString m_settings;
     std::unique_ptr<PageStack> m_stack;
 };
-
-} // namespace
 
 // ---- the store
 
@@ -682,3 +682,7 @@ TEST_P(FavoritesShots, Grab)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, FavoritesShots, testing::ValuesIn(everyLook()), shotName);
+
+} // namespace
+
+} // namespace project_favorites_test_file

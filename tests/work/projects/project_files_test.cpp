@@ -31,6 +31,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_files_test_file {
+
 namespace {
 
 ProjectRow projectOf(const QString &json)
@@ -54,7 +56,7 @@ QString filesJson(int count)
     return u"{\"id\":12,\"title\":\"Roof\",\"files\":["_s + files.join(u',') + u"]}"_s;
 }
 
-int modeOf(const QString &path)
+int permissionsOf(const QString &path)
 {
     struct stat info
     {
@@ -276,8 +278,8 @@ TEST_F(FilesTest, DownloadsTheFileIntoItsPrivateCopyAndOpensIt)
     const QString copy = folder(12, 301) + u"/north-roofs-quote.pdf"_s;
     EXPECT_EQ(files.lastOpened(), copy);
     EXPECT_TRUE(read(copy).startsWith("%PDF-"));
-    EXPECT_EQ(modeOf(copy), 0600);
-    EXPECT_EQ(modeOf(folder(12, 301)), 0700);
+    EXPECT_EQ(permissionsOf(copy), 0600);
+    EXPECT_EQ(permissionsOf(folder(12, 301)), 0700);
     ASSERT_EQ(m_desktop.size(), 1);
     EXPECT_EQ(m_desktop.first().toLocalFile(), copy);
 }
@@ -489,3 +491,5 @@ TEST_P(FilesShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, FilesShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace project_files_test_file

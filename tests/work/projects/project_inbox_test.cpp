@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_inbox_test_file {
+
 namespace {
 
 const QString projectsPath = u"webapi/projects"_s;
@@ -543,3 +545,5 @@ TEST_F(ProjectInboxTest, AnAgentMessageInAProjectChatMakesItUnreadAfterARefresh)
 }
 
 } // namespace
+
+} // namespace project_inbox_test_file

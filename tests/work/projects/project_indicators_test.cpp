@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_indicators_test_file {
+
 namespace {
 
 // Runs with the interface in `language`, and back in English afterwards.
@@ -225,3 +227,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, IndicatorsShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_indicators_test_file

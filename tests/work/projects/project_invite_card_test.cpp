@@ -22,6 +22,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_invite_card_test_file {
+
 namespace {
 
 const QString acceptName = u"project.invite.accept"_s;
@@ -309,3 +311,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, InviteShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_invite_card_test_file

@@ -49,6 +49,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_knowledge_card_test_file {
+
 namespace {
 
 // The demo's project 12: owned by "demo", shared with "member", two entries (71 by the owner,
@@ -1054,3 +1056,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, KnowledgeShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_knowledge_card_test_file

@@ -35,6 +35,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_links_test_file {
+
 namespace {
 
 constexpr qint64 roof = 12; // the demo's project of "demo", in workspace 31, shared with "member"
@@ -389,3 +391,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, LinksShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_links_test_file

@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_manage_test_file {
+
 namespace {
 
 const QString listPage = u"webapi/projects"_s;
@@ -218,3 +220,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, ManageLanguages,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_manage_test_file

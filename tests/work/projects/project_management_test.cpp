@@ -22,6 +22,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_management_test_file {
+
 namespace {
 
 const QString projectPath = u"webapi/projects/42"_s;
@@ -333,3 +335,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, ManagementFailures,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_management_test_file

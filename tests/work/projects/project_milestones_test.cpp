@@ -38,6 +38,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_milestones_test_file {
+
 namespace {
 
 const QString page42 = u"webapi/projects/42"_s;
@@ -593,3 +595,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, MilestonesShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_milestones_test_file

@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_notes_test_file {
+
 namespace {
 
 const QString page12 = u"webapi/projects/12"_s;
@@ -282,3 +284,5 @@ TEST_F(NotesTest, HebrewIsTypedAgainstTheRightEdge)
 }
 
 } // namespace
+
+} // namespace project_notes_test_file

@@ -38,6 +38,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_notifications_view_test_file {
+
 namespace {
 
 const QString projectsPath = u"webapi/projects"_s;
@@ -355,3 +357,5 @@ TEST_P(NotificationsShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, NotificationsShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace project_notifications_view_test_file

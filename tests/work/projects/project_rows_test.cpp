@@ -24,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_rows_test_file {
+
 namespace {
 
 constexpr int longList = 60;
@@ -142,3 +144,5 @@ TEST_F(ProjectRowsTest, AChangedProjectIsShownInItsRowInPlace)
 }
 
 } // namespace
+
+} // namespace project_rows_test_file

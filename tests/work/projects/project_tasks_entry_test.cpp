@@ -27,6 +27,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_tasks_entry_test_file {
+
 namespace {
 
 const QString tasksPath = u"webapi/tasks"_s;
@@ -49,8 +51,6 @@ TasksFeed feedOf(const QJsonArray &tasks, const QJsonObject &stats = {})
 {
     return decodeReply<TasksFeed>(pageOf(tasks, stats));
 }
-
-} // namespace
 
 // ---- the summary line
 
@@ -161,8 +161,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, EntryCurrent,
 
 // ---- the card on screen
 
-namespace {
-
 class ProjectTasksEntryTest : public SignedInTest
 {
 protected:
@@ -201,8 +199,6 @@ protected:
     ProjectTasksEntry *m_entry = nullptr;
     QList<double> m_waits; // every wait asked of the clock
 };
-
-} // namespace
 
 TEST_F(ProjectTasksEntryTest, ShowsTheProjectsCountsAndTheWorkingTasksSteps)
 {
@@ -311,3 +307,7 @@ TEST_P(ProjectTasksEntryShots, Grab)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ProjectTasksEntryShots, testing::ValuesIn(everyLook()), shotName);
+
+} // namespace
+
+} // namespace project_tasks_entry_test_file

@@ -37,6 +37,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_team_card_test_file {
+
 namespace {
 
 constexpr qint64 shared = 12; // the demo's project that "demo" owns and shares with "member"
@@ -795,3 +797,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, TeamCardShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_team_card_test_file

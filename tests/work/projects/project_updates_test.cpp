@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_updates_test_file {
+
 namespace {
 
 ProjectRow projectOf(const QString &json)
@@ -150,7 +152,7 @@ TEST_F(UpdatesTest, RefilledInPlaceAndHiddenWhenTheUpdatesAreGone)
 }
 
 // What one update row shows, in reading order, and which of its parts are hidden.
-QStringList shownTexts(const QWidget *row)
+QStringList rowTexts(const QWidget *row)
 {
     QStringList texts;
     for (const QWidget *part : row->findChildren<QWidget *>()) {
@@ -185,7 +187,7 @@ TEST_P(UpdateRows, ShowWhatTheUpdateHolds)
     const auto update = updateOf(GetParam().json);
     QStringList expected {u"pill:"_s + Word::of(update.health), projectDate(update.createdAt)};
     expected += GetParam().texts;
-    QStringList shown = shownTexts(row);
+    QStringList shown = rowTexts(row);
     shown.sort();
     expected.sort();
     EXPECT_EQ(shown, expected);
@@ -262,3 +264,5 @@ TEST_P(UpdatesShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, UpdatesShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace project_updates_test_file

@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_warm_test_file {
+
 namespace {
 
 const QString listPath = u"webapi/projects"_s;
@@ -316,3 +318,5 @@ TEST_F(WarmTest, NobodySignedInDoesNothingAndLeavesNoMark)
 }
 
 } // namespace
+
+} // namespace project_warm_test_file

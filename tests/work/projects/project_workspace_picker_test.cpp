@@ -29,6 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_workspace_picker_test_file {
+
 namespace {
 
 const QString projectsPath = u"webapi/projects"_s;
@@ -396,3 +398,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, PickerShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_workspace_picker_test_file

@@ -42,6 +42,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace projects_view_test_file {
+
 namespace {
 
 const QString projectsPath = u"webapi/projects"_s;
@@ -216,8 +218,6 @@ protected:
     std::unique_ptr<PageStack> m_stack;
     ProjectsView *m_view = nullptr;
 };
-
-} // namespace
 
 // ---- what one workspace shows
 
@@ -855,3 +855,7 @@ TEST_P(ProjectsShots, Grab)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ProjectsShots, testing::ValuesIn(everyLook()), shotName);
+
+} // namespace
+
+} // namespace projects_view_test_file

@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace team_picker_test_file {
+
 namespace {
 
 // Runs with the interface in `language`, and back in English afterwards.
@@ -261,3 +263,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, RoundFieldKeyboard,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace team_picker_test_file

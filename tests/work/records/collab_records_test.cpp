@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace collab_records_test_file {
+
 namespace {
 
 using TeamCase = DecodeCase<ProjectTeam>;
@@ -242,3 +244,5 @@ TEST(ProjectTeam, EqualityAndHashCoverEveryField)
 }
 
 } // namespace
+
+} // namespace collab_records_test_file

@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_app_records_test_file {
+
 namespace {
 
 using AppCase = DecodeCase<ProjectAppResponse>;
@@ -381,3 +383,5 @@ TEST_F(StandinTest, UpdateFetchThrowsAFailedPageAndAnUndecodableOne)
 }
 
 } // namespace
+
+} // namespace project_app_records_test_file

@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_chat_link_test_file {
+
 namespace {
 
 struct ChatOpened
@@ -44,3 +46,5 @@ TEST(ProjectChatLinkHook, OpensNothingUntilSetThenHandsTheOpenerEverything)
 }
 
 } // namespace
+
+} // namespace project_chat_link_test_file

@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_formats_test_file {
+
 namespace {
 
 // Runs with the interface in `language`, and back in English afterwards.
@@ -147,3 +149,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProjectFileSize,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace project_formats_test_file

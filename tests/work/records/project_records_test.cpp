@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace project_records_test_file {
+
 namespace {
 
 // A page of one project with every kind of field, nested records and lists included.
@@ -386,3 +388,5 @@ TEST(ProjectAutomation, EqualityAndHashCoverThePresenceOfTheNextRun)
 }
 
 } // namespace
+
+} // namespace project_records_test_file

@@ -20,6 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace work_project_page_routes_test_file {
+
 namespace {
 
 constexpr double day = 24 * 60 * 60;
@@ -470,3 +472,5 @@ INSTANTIATE_TEST_SUITE_P(Demo, RichProjectPage,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace work_project_page_routes_test_file

@@ -33,6 +33,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace chat_task_steps_test_file {
+
 namespace {
 
 const QString linesKey = u"qv.tasksteps.lines"_s;
@@ -565,3 +567,5 @@ TEST_P(ChatStepShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, ChatStepShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace chat_task_steps_test_file

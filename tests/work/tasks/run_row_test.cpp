@@ -24,9 +24,11 @@
 
 using namespace Qt::StringLiterals;
 // Inside a test body, plain "Run" is the test's own method.
-using RunRecord = ::Run;
+namespace run_row_test_file {
 
 namespace {
+
+using RunRecord = ::Run;
 
 constexpr double now = 1760000000;
 
@@ -54,8 +56,6 @@ template <typename T> T *named(QWidget &root, const QString &name)
 {
     return root.findChild<T *>(name);
 }
-
-} // namespace
 
 // ---- the meta line
 
@@ -439,3 +439,7 @@ TEST(RunListLength, AnEstimateOfAOneLineRowIsItsHeight)
     link.setRun(run);
     EXPECT_EQ(RunRow::estimate(run, 480), link.heightForWidth(480));
 }
+
+} // namespace
+
+} // namespace run_row_test_file

@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace step_views_test_file {
+
 namespace {
 
 TaskStep step(QString id, QString text, QString state, QString result = {}, QString detail = {})
@@ -311,3 +313,5 @@ TEST_P(StepCardShots, Grab)
 INSTANTIATE_TEST_SUITE_P(Looks, StepCardShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
+
+} // namespace step_views_test_file

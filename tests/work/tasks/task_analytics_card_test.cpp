@@ -27,6 +27,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace task_analytics_card_test_file {
+
 namespace {
 
 using Day = TaskAnalytics::Day;
@@ -633,3 +635,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, AnalyticsShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace task_analytics_card_test_file

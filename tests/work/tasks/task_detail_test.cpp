@@ -40,6 +40,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace task_detail_test_file {
+
 namespace {
 
 const QString taskPath = u"webapi/tasks/p-12"_s;
@@ -771,3 +773,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, TaskPageShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace task_detail_test_file

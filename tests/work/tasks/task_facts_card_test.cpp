@@ -15,6 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace task_facts_card_test_file {
+
 namespace {
 
 using Row = TaskFactsCard::Row;
@@ -152,3 +154,5 @@ TEST(TaskFactsCardView, ANewReplyReplacesTheRows)
 }
 
 } // namespace
+
+} // namespace task_facts_card_test_file

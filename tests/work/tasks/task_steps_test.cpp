@@ -14,9 +14,11 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
-using Line = TaskSteps::Line;
+namespace task_steps_test_file {
 
 namespace {
+
+using Line = TaskSteps::Line;
 
 QJsonValue json(const char *text)
 {
@@ -45,8 +47,6 @@ QByteArray tasksPage(const QList<std::pair<QString, QString>> &runs)
     return QJsonDocument(QJsonObject {{u"stats"_s, QJsonObject {}}, {u"tasks"_s, tasks}})
         .toJson(QJsonDocument::Compact);
 }
-
-} // namespace
 
 // ---- the steps of a tracker
 
@@ -247,3 +247,7 @@ TEST_F(TaskStepsTest, TheLoopEndsWithinOneSleepOfTheLastUnwatch)
     QTest::qWait(300);
     EXPECT_EQ(standin().count(u"webapi/tasks"_s), afterwards);
 }
+
+} // namespace
+
+} // namespace task_steps_test_file

@@ -11,6 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace task_text_test_file {
+
 namespace {
 
 // Runs with the interface in `language`, and back in English afterwards.
@@ -19,8 +21,6 @@ struct Speaking
     explicit Speaking(L::Language language) { L::setCurrent(language); }
     ~Speaking() { L::setCurrent(L::Language::En); }
 };
-
-} // namespace
 
 struct DurationCase
 {
@@ -120,3 +120,7 @@ TEST(TaskTextStamp, DayMonthAndTimeInTheDevicesZone)
     EXPECT_EQ(TaskText::stamp(std::nan("")), u"—"_s);
     EXPECT_EQ(TaskText::stamp(1e300), u"—"_s);
 }
+
+} // namespace
+
+} // namespace task_text_test_file

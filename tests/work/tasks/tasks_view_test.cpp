@@ -33,9 +33,11 @@
 
 using namespace Qt::StringLiterals;
 // Inside a test body, plain "Run" is the test's own method.
-using RunRecord = ::Run;
+namespace tasks_view_test_file {
 
 namespace {
+
+using RunRecord = ::Run;
 
 const QString tasksPath = u"webapi/tasks"_s;
 
@@ -128,8 +130,6 @@ protected:
     std::unique_ptr<PageStack> m_stack;
     TasksView *m_view = nullptr;
 };
-
-} // namespace
 
 // ---- the filter
 
@@ -485,3 +485,7 @@ TEST_P(TasksShots, Grab)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TasksShots, testing::ValuesIn(everyLook()), shotName);
+
+} // namespace
+
+} // namespace tasks_view_test_file

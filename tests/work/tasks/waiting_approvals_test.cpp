@@ -27,9 +27,11 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
-using standin::WorkBoard;
+namespace waiting_approvals_test_file {
 
 namespace {
+
+using standin::WorkBoard;
 
 const QString boardPath = u"webapi/board"_s;
 const QString approvePrefix = u"approval.approve."_s;
@@ -601,3 +603,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, BoardShots,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace waiting_approvals_test_file
