@@ -34,6 +34,7 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
+
 namespace note_recorder_test_file {
 
 namespace {

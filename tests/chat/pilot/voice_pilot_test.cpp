@@ -38,6 +38,7 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
+
 namespace voice_pilot_test_file {
 
 namespace {

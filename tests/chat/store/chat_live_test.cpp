@@ -29,6 +29,7 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
+
 namespace chat_live_test_file {
 
 namespace {

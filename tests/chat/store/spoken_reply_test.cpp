@@ -16,6 +16,7 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
+
 namespace spoken_reply_test_file {
 
 namespace {

@@ -18,6 +18,7 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
+
 namespace chat_lanes_test_file {
 
 namespace {

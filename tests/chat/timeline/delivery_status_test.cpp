@@ -8,6 +8,7 @@
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
+
 namespace delivery_status_test_file {
 
 namespace {

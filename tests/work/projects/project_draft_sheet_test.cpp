@@ -39,6 +39,7 @@
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
+
 namespace project_draft_sheet_test_file {
 
 namespace {

@@ -375,6 +375,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, AutomationRows,
             u"title is null, expected String"_s, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
+#undef AUTOMATION_KEYS // in a unity build the later files of the batch share this unit
+
 TEST(ProjectAutomation, EqualityAndHashCoverThePresenceOfTheNextRun)
 {
     const ProjectAutomation base {u"k"_s, u"t"_s, {}, u"once"_s, {}, {}, u"UTC"_s, true, std::nullopt};

@@ -23,11 +23,12 @@
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
-// Inside a test body, plain "Run" is the test's own method.
+
 namespace run_row_test_file {
 
 namespace {
 
+// Inside a test body, plain "Run" is the test's own method.
 using RunRecord = ::Run;
 
 constexpr double now = 1760000000;

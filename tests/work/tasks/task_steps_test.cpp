@@ -14,6 +14,7 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
+
 namespace task_steps_test_file {
 
 namespace {

@@ -32,11 +32,12 @@
 #include "work/project_chat_opener.h"
 
 using namespace Qt::StringLiterals;
-// Inside a test body, plain "Run" is the test's own method.
+
 namespace tasks_view_test_file {
 
 namespace {
 
+// Inside a test body, plain "Run" is the test's own method.
 using RunRecord = ::Run;
 
 const QString tasksPath = u"webapi/tasks"_s;

@@ -27,6 +27,7 @@
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
+
 namespace waiting_approvals_test_file {
 
 namespace {
