@@ -369,6 +369,9 @@ TEST_F(ProjectAppViewTest, TheDiskCopyShowsBeforeTheServiceAnswers)
     standin().setPage(appPath, twoPages());
     ProjectAppView &first = open();
     ASSERT_TRUE(waitUntil([&] { return first.app().has_value(); }));
+    // The first screen's own copy is written off the main thread: let it land before the new
+    // run starts, or it lands in the new run's memo and the second screen finds it there.
+    ASSERT_TRUE(waitUntil([&] { return ProjectCache::read(appPath, session().user).has_value(); }));
     ProjectCache::clear(); // a new run: the memo is empty, the file stays
     ProjectCache::write(twoPages(), appPath, session().user);
 
