@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "net/api.h"
 #include "net/session_link.h"
+#include "net/delete_later.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,11 +50,6 @@ QNetworkAccessManager &network()
     }();
     return *manager;
 }
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 QCoro::Task<bool> attempt(QByteArray body, QString cookie)
 {

@@ -5,19 +5,10 @@
 #include <cmath>
 
 #include "core/lang.h"
+#include "core/optional_hash.h"
 #include "core/project_task.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The presence takes part, so an absent record and an empty one hash apart.
-template <typename T> size_t hashOptional(const std::optional<T> &value, size_t seed)
-{
-    return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
-}
-
-} // namespace
 
 ProjectChecklist::Day ProjectChecklist::Day::decode(const Json &json)
 {

@@ -27,17 +27,13 @@
 #include "core/decode.h"
 #include "core/digest.h"
 #include "net/edge_down.h"
+#include "net/delete_later.h"
 
 using namespace Qt::StringLiterals;
 
 namespace chat_background_transfer_file {
 
 // Held in coroutine frames, so not anonymous (-Wsubobject-linkage in a unity build).
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // How a finished copy ended: an HTTP answer, or the network error that kept it from one
 // (statuses below 200 are the connection's own; an error with a status is the service's answer).

@@ -20,6 +20,7 @@
 #include "core/lang.h"
 #include "net/api.h"
 #include "net/session_link.h"
+#include "net/delete_later.h"
 
 using namespace Qt::StringLiterals;
 
@@ -113,11 +114,6 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     QString m_error;
     bool m_opened = false;
-};
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
 };
 
 QNetworkRequest networkRequest(const API::Outgoing &out)

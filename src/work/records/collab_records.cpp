@@ -4,7 +4,7 @@
 
 #include "core/lang.h"
 #include "net/api.h"
-#include "work/records/optional_hash.h"
+#include "core/optional_hash.h"
 
 using namespace Qt::StringLiterals;
 

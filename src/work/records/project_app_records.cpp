@@ -7,7 +7,7 @@
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "net/api.h"
-#include "work/records/optional_hash.h"
+#include "core/optional_hash.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/lang.h"
-#include "work/records/optional_hash.h"
+#include "core/optional_hash.h"
 
 using namespace Qt::StringLiterals;
 
