@@ -372,10 +372,10 @@ TEST_F(ProjectAppViewTest, TheDiskCopyShowsBeforeTheServiceAnswers)
     // The first screen's own copy is written off the main thread: let it land before the new
     // run starts, or it lands in the new run's memo and the second screen finds it there.
     ASSERT_TRUE(waitUntil([&] { return ProjectCache::read(appPath, session().user).has_value(); }));
-    ProjectCache::clear(); // a new run: the memo is empty, the file stays
-    ProjectCache::write(twoPages(), appPath, session().user);
-
     standin().delay(appPath, 1500, 1);
+    // A new run: the memo is empty, the file stays; no event runs before the second screen opens.
+    ProjectCache::clear();
+    ProjectCache::write(twoPages(), appPath, session().user);
     ProjectAppView &second = open();
     EXPECT_FALSE(second.app());
     EXPECT_TRUE(waitUntil([&] { return showsApp(second); }, 1000));
