@@ -9,12 +9,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "core/app_paths.h"
 
 // A launch of the built app in a home of its own: its data, settings, cache and runtime
-// folders are temporary, so the user's app and settings are never touched or reached.
+// folders are temporary, so the user's app and settings are never touched or reached. The app
+// talks to the service named by setService(), by default a loopback port nobody listens on, so
+// a stand-in running on the default address never answers a benchmark.
 class AppHome
 {
 public:
@@ -33,7 +37,11 @@ public:
             QDir().mkpath(m_root.filePath(QString::fromLatin1(folder)));
         QFile::setPermissions(
             m_root.filePath(u"run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_service = closedPort();
     }
+
+    // The service the app talks to: a stand-in on loopback.
+    void setService(const QUrl &base) { m_service = base; }
 
     QString appData() const
     {
@@ -80,6 +88,7 @@ public:
         env.insert(u"XDG_RUNTIME_DIR"_s, m_root.filePath(u"run"_s));
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"HOLLOWQUAY_EXIT_AFTER_PAINT"_s, watched);
+        env.insert(u"HOLLOWQUAY_SERVICE_URL"_s, m_service.toString());
         env.insert(extra);
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -104,5 +113,17 @@ public:
     double launch(const QString &watched) { return run(watched).seconds; }
 
 private:
+    // A loopback port that was free a moment ago: connecting to it is refused at once.
+    static QUrl closedPort()
+    {
+        using namespace Qt::StringLiterals;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        QUrl url(u"http://127.0.0.1"_s);
+        url.setPort(probe.serverPort());
+        return url;
+    }
+
     QTemporaryDir m_root;
+    QUrl m_service;
 };

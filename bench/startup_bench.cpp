@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +26,31 @@ void measure(
         state.SetIterationTime(seconds);
     }
 }
+
+// The yardstick: process start to exit of a window with a label that quits after its first
+// paint, launched as the app is (offscreen, from the benchmark's folder).
+void BM_BareWindowStartToPaint(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess bare;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        bare.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        bare.start(QCoreApplication::applicationDirPath() + u"/hollowquay-bare-window"_s, {});
+        const bool finished = bare.waitForFinished(20000);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (!finished || bare.exitStatus() != QProcess::NormalExit || bare.exitCode() != 0) {
+            bare.kill();
+            bare.waitForFinished();
+            state.SkipWithError("the bare window did not paint and quit");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_BareWindowStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A restored offline profile shows the signed-in shell before the service has answered.
 void BM_StartToShellFromOfflineProfile(benchmark::State &state)

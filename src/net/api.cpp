@@ -24,9 +24,22 @@ namespace {
 
 constexpr double resourceTimeout = 120; // seconds a single transfer may take in total
 
+// Measuring the built app: HOLLOWQUAY_SERVICE_URL points it at a service on this machine (a
+// stand-in the benchmark started, or a closed port). Read from the environment only and taken
+// only for a loopback address, so the session cookie never goes to a host the build does not name.
+QUrl loopbackFromEnvironment()
+{
+    const QUrl url(qEnvironmentVariable("HOLLOWQUAY_SERVICE_URL"), QUrl::StrictMode);
+    const QString host = url.host();
+    const bool loopback = host == u"127.0.0.1" || host == u"::1" || host == u"localhost";
+    if (!url.isValid() || url.scheme() != u"http" || !loopback || url.port() <= 0)
+        return {};
+    return url;
+}
+
 QUrl &baseOverride()
 {
-    static QUrl url;
+    static QUrl url = loopbackFromEnvironment();
     return url;
 }
 
