@@ -2,19 +2,49 @@
 
 #include <charconv>
 #include <cmath>
+#include <clocale>
 #include <cstdarg>
+#include <cstdio>
 #include <limits>
+
+#include <locale.h>
 
 using namespace Qt::StringLiterals;
 
 namespace Numbers {
 
+namespace {
+
+// The C library's own printf, read in the "C" locale: its rounding (an exact half goes to the
+// even digit) with a decimal point whatever LC_NUMERIC says. Qt's printf rounds a half away from
+// zero.
+locale_t plainLocale()
+{
+    static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return plain;
+}
+
+} // namespace
+
 QString format(const char *format, ...)
 {
-    // Qt's own printf ignores both the C locale and QLocale's default, unlike vsnprintf.
     va_list arguments;
     va_start(arguments, format);
-    QString text = QString::vasprintf(format, arguments);
+    va_list again;
+    va_copy(again, arguments);
+    const locale_t before = uselocale(plainLocale());
+    char small[256];
+    const int length = std::vsnprintf(small, sizeof small, format, arguments);
+    QString text;
+    if (length >= 0 && size_t(length) < sizeof small) {
+        text = QString::fromUtf8(small, length);
+    } else if (length >= 0) {
+        QByteArray large(length + 1, Qt::Uninitialized);
+        std::vsnprintf(large.data(), size_t(large.size()), format, again);
+        text = QString::fromUtf8(large.constData(), length);
+    }
+    uselocale(before);
+    va_end(again);
     va_end(arguments);
     return text;
 }

@@ -5,14 +5,21 @@
 
 using namespace Qt::StringLiterals;
 
-bool canOpenAddress(const QUrl &url)
+bool isWebAddress(const QUrl &url)
 {
     if (!url.isValid() || url.isRelative())
         return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"http"_s || scheme == u"https"_s)
-        return !url.host().isEmpty();
-    if (scheme == u"mailto"_s)
+    return (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
+}
+
+bool canOpenAddress(const QUrl &url)
+{
+    if (isWebAddress(url))
+        return true;
+    if (!url.isValid() || url.isRelative())
+        return false;
+    if (url.scheme().toLower() == u"mailto"_s)
         return !url.path().isEmpty();
     return false;
 }
@@ -20,6 +27,13 @@ bool canOpenAddress(const QUrl &url)
 bool openAddress(const QUrl &url)
 {
     if (!canOpenAddress(url))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool openWebAddress(const QUrl &url)
+{
+    if (!isWebAddress(url))
         return false;
     return QDesktopServices::openUrl(url);
 }

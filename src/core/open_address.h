@@ -9,3 +9,9 @@ bool canOpenAddress(const QUrl &url);
 
 // True when the desktop took the address.
 bool openAddress(const QUrl &url);
+
+// A web address only (http or https, with a host): what an install page, an authorization page
+// or a configured origin must be, where a mail address makes no sense.
+bool isWebAddress(const QUrl &url);
+// Hands a web address to the desktop and nothing else; true when the desktop took it.
+bool openWebAddress(const QUrl &url);

@@ -11,9 +11,7 @@ Act::Act(Say say, QObject *parent)
 
 QString Act::describe(const std::exception &error)
 {
-    if (const auto *failed = dynamic_cast<const API::Failed *>(&error))
-        return failed->text();
-    return ::Say::cannotReach();
+    return ::Say::failure(error).value_or(QString());
 }
 
 void Act::run(const QString &key, Work work)

@@ -135,6 +135,17 @@ API::TransportError::TransportError(QNetworkReply::NetworkError code)
     , m_what("network error " + std::to_string(int(code)))
 { }
 
+bool API::cancelled(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const TransportError &transport) {
+        return transport.cancelled();
+    } catch (...) { }
+    return false;
+}
+
 // ---- requests and replies
 
 void API::Outgoing::setHeader(const QByteArray &name, const QByteArray &value)
@@ -383,7 +394,7 @@ namespace Say {
 
 QString cannotReach()
 {
-    return L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s);
+    return L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s, u"Нет связи с сервером."_s);
 }
 
 QString unexpectedShape(const Decode::Error &error)
@@ -392,17 +403,39 @@ QString unexpectedShape(const Decode::Error &error)
         + Decode::describe(error);
 }
 
-std::optional<QString> failure(const std::exception_ptr &error, const QString &otherwise)
+std::optional<QString> failure(const std::exception_ptr &error, Shown shown)
 {
+    if (!error)
+        return std::nullopt;
     try {
         std::rethrow_exception(error);
-    } catch (const API::Failed &refusal) {
-        return refusal.text();
-    } catch (const API::TransportError &transport) {
-        if (transport.cancelled())
+    } catch (const std::exception &caught) {
+        return failure(caught, shown);
+    } catch (...) {
+        if (shown == Shown::Content)
             return std::nullopt;
-    } catch (...) { }
-    return otherwise;
+        return cannotReach();
+    }
+}
+
+std::optional<QString> failure(const std::exception &error, Shown shown)
+{
+    const bool quiet = shown == Shown::Content;
+    if (dynamic_cast<const API::Unauthorized *>(&error))
+        return std::nullopt;
+    if (const auto *refusal = dynamic_cast<const API::Failed *>(&error)) {
+        if (refusal->unreachable() && quiet)
+            return std::nullopt;
+        return refusal->text();
+    }
+    if (const auto *decoding = dynamic_cast<const Decode::Error *>(&error))
+        return unexpectedShape(*decoding);
+    if (const auto *transport = dynamic_cast<const API::TransportError *>(&error);
+        transport && transport->cancelled())
+        return std::nullopt;
+    if (quiet)
+        return std::nullopt;
+    return cannotReach();
 }
 
 } // namespace Say

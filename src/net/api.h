@@ -83,6 +83,9 @@ public:
         std::string m_what;
     };
 
+    // Whether `error` is a cancelled request, which no one reports.
+    static bool cancelled(const std::exception_ptr &error);
+
     // A fully prepared request: the send point adds or changes nothing.
     struct Outgoing
     {
@@ -212,11 +215,22 @@ private:
     static QString requireCookie();
 };
 
-// Pre-set failure texts shared by the loaders.
+// The user's words for what stopped a request, in one place for every loader and page.
 namespace Say {
 QString cannotReach();
 QString unexpectedShape(const Decode::Error &error);
-// What stopped a request: a refusal's text ("HTTP <status>" without a reason), else `otherwise`;
-// none for a cancelled request, which is never reported.
-std::optional<QString> failure(const std::exception_ptr &error, const QString &otherwise);
+
+// What the page already shows when the request fails.
+enum class Shown { Nothing, Content };
+
+// The one mapping from a failure to its text:
+// - a sign-out (API::Unauthorized) and a cancelled request: none, the session or the canceller
+//   deals with them;
+// - a refusal (API::Failed): the service's own words, else "HTTP <status>";
+// - a decoding error: its Decode::describe text;
+// - a lost connection (a transport error of any kind, or anything else): "Cannot reach the server.".
+// With content shown, a lost connection and the edge proxy's own failure say nothing either: the
+// page on screen is still the best there is.
+std::optional<QString> failure(const std::exception_ptr &error, Shown shown = Shown::Nothing);
+std::optional<QString> failure(const std::exception &error, Shown shown = Shown::Nothing);
 } // namespace Say

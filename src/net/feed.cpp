@@ -69,7 +69,7 @@ void FeedBase::setLoading(bool loading)
 QCoro::Task<> FeedBase::load()
 {
     QPointer self(this);
-    const int ticket = ++m_generation;
+    const NewestStamp::Ticket ticket = m_loads.next();
     if (!m_value) {
         const auto entry = co_await ProjectCache::load(m_path, m_decoder);
         if (!self)
@@ -81,28 +81,21 @@ QCoro::Task<> FeedBase::load()
     }
 
     std::optional<API::Page> page;
-    std::optional<QString> failure; // set: show this text; unset: say nothing
+    std::exception_ptr error;
     try {
         page = co_await API::page(m_path, m_decoder);
-    } catch (const API::Unauthorized &) {
-        // the session deals with a missing or expired sign-in
-    } catch (const API::Failed &failed) {
-        if (!(failed.unreachable() && m_value))
-            failure = failed.text();
-    } catch (const Decode::Error &error) {
-        failure = Say::unexpectedShape(error);
-    } catch (const API::TransportError &error) {
-        if (!error.cancelled() && !m_value)
-            failure = Say::cannotReach();
-    } catch (const std::exception &) {
-        if (!m_value)
-            failure = Say::cannotReach();
+    } catch (...) {
+        error = std::current_exception();
     }
     if (!self)
         co_return;
     // An older reply that lands after a newer request was sent publishes nothing.
-    if (ticket != m_generation)
+    if (!m_loads.isNewest(ticket))
         co_return;
+    // Set: show this text; unset (a sign-out, a cancel, a lost connection over a shown page): say
+    // nothing new.
+    const std::optional<QString> failure
+        = error ? Say::failure(error, m_value ? Say::Shown::Content : Say::Shown::Nothing) : std::nullopt;
 
     if (page) {
         if (!m_value || page->digest != m_shown)
@@ -149,8 +142,19 @@ void FeedBase::watch()
 
 void FeedBase::stopWatching()
 {
+    m_starts.drop();
     m_ticker.request_stop();
     m_watching = false;
+}
+
+void FeedBase::start()
+{
+    stopWatching();
+    const NewestStamp::Ticket ticket = m_starts.next();
+    QCoro::connect(load(), this, [this, ticket] {
+        if (m_starts.isNewest(ticket))
+            watch();
+    });
 }
 
 QCoro::Task<> FeedBase::tick(std::stop_token stop)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stop_token>
 
+#include "core/newest_stamp.h"
 #include "net/api.h"
 
 // The loader of one server page for one screen: shows the last known page at once (memo, then
@@ -33,7 +34,11 @@ public:
     QCoro::Task<> load();
     // Starts polling every `every` seconds (the first reload after one interval).
     void watch();
+    // Stops polling, and keeps a pending start() from starting it.
     void stopWatching();
+    // What a page does when it appears: loads now, then watches, unless stopWatching() or a newer
+    // start() came before that load ended.
+    void start();
 
 Q_SIGNALS:
     void changed();
@@ -57,7 +62,8 @@ private:
     std::stop_source m_ticker;
     std::stop_source m_followUp;
     int m_followUps = 0;
-    int m_generation = 0;
+    NewestStamp m_loads;
+    NewestStamp m_starts;
 };
 
 template <typename T> class Feed : public FeedBase

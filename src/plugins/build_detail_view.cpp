@@ -36,8 +36,7 @@ std::optional<QUrl> installAddress(const BuildEntry &entry)
     if (!entry.url)
         return std::nullopt;
     const QUrl url(*entry.url, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+    if (!isWebAddress(url))
         return std::nullopt;
     return url;
 }

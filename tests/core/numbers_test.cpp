@@ -64,4 +64,39 @@ TEST_F(NumbersFormat, IgnoresTheNumericLocaleOfTheCLibrary)
     EXPECT_EQ(formatted(), expected) << chosen;
 }
 
+struct TieCase
+{
+    const char *name;
+    QString text;
+    QString expected;
+};
+class NumbersTie : public testing::TestWithParam<TieCase>
+{
+};
+
+// An exact half rounds to the even digit, as the C library's printf does; Qt's rounds it away.
+TEST_P(NumbersTie, RoundsAnExactHalfToEven)
+{
+    EXPECT_EQ(GetParam().text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NumbersTie,
+    testing::Values(TieCase {"quarterDown", Numbers::format("%.1f", 0.25), u"0.2"_s},
+        TieCase {"threeQuartersUp", Numbers::format("%.1f", 0.75), u"0.8"_s},
+        TieCase {"twoAndAHalf", Numbers::format("%.0f", 2.5), u"2"_s},
+        TieCase {"threeAndAHalf", Numbers::format("%.0f", 3.5), u"4"_s},
+        TieCase {"negative", Numbers::format("%.1f", -0.25), u"-0.2"_s},
+        TieCase {"cents", Numbers::format("%.2f", 0.125), u"0.12"_s},
+        TieCase {"percent", Numbers::format("%.1f%%", 12.25), u"12.2%"_s},
+        // Not a tie: 0.35 is stored a little below the half, so it rounds down in both.
+        TieCase {"nearTie", Numbers::format("%.1f", 0.35), u"0.3"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(NumbersLong, KeepsATextLongerThanItsFirstBuffer)
+{
+    const QByteArray word(600, 'x');
+    const QString text = Numbers::format("%s·%d", word.constData(), 7);
+    EXPECT_EQ(text, QString::fromLatin1(word) + u"·7"_s);
+}
+
 } // namespace

@@ -77,11 +77,19 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActFailures,
         FailureCase {"edgeDown", 502, "", false, u"HTTP 502"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
-TEST_F(ActTest, DecodingAndNetworkFailuresCannotReachTheServer)
+// An answer of the wrong shape reads as such, as on every page; only a lost connection cannot
+// reach the server.
+TEST_F(ActTest, DecodingFailureSaysTheShapeAndNetworkFailureCannotReachTheServer)
 {
     signIn();
     Act act;
     act.run(u"a"_s, []() -> QCoro::Task<> { co_await API::postAs<Needs>(u"webapi/echo"_s, {}); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
+    EXPECT_TRUE(act.failure().startsWith(u"The server answered in an unexpected shape: "_s))
+        << act.failure().toStdString();
+
+    standin().drop(u"webapi/echo"_s, 1);
+    act.run(u"c"_s, post());
     ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
     EXPECT_EQ(act.failure(), u"Cannot reach the server."_s);
 

@@ -193,6 +193,28 @@ TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > stopped; }, 2000));
 }
 
+// A page that appears loads, then polls; one that is hidden before that load ends, or shown
+// again meanwhile, starts no poll of the older load.
+TEST_F(FeedTest, StartPollsAfterItsLoadUnlessStoppedOrStartedAgain)
+{
+    Feed<Board> feed(path, 2); // 20 ms on the test clock
+    standin().delay(path, 150, 1);
+    feed.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    feed.stopWatching(); // hidden while the first load is in flight
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.loading(); }, 2000));
+    QTest::qWait(100);
+    EXPECT_FALSE(feed.watching());
+    EXPECT_EQ(standin().count(path), 1);
+
+    standin().delay(path, 150, 1);
+    feed.start();
+    feed.start(); // shown again: only the newer start watches, with one ticker
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.watching(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 5; }, 2000));
+    feed.stopWatching();
+}
+
 // Two loads in flight: the slower, older reply must not overwrite the newer page.
 TEST_F(FeedTest, OlderReplyArrivingLastIsDropped)
 {

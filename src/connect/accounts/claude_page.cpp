@@ -103,12 +103,6 @@ private:
     static constexpr int gap = 6;
 };
 
-// A write's failure: the service's reason, else the server was out of reach (signed out too).
-std::optional<QString> writeFailure(const std::exception_ptr &error)
-{
-    return Say::failure(error, Say::cannotReach());
-}
-
 // The slot's own buttons: small, medium weight.
 ToneButton *toneButton(const QString &id, const QString &text, bool prominent, std::function<Tone()> tone)
 {
@@ -247,7 +241,7 @@ QString ClaudeAccountsView::writeScope() const
 QCoro::Task<> ClaudeAccountsView::load(QString scope)
 {
     QPointer self(this);
-    const int ticket = ++m_generation;
+    const NewestStamp::Ticket ticket = m_loads.next();
     m_loading = true;
     render();
     Erased value;
@@ -259,20 +253,12 @@ QCoro::Task<> ClaudeAccountsView::load(QString scope)
         error = std::current_exception();
     }
     // Gone, or overtaken by a newer load (another seat picked meanwhile): that one shows its answer.
-    if (!self || ticket != m_generation)
+    if (!self || !m_loads.isNewest(ticket))
         co_return;
     m_loading = false;
     if (error) {
-        bool signedOut = false;
-        try {
-            std::rethrow_exception(error);
-        } catch (const API::Unauthorized &) {
-            signedOut = true; // the session deals with it; the page says nothing
-        } catch (...) { }
-        if (!signedOut) {
-            if (const auto failure = Say::failure(error, Say::cannotReach()))
-                m_failure = *failure;
-        }
+        if (const auto failure = Say::failure(error))
+            m_failure = *failure;
         render();
         co_return;
     }
@@ -300,7 +286,7 @@ QCoro::Task<bool> ClaudeAccountsView::write(QString path, QJsonObject body)
     if (!self)
         co_return false;
     if (error) {
-        if (const auto failure = writeFailure(error))
+        if (const auto failure = Say::failure(error))
             m_note = *failure;
         render();
     }

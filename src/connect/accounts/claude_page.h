@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "core/newest_stamp.h"
 #include "connect/accounts/account_records.h"
 
 class ClaudeConnect;
@@ -98,5 +99,5 @@ private:
     std::optional<int> m_connecting;
     std::optional<int> m_busy;
     QPointer<ClaudeConnect> m_sheet;
-    int m_generation = 0;
+    NewestStamp m_loads;
 };

@@ -54,11 +54,6 @@ ToneButton *wideButton(const QString &id, const QString &text, const QString &sy
     return button;
 }
 
-QString cannotReach()
-{
-    return L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s);
-}
-
 QString linkFailed()
 {
     return L::t(
@@ -71,18 +66,18 @@ QString connectFailed()
 }
 
 // What stopped a step: the service's reason when it gave one, the step's own text for a refusal
-// without one, "Cannot reach the server." for anything else; none for a cancelled request.
+// without one, else what Say makes of it; none for a cancelled request. Without a session the
+// sheet would wait for ever, so that reads as the server out of reach.
 std::optional<QString> failureText(const std::exception_ptr &error, const QString &refused)
 {
     try {
         std::rethrow_exception(error);
     } catch (const API::Failed &refusal) {
         return refusal.reason.isEmpty() ? refused : refusal.reason;
-    } catch (const API::TransportError &transport) {
-        if (transport.cancelled())
-            return std::nullopt;
     } catch (...) { }
-    return cannotReach();
+    if (API::cancelled(error))
+        return std::nullopt;
+    return Say::failure(error).value_or(Say::cannotReach());
 }
 
 } // namespace
@@ -341,11 +336,7 @@ void ClaudeConnect::openAuthorization()
     if (!linkReads())
         return;
     // The authorization page opens in the browser only as a web address.
-    const QUrl url(m_link->url, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"https"_s && scheme != u"http"_s)
-        return;
-    openAddress(url);
+    openWebAddress(QUrl(m_link->url, QUrl::StrictMode));
 }
 
 void ClaudeConnect::render()

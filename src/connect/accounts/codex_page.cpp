@@ -74,6 +74,20 @@ QFont slotFont()
     return TextStyle::weighted(TextStyle::body(), QFont::Medium);
 }
 
+// A refusal reads the service's words; any other failure (a sign-out and a cancel aside) the
+// page's own.
+std::optional<QString> removalFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const API::Failed &refusal) {
+        return Say::failure(refusal);
+    } catch (...) { }
+    if (!Say::failure(error))
+        return std::nullopt;
+    return L::t(u"לא ניתן להסיר את החשבון."_s, u"Could not remove the account."_s);
+}
+
 } // namespace
 
 CodexAccountsView::CodexAccountsView(QWidget *parent)
@@ -185,7 +199,7 @@ void CodexAccountsView::showEvent(QShowEvent *event)
 QCoro::Task<> CodexAccountsView::load()
 {
     QPointer self(this);
-    const int ticket = ++m_generation;
+    const NewestStamp::Ticket ticket = m_loads.next();
     m_loading = true;
     render();
     Erased value;
@@ -197,11 +211,11 @@ QCoro::Task<> CodexAccountsView::load()
         error = std::current_exception();
     }
     // Gone, or overtaken by a newer load: that one shows its answer.
-    if (!self || ticket != m_generation)
+    if (!self || !m_loads.isNewest(ticket))
         co_return;
     m_loading = false;
     if (error) {
-        if (const auto failure = Say::failure(error, Say::cannotReach()))
+        if (const auto failure = Say::failure(error))
             m_failure = *failure;
         render();
         co_return;
@@ -229,8 +243,7 @@ QCoro::Task<> CodexAccountsView::remove(int slot)
     if (error) {
         // The pool stays as it was; the failure stands in place of the cards until a load
         // succeeds.
-        if (const auto failure
-            = Say::failure(error, L::t(u"לא ניתן להסיר את החשבון."_s, u"Could not remove the account."_s))) {
+        if (const auto failure = removalFailure(error)) {
             m_failure = *failure;
             render();
         }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "core/newest_stamp.h"
 #include "connect/accounts/account_records.h"
 
 class CodexConnect;
@@ -82,5 +83,5 @@ private:
     QPointer<CodexConnect> m_sheet;
     QPointer<QMessageBox> m_confirmation;
     bool m_started = false;
-    int m_generation = 0;
+    NewestStamp m_loads;
 };

@@ -287,7 +287,7 @@ QCoro::Task<> CodexConnect::start()
     if (!self)
         co_return;
     if (error) {
-        m_failure = Say::failure(error, Say::cannotReach()).value_or(QString());
+        m_failure = Say::failure(error).value_or(QString());
         m_busy = false;
         render();
         co_return;
@@ -327,7 +327,7 @@ QCoro::Task<> CodexConnect::follow(QPointer<CodexConnect> self, CodexLogin login
         if (!self || stop.stop_requested())
             co_return;
         if (!segment) {
-            self->m_failure = L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s);
+            self->m_failure = Say::cannotReach(); // an id that cannot stand in a path is never sent
             self->m_busy = false;
             self->render();
             co_return;
@@ -343,10 +343,11 @@ QCoro::Task<> CodexConnect::follow(QPointer<CodexConnect> self, CodexLogin login
         if (!self || stop.stop_requested())
             co_return;
         if (error) {
-            const std::optional<QString> failure = Say::failure(error, Say::cannotReach());
-            if (!failure)
-                co_return; // cancelled: said nowhere, and the sheet stays waiting
-            self->m_failure = *failure;
+            if (API::cancelled(error))
+                co_return; // said nowhere, and the sheet stays waiting
+            // A sign-out says nothing and stops the wait.
+            const std::optional<QString> failure = Say::failure(error);
+            self->m_failure = failure.value_or(QString());
             self->m_busy = false;
             self->render();
             co_return;

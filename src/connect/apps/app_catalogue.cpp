@@ -59,7 +59,7 @@ QString AppCatalogue::path(bool reset) const
 QCoro::Task<> AppCatalogue::loadPage(bool reset)
 {
     QPointer self(this);
-    const quint64 generation = ++m_token;
+    const NewestStamp::Ticket generation = m_loads.next();
     if (reset)
         m_loading = true;
     else
@@ -69,7 +69,7 @@ QCoro::Task<> AppCatalogue::loadPage(bool reset)
     bool failed = false;
     try {
         const auto page = co_await API::page<CatalogPage>(path(reset));
-        if (!self || generation != m_token)
+        if (!self || !m_loads.isNewest(generation))
             co_return;
         const CatalogPage &loaded = *page.value;
         if (reset) {
@@ -85,18 +85,10 @@ QCoro::Task<> AppCatalogue::loadPage(bool reset)
         }
         m_cursor = loaded.nextCursor.value_or(QString());
         m_note.clear();
-    } catch (const API::Unauthorized &) {
-        failed = true;
-        note = m_note; // the session deals with it
-    } catch (const API::Failed &error) {
-        failed = true;
-        note = error.text();
-    } catch (const Decode::Error &error) {
-        failed = true;
-        note = Say::unexpectedShape(error);
     } catch (...) {
         failed = true;
-        note = Say::cannotReach();
+        // A sign-out keeps the note shown: the session deals with it.
+        note = Say::failure(std::current_exception()).value_or(m_note);
     }
     if (!self)
         co_return;
@@ -118,20 +110,20 @@ void AppCatalogue::setQuery(const QString &query)
 
 void AppCatalogue::search()
 {
-    const quint64 generation = ++m_searchGeneration;
+    const NewestStamp::Ticket generation = m_searches.next();
     // Before any load the page's first reload brings the first page. (Once a search has found
     // nothing, clearing it must still bring the whole list back.)
-    if (m_token == 0 && m_query.isEmpty())
+    if (m_loads.current() == 0 && m_query.isEmpty())
         return;
     QCoro::connect(searchAfterPause(generation), this, [] {});
 }
 
-QCoro::Task<> AppCatalogue::searchAfterPause(quint64 generation)
+QCoro::Task<> AppCatalogue::searchAfterPause(NewestStamp::Ticket generation)
 {
     QPointer self(this);
     co_await Clock::shared().sleep(searchPause);
     // The text changed again meanwhile: that change has its own wait.
-    if (!self || generation != m_searchGeneration)
+    if (!self || !m_searches.isNewest(generation))
         co_return;
     co_await loadPage(true);
 }

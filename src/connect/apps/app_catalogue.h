@@ -9,6 +9,7 @@
 #include <QCoroTask>
 
 #include "connect/apps/connect_records.h"
+#include "core/newest_stamp.h"
 
 // The toolkit apps of the Connections page: three fixed lists of recommended apps, and the full
 // catalogue loaded page by page for the current search. The newest load wins: an older load's
@@ -39,8 +40,6 @@ public:
     bool paging() const { return m_paging; }
     // The last load's failure; empty after a success.
     const QString &note() const { return m_note; }
-    // The generation of the newest load.
-    quint64 token() const { return m_token; }
 
     // The first page of the current search (`reset`), or the next page appended: only apps whose
     // slug is not held yet join (repeats inside one page stay).
@@ -67,7 +66,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> searchAfterPause(quint64 generation);
+    QCoro::Task<> searchAfterPause(NewestStamp::Ticket generation);
 
     QList<CatalogApp> m_apps;
     QString m_cursor;
@@ -75,6 +74,6 @@ private:
     bool m_loading = true;
     bool m_paging = false;
     QString m_note;
-    quint64 m_token = 0;
-    quint64 m_searchGeneration = 0;
+    NewestStamp m_loads;
+    NewestStamp m_searches;
 };

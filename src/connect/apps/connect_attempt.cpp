@@ -143,7 +143,8 @@ QString statusWord(const QJsonValue &value)
     return {};
 }
 
-// A failed request in the user's words; the service's own refusals are worded by `failed`.
+// A failed request in the user's words; the service's own refusals are worded by `failed`, and
+// a sign-out says nothing.
 QString failureText(
     const std::exception_ptr &error, const std::function<QString(const API::Failed &)> &failed)
 {
@@ -151,10 +152,8 @@ QString failureText(
         std::rethrow_exception(error);
     } catch (const API::Failed &refusal) {
         return failed(refusal);
-    } catch (const Decode::Error &shape) {
-        return Say::unexpectedShape(shape);
     } catch (...) { }
-    return Say::cannotReach();
+    return Say::failure(error).value_or(QString());
 }
 
 bool isFailureWord(const QString &status)

@@ -37,28 +37,6 @@ bool stateFlag(const QJsonObject &state, const QString &key)
     return state.value(key).isBool() && state.value(key).toBool();
 }
 
-// A failed request in the user's words.
-QString failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const API::Failed &refusal) {
-        if (!refusal.unreachable())
-            return refusal.text();
-    } catch (...) { }
-    return Say::cannotReach();
-}
-
-bool unauthorized(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const API::Unauthorized &) {
-        return true;
-    } catch (...) { }
-    return false;
-}
-
 QLabel *wrappedLabel(const QString &text, const QFont &font, Tone Skin::*tone)
 {
     auto *label = new QLabel(text);
@@ -204,12 +182,11 @@ QCoro::Task<> TerminalPage::load()
     if (error) {
         // A passing fault must not show a working link as unlinked: the last status stays, and
         // a page that has read nothing yet shows the failure in place of its content.
-        if (!unauthorized(error)) {
-            const QString failure = failureText(error);
+        if (const std::optional<QString> failure = Say::failure(error)) {
             if (m_read)
-                setNote(failure);
+                setNote(*failure);
             else
-                m_screen->setFailure(failure);
+                m_screen->setFailure(*failure);
         }
         render();
         co_return;
@@ -254,8 +231,8 @@ QCoro::Task<> TerminalPage::link()
     if (!self)
         co_return;
     if (error) {
-        if (!unauthorized(error))
-            setNote(failureText(error));
+        if (const std::optional<QString> failure = Say::failure(error))
+            setNote(*failure);
         co_return;
     }
     m_read = true;

@@ -343,13 +343,7 @@ void DevicesView::render()
 
 void DevicesView::follow()
 {
-    m_feed.stopWatching();
-    const int ticket = ++m_following;
-    QCoro::connect(m_feed.load(), this, [this, ticket] {
-        // Hidden or shown again meanwhile: this load starts no poll.
-        if (ticket == m_following && isVisible())
-            m_feed.watch();
-    });
+    m_feed.start();
 }
 
 void DevicesView::showEvent(QShowEvent *event)
@@ -364,7 +358,6 @@ void DevicesView::showEvent(QShowEvent *event)
 void DevicesView::hideEvent(QHideEvent *event)
 {
     if (!event->spontaneous()) {
-        ++m_following;
         m_feed.stopWatching();
     }
     QWidget::hideEvent(event);

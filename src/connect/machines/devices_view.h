@@ -114,5 +114,4 @@ private:
     QLabel *m_counts;
     MachineList *m_list;
     QPointer<AddMachineFlow> m_adding;
-    int m_following = 0;
 };

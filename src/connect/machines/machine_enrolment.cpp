@@ -170,16 +170,9 @@ QCoro::Task<> MachineEnrolment::send(QPointer<MachineEnrolment> self, QString la
 
 void MachineEnrolment::fail(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const API::Failed &refusal) {
-        m_failure = refusal.text();
-    } catch (const Decode::Error &shape) {
-        // The service answered: the machine may well be registered, so "cannot reach" would mislead.
-        m_failure = Say::unexpectedShape(shape);
-    } catch (...) {
-        m_failure = Say::cannotReach();
-    }
+    // A reply of the wrong shape reads as such: the machine may well be registered, so "cannot
+    // reach" would mislead.
+    m_failure = Say::failure(error).value_or(QString());
     Q_EMIT changed();
 }
 
@@ -227,12 +220,13 @@ void MachineEnrolment::runTest()
     if (path.isEmpty())
         return;
     m_test = Test {};
-    const int ticket = ++m_testTicket;
+    const NewestStamp::Ticket ticket = m_tests.next();
     Q_EMIT changed();
     QCoro::connect(probe(this, path, ticket), this, [] {});
 }
 
-QCoro::Task<> MachineEnrolment::probe(QPointer<MachineEnrolment> self, QString path, int ticket)
+QCoro::Task<> MachineEnrolment::probe(
+    QPointer<MachineEnrolment> self, QString path, NewestStamp::Ticket ticket)
 {
     QJsonObject empty;
     QJsonObject reply;
@@ -246,9 +240,10 @@ QCoro::Task<> MachineEnrolment::probe(QPointer<MachineEnrolment> self, QString p
         self->finishTest(ticket, reply, error);
 }
 
-void MachineEnrolment::finishTest(int ticket, const QJsonObject &reply, const std::exception_ptr &error)
+void MachineEnrolment::finishTest(
+    NewestStamp::Ticket ticket, const QJsonObject &reply, const std::exception_ptr &error)
 {
-    if (ticket != m_testTicket)
+    if (!m_tests.isNewest(ticket))
         return; // a newer test is under way
     Test test;
     test.state = Test::State::Failed;
@@ -256,9 +251,10 @@ void MachineEnrolment::finishTest(int ticket, const QJsonObject &reply, const st
         try {
             std::rethrow_exception(error);
         } catch (const API::Failed &refusal) {
+            // The edge proxy's own failure: the check never reached the machine.
             test.message = refusal.unreachable() ? Say::cannotReach() : refusal.text();
         } catch (...) {
-            test.message = Say::cannotReach();
+            test.message = Say::failure(std::current_exception()).value_or(QString());
         }
     } else if (reply.value(u"ok"_s) == QJsonValue(true)) {
         const QJsonValue facts = reply.value(u"facts"_s);

@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <utility>
 
+#include "core/newest_stamp.h"
 #include "core/decode.h"
 #include "connect/machines/machine_kind.h"
 
@@ -98,10 +99,10 @@ Q_SIGNALS:
 private:
     static QCoro::Task<> send(QPointer<MachineEnrolment> self, QString label, QString platform);
     static QCoro::Task<> waitForCheckIn(QPointer<MachineEnrolment> self, QString path, std::stop_token stop);
-    static QCoro::Task<> probe(QPointer<MachineEnrolment> self, QString path, int ticket);
+    static QCoro::Task<> probe(QPointer<MachineEnrolment> self, QString path, NewestStamp::Ticket ticket);
     void adopt(const Added &added);
     void fail(const std::exception_ptr &error);
-    void finishTest(int ticket, const QJsonObject &reply, const std::exception_ptr &error);
+    void finishTest(NewestStamp::Ticket ticket, const QJsonObject &reply, const std::exception_ptr &error);
 
     Step m_step = Step::Form;
     QString m_name;
@@ -113,6 +114,6 @@ private:
     bool m_copied = false;
     bool m_connected = false;
     Test m_test;
-    int m_testTicket = 0;
+    NewestStamp m_tests;
     std::stop_source m_stop;
 };

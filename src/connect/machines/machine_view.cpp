@@ -144,7 +144,7 @@ void MachineView::showEvent(QShowEvent *event)
 QCoro::Task<> MachineView::load()
 {
     QPointer self(this);
-    const int ticket = ++m_generation;
+    const NewestStamp::Ticket ticket = m_loads.next();
     const QString path = machinePath(m_id);
     std::optional<MachineDetail> record;
     std::optional<QString> failure; // unset: say nothing
@@ -154,21 +154,15 @@ QCoro::Task<> MachineView::load()
         try {
             const API::Typed<MachineDetail> page = co_await API::page<MachineDetail>(path);
             record = *page.value;
-        } catch (const API::Unauthorized &) {
-            // the session deals with a missing or expired sign-in
-        } catch (const API::Failed &refusal) {
-            failure = refusal.text();
-        } catch (const API::TransportError &error) {
-            if (!error.cancelled())
-                failure = Say::cannotReach();
         } catch (...) {
-            failure = Say::cannotReach();
+            // Said even over a shown record: the page keeps it and shows the failure as a note.
+            failure = Say::failure(std::current_exception());
         }
     }
     if (!self)
         co_return;
     // A newer load was started meanwhile: it alone decides what shows.
-    if (ticket != m_generation)
+    if (!m_loads.isNewest(ticket))
         co_return;
     m_loading = false;
     if (record) {

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "core/newest_stamp.h"
 #include "connect/machines/machine_detail.h"
 
 class QVBoxLayout;
@@ -74,7 +75,7 @@ private:
     // load replaces it, so a stale record never reads as freshly checked.
     QString m_checkFailure;
     bool m_probing = false;
-    int m_generation = 0;
+    NewestStamp m_loads;
 
     Screen *m_screen;
     QVBoxLayout *m_column;

@@ -41,12 +41,12 @@ void ExplorerSearch::setQuery(const QString &text)
 
 void ExplorerSearch::stop()
 {
-    ++m_generation;
+    m_searches.drop();
 }
 
 void ExplorerSearch::restart()
 {
-    const qint64 ticket = ++m_generation;
+    const NewestStamp::Ticket ticket = m_searches.next();
     // Cleared at once: until the new text's answer arrives the panel says nothing matches.
     m_results.clear();
     m_failed = false;
@@ -58,11 +58,11 @@ void ExplorerSearch::restart()
     QCoro::connect(search(text, ticket), this, [] {});
 }
 
-QCoro::Task<> ExplorerSearch::search(QString text, qint64 ticket)
+QCoro::Task<> ExplorerSearch::search(QString text, NewestStamp::Ticket ticket)
 {
     QPointer self(this);
     co_await Clock::shared().sleep(pause);
-    if (!self || ticket != self->m_generation)
+    if (!self || !self->m_searches.isNewest(ticket))
         co_return; // typed on, or gone
 
     if (m_source == KnowledgeSource::Skills) {
@@ -73,22 +73,22 @@ QCoro::Task<> ExplorerSearch::search(QString text, qint64 ticket)
     }
 
     std::optional<QStringList> labels;
-    bool cancelled = false;
+    bool silent = false;
     try {
         const API::Typed<Response> page = co_await API::page<Response>(path(text));
         if (page.value)
             labels = page.value->labels;
-    } catch (const API::TransportError &error) {
-        cancelled = error.cancelled();
     } catch (...) {
-        // No session, a refusal, a reply that is not a list of labels: all read the same.
+        // A cancelled request says nothing; no session, a refusal, a lost connection and a reply
+        // that is not a list of labels all read the box's one text.
+        silent = API::cancelled(std::current_exception());
     }
     // An answer for an older text, or for an explorer that went away, is dropped unseen.
-    if (!self || ticket != self->m_generation)
+    if (!self || !self->m_searches.isNewest(ticket))
         co_return;
     if (labels)
         self->m_results = *labels;
-    else if (!cancelled)
+    else if (!silent)
         self->m_failed = true;
     Q_EMIT self->changed();
 }

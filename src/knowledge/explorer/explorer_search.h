@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include "core/newest_stamp.h"
 #include "core/decode.h"
 #include "knowledge/graph/knowledge_records.h"
 
@@ -76,7 +77,7 @@ Q_SIGNALS:
 
 private:
     void restart();
-    QCoro::Task<> search(QString text, qint64 ticket);
+    QCoro::Task<> search(QString text, NewestStamp::Ticket ticket);
 
     QPointer<KnowledgeStore> m_store;
     const KnowledgeSource m_source;
@@ -84,5 +85,5 @@ private:
     QStringList m_results;
     bool m_failed = false;
     // Bumped by every new search and by stop(): only the newest search may write.
-    qint64 m_generation = 0;
+    NewestStamp m_searches;
 };

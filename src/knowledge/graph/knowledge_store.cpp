@@ -65,25 +65,25 @@ void KnowledgeStore::start()
 QCoro::Task<> KnowledgeStore::load(QString focus, std::stop_token stop)
 {
     QPointer self(this);
-    const qint64 ticket = ++m_generation;
+    const NewestStamp::Ticket ticket = m_loads.next();
     m_loading = true;
     m_failure.clear();
     Q_EMIT changed();
 
     std::optional<KnowledgeMap> fetched;
-    bool cancelled = false;
+    bool silent = false;
     try {
         fetched = co_await fetchGraph(m_source, focus);
-    } catch (const API::TransportError &error) {
-        cancelled = error.cancelled();
     } catch (...) {
-        // Every other cause reads the same to the user.
+        // A cancelled request says nothing; every other cause, a missing sign-in too, reads the
+        // store's one text.
+        silent = API::cancelled(std::current_exception());
     }
-    if (!self || ticket != self->m_generation)
+    if (!self || !self->m_loads.isNewest(ticket))
         co_return; // gone, or a newer load decides everything from here on
     if (!fetched || stop.stop_requested()) {
         // A stopped caller or a cancelled request is silence, not a failure.
-        if (!cancelled && !stop.stop_requested())
+        if (!silent && !stop.stop_requested())
             self->m_failure = failureText();
         self->m_loading = false;
         Q_EMIT self->changed();
@@ -93,7 +93,7 @@ QCoro::Task<> KnowledgeStore::load(QString focus, std::stop_token stop)
     // Thousands of nodes take a while to lay out: on a worker, with its own copy of the map.
     QFuture<KnowledgeGeometry::Positions> laying = QtConcurrent::run(&KnowledgeGeometry::layout, *fetched);
     KnowledgeGeometry::Positions positions = co_await laying;
-    if (!self || ticket != self->m_generation)
+    if (!self || !self->m_loads.isNewest(ticket))
         co_return;
     if (!stop.stop_requested()) {
         // Map, positions and focus change together, so no view draws a map without positions.

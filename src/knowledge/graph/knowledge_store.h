@@ -7,6 +7,7 @@
 
 #include <stop_token>
 
+#include "core/newest_stamp.h"
 #include "knowledge/graph/knowledge_geometry.h"
 #include "knowledge/graph/knowledge_records.h"
 
@@ -55,6 +56,6 @@ private:
     bool m_loading = false;
     QString m_failure;
     QString m_focus;
-    qint64 m_generation = 0;
+    NewestStamp m_loads;
     bool m_started = false;
 };

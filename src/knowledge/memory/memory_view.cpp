@@ -251,10 +251,8 @@ QCoro::Task<> MemoryView::askFor(QPointer<MemoryView> page, QString question)
         entities = said.entities;
         if (answer.isEmpty())
             answer = L::t(u"הגרף לא החזיר תשובה לשאלה הזאת."_s, u"The graph returned nothing for that."_s);
-    } catch (const API::Failed &failed) {
-        answer = failed.text();
     } catch (...) {
-        answer = L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s);
+        answer = Say::failure(std::current_exception()).value_or(QString());
     }
     if (page)
         page->answered(answer, entities);

@@ -321,13 +321,7 @@ SiteCard *APIPortalView::cardFor()
 
 void APIPortalView::follow()
 {
-    m_feed.stopWatching();
-    const int ticket = ++m_following;
-    QCoro::connect(m_feed.load(), this, [this, ticket] {
-        // Hidden or shown again meanwhile: this load starts no poll.
-        if (ticket == m_following && isVisible())
-            m_feed.watch();
-    });
+    m_feed.start();
 }
 
 void APIPortalView::showEvent(QShowEvent *event)
@@ -340,7 +334,6 @@ void APIPortalView::showEvent(QShowEvent *event)
 void APIPortalView::hideEvent(QHideEvent *event)
 {
     if (!event->spontaneous()) {
-        ++m_following;
         m_feed.stopWatching();
     }
     QWidget::hideEvent(event);

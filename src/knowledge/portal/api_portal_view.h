@@ -93,5 +93,4 @@ private:
     QPointer<ParameterDialog> m_asking;
     QStringList m_answers;
     QPointer<SiteConnectSheet> m_connecting;
-    int m_following = 0;
 };

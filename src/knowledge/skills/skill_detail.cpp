@@ -308,13 +308,13 @@ void SkillDetailView::hideEvent(QHideEvent *event)
     // Off screen the load of this showing is cancelled: whatever it brings is dropped, and the
     // next showing loads afresh.
     if (!event->spontaneous())
-        ++m_generation;
+        m_loads.drop();
 }
 
 QCoro::Task<> SkillDetailView::load()
 {
     QPointer self(this);
-    const int ticket = ++m_generation;
+    const NewestStamp::Ticket ticket = m_loads.next();
     const QString path = itemPath(m_id);
     std::optional<SkillDetailPayload> reply;
     std::optional<QString> failure; // unset: say nothing
@@ -324,20 +324,14 @@ QCoro::Task<> SkillDetailView::load()
         try {
             const API::Typed<SkillDetailPayload> page = co_await API::page<SkillDetailPayload>(path);
             reply = *page.value;
-        } catch (const API::Unauthorized &) {
-            // the session deals with a missing or expired sign-in
         } catch (const API::Failed &refusal) {
-            failure = refusal.reason == u"not_found"_s ? noLongerOnShelf() : refusal.text();
-        } catch (const Decode::Error &error) {
-            failure = Say::unexpectedShape(error);
-        } catch (const API::TransportError &error) {
-            if (!error.cancelled())
-                failure = Say::cannotReach();
+            // A skill taken off the shelf meanwhile reads in the page's own words.
+            failure = refusal.reason == u"not_found"_s ? noLongerOnShelf() : Say::failure(refusal);
         } catch (...) {
-            failure = Say::cannotReach();
+            failure = Say::failure(std::current_exception());
         }
     }
-    if (!self || ticket != m_generation)
+    if (!self || !m_loads.isNewest(ticket))
         co_return; // gone, overtaken by a newer load, or taken off screen meanwhile
     m_loading = false;
     if (reply) {

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "core/newest_stamp.h"
 #include "core/decode.h"
 #include "kit/tone.h"
 #include "knowledge/skills/skills_records.h"
@@ -153,7 +154,7 @@ private:
     std::optional<SkillDetailPayload> m_payload;
     bool m_loading = true;
     QString m_failure;
-    int m_generation = 0;
+    NewestStamp m_loads;
 
     Screen *m_screen;
     QVBoxLayout *m_column;

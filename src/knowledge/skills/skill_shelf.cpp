@@ -93,7 +93,7 @@ QString Shelf::path(qint64 offset) const
 QCoro::Task<> Shelf::load(bool append)
 {
     QPointer self(this);
-    const quint64 ticket = append ? m_generation : ++m_generation;
+    const NewestStamp::Ticket ticket = append ? m_loads.current() : m_loads.next();
     const QString target = path(append ? m_rows.size() : 0);
     if (!m_loading) {
         m_loading = true;
@@ -104,19 +104,10 @@ QCoro::Task<> Shelf::load(bool append)
     try {
         const API::Typed<Page> fetched = co_await API::page<Page>(target);
         page = *fetched.value;
-    } catch (const API::Unauthorized &) {
-        // the session deals with it
-    } catch (const API::Failed &error) {
-        failure = error.text();
-    } catch (const Decode::Error &error) {
-        failure = Say::unexpectedShape(error);
-    } catch (const API::TransportError &error) {
-        if (!error.cancelled())
-            failure = Say::cannotReach();
     } catch (...) {
-        failure = Say::cannotReach();
+        failure = Say::failure(std::current_exception());
     }
-    if (!self || ticket != m_generation)
+    if (!self || !m_loads.isNewest(ticket))
         co_return; // overtaken by a fresh load, or cancelled
     if (page) {
         receive(*page, append);
@@ -145,23 +136,23 @@ bool Shelf::receive(const Page &page, bool append)
 
 void Shelf::reloadSoon()
 {
-    QCoro::connect(reloadAfterPause(++m_pauseGeneration), this, [] {});
+    QCoro::connect(reloadAfterPause(m_pauses.next()), this, [] {});
 }
 
-QCoro::Task<> Shelf::reloadAfterPause(quint64 ticket)
+QCoro::Task<> Shelf::reloadAfterPause(NewestStamp::Ticket ticket)
 {
     QPointer self(this);
     co_await Clock::shared().sleep(pause);
     // A later edit or a cancel meanwhile: that one decides.
-    if (!self || ticket != m_pauseGeneration)
+    if (!self || !m_pauses.isNewest(ticket))
         co_return;
     co_await load(false);
 }
 
 void Shelf::cancel()
 {
-    ++m_pauseGeneration;
-    ++m_generation;
+    m_pauses.drop();
+    m_loads.drop();
     if (m_loading) {
         m_loading = false;
         Q_EMIT changed();

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include "core/newest_stamp.h"
 #include "core/decode.h"
 
 // One skill as a list row: an element of the shelf's pages and of the overview's `top_used` and
@@ -95,7 +96,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> reloadAfterPause(quint64 ticket);
+    QCoro::Task<> reloadAfterPause(NewestStamp::Ticket ticket);
 
     QList<SkillRow> m_rows;
     qint64 m_total = 0;
@@ -104,6 +105,6 @@ private:
     QString m_query;
     QString m_status;
     QString m_sort = QStringLiteral("reuse");
-    quint64 m_generation = 0; // bumped by every fresh load and by cancel()
-    quint64 m_pauseGeneration = 0; // bumped by every reloadSoon() and by cancel()
+    NewestStamp m_loads; // taken by every fresh load, dropped by cancel()
+    NewestStamp m_pauses; // taken by every reloadSoon(), dropped by cancel()
 };

@@ -341,9 +341,9 @@ void GalleryGrid::request(int index, QSize shown)
     m_loading.insert(path, index);
     if (!m_spin.isActive())
         m_spin.start();
-    const quint64 generation = m_generation;
+    const NewestStamp::Ticket generation = m_showings.current();
     QCoro::connect(m_images.load(path, shown), this, [this, path, generation](std::optional<QImage> image) {
-        if (generation != m_generation)
+        if (!m_showings.isNewest(generation))
             return;
         m_loading.remove(path);
         if (!image)
@@ -377,7 +377,7 @@ void GalleryGrid::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // The loads go on and fill the memory; this grid no longer waits for them.
-    ++m_generation;
+    m_showings.drop();
     m_loading.clear();
     m_spin.stop();
 }

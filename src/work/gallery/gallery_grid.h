@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "core/newest_stamp.h"
 #include "work/records/project_app_records.h"
 
 class GalleryImages;
@@ -94,7 +95,7 @@ private:
     double m_ratio = 1.0;
     QHash<QString, int> m_loading; // thumbnail path → the tile that asked
     QSet<QString> m_failed; // no picture this time; asked again when the grid shows again
-    quint64 m_generation = 0; // loads of an earlier showing no longer count
+    NewestStamp m_showings; // loads of an earlier showing no longer count
     QTimer m_spin;
     int m_angle = 0;
     int m_pressed = -1;

@@ -342,12 +342,10 @@ QCoro::Task<> GalleryModel::send(qint64 id)
         try {
             co_await API::post(address, body);
             sent = true;
-        } catch (const API::Failed &e) {
-            failure = e.reason;
-        } catch (const API::Unauthorized &) {
-            failure.clear(); // the session signs out; we say nothing
+        } catch (const API::Failed &refusal) {
+            failure = refusal.reason; // a refusal without a reason puts the status back in silence
         } catch (...) {
-            failure = Say::cannotReach();
+            failure = Say::failure(std::current_exception()).value_or(QString());
         }
         if (!self)
             co_return;

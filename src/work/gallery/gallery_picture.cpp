@@ -37,7 +37,7 @@ void GalleryPicture::setPath(const QString &path)
         return;
     // The new path's picture, never the old one left on show.
     m_path = path;
-    ++m_ticket;
+    m_loads.drop();
     m_image = m_images.cached(m_path).value_or(QImage());
     settle();
     update();
@@ -61,7 +61,7 @@ void GalleryPicture::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // The load goes on and fills the memory; this view no longer waits for it.
-    ++m_ticket;
+    m_loads.drop();
     m_spin->stop();
 }
 
@@ -70,10 +70,10 @@ void GalleryPicture::start()
     if (!m_image.isNull())
         return;
     settle();
-    const quint64 ticket = ++m_ticket;
+    const NewestStamp::Ticket ticket = m_loads.next();
     const QSize shown = (QSizeF(size()) * devicePixelRatioF()).toSize();
     QCoro::connect(m_images.load(m_path, shown), this, [this, ticket](std::optional<QImage> image) {
-        if (ticket != m_ticket)
+        if (!m_loads.isNewest(ticket))
             return;
         if (image) {
             m_image = std::move(*image);

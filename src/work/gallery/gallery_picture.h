@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/newest_stamp.h"
+
 class QPainter;
 class QTimer;
 class GalleryImages;
@@ -53,7 +55,7 @@ private:
     QString m_path;
     bool m_fit;
     QImage m_image;
-    quint64 m_ticket = 0; // a load whose ticket is no longer current has nothing to show here
+    NewestStamp m_loads; // a load whose ticket is no longer current has nothing to show here
     QTimer *m_spin;
     int m_angle = 0;
     qreal m_radius = 0;

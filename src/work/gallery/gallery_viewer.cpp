@@ -614,7 +614,7 @@ void GalleryViewer::setCurrent(std::optional<qint64> id)
 void GalleryViewer::play(std::optional<qint64> id)
 {
     m_player->pause();
-    const quint64 ticket = ++m_playTicket;
+    const NewestStamp::Ticket ticket = m_plays.next();
     std::optional<ProjectGallery::Item> item;
     if (id) {
         const auto found = std::find_if(
@@ -636,7 +636,7 @@ void GalleryViewer::play(std::optional<qint64> id)
     Q_EMIT changed();
 }
 
-QCoro::Task<> GalleryViewer::startVideo(ProjectGallery::Item item, quint64 ticket)
+QCoro::Task<> GalleryViewer::startVideo(ProjectGallery::Item item, NewestStamp::Ticket ticket)
 {
     QPointer self(this);
     QPointer<GalleryModel> model = m_model;
@@ -648,10 +648,10 @@ QCoro::Task<> GalleryViewer::startVideo(ProjectGallery::Item item, quint64 ticke
         // The still stays; a video that cannot be had shows nothing over it.
         co_return;
     }
-    if (!self || ticket != m_playTicket)
+    if (!self || !m_plays.isNewest(ticket))
         co_return;
     const bool loaded = co_await m_player->loadFile(file);
-    if (!self || ticket != m_playTicket || !loaded || m_paused)
+    if (!self || !m_plays.isNewest(ticket) || !loaded || m_paused)
         co_return;
     m_player->play();
 }
@@ -781,7 +781,7 @@ void GalleryViewer::hideEvent(QHideEvent *event)
 {
     WindowOverlay::hideEvent(event);
     // Nothing plays behind the window once the viewer is gone.
-    ++m_playTicket;
+    m_plays.drop();
     m_player->pause();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/newest_stamp.h"
 #include "kit/window_overlay.h"
 #include "work/records/project_app_records.h"
 
@@ -95,7 +96,7 @@ private:
     void placeTopBar();
     // The item of the page on screen: the current one, or the first page while there is none.
     const ProjectGallery::Item *shownItem() const;
-    QCoro::Task<> startVideo(ProjectGallery::Item item, quint64 ticket);
+    QCoro::Task<> startVideo(ProjectGallery::Item item, NewestStamp::Ticket ticket);
     QCoro::Task<> prepareShare(ProjectGallery::Item item);
     QCoro::Task<> clearFailureLater(QString text);
 
@@ -108,7 +109,7 @@ private:
     std::optional<qint64> m_sharing;
     QString m_shareFailure;
     quint64 m_failureCount = 0; // only the latest failure's timer may clear it
-    quint64 m_playTicket = 0; // a video still loading for a page left behind does not play
+    NewestStamp m_plays; // a video still loading for a page left behind does not play
     std::unique_ptr<ClipPlayer> m_player;
     std::unique_ptr<QVideoSink> m_sink;
     GalleryViewerPage *m_page;

@@ -46,13 +46,13 @@ void GalleryVoice::toggle(qint64 id, GalleryModel *model)
         m_ticking = true;
         ticks();
     }
-    start(id, model, ++m_ticket);
+    start(id, model, m_presses.next());
 }
 
 void GalleryVoice::stop()
 {
     m_player->pause();
-    ++m_ticket; // a recording still loading for the last press does not start
+    m_presses.drop(); // a recording still loading for the last press does not start
     const bool was = m_playing.has_value() || m_progress != 0;
     m_playing.reset();
     m_progress = 0;
@@ -60,7 +60,7 @@ void GalleryVoice::stop()
         Q_EMIT changed();
 }
 
-QCoro::Task<> GalleryVoice::start(qint64 id, QPointer<GalleryModel> model, quint64 ticket)
+QCoro::Task<> GalleryVoice::start(qint64 id, QPointer<GalleryModel> model, NewestStamp::Ticket ticket)
 {
     QPointer self(this);
     try {
@@ -69,11 +69,11 @@ QCoro::Task<> GalleryVoice::start(qint64 id, QPointer<GalleryModel> model, quint
             co_return;
         const QString purpose = u"gallery-play"_s;
         const QUrl url = co_await model->download(*item, purpose);
-        if (!self || ticket != m_ticket)
+        if (!self || !m_presses.isNewest(ticket))
             co_return;
         const QString path = url.toLocalFile();
         const bool loaded = co_await m_player->loadFile(path);
-        if (!self || ticket != m_ticket || !loaded)
+        if (!self || !m_presses.isNewest(ticket) || !loaded)
             co_return;
         // Without a sound output nothing can play: the row goes back to its play button.
         if (!m_player->play())

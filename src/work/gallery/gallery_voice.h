@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/newest_stamp.h"
+
 class ClipPlayer;
 class GalleryModel;
 
@@ -45,13 +47,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> start(qint64 id, QPointer<GalleryModel> model, quint64 ticket);
+    QCoro::Task<> start(qint64 id, QPointer<GalleryModel> model, NewestStamp::Ticket ticket);
     QCoro::Task<> ticks();
     void tick();
 
     std::unique_ptr<ClipPlayer> m_player;
     std::optional<qint64> m_playing;
     double m_progress = 0;
-    quint64 m_ticket = 0; // a start or a ticker of an earlier press no longer counts
+    NewestStamp m_presses; // a start or a ticker of an earlier press no longer counts
     bool m_ticking = false;
 };

@@ -90,24 +90,9 @@ Qt::LayoutDirection leanDirection(QStringView text)
 // nothing while an app is shown (the app stays); else the service's reason or the lost connection.
 std::optional<QString> failureText(const std::exception_ptr &error, bool shown)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const API::Unauthorized &) {
+    if (shown)
         return std::nullopt;
-    } catch (const API::Failed &failed) {
-        if (shown)
-            return std::nullopt;
-        return failed.text();
-    } catch (const API::TransportError &transport) {
-        if (shown || transport.cancelled())
-            return std::nullopt;
-        return Say::cannotReach();
-    } catch (...) {
-        // Also a reply that does not decode: to the user the service is as good as unreachable.
-        if (shown)
-            return std::nullopt;
-        return Say::cannotReach();
-    }
+    return Say::failure(error);
 }
 
 } // namespace
@@ -574,7 +559,7 @@ void ProjectAppView::select(const QString &key)
 QCoro::Task<> ProjectAppView::load()
 {
     QPointer self(this);
-    const int ticket = ++m_loads;
+    const NewestStamp::Ticket ticket = m_loadStamp.next();
     const QString page = path(m_projectId);
 
     if (!m_app) {
@@ -584,7 +569,7 @@ QCoro::Task<> ProjectAppView::load()
         } catch (const std::exception &) {
             // an unreadable disk copy is no app; the fetch decides
         }
-        if (!self || ticket != m_loads)
+        if (!self || !m_loadStamp.isNewest(ticket))
             co_return;
         const auto *reply = entry ? static_cast<const ProjectAppResponse *>(entry->value.get()) : nullptr;
         if (reply && reply->app && !m_app && !tabKeys(*reply->app).isEmpty())
@@ -598,7 +583,7 @@ QCoro::Task<> ProjectAppView::load()
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || ticket != m_loads)
+    if (!self || !m_loadStamp.isNewest(ticket))
         co_return; // gone, or overtaken by a newer load
     if (fetched) {
         const ProjectAppResponse *reply = fetched->value.get();

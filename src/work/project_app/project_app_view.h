@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/newest_stamp.h"
 #include "work/records/project_app_records.h"
 #include "work/project_app/project_sheet.h"
 
@@ -117,7 +118,7 @@ private:
     Act *m_act;
     GalleryModel *m_gallery;
     std::unique_ptr<Parts> m_parts;
-    int m_loads = 0; // bumped by every load; only the newest applies its result
+    NewestStamp m_loadStamp; // only the newest load applies its result
     QString m_preview;
     QPointer<QDialog> m_presented;
     QHash<QString, int> m_writes; // writes sent per page slug

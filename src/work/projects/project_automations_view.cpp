@@ -379,7 +379,7 @@ std::optional<QString> ProjectAutomationsView::nextRunLine(
 QCoro::Task<> ProjectAutomationsView::load()
 {
     QPointer self(this);
-    const int ticket = ++m_loads;
+    const NewestStamp::Ticket ticket = m_loadStamp.next();
     std::optional<Payload> fetched;
     bool failed = false;
     try {
@@ -388,14 +388,11 @@ QCoro::Task<> ProjectAutomationsView::load()
             fetched = *page.value;
         else
             failed = true;
-    } catch (const API::Unauthorized &) {
-        // the session deals with an expired sign-in
-    } catch (const API::TransportError &transport) {
-        failed = !transport.cancelled();
-    } catch (const std::exception &) {
-        failed = true; // every other failure reads the same: the page could not be loaded
+    } catch (...) {
+        // A sign-out or a cancel says nothing; every other failure reads the page's one text.
+        failed = Say::failure(std::current_exception()).has_value();
     }
-    if (!self || ticket != m_loads)
+    if (!self || !m_loadStamp.isNewest(ticket))
         co_return;
     if (fetched) {
         m_data = std::move(fetched);

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "core/newest_stamp.h"
 #include "core/decode.h"
 #include "core/lang.h"
 #include "work/records/project_automation.h"
@@ -93,7 +94,7 @@ private:
     QString m_failure;
     QString m_note;
     bool m_choosing = false;
-    int m_loads = 0; // bumped by every load; only the newest applies its result
+    NewestStamp m_loadStamp; // only the newest load applies its result
     Act *m_act;
     QPointer<ProjectAutomationEditor> m_editor;
 

@@ -265,7 +265,7 @@ void ProjectConnectionAdd::setQuery(const QString &query)
     m_query = query;
     // A reply still on its way was found for the text before this edit: it must not come back as
     // this text's matches.
-    ++m_searches;
+    m_searchStamp.drop();
     m_selected.reset();
     m_matches.clear();
     m_searched.clear();
@@ -305,23 +305,26 @@ QCoro::Task<> ProjectConnectionAdd::search()
     if (!canSearch())
         co_return;
     QPointer self(this);
-    const int ticket = ++m_searches;
+    const NewestStamp::Ticket ticket = m_searchStamp.next();
     m_busy = true;
     m_failure.clear();
     m_selected.reset();
     m_matches.clear();
     render();
     std::optional<QList<Connection>> found;
+    bool silent = false;
     try {
         const auto reply = co_await API::page<SearchBody>(searchPath(m_query));
         found = reply.value->connections;
-    } catch (const std::exception &) {
-        // One text for every failure; the error's own words are not shown.
+    } catch (...) {
+        // One text for every failure but a sign-out or a cancel; the error's own words are not
+        // shown.
+        silent = !Say::failure(std::current_exception());
     }
     if (!self)
         co_return;
     m_busy = false;
-    if (ticket != m_searches) {
+    if (!m_searchStamp.isNewest(ticket)) {
         // The query was edited meanwhile; the edit has already cleared what this would replace.
         render();
         co_return;
@@ -329,7 +332,7 @@ QCoro::Task<> ProjectConnectionAdd::search()
     if (found) {
         m_matches = *found;
         m_searched = m_query;
-    } else {
+    } else if (!silent) {
         m_failure = L::t(u"החיפוש לא הושלם. בדוק ש-WhatsApp מחובר בהגדרות."_s,
             u"Search did not finish. Check that WhatsApp is connected in Settings."_s);
     }

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "core/newest_stamp.h"
 #include "work/records/project_records.h"
 
 class QLabel;
@@ -83,7 +84,8 @@ private:
     QString m_rule;
     bool m_busy = false;
     QString m_failure;
-    int m_searches = 0; // bumped by every search and every edit; a reply applies only while it is the newest
+    NewestStamp
+        m_searchStamp; // bumped by every search and every edit; a reply applies only while it is the newest
 
     QLineEdit *m_queryField;
     QPushButton *m_search;

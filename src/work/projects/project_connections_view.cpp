@@ -166,11 +166,11 @@ QMessageBox *ProjectConnectionsView::confirmation() const
 QCoro::Task<> ProjectConnectionsView::load()
 {
     QPointer self(this);
-    const int ticket = ++m_loads;
+    const NewestStamp::Ticket ticket = m_loadStamp.next();
     const ProjectRead read = co_await readProject(m_id);
     // Loads overlap (appearing, refreshing, after the sheet, after an unlink): only the newest
     // applies, so a slow read from before an unlink cannot bring the unlinked row back.
-    if (!self || ticket != m_loads)
+    if (!self || !m_loadStamp.isNewest(ticket))
         co_return;
     if (read.project) {
         m_links = read.project->connections;

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "core/newest_stamp.h"
 #include "work/records/project_records.h"
 
 class ProjectConnectionAdd;
@@ -71,7 +72,7 @@ private:
     QString m_failure;
     bool m_loading = true;
     std::optional<Connection> m_removing;
-    int m_loads = 0; // bumped by every load; only the newest applies its result
+    NewestStamp m_loadStamp; // only the newest load applies its result
 
     Screen *m_screen;
     QWidget *m_rowsBox;

@@ -46,21 +46,7 @@ QString openRefused()
 // (the session deals with it) or a cancelled call.
 std::optional<QString> failureOf(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const API::Unauthorized &) {
-        return std::nullopt;
-    } catch (const API::Failed &failed) {
-        return failed.text();
-    } catch (const Decode::Error &decoding) {
-        return Say::unexpectedShape(decoding);
-    } catch (const API::TransportError &transport) {
-        if (transport.cancelled())
-            return std::nullopt;
-        return Say::cannotReach();
-    } catch (...) {
-        return Say::cannotReach();
-    }
+    return Say::failure(error);
 }
 
 } // namespace

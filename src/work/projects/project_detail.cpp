@@ -286,31 +286,13 @@ bool ProjectDetail::member() const
 
 std::optional<QString> ProjectDetail::failureOf(const std::exception_ptr &error, bool shown)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const API::Unauthorized &) {
-        return std::nullopt; // the session deals with an expired sign-in
-    } catch (const API::Failed &failed) {
-        if (failed.unreachable() && shown)
-            return std::nullopt;
-        return failed.text();
-    } catch (const Decode::Error &decoding) {
-        return Say::unexpectedShape(decoding);
-    } catch (const API::TransportError &transport) {
-        if (transport.cancelled() || shown)
-            return std::nullopt;
-        return Say::cannotReach();
-    } catch (...) {
-        if (shown)
-            return std::nullopt;
-        return Say::cannotReach();
-    }
+    return Say::failure(error, shown ? Say::Shown::Content : Say::Shown::Nothing);
 }
 
 QCoro::Task<> ProjectDetail::load()
 {
     QPointer self(this);
-    const int ticket = ++m_loads;
+    const NewestStamp::Ticket ticket = m_loadStamp.next();
     const QString page = path(m_context.id);
     if (!m_project) {
         try {
@@ -337,7 +319,7 @@ QCoro::Task<> ProjectDetail::load()
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || ticket != m_loads)
+    if (!self || !m_loadStamp.isNewest(ticket))
         co_return;
     if (fetched) {
         m_project = fetched->value ? fetched->value->project : std::nullopt;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/newest_stamp.h"
 #include "work/records/project_page.h"
 #include "work/records/project_records.h"
 
@@ -86,7 +87,7 @@ private:
     std::optional<ProjectRow> m_project;
     bool m_loading = true;
     QString m_failure;
-    int m_loads = 0; // bumped by every load; only the newest applies its result
+    NewestStamp m_loadStamp; // only the newest load applies its result
 
     Screen *m_screen;
     QWidget *m_content;

@@ -162,7 +162,7 @@ QCoro::Task<bool> ProjectInbox::refresh()
         co_return true;
     m_refreshing = true;
     const QString account = m_account;
-    const int generation = m_generation;
+    const NewestStamp::Ticket generation = m_resets.current();
 
     std::optional<QList<ProjectRow>> fetched;
     try {
@@ -174,7 +174,7 @@ QCoro::Task<bool> ProjectInbox::refresh()
         qInfo(lcInbox) << "project messages not refreshed";
     }
 
-    if (generation != m_generation)
+    if (!m_resets.isNewest(generation))
         co_return false; // reset meanwhile: the fetch belongs to nobody now
     m_refreshing = false;
     // A reply for the account signed in before belongs to nobody on screen, failed or not: its
@@ -213,7 +213,7 @@ QCoro::Task<> ProjectInbox::watch(bool active, std::stop_token stop)
 
 void ProjectInbox::resetForTesting()
 {
-    ++m_generation;
+    m_resets.drop();
     m_projects.clear();
     m_failure.clear();
     m_read.clear();

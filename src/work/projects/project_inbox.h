@@ -9,6 +9,7 @@
 
 #include <stop_token>
 
+#include "core/newest_stamp.h"
 #include "work/records/project_records.h"
 
 // Which projects hold chat messages the signed-in user has not read yet: the active projects of
@@ -68,5 +69,5 @@ private:
     QString m_account;
     bool m_refreshing = false;
     // Bumped by resetForTesting: a fetch started before it publishes nothing.
-    int m_generation = 0;
+    NewestStamp m_resets;
 };

@@ -195,9 +195,9 @@ QWidget *ProjectNotesView::sheet() const
 QCoro::Task<> ProjectNotesView::load()
 {
     QPointer self(this);
-    const int ticket = ++m_loads;
+    const NewestStamp::Ticket ticket = m_loadStamp.next();
     const ProjectRead read = co_await readProject(m_id);
-    if (!self || ticket != m_loads)
+    if (!self || !m_loadStamp.isNewest(ticket))
         co_return;
     if (read.project) {
         m_text = m_field == u"device_notes"_s ? read.project->deviceNotes : read.project->supplierNotes;
@@ -266,7 +266,7 @@ QCoro::Task<> ProjectNotesView::save()
     if (saved) {
         m_text = sent;
         // A load that left before the write would bring back the notes it replaced.
-        ++m_loads;
+        m_loadStamp.drop();
         m_loading = false;
         if (m_sheet)
             m_sheet->accept();

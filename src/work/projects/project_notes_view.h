@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include "core/newest_stamp.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -77,7 +79,7 @@ private:
     QString m_failure;
     bool m_editing = false;
     bool m_busy = false;
-    int m_loads = 0; // bumped by every load; only the newest applies its result
+    NewestStamp m_loadStamp; // only the newest load applies its result
 
     Screen *m_screen;
     QLabel *m_notes;

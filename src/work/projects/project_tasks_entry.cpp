@@ -177,15 +177,11 @@ void ProjectTasksEntry::paintEvent(QPaintEvent *)
 
 void ProjectTasksEntry::follow()
 {
-    m_feed.stopWatching();
-    const int ticket = ++m_following;
-    if (!isVisible())
+    if (!isVisible()) {
+        m_feed.stopWatching();
         return;
-    QCoro::connect(m_feed.load(), this, [this, ticket] {
-        // Hidden or started again meanwhile: this load starts no poll.
-        if (ticket == m_following && isVisible())
-            m_feed.watch();
-    });
+    }
+    m_feed.start();
 }
 
 void ProjectTasksEntry::showEvent(QShowEvent *event)
@@ -196,7 +192,6 @@ void ProjectTasksEntry::showEvent(QShowEvent *event)
 
 void ProjectTasksEntry::hideEvent(QHideEvent *event)
 {
-    ++m_following;
     m_feed.stopWatching();
     QAbstractButton::hideEvent(event);
 }

@@ -45,7 +45,6 @@ private:
     qint64 m_projectId;
     QString m_title;
     Feed<TasksFeed> m_feed;
-    int m_following = 0; // bumped by every start and stop of following: an older load starts no poll
     QLabel *m_heading;
     QLabel *m_summary;
     TaskStepsLine *m_steps;

@@ -182,11 +182,11 @@ void ProjectWorkspacePicker::showEvent(QShowEvent *event)
 
 void ProjectWorkspacePicker::reload()
 {
-    const int ticket = ++m_reloads;
+    const NewestStamp::Ticket ticket = m_reloadStamp.next();
     QCoro::connect(m_feed.load(), this, [this, ticket] {
         // A load that ends after a newer one started holds the older page: repairing from it
         // could take away a workspace the newer page offers (the shared ones after a join).
-        if (ticket == m_reloads)
+        if (m_reloadStamp.isNewest(ticket))
             repair();
     });
 }

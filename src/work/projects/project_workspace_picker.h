@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "core/newest_stamp.h"
 #include "net/feed.h"
 #include "work/records/project_records.h"
 
@@ -79,7 +80,7 @@ private:
     bool m_browsing;
     Feed<ProjectsFeed> m_feed;
     bool m_creating = false;
-    int m_reloads = 0;
+    NewestStamp m_reloadStamp;
     QString m_name;
     QString m_failure;
     bool m_busy = false;

@@ -534,15 +534,11 @@ void ProjectsView::reload()
 
 void ProjectsView::follow()
 {
-    m_feed.stopWatching();
-    const int ticket = ++m_following;
-    if (!isVisible())
+    if (!isVisible()) {
+        m_feed.stopWatching();
         return;
-    QCoro::connect(m_feed.load(), this, [this, ticket] {
-        // Hidden or started again meanwhile: this load starts no poll.
-        if (ticket == m_following && isVisible())
-            m_feed.watch();
-    });
+    }
+    m_feed.start();
 }
 
 void ProjectsView::showEvent(QShowEvent *event)
@@ -557,7 +553,6 @@ void ProjectsView::showEvent(QShowEvent *event)
 
 void ProjectsView::hideEvent(QHideEvent *event)
 {
-    ++m_following;
     m_feed.stopWatching();
     QWidget::hideEvent(event);
 }

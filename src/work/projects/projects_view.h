@@ -112,7 +112,6 @@ private:
     bool m_showArchived;
     std::optional<ProjectRow> m_deleting;
     std::optional<qint64> m_jumped;
-    int m_following = 0; // bumped by every start and stop of following: an older load starts no poll
 
     Screen *m_screen;
     ProjectWorkspacePicker *m_picker;

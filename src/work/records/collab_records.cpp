@@ -206,7 +206,7 @@ QString say(const std::exception &error)
 {
     const auto *failed = dynamic_cast<const API::Failed *>(&error);
     if (!failed)
-        return L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s, u"Нет связи с сервером."_s);
+        return Say::failure(error).value_or(QString());
     const QString &key = failed->code.isEmpty() ? failed->reason : failed->code;
     if (const std::optional<QString> text = known(key))
         return *text;

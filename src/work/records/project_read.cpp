@@ -12,10 +12,9 @@ QCoro::Task<ProjectRead> readProject(qint64 id)
     try {
         const auto reply = co_await API::page<ProjectReply>(u"webapi/projects/"_s + QString::number(id));
         read.project = reply.value->project;
-    } catch (const API::Unauthorized &) {
-        read.quiet = true;
-    } catch (const API::TransportError &error) {
-        read.quiet = error.cancelled();
-    } catch (const std::exception &) { }
+    } catch (...) {
+        // A sign-out or a cancel: nothing to say.
+        read.quiet = !Say::failure(std::current_exception());
+    }
     co_return read;
 }

@@ -241,10 +241,7 @@ void TaskAnalyticsCard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Polling starts after a failed first load too, so a later poll can still fill the card.
-    QCoro::connect(m_feed.load(), this, [this] {
-        if (isVisible())
-            m_feed.watch();
-    });
+    m_feed.start();
 }
 
 void TaskAnalyticsCard::hideEvent(QHideEvent *event)

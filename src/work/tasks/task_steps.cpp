@@ -48,7 +48,7 @@ TaskSteps::TaskSteps()
 void TaskSteps::resetForTesting()
 {
     TaskSteps &store = shared();
-    ++store.m_generation;
+    store.m_resets.drop();
     store.m_watchers.clear();
     store.m_polling = false;
     store.m_lines = decode(Defaults::value(QString::fromLatin1(storeKey)).toByteArray()).value_or(Table {});
@@ -73,7 +73,7 @@ void TaskSteps::watch(const QString &path)
     if (m_polling)
         return;
     m_polling = true;
-    QCoro::connect(poll(m_generation), this, [] {});
+    QCoro::connect(poll(m_resets.current()), this, [] {});
 }
 
 void TaskSteps::unwatch(const QString &path)
@@ -85,16 +85,16 @@ void TaskSteps::unwatch(const QString &path)
         m_watchers.erase(found);
 }
 
-QCoro::Task<> TaskSteps::poll(int generation)
+QCoro::Task<> TaskSteps::poll(NewestStamp::Ticket generation)
 {
     // The store lives for the process: only a reset (tests) or the last unwatch ends the loop.
-    while (generation == m_generation && !m_watchers.isEmpty()) {
+    while (m_resets.isNewest(generation) && !m_watchers.isEmpty()) {
         co_await refresh();
-        if (generation != m_generation)
+        if (!m_resets.isNewest(generation))
             co_return;
         co_await Clock::shared().sleep(stepsPollEvery);
     }
-    if (generation == m_generation)
+    if (m_resets.isNewest(generation))
         m_polling = false;
 }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "core/newest_stamp.h"
 #include "work/tasks/task_step.h"
 
 // The progress line of every task the app has seen working, by task key ("p-<number>" or
@@ -59,11 +60,11 @@ Q_SIGNALS:
 
 private:
     TaskSteps();
-    QCoro::Task<> poll(int generation);
+    QCoro::Task<> poll(NewestStamp::Ticket generation);
     QCoro::Task<> refresh();
 
     Table m_lines;
     QHash<QString, int> m_watchers;
     bool m_polling = false;
-    int m_generation = 0; // a reset store's loop stops at its next pass
+    NewestStamp m_resets; // a reset store's loop stops at its next pass
 };

@@ -222,15 +222,11 @@ void TasksView::render()
 
 void TasksView::follow()
 {
-    m_feed.stopWatching();
-    const int ticket = ++m_following;
-    if (!isVisible() || !m_active)
+    if (!isVisible() || !m_active) {
+        m_feed.stopWatching();
         return;
-    QCoro::connect(m_feed.load(), this, [this, ticket] {
-        // Hidden, inactive or started again meanwhile: this load starts no poll.
-        if (ticket == m_following && isVisible() && m_active)
-            m_feed.watch();
-    });
+    }
+    m_feed.start();
 }
 
 void TasksView::showEvent(QShowEvent *event)
@@ -241,7 +237,6 @@ void TasksView::showEvent(QShowEvent *event)
 
 void TasksView::hideEvent(QHideEvent *event)
 {
-    ++m_following;
     m_feed.stopWatching();
     QWidget::hideEvent(event);
 }

@@ -57,7 +57,6 @@ private:
     Feed<TasksFeed> m_feed;
     QString m_filter = QStringLiteral("active");
     bool m_active;
-    int m_following = 0; // bumped by every start and stop of following: an older load starts no poll
     Screen *m_screen;
     QList<QLabel *> m_counts;
     SegmentedPicker *m_picker;

@@ -437,18 +437,9 @@ void WaitingApprovals::follow()
         return;
     m_active = active;
     if (active)
-        QCoro::connect(begin(), this, [] {});
+        m_feed.start();
     else
         m_feed.stopWatching();
-}
-
-QCoro::Task<> WaitingApprovals::begin()
-{
-    QPointer self(this);
-    co_await m_feed.load();
-    if (!self || !m_active)
-        co_return;
-    m_feed.watch();
 }
 
 void WaitingApprovals::ownerChanged()

@@ -56,7 +56,6 @@ private:
     void follow();
     void ownerChanged();
     void watchHost();
-    QCoro::Task<> begin();
     void decide(const QString &id, const QString &decision);
     QCoro::Task<> send(QString id, QString decision);
     void toggle();

@@ -526,7 +526,8 @@ const LoadFailureCase loadFailureCases[] = {
     {"Reason", 409, R"({"error":"busy","detail":"Pool is moving."})", u"Pool is moving."_s},
     {"EmptyReasonSaysTheStatus", 500, "", u"HTTP 500"_s},
     {"ErrorWordWithoutDetail", 403, R"({"error":"forbidden"})", u"forbidden"_s},
-    {"Malformed", 200, R"({"slots":"many"})", u"Cannot reach the server."_s},
+    {"Malformed", 200, R"({"slots":"many"})",
+        u"The server answered in an unexpected shape: slots is not Array<ClaudeSlot>"_s},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, ClaudeLoadFailure, testing::ValuesIn(loadFailureCases),
     [](const testing::TestParamInfo<LoadFailureCase> &row) { return std::string(row.param.name); });

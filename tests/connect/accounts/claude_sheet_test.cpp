@@ -273,10 +273,10 @@ const RefusalCase connectRefusals[] = {
     {"BadRequestWithDetail", 400, R"({"error":"bad_code","detail":"That code is not valid."})",
         u"That code is not valid."_s},
     {"RefusedWithoutReason", 500, "", u"The account could not be connected."_s},
-    {"AListReply", 200, R"([{"ok":true}])", u"Cannot reach the server."_s},
+    {"AListReply", 200, R"([{"ok":true}])", u"The server answered in an unexpected shape:  is not Result"_s},
     {"AccountOfTheWrongShape", 200, R"({"ok":true,"account":["linked@example.com"]})",
-        u"Cannot reach the server."_s},
-    {"NotJson", 200, "<html>", u"Cannot reach the server."_s},
+        u"The server answered in an unexpected shape: account is not ClaudeSlot"_s},
+    {"NotJson", 200, "<html>", u"The server answered in an unexpected shape: corrupt at "_s},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, ClaudeSheetConnectRefused, testing::ValuesIn(connectRefusals),
     [](const testing::TestParamInfo<RefusalCase> &row) { return std::string(row.param.name); });
@@ -313,8 +313,9 @@ const RefusalCase linkRefusals[] = {
     {"ForbiddenWithDetail", 403, R"({"error":"forbidden","detail":"Only an administrator may link."})",
         u"Only an administrator may link."_s},
     {"RefusedWithoutReason", 500, "", u"Could not start the authorization. Try again."_s},
-    {"AListReply", 200, R"([1,2])", u"Cannot reach the server."_s},
-    {"SlotOfTheWrongShape", 200, R"({"ok":true,"slot":"7"})", u"Cannot reach the server."_s},
+    {"AListReply", 200, R"([1,2])", u"The server answered in an unexpected shape:  is not Link"_s},
+    {"SlotOfTheWrongShape", 200, R"({"ok":true,"slot":"7"})",
+        u"The server answered in an unexpected shape: slot is not Int"_s},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, ClaudeSheetLinkRefused, testing::ValuesIn(linkRefusals),
     [](const testing::TestParamInfo<RefusalCase> &row) { return std::string(row.param.name); });

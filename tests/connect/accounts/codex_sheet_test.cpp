@@ -402,7 +402,8 @@ const StartFailureCase startFailureCases[] = {
     {"Reason", 403, R"({"error":"forbidden","detail":"Codex accounts are not offered."})",
         u"Codex accounts are not offered."_s},
     {"EmptyReasonSaysTheStatus", 500, "", u"HTTP 500"_s},
-    {"UnexpectedShape", 200, R"({"id":12})", u"Cannot reach the server."_s},
+    {"UnexpectedShape", 200, R"({"id":12})",
+        u"The server answered in an unexpected shape: id is not String"_s},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, CodexSheetStartFailure, testing::ValuesIn(startFailureCases),
     [](const testing::TestParamInfo<StartFailureCase> &row) { return std::string(row.param.name); });

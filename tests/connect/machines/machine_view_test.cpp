@@ -175,8 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, MachineFirstFailure,
     testing::Values(
         FirstFailureCase {"Reason", 500, R"({"detail":"The fleet is resting."})", u"The fleet is resting."_s},
         FirstFailureCase {"BareStatus", 503, "", u"HTTP 503"_s},
-        FirstFailureCase {"UnreadableReply", 200, R"({"device":{"id":7}})", u"Cannot reach the server."_s},
-        FirstFailureCase {"ListReply", 200, "[1,2]", u"Cannot reach the server."_s}),
+        FirstFailureCase {"UnreadableReply", 200, R"({"device":{"id":7}})",
+            u"The server answered in an unexpected shape: device.id is not String"_s},
+        FirstFailureCase {"ListReply", 200, "[1,2]",
+            u"The server answered in an unexpected shape:  is not MachineDetail"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(MachineViewTest, ALaterFailureIsANoteAboveTheSectionsItKeeps)

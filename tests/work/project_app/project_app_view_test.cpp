@@ -326,12 +326,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProjectAppLoadFailure,
             [](Standin &, TestSession &) { API::setBaseForTesting(QUrl(u"http://127.0.0.1:1"_s)); },
             cannotReach},
         FailureCase {"notAnObject",
-            [](Standin &standin, TestSession &) { standin.answer(appPath, 200, "[1,2]"); }, cannotReach},
+            [](Standin &standin, TestSession &) { standin.answer(appPath, 200, "[1,2]"); },
+            u"The server answered in an unexpected shape:  is not ProjectAppResponse"_s},
         FailureCase {"pagesOfTheWrongKind",
             [](Standin &standin, TestSession &) {
                 standin.answer(appPath, 200, R"({"app":{"pages":"many"}})");
             },
-            cannotReach},
+            u"The server answered in an unexpected shape: app.pages is not Array<ProjectApp.Page>"_s},
         FailureCase {
             "emptyReply", [](Standin &standin, TestSession &) { standin.answer(appPath, 200, "{}"); }, noApp},
         FailureCase {"nullApp",
