@@ -32,6 +32,7 @@
 #include "chat/timeline/scroll_phases.h"
 #include "platform/location.h"
 #include "chat/store/chat_store.h"
+#include "chat/store/heap_trim.h"
 #include "chat/store/transcript.h"
 #include "chat/timeline/video_links.h"
 #include "standin/chat/chat_demo.h"
@@ -54,6 +55,8 @@ QList<ChatMessage> demoChat(qint64 from, qint64 to)
         messages.append(ChatMessage::decode(Json(standin::demoMessage(standin::ChatMix::Main, seq))));
     return messages;
 }
+
+double residentKilobytes();
 
 MessagesFeed pageOf(QList<ChatMessage> messages)
 {
@@ -149,6 +152,32 @@ void persistMainThreadTenThousand(benchmark::State &state)
     timeAbsorbing(state, base, nudge);
 }
 BENCHMARK(persistMainThreadTenThousand)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// What giving freed memory back costs after a long load: 50 pages of 200 taken in one by one,
+// the rows built after each as the chat screen would, then one malloc_trim(0) timed.
+void trimAfterFiftyPages(benchmark::State &state)
+{
+    Signed signedIn;
+    HeapTrim::keepLargeBlocksMapped();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChatStore::resetForTesting();
+        ChatStore &store = ChatStore::shared();
+        store.activate();
+        for (qint64 first = 1; first <= 10000; first += 200) {
+            store.absorb(pageOf(demoChat(first, first + 199)), false);
+            benchmark::DoNotOptimize(store.rows().size());
+        }
+        Transcript::settleForTesting();
+        const double before = residentKilobytes();
+        state.ResumeTiming();
+        HeapTrim::now();
+        state.PauseTiming();
+        state.counters["resident_given_back_mib"] = (before - residentKilobytes()) / 1024;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(trimAfterFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Lanes of finished runs, each with a few summaries and steps, half of them of one task twice.
 QList<ChatLane> historyOf(int count)
