@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -30,6 +32,7 @@
 #include "chat/timeline/scroll_phases.h"
 #include "platform/location.h"
 #include "chat/store/chat_store.h"
+#include "chat/store/heap_trim.h"
 #include "chat/store/transcript.h"
 #include "chat/timeline/video_links.h"
 #include "standin/chat/chat_demo.h"
@@ -52,6 +55,8 @@ QList<ChatMessage> demoChat(qint64 from, qint64 to)
         messages.append(ChatMessage::decode(Json(standin::demoMessage(standin::ChatMix::Main, seq))));
     return messages;
 }
+
+double residentKilobytes();
 
 MessagesFeed pageOf(QList<ChatMessage> messages)
 {
@@ -147,6 +152,32 @@ void persistMainThreadTenThousand(benchmark::State &state)
     timeAbsorbing(state, base, nudge);
 }
 BENCHMARK(persistMainThreadTenThousand)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// What giving freed memory back costs after a long load: 50 pages of 200 taken in one by one,
+// the rows built after each as the chat screen would, then one malloc_trim(0) timed.
+void trimAfterFiftyPages(benchmark::State &state)
+{
+    Signed signedIn;
+    HeapTrim::keepLargeBlocksMapped();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChatStore::resetForTesting();
+        ChatStore &store = ChatStore::shared();
+        store.activate();
+        for (qint64 first = 1; first <= 10000; first += 200) {
+            store.absorb(pageOf(demoChat(first, first + 199)), false);
+            benchmark::DoNotOptimize(store.rows().size());
+        }
+        Transcript::settleForTesting();
+        const double before = residentKilobytes();
+        state.ResumeTiming();
+        HeapTrim::now();
+        state.PauseTiming();
+        state.counters["resident_given_back_mib"] = (before - residentKilobytes()) / 1024;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(trimAfterFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Lanes of finished runs, each with a few summaries and steps, half of them of one task twice.
 QList<ChatLane> historyOf(int count)
@@ -445,10 +476,10 @@ struct StandinProcess
 {
     QProcess process;
     QUrl base;
-    StandinProcess()
+    explicit StandinProcess(const QStringList &options = {})
     {
-        process.start(
-            QCoreApplication::applicationDirPath() + u"/hollowquay-standin"_s, {u"--port"_s, u"0"_s});
+        process.start(QCoreApplication::applicationDirPath() + u"/hollowquay-standin"_s,
+            QStringList {u"--port"_s, u"0"_s} + options);
         process.waitForReadyRead(5000);
         const QString line = QString::fromUtf8(process.readLine());
         const qsizetype at = line.indexOf(u"http://"_s);
@@ -459,6 +490,23 @@ struct StandinProcess
         process.kill();
         process.waitForFinished(2000);
     }
+    // A session cookie of the demo owner, signed in through the service's own route; empty when
+    // the sign-in did not answer within 5 s.
+    QString signIn()
+    {
+        API::setBaseForTesting(base);
+        QString cookie;
+        bool answered = false;
+        QCoro::connect(API::login(u"demo"_s, u"demo-pass"_s), &process, [&](const API::Login &login) {
+            cookie = login.cookie;
+            answered = true;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!answered && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        return cookie;
+    }
 };
 
 // A 50 MiB attachment through the background sender (direct copy streamed from its file, the
@@ -467,17 +515,7 @@ void uploadFiftyMiB(benchmark::State &state)
 {
     Signed signedIn;
     StandinProcess service;
-    API::setBaseForTesting(service.base);
-    QString cookie;
-    bool signedOn = false;
-    QCoro::connect(API::login(u"demo"_s, u"demo-pass"_s), &service.process, [&](const API::Login &login) {
-        cookie = login.cookie;
-        signedOn = true;
-    });
-    QElapsedTimer waited;
-    waited.start();
-    while (!signedOn && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    const QString cookie = service.signIn();
     SessionLink::shared().cookie = [cookie] { return cookie; };
     SessionLink::shared().isInside = [] { return true; };
     API::setBackgroundSender([](API::Outgoing request, QString id) {
@@ -648,6 +686,66 @@ void BM_ChatResidentMemory(benchmark::State &state)
     state.counters["pss_mib"] = pssKib / 1024;
 }
 BENCHMARK(BM_ChatResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A home signed in earlier as "demo" with a live session of `cookie`: the key file and the
+// offline profile say so.
+void signedInAs(AppHome &home, const QString &cookie)
+{
+    home.signedInEarlier();
+    const QString profileFile = home.appData() + u"/session-profile.json"_s;
+    QFile in(profileFile);
+    QJsonObject profile;
+    if (in.open(QIODevice::ReadOnly))
+        profile = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    profile.insert(u"sessionHash"_s,
+        QString::fromLatin1(QCryptographicHash::hash(cookie.toUtf8(), QCryptographicHash::Sha256).toHex()));
+    AppPaths::writeWhole(profileFile, QJsonDocument(profile).toJson());
+    AppPaths::writeWhole(home.appData() + u"/Palivondra/key-session"_s, cookie.toUtf8());
+}
+
+// BM_ChatResidentMemory with nothing on the device: the app loads the 10,000 messages from the
+// stand-in (a process of its own) in pages of 200, and reports its memory once the load settled
+// and the chat is painted and scrolled.
+void BM_ChatResidentMemoryAfterNetworkLoad(benchmark::State &state)
+{
+    StandinProcess service({u"--chat-messages"_s, u"10000"_s});
+    const QString cookie = service.signIn();
+    API::setBaseForTesting({});
+    if (cookie.isEmpty()) {
+        state.SkipWithError("the stand-in did not sign the demo owner in");
+        return;
+    }
+    AppHome home;
+    home.setService(service.base);
+    QProcessEnvironment scrolled;
+    scrolled.insert(u"HOLLOWQUAY_SCROLL_BEFORE_EXIT"_s, u"200"_s);
+    static const QRegularExpression memoryLine(
+        uR"(^memory rss_kib=(\d+) pss_kib=(\d+)$)"_s, QRegularExpression::MultilineOption);
+    double rssKib = 0;
+    double pssKib = 0;
+    for (auto _ : state) {
+        // Nothing of an earlier round's load stays: every round loads the whole chat.
+        QDir(home.appData() + u"/transcript"_s).removeRecursively();
+        signedInAs(home, cookie);
+        const AppHome::Run run = home.run(chatRows, scrolled);
+        const QRegularExpressionMatch memory = memoryLine.match(QString::fromUtf8(run.output));
+        if (run.seconds < 0 || !memory.hasMatch()) {
+            state.SkipWithError(
+                "the app did not load, paint and scroll the chat, report its memory and quit");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        rssKib = std::max(rssKib, memory.captured(1).toDouble());
+        pssKib = std::max(pssKib, memory.captured(2).toDouble());
+    }
+    state.counters["rss_mib"] = rssKib / 1024;
+    state.counters["pss_mib"] = pssKib / 1024;
+}
+BENCHMARK(BM_ChatResidentMemoryAfterNetworkLoad)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Frames of the chat screen over the long chat while the reader turns the wheel up 200 notches,
 // paging older rows in whenever a notch ends near the top. A frame runs from the notch to the

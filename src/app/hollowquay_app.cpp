@@ -41,6 +41,9 @@ constexpr char scrollBeforeExit[] = "HOLLOWQUAY_SCROLL_BEFORE_EXIT";
 // A view that has nothing of its own to draw yet marks itself with this property, so that the
 // empty frame it paints first does not count as the page being on screen.
 constexpr char blankProperty[] = "qv.blank";
+// While the application object's property counts work under way (a long load), a measurement of
+// a page in use waits for it to end before it counts the page as painted.
+constexpr char busyProperty[] = "qv.busy";
 
 // The kibibytes of a "<field>: <n> kB" line of a /proc file; -1 when missing.
 qint64 procKib(const QString &path, const QByteArray &field)
@@ -72,11 +75,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::DynamicPropertyChange && watched == qApp && m_held && !busy())
+            m_held->update(); // the paint held back comes again
         if (event->type() != QEvent::Paint || !watched->isWidgetType()
             || !m_names.contains(watched->objectName()))
             return false;
         if (watched->property(blankProperty).toBool())
             return false;
+        if (m_notches > 0 && busy()) {
+            m_held = static_cast<QWidget *>(watched);
+            return false;
+        }
         qApp->removeEventFilter(this);
         m_target = static_cast<QWidget *>(watched);
         // After the paint has been handled and flushed.
@@ -90,6 +99,8 @@ protected:
     }
 
 private:
+    static bool busy() { return qApp->property(busyProperty).toInt() > 0; }
+
     // Notch by notch from the event loop, as a wheel would send them: short bursts with a brief
     // pause between them, and now and then a pause long enough for a notch gesture to end, so
     // the list pages older rows in as it would for a reader.
@@ -125,6 +136,7 @@ private:
     QStringList m_names;
     int m_notches;
     QPointer<QWidget> m_target;
+    QPointer<QWidget> m_held;
 };
 
 bool signedIn(const Session &session)

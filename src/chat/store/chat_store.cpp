@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <QCoroFuture>
 
@@ -21,6 +22,7 @@
 #include "platform/network_path.h"
 #include "app/mac_nav.h"
 #include "chat/store/chat_background_transfer.h"
+#include "chat/store/heap_trim.h"
 #include "chat/store/here.h"
 #include "chat/store/transcript.h"
 #include "chat/store/voice_player.h"
@@ -40,6 +42,12 @@ constexpr int transcriptVersion = 5;
 constexpr double composerQuiet = 0.5; // seconds after the last edit of a burst
 constexpr double composerLongest = 2; // seconds of unsaved edits before a save at once
 constexpr int pagesPerRefresh = 100;
+// What of a transcript is decoded on the main thread before the first paint: its newest messages
+// that lie in its last 128 KiB, at most 120 (a screenful is at most 80 rows). About 1 ms.
+constexpr qsizetype tailWindow = 128 * 1024;
+constexpr int tailCount = 120;
+// A load that took this many messages in leaves their pages' buffers freed in the workers' heaps.
+constexpr qsizetype longLoad = 1000;
 
 // Times that are not numbers would make the order inconsistent; they sort as 0.
 double sortable(double seconds)
@@ -69,6 +77,25 @@ qsizetype indexOfSeq(const QList<ChatMessage> &messages, qint64 seq)
 }
 
 } // namespace
+
+// Measuring the built app: while a long load or a transcript's decoding runs, the application
+// object's "qv.busy" counts it, so that a measurement of the chat in use waits for it to settle.
+// Held in coroutine frames.
+class BusyMark
+{
+public:
+    BusyMark() { add(1); }
+    ~BusyMark() { add(-1); }
+    BusyMark(const BusyMark &) = delete;
+    BusyMark &operator=(const BusyMark &) = delete;
+
+private:
+    static void add(int step)
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->setProperty("qv.busy", app->property("qv.busy").toInt() + step);
+    }
+};
 
 } // namespace chat_store_file
 
@@ -162,6 +189,8 @@ ChatStore::ChatStore(ChatScope scope)
     : m_scope(scope)
     , m_draft(new ComposerDraft(this))
 {
+    // Before the first long list: what a long load frees must not stay behind in the heap.
+    HeapTrim::keepLargeBlocksMapped();
     const auto accepted
         = [this](const QString &turnId, qint64 seq, const QString &text, std::optional<QString> runId) {
               m_delivery->accepted(turnId, seq, text, std::move(runId));
@@ -333,6 +362,7 @@ void ChatStore::reset()
     m_live->stop();
     m_composerSave = 0;
     m_lanes->dropDiskWork();
+    endTranscriptLoad();
     m_messages.clear();
     m_builtRows.reset();
     m_builtIds.reset();
@@ -383,6 +413,9 @@ QCoro::Task<> ChatStore::open()
     QPointer self(this);
     activate();
     Here::shared().checkAuthorization();
+    co_await transcriptLoaded();
+    if (!self)
+        co_return;
     if (m_messages.isEmpty()) {
         hydrate();
         co_await load();
@@ -570,10 +603,15 @@ QCoro::Task<bool> ChatStore::voteRoute(
 QCoro::Task<> ChatStore::load()
 {
     QPointer self(this);
+    const BusyMark busy;
     const QString account = m_account;
     co_await m_lanes->activityLoaded();
     if (!self || m_account != account)
         co_return;
+    co_await transcriptLoaded();
+    if (!self || m_account != account)
+        co_return;
+    const qsizetype heldBefore = m_messages.size();
     const QString path
         = m_scope.path(u"webapi/messages?since=%1&activity_since=%2"_s.arg(m_cursor).arg(m_lanes->cursor()));
     std::shared_ptr<const MessagesFeed> page;
@@ -615,11 +653,14 @@ QCoro::Task<> ChatStore::load()
         co_return;
     m_lanes->reconcile(*page);
     if (page->hasMore.value_or(false) || page->activityHasMore.value_or(false)) {
+        page.reset(); // each page goes once taken in: a long load never holds them all
         co_await refresh();
         if (!self)
             co_return;
     }
     setLoading(false);
+    if (m_messages.size() - heldBefore >= longLoad)
+        HeapTrim::soon();
 }
 
 QCoro::Task<std::shared_ptr<const MessagesFeed>> ChatStore::fetch(QString path)
@@ -674,6 +715,9 @@ QCoro::Task<> ChatStore::runRefresh()
     QPointer self(this);
     const QString account = m_account;
     co_await m_lanes->activityLoaded();
+    if (!self || m_account != account)
+        co_return;
+    co_await transcriptLoaded();
     if (!self || m_account != account)
         co_return;
     for (int pages = 1;; ++pages) {
@@ -732,6 +776,7 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
     if (replacing) {
         touched = messages.removeIf([](const ChatMessage &message) { return message.seq > 0; }) > 0;
         m_seen.clear();
+        ++m_transcriptTicket; // the service's whole chat: a transcript still decoding is older
     }
     QList<QString> started;
     QList<QString> settled;
@@ -963,22 +1008,94 @@ void ChatStore::orderMessages()
 
 void ChatStore::hydrate()
 {
+    if (m_transcriptLoad)
+        return; // the whole file is on its way
     const QString file = Transcript::file(storageKey(), transcriptVersion);
     if (file.isEmpty())
         return;
-    QList<ChatMessage> read = Transcript::read(file);
-    if (read.isEmpty())
+    Transcript::Tail tail = Transcript::readTail(file, tailWindow, tailCount);
+    const bool shown = !tail.messages.isEmpty();
+    const qint64 highest = takeCached(std::move(tail.messages));
+    if (shown)
+        setLoading(false);
+    if (!tail.partial) {
+        // The whole file: as good as read.
+        m_cursor = std::max(m_cursor, highest);
+        m_cachedSeq = std::max(m_cachedSeq, highest);
         return;
-    qint64 highest = 0;
-    m_seen.clear();
-    for (const ChatMessage &message : std::as_const(read)) {
-        m_seen.insert(u"seq:"_s + QString::number(message.seq));
-        highest = std::max(highest, message.seq);
     }
-    setMessages(ordered(std::move(read), m_outbox.turns));
-    m_cursor = highest;
-    m_cachedSeq = highest;
-    setLoading(false);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_transcriptLoad = promise;
+    m_transcriptLoaded = promise->future();
+    QCoro::connect(hydrateRest(file, ++m_transcriptTicket), this, [] {});
+}
+
+QCoro::Task<> ChatStore::hydrateRest(QString file, int ticket)
+{
+    QPointer self(this);
+    const BusyMark busy;
+    const std::shared_ptr<QPromise<void>> promise = m_transcriptLoad;
+    QFuture<QList<ChatMessage>> reading = QtConcurrent::run(&Transcript::read, file);
+    QList<ChatMessage> read = co_await reading;
+    if (self && m_transcriptTicket == ticket && m_transcriptLoad == promise) {
+        // Nothing read means damage further up the file: the newest messages stay on screen, but
+        // the cursor stays where it was, so the next load fetches the whole chat again.
+        const qsizetype count = read.size();
+        const qint64 highest = takeCached(std::move(read));
+        if (count > 0) {
+            m_cursor = std::max(m_cursor, highest);
+            m_cachedSeq = std::max(m_cachedSeq, highest);
+            setLoading(false);
+        }
+        if (count >= longLoad)
+            HeapTrim::soon(); // the worker's buffers of the file are free now
+    }
+    if (self && m_transcriptLoad == promise)
+        m_transcriptLoad.reset();
+    promise->finish();
+}
+
+QCoro::Task<> ChatStore::transcriptLoaded()
+{
+    if (!m_transcriptLoad)
+        co_return;
+    QFuture<void> loaded = m_transcriptLoaded;
+    co_await loaded;
+}
+
+void ChatStore::endTranscriptLoad()
+{
+    ++m_transcriptTicket;
+    // Whoever waits on the decoding goes on and finds the store reset.
+    if (auto load = std::exchange(m_transcriptLoad, nullptr))
+        load->finish();
+}
+
+qint64 ChatStore::takeCached(QList<ChatMessage> cached)
+{
+    qint64 highest = 0;
+    if (cached.isEmpty())
+        return highest;
+    QList<ChatMessage> messages = std::exchange(m_messages, {});
+    const qsizetype held = messages.size();
+    messages.reserve(held + cached.size());
+    m_seen.reserve(m_seen.size() + cached.size());
+    for (ChatMessage &message : cached) {
+        highest = std::max(highest, message.seq);
+        const QString key = u"seq:"_s + QString::number(message.seq);
+        if (m_seen.contains(key))
+            continue;
+        m_seen.insert(key);
+        messages.append(std::move(message));
+    }
+    cached = {};
+    if (messages.size() == held) {
+        m_messages = std::move(messages);
+        return highest;
+    }
+    setMessages(ordered(std::move(messages), m_outbox.turns));
+    return highest;
 }
 
 void ChatStore::persist()

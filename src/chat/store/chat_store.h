@@ -261,7 +261,16 @@ private:
     QCoro::Task<> followUpRefresh(std::shared_ptr<QPromise<void>> done);
     // The page of the messages path, from the given cursors.
     QCoro::Task<std::shared_ptr<const MessagesFeed>> fetch(QString path);
+    // Shows the transcript's newest messages at once and has a worker decode the whole file; the
+    // cursor moves only once the whole file is in.
     void hydrate();
+    QCoro::Task<> hydrateRest(QString file, int ticket);
+    // Returns once the transcript is in (or the store was reset meanwhile).
+    QCoro::Task<> transcriptLoaded();
+    void endTranscriptLoad();
+    // Takes messages of the transcript in beside those held; a message held already stays.
+    // Returns the highest seq of `cached`.
+    qint64 takeCached(QList<ChatMessage> cached);
     void persist();
     void setMessages(QList<ChatMessage> messages);
     void setBanner(const QString &banner);
@@ -303,6 +312,11 @@ private:
     QSet<QString> m_awaitingRun; // runs whose answer is awaited
     qint64 m_cachedSeq = 0;
     int m_tickets = 0;
+    // The worker's decoding of the whole transcript, while it runs; its ticket, which a reset or a
+    // replacing page takes back.
+    std::shared_ptr<QPromise<void>> m_transcriptLoad;
+    QFuture<void> m_transcriptLoaded;
+    int m_transcriptTicket = 0;
     // Made in the constructor, after the state they refer to; they go before it.
     std::unique_ptr<ChatLanes> m_lanes;
     std::unique_ptr<ChatLiveSide> m_live;

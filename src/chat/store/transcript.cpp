@@ -10,7 +10,13 @@
 
 #include <QCoroFuture>
 
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <variant>
+
 #include "core/app_paths.h"
+#include "chat/store/heap_trim.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,16 +69,83 @@ bool writeNow(const QString &file, const QByteArray &bytes)
     return AppPaths::writeWhole(file, bytes);
 }
 
-bool encodeAndWrite(const QString &file, const QList<ChatMessage> &messages, qint64 upTo)
+// A transcript write that waits for the worker: its bytes, or the messages to pick and encode.
+struct Picked
 {
-    QList<ChatMessage> kept;
-    kept.reserve(messages.size());
-    for (const ChatMessage &message : messages) {
-        if (message.seq >= 1 && message.seq <= upTo)
-            kept.append(message);
+    QList<ChatMessage> messages;
+    qint64 upTo = 0;
+};
+struct Waiting
+{
+    std::variant<QByteArray, Picked> content;
+    quint64 epoch = 0;
+};
+
+// The newest waiting write per file. A long load asks for a write after every page: each would
+// hold its own copy of the whole list until the worker got to it, so only the newest is kept.
+// clear() drops what waits and starts a new epoch; a worker task takes only a write of its own
+// epoch, so a task started before the clear never writes what was started after it.
+struct WaitingWrites
+{
+    std::mutex lock;
+    QHash<QString, Waiting> files;
+    quint64 epoch = 0;
+};
+
+WaitingWrites &waiting()
+{
+    static WaitingWrites writes;
+    return writes;
+}
+
+// A transcript this large leaves the encoder's buffers behind in the worker's heap.
+constexpr qsizetype largeWrite = 1 << 20;
+
+quint64 enqueue(const QString &file, std::variant<QByteArray, Picked> content)
+{
+    WaitingWrites &writes = waiting();
+    std::lock_guard guard(writes.lock);
+    writes.files.insert(file, Waiting {std::move(content), writes.epoch});
+    return writes.epoch;
+}
+
+// The worker's side of a write: the file's newest waiting content, when a task of the same
+// epoch has not written it already.
+bool writeWaiting(const QString &file, quint64 epoch)
+{
+    std::optional<Waiting> taken;
+    bool more = false;
+    {
+        WaitingWrites &writes = waiting();
+        std::lock_guard guard(writes.lock);
+        const auto found = writes.files.find(file);
+        if (found == writes.files.end() || found->epoch != epoch)
+            return true;
+        taken = std::move(*found);
+        writes.files.erase(found);
+        more = !writes.files.isEmpty();
     }
-    const QByteArray bytes = encode(kept);
-    return !bytes.isEmpty() && writeNow(file, bytes);
+    QByteArray bytes;
+    if (auto *given = std::get_if<QByteArray>(&taken->content)) {
+        bytes = std::move(*given);
+    } else {
+        Picked &picked = std::get<Picked>(taken->content);
+        QList<ChatMessage> kept;
+        kept.reserve(picked.messages.size());
+        for (const ChatMessage &message : std::as_const(picked.messages)) {
+            if (message.seq >= 1 && message.seq <= picked.upTo)
+                kept.append(message);
+        }
+        picked.messages = {};
+        bytes = encode(kept);
+    }
+    taken.reset();
+    const bool written = !bytes.isEmpty() && writeNow(file, bytes);
+    const bool large = bytes.size() >= largeWrite;
+    bytes = {};
+    if (large && !more)
+        HeapTrim::now(); // the worker is idle and the buffers are gone: give their pages back
+    return written;
 }
 
 bool encodeAndWriteLanes(const QString &file, const QList<ChatLane> &lanes)
@@ -101,6 +174,173 @@ template <typename T> QList<T> readArray(const QString &file)
     }
 }
 
+// ---- the transcript's JSON, one message at a time
+//
+// A transcript is "[" objects separated by "," "]" as encode() writes it (any JSON whitespace
+// allowed between). The scanners below find where each object starts and ends; each object is
+// then parsed and decoded alone, so a long file never becomes one JSON tree (which takes several
+// times the file's size while it lives).
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A quote at `at` that closes or opens a string, as opposed to one escaped inside a string: it
+// follows an even run of backslashes. Unknown (nullopt) when the run reaches the start of the
+// bytes while they do not start the file.
+std::optional<bool> unescapedQuote(const char *data, qsizetype at, bool fileStart)
+{
+    qsizetype run = 0;
+    while (at - run - 1 >= 0 && data[at - run - 1] == '\\')
+        ++run;
+    if (at - run == 0 && !fileStart)
+        return std::nullopt;
+    return run % 2 == 0;
+}
+
+// One past the "}" that closes the object opening at `from`; -1 when it does not close.
+qsizetype objectEnd(const char *data, qsizetype size, qsizetype from)
+{
+    int depth = 0;
+    for (qsizetype at = from; at < size; ++at) {
+        switch (data[at]) {
+        case '"': {
+            // Strings hold most of the bytes: jump from quote to quote.
+            for (;;) {
+                const void *quote = std::memchr(data + at + 1, '"', size_t(size - at - 1));
+                if (!quote)
+                    return -1;
+                at = static_cast<const char *>(quote) - data;
+                if (*unescapedQuote(data, at, true))
+                    break;
+            }
+            break;
+        }
+        case '{':
+        case '[':
+            ++depth;
+            break;
+        case '}':
+        case ']':
+            if (--depth == 0)
+                return at + 1;
+            if (depth < 0)
+                return -1;
+            break;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+// Where the object closing with the "}" at `last` opens; -1 when it does not open within the
+// bytes or cannot be told.
+qsizetype objectStart(const char *data, qsizetype last, bool fileStart)
+{
+    int depth = 0;
+    for (qsizetype at = last; at >= 0; --at) {
+        switch (data[at]) {
+        case '"': {
+            const std::optional<bool> closing = unescapedQuote(data, at, fileStart);
+            if (!closing)
+                return -1;
+            if (!*closing)
+                return -1; // an escaped quote outside a string: not our JSON
+            // Back to the quote that opens the string.
+            for (--at;; --at) {
+                if (at < 0)
+                    return -1;
+                if (data[at] != '"')
+                    continue;
+                const std::optional<bool> opening = unescapedQuote(data, at, fileStart);
+                if (!opening)
+                    return -1;
+                if (*opening)
+                    break;
+            }
+            break;
+        }
+        case '}':
+        case ']':
+            ++depth;
+            break;
+        case '{':
+        case '[':
+            if (--depth == 0)
+                return at;
+            if (depth < 0)
+                return -1;
+            break;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+std::optional<ChatMessage> decodeOne(const char *data, qsizetype from, qsizetype to)
+{
+    QJsonParseError error;
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromRawData(data + from, to - from), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    try {
+        return Json(QJsonValue(document.object())).as<ChatMessage>();
+    } catch (const Decode::Error &) {
+        return std::nullopt;
+    }
+}
+
+// Every message of a whole transcript's bytes; none when any part is not as encode() writes it.
+std::optional<QList<ChatMessage>> decodeAll(const char *data, qsizetype size)
+{
+    qsizetype at = 0;
+    const auto skip = [&] {
+        while (at < size && blank(data[at]))
+            ++at;
+    };
+    skip();
+    if (at == size || data[at] != '[')
+        return std::nullopt;
+    ++at;
+    skip();
+    QList<ChatMessage> messages;
+    if (at < size && data[at] == ']') {
+        ++at;
+    } else {
+        for (;;) {
+            if (at == size || data[at] != '{')
+                return std::nullopt;
+            const qsizetype end = objectEnd(data, size, at);
+            if (end < 0)
+                return std::nullopt;
+            std::optional<ChatMessage> message = decodeOne(data, at, end);
+            if (!message)
+                return std::nullopt;
+            messages.append(std::move(*message));
+            at = end;
+            skip();
+            if (at < size && data[at] == ',') {
+                ++at;
+                skip();
+                continue;
+            }
+            if (at < size && data[at] == ']') {
+                ++at;
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+    skip();
+    if (at != size)
+        return std::nullopt;
+    return messages;
+}
+
 } // namespace
 
 QString file(const QString &key, int version)
@@ -118,26 +358,129 @@ QString file(const QString &key, int version)
 
 QByteArray encode(const QList<ChatMessage> &messages)
 {
-    QJsonArray array;
+    // Message by message, in the form QJsonDocument gives a whole array, without holding that
+    // array's tree of the whole chat.
+    QByteArray out("[");
     for (const ChatMessage &message : messages) {
-        if (message.seq >= 1)
-            array.append(message.encode());
+        if (message.seq < 1)
+            continue;
+        if (out.size() > 1)
+            out.append(',');
+        out.append(QJsonDocument(message.encode()).toJson(QJsonDocument::Compact));
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    out.append(']');
+    return out;
 }
 
 QList<ChatMessage> read(const QString &file)
 {
     // All or nothing: the store's cursor becomes the highest seq read, so a message skipped here
     // would never be fetched again, while an empty cache only makes the next load a full one.
-    return readArray<ChatMessage>(file);
+    if (file.isEmpty())
+        return {};
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || in.size() == 0)
+        return {};
+    // Mapped rather than read: the pages are the file's, and go when it is unmapped.
+    if (const uchar *mapped = in.map(0, in.size())) {
+        const std::optional<QList<ChatMessage>> messages
+            = decodeAll(reinterpret_cast<const char *>(mapped), in.size());
+        in.unmap(const_cast<uchar *>(mapped));
+        return messages.value_or(QList<ChatMessage> {});
+    }
+    const QByteArray bytes = in.readAll();
+    return decodeAll(bytes.constData(), bytes.size()).value_or(QList<ChatMessage> {});
+}
+
+Tail readTail(const QString &file, qsizetype window, int count)
+{
+    if (file.isEmpty() || count <= 0)
+        return {};
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = in.size();
+    const bool fileStart = size <= window;
+    if (!fileStart && !in.seek(size - window))
+        return {};
+    const QByteArray bytes = in.read(fileStart ? size : window);
+    if (bytes.size() != (fileStart ? size : window))
+        return {};
+    const char *data = bytes.constData();
+
+    // From the end: "]", then objects separated by ",", back to the "[" or the window's edge.
+    qsizetype at = bytes.size() - 1;
+    const auto skip = [&] {
+        while (at >= 0 && blank(data[at]))
+            --at;
+    };
+    skip();
+    if (at < 0 || data[at] != ']')
+        return {}; // torn at the end, or not a transcript
+    --at;
+    skip();
+    QList<std::pair<qsizetype, qsizetype>> spans; // newest first
+    bool partial = false;
+    for (;;) {
+        if (at >= 0 && data[at] == '[') {
+            --at;
+            skip();
+            if (at >= 0 || !fileStart)
+                return {};
+            break;
+        }
+        if (!spans.isEmpty()) {
+            if (at < 0 || data[at] != ',') {
+                if (at < 0 && !fileStart) {
+                    partial = true;
+                    break;
+                }
+                return {};
+            }
+            --at;
+            skip();
+        }
+        if (qsizetype(spans.size()) == count) {
+            partial = true;
+            break;
+        }
+        if (at < 0) {
+            if (fileStart)
+                return {};
+            partial = true;
+            break;
+        }
+        if (data[at] != '}')
+            return {};
+        const qsizetype start = objectStart(data, at, fileStart);
+        if (start < 0) {
+            if (fileStart)
+                return {};
+            partial = true; // the next object reaches beyond the window
+            break;
+        }
+        spans.append({start, at + 1});
+        at = start - 1;
+        skip();
+    }
+    Tail tail;
+    tail.partial = partial;
+    tail.messages.reserve(spans.size());
+    for (auto span = spans.crbegin(); span != spans.crend(); ++span) {
+        std::optional<ChatMessage> message = decodeOne(data, span->first, span->second);
+        if (!message)
+            return {};
+        tail.messages.append(std::move(*message));
+    }
+    return tail;
 }
 
 QCoro::Task<> write(QString file, QByteArray bytes)
 {
     if (file.isEmpty())
         co_return;
-    QFuture<bool> writing = QtConcurrent::run(&disk(), &writeNow, file, bytes);
+    const quint64 epoch = enqueue(file, std::move(bytes));
+    QFuture<bool> writing = QtConcurrent::run(&disk(), &writeWaiting, file, epoch);
     const bool written = co_await writing;
     Q_UNUSED(written) // a cache that stays behind only makes the next load fetch more
 }
@@ -146,7 +489,8 @@ QCoro::Task<> write(QString file, QList<ChatMessage> messages, qint64 upTo)
 {
     if (file.isEmpty())
         co_return;
-    QFuture<bool> writing = QtConcurrent::run(&disk(), &encodeAndWrite, file, messages, upTo);
+    const quint64 epoch = enqueue(file, Picked {std::move(messages), upTo});
+    QFuture<bool> writing = QtConcurrent::run(&disk(), &writeWaiting, file, epoch);
     const bool written = co_await writing;
     Q_UNUSED(written)
 }
@@ -175,6 +519,12 @@ void clear()
     const QString dir = folder();
     if (dir.isEmpty())
         return;
+    {
+        WaitingWrites &writes = waiting();
+        std::lock_guard guard(writes.lock);
+        writes.files.clear();
+        ++writes.epoch;
+    }
     AppPaths::removeFolder(dir);
     // Writes started before the sign-out may still be waiting for the worker; they must not bring
     // the old account's transcript back, while writes started from now on come after this.

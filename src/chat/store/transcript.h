@@ -21,11 +21,29 @@ namespace Transcript {
 QString file(const QString &key, int version);
 // The server messages (seq ≥ 1) in their order as a compact JSON array; empty on failure.
 QByteArray encode(const QList<ChatMessage> &messages);
-// The messages of a transcript file; empty for a missing, torn or foreign file. Runs on any thread.
+// The messages of a transcript file; empty for a missing, torn or foreign file. Decodes one
+// message at a time from the mapped file, so no tree of the whole file is ever held. Runs on any
+// thread.
 QList<ChatMessage> read(const QString &file);
+
+// The newest messages of a transcript file, read from its last `window` bytes alone: what a
+// long chat shows first, before read() has decoded the rest.
+struct Tail
+{
+    // Oldest first; at most the `count` newest messages that lie wholly in the window.
+    QList<ChatMessage> messages;
+    // The file holds older messages than these (or messages too large for the window), which
+    // only read() gives; false when `messages` is the whole file.
+    bool partial = false;
+};
+// Empty and not partial for a missing, torn or foreign file, and for a file whose end is damaged;
+// damage further up shows only when read() gives nothing. Runs on any thread.
+Tail readTail(const QString &file, qsizetype window, int count);
+
 // Writes the file whole (0600) off the main thread. Writes run one at a time in the order they
-// were started, so the newest content is the one left on disk; the task ends when this write is
-// done. A failed write is ignored.
+// were started, so the newest content is the one left on disk; a write still waiting when a newer
+// one of the same file starts is dropped for it. The task ends when this write or one that
+// replaced it is done. A failed write is ignored.
 QCoro::Task<> write(QString file, QByteArray bytes);
 // The server messages with seq up to `upTo`, picked and encoded on the writer's thread too: a
 // long chat takes tens of milliseconds to encode, too long for the main thread, and the list is

@@ -159,9 +159,33 @@ void ChatWindow::setMoving(bool moving, const ChatRows &rows)
     }
 }
 
+ChatWindow::Outline ChatWindow::Outline::of(const ChatRows &rows)
+{
+    // The newest rows as far as the list may draw them, and some.
+    constexpr qsizetype kept = 2 * most;
+    const qsizetype size = rows.size();
+    return {
+        size ? rows.ids.constFirst() : QString(), rows.ids.mid(std::max<qsizetype>(size - kept, 0)), size};
+}
+
+bool ChatWindow::Outline::below(const ChatRows &rows) const
+{
+    const qsizetype shift = rows.size() - size;
+    if (size == 0 || shift <= 0 || rows.ids.at(shift) != first)
+        return false;
+    for (qsizetype i = 0; i < newest.size(); ++i) {
+        if (rows.ids.at(rows.size() - newest.size() + i) != newest.at(i))
+            return false;
+    }
+    return true;
+}
+
 void ChatWindow::rowCountChanged(qsizetype before, const ChatRows &rows)
 {
-    if (m_atEnd || m_floor)
+    const bool above = m_rowsBefore.below(rows);
+    m_rowsBefore = Outline::of(rows);
+    // Drawn from the newest row or from a floor, the same window holds the same rows.
+    if (m_atEnd || m_floor || above)
         return;
     const qsizetype now = rows.size();
     const qsizetype added = now - before;
@@ -180,12 +204,16 @@ void ChatWindow::rowCountChanged(qsizetype before, const ChatRows &rows)
 std::optional<ChatScroll> ChatWindow::messageCountChanged(
     qsizetype before, qsizetype after, const ChatRows &rows, qint64 seq, bool &revealed)
 {
+    const bool above = m_messagesBefore.below(rows);
+    m_messagesBefore = Outline::of(rows);
     std::optional<ChatScroll> revealing = reveal(rows, seq);
     revealed = revealing.has_value();
     if (revealed)
         return revealing;
     if (!m_parked)
         return anchor(rows, false);
+    if (above)
+        return std::nullopt;
     if (m_atEnd)
         return ChatScroll::toEnd(false, 200);
     if (after > before) {

@@ -106,9 +106,11 @@ public:
     void setMoving(bool moving, const ChatRows &rows);
     void thaw() { m_frozen.reset(); }
 
-    // The number of rows went from `before` to the number of `rows` now.
+    // The number of rows went from `before` to the number of `rows` now. Rows that came in above
+    // all the rows there were (older messages joining) leave the drawn rows as they are.
     void rowCountChanged(qsizetype before, const ChatRows &rows);
     // The number of messages went from `before` to `after`; `seq` is the pending reveal request.
+    // Older messages joining above count as nothing unseen and scroll nowhere.
     std::optional<ChatScroll> messageCountChanged(
         qsizetype before, qsizetype after, const ChatRows &rows, qint64 seq, bool &revealed);
     // The live lanes changed.
@@ -131,7 +133,23 @@ public:
     bool jumpWanted() const { return m_unseen > 0; }
 
 private:
+    // What is kept of the rows to tell later whether rows came in above them alone: the first
+    // id, the newest ids and the count.
+    struct Outline
+    {
+        QString first;
+        QStringList newest;
+        qsizetype size = 0;
+
+        static Outline of(const ChatRows &rows);
+        // `rows` are these rows with others above them.
+        bool below(const ChatRows &rows) const;
+    };
+
     std::optional<ChatScroll> toEnd(const ChatRows &rows, int animateMs);
+
+    Outline m_rowsBefore;
+    Outline m_messagesBefore;
 
     bool m_atEnd = true;
     int m_unseen = 0;

@@ -530,6 +530,93 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChatWindowMessages,
         ArrivingCase {"stillEmptyWaits", Start::Fresh, 0, 0, 0, std::nullopt, 0, false}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// --- Older messages joining above (the rest of a long transcript) ---
+
+// The newest `count` of `total` messages: what a long chat shows before the rest of it joins.
+ChatRows newestOf(qint64 total, qint64 count)
+{
+    QList<ChatRow> rows;
+    for (qint64 seq = total - count + 1; seq <= total; ++seq)
+        rows.append(ChatRow {message(seq)});
+    return rowsOf(std::move(rows));
+}
+
+using Prepare = std::function<void(ChatWindow &, const ChatRows &)>;
+struct JoinCase
+{
+    const char *name;
+    Prepare prepare;
+};
+class ChatWindowJoinAbove : public testing::TestWithParam<JoinCase>
+{
+};
+
+TEST_P(ChatWindowJoinAbove, KeepsTheDrawnRowsAndCountsNothingUnseen)
+{
+    const ChatRows shown = newestOf(1000, 120);
+    const ChatRows all = messages(1000);
+    // As the chat screen tells the window about the newest rows coming in.
+    ChatWindow window;
+    bool revealed = true;
+    window.rowCountChanged(0, shown);
+    window.messageCountChanged(0, shown.size(), shown, 0, revealed);
+    GetParam().prepare(window, shown);
+    const QStringList drawn = window.shown(shown).ids;
+    const bool atEnd = window.atEnd();
+
+    window.rowCountChanged(shown.size(), all);
+    EXPECT_EQ(window.messageCountChanged(shown.size(), all.size(), all, 0, revealed), std::nullopt);
+    EXPECT_EQ(window.shown(all).ids, drawn);
+    EXPECT_EQ(window.unseen(), 0);
+    EXPECT_EQ(window.atEnd(), atEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChatWindowJoinAbove,
+    testing::Values(JoinCase {"atTheEnd", [](ChatWindow &, const ChatRows &) {}},
+        JoinCase {"readingUp",
+            [](ChatWindow &window, const ChatRows &rows) {
+                window.setAtEnd(false, rows);
+                window.draw({rows.size() - 60, rows.size()}, rows);
+            }},
+        JoinCase {"pagedToAFloor",
+            [](ChatWindow &window, const ChatRows &rows) {
+                window.older(rows);
+                window.older(rows);
+                window.older(rows);
+            }}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// A message asked for that only the rest holds is revealed once the rest joins.
+TEST(ChatWindowJoinAbove, PendingRevealLandsWhenTheRestJoins)
+{
+    const ChatRows shown = newestOf(1000, 120);
+    const ChatRows all = messages(1000);
+    ChatWindow window;
+    bool revealed = true;
+    window.rowCountChanged(0, shown);
+    window.messageCountChanged(0, shown.size(), shown, 42, revealed);
+    ASSERT_FALSE(revealed);
+    window.rowCountChanged(shown.size(), all);
+    EXPECT_EQ(window.messageCountChanged(shown.size(), all.size(), all, 42, revealed),
+        later(u"seq:42"_s, Edge::Top));
+    EXPECT_TRUE(revealed);
+}
+
+// Rows arriving at the end while the list joined older ones are still news.
+TEST(ChatWindowJoinAbove, NewestRowsArrivingAfterwardsStillCount)
+{
+    const ChatRows rows = messages(1000);
+    ChatWindow window = readingUp(rows, 60);
+    bool revealed = true;
+    window.rowCountChanged(rows.size(), rows);
+    window.messageCountChanged(rows.size(), rows.size(), rows, 0, revealed);
+    const ChatRows more = resized(rows, 5);
+    window.rowCountChanged(rows.size(), more);
+    window.messageCountChanged(rows.size(), more.size(), more, 0, revealed);
+    EXPECT_EQ(window.unseen(), 5);
+    EXPECT_EQ(window.shown(more).ids, more.ids.mid(940)); // the drawn rows stay, the new ones below
+}
+
 // --- Scene activation ---
 
 TEST(ChatWindowActivation, ReanchorsOnlyAtTheEndWithNoRevealPending)
