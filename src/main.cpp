@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/clip_player.h"
+#include "platform/first_paint.h"
 #include "app/hollowquay_app.h"
 #include "chat/chat.h"
 #include "connect/connect.h"
@@ -23,6 +24,8 @@ int main(int argc, char *argv[])
     // Voice notes and spoken replies come as Ogg Opus: the media backend that decodes it.
     ClipPlayer::chooseBackend();
     QApplication app(argc, argv);
+    // What the features set going that the first page does not need waits until it has painted.
+    FirstPaint::hold();
     // Every feature, in the order they are built.
     chat::install();
     work::install();

@@ -23,6 +23,7 @@
 #include "app/root_view.h"
 #include "app/session.h"
 #include "app/single_instance.h"
+#include "platform/first_paint.h"
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +128,25 @@ private:
     QPointer<QWidget> m_target;
 };
 
+// Tells FirstPaint once the root's first page has painted something to see, from the event loop
+// (after the paint has been flushed and after anything the paint itself queued).
+class FirstPageWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()
+            || !watched->objectName().startsWith(u"root."_s) || watched->property(blankProperty).toBool())
+            return false;
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [] { FirstPaint::reached(); }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
 bool signedIn(const Session &session)
 {
     // Reconnecting counts: the session is fine, only the network is missing.
@@ -221,6 +241,8 @@ QCoro::Task<bool> HollowquayApp::start()
     if (!m_instance->listen())
         logNoInstanceSocket();
 
+    // Installed before the measuring watch, which therefore sees the same paint first.
+    qApp->installEventFilter(new FirstPageWatch(this));
     arm();
     m_window = std::make_unique<MacWindow>(Session::shared());
     connect(&Session::shared(), &Session::gateChanged, this, &HollowquayApp::takePending);
