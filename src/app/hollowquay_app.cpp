@@ -22,7 +22,9 @@
 #include "app/mac_window.h"
 #include "app/root_view.h"
 #include "app/session.h"
+#include "app/shell_style.h"
 #include "app/single_instance.h"
+#include "platform/clip_player.h"
 #include "platform/first_paint.h"
 
 using namespace Qt::StringLiterals;
@@ -142,7 +144,8 @@ protected:
             || !watched->objectName().startsWith(u"root."_s) || watched->property(blankProperty).toBool())
             return false;
         qApp->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, [] { FirstPaint::reached(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [] { FirstPaint::reached(); }, Qt::QueuedConnection);
         return false;
     }
 };
@@ -178,6 +181,27 @@ void HollowquayApp::nameApplication()
 {
     QCoreApplication::setOrganizationName(u"Palivondra"_s);
     QCoreApplication::setApplicationName(u"Hollowquay"_s);
+}
+
+int HollowquayApp::run(int argc, char *argv[], const std::function<void()> &installFeatures)
+{
+    // With no display to draw on, run offscreen rather than fail to start.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::fprintf(stderr, "No display found: Hollowquay runs offscreen (nothing will be shown).\n");
+    }
+    nameApplication();
+    // Voice notes and spoken replies come as Ogg Opus: the media backend that decodes it.
+    ClipPlayer::chooseBackend();
+    QApplication app(argc, argv);
+    // What the features set going that the first page does not need waits until it has painted.
+    FirstPaint::hold();
+    installFeatures();
+    Launch launch;
+    launch.arguments = QApplication::arguments();
+    HollowquayApp hollowquay(std::move(launch));
+    return hollowquay.exec();
 }
 
 HollowquayApp::HollowquayApp(Launch launch, QObject *parent)
@@ -258,6 +282,7 @@ void HollowquayApp::arm()
 {
     if (m_launch.armServices)
         Crash::arm();
+    ShellStyle::install();
     m_look = std::make_unique<AppearanceHost>();
 }
 
