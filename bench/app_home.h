@@ -42,6 +42,8 @@ public:
 
     // The service the app talks to: a stand-in on loopback.
     void setService(const QUrl &base) { m_service = base; }
+    // The executable launched, beside the benchmark's own: the app unless told otherwise.
+    void setProgram(const QString &name) { m_program = name; }
 
     QString appData() const
     {
@@ -94,7 +96,7 @@ public:
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer clock;
         clock.start();
-        app.start(QCoreApplication::applicationDirPath() + u"/hollowquay"_s, {});
+        app.start(QCoreApplication::applicationDirPath() + u'/' + m_program, {});
         const bool finished = app.waitForFinished(20000);
         Run run;
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -126,4 +128,5 @@ private:
 
     QTemporaryDir m_root;
     QUrl m_service;
+    QString m_program = QStringLiteral("hollowquay");
 };

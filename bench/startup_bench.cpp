@@ -52,20 +52,55 @@ void BM_BareWindowStartToPaint(benchmark::State &state)
 }
 BENCHMARK(BM_BareWindowStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The app with every feature; the ChatOnly twin of each benchmark below starts the app with the
+// chat as its only feature (bench/chat_only), so the pair shows what the other features cost.
+const QString everyFeature = u"hollowquay"_s;
+const QString chatOnly = u"hollowquay-chat-only"_s;
+
 // A restored offline profile shows the signed-in shell before the service has answered.
-void BM_StartToShellFromOfflineProfile(benchmark::State &state)
+void startToShellFromOfflineProfile(benchmark::State &state, const QString &program)
 {
     AppHome home;
+    home.setProgram(program);
     measure(state, home, u"shell"_s, &AppHome::signedInEarlier);
+}
+
+void BM_StartToShellFromOfflineProfile(benchmark::State &state)
+{
+    startToShellFromOfflineProfile(state, everyFeature);
 }
 BENCHMARK(BM_StartToShellFromOfflineProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_StartToSignInPageWithoutSession(benchmark::State &state)
+void BM_StartToShellFromOfflineProfileChatOnly(benchmark::State &state)
+{
+    startToShellFromOfflineProfile(state, chatOnly);
+}
+BENCHMARK(BM_StartToShellFromOfflineProfileChatOnly)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+void startToSignInPageWithoutSession(benchmark::State &state, const QString &program)
 {
     AppHome home;
+    home.setProgram(program);
     home.setting("qv.onboarded=true");
     measure(state, home, u"login"_s);
 }
+
+void BM_StartToSignInPageWithoutSession(benchmark::State &state)
+{
+    startToSignInPageWithoutSession(state, everyFeature);
+}
 BENCHMARK(BM_StartToSignInPageWithoutSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StartToSignInPageWithoutSessionChatOnly(benchmark::State &state)
+{
+    startToSignInPageWithoutSession(state, chatOnly);
+}
+BENCHMARK(BM_StartToSignInPageWithoutSessionChatOnly)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace

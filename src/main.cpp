@@ -1,8 +1,3 @@
-#include <QApplication>
-
-#include <cstdio>
-
-#include "platform/clip_player.h"
 #include "app/hollowquay_app.h"
 #include "chat/chat.h"
 #include "connect/connect.h"
@@ -13,25 +8,13 @@
 
 int main(int argc, char *argv[])
 {
-    // With no display to draw on, run offscreen rather than fail to start.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        std::fprintf(stderr, "No display found: Hollowquay runs offscreen (nothing will be shown).\n");
-    }
-    HollowquayApp::nameApplication();
-    // Voice notes and spoken replies come as Ogg Opus: the media backend that decodes it.
-    ClipPlayer::chooseBackend();
-    QApplication app(argc, argv);
-    // Every feature, in the order they are built.
-    chat::install();
-    work::install();
-    connections::install();
-    knowledge::install();
-    plugins::install();
-    welcome::install();
-    HollowquayApp::Launch launch;
-    launch.arguments = QApplication::arguments();
-    HollowquayApp hollowquay(std::move(launch));
-    return hollowquay.exec();
+    return HollowquayApp::run(argc, argv, [] {
+        // Every feature, in the order they are built.
+        chat::install();
+        work::install();
+        connections::install();
+        knowledge::install();
+        plugins::install();
+        welcome::install();
+    });
 }

@@ -98,6 +98,9 @@ void setForeground(bool inFront)
     {
         State &s = state();
         const std::lock_guard hold(s.lock);
+        // The window becoming active at launch finds the note written in front already.
+        if (s.vitals.inFront == inFront)
+            return;
         s.vitals.inFront = inFront;
     }
     note();

@@ -22,7 +22,10 @@
 #include "app/mac_window.h"
 #include "app/root_view.h"
 #include "app/session.h"
+#include "app/shell_style.h"
 #include "app/single_instance.h"
+#include "platform/clip_player.h"
+#include "platform/first_paint.h"
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +142,26 @@ private:
     QPointer<QWidget> m_held;
 };
 
+// Tells FirstPaint once the root's first page has painted something to see, from the event loop
+// (after the paint has been flushed and after anything the paint itself queued).
+class FirstPageWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()
+            || !watched->objectName().startsWith(u"root."_s) || watched->property(blankProperty).toBool())
+            return false;
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this, [] { FirstPaint::reached(); }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
 bool signedIn(const Session &session)
 {
     // Reconnecting counts: the session is fine, only the network is missing.
@@ -170,6 +193,27 @@ void HollowquayApp::nameApplication()
 {
     QCoreApplication::setOrganizationName(u"Palivondra"_s);
     QCoreApplication::setApplicationName(u"Hollowquay"_s);
+}
+
+int HollowquayApp::run(int argc, char *argv[], const std::function<void()> &installFeatures)
+{
+    // With no display to draw on, run offscreen rather than fail to start.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::fprintf(stderr, "No display found: Hollowquay runs offscreen (nothing will be shown).\n");
+    }
+    nameApplication();
+    // Voice notes and spoken replies come as Ogg Opus: the media backend that decodes it.
+    ClipPlayer::chooseBackend();
+    QApplication app(argc, argv);
+    // What the features set going that the first page does not need waits until it has painted.
+    FirstPaint::hold();
+    installFeatures();
+    Launch launch;
+    launch.arguments = QApplication::arguments();
+    HollowquayApp hollowquay(std::move(launch));
+    return hollowquay.exec();
 }
 
 HollowquayApp::HollowquayApp(Launch launch, QObject *parent)
@@ -233,6 +277,8 @@ QCoro::Task<bool> HollowquayApp::start()
     if (!m_instance->listen())
         logNoInstanceSocket();
 
+    // Installed before the measuring watch, which therefore sees the same paint first.
+    qApp->installEventFilter(new FirstPageWatch(this));
     arm();
     m_window = std::make_unique<MacWindow>(Session::shared());
     connect(&Session::shared(), &Session::gateChanged, this, &HollowquayApp::takePending);
@@ -248,6 +294,7 @@ void HollowquayApp::arm()
 {
     if (m_launch.armServices)
         Crash::arm();
+    ShellStyle::install();
     m_look = std::make_unique<AppearanceHost>();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,9 @@ public:
     // The names decide where the settings and the app data folder are
     // (~/.local/share/Palivondra/Hollowquay); set before anything reads a path.
     static void nameApplication();
+    // The program from its entry: makes the application object, lets `installFeatures` install
+    // the features, runs the app and answers its exit code.
+    static int run(int argc, char *argv[], const std::function<void()> &installFeatures);
 
     explicit HollowquayApp(Launch launch, QObject *parent = nullptr);
     ~HollowquayApp() override;

@@ -115,5 +115,9 @@ void MacWindow::saveFrame()
     if (!m_frameDirty || !isVisible())
         return;
     m_frameDirty = false;
-    Defaults::set(frameKey, saveGeometry());
+    // The frame a start restores is the frame it stored: writing it again would rewrite the
+    // settings file (locked and synced to disk) on every quit.
+    const QByteArray frame = saveGeometry();
+    if (Defaults::value(frameKey).toByteArray() != frame)
+        Defaults::set(frameKey, frame);
 }

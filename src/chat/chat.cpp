@@ -3,11 +3,13 @@
 #include <QCoroTask>
 
 #include <exception>
+#include <memory>
 #include <stop_token>
 
 #include "net/api.h"
 #include "core/lang.h"
 #include "kit/page_stack.h"
+#include "platform/first_paint.h"
 #include "app/mac_commands.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
@@ -54,13 +56,16 @@ void install()
     MacCommands::addCommand(
         {u"menu.go.pilot"_s, [] { return L::t(u"טייס קולי"_s, u"Voice pilot"_s, u"Голосовой пилот"_s); },
             [] { VoicePilot::shared().toggle(); },
-            [] { return VoicePilot::shared().phase().kind != VoicePilot::Phase::Kind::Off; }});
+            [] {
+                const VoicePilot *pilot = VoicePilot::ifMade();
+                return pilot && pilot->phase().kind != VoicePilot::Phase::Kind::Off;
+            }});
     // Signing out ends the pilot's line with the session that opened it.
-    QObject::connect(&Session::shared(), &Session::gateChanged, &VoicePilot::shared(), [] {
-        VoicePilot &pilot = VoicePilot::shared();
-        if (Session::shared().gate().kind != Session::Gate::Kind::Inside
-            && pilot.phase().kind != VoicePilot::Phase::Kind::Off)
-            pilot.stop();
+    QObject::connect(&Session::shared(), &Session::gateChanged, &Session::shared(), [] {
+        VoicePilot *pilot = VoicePilot::ifMade();
+        if (pilot && Session::shared().gate().kind != Session::Gate::Kind::Inside
+            && pilot->phase().kind != VoicePilot::Phase::Kind::Off)
+            pilot->stop();
     });
 
     ShellHooks &hooks = ShellHooks::shared();
@@ -83,13 +88,23 @@ void install()
         return ChatBackgroundTransfer::shared().perform(std::move(request), std::move(id));
     });
     // Once per signed-in user and process, the chats deliver what an earlier run left queued.
-    QObject::connect(&Session::shared(), &Session::gateChanged, &hooks, [resumed = QString()]() mutable {
+    // Reading every chat's queue waits for the first page to paint.
+    auto resumed = std::make_shared<QString>();
+    const auto insideAs = [](const QString &user) {
         const Session &session = Session::shared();
-        if (session.gate().kind != Session::Gate::Kind::Inside || session.user().isEmpty()
-            || session.user() == resumed)
+        return session.gate().kind == Session::Gate::Kind::Inside && !user.isEmpty()
+            && session.user() == user;
+    };
+    QObject::connect(&Session::shared(), &Session::gateChanged, &hooks, [resumed, insideAs] {
+        const QString user = Session::shared().user();
+        if (!insideAs(user) || user == *resumed)
             return;
-        resumed = session.user();
-        ChatStore::resumeAllBackgroundTransfers();
+        FirstPaint::after(&ShellHooks::shared(), [resumed, insideAs, user] {
+            if (!insideAs(user) || user == *resumed)
+                return;
+            *resumed = user;
+            ChatStore::resumeAllBackgroundTransfers();
+        });
     });
 
     Session::shared().addForgetStep([] {

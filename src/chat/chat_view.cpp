@@ -36,6 +36,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/title_bar.h"
+#include "platform/first_paint.h"
 #include "app/session.h"
 #include "app/splash_view.h"
 #include "app/surface.h"
@@ -387,7 +388,13 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
     connect(&store, &ChatStore::rowsChanged, this, &ChatView::sync);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
+            if (state != Qt::ApplicationActive)
+                return;
+            // The window's first activation comes before its first paint, and the shell opens
+            // the chat at start-up already: going back to the service waits for that paint.
+            if (FirstPaint::holding())
+                FirstPaint::after(this, [this] { reopen(); });
+            else
                 reopen();
         });
     }

@@ -1,5 +1,6 @@
 #include "look_store.h"
 
+#include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/skins.h"
 
@@ -23,6 +24,10 @@ Qt::LayoutDirection LookStore::direction() const
 
 void LookStore::setLanguage(const QString &code)
 {
+    // Every start with a stored profile hands over the language it stored: writing it again
+    // would rewrite the settings file (locked and synced to disk) each time.
+    if (Defaults::value(u"qv.lang"_s) == QVariant(code))
+        return;
     const QString before = L::code();
     L::set(code);
     if (L::code() == before)

@@ -1,11 +1,14 @@
 #include "symbols.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -240,6 +243,82 @@ QSvgRenderer &renderer(const QString &file)
     return *slot;
 }
 
+// The sizes an icon offers, as a plain icon with one pixmap of each size would.
+constexpr std::array<int, 4> iconSides {16, 24, 32, 48};
+
+// An icon that draws a pixmap of the symbol only when one is asked for, and only the size asked
+// for: a page builds many buttons and menu entries whose icons are not on screen yet. What it
+// hands out is what a plain icon holding the four sizes would: the smallest size that covers the
+// request (else the largest), scaled down to fit, with the style's look for the other modes.
+class SymbolIconEngine final : public QIconEngine
+{
+public:
+    SymbolIconEngine(QString name, QColor color)
+        : m_name(std::move(name))
+        , m_color(color)
+    { }
+
+    QIconEngine *clone() const override { return new SymbolIconEngine(*this); }
+    bool isNull() override { return false; }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        QSize actual(side(size), side(size));
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off) {
+            for (const int each : iconSides)
+                sizes.append(QSize(each, each));
+        }
+        return sizes;
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn(size).pixmap(size, 1.0, mode, state);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPaintDevice *device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatioF() : qGuiApp->devicePixelRatio();
+        const QSize pixels = rect.size() * ratio;
+        painter->drawPixmap(rect, drawn(pixels).pixmap(pixels, 1.0, mode, state));
+    }
+
+private:
+    static int side(const QSize &size)
+    {
+        for (const int each : iconSides) {
+            if (each * each >= size.width() * size.height())
+                return each;
+        }
+        return iconSides.back();
+    }
+
+    // The plain icon, holding at least the size that answers `size`.
+    const QIcon &drawn(const QSize &size)
+    {
+        const int wanted = side(size);
+        if (!m_drawnSides.contains(wanted)) {
+            m_drawnSides.append(wanted);
+            m_drawn.addPixmap(Symbols::pixmap(m_name, wanted, m_color));
+        }
+        return m_drawn;
+    }
+
+    QString m_name;
+    QColor m_color;
+    QIcon m_drawn;
+    QList<int> m_drawnSides;
+};
+
 } // namespace
 
 namespace Symbols {
@@ -296,10 +375,7 @@ QPixmap pixmap(
 
 QIcon icon(const QString &name, const QColor &color)
 {
-    QIcon result;
-    for (const int size : {16, 24, 32, 48})
-        result.addPixmap(pixmap(name, size, color));
-    return result;
+    return QIcon(new SymbolIconEngine(name, color));
 }
 
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color,

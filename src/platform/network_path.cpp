@@ -2,6 +2,8 @@
 
 #include <QNetworkInformation>
 
+#include "platform/first_paint.h"
+
 NetworkPath &NetworkPath::shared()
 {
     static NetworkPath *path = new NetworkPath; // lives to the end of the process
@@ -10,10 +12,20 @@ NetworkPath &NetworkPath::shared()
 
 NetworkPath::NetworkPath()
 {
+    FirstPaint::after(this, [this] { follow(); });
+}
+
+void NetworkPath::follow()
+{
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return;
-    if (auto *information = QNetworkInformation::instance())
-        connect(information, &QNetworkInformation::reachabilityChanged, this, &NetworkPath::systemChanged);
+    auto *information = QNetworkInformation::instance();
+    if (!information)
+        return;
+    connect(information, &QNetworkInformation::reachabilityChanged, this, &NetworkPath::systemChanged);
+    // Until now the path counted as usable.
+    if (!usable())
+        systemChanged();
 }
 
 bool NetworkPath::usable() const

@@ -5,8 +5,10 @@
 #include <optional>
 
 // Whether the network path is usable. Follows the system's reachability where Qt has a backend
-// for it; without one the path counts as usable (requests then find out for themselves).
-// Main thread only.
+// for it; without one the path counts as usable (requests then find out for themselves). The
+// backend is a plugin that talks to the system's network service, so it is loaded once the first
+// page has painted; until then the path counts as usable, and a path found unusable then is
+// announced. Main thread only.
 class NetworkPath final : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ Q_SIGNALS:
 
 private:
     NetworkPath();
+    void follow();
     void systemChanged();
 
     std::optional<bool> m_forced;

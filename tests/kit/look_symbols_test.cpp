@@ -1,5 +1,7 @@
 #include <QFile>
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -90,5 +92,54 @@ TEST(Symbols, TakesTheColourAsked)
     EXPECT_GT(qRed(edge) * 255 / std::max(1, qAlpha(edge)), 150);
     EXPECT_LT(qGreen(edge), 40);
 }
+
+// What an icon hands out must not depend on its being drawn on demand: each request gets the
+// pixels a plain icon holding the symbol at 16, 24, 32 and 48 pixels gives (the size that covers
+// the request, scaled down to fit), in each mode, also when painted.
+struct IconRequest
+{
+    const char *name;
+    QSize size;
+    QIcon::Mode mode;
+};
+class IconRows : public testing::TestWithParam<IconRequest>
+{
+};
+
+TEST_P(IconRows, GivesThePixelsOfThePlainIcon)
+{
+    const QColor colour(20, 90, 200);
+    QIcon plain;
+    for (const int side : {16, 24, 32, 48})
+        plain.addPixmap(Symbols::pixmap(u"paperclip"_s, side, colour));
+    const QIcon drawn = Symbols::icon(u"paperclip"_s, colour);
+    const IconRequest &row = GetParam();
+
+    EXPECT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.availableSizes(), plain.availableSizes());
+    EXPECT_EQ(drawn.actualSize(row.size, row.mode), plain.actualSize(row.size, row.mode));
+    const QImage got = drawn.pixmap(row.size, 1.0, row.mode).toImage();
+    const QImage want = plain.pixmap(row.size, 1.0, row.mode).toImage();
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_EQ(got.convertToFormat(QImage::Format_ARGB32), want.convertToFormat(QImage::Format_ARGB32));
+
+    const auto painted = [&row](const QIcon &icon) {
+        QImage image(row.size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        icon.paint(&painter, QRect(QPoint(), row.size), Qt::AlignCenter, row.mode);
+        return image;
+    };
+    EXPECT_EQ(painted(drawn), painted(plain));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, IconRows,
+    testing::Values(IconRequest {"exact16", {16, 16}, QIcon::Normal},
+        IconRequest {"between", {20, 20}, QIcon::Normal}, IconRequest {"exact24", {24, 24}, QIcon::Normal},
+        IconRequest {"wide", {40, 28}, QIcon::Normal}, IconRequest {"tiny", {10, 10}, QIcon::Normal},
+        IconRequest {"beyondLargest", {64, 64}, QIcon::Normal},
+        IconRequest {"disabled", {20, 20}, QIcon::Disabled}, IconRequest {"active", {32, 32}, QIcon::Active},
+        IconRequest {"selected", {18, 18}, QIcon::Selected}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -44,7 +44,8 @@ constexpr qint64 mostData = qint64(std::numeric_limits<quint32>::max()) - 36;
 
 bool pilotOff()
 {
-    return VoicePilot::shared().phase().kind == VoicePilot::Phase::Kind::Off;
+    const VoicePilot *pilot = VoicePilot::ifMade();
+    return !pilot || pilot->phase().kind == VoicePilot::Phase::Kind::Off;
 }
 
 void closeSession()

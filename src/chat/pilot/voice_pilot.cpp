@@ -86,10 +86,21 @@ bool VoicePilot::Phase::engaged() const
     return kind == Kind::Listening || kind == Kind::Thinking || kind == Kind::Acting || kind == Kind::Reading;
 }
 
+namespace {
+
+VoicePilot *madePilot = nullptr;
+
+} // namespace
+
 VoicePilot &VoicePilot::shared()
 {
-    static VoicePilot *pilot = new VoicePilot(); // lives as long as the process
+    static VoicePilot *pilot = madePilot = new VoicePilot(); // lives as long as the process
     return *pilot;
+}
+
+VoicePilot *VoicePilot::ifMade()
+{
+    return madePilot;
 }
 
 VoicePilot::VoicePilot()
@@ -112,11 +123,6 @@ VoicePilot::VoicePilot()
     connect(m_look, &QTimer::timeout, this, [this] { pushScreen(false); });
 
     ScreenGlide::shared().onEnd = [] { VoicePilot::shared().pushScreen(true); };
-
-    // Devices coming or going stand for the audio interruptions of other platforms.
-    auto *devices = new QMediaDevices(this);
-    connect(devices, &QMediaDevices::audioInputsChanged, this, &VoicePilot::audioChanged);
-    connect(devices, &QMediaDevices::audioOutputsChanged, this, &VoicePilot::audioChanged);
 }
 
 VoicePilot::~VoicePilot()
@@ -495,6 +501,13 @@ void VoicePilot::startEars()
     if (m_muted) {
         startHush();
         return;
+    }
+    if (!m_devices) {
+        // Devices coming or going stand for the audio interruptions of other platforms. Watched
+        // from the first time the pilot listens: the watch connects to the sound server.
+        m_devices = new QMediaDevices(this);
+        connect(m_devices, &QMediaDevices::audioInputsChanged, this, &VoicePilot::audioChanged);
+        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &VoicePilot::audioChanged);
     }
     auto capture = std::make_unique<Capture>(sampleRate);
     // Chunks come on the capture's thread; the pilot lives for the whole process, so handing

@@ -17,6 +17,7 @@
 #include "chat/pilot/voice_overlay_window.h"
 
 class Capture;
+class QMediaDevices;
 class QTimer;
 class QWebSocket;
 class Speaker;
@@ -43,6 +44,8 @@ public:
     };
 
     static VoicePilot &shared();
+    // The pilot when something has made it, else null: asking whether it runs makes nothing.
+    static VoicePilot *ifMade();
     ~VoicePilot() override;
 
     Phase phase() const { return m_phase; }
@@ -126,6 +129,7 @@ private:
     QWebSocket *m_socket = nullptr; // present exactly while the line is open
     QWebSocket *m_opening = nullptr; // the connection being made
     std::unique_ptr<Capture> m_capture;
+    QMediaDevices *m_devices = nullptr; // made the first time the pilot listens
     QPointer<VoiceOverlayWindow> m_bar;
     QPointer<QWidget> m_barHost; // the window the bar stands over
     QPointer<QWidget> m_insetHost; // the window whose top is kept free for the bar
