@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app_paths.h"
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "chat/store/chat_outbox.h"
