@@ -24,6 +24,7 @@
 #include "kit/appearance.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
+#include "kit/title_bar.h"
 #include "net/screen.h"
 #include "app/placeholder_page.h"
 #include "app/session.h"
@@ -404,7 +405,36 @@ TEST_F(ProjectsViewTest, ARowOpensItsProjectScreen)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->id(), 12);
     EXPECT_EQ(page->objectName(), u"page.project.12"_s);
-    EXPECT_EQ(stack().title(), u"Garden shed"_s);
+}
+
+// The project's screen heads itself: its bar over the page carries only the way back, so the
+// title shows once, and the project's name once, in its header.
+TEST_F(ProjectsViewTest, AProjectScreenShowsItsTitleOnce)
+{
+    standin().setPage(projectsPath, usualPage());
+    standin().setPage(u"webapi/projects/12"_s, R"({"project":{"id":12,"title":"Garden shed"}})");
+    Defaults::set(u"project.workspace.demo"_s, 1);
+    open();
+    ASSERT_TRUE(rowShown(12));
+    QTest::mouseClick(row(12), Qt::LeftButton, {}, QPoint(40, 12));
+    ASSERT_EQ(stack().depth(), 1);
+    QWidget *page = stack().current();
+    ASSERT_TRUE(waitUntil([&] {
+        auto *heading = page->findChild<QLabel *>(u"project.head.title"_s);
+        return heading && heading->isVisible() && heading->text() == u"Garden shed"_s;
+    }));
+    // The titles over the page: the stack's bar and every bar inside the page, then the header.
+    QStringList titles;
+    const auto note = [&titles](QLabel *label) {
+        if (label && label->isVisible())
+            titles.append(label->text());
+    };
+    note(m_stack->findChild<QLabel *>(u"projects.title"_s));
+    for (TitleBar *bar : page->findChildren<TitleBar *>())
+        note(bar->titleLabel());
+    note(page->findChild<QLabel *>(u"project.head.title"_s));
+    EXPECT_EQ(titles, (QStringList {u"Project"_s, u"Garden shed"_s}));
+    EXPECT_EQ(stack().title(), QString());
 }
 
 // ---- invitations
