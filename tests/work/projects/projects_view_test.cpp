@@ -363,17 +363,28 @@ TEST_F(ProjectsViewTest, AStoredWorkspaceThatIsGoneFallsBackToTheFirst)
 
 TEST_F(ProjectsViewTest, PollsEvery30SecondsWhileShown)
 {
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
+    // Every wait asked of the clock, with how often the page had been asked for as it began.
+    QList<std::pair<double, int>> waits;
+    Clock::shared().setSleepObserverForTesting([&](double seconds) {
+        waits.append({seconds, standin().count(projectsPath)});
+    });
+    const auto polls = [&](qsizetype from) {
+        QList<int> asked;
+        for (qsizetype i = from; i < waits.size(); ++i) {
+            if (waits[i].first == 30.0)
+                asked.append(waits[i].second);
+        }
+        return asked;
+    };
     standin().setPage(projectsPath, usualPage());
     Defaults::set(u"project.workspace.demo"_s, 1);
     ProjectsView &page = open();
     ASSERT_TRUE(rowShown(11));
     ASSERT_TRUE(waitUntil([&] { return page.feed().watching(); }));
-    EXPECT_TRUE(waits.contains(30.0));
+    EXPECT_FALSE(polls(0).isEmpty());
     // 30 s are 300 ms on the test clock: the next poll comes on its own.
     const int loaded = standin().count(projectsPath);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(projectsPath) > loaded; }, 1500));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(projectsPath) > loaded; }));
 
     // Gone from the screen (a project's screen over it, or another page): no more polls.
     page.open(11, u"Roof repair"_s);
@@ -382,10 +393,11 @@ TEST_F(ProjectsViewTest, PollsEvery30SecondsWhileShown)
     const int hidden = standin().count(projectsPath);
     EXPECT_FALSE(waitUntil([&] { return standin().count(projectsPath) > hidden; }, 800));
 
-    // Back on screen: loaded at once and polled again.
+    // Back on screen: loaded at once, before the first wait of the polls that follow.
+    const qsizetype back = waits.size();
     stack().pop();
-    EXPECT_TRUE(waitUntil([&] { return standin().count(projectsPath) > hidden; }, 200));
-    EXPECT_TRUE(waitUntil([&] { return page.feed().watching(); }));
+    ASSERT_TRUE(waitUntil([&] { return page.feed().watching() && !polls(back).isEmpty(); }));
+    EXPECT_GT(polls(back).first(), hidden);
 
     stack().hide();
     EXPECT_FALSE(page.feed().watching());
