@@ -301,6 +301,11 @@ int Standin::count(const QString &path) const
     return m_counts.value(normalPath(path));
 }
 
+int Standin::answered(const QString &path) const
+{
+    return m_answered.value(normalPath(path));
+}
+
 QList<Standin::Seen> Standin::seen(const QString &path) const
 {
     return m_seen.value(normalPath(path));
@@ -316,6 +321,7 @@ void Standin::clearSeen()
 {
     m_seen.clear();
     m_counts.clear();
+    m_answered.clear();
 }
 
 void Standin::broadcast(const QString &text)
@@ -444,11 +450,16 @@ void Standin::dispatch(QTcpSocket *socket, const Seen &seen)
     const int ms = takeHold(seen.path);
     if (ms <= 0) {
         standin::writeReply(socket, reply);
+        ++m_answered[seen.path];
         return;
     }
     // The client may give up meanwhile; its socket is then gone and nothing is written.
-    QTimer::singleShot(
-        ms, this, [socket = QPointer<QTcpSocket>(socket), reply] { standin::writeReply(socket, reply); });
+    QTimer::singleShot(ms, this, [this, path = seen.path, socket = QPointer<QTcpSocket>(socket), reply] {
+        if (!socket)
+            return;
+        standin::writeReply(socket, reply);
+        ++m_answered[path];
+    });
 }
 
 std::optional<Reply> Standin::takeStep(const QString &path)

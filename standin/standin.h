@@ -154,6 +154,8 @@ public:
 
     // Inspection of what clients sent; seen() keeps the latest 100 requests of a path.
     int count(const QString &path) const;
+    // Replies written to the path so far; one held by a delay counts once it is written.
+    int answered(const QString &path) const;
     QList<Seen> seen(const QString &path) const;
     Seen last(const QString &path) const;
     void clearSeen();
@@ -225,6 +227,7 @@ private:
     QHash<QString, QList<std::pair<QByteArray, QByteArray>>> m_extraHeaders;
     QHash<QString, QList<Seen>> m_seen;
     QHash<QString, int> m_counts;
+    QHash<QString, int> m_answered;
     std::optional<standin::Reply> m_refusal; // the answer to an upgrade refused in handleRequest
     std::vector<std::unique_ptr<QWebSocket>> m_sockets;
     QStringList m_socketMessages;

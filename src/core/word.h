@@ -4,8 +4,8 @@
 #include <QString>
 
 // The server reports states, grades, kinds and roles as short English words ("running", "ok",
-// "parallel_task"). The interface shows them in the current language; a word the table does not
-// know passes through as it came.
+// "parallel_task"). The interface shows them in the current language (in English the word itself,
+// its "_" a space); a word the table does not know passes through as it came.
 namespace Word {
 
 QString of(const QString &word);

@@ -105,15 +105,22 @@ void tell(QWidget *parent, const QString &text, QMessageBox::Icon icon)
     box->open();
 }
 
-QString refusedText()
+QString refusedText(StoredFiles::Copy copy)
 {
+    if (copy == StoredFiles::Copy::NotOffered)
+        return L::t(u"לא ניתן לפתוח כאן קובץ מסוג זה."_s, u"This kind of file can’t be opened here."_s,
+            u"Файл такого типа здесь не открывается."_s);
     return L::t(u"לא ניתן לפתוח כאן קובץ מסוג זה. אפשר לשמור אותו אצלך באמצעות \"שמירת עותק…\"."_s,
         u"This kind of file can’t be opened here. You can still keep it with “Save a copy…”."_s,
         u"Файл такого типа здесь не открывается. Его можно сохранить командой «Сохранить копию…»."_s);
 }
 
-QString noProgramText()
+QString noProgramText(StoredFiles::Copy copy)
 {
+    if (copy == StoredFiles::Copy::NotOffered)
+        return L::t(u"אף תוכנה במחשב הזה לא הצליחה לפתוח את הקובץ."_s,
+            u"No program on this computer could open this file."_s,
+            u"Ни одна программа на этом компьютере не смогла открыть этот файл."_s);
     return L::t(
         u"אף תוכנה במחשב הזה לא הצליחה לפתוח את הקובץ. אפשר לשמור אותו אצלך באמצעות \"שמירת עותק…\"."_s,
         u"No program on this computer could open this file. You can still keep it with “Save a copy…”."_s,
@@ -150,7 +157,7 @@ Way wayOf(const QString &path, const QString &mime)
     return Way::Refused;
 }
 
-bool open(QWidget *window, const QString &path, const QString &mime)
+bool open(QWidget *window, const QString &path, const QString &mime, Copy copy)
 {
     if (!QFileInfo(path).isFile())
         return false;
@@ -162,12 +169,12 @@ bool open(QWidget *window, const QString &path, const QString &mime)
     case Way::Desktop:
         if (DesktopFiles::open(path))
             return true;
-        tell(window, noProgramText(), QMessageBox::Information);
+        tell(window, noProgramText(copy), QMessageBox::Information);
         return false;
     case Way::Refused:
         break;
     }
-    tell(window, refusedText(), QMessageBox::Information);
+    tell(window, refusedText(copy), QMessageBox::Information);
     return false;
 }
 

@@ -22,9 +22,13 @@ enum class Way {
 // as the name and content give it; `mime` is what the message said and is never trusted alone.
 Way wayOf(const QString &path, const QString &mime);
 
+// Whether the place that opens a file also offers "Save a copy…" for it, which a refusal then
+// points to.
+enum class Copy { Offered, NotOffered };
+
 // Opens `path` over `window` the way wayOf says; a refused file explains itself in a message box.
 // False when nothing was opened.
-bool open(QWidget *window, const QString &path, const QString &mime);
+bool open(QWidget *window, const QString &path, const QString &mime, Copy copy = Copy::Offered);
 
 // "Save a copy…": asks where (a save dialog starting with the file's name) and copies the file
 // there, written whole. False when the user cancelled or the copy failed (told in a message box).

@@ -681,5 +681,6 @@ QCoro::Task<> GalleryBrowser::download(ProjectGallery::Item item)
         co_return;
     m_preview = copy;
     // Pictures and text show in the app; other types leave it only when they are on the allow-list.
-    StoredFiles::open(window(), copy, QString());
+    // A document row has no "Save a copy…", so a refusal does not point to one.
+    StoredFiles::open(window(), copy, QString(), StoredFiles::Copy::NotOffered);
 }

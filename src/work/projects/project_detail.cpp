@@ -260,7 +260,8 @@ void ProjectDetail::push(QWidget *from, qint64 id, const QString &title, Changed
     PageStack *stack = PageStack::of(from);
     if (!stack)
         return;
-    stack->push(page(id, title, std::move(changed)), title, u"project."_s + QString::number(id));
+    // The page heads itself in its screen's bar; a title in the stack's bar would be a second one.
+    stack->push(page(id, title, std::move(changed)), QString(), u"project."_s + QString::number(id));
 }
 
 QString ProjectDetail::title()

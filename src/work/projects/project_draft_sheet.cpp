@@ -455,18 +455,14 @@ void ProjectDraftSheet::finish()
     auto *done = draftButton(u"project.done"_s, L::t(u"סיום"_s, u"Done"_s, u"Готово"_s));
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    auto *heading = new QLabel(title);
-    heading->setObjectName(u"project.finished.title"_s);
     auto *stack = new PageStack(ProjectDetail::page(id, title), title, u"project.sheet"_s);
     m_finished = new QWidget;
     m_finished->setObjectName(u"project.finished"_s);
     auto *column = new QVBoxLayout(m_finished);
     column->setContentsMargins({});
     column->setSpacing(0);
-    column->addWidget(sheetBar(nullptr, heading, done));
-    // A long name would push "Done" off the bar; the page below shows it whole.
-    heading->setText(heading->fontMetrics().elidedText(title, Qt::ElideRight, 320));
-    heading->setToolTip(title);
+    // The project's page below heads itself and names the project: the bar carries only "Done".
+    column->addWidget(sheetBar(nullptr, QString(), done));
     column->addWidget(rule());
     column->addWidget(stack, 1);
     auto *pages = findChild<QStackedWidget *>(u"project.draft.pages"_s);

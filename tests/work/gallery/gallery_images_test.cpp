@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "app/session.h"
 #include "work/signed_in_test.h"
+#include "support/run_task.h"
 #include "support/shots.h"
 #include "net/gallery_images.h"
 #include "work/gallery/gallery_picture.h"
@@ -246,25 +247,24 @@ TEST_F(GalleryImagesTest, SigningOutEmptiesTheMemory)
 
 TEST_F(GalleryImagesTest, TheByteCapBoundsTheMemoryAcrossManyPictures)
 {
-    // Real time-outs: two hundred pictures on a busy machine must not time out on the fast clock.
+    // Time-outs out of the way: two hundred pictures on a busy machine are slow, not stuck.
     Clock::shared().setScale(1.0);
     const QByteArray picture = png({32, 32});
     const qsizetype entry = 32 * 32 * 4;
     images().setCapacity(16 * entry);
     standin().answer(fullPath, 200, picture, "image/png", -1);
     std::vector<std::shared_ptr<Outcome>> loads;
-    // In waves, as a scrolling grid asks for them.
+    const auto allArrived = [&loads] {
+        return std::all_of(loads.begin(), loads.end(), [](const auto &load) { return load->arrived; });
+    };
+    // In waves, as a scrolling grid asks for them; each wave is waited for until it has arrived.
     for (int i = 0; i < 200; ++i) {
         loads.push_back(start(images(), fullPath + u"?n="_s + QString::number(i)));
-        if (loads.size() % 50 == 0) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return loads.back()->arrived; }, 20000)) << i;
+        if (loads.size() % 20 == 0) {
+            ASSERT_TRUE(waitUntil(allArrived)) << i;
+            EXPECT_LE(images().bytes(), images().capacity()) << i;
         }
     }
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::all_of(loads.begin(), loads.end(), [](const auto &load) { return load->arrived; });
-        },
-        20000));
     EXPECT_TRUE(
         std::all_of(loads.begin(), loads.end(), [](const auto &load) { return load->image.has_value(); }));
     EXPECT_LE(images().bytes(), images().capacity());

@@ -564,6 +564,47 @@ INSTANTIATE_TEST_SUITE_P(Rows, GalleryDocFailures,
         DocFailureCase {"dropped", 0, {}, u"Cannot reach the server."_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// A document row has no "Save a copy…": a file that does not open never points to one.
+struct DocRefusalCase
+{
+    const char *name;
+    QByteArray bytes; // empty: the stand-in's own PDF
+    QString told;
+};
+
+class GalleryDocRefusals : public GalleryLive, public testing::WithParamInterface<DocRefusalCase>
+{
+};
+
+TEST_P(GalleryDocRefusals, OfferNoCopyTheRowLacks)
+{
+    DesktopFiles::setOpenerForTesting([this](const QUrl &url) {
+        opened << url.toLocalFile();
+        return false; // no program for it on this computer
+    });
+    const ProjectGallery::Item doc = galleryItem(1211, {}, u"doc"_s, {}, u"Permit"_s);
+    model.setGallery(galleryOf({doc}));
+    auto &browser = keep(std::make_unique<GalleryBrowser>(&model, QString()));
+    browser.show();
+    if (!GetParam().bytes.isEmpty())
+        standin().answer(media(1211), 200, GetParam().bytes, "application/octet-stream", 1);
+    browser.openDoc(doc);
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told, QStringList {GetParam().told});
+    EXPECT_FALSE(told.first().contains(StoredFiles::saveCopyText()));
+    EXPECT_TRUE(browser.act()->failure().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GalleryDocRefusals,
+    testing::Values(
+        DocRefusalCase {"pdfWithoutAProgram", {}, u"No program on this computer could open this file."_s},
+        DocRefusalCase {"program",
+            QByteArray("\x7f"
+                       "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                16),
+            u"This kind of file can’t be opened here."_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(GalleryLive, VerdictButtonsFollowTheStatusAtOnce)
 {
     model.setGallery(galleryOf({galleryItem(1211, {}, u"doc"_s, u"approved"_s, u"Permit"_s)}));

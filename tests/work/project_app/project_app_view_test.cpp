@@ -373,13 +373,16 @@ TEST_F(ProjectAppViewTest, TheDiskCopyShowsBeforeTheServiceAnswers)
     // The first screen's own copy is written off the main thread: let it land before the new
     // run starts, or it lands in the new run's memo and the second screen finds it there.
     ASSERT_TRUE(waitUntil([&] { return ProjectCache::read(appPath, session().user).has_value(); }));
+    const int answeredBefore = standin().answered(appPath);
     standin().delay(appPath, 1500, 1);
-    // A new run: the memo is empty, the file stays; no event runs before the second screen opens.
+    // A new run: the memo is empty, the file stays.
     ProjectCache::clear();
     ProjectCache::write(twoPages(), appPath, session().user);
     ProjectAppView &second = open();
-    EXPECT_FALSE(second.app());
-    EXPECT_TRUE(waitUntil([&] { return showsApp(second); }, 1000));
+    // The disk copy may be read before the screen's first wait, and then it shows at once; either
+    // way it shows while the service still holds its answer.
+    ASSERT_TRUE(waitUntil([&] { return showsApp(second); }));
+    EXPECT_EQ(standin().answered(appPath), answeredBefore);
     EXPECT_EQ(second.app()->title, u"Roof repair"_s);
 }
 

@@ -31,6 +31,7 @@
 #include "app/session.h"
 #include "platform/pickers.h"
 #include "standin/work/work_projects.h"
+#include "work/projects/project_detail.h"
 #include "work/projects/project_draft_sheet.h"
 #include "work/projects/project_workspace_picker.h"
 #include "support/printers.h"
@@ -349,6 +350,26 @@ TEST_F(SheetTest, SavesWithoutPhotoAndTurnsIntoTheProjectsPage)
     ASSERT_TRUE(done);
     ASSERT_TRUE(waitUntil([&] { return done->isVisible(); }));
     EXPECT_TRUE(sheet.findChild<QWidget *>(u"page.project."_s + QString::number(newId)));
+    // The page heads itself: its title once, the project's name once, in its header.
+    ASSERT_TRUE(waitUntil([&] {
+        auto *heading = sheet.findChild<QLabel *>(u"project.head.title"_s);
+        return heading && heading->isVisible() && !heading->text().isEmpty();
+    }));
+    const QString name = sheet.findChild<QLabel *>(u"project.head.title"_s)->text();
+    // Everything over the page's content (the sheet's bar, the screen's bar), then its header.
+    QWidget *content = sheet.findChild<QWidget *>(u"project.content"_s);
+    ASSERT_TRUE(content);
+    QStringList titles;
+    for (QLabel *label : sheet.findChildren<QLabel *>()) {
+        if (!label->isVisible() || (label->text() != name && label->text() != ProjectDetail::title()))
+            continue;
+        if (label->objectName() == u"project.head.title"_s)
+            titles.append(u"header"_s);
+        else if (!content->isAncestorOf(label))
+            titles.append(label->text());
+    }
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList {ProjectDetail::title(), u"header"_s}));
     QTest::mouseClick(done, Qt::LeftButton);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);

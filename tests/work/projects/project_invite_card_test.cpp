@@ -214,7 +214,9 @@ TEST_F(InviteCardTest, ACardGoneBeforeTheReplyRunsNoDone)
     open();
     button(acceptName)->click();
     m_card.reset();
-    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
+    // Counted from the reply itself, not from the click: however slow the machine, the card's
+    // late answer has its whole time to (wrongly) run done.
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(path) == 1; }));
     EXPECT_FALSE(waitUntil([&] { return !m_answers->empty(); }, 300));
 }
 

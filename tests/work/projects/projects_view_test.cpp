@@ -24,6 +24,7 @@
 #include "kit/appearance.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
+#include "kit/title_bar.h"
 #include "net/screen.h"
 #include "app/placeholder_page.h"
 #include "app/session.h"
@@ -362,17 +363,28 @@ TEST_F(ProjectsViewTest, AStoredWorkspaceThatIsGoneFallsBackToTheFirst)
 
 TEST_F(ProjectsViewTest, PollsEvery30SecondsWhileShown)
 {
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
+    // Every wait asked of the clock, with how often the page had been asked for as it began.
+    QList<std::pair<double, int>> waits;
+    Clock::shared().setSleepObserverForTesting([&](double seconds) {
+        waits.append({seconds, standin().count(projectsPath)});
+    });
+    const auto polls = [&](qsizetype from) {
+        QList<int> asked;
+        for (qsizetype i = from; i < waits.size(); ++i) {
+            if (waits[i].first == 30.0)
+                asked.append(waits[i].second);
+        }
+        return asked;
+    };
     standin().setPage(projectsPath, usualPage());
     Defaults::set(u"project.workspace.demo"_s, 1);
     ProjectsView &page = open();
     ASSERT_TRUE(rowShown(11));
     ASSERT_TRUE(waitUntil([&] { return page.feed().watching(); }));
-    EXPECT_TRUE(waits.contains(30.0));
+    EXPECT_FALSE(polls(0).isEmpty());
     // 30 s are 300 ms on the test clock: the next poll comes on its own.
     const int loaded = standin().count(projectsPath);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(projectsPath) > loaded; }, 1500));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(projectsPath) > loaded; }));
 
     // Gone from the screen (a project's screen over it, or another page): no more polls.
     page.open(11, u"Roof repair"_s);
@@ -381,10 +393,11 @@ TEST_F(ProjectsViewTest, PollsEvery30SecondsWhileShown)
     const int hidden = standin().count(projectsPath);
     EXPECT_FALSE(waitUntil([&] { return standin().count(projectsPath) > hidden; }, 800));
 
-    // Back on screen: loaded at once and polled again.
+    // Back on screen: loaded at once, before the first wait of the polls that follow.
+    const qsizetype back = waits.size();
     stack().pop();
-    EXPECT_TRUE(waitUntil([&] { return standin().count(projectsPath) > hidden; }, 200));
-    EXPECT_TRUE(waitUntil([&] { return page.feed().watching(); }));
+    ASSERT_TRUE(waitUntil([&] { return page.feed().watching() && !polls(back).isEmpty(); }));
+    EXPECT_GT(polls(back).first(), hidden);
 
     stack().hide();
     EXPECT_FALSE(page.feed().watching());
@@ -404,7 +417,36 @@ TEST_F(ProjectsViewTest, ARowOpensItsProjectScreen)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->id(), 12);
     EXPECT_EQ(page->objectName(), u"page.project.12"_s);
-    EXPECT_EQ(stack().title(), u"Garden shed"_s);
+}
+
+// The project's screen heads itself: its bar over the page carries only the way back, so the
+// title shows once, and the project's name once, in its header.
+TEST_F(ProjectsViewTest, AProjectScreenShowsItsTitleOnce)
+{
+    standin().setPage(projectsPath, usualPage());
+    standin().setPage(u"webapi/projects/12"_s, R"({"project":{"id":12,"title":"Garden shed"}})");
+    Defaults::set(u"project.workspace.demo"_s, 1);
+    open();
+    ASSERT_TRUE(rowShown(12));
+    QTest::mouseClick(row(12), Qt::LeftButton, {}, QPoint(40, 12));
+    ASSERT_EQ(stack().depth(), 1);
+    QWidget *page = stack().current();
+    ASSERT_TRUE(waitUntil([&] {
+        auto *heading = page->findChild<QLabel *>(u"project.head.title"_s);
+        return heading && heading->isVisible() && heading->text() == u"Garden shed"_s;
+    }));
+    // The titles over the page: the stack's bar and every bar inside the page, then the header.
+    QStringList titles;
+    const auto note = [&titles](QLabel *label) {
+        if (label && label->isVisible())
+            titles.append(label->text());
+    };
+    note(m_stack->findChild<QLabel *>(u"projects.title"_s));
+    for (TitleBar *bar : page->findChildren<TitleBar *>())
+        note(bar->titleLabel());
+    note(page->findChild<QLabel *>(u"project.head.title"_s));
+    EXPECT_EQ(titles, (QStringList {u"Project"_s, u"Garden shed"_s}));
+    EXPECT_EQ(stack().title(), QString());
 }
 
 // ---- invitations
