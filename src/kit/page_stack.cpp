@@ -131,7 +131,7 @@ QString PageStack::title() const
     return m_entries.last().title;
 }
 
-void PageStack::push(QWidget *page, QString title, QString pageId)
+void PageStack::push(QWidget *page, QString title, QString pageId, Bar shows)
 {
     auto *frame = new QWidget(m_stack);
     if (!pageId.isEmpty())
@@ -140,8 +140,8 @@ void PageStack::push(QWidget *page, QString title, QString pageId)
     column->setContentsMargins({});
     column->setSpacing(0);
     const QString below = m_entries.last().title;
-    auto *bar
-        = new BackBar(m_id, below.isEmpty() ? L::t(u"חזרה"_s, u"Back"_s, u"Назад"_s) : below, title, frame);
+    auto *bar = new BackBar(m_id, below.isEmpty() ? L::t(u"חזרה"_s, u"Back"_s, u"Назад"_s) : below,
+        shows == Bar::Titled ? title : QString(), frame);
     column->addWidget(bar);
     page->setParent(frame);
     column->addWidget(page, 1);
@@ -149,7 +149,7 @@ void PageStack::push(QWidget *page, QString title, QString pageId)
     // click handling finishes first.
     connect(bar->back, &QToolButton::clicked, this, &PageStack::pop);
     m_stack->addWidget(frame);
-    m_entries.append({page, frame, std::move(title), bar});
+    m_entries.append({page, frame, std::move(title), bar, shows});
     m_stack->setCurrentWidget(frame);
     page->show();
     Q_EMIT currentChanged();
@@ -160,7 +160,7 @@ void PageStack::setTitle(QWidget *page, QString title)
     for (Entry &entry : m_entries) {
         if (entry.page != page)
             continue;
-        if (entry.bar)
+        if (entry.bar && entry.shows == Bar::Titled)
             static_cast<BackBar *>(entry.bar)->setTitle(title);
         entry.title = std::move(title);
         return;

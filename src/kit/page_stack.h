@@ -17,8 +17,11 @@ public:
     // bar, "<id>.pushed.<page id>" for a pushed page with its bar.
     PageStack(QWidget *root, QString rootTitle, QString id, QWidget *parent = nullptr);
 
-    // Takes the page over. An empty title draws no title in the bar (a page that heads itself).
-    void push(QWidget *page, QString title, QString pageId = {});
+    // What the bar over a pushed page shows: its title in the middle, or only the way back (a
+    // page that heads itself, whose title still names it on the back button of the page above).
+    enum class Bar { Titled, BackOnly };
+    // Takes the page over. An empty title draws no title in the bar and names the page "Back".
+    void push(QWidget *page, QString title, QString pageId = {}, Bar bar = Bar::Titled);
     // Names a page anew in its bar (a pushed page) and for the pages pushed over it later.
     void setTitle(QWidget *page, QString title);
     // Back by one; the root stays.
@@ -45,6 +48,7 @@ private:
         QWidget *frame; // the page itself for the root, its frame with the bar otherwise
         QString title;
         QWidget *bar; // the bar over a pushed page; none for the root
+        Bar shows = Bar::Titled;
     };
     void removeTop();
 

@@ -137,4 +137,19 @@ TEST_F(PageStackTest, APageWithoutATitleShowsNoneAndIsLeftByBack)
     EXPECT_EQ(back()->text(), u"Back"_s);
 }
 
+// A page that heads itself: its bar shows no title, now or after a rename, yet the page above
+// it still leads back by that page's name.
+TEST_F(PageStackTest, APageThatHeadsItselfStillNamesTheWayBack)
+{
+    QWidget *headed = page(u"headed"_s);
+    stack->push(headed, u"Garden"_s, {}, PageStack::Bar::BackOnly);
+    EXPECT_EQ(shownTitle(), u""_s);
+    stack->setTitle(headed, u"Garden shed"_s);
+    EXPECT_EQ(shownTitle(), u""_s);
+    EXPECT_EQ(stack->title(), u"Garden shed"_s);
+    stack->push(page(u"next"_s), u"Next"_s);
+    ASSERT_TRUE(back());
+    EXPECT_EQ(back()->text(), u"Garden shed"_s);
+}
+
 } // namespace

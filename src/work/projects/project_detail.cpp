@@ -261,7 +261,8 @@ void ProjectDetail::push(QWidget *from, qint64 id, const QString &title, Changed
     if (!stack)
         return;
     // The page heads itself in its screen's bar; a title in the stack's bar would be a second one.
-    stack->push(page(id, title, std::move(changed)), QString(), u"project."_s + QString::number(id));
+    stack->push(page(id, title, std::move(changed)), title, u"project."_s + QString::number(id),
+        PageStack::Bar::BackOnly);
 }
 
 QString ProjectDetail::title()

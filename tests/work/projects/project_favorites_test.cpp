@@ -609,7 +609,7 @@ TEST_F(FavoritesTest, ARowOpensItsProject)
     auto *project = qobject_cast<ProjectDetail *>(stack().current());
     ASSERT_TRUE(project);
     EXPECT_EQ(project->objectName(), u"page.project.9"_s);
-    EXPECT_EQ(stack().title(), QString()); // the project's screen heads itself
+    EXPECT_EQ(stack().title(), u"Garden"_s);
 }
 
 TEST_F(FavoritesTest, UnstarringDropsTheRowAtOnce)

@@ -417,6 +417,7 @@ TEST_F(ProjectsViewTest, ARowOpensItsProjectScreen)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->id(), 12);
     EXPECT_EQ(page->objectName(), u"page.project.12"_s);
+    EXPECT_EQ(stack().title(), u"Garden shed"_s);
 }
 
 // The project's screen heads itself: its bar over the page carries only the way back, so the
@@ -446,7 +447,8 @@ TEST_F(ProjectsViewTest, AProjectScreenShowsItsTitleOnce)
         note(bar->titleLabel());
     note(page->findChild<QLabel *>(u"project.head.title"_s));
     EXPECT_EQ(titles, (QStringList {u"Project"_s, u"Garden shed"_s}));
-    EXPECT_EQ(stack().title(), QString());
+    // The project still names the way back from a page pushed over it.
+    EXPECT_EQ(stack().title(), u"Garden shed"_s);
 }
 
 // ---- invitations
