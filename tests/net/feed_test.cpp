@@ -230,6 +230,48 @@ TEST_F(FeedTest, OlderReplyArrivingLastIsDropped)
     EXPECT_EQ(feed.value()->n, 2);
 }
 
+// A page that leaves the screen mid-load drops that load: its reply shows nothing afterwards.
+TEST_F(FeedTest, CancelledLoadPublishesNothing)
+{
+    Feed<Board> feed(path);
+    standin().delay(path, 150, 1);
+    bool done = false;
+    QCoro::connect(feed.load(), &feed, [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    feed.cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+    EXPECT_EQ(feed.value(), nullptr);
+    run(feed.load());
+    ASSERT_TRUE(feed.value());
+    EXPECT_EQ(feed.value()->n, 1);
+}
+
+// A page that keeps its content with the failure above it must hear of a lost connection too,
+// and a page's own words for a refusal it names win over the service's.
+TEST_F(FeedTest, KeptContentHearsEveryFailureAndOwnWordsWin)
+{
+    Feed<Board> feed(path);
+    feed.setKeepsContentOnFailure(true);
+    feed.setRefusalWords([](const API::Failed &refusal) -> std::optional<QString> {
+        if (refusal.reason == u"not_found"_s)
+            return u"Gone from the board."_s;
+        return std::nullopt;
+    });
+    run(feed.load());
+    QFile::remove(*ProjectCache::file(path, session().user)); // no stored copy to fall back on
+    standin().drop(path, 2); // the fetch tries a dropped socket twice
+    run(feed.load());
+    EXPECT_EQ(feed.failure(), u"Cannot reach the server."_s);
+    EXPECT_EQ(feed.value()->n, 1);
+
+    standin().answer(path, 404, R"({"error":"not_found"})", "application/json", 1);
+    run(feed.load());
+    EXPECT_EQ(feed.failure(), u"Gone from the board."_s);
+    standin().answer(path, 500, R"({"detail":"Board is resting"})", "application/json", 1);
+    run(feed.load());
+    EXPECT_EQ(feed.failure(), u"Board is resting"_s);
+}
+
 TEST_F(FeedTest, ExpiredSignInSaysNothing)
 {
     Feed<Board> feed(path);
