@@ -119,6 +119,8 @@ QCoro::Task<> FeedBase::load()
         setFailure(*failure);
     }
     setLoading(false);
+    if (self) // a page may close itself on what changed() told it
+        Q_EMIT settled(page.has_value());
 }
 
 std::optional<QString> FeedBase::failureText(const std::exception_ptr &error) const

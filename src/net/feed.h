@@ -55,6 +55,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The newest load ended; `fetched` when it brought a page, even one unchanged, for pages that
+    // lay edits of their own over the page and must lay them again from what the service holds.
+    void settled(bool fetched);
 
 private:
     QCoro::Task<> tick(std::stop_token stop);

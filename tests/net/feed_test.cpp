@@ -272,6 +272,28 @@ TEST_F(FeedTest, KeptContentHearsEveryFailureAndOwnWordsWin)
     EXPECT_EQ(feed.failure(), u"Board is resting"_s);
 }
 
+// A page that lays its own edits over the page hears of every fetch, unchanged ones too, and
+// of none that a newer load overtook.
+TEST_F(FeedTest, SettlesOncePerNewestLoad)
+{
+    Feed<Board> feed(path);
+    QSignalSpy settled(&feed, &FeedBase::settled);
+    run(feed.load());
+    run(feed.load()); // unchanged: no changed(), but settled
+    ASSERT_EQ(settled.count(), 2);
+    EXPECT_TRUE(settled.at(1).at(0).toBool());
+
+    standin().delay(path, 150, 1);
+    bool olderDone = false;
+    QCoro::connect(feed.load(), &feed, [&] { olderDone = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 3; }, 2000));
+    standin().answer(path, 500, "", "text/html", 1);
+    run(feed.load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return olderDone; }, 2000));
+    ASSERT_EQ(settled.count(), 3);
+    EXPECT_FALSE(settled.at(2).at(0).toBool());
+}
+
 TEST_F(FeedTest, ExpiredSignInSaysNothing)
 {
     Feed<Board> feed(path);
