@@ -42,7 +42,7 @@ void AppIcon::setSlug(const QString &slug)
     if (slug == m_slug)
         return;
     m_slug = slug;
-    ++m_ticket;
+    m_logos.drop();
     m_image = LogoCache::shared().cached(logoPath(slug));
     update();
     if (isVisible())
@@ -57,7 +57,7 @@ void AppIcon::showEvent(QShowEvent *event)
 
 void AppIcon::hideEvent(QHideEvent *event)
 {
-    ++m_ticket; // off screen: whatever is on its way is no longer for us
+    m_logos.drop(); // off screen: whatever is on its way is no longer for us
     QWidget::hideEvent(event);
 }
 
@@ -65,10 +65,10 @@ void AppIcon::load()
 {
     if (m_image)
         return; // logos never change while the process lives
-    const int ticket = ++m_ticket;
+    const NewestStamp::Ticket ticket = m_logos.next();
     QCoro::connect(
         LogoCache::shared().image(logoPath(m_slug)), this, [this, ticket](std::optional<QImage> image) {
-            if (ticket != m_ticket)
+            if (!m_logos.isNewest(ticket))
                 return;
             m_image = std::move(image);
             update();

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "core/newest_stamp.h"
+
 class QPainter;
 class QRectF;
 
@@ -45,5 +47,5 @@ private:
     QString m_slug;
     int m_size;
     std::optional<QImage> m_image;
-    int m_ticket = 0; // bumped by every load, hide and slug change: only the newest answer counts
+    NewestStamp m_logos; // every load, hide and slug change makes the answers before it stale
 };

@@ -94,8 +94,7 @@ QCoro::Task<> FeedBase::load()
         co_return;
     // Set: show this text; unset (a sign-out, a cancel, a lost connection over a shown page): say
     // nothing new.
-    const std::optional<QString> failure
-        = error ? Say::failure(error, m_value ? Say::Shown::Content : Say::Shown::Nothing) : std::nullopt;
+    const std::optional<QString> failure = failureText(error);
 
     if (page) {
         if (!m_value || page->digest != m_shown)
@@ -120,6 +119,24 @@ QCoro::Task<> FeedBase::load()
         setFailure(*failure);
     }
     setLoading(false);
+    if (self) // a page may close itself on what changed() told it
+        Q_EMIT settled(page.has_value());
+}
+
+std::optional<QString> FeedBase::failureText(const std::exception_ptr &error) const
+{
+    if (!error)
+        return std::nullopt;
+    if (m_words) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const API::Failed &refusal) {
+            if (std::optional<QString> words = m_words(refusal))
+                return words;
+        } catch (...) { }
+    }
+    const bool quiet = m_value && !m_keepsContent;
+    return Say::failure(error, quiet ? Say::Shown::Content : Say::Shown::Nothing);
 }
 
 QCoro::Task<> FeedBase::followUp(double seconds, std::stop_token stop)
@@ -145,6 +162,12 @@ void FeedBase::stopWatching()
     m_starts.drop();
     m_ticker.request_stop();
     m_watching = false;
+}
+
+void FeedBase::cancel()
+{
+    stopWatching();
+    m_loads.drop();
 }
 
 void FeedBase::start()

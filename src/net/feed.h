@@ -5,7 +5,9 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 #include "core/newest_stamp.h"
@@ -39,9 +41,23 @@ public:
     // What a page does when it appears: loads now, then watches, unless stopWatching() or a newer
     // start() came before that load ended.
     void start();
+    // What a page that leaves the screen mid-load does: stops watching, and the loads in flight
+    // publish nothing when they end.
+    void cancel();
+
+    // For pages that keep the shown page on a failed reload and show the failure as a line above
+    // it (Screen::setKeepsContentOnFailure): a lost connection over a shown page is said too.
+    void setKeepsContentOnFailure(bool keeps) { m_keepsContent = keeps; }
+    // A page's own words for a refusal it knows by name (a record taken away meanwhile); where
+    // they give nothing, Say::failure speaks.
+    using Words = std::function<std::optional<QString>(const API::Failed &refusal)>;
+    void setRefusalWords(Words words) { m_words = std::move(words); }
 
 Q_SIGNALS:
     void changed();
+    // The newest load ended; `fetched` when it brought a page, even one unchanged, for pages that
+    // lay edits of their own over the page and must lay them again from what the service holds.
+    void settled(bool fetched);
 
 private:
     QCoro::Task<> tick(std::stop_token stop);
@@ -50,6 +66,7 @@ private:
     void setFailure(const QString &failure);
     void setLoading(bool loading);
     void scheduleFollowUp();
+    std::optional<QString> failureText(const std::exception_ptr &error) const;
 
     Decoder m_decoder;
     QString m_path;
@@ -64,6 +81,8 @@ private:
     int m_followUps = 0;
     NewestStamp m_loads;
     NewestStamp m_starts;
+    bool m_keepsContent = false;
+    Words m_words;
 };
 
 template <typename T> class Feed : public FeedBase

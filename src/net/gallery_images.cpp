@@ -44,7 +44,7 @@ void GalleryImages::clear()
 {
     m_memory.clear();
     m_pending.clear();
-    ++m_generation;
+    m_accounts.drop();
 }
 
 QImage GalleryImages::decode(const QByteArray &bytes, QSize shown)
@@ -78,7 +78,7 @@ QCoro::Task<std::optional<QImage>> GalleryImages::load(QString path, QSize shown
         pending->promise.start();
         m_pending.insert(path, pending);
         // Started here, it runs on until its end and then wakes every waiter of the path.
-        run(path, shown, pending, m_generation);
+        run(path, shown, pending, m_accounts.current());
     }
     QFuture<QImage> waiting = pending->future;
     const QImage image = co_await waiting;
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<QImage>> GalleryImages::load(QString path, QSize shown
 }
 
 QCoro::Task<void> GalleryImages::run(
-    QString path, QSize shown, std::shared_ptr<Pending> pending, quint64 generation)
+    QString path, QSize shown, std::shared_ptr<Pending> pending, NewestStamp::Ticket generation)
 {
     std::optional<QImage> result;
     try {
@@ -101,7 +101,7 @@ QCoro::Task<void> GalleryImages::run(
         // A picture that cannot be had leaves its placeholder; showing it again tries again.
     }
     // Pictures fetched for an account that has since signed out are not kept nor shown.
-    if (generation != m_generation) {
+    if (!m_accounts.isNewest(generation)) {
         result.reset();
     } else {
         m_pending.remove(path);

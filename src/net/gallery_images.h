@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/newest_stamp.h"
+
 // The process-wide memory of the gallery's pictures, decoded and ready to draw, keyed by their
 // service path exactly as given (query included), so an item's thumbnail and its full picture
 // are two entries. The memory is bounded by the bytes its pictures hold, and it is emptied at
@@ -50,11 +52,12 @@ private:
     GalleryImages();
 
     struct Pending;
-    QCoro::Task<void> run(QString path, QSize shown, std::shared_ptr<Pending> pending, quint64 generation);
+    QCoro::Task<void> run(
+        QString path, QSize shown, std::shared_ptr<Pending> pending, NewestStamp::Ticket generation);
 
     QCache<QString, QImage> m_memory;
     QHash<QString, std::shared_ptr<Pending>> m_pending;
-    quint64 m_generation = 0;
+    NewestStamp m_accounts; // clear() makes every fetch in flight stale
 };
 
 // The duration text of a gallery item: whole minutes without bound, a colon and two-digit

@@ -230,6 +230,70 @@ TEST_F(FeedTest, OlderReplyArrivingLastIsDropped)
     EXPECT_EQ(feed.value()->n, 2);
 }
 
+// A page that leaves the screen mid-load drops that load: its reply shows nothing afterwards.
+TEST_F(FeedTest, CancelledLoadPublishesNothing)
+{
+    Feed<Board> feed(path);
+    standin().delay(path, 150, 1);
+    bool done = false;
+    QCoro::connect(feed.load(), &feed, [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    feed.cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+    EXPECT_EQ(feed.value(), nullptr);
+    run(feed.load());
+    ASSERT_TRUE(feed.value());
+    EXPECT_EQ(feed.value()->n, 1);
+}
+
+// A page that keeps its content with the failure above it must hear of a lost connection too,
+// and a page's own words for a refusal it names win over the service's.
+TEST_F(FeedTest, KeptContentHearsEveryFailureAndOwnWordsWin)
+{
+    Feed<Board> feed(path);
+    feed.setKeepsContentOnFailure(true);
+    feed.setRefusalWords([](const API::Failed &refusal) -> std::optional<QString> {
+        if (refusal.reason == u"not_found"_s)
+            return u"Gone from the board."_s;
+        return std::nullopt;
+    });
+    run(feed.load());
+    QFile::remove(*ProjectCache::file(path, session().user)); // no stored copy to fall back on
+    standin().drop(path, 2); // the fetch tries a dropped socket twice
+    run(feed.load());
+    EXPECT_EQ(feed.failure(), u"Cannot reach the server."_s);
+    EXPECT_EQ(feed.value()->n, 1);
+
+    standin().answer(path, 404, R"({"error":"not_found"})", "application/json", 1);
+    run(feed.load());
+    EXPECT_EQ(feed.failure(), u"Gone from the board."_s);
+    standin().answer(path, 500, R"({"detail":"Board is resting"})", "application/json", 1);
+    run(feed.load());
+    EXPECT_EQ(feed.failure(), u"Board is resting"_s);
+}
+
+// A page that lays its own edits over the page hears of every fetch, unchanged ones too, and
+// of none that a newer load overtook.
+TEST_F(FeedTest, SettlesOncePerNewestLoad)
+{
+    Feed<Board> feed(path);
+    QSignalSpy settled(&feed, &FeedBase::settled);
+    run(feed.load());
+    run(feed.load()); // unchanged: no changed(), but settled
+    ASSERT_EQ(settled.count(), 2);
+    EXPECT_TRUE(settled.at(1).at(0).toBool());
+
+    standin().delay(path, 150, 1);
+    bool olderDone = false;
+    QCoro::connect(feed.load(), &feed, [&] { olderDone = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 3; }, 2000));
+    standin().answer(path, 500, "", "text/html", 1);
+    run(feed.load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return olderDone; }, 2000));
+    ASSERT_EQ(settled.count(), 3);
+    EXPECT_FALSE(settled.at(2).at(0).toBool());
+}
+
 TEST_F(FeedTest, ExpiredSignInSaysNothing)
 {
     Feed<Board> feed(path);

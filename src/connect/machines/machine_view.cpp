@@ -79,9 +79,13 @@ MachineView::MachineView(const QString &id, const QString &name, QWidget *parent
     : QWidget(parent)
     , m_id(id)
     , m_name(name)
+    , m_feed(machinePath(id))
     , m_screen(new Screen(this))
 {
     setObjectName(u"page.machine"_s);
+    // Said even over a shown record: the page keeps it and shows the failure as a note.
+    m_feed.setKeepsContentOnFailure(true);
+    connect(&m_feed, &FeedBase::changed, this, &MachineView::published);
     auto *content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins({});
@@ -92,7 +96,7 @@ MachineView::MachineView(const QString &id, const QString &name, QWidget *parent
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins({});
     frame->addWidget(m_screen);
-    render();
+    published(); // the memo may already hold the record
 }
 
 QString MachineView::machinePath(const QString &id)
@@ -144,32 +148,31 @@ void MachineView::showEvent(QShowEvent *event)
 QCoro::Task<> MachineView::load()
 {
     QPointer self(this);
-    const NewestStamp::Ticket ticket = m_loads.next();
-    const QString path = machinePath(m_id);
-    std::optional<MachineDetail> record;
-    std::optional<QString> failure; // unset: say nothing
-    if (path.isEmpty()) {
-        failure = Say::cannotReach(); // an id that cannot stand in a path is never sent
-    } else {
-        try {
-            const API::Typed<MachineDetail> page = co_await API::page<MachineDetail>(path);
-            record = *page.value;
-        } catch (...) {
-            // Said even over a shown record: the page keeps it and shows the failure as a note.
-            failure = Say::failure(std::current_exception());
-        }
+    if (m_feed.path().isEmpty()) {
+        // An id that cannot stand in a path is never sent.
+        m_loading = false;
+        m_failure = Say::cannotReach();
+        m_checkFailure.clear();
+        render();
+        co_return;
     }
-    if (!self)
-        co_return;
-    // A newer load was started meanwhile: it alone decides what shows.
-    if (!m_loads.isNewest(ticket))
-        co_return;
-    m_loading = false;
-    if (record) {
-        m_data = std::move(*record);
+    co_await m_feed.load();
+    // An overtaken load changes nothing in the feed, and this settles the same state again.
+    if (self)
+        self->published();
+}
+
+void MachineView::published()
+{
+    m_loading = m_feed.loading();
+    if (const MachineDetail *record = m_feed.value(); record && record != m_shownRecord) {
+        m_shownRecord = record;
+        m_data = *record;
+    }
+    if (m_feed.failure().isEmpty()) {
         m_failure = m_checkFailure;
-    } else if (failure) {
-        m_failure = *failure;
+    } else {
+        m_failure = m_feed.failure();
         m_checkFailure.clear();
     }
     render();

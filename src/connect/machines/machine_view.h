@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "core/newest_stamp.h"
+#include "net/feed.h"
 #include "connect/machines/machine_detail.h"
 
 class QVBoxLayout;
@@ -63,6 +63,7 @@ protected:
 
 private:
     QCoro::Task<> check();
+    void published();
     void render();
     void showProbing();
 
@@ -75,7 +76,8 @@ private:
     // load replaces it, so a stale record never reads as freshly checked.
     QString m_checkFailure;
     bool m_probing = false;
-    NewestStamp m_loads;
+    Feed<MachineDetail> m_feed;
+    const MachineDetail *m_shownRecord = nullptr;
 
     Screen *m_screen;
     QVBoxLayout *m_column;

@@ -200,9 +200,19 @@ size_t qHash(const SkillDetailPayload::Neighbour &neighbour, size_t seed)
 SkillDetailView::SkillDetailView(QString id, QWidget *parent)
     : QWidget(parent)
     , m_id(std::move(id))
+    , m_feed(itemPath(m_id))
     , m_screen(new Screen(this))
 {
     setObjectName(u"page.skill"_s);
+    // The held skill stays, behind the failure, until a load succeeds.
+    m_feed.setKeepsContentOnFailure(true);
+    // A skill taken off the shelf meanwhile reads in the page's own words.
+    m_feed.setRefusalWords([](const API::Failed &refusal) -> std::optional<QString> {
+        if (refusal.reason == u"not_found"_s)
+            return noLongerOnShelf();
+        return std::nullopt;
+    });
+    connect(&m_feed, &FeedBase::changed, this, &SkillDetailView::published);
     auto *content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins({});
@@ -213,7 +223,7 @@ SkillDetailView::SkillDetailView(QString id, QWidget *parent)
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins({});
     frame->addWidget(m_screen);
-    render();
+    published(); // the memo may already hold the record
 }
 
 SkillDetailView::~SkillDetailView() = default;
@@ -308,48 +318,46 @@ void SkillDetailView::hideEvent(QHideEvent *event)
     // Off screen the load of this showing is cancelled: whatever it brings is dropped, and the
     // next showing loads afresh.
     if (!event->spontaneous())
-        m_loads.drop();
+        m_feed.cancel();
 }
 
 QCoro::Task<> SkillDetailView::load()
 {
-    QPointer self(this);
-    const NewestStamp::Ticket ticket = m_loads.next();
-    const QString path = itemPath(m_id);
-    std::optional<SkillDetailPayload> reply;
-    std::optional<QString> failure; // unset: say nothing
-    if (path.isEmpty()) {
-        failure = noLongerOnShelf(); // an id that cannot stand in a path names no skill; never sent
-    } else {
-        try {
-            const API::Typed<SkillDetailPayload> page = co_await API::page<SkillDetailPayload>(path);
-            reply = *page.value;
-        } catch (const API::Failed &refusal) {
-            // A skill taken off the shelf meanwhile reads in the page's own words.
-            failure = refusal.reason == u"not_found"_s ? noLongerOnShelf() : Say::failure(refusal);
-        } catch (...) {
-            failure = Say::failure(std::current_exception());
-        }
+    if (m_feed.path().isEmpty()) {
+        // An id that cannot stand in a path names no skill; never sent.
+        m_loading = false;
+        m_failure = noLongerOnShelf();
+        renderState();
+        co_return;
     }
-    if (!self || !m_loads.isNewest(ticket))
-        co_return; // gone, overtaken by a newer load, or taken off screen meanwhile
-    m_loading = false;
-    if (reply) {
-        m_payload = std::move(*reply);
-        m_failure.clear();
-    } else if (failure) {
-        m_failure = *failure; // the held skill stays, behind the failure, until a load succeeds
+    co_await m_feed.load();
+}
+
+void SkillDetailView::published()
+{
+    m_loading = m_feed.loading();
+    m_failure = m_feed.failure();
+    const SkillDetailPayload *payload = m_feed.value();
+    if (!payload || payload == m_shownPayload) {
+        renderState();
+        return;
     }
+    m_shownPayload = payload;
+    m_payload = *payload;
     render();
+}
+
+void SkillDetailView::renderState()
+{
+    // The page heads itself; the stack's bar over it holds only the way back.
+    m_screen->setTitle(title());
+    m_screen->setLoading(m_loading);
+    m_screen->setFailure(m_failure);
 }
 
 void SkillDetailView::render()
 {
-    const QString shownTitle = title();
-    // The page heads itself; the stack's bar over it holds only the way back.
-    m_screen->setTitle(shownTitle);
-    m_screen->setLoading(m_loading);
-    m_screen->setFailure(m_failure);
+    renderState();
     if (m_sections) {
         m_sections->hide();
         m_sections->setParent(nullptr);

@@ -10,9 +10,9 @@
 
 #include <optional>
 
-#include "core/newest_stamp.h"
 #include "core/decode.h"
 #include "kit/tone.h"
+#include "net/feed.h"
 #include "knowledge/skills/skills_records.h"
 
 class Card;
@@ -142,7 +142,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void published();
     void render();
+    void renderState();
     void openRelative(const QString &id);
     QWidget *build(const SkillDetailPayload &payload);
     Card *head(const SkillDetailPayload::Full &skill);
@@ -154,7 +156,8 @@ private:
     std::optional<SkillDetailPayload> m_payload;
     bool m_loading = true;
     QString m_failure;
-    NewestStamp m_loads;
+    Feed<SkillDetailPayload> m_feed;
+    const SkillDetailPayload *m_shownPayload = nullptr;
 
     Screen *m_screen;
     QVBoxLayout *m_column;

@@ -45,8 +45,6 @@
 #include "net/act.h"
 #include "net/api.h"
 #include "net/path_segment.h"
-#include "net/project_cache.h"
-#include "net/session_link.h"
 #include "platform/haptics.h"
 #include "app/splash_view.h"
 #include "app/files/stored_files.h"
@@ -88,13 +86,6 @@ Qt::LayoutDirection leanDirection(QStringView text)
 
 // What a failed load puts on screen: nothing for an expired sign-in or a cancelled request, and
 // nothing while an app is shown (the app stays); else the service's reason or the lost connection.
-std::optional<QString> failureText(const std::exception_ptr &error, bool shown)
-{
-    if (shown)
-        return std::nullopt;
-    return Say::failure(error);
-}
-
 } // namespace
 
 // A strip in one colour of the skin, optionally closed by a rule in the line colour.
@@ -452,17 +443,21 @@ ProjectAppView::ProjectAppView(qint64 projectId, int startTab, QWidget *parent)
     , m_act(new Act({}, this))
     , m_gallery(new GalleryModel(projectId, this))
     , m_parts(std::make_unique<Parts>())
+    , m_feed(path(projectId))
 {
     setObjectName(u"page.project.app."_s + QString::number(projectId));
     setWindowTitle(L::t(u"אפליקציית פרויקט"_s, u"Project App"_s, u"Приложение проекта"_s));
 
     // Only the memo: an app seen earlier in this run opens at once, with no spinner.
-    if (const auto entry = ProjectCache::remembered(
-            path(projectId), SessionLink::shared().currentUser(), Decoder::of<ProjectAppResponse>())) {
-        if (const auto *reply = static_cast<const ProjectAppResponse *>(entry->value.get());
-            reply && reply->app)
-            m_app = reply->app;
-    }
+    if (const ProjectAppResponse *reply = m_feed.value(); reply && reply->app)
+        m_app = reply->app;
+    // The stored copy shows while the service is asked, as the memo does.
+    connect(&m_feed, &FeedBase::changed, this, [this] {
+        const ProjectAppResponse *reply = m_feed.value();
+        if (!m_app && reply && reply->app && !tabKeys(*reply->app).isEmpty())
+            show(*reply->app);
+    });
+    connect(&m_feed, &FeedBase::settled, this, &ProjectAppView::settle);
     m_gallery->setGallery(m_app && m_app->gallery ? *m_app->gallery : ProjectGallery());
     if (m_app) {
         if (const QStringList keys = tabKeys(*m_app); !keys.isEmpty())
@@ -558,43 +553,23 @@ void ProjectAppView::select(const QString &key)
 
 QCoro::Task<> ProjectAppView::load()
 {
-    QPointer self(this);
-    const NewestStamp::Ticket ticket = m_loadStamp.next();
-    const QString page = path(m_projectId);
+    co_await m_feed.load();
+}
 
-    if (!m_app) {
-        std::optional<ProjectCache::Decoded> entry;
-        try {
-            entry = co_await ProjectCache::load(page, Decoder::of<ProjectAppResponse>());
-        } catch (const std::exception &) {
-            // an unreadable disk copy is no app; the fetch decides
-        }
-        if (!self || !m_loadStamp.isNewest(ticket))
-            co_return;
-        const auto *reply = entry ? static_cast<const ProjectAppResponse *>(entry->value.get()) : nullptr;
-        if (reply && reply->app && !m_app && !tabKeys(*reply->app).isEmpty())
-            show(*reply->app);
-    }
-
-    std::optional<API::Typed<ProjectAppResponse>> fetched;
-    std::exception_ptr error;
-    try {
-        fetched = co_await API::page<ProjectAppResponse>(page);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || !m_loadStamp.isNewest(ticket))
-        co_return; // gone, or overtaken by a newer load
+void ProjectAppView::settle(bool fetched)
+{
     if (fetched) {
-        const ProjectAppResponse *reply = fetched->value.get();
+        // Laid again even when unchanged: it rolls back a tick the service refused.
+        const ProjectAppResponse *reply = m_feed.value();
         if (reply && reply->app && !tabKeys(*reply->app).isEmpty()) {
             m_failure.clear();
             show(*reply->app);
-            co_return;
+            return;
         }
         m_failure = noAppText();
-    } else if (const auto text = failureText(error, m_app.has_value())) {
-        m_failure = *text;
+    } else if (!m_app && !m_feed.failure().isEmpty()) {
+        // Once the app shows, a failed reload says nothing over it.
+        m_failure = m_feed.failure();
     }
     rebuild();
     Q_EMIT changed();

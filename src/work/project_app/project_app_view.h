@@ -14,7 +14,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/newest_stamp.h"
+#include "net/feed.h"
 #include "work/records/project_app_records.h"
 #include "work/project_app/project_sheet.h"
 
@@ -93,6 +93,7 @@ protected:
 
 private:
     struct Parts;
+    void settle(bool fetched);
     // Draws the body from the state: the app, else the failure, else the spinner.
     void rebuild();
     // Brings the chips and the pager to the selection.
@@ -118,7 +119,7 @@ private:
     Act *m_act;
     GalleryModel *m_gallery;
     std::unique_ptr<Parts> m_parts;
-    NewestStamp m_loadStamp; // only the newest load applies its result
+    Feed<ProjectAppResponse> m_feed;
     QString m_preview;
     QPointer<QDialog> m_presented;
     QHash<QString, int> m_writes; // writes sent per page slug

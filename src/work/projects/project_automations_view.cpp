@@ -236,9 +236,15 @@ ProjectAutomationsView::ProjectAutomationsView(qint64 id, QWidget *parent)
     : QWidget(parent)
     , m_id(id)
     , m_act(new Act({}, this))
+    , m_feed(path(id))
     , m_screen(new Screen(this))
 {
     setObjectName(u"page.project.automations."_s + QString::number(id));
+    // A failure keeps the last page for the next good load, and is said over it.
+    m_feed.setKeepsContentOnFailure(true);
+    if (const Payload *remembered = m_feed.value())
+        m_data = *remembered;
+    connect(&m_feed, &FeedBase::settled, this, &ProjectAutomationsView::settle);
     setWindowTitle(title());
     m_screen->setTitle(title());
     m_screen->setRefresh([this] { return load(); });
@@ -378,26 +384,16 @@ std::optional<QString> ProjectAutomationsView::nextRunLine(
 
 QCoro::Task<> ProjectAutomationsView::load()
 {
-    QPointer self(this);
-    const NewestStamp::Ticket ticket = m_loadStamp.next();
-    std::optional<Payload> fetched;
-    bool failed = false;
-    try {
-        const auto page = co_await API::page<Payload>(path(m_id));
-        if (page.value)
-            fetched = *page.value;
-        else
-            failed = true;
-    } catch (...) {
-        // A sign-out or a cancel says nothing; every other failure reads the page's one text.
-        failed = Say::failure(std::current_exception()).has_value();
-    }
-    if (!self || !m_loadStamp.isNewest(ticket))
-        co_return;
-    if (fetched) {
-        m_data = std::move(fetched);
+    co_await m_feed.load();
+}
+
+void ProjectAutomationsView::settle(bool fetched)
+{
+    if (const Payload *page = m_feed.value(); fetched && page) {
+        m_data = *page;
         m_failure.clear();
-    } else if (failed) {
+    } else if (!m_feed.failure().isEmpty()) {
+        // A sign-out or a cancel says nothing; every other failure reads the page's one text.
         m_failure = loadFailure();
     }
     render();

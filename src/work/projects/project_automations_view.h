@@ -12,9 +12,9 @@
 
 #include <optional>
 
-#include "core/newest_stamp.h"
 #include "core/decode.h"
 #include "core/lang.h"
+#include "net/feed.h"
 #include "work/records/project_automation.h"
 
 class Act;
@@ -82,6 +82,7 @@ private:
     class AutomationCard;
     class ChooserRow;
 
+    void settle(bool fetched);
     void render();
     void renderChooser();
     void renderCards();
@@ -94,9 +95,9 @@ private:
     QString m_failure;
     QString m_note;
     bool m_choosing = false;
-    NewestStamp m_loadStamp; // only the newest load applies its result
     Act *m_act;
     QPointer<ProjectAutomationEditor> m_editor;
+    Feed<Payload> m_feed;
 
     Screen *m_screen;
     QLabel *m_noteLabel;

@@ -13,7 +13,6 @@
 #include "core/clock.h"
 #include "core/lang.h"
 #include "net/api.h"
-#include "net/project_cache.h"
 #include "net/session_link.h"
 #include "app/files/stored_files.h"
 #include "work/records/project_file_copy.h"
@@ -23,18 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double contextPollEvery = 2;
-
-Decoder replyDecoder()
-{
-    return Decoder::of<ProjectChatContextReply>();
-}
-
-std::optional<ProjectChatContext> contextOf(const Erased &value)
-{
-    if (!value)
-        return std::nullopt;
-    return std::static_pointer_cast<const ProjectChatContextReply>(value)->context;
-}
 
 QString openRefused()
 {
@@ -54,11 +41,18 @@ std::optional<QString> failureOf(const std::exception_ptr &error)
 ProjectContextState::ProjectContextState(qint64 projectId, QObject *parent)
     : QObject(parent)
     , m_projectId(projectId)
+    , m_feed(path(projectId))
 {
-    const auto remembered
-        = ProjectCache::remembered(path(projectId), SessionLink::shared().currentUser(), replyDecoder());
-    if (remembered)
-        m_context = contextOf(remembered->value);
+    // A failed reload is said over the context shown.
+    m_feed.setKeepsContentOnFailure(true);
+    if (const ProjectChatContextReply *remembered = m_feed.value())
+        m_context = remembered->context;
+    // The stored copy stands in while nothing shows; a fetch that finished meanwhile is newer.
+    connect(&m_feed, &FeedBase::changed, this, [this] {
+        if (const ProjectChatContextReply *stored = m_feed.value(); stored && !m_context)
+            setContext(stored->context);
+    });
+    connect(&m_feed, &FeedBase::settled, this, &ProjectContextState::settle);
 }
 
 QString ProjectContextState::path(qint64 projectId)
@@ -116,43 +110,24 @@ QString ProjectContextState::contextIcon() const
 
 QCoro::Task<> ProjectContextState::loadContext()
 {
-    QPointer self(this);
-    const QString page = path(m_projectId);
-    try {
-        if (!m_context) {
-            const auto entry = co_await ProjectCache::load(page, replyDecoder());
-            if (!self)
-                co_return;
-            // A fetch that finished meanwhile holds the newer context.
-            if (entry && entry->value && !m_context)
-                setContext(contextOf(entry->value));
-        }
-    } catch (const std::exception &) {
-        // an unreadable disk copy is no context; the fetch below decides
-    }
-    if (!self)
-        co_return;
+    co_await m_feed.load();
+}
 
-    std::optional<ProjectChatContextReply> fetched;
-    std::optional<QString> failure; // set: show this text; unset: say nothing
-    try {
-        const auto reply = co_await API::page<ProjectChatContextReply>(page);
-        fetched = reply.value ? *reply.value : ProjectChatContextReply {};
-    } catch (...) {
-        failure = failureOf(std::current_exception());
+void ProjectContextState::settle(bool fetched)
+{
+    if (!fetched) {
+        if (!m_feed.failure().isEmpty())
+            setContextError(m_feed.failure());
+        return;
     }
-    if (!self)
-        co_return;
-    if (fetched) {
-        // One signal for both, so a view never draws the new context beside the old error.
-        const bool differs = m_context != fetched->context || !m_contextError.isEmpty();
-        m_context = fetched->context;
-        m_contextError.clear();
-        if (differs)
-            Q_EMIT changed();
-    } else if (failure) {
-        setContextError(*failure);
-    }
+    const ProjectChatContextReply *reply = m_feed.value();
+    std::optional<ProjectChatContext> context = reply ? reply->context : std::nullopt;
+    // One signal for both, so a view never draws the new context beside the old error.
+    const bool differs = m_context != context || !m_contextError.isEmpty();
+    m_context = std::move(context);
+    m_contextError.clear();
+    if (differs)
+        Q_EMIT changed();
 }
 
 QCoro::Task<> ProjectContextState::follow(std::stop_token stop)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stop_token>
 
+#include "net/feed.h"
 #include "work/projects/project_chat_context.h"
 
 class QWidget;
@@ -56,8 +57,10 @@ Q_SIGNALS:
 private:
     void setContext(std::optional<ProjectChatContext> context);
     void setContextError(const QString &error);
+    void settle(bool fetched);
 
     qint64 m_projectId;
+    Feed<ProjectChatContextReply> m_feed;
     std::optional<ProjectChatContext> m_context;
     QString m_contextError;
     QString m_lastOpened;

@@ -24,9 +24,7 @@
 #include "kit/whole_button.h"
 #include "net/act.h"
 #include "net/api.h"
-#include "net/project_cache.h"
 #include "net/screen.h"
-#include "net/session_link.h"
 #include "work/records/collab_records.h"
 #include "work/projects/project_actions.h"
 #include "work/project_app/project_app_entry.h"
@@ -73,6 +71,7 @@ ProjectDetail::ProjectDetail(qint64 id, Changed changed, QWidget *parent)
     : QWidget(parent)
     , m_changed(std::move(changed))
     , m_act(new Act({}, this))
+    , m_feed(path(id))
     , m_screen(new Screen(this))
 {
     setObjectName(u"page.project."_s + QString::number(id));
@@ -90,13 +89,11 @@ ProjectDetail::ProjectDetail(qint64 id, Changed changed, QWidget *parent)
     };
 
     // Only the memo: a page loaded earlier in this run opens with its content and no spinner.
-    if (const auto entry = ProjectCache::remembered(
-            path(id), SessionLink::shared().currentUser(), Decoder::of<ProjectResponse>())) {
-        if (const auto *reply = static_cast<const ProjectResponse *>(entry->value.get());
-            reply && reply->project)
-            m_project = reply->project;
-    }
+    m_shownReply = m_feed.value();
+    if (m_shownReply)
+        m_project = m_shownReply->project;
     m_loading = !m_project;
+    connect(&m_feed, &FeedBase::changed, this, &ProjectDetail::published);
 
     m_screen->setTitle(title());
     m_screen->setRefresh([this] { return load(); });
@@ -293,43 +290,17 @@ std::optional<QString> ProjectDetail::failureOf(const std::exception_ptr &error,
 
 QCoro::Task<> ProjectDetail::load()
 {
-    QPointer self(this);
-    const NewestStamp::Ticket ticket = m_loadStamp.next();
-    const QString page = path(m_context.id);
-    if (!m_project) {
-        try {
-            const auto entry = co_await ProjectCache::load(page, Decoder::of<ProjectResponse>());
-            if (!self)
-                co_return;
-            const auto *reply = entry ? static_cast<const ProjectResponse *>(entry->value.get()) : nullptr;
-            if (reply && reply->project && !m_project) {
-                m_project = reply->project;
-                m_loading = false;
-                render();
-            }
-        } catch (const std::exception &) {
-            // an unreadable disk copy is no project; the fetch decides
-        }
-        if (!self)
-            co_return;
-    }
+    co_await m_feed.load();
+}
 
-    std::optional<API::Typed<ProjectResponse>> fetched;
-    std::exception_ptr error;
-    try {
-        fetched = co_await API::page<ProjectResponse>(page);
-    } catch (...) {
-        error = std::current_exception();
+void ProjectDetail::published()
+{
+    if (const ProjectResponse *reply = m_feed.value(); reply && reply != m_shownReply) {
+        m_shownReply = reply;
+        m_project = reply->project;
     }
-    if (!self || !m_loadStamp.isNewest(ticket))
-        co_return;
-    if (fetched) {
-        m_project = fetched->value ? fetched->value->project : std::nullopt;
-        m_failure.clear();
-    } else if (const auto text = failureOf(error, m_project.has_value())) {
-        m_failure = *text;
-    }
-    m_loading = false;
+    m_failure = m_feed.failure();
+    m_loading = m_feed.loading();
     render();
 }
 

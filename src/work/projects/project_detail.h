@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/newest_stamp.h"
+#include "net/feed.h"
 #include "work/records/project_page.h"
 #include "work/records/project_records.h"
 
@@ -77,6 +77,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void published();
     void render();
     void renderHead(const ProjectRow &project);
     QCoro::Task<> finish();
@@ -87,7 +88,8 @@ private:
     std::optional<ProjectRow> m_project;
     bool m_loading = true;
     QString m_failure;
-    NewestStamp m_loadStamp; // only the newest load applies its result
+    Feed<ProjectResponse> m_feed;
+    const ProjectResponse *m_shownReply = nullptr;
 
     Screen *m_screen;
     QWidget *m_content;

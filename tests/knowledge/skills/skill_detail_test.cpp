@@ -453,8 +453,8 @@ TEST_F(SkillDetailPage, LoadOfAPageTakenOffScreenPublishesNothing)
     QTest::qWait(400);
     EXPECT_FALSE(view->payload());
     view->show();
-    ASSERT_TRUE(waitUntil([&] { return view->payload().has_value(); }));
-    EXPECT_EQ(standin().count(path), 2);
+    // The dropped reply may stand in the page memo and show first; the showing still loads.
+    ASSERT_TRUE(waitUntil([&] { return view->payload().has_value() && standin().count(path) == 2; }));
     EXPECT_EQ(view->title(), u"Away"_s);
 }
 
