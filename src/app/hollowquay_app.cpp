@@ -19,6 +19,7 @@
 #include "kit/text_style.h"
 #include "app/crash.h"
 #include "app/entry_link.h"
+#include "app/heap_trim.h"
 #include "app/mac_window.h"
 #include "app/root_view.h"
 #include "app/session.h"
@@ -203,6 +204,9 @@ int HollowquayApp::run(int argc, char *argv[], const std::function<void()> &inst
         qputenv("QT_QPA_PLATFORM", "offscreen");
         std::fprintf(stderr, "No display found: Hollowquay runs offscreen (nothing will be shown).\n");
     }
+    // Before the first long list of the process: what a long load frees must not stay behind in
+    // the heap.
+    HeapTrim::keepLargeBlocksMapped();
     nameApplication();
     // Voice notes and spoken replies come as Ogg Opus: the media backend that decodes it.
     ClipPlayer::chooseBackend();

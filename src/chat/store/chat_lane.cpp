@@ -737,6 +737,38 @@ QJsonObject ChatLane::encode() const
     return object;
 }
 
+ChatRow::ChatRow()
+    : ChatRow(ChatMessage())
+{ }
+
+ChatRow::ChatRow(ChatMessage message)
+    : m_messages {std::move(message)}
+{ }
+
+ChatRow::ChatRow(ChatLane lane)
+    : m_lane(std::make_shared<const ChatLane>(std::move(lane)))
+{ }
+
+ChatRow::ChatRow(const QList<ChatMessage> &messages, qsizetype at)
+    : m_messages(messages)
+    , m_at(at)
+{
+    Q_ASSERT(at >= 0 && at < messages.size());
+}
+
+bool ChatRow::operator==(const ChatRow &other) const
+{
+    if (m_lane || other.m_lane) {
+        if (!m_lane || !other.m_lane)
+            return false;
+        return m_lane == other.m_lane || *m_lane == *other.m_lane;
+    }
+    // Rows of one list share its storage: the same element is the same message.
+    if (m_at == other.m_at && m_messages.constData() == other.m_messages.constData())
+        return true;
+    return *message() == *other.message();
+}
+
 QString ChatRow::id() const
 {
     if (const ChatMessage *row = message())

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
-#include <variant>
 
 #include "core/activity_records.h"
 #include "core/chat_records.h"
@@ -84,15 +84,29 @@ struct ChatLane
     bool operator==(const ChatLane &) const = default;
 };
 
-// One row of the chat list: a message or a lane.
-struct ChatRow
+// One row of the chat list: a message or a lane. A message row refers to its message inside a
+// message list whose storage it shares, so a long chat's rows cost a few words each beside the
+// messages rather than a second copy of every message.
+class ChatRow
 {
-    std::variant<ChatMessage, ChatLane> value;
+public:
+    // A row of its own message (an empty one), or lane.
+    ChatRow();
+    ChatRow(ChatMessage message);
+    ChatRow(ChatLane lane);
+    // The row of message `at` of `messages`.
+    ChatRow(const QList<ChatMessage> &messages, qsizetype at);
 
-    bool isLane() const { return std::holds_alternative<ChatLane>(value); }
-    const ChatMessage *message() const { return std::get_if<ChatMessage>(&value); }
-    const ChatLane *lane() const { return std::get_if<ChatLane>(&value); }
+    bool isLane() const { return m_lane != nullptr; }
+    const ChatMessage *message() const { return m_lane ? nullptr : &m_messages.at(m_at); }
+    const ChatLane *lane() const { return m_lane.get(); }
     // The message's id; for a lane "lane:<activityKey>:<after>:<attempt or 0>".
     QString id() const;
-    bool operator==(const ChatRow &) const = default;
+    // Equal rows show equal messages or equal lanes.
+    bool operator==(const ChatRow &other) const;
+
+private:
+    QList<ChatMessage> m_messages;
+    qsizetype m_at = 0;
+    std::shared_ptr<const ChatLane> m_lane;
 };

@@ -19,10 +19,11 @@
 #include "core/numbers.h"
 #include "net/api.h"
 #include "net/session_link.h"
+#include "platform/first_paint.h"
 #include "platform/network_path.h"
+#include "app/heap_trim.h"
 #include "app/mac_nav.h"
 #include "chat/store/chat_background_transfer.h"
-#include "chat/store/heap_trim.h"
 #include "chat/store/here.h"
 #include "chat/store/transcript.h"
 #include "chat/store/voice_player.h"
@@ -74,6 +75,25 @@ qsizetype indexOfSeq(const QList<ChatMessage> &messages, qint64 seq)
     const auto found = std::find_if(
         messages.cbegin(), messages.cend(), [seq](const ChatMessage &message) { return message.seq == seq; });
     return found == messages.cend() ? -1 : found - messages.cbegin();
+}
+
+QList<ChatMessage> readTranscriptUnlessStopped(QString file, std::shared_ptr<const std::atomic_bool> stop)
+{
+    return Transcript::read(file, stop.get());
+}
+
+// Done once the app's first page has painted; at once where no first paint is awaited.
+QFuture<void> firstPaintDone()
+{
+    auto painted = std::make_shared<QPromise<void>>();
+    painted->start();
+    QFuture<void> done = painted->future();
+    if (!FirstPaint::holding()) {
+        painted->finish();
+        return done;
+    }
+    FirstPaint::after(QCoreApplication::instance(), [painted] { painted->finish(); });
+    return done;
 }
 
 } // namespace
@@ -189,8 +209,9 @@ ChatStore::ChatStore(ChatScope scope)
     : m_scope(scope)
     , m_draft(new ComposerDraft(this))
 {
-    // Before the first long list: what a long load frees must not stay behind in the heap.
-    HeapTrim::keepLargeBlocksMapped();
+    // A quitting app waits for its workers: the decoding of a transcript nobody will see stops.
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ChatStore::stopTranscriptRead);
     const auto accepted
         = [this](const QString &turnId, qint64 seq, const QString &text, std::optional<QString> runId) {
               m_delivery->accepted(turnId, seq, text, std::move(runId));
@@ -281,7 +302,16 @@ ChatStore::ChatStore(ChatScope scope)
 }
 
 // The live side closes its socket and ends its loops as it goes.
-ChatStore::~ChatStore() = default;
+ChatStore::~ChatStore()
+{
+    stopTranscriptRead();
+}
+
+void ChatStore::stopTranscriptRead()
+{
+    if (m_transcriptStop)
+        m_transcriptStop->store(true);
+}
 
 QString ChatStore::conversation() const
 {
@@ -400,9 +430,11 @@ void ChatStore::activate()
     QCoro::connect(m_lanes->loadActivity(storageKey()), this, [] {});
     m_outbox = ChatOutbox::read(storageKey());
     m_draft->setText(m_outbox.composerText.value_or(QString()));
-    scheduleComposerSave();
     m_replyTo = m_outbox.replyTo;
-    saveComposer();
+    // The composer as read is what the file holds already: writing it again (a synced write of
+    // the whole outbox) would only delay the first paint. No save of before stays pending.
+    m_composerSave = 0;
+    m_firstUnsaved.reset();
     hydrate();
     restorePending();
     Q_EMIT changed();
@@ -564,7 +596,7 @@ QCoro::Task<bool> ChatStore::voteRoute(
     const qsizetype at = indexOfSeq(m_messages, seq);
     if (at < 0)
         co_return false;
-    const std::optional<QString> before = m_messages[at].routeVote;
+    const std::optional<QString> before = m_messages.at(at).routeVote;
     QList<ChatMessage> shown = m_messages;
     shown[at].routeVote = vote.isEmpty() ? std::nullopt : std::optional<QString>(vote);
     setMessages(std::move(shown));
@@ -994,7 +1026,7 @@ void ChatStore::orderMessages()
     QList<ChatMessage> sorted = ordered(m_messages, m_outbox.turns);
     bool same = true;
     for (qsizetype i = 0; i < sorted.size(); ++i) {
-        if (!sameId(sorted[i], m_messages[i])) {
+        if (!sameId(sorted[i], m_messages.at(i))) {
             same = false;
             break;
         }
@@ -1028,6 +1060,7 @@ void ChatStore::hydrate()
     promise->start();
     m_transcriptLoad = promise;
     m_transcriptLoaded = promise->future();
+    m_transcriptStop = std::make_shared<std::atomic_bool>(false);
     QCoro::connect(hydrateRest(file, ++m_transcriptTicket), this, [] {});
 }
 
@@ -1036,8 +1069,13 @@ QCoro::Task<> ChatStore::hydrateRest(QString file, int ticket)
     QPointer self(this);
     const BusyMark busy;
     const std::shared_ptr<QPromise<void>> promise = m_transcriptLoad;
-    QFuture<QList<ChatMessage>> reading = QtConcurrent::run(&Transcript::read, file);
+    const std::shared_ptr<const std::atomic_bool> stop = m_transcriptStop;
+    QFuture<QList<ChatMessage>> reading = QtConcurrent::run(&readTranscriptUnlessStopped, file, stop);
     QList<ChatMessage> read = co_await reading;
+    // Joining the rest orders the whole chat and builds its rows anew, tens of milliseconds that
+    // the first picture of the tail does not need.
+    QFuture<void> painted = firstPaintDone();
+    co_await painted;
     if (self && m_transcriptTicket == ticket && m_transcriptLoad == promise) {
         // Nothing read means damage further up the file: the newest messages stay on screen, but
         // the cursor stays where it was, so the next load fetches the whole chat again.
@@ -1067,6 +1105,7 @@ QCoro::Task<> ChatStore::transcriptLoaded()
 void ChatStore::endTranscriptLoad()
 {
     ++m_transcriptTicket;
+    stopTranscriptRead();
     // Whoever waits on the decoding goes on and finds the store reset.
     if (auto load = std::exchange(m_transcriptLoad, nullptr))
         load->finish();
@@ -1163,16 +1202,17 @@ QList<ChatStore::Row> ChatStore::buildRows() const
     QList<Row> rows;
     rows.reserve(m_messages.size() + lanes.size());
     if (lanes.isEmpty()) {
-        for (const ChatMessage &message : m_messages)
-            rows.append(Row {message});
+        for (qsizetype i = 0; i < m_messages.size(); ++i)
+            rows.append(Row {m_messages, i});
         return rows;
     }
     QHash<qint64, QList<qsizetype>> byAnchor;
     for (qsizetype i = 0; i < lanes.size(); ++i)
         byAnchor[lanes[i].after].append(i);
     std::vector<bool> placed(size_t(lanes.size()), false);
-    for (const ChatMessage &message : m_messages) {
-        rows.append(Row {message});
+    for (qsizetype at = 0; at < m_messages.size(); ++at) {
+        const ChatMessage &message = m_messages.at(at);
+        rows.append(Row {m_messages, at});
         if (message.seq < 1)
             continue;
         const auto group = byAnchor.constFind(message.seq);
@@ -1267,12 +1307,12 @@ void ChatStore::attachVoice(qint64 seq, const QString &file)
         return;
     const qsizetype at = [&] {
         for (qsizetype i = 0; i < m_messages.size(); ++i) {
-            if (m_messages[i].seq == seq)
+            if (m_messages.at(i).seq == seq)
                 return i;
         }
         return qsizetype(-1);
     }();
-    if (at < 0 || !m_messages[at].voiceFile.value_or(QString()).isEmpty())
+    if (at < 0 || !m_messages.at(at).voiceFile.value_or(QString()).isEmpty())
         return;
     QList<ChatMessage> messages = m_messages;
     messages[at].voiceFile = file;

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -268,6 +269,8 @@ private:
     // Returns once the transcript is in (or the store was reset meanwhile).
     QCoro::Task<> transcriptLoaded();
     void endTranscriptLoad();
+    // The worker's decoding, if one runs, gives up: nobody takes what it would give.
+    void stopTranscriptRead();
     // Takes messages of the transcript in beside those held; a message held already stays.
     // Returns the highest seq of `cached`.
     qint64 takeCached(QList<ChatMessage> cached);
@@ -317,6 +320,7 @@ private:
     std::shared_ptr<QPromise<void>> m_transcriptLoad;
     QFuture<void> m_transcriptLoaded;
     int m_transcriptTicket = 0;
+    std::shared_ptr<std::atomic_bool> m_transcriptStop;
     // Made in the constructor, after the state they refer to; they go before it.
     std::unique_ptr<ChatLanes> m_lanes;
     std::unique_ptr<ChatLiveSide> m_live;

@@ -16,7 +16,7 @@
 #include <variant>
 
 #include "core/app_paths.h"
-#include "chat/store/heap_trim.h"
+#include "app/heap_trim.h"
 
 using namespace Qt::StringLiterals;
 
@@ -295,7 +295,7 @@ std::optional<ChatMessage> decodeOne(const char *data, qsizetype from, qsizetype
 }
 
 // Every message of a whole transcript's bytes; none when any part is not as encode() writes it.
-std::optional<QList<ChatMessage>> decodeAll(const char *data, qsizetype size)
+std::optional<QList<ChatMessage>> decodeAll(const char *data, qsizetype size, const std::atomic_bool *stop)
 {
     qsizetype at = 0;
     const auto skip = [&] {
@@ -321,6 +321,8 @@ std::optional<QList<ChatMessage>> decodeAll(const char *data, qsizetype size)
             if (!message)
                 return std::nullopt;
             messages.append(std::move(*message));
+            if (stop && messages.size() % 256 == 0 && stop->load(std::memory_order_relaxed))
+                return std::nullopt;
             at = end;
             skip();
             if (at < size && data[at] == ',') {
@@ -372,7 +374,7 @@ QByteArray encode(const QList<ChatMessage> &messages)
     return out;
 }
 
-QList<ChatMessage> read(const QString &file)
+QList<ChatMessage> read(const QString &file, const std::atomic_bool *stop)
 {
     // All or nothing: the store's cursor becomes the highest seq read, so a message skipped here
     // would never be fetched again, while an empty cache only makes the next load a full one.
@@ -384,12 +386,12 @@ QList<ChatMessage> read(const QString &file)
     // Mapped rather than read: the pages are the file's, and go when it is unmapped.
     if (const uchar *mapped = in.map(0, in.size())) {
         const std::optional<QList<ChatMessage>> messages
-            = decodeAll(reinterpret_cast<const char *>(mapped), in.size());
+            = decodeAll(reinterpret_cast<const char *>(mapped), in.size(), stop);
         in.unmap(const_cast<uchar *>(mapped));
         return messages.value_or(QList<ChatMessage> {});
     }
     const QByteArray bytes = in.readAll();
-    return decodeAll(bytes.constData(), bytes.size()).value_or(QList<ChatMessage> {});
+    return decodeAll(bytes.constData(), bytes.size(), stop).value_or(QList<ChatMessage> {});
 }
 
 Tail readTail(const QString &file, qsizetype window, int count)

@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include <atomic>
+
 #include "core/chat_records.h"
 #include "chat/store/chat_lane.h"
 
@@ -23,8 +25,9 @@ QString file(const QString &key, int version);
 QByteArray encode(const QList<ChatMessage> &messages);
 // The messages of a transcript file; empty for a missing, torn or foreign file. Decodes one
 // message at a time from the mapped file, so no tree of the whole file is ever held. Runs on any
-// thread.
-QList<ChatMessage> read(const QString &file);
+// thread. Gives nothing once `stop` is set (checked every few hundred messages): a chat that no
+// longer wants the file, or an app that quits, does not wait for its decoding.
+QList<ChatMessage> read(const QString &file, const std::atomic_bool *stop = nullptr);
 
 // The newest messages of a transcript file, read from its last `window` bytes alone: what a
 // long chat shows first, before read() has decoded the rest.

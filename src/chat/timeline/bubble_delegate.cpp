@@ -348,8 +348,11 @@ BubbleDelegate::Row *BubbleDelegate::rowOf(const QModelIndex &index) const
     const QString id = m_model->ids().value(at);
     std::optional<Bubble> bubble = m_model->bubble(at);
     std::shared_ptr<Row> &slot = m_rows[id];
-    if (slot && slot->source == *source && slot->bubble == bubble)
+    if (slot && slot->source == *source && slot->bubble == bubble) {
+        // The same message, now taken from the newest list, so that no older list stays alive.
+        slot->source = *source;
         return slot.get();
+    }
 
     auto row = std::make_shared<Row>();
     row->id = id;

@@ -294,6 +294,24 @@ TEST(LaneRowId, MessageOrLaneIdentity)
     EXPECT_EQ(ChatRow {message}.id(), u"seq:5"_s);
 }
 
+// A row of a list shows its message without a copy of its own, compares by what it shows, and
+// keeps showing it when the list is edited afterwards.
+TEST(LaneRowOfList, SharesTheMessageAndKeepsItsValue)
+{
+    QList<ChatMessage> messages(2);
+    messages[0].seq = 1;
+    messages[1].seq = 2;
+    messages[1].text = u"second"_s;
+    const ChatRow row(messages, 1);
+    EXPECT_EQ(row.message(), &messages.at(1));
+    EXPECT_EQ(row, ChatRow {messages.at(1)});
+    EXPECT_NE(row, ChatRow(messages, 0));
+    EXPECT_NE(row, ChatRow {laneOf(u"run_x"_s, u"#12"_s, 2, 1)});
+    messages[1].text = u"edited"_s;
+    EXPECT_EQ(row.message()->text, u"second"_s);
+    EXPECT_NE(row, ChatRow(messages, 1));
+}
+
 // ---- sameRun ----
 
 struct SameRunCase

@@ -1,11 +1,18 @@
+#include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "core/app_paths.h"
 #include "core/defaults.h"
 #include "core/lang.h"
+#include "platform/first_paint.h"
 #include "chat/store/chat_outbox.h"
 #include "chat/store/chat_store.h"
 #include "chat/store/transcript.h"
@@ -159,6 +166,13 @@ protected:
         ASSERT_EQ(out.write(bytes), bytes.size());
     }
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 2000); }
+    // The outbox file of the demo's main chat.
+    static QString outboxFile()
+    {
+        QDirIterator found(AppPaths::data() + u"/chat-outbox"_s, {u"state.json"_s}, QDir::Files,
+            QDirIterator::Subdirectories);
+        return found.hasNext() ? found.next() : QString();
+    }
 };
 
 TEST_F(TranscriptTailStore, NewestShowAtOnceAndTheRestJoinsInOrder)
@@ -243,6 +257,68 @@ TEST_F(TranscriptTailStore, ResetDropsTheRestStillBeingRead)
     QTest::qWait(300);
     EXPECT_TRUE(store.messages().isEmpty());
     EXPECT_EQ(store.cursor(), 0);
+}
+
+// The rest of a long file joins only once the app's first page has painted: ordering the whole
+// chat and building its rows would delay that picture.
+TEST_F(TranscriptTailStore, TheRestJoinsAfterTheFirstPaint)
+{
+    keep(transcriptOf(1, 2000, 100));
+    FirstPaint::hold();
+    ChatStore &store = ChatStore::shared();
+    store.activate();
+    EXPECT_EQ(store.messages().size(), 120);
+    QTest::qWait(300); // the worker is done with 2,000 messages well before this
+    const qsizetype beforePaint = store.messages().size();
+    const qint64 cursorBeforePaint = store.cursor();
+    FirstPaint::reached();
+    EXPECT_EQ(beforePaint, 120);
+    EXPECT_EQ(cursorBeforePaint, 0);
+    ASSERT_TRUE(waitFor([&] { return store.cursor() == 2000; }));
+    EXPECT_EQ(idsOf(store.messages()), seqIds(1, 2000));
+}
+
+// Opening a chat whose composer is as the file holds it writes nothing: a synced write of the
+// outbox at every start only delayed the first paint.
+TEST_F(TranscriptTailStore, ActivationLeavesAnUnchangedOutboxAlone)
+{
+    ChatOutbox::State state;
+    state.composerText = u"half a thought"_s;
+    ChatOutbox::write(u"demo"_s, state);
+    const QString file = outboxFile();
+    ASSERT_FALSE(file.isEmpty());
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    ChatStore &store = ChatStore::shared();
+    store.activate();
+    EXPECT_EQ(store.draft().text(), u"half a thought"_s);
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // a whole write replaces the file
+    // An edit is still saved.
+    store.draft().setText(u"a whole thought"_s);
+    store.saveComposer();
+    EXPECT_EQ(ChatOutbox::read(u"demo"_s).composerText, u"a whole thought"_s);
+}
+
+// A reset while the worker decodes a long file stops the decoding rather than letting it run on.
+TEST(TranscriptRead, GivesNothingOnceStopped)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString file = data.filePath(u"chat-ann-feed-v5.json"_s);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(transcriptOf(1, 1000));
+    out.close();
+    std::atomic_bool stop = false;
+    EXPECT_EQ(Transcript::read(file, &stop).size(), 1000);
+    stop = true;
+    EXPECT_TRUE(Transcript::read(file, &stop).isEmpty());
 }
 
 // Files no screen should wait for: the main thread reads only the end of each, then the whole

@@ -1,4 +1,4 @@
-#include "chat/store/heap_trim.h"
+#include "app/heap_trim.h"
 
 #include <QThreadPool>
 
