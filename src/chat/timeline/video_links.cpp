@@ -6,6 +6,7 @@
 
 #include "core/defaults.h"
 #include "core/markup.h"
+#include "core/open_address.h"
 #include "net/api.h"
 #include "net/path_segment.h"
 
@@ -34,12 +35,9 @@ template <std::size_t N> bool listed(const std::array<QStringView, N> &list, QSt
 // The candidate id a link names, before it is checked.
 std::optional<QString> candidateOf(const QUrl &url)
 {
-    const QString scheme = url.scheme();
-    if (scheme != u"http"_s && scheme != u"https"_s)
+    if (!isWebAddress(url))
         return std::nullopt;
     const QString host = url.host().toLower();
-    if (host.isEmpty())
-        return std::nullopt;
     const QStringList parts = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
 
     if (listed(shortHosts, host)) {
@@ -67,8 +65,8 @@ std::optional<QString> candidateOf(const QUrl &url)
 QUrl originOf(QStringView key, QStringView fallback)
 {
     const QUrl stored(Defaults::text(key.toString()), QUrl::StrictMode);
-    const bool usable = stored.isValid() && (stored.scheme() == u"http"_s || stored.scheme() == u"https"_s)
-        && !stored.host().isEmpty() && !stored.hasQuery() && !stored.hasFragment();
+    const bool usable
+        = stored.isValid() && isWebAddress(stored) && !stored.hasQuery() && !stored.hasFragment();
     return usable ? stored : QUrl(fallback.toString());
 }
 
