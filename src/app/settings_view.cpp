@@ -20,6 +20,7 @@
 #include "kit/design_settings_row.h"
 #include "kit/ink.h"
 #include "kit/look_store.h"
+#include "kit/motion.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -366,6 +367,12 @@ void SettingsView::buildDesign(QVBoxLayout *column)
     link->setContent(new DesignSettingsRow(link));
     connect(link, &QAbstractButton::clicked, this, &SettingsView::designRequested);
     card->add(link);
+    auto *reduce = new Toggle(L::t(u"צמצום תנועה"_s, u"Reduce motion"_s, u"Уменьшить движение"_s), card);
+    reduce->setObjectName(u"settings.reduceMotion"_s);
+    reduce->setAccessibleName(u"settings.reduceMotion"_s);
+    reduce->setChecked(Motion::reduced());
+    connect(reduce, &QAbstractButton::toggled, this, [](bool on) { Motion::setReduced(on); });
+    card->add(reduce);
 }
 
 void SettingsView::buildLanguage(QVBoxLayout *column)

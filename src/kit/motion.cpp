@@ -8,3 +8,17 @@ bool Motion::reduced()
 {
     return Defaults::flag(QString::fromLatin1(reduceKey), false);
 }
+
+void Motion::setReduced(bool reduced)
+{
+    if (reduced == Motion::reduced())
+        return;
+    Defaults::set(QString::fromLatin1(reduceKey), reduced);
+    Q_EMIT changes().changed(reduced);
+}
+
+Motion::Changes &Motion::changes()
+{
+    static Changes sender;
+    return sender;
+}

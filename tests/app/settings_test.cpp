@@ -13,6 +13,7 @@
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/look_store.h"
+#include "kit/motion.h"
 #include "app/session.h"
 #include "app/settings_view.h"
 #include "standin/account_routes.h"
@@ -34,6 +35,7 @@ protected:
         standin::seedAccountPages(standin());
         L::setCurrent(L::Language::En);
         Defaults::remove(u"qv.exp.taskTrigger"_s);
+        Defaults::remove(u"qv.reduceMotion"_s);
         Session::resetForTesting();
     }
     void TearDown() override
@@ -41,6 +43,7 @@ protected:
         m_page.reset();
         Session::resetForTesting();
         Defaults::remove(u"qv.exp.taskTrigger"_s);
+        Defaults::remove(u"qv.reduceMotion"_s);
         L::setDeviceLanguagesForTesting(std::nullopt);
         L::setCurrent(L::Language::En);
         StandinTest::TearDown();
@@ -315,6 +318,29 @@ TEST_F(SettingsTest, TheTaskTriggerSwitchIsADeviceSetting)
     EXPECT_TRUE(Defaults::flag(u"qv.exp.taskTrigger"_s));
     m_page.reset();
     EXPECT_TRUE(find<QAbstractButton>(u"settings.exp.taskTrigger"_s)->isChecked());
+}
+
+// The reduce-motion row writes the switch every animation reads and tells running ones once per
+// turn; a later page shows the stored state.
+TEST_F(SettingsTest, TheReduceMotionRowTurnsTheSwitchAndTellsItsFollowers)
+{
+    signInAs(u"member"_s, u"member-pass"_s);
+    QSignalSpy turns(&Motion::changes(), &Motion::Changes::changed);
+    auto *row = find<QAbstractButton>(u"settings.reduceMotion"_s);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(), u"Reduce motion"_s);
+    EXPECT_FALSE(row->isChecked());
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_TRUE(Motion::reduced());
+    ASSERT_EQ(turns.count(), 1);
+    EXPECT_TRUE(turns.at(0).at(0).toBool());
+    Motion::setReduced(true); // no turn, no word
+    EXPECT_EQ(turns.count(), 1);
+    m_page.reset();
+    EXPECT_TRUE(find<QAbstractButton>(u"settings.reduceMotion"_s)->isChecked());
+    QTest::mouseClick(find<QAbstractButton>(u"settings.reduceMotion"_s), Qt::LeftButton);
+    EXPECT_FALSE(Motion::reduced());
+    EXPECT_EQ(turns.count(), 2);
 }
 
 struct ExperimentalCase
