@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -9,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "core/text_size_memo.h"
@@ -345,10 +345,18 @@ protected:
     void SetUp() override { TextSizeMemo::forgetAll(); }
 };
 
+// The time this thread has spent computing, in milliseconds: a busy machine that keeps the test
+// waiting for a core does not count against the layout.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 TEST_P(DirectedLayoutHostile, StaysBounded)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const double started = threadCpuMs();
     const DirectedLayout layout(GetParam().raw);
     const int height = layout.heightForWidth(500);
     EXPECT_GT(height, 0);
@@ -360,7 +368,7 @@ TEST_P(DirectedLayoutHostile, StaysBounded)
     painter.end();
     layout.positionAt(QPointF(250, height / 2), 500);
     layout.linkAt(QPointF(250, height / 2), 500);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(threadCpuMs() - started, 2000);
 }
 
 QString wideTable(int columns)
@@ -439,19 +447,24 @@ TEST(DirectedLayout, LongTextIsLaidOutOncePerWidth)
     const QString raw = u"word "_s.repeated(1 << 18);
     const DirectedLayout first(raw);
     const DirectedLayout second(raw);
-    QElapsedTimer clock;
-    clock.start();
+    double mark = threadCpuMs();
+    const auto lap = [&mark] {
+        const double now = threadCpuMs();
+        const double spent = now - mark;
+        mark = now;
+        return spent;
+    };
     const int height = first.heightForWidth(500);
-    const qint64 cold = clock.restart();
+    const double cold = lap();
     // Another view of the same text at the same width is answered by the memo.
     EXPECT_EQ(second.heightForWidth(500), height);
-    const qint64 warm = clock.restart();
+    const double warm = lap();
     // Painting at the measured width lays out only the lines in sight.
     QImage image(500, 300, QImage::Format_ARGB32);
     QPainter painter(&image);
     first.paint(painter, QPointF(0, -height / 2), 500, Qt::black);
     painter.end();
-    const qint64 painted = clock.elapsed();
+    const double painted = lap();
     EXPECT_LT(warm * 5, cold);
     EXPECT_LT(painted * 5, cold);
 }
