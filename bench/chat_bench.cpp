@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -654,16 +655,12 @@ void BM_ChatStartToPaint(benchmark::State &state)
 }
 BENCHMARK(BM_ChatStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The whole app's resident memory (VmRSS, and its proportional share PSS) with the long chat
-// painted and then scrolled up by 200 wheel notches; the highest of the runs. The time is the
-// launch's, start to exit.
-void BM_ChatResidentMemory(benchmark::State &state)
+// Launches the app once per round, after `prepare`, with the long chat painted and then
+// scrolled up by 200 wheel notches; reports the highest resident memory of the rounds (VmRSS, and
+// its proportional share PSS). The time is the launch's, start to exit.
+void measureMemory(
+    benchmark::State &state, AppHome &home, const std::function<void()> &prepare, const char *failure)
 {
-    AppHome home;
-    if (!keepLongChat(home)) {
-        state.SkipWithError("the transcript could not be written");
-        return;
-    }
     QProcessEnvironment scrolled;
     scrolled.insert(u"HOLLOWQUAY_SCROLL_BEFORE_EXIT"_s, u"200"_s);
     static const QRegularExpression memoryLine(
@@ -671,11 +668,11 @@ void BM_ChatResidentMemory(benchmark::State &state)
     double rssKib = 0;
     double pssKib = 0;
     for (auto _ : state) {
-        home.signedInEarlier();
+        prepare();
         const AppHome::Run run = home.run(chatRows, scrolled);
         const QRegularExpressionMatch memory = memoryLine.match(QString::fromUtf8(run.output));
         if (run.seconds < 0 || !memory.hasMatch()) {
-            state.SkipWithError("the app did not paint and scroll the chat, report its memory and quit");
+            state.SkipWithError(failure);
             break;
         }
         state.SetIterationTime(run.seconds);
@@ -684,6 +681,19 @@ void BM_ChatResidentMemory(benchmark::State &state)
     }
     state.counters["rss_mib"] = rssKib / 1024;
     state.counters["pss_mib"] = pssKib / 1024;
+}
+
+// The long chat restored from its transcript.
+void BM_ChatResidentMemory(benchmark::State &state)
+{
+    AppHome home;
+    if (!keepLongChat(home)) {
+        state.SkipWithError("the transcript could not be written");
+        return;
+    }
+    measureMemory(
+        state, home, [&home] { home.signedInEarlier(); },
+        "the app did not paint and scroll the chat, report its memory and quit");
 }
 BENCHMARK(BM_ChatResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -718,29 +728,14 @@ void BM_ChatResidentMemoryAfterNetworkLoad(benchmark::State &state)
     }
     AppHome home;
     home.setService(service.base);
-    QProcessEnvironment scrolled;
-    scrolled.insert(u"HOLLOWQUAY_SCROLL_BEFORE_EXIT"_s, u"200"_s);
-    static const QRegularExpression memoryLine(
-        uR"(^memory rss_kib=(\d+) pss_kib=(\d+)$)"_s, QRegularExpression::MultilineOption);
-    double rssKib = 0;
-    double pssKib = 0;
-    for (auto _ : state) {
-        // Nothing of an earlier round's load stays: every round loads the whole chat.
-        QDir(home.appData() + u"/transcript"_s).removeRecursively();
-        signedInAs(home, cookie);
-        const AppHome::Run run = home.run(chatRows, scrolled);
-        const QRegularExpressionMatch memory = memoryLine.match(QString::fromUtf8(run.output));
-        if (run.seconds < 0 || !memory.hasMatch()) {
-            state.SkipWithError(
-                "the app did not load, paint and scroll the chat, report its memory and quit");
-            break;
-        }
-        state.SetIterationTime(run.seconds);
-        rssKib = std::max(rssKib, memory.captured(1).toDouble());
-        pssKib = std::max(pssKib, memory.captured(2).toDouble());
-    }
-    state.counters["rss_mib"] = rssKib / 1024;
-    state.counters["pss_mib"] = pssKib / 1024;
+    measureMemory(
+        state, home,
+        [&home, &cookie] {
+            // Nothing of an earlier round's load stays: every round loads the whole chat.
+            QDir(home.appData() + u"/transcript"_s).removeRecursively();
+            signedInAs(home, cookie);
+        },
+        "the app did not load, paint and scroll the chat, report its memory and quit");
 }
 BENCHMARK(BM_ChatResidentMemoryAfterNetworkLoad)
     ->UseManualTime()
