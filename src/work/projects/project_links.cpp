@@ -175,22 +175,23 @@ void ProjectLinks::open(int entry)
     if (!stack || !id)
         return;
     const QString suffix = QString::number(id);
+    // Each of these screens heads itself; the stack's bar over it carries only the way back.
     switch (entry) {
     case Automations:
         stack->push(new ProjectAutomationsView(id), ProjectAutomationsView::title(),
-            u"project-automations."_s + suffix);
+            u"project-automations."_s + suffix, PageStack::Bar::BackOnly);
         break;
     case Connections:
         stack->push(new ProjectConnectionsView(id), ProjectConnectionsView::title(),
-            u"project-connections."_s + suffix);
+            u"project-connections."_s + suffix, PageStack::Bar::BackOnly);
         break;
     case Device:
         stack->push(new ProjectNotesView(id, u"device_notes"_s, ProjectNotesView::deviceTitle()),
-            ProjectNotesView::deviceTitle(), u"project-device."_s + suffix);
+            ProjectNotesView::deviceTitle(), u"project-device."_s + suffix, PageStack::Bar::BackOnly);
         break;
     case Suppliers:
         stack->push(new ProjectNotesView(id, u"supplier_notes"_s, ProjectNotesView::supplierTitle()),
-            ProjectNotesView::supplierTitle(), u"project-suppliers."_s + suffix);
+            ProjectNotesView::supplierTitle(), u"project-suppliers."_s + suffix, PageStack::Bar::BackOnly);
         break;
     default:
         break;

@@ -202,6 +202,7 @@ void ProjectTasksEntry::open()
     if (!stack)
         return;
     const ChatScope scope {m_projectId};
+    // The tasks screen heads itself; the stack's bar over it carries only the way back.
     stack->push(new TasksView(scope, m_title), TasksView::title(scope),
-        u"project-tasks."_s + QString::number(m_projectId));
+        u"project-tasks."_s + QString::number(m_projectId), PageStack::Bar::BackOnly);
 }

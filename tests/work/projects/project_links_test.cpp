@@ -197,6 +197,9 @@ TEST_P(LinksEntry, PushesItsPageForTheProject)
     ASSERT_EQ(m_stack->depth(), 1);
     EXPECT_TRUE(GetParam().opened(m_stack->current()));
     EXPECT_EQ(m_stack->title(), GetParam().title);
+    // The screen heads itself, so the stack's bar over it shows only the way back.
+    for (QLabel *label : m_stack->findChildren<QLabel *>(u"project.title"_s))
+        EXPECT_TRUE(!label->isVisible() || label->text().isEmpty()) << label->text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LinksEntry,
