@@ -335,10 +335,7 @@ QList<ChatLanes::Lane> ChatLanes::keptHistory(const QList<Lane> &history)
 QCoro::Task<> ChatLanes::loadActivity(QString key)
 {
     QPointer self(this);
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    m_activityLoad = promise;
-    m_activityLoaded = promise->future();
+    const PendingLoad::Token load = m_activityLoad.begin();
     QFuture<QList<Lane>> reading = QtConcurrent::run(
         [](QString file) {
             QList<Lane> lanes = Transcript::readActivity(file);
@@ -348,31 +345,26 @@ QCoro::Task<> ChatLanes::loadActivity(QString key)
         },
         historyFile(key));
     const QList<Lane> loaded = co_await reading;
-    if (self && m_activityLoad == promise && storageKey() == key && !m_host.account.isEmpty()) {
+    if (self && m_activityLoad.isNewest(load) && storageKey() == key && !m_host.account.isEmpty()) {
         if (!loaded.isEmpty()) {
             for (const Lane &lane : loaded)
                 m_cursor = std::max(m_cursor, lane.eventCursor.value_or(0));
             setHistory(Lane::coalesced(m_history + loaded));
         }
     }
-    if (self && m_activityLoad == promise)
-        m_activityLoad.reset();
-    promise->finish();
+    if (self)
+        m_activityLoad.forget(load);
+    PendingLoad::end(load);
 }
 
 QCoro::Task<> ChatLanes::activityLoaded()
 {
-    if (!m_activityLoad)
-        co_return;
-    QFuture<void> loaded = m_activityLoaded;
-    co_await loaded;
+    return m_activityLoad.ended();
 }
 
 void ChatLanes::endActivityLoad()
 {
-    // Whoever waits on the load goes on and finds the store reset.
-    if (auto load = std::exchange(m_activityLoad, nullptr))
-        load->finish();
+    m_activityLoad.drop();
 }
 
 void ChatLanes::dropDiskWork()

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QFuture>
 #include <QList>
 #include <QObject>
-#include <QPromise>
 #include <QSet>
 #include <QString>
 
@@ -17,6 +15,7 @@
 #include "core/chat_records.h"
 #include "core/chat_scope.h"
 #include "chat/store/chat_lane.h"
+#include "chat/store/pending_load.h"
 
 // The run lanes of one chat: the live lanes, the history of finished ones with its file on this
 // device, and the pace at which lane changes reach the chat's rows. Main thread only.
@@ -103,6 +102,5 @@ private:
     double m_laneShown = -std::numeric_limits<double>::infinity();
     int m_lanePace = 0; // ticket of the pending paced show; 0 for none
     int m_activitySave = 0; // ticket of the pending history write; 0 for none
-    std::shared_ptr<QPromise<void>> m_activityLoad; // while the stored history is read
-    QFuture<void> m_activityLoaded;
+    PendingLoad m_activityLoad; // while the stored history is read
 };

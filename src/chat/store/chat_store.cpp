@@ -1040,7 +1040,7 @@ void ChatStore::orderMessages()
 
 void ChatStore::hydrate()
 {
-    if (m_transcriptLoad)
+    if (m_transcriptLoad.running())
         return; // the whole file is on its way
     const QString file = Transcript::file(storageKey(), transcriptVersion);
     if (file.isEmpty())
@@ -1056,19 +1056,14 @@ void ChatStore::hydrate()
         m_cachedSeq = std::max(m_cachedSeq, highest);
         return;
     }
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    m_transcriptLoad = promise;
-    m_transcriptLoaded = promise->future();
     m_transcriptStop = std::make_shared<std::atomic_bool>(false);
-    QCoro::connect(hydrateRest(file, ++m_transcriptTicket), this, [] {});
+    QCoro::connect(hydrateRest(file, ++m_transcriptTicket, m_transcriptLoad.begin()), this, [] {});
 }
 
-QCoro::Task<> ChatStore::hydrateRest(QString file, int ticket)
+QCoro::Task<> ChatStore::hydrateRest(QString file, int ticket, PendingLoad::Token load)
 {
     QPointer self(this);
     const BusyMark busy;
-    const std::shared_ptr<QPromise<void>> promise = m_transcriptLoad;
     const std::shared_ptr<const std::atomic_bool> stop = m_transcriptStop;
     QFuture<QList<ChatMessage>> reading = QtConcurrent::run(&readTranscriptUnlessStopped, file, stop);
     QList<ChatMessage> read = co_await reading;
@@ -1076,7 +1071,7 @@ QCoro::Task<> ChatStore::hydrateRest(QString file, int ticket)
     // the first picture of the tail does not need.
     QFuture<void> painted = firstPaintDone();
     co_await painted;
-    if (self && m_transcriptTicket == ticket && m_transcriptLoad == promise) {
+    if (self && m_transcriptTicket == ticket && m_transcriptLoad.isNewest(load)) {
         // Nothing read means damage further up the file: the newest messages stay on screen, but
         // the cursor stays where it was, so the next load fetches the whole chat again.
         const qsizetype count = read.size();
@@ -1089,26 +1084,21 @@ QCoro::Task<> ChatStore::hydrateRest(QString file, int ticket)
         if (count >= longLoad)
             HeapTrim::soon(); // the worker's buffers of the file are free now
     }
-    if (self && m_transcriptLoad == promise)
-        m_transcriptLoad.reset();
-    promise->finish();
+    if (self)
+        m_transcriptLoad.forget(load);
+    PendingLoad::end(load);
 }
 
 QCoro::Task<> ChatStore::transcriptLoaded()
 {
-    if (!m_transcriptLoad)
-        co_return;
-    QFuture<void> loaded = m_transcriptLoaded;
-    co_await loaded;
+    return m_transcriptLoad.ended();
 }
 
 void ChatStore::endTranscriptLoad()
 {
     ++m_transcriptTicket;
     stopTranscriptRead();
-    // Whoever waits on the decoding goes on and finds the store reset.
-    if (auto load = std::exchange(m_transcriptLoad, nullptr))
-        load->finish();
+    m_transcriptLoad.drop();
 }
 
 qint64 ChatStore::takeCached(QList<ChatMessage> cached)

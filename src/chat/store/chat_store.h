@@ -28,6 +28,7 @@
 #include "chat/store/chat_outbox.h"
 #include "chat/store/chat_voice.h"
 #include "chat/store/composer_draft.h"
+#include "chat/store/pending_load.h"
 
 // The state of one conversation with the agent: the main chat (ChatStore::shared) or one
 // project's chat (ChatStore::project). It holds the messages in display order, the outbox, the
@@ -265,7 +266,7 @@ private:
     // Shows the transcript's newest messages at once and has a worker decode the whole file; the
     // cursor moves only once the whole file is in.
     void hydrate();
-    QCoro::Task<> hydrateRest(QString file, int ticket);
+    QCoro::Task<> hydrateRest(QString file, int ticket, PendingLoad::Token load);
     // Returns once the transcript is in (or the store was reset meanwhile).
     QCoro::Task<> transcriptLoaded();
     void endTranscriptLoad();
@@ -317,8 +318,7 @@ private:
     int m_tickets = 0;
     // The worker's decoding of the whole transcript, while it runs; its ticket, which a reset or a
     // replacing page takes back.
-    std::shared_ptr<QPromise<void>> m_transcriptLoad;
-    QFuture<void> m_transcriptLoaded;
+    PendingLoad m_transcriptLoad;
     int m_transcriptTicket = 0;
     std::shared_ptr<std::atomic_bool> m_transcriptStop;
     // Made in the constructor, after the state they refer to; they go before it.
