@@ -20,7 +20,7 @@
 #include "net/api.h"
 #include "app/session.h"
 #include "app/sign_in_link_field.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 
 using namespace Qt::StringLiterals;
 

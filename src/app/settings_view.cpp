@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/defaults.h"
@@ -22,6 +21,7 @@
 #include "kit/look_store.h"
 #include "kit/motion.h"
 #include "kit/skins.h"
+#include "kit/spinner.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -101,37 +101,6 @@ protected:
 
 private:
     QHBoxLayout *m_row;
-};
-
-// The small busy wheel beside a running action; it turns only while shown.
-class ActionSpinner : public QWidget
-{
-public:
-    explicit ActionSpinner(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(18, 18);
-        m_timer.setInterval(80);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Skins::current().accent.resolve(), 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
 };
 
 // An on/off switch with its title at the leading end; the whole row takes the click.
@@ -468,7 +437,7 @@ void SettingsView::buildDeletion(QVBoxLayout *column)
     m_delete
         = destructiveButton(L::t(u"מחיקת החשבון"_s, u"Delete account"_s), u"settings.deleteAccount"_s, line);
     connect(m_delete, &QPushButton::clicked, this, &SettingsView::confirmDeletion);
-    m_spinner = new ActionSpinner(line);
+    m_spinner = new Spinner(18, line);
     m_spinner->setObjectName(u"settings.deleteAccount.busy"_s);
     row->addWidget(m_delete);
     row->addStretch(1);

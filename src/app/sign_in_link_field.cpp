@@ -19,7 +19,7 @@
 #include "net/api.h"
 #include "app/entry_link.h"
 #include "app/session.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 
 using namespace Qt::StringLiterals;
 

@@ -38,7 +38,7 @@
 #include "kit/title_bar.h"
 #include "platform/first_paint.h"
 #include "app/session.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "app/surface.h"
 #include "chat/timeline/bubble_accessible.h"
 #include "chat/timeline/bubble_delegate.h"

@@ -1,6 +1,5 @@
 #include "screen.h"
 
-#include <QBasicTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -8,7 +7,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTimerEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,6 +18,7 @@
 #include "kit/look_store.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
+#include "kit/spinner.h"
 #include "kit/symbol_view.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -33,52 +32,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr std::array<double, 3> jumpWaits {2.5, 4.0, 6.0};
-
-// The activity indicator: twelve spokes turning in the skin's accent. It ticks only while shown.
-class Spinner : public QWidget
-{
-public:
-    Spinner(int size, QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(size, size);
-        setAccessibleName(L::t(u"טוען…"_s, u"Loading…"_s));
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(83, this); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void timerEvent(QTimerEvent *event) override
-    {
-        if (event->timerId() != m_timer.timerId())
-            return;
-        m_step = (m_step + 1) % spokes;
-        update();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(width() / 2.0, height() / 2.0);
-        const qreal outer = std::min(width(), height()) / 2.0;
-        const QColor accent = Skins::current().accent.resolve();
-        for (int i = 0; i < spokes; ++i) {
-            QColor color = accent;
-            const int age = (m_step - i + spokes) % spokes;
-            color.setAlphaF(float(accent.alphaF() * (1.0 - 0.75 * age / spokes)));
-            painter.save();
-            painter.rotate(360.0 * i / spokes);
-            painter.setPen(QPen(color, outer * 0.18, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(QPointF(0, -outer * 0.5), QPointF(0, -outer * 0.9));
-            painter.restore();
-        }
-    }
-
-private:
-    static constexpr int spokes = 12;
-    QBasicTimer m_timer;
-    int m_step = 0;
-};
 
 // The note above the content: on the skin's panel, in the signal colour of failures.
 class NoteBox : public QWidget

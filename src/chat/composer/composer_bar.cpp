@@ -34,7 +34,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "app/session.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "chat/store/chat_store.h"
 #include "chat/composer/recorder.h"
 #include "chat/composer/slash_menu.h"

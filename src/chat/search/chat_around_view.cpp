@@ -21,7 +21,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/api.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "chat/store/chat_store.h"
 #include "chat/timeline/remote_image_look.h"
 #include "chat/timeline/task_thread_row.h"

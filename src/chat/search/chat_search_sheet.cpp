@@ -18,7 +18,7 @@
 
 #include <QCoroCore>
 
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "chat/search/chat_around_view.h"
 #include "chat/store/chat_store.h"
 #include "chat/search/search_hit_row.h"

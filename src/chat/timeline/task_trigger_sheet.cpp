@@ -11,7 +11,7 @@
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "chat/store/chat_store.h"
 #include "chat/timeline/task_thread.h"
 #include "chat/timeline/task_thread_row.h"

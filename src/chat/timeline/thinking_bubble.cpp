@@ -27,7 +27,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/whole_button.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "chat/store/chat_store.h"
 #include "chat/store/lane_steps.h"
 #include "chat/timeline/task_thread.h"

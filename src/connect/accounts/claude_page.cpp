@@ -31,7 +31,7 @@
 #include "net/query_value.h"
 #include "net/screen.h"
 #include "app/segmented_picker.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "connect/accounts/claude_sheet.h"
 #include "connect/accounts/weekly_allowance.h"
 

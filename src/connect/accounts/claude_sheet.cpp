@@ -23,7 +23,7 @@
 #include "kit/tone_button.h"
 #include "kit/written_text.h"
 #include "net/api.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 
 using namespace Qt::StringLiterals;
 

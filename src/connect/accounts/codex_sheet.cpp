@@ -32,7 +32,7 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "platform/app_phase.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "connect/accounts/sign_in_host.h"
 
 using namespace Qt::StringLiterals;

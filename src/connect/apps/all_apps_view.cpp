@@ -28,7 +28,7 @@
 #include "kit/tint.h"
 #include "net/app_icon.h"
 #include "net/logo_cache.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "connect/apps/app_catalogue.h"
 #include "connect/apps/app_grid.h"
 #include "connect/apps/app_tile.h"

@@ -21,7 +21,7 @@
 #include "kit/tint.h"
 #include "kit/tone_button.h"
 #include "net/app_icon.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 
 using namespace Qt::StringLiterals;
 

@@ -20,7 +20,7 @@
 #include "net/act.h"
 #include "net/api.h"
 #include "net/app_icon.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 
 using namespace Qt::StringLiterals;
 

@@ -21,7 +21,7 @@
 #include "kit/tone_button.h"
 #include "kit/tint.h"
 #include "net/api.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "connect/apps/connect_records.h"
 
 using namespace Qt::StringLiterals;

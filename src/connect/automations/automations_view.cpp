@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/segmented_picker.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "core/lang.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"

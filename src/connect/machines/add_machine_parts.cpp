@@ -18,7 +18,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/written_text.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 
 using namespace Qt::StringLiterals;
 

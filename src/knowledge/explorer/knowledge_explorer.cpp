@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "kit/page_stack.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"

@@ -6,7 +6,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "core/lang.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"

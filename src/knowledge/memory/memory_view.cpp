@@ -7,7 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "core/lang.h"
 #include "core/word.h"
 #include "kit/card.h"

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "core/bidi.h"
 #include "core/lang.h"
 #include "kit/ink.h"

@@ -25,7 +25,7 @@
 #include "kit/tint.h"
 #include "net/act.h"
 #include "net/api.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "app/files/stored_files.h"
 #include "work/gallery/gallery_grid.h"
 #include "net/gallery_images.h"

@@ -25,7 +25,7 @@
 #include "platform/audio_session.h"
 #include "platform/clip_player.h"
 #include "platform/share.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "work/gallery/gallery_model.h"
 #include "work/gallery/gallery_picture.h"
 

@@ -26,7 +26,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/act.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "work/project_app/checklist_score.h"
 #include "work/project_app/finish_button.h"
 #include "work/project_app/project_app_view.h"

@@ -46,7 +46,7 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "platform/haptics.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "app/files/stored_files.h"
 #include "work/project_app/finish_sheet.h"
 #include "work/gallery/gallery_home.h"

@@ -27,7 +27,7 @@
 #include "kit/whole_button.h"
 #include "net/api.h"
 #include "net/query_value.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "work/projects/project_connections_view.h"
 #include "kit/sheet_bar.h"
 

@@ -23,7 +23,7 @@
 #include "kit/tone_button.h"
 #include "net/api.h"
 #include "net/screen.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "work/projects/project_connection_add.h"
 #include "work/records/project_read.h"
 

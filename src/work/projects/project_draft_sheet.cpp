@@ -40,7 +40,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/api.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "platform/pickers.h"
 #include "work/projects/project_detail.h"
 #include "work/records/project_records.h"

@@ -24,7 +24,7 @@
 #include "net/api.h"
 #include "net/project_cache.h"
 #include "net/session_link.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "app/files/stored_files.h"
 #include "work/records/project_file_copy.h"
 #include "work/records/project_formats.h"

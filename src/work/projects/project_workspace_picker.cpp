@@ -21,7 +21,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/api.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 
 using namespace Qt::StringLiterals;
 

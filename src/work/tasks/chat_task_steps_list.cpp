@@ -15,7 +15,7 @@
 #include "kit/skins.h"
 #include "net/api.h"
 #include "net/path_segment.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "work/tasks/step_views.h"
 #include "work/tasks/task_steps.h"
 

@@ -28,7 +28,7 @@
 #include "kit/tint.h"
 #include "kit/whole_button.h"
 #include "net/query_value.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "work/tasks/task_analytics_breakdown.h"
 #include "work/tasks/task_text.h"
 

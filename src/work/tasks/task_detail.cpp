@@ -46,7 +46,7 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "app/session.h"
-#include "app/splash_view.h"
+#include "kit/spinner.h"
 #include "chat/store/chat_store.h"
 #include "work/records/project_chat_link.h"
 #include "work/tasks/step_views.h"

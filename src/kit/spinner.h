@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+#include "kit/tone.h"
+
+// The one activity indicator: twelve spokes in a tone resolved as it paints, the newest darkest.
+// It turns only while shown and while motion is not reduced; under reduce motion it stands still
+// and still reads as busy. Its accessible name is "Loading…" unless the caller gives its own.
+class Spinner : public QWidget
+{
+    Q_OBJECT
+public:
+    // Without a tone the spinner paints in the skin's accent.
+    explicit Spinner(int size, QWidget *parent = nullptr);
+    Spinner(int size, std::function<Tone()> tone, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {m_size, m_size}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The drawing alone, for a delegate or a painted control that turns it by its own clock:
+    // `step` counts turns of one spoke, any integer.
+    static void paint(QPainter &painter, const QRectF &box, QColor color, int step);
+    static constexpr int spokes = 12;
+    static constexpr int turnEveryMs = 80;
+
+    bool isTurning() const { return m_turn.isActive(); }
+    int step() const { return m_step; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void follow();
+
+    int m_size;
+    int m_step = 0;
+    std::function<Tone()> m_tone;
+    QBasicTimer m_turn;
+};

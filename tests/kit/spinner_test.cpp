@@ -1,0 +1,63 @@
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/defaults.h"
+#include "kit/motion.h"
+#include "kit/spinner.h"
+
+namespace {
+
+class SpinnerTurns : public testing::Test
+{
+protected:
+    void SetUp() override { Motion::setReduced(false); }
+    void TearDown() override { Motion::setReduced(false); }
+};
+
+// The spinner costs nothing while nobody can see it, and stands still for a reader who asked
+// for less motion, yet picks up again the moment either changes.
+TEST_F(SpinnerTurns, OnlyWhileShownAndMotionAllowed)
+{
+    QWidget window;
+    auto *spinner = new Spinner(20, &window);
+    EXPECT_FALSE(spinner->isTurning()) << "not shown yet";
+
+    window.show();
+    EXPECT_TRUE(spinner->isTurning());
+    const int before = spinner->step();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->step() != before; }, 2000));
+
+    spinner->hide();
+    EXPECT_FALSE(spinner->isTurning()) << "hidden";
+    spinner->show();
+    EXPECT_TRUE(spinner->isTurning());
+
+    Motion::setReduced(true);
+    EXPECT_FALSE(spinner->isTurning()) << "reduce motion while running";
+    const int still = spinner->step();
+    QTest::qWait(250);
+    EXPECT_EQ(spinner->step(), still);
+
+    spinner->hide();
+    spinner->show();
+    EXPECT_FALSE(spinner->isTurning()) << "shown again under reduce motion";
+
+    Motion::setReduced(false);
+    EXPECT_TRUE(spinner->isTurning());
+
+    window.hide();
+    EXPECT_FALSE(spinner->isTurning()) << "its window hidden";
+}
+
+TEST_F(SpinnerTurns, ReadsAsLoadingUnlessNamed)
+{
+    Spinner spinner(16);
+    EXPECT_FALSE(spinner.accessibleName().isEmpty());
+    spinner.setAccessibleName(QStringLiteral("Deleting"));
+    EXPECT_EQ(spinner.accessibleName(), QStringLiteral("Deleting"));
+    EXPECT_EQ(spinner.sizeHint(), QSize(16, 16));
+}
+
+} // namespace
