@@ -540,7 +540,7 @@ QCoro::Task<> SettingsView::deleteAccount()
 QCoro::Task<> SettingsView::loadVoiceStatus()
 {
     QPointer self(this);
-    const int ticket = ++m_voiceTicket;
+    const NewestStamp::Ticket ticket = m_voiceLoads.next();
     if (!m_session.may(u"voice"_s))
         co_return;
     QJsonObject reply;
@@ -549,7 +549,7 @@ QCoro::Task<> SettingsView::loadVoiceStatus()
     } catch (const std::exception &) {
         reply = {}; // no reason shown, nothing else changes
     }
-    if (!self || ticket != m_voiceTicket)
+    if (!self || !m_voiceLoads.isNewest(ticket))
         co_return;
     m_voiceLive = reply;
     render();

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "core/newest_stamp.h"
+
 class Card;
 class QAbstractButton;
 class QLabel;
@@ -62,7 +64,7 @@ private:
     QJsonObject m_voiceLive;
     bool m_deleting = false;
     bool m_deleteFailed = false;
-    int m_voiceTicket = 0;
+    NewestStamp m_voiceLoads;
 
     Card *m_account = nullptr;
     SegmentedPicker *m_language = nullptr;
