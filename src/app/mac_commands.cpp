@@ -1,16 +1,19 @@
 #include "mac_commands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 
 #include <utility>
 
 #include "core/lang.h"
 #include "core/open_address.h"
 #include "kit/look_store.h"
+#include "net/api.h"
 #include "app/mac_nav.h"
 
 #ifndef HOLLOWQUAY_SITE_URL
@@ -31,6 +34,19 @@ QList<MacCommands::Command> &commands()
 void fill(QMenuBar *bar)
 {
     bar->clear();
+    // What the system's application menu holds elsewhere: quitting, and the version.
+    QMenu *file = bar->addMenu(L::t(u"קובץ"_s, u"File"_s, u"Файл"_s));
+    file->setObjectName(u"menu.file"_s);
+    QAction *quit = file->addAction(L::t(u"יציאה"_s, u"Quit"_s, u"Выход"_s));
+    quit->setObjectName(u"menu.file.quit"_s);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    // Closing first lets every window store what it holds, as a close from the title bar does.
+    QObject::connect(quit, &QAction::triggered, bar, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+
     QMenu *go = bar->addMenu(L::t(u"מעבר"_s, u"Go"_s, u"Перейти"_s));
     go->setObjectName(u"menu.go"_s);
     const QList<Surface> &quick = MacCommands::quick();
@@ -71,6 +87,14 @@ void fill(QMenuBar *bar)
         = help->addAction(L::t(u"Palivondra באינטרנט"_s, u"Palivondra on the web"_s, u"Palivondra в сети"_s));
     site->setObjectName(u"menu.help.site"_s);
     QObject::connect(site, &QAction::triggered, bar, [] { openAddress(MacCommands::site()); });
+    help->addSeparator();
+    QAction *about = help->addAction(L::t(u"אודות Palivondra"_s, u"About Palivondra"_s, u"О Palivondra"_s));
+    about->setObjectName(u"menu.help.about"_s);
+    about->setMenuRole(QAction::AboutRole);
+    QObject::connect(about, &QAction::triggered, bar, [bar] {
+        QMessageBox::about(bar->window(),
+            L::t(u"אודות Palivondra"_s, u"About Palivondra"_s, u"О Palivondra"_s), MacCommands::aboutText());
+    });
 }
 
 } // namespace
@@ -80,6 +104,13 @@ const QList<Surface> &MacCommands::quick()
     static const QList<Surface> pages = {Surface::Chat, Surface::Voice, Surface::Updates, Surface::Projects,
         Surface::Tasks, Surface::Overview, Surface::Memory, Surface::Skills};
     return pages;
+}
+
+QString MacCommands::aboutText()
+{
+    return u"Palivondra\n"_s
+        + L::t(u"גרסה %1 (בנייה %2)"_s, u"Version %1 (build %2)"_s, u"Версия %1 (сборка %2)"_s)
+              .arg(API::version(), API::build());
 }
 
 QUrl MacCommands::site()

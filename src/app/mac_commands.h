@@ -11,10 +11,10 @@
 class QMainWindow;
 class QMenuBar;
 
-// The menu bar of the window: a "Go" menu that switches the shell to the most used pages
-// (Ctrl+1 … Ctrl+8) and to the settings (Ctrl+comma), and a Help menu with the product's web
-// site. Items only write MacNav's pick; the shell decides what shows. The titles follow the
-// interface language.
+// The menu bar of the window: a File menu with Quit (Ctrl+Q); a "Go" menu that switches the
+// shell to the most used pages (Ctrl+1 … Ctrl+8) and to the settings (Ctrl+comma); a Help menu
+// with the product's web site and the About box. Items only write MacNav's pick; the shell
+// decides what shows. The titles follow the interface language.
 class MacCommands
 {
 public:
@@ -22,6 +22,8 @@ public:
     static const QList<Surface> &quick();
     // The product's public web site, set when the app is built.
     static QUrl site();
+    // The About box's text: the product, its version and build number.
+    static QString aboutText();
 
     // A command a feature adds at the end of the Go menu, in the order added; one of the same id
     // takes the place of the one before.

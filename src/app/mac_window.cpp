@@ -2,6 +2,9 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "core/defaults.h"
 #include "kit/look_store.h"
@@ -60,7 +63,20 @@ void MacWindow::dress(QMainWindow *window)
         return;
     // Set before the frame is asked for, so it is asked for at most once whatever happens.
     Defaults::set(sizedKey, true);
-    window->setGeometry(firstFrame);
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    window->setGeometry(screen ? fit(firstFrame, screen->availableGeometry(), smallest) : firstFrame);
+}
+
+QRect MacWindow::fit(const QRect &wanted, const QRect &available, const QSize &least)
+{
+    if (available.isEmpty() || available.contains(wanted))
+        return wanted;
+    const QSize size = wanted.size().boundedTo(available.size()).expandedTo(least);
+    // Clamped towards the free area's top-left corner: a window larger than the area shows its
+    // title bar and its leading edge.
+    const int x = std::max(available.left(), std::min(wanted.x(), available.right() + 1 - size.width()));
+    const int y = std::max(available.top(), std::min(wanted.y(), available.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
 }
 
 void MacWindow::restoreFrame()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -17,8 +18,12 @@ public:
     explicit MacWindow(Session &session, QWidget *parent = nullptr);
     ~MacWindow() override;
 
-    // Its limits and, once per installation, the first window's frame (`qv.mac.sized`).
+    // Its limits and, once per installation, the first window's frame (`qv.mac.sized`), fitted to
+    // the screen's free area.
     static void dress(QMainWindow *window);
+    // The frame `wanted` where it fits in `available`; otherwise shrunk to it (never below
+    // `least`) and moved as little as keeps it inside.
+    static QRect fit(const QRect &wanted, const QRect &available, const QSize &least);
 
     RootView *root() const { return m_root; }
     // Discards the root and everything below it and builds it in the look in force.

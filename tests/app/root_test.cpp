@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -447,7 +448,9 @@ TEST_F(RootTest, FirstWindowEverOpensAtItsFrameAndLaterOnesWhereTheyWereLeft)
         Defaults::remove(key);
     {
         MacWindow first(Session::shared());
-        EXPECT_EQ(first.geometry(), QRect(120, 80, 1280, 820));
+        // The test screen is smaller than the frame; the fitting itself has its own table below.
+        EXPECT_EQ(first.geometry(),
+            MacWindow::fit(QRect(120, 80, 1280, 820), first.screen()->availableGeometry(), QSize(980, 640)));
         EXPECT_EQ(first.minimumSize(), QSize(980, 640));
         EXPECT_TRUE(Defaults::flag(u"qv.mac.sized"_s));
         first.show();
@@ -460,6 +463,35 @@ TEST_F(RootTest, FirstWindowEverOpensAtItsFrameAndLaterOnesWhereTheyWereLeft)
     second.resize(400, 300); // never smaller than the least
     EXPECT_EQ(second.size(), QSize(980, 640));
 }
+
+struct FitCase
+{
+    const char *name;
+    QRect available;
+    QRect expected;
+};
+class FirstFrameFit : public testing::TestWithParam<FitCase>
+{
+};
+
+TEST_P(FirstFrameFit, KeepsTheFrameWhereItFitsElseStaysOnTheScreen)
+{
+    EXPECT_EQ(MacWindow::fit(QRect(120, 80, 1280, 820), GetParam().available, QSize(980, 640)),
+        GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FirstFrameFit,
+    testing::Values(FitCase {"roomy", QRect(0, 0, 1920, 1080), QRect(120, 80, 1280, 820)},
+        FitCase {"exactlyTheFrame", QRect(120, 80, 1280, 820), QRect(120, 80, 1280, 820)},
+        // A 1366 x 768 laptop with a 28-pixel panel along its top.
+        FitCase {"laptopWithPanel", QRect(0, 28, 1366, 740), QRect(86, 28, 1280, 740)},
+        FitCase {"tallerThanWide", QRect(0, 0, 1400, 900), QRect(120, 80, 1280, 820)},
+        FitCase {"shortScreen", QRect(0, 0, 1400, 800), QRect(120, 0, 1280, 800)},
+        // Smaller than the least size: the least holds and the title bar stays in reach.
+        FitCase {"tinyScreen", QRect(0, 0, 800, 600), QRect(0, 0, 980, 640)},
+        FitCase {"screenToTheLeft", QRect(-1920, 0, 1920, 1050), QRect(-1280, 80, 1280, 820)},
+        FitCase {"noScreenKnown", QRect(), QRect(120, 80, 1280, 820)}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // ---- sign-in links handed to the app
 

@@ -16,6 +16,7 @@
 #include "kit/appearance.h"
 #include "kit/appearance_host.h"
 #include "kit/skins.h"
+#include "net/api.h"
 #include "app/mac_commands.h"
 #include "app/mac_nav.h"
 #include "app/mac_shell.h"
@@ -331,6 +332,8 @@ struct MenuCase
     QString go;
     QString settings;
     QString site;
+    QString quit;
+    QString version;
 };
 
 class MenuTitles : public testing::TestWithParam<MenuCase>
@@ -365,13 +368,27 @@ TEST_P(MenuTitles, FollowTheStoredLanguage)
     auto *site = bar->findChild<QAction *>(u"menu.help.site"_s);
     ASSERT_TRUE(site);
     EXPECT_EQ(site->text(), row.site);
+    auto *quit = bar->findChild<QAction *>(u"menu.file.quit"_s);
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->text(), row.quit);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ASSERT_TRUE(bar->findChild<QAction *>(u"menu.help.about"_s));
+    const QString version = API::version();
+    const QString build = API::build();
+    API::setVersionForTesting(u"1.0"_s, u"42"_s);
+    EXPECT_EQ(MacCommands::aboutText(), u"Palivondra\n"_s + row.version);
+    API::setVersionForTesting(version, build);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, MenuTitles,
-    testing::Values(MenuCase {"english", u"en"_s, u"Go"_s, u"Settings…"_s, u"Palivondra on the web"_s},
-        MenuCase {"russian", u"ru"_s, u"Перейти"_s, u"Настройки…"_s, u"Palivondra в сети"_s},
-        MenuCase {"hebrew", u"he"_s, u"מעבר"_s, u"הגדרות…"_s, u"Palivondra באינטרנט"_s},
-        MenuCase {"deviceHebrewWhenUnset", QString(), u"מעבר"_s, u"הגדרות…"_s, u"Palivondra באינטרנט"_s}),
+    testing::Values(MenuCase {"english", u"en"_s, u"Go"_s, u"Settings…"_s, u"Palivondra on the web"_s,
+                        u"Quit"_s, u"Version 1.0 (build 42)"_s},
+        MenuCase {"russian", u"ru"_s, u"Перейти"_s, u"Настройки…"_s, u"Palivondra в сети"_s, u"Выход"_s,
+            u"Версия 1.0 (сборка 42)"_s},
+        MenuCase {"hebrew", u"he"_s, u"מעבר"_s, u"הגדרות…"_s, u"Palivondra באינטרנט"_s, u"יציאה"_s,
+            u"גרסה 1.0 (בנייה 42)"_s},
+        MenuCase {"deviceHebrewWhenUnset", QString(), u"מעבר"_s, u"הגדרות…"_s, u"Palivondra באינטרנט"_s,
+            u"יציאה"_s, u"גרסה 1.0 (בנייה 42)"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(MacCommands, TheSiteIsAWebAddress)
