@@ -480,7 +480,7 @@ struct StandinProcess
     explicit StandinProcess(const QStringList &options = {})
     {
         process.start(QCoreApplication::applicationDirPath() + u"/hollowquay-standin"_s,
-            QStringList {u"--port"_s, u"0"_s} + options);
+            QStringList {u"--port"_s, u"0"_s, u"--no-state"_s} + options);
         process.waitForReadyRead(5000);
         const QString line = QString::fromUtf8(process.readLine());
         const qsizetype at = line.indexOf(u"http://"_s);

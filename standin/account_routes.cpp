@@ -150,10 +150,10 @@ void accountRoutes(Standin &standin, const Standin::Demo &demo)
     standin.route(u"webapi/prefs"_s, [&accounts](const Seen &seen) { return prefs(accounts, seen); });
     standin.addSink(u"webapi/client-report"_s);
 
-    standin.addUser(u"member"_s, u"member-pass"_s, u"user"_s);
+    standin.addUser(Standin::memberName.toString(), Standin::memberPassword.toString(), u"user"_s);
     standin.addUser(demo.owner, demo.password, u"owner"_s); // last: an owner named "member" wins
-    standin.setAccount(u"member"_s, {u"chat"_s, u"tasks"_s, u"projects"_s, u"board"_s, u"memory"_s},
-        u"member@example.com"_s);
+    standin.setAccount(Standin::memberName.toString(),
+        {u"chat"_s, u"tasks"_s, u"projects"_s, u"board"_s, u"memory"_s}, u"member@example.com"_s);
     standin.setAccount(demo.owner, {}, u"owner@example.com"_s, true);
     seedAccountPages(standin);
 }

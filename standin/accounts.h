@@ -32,9 +32,16 @@ public:
     // The user and every session of theirs.
     void removeUser(const QString &name);
 
+    // Keeps the live sessions and unused sign-in tokens in `file` from now on, so that a later
+    // run of the stand-in knows them: a demo stays signed in across restarts and a link printed
+    // by one run still works in the next. What the file already holds is taken first, for users
+    // that exist. The file is the user's alone (0600, in a folder of theirs, 0700); false when it
+    // cannot be kept there, and then nothing is kept.
+    bool keepIn(const QString &file);
+
     // A new session cookie value for the user.
     QString newSession(const QString &user);
-    void endSession(const QString &cookie) { m_sessions.remove(cookie); }
+    void endSession(const QString &cookie);
     // The user a live session cookie belongs to; empty for none.
     QString userOf(const QString &cookie) const { return m_sessions.value(cookie); }
     bool isLive(const QString &cookie) const { return m_sessions.contains(cookie); }
@@ -42,11 +49,14 @@ public:
     // A single-use sign-in token with the service's "pv_" mark.
     QString mintToken(const QString &user);
     // The token's user, once; empty when the token is unknown or used.
-    QString takeToken(const QString &token) { return m_tokens.take(token); }
+    QString takeToken(const QString &token);
 
     static QString randomToken();
 
 private:
+    void store() const;
+
+    QString m_keptIn;
     QHash<QString, User> m_users;
     QHash<QString, QString> m_sessions; // cookie value -> user
     QHash<QString, QString> m_tokens; // sign-in token -> user

@@ -1,5 +1,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -23,7 +24,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption chatMessages(u"chat-messages"_s,
         u"Messages in the demo owner's main chat (for benchmarks); 0 keeps the usual demo."_s, u"N"_s,
         u"0"_s);
-    parser.addOptions({port, user, password, chatMessages});
+    const QCommandLineOption state(u"state"_s,
+        u"File that keeps sessions and sign-in links across runs (default: in the user's cache)."_s,
+        u"file"_s,
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+            + u"/hollowquay-standin/state.json"_s);
+    const QCommandLineOption noState(u"no-state"_s, u"Keep sessions and sign-in links in memory only."_s);
+    parser.addOptions({port, user, password, chatMessages, state, noState});
     parser.process(app);
 
     bool valid = false;
@@ -46,12 +53,16 @@ int main(int argc, char *argv[])
     Standin::Demo demo {parser.value(user), parser.value(password), messages};
     demo.liveRun = true;
     Standin standin(demo);
+    if (!parser.isSet(noState) && !standin.accounts().keepIn(parser.value(state)))
+        std::fprintf(stderr, "hollowquay-standin: cannot keep sessions in %s; they last this run only\n",
+            qPrintable(parser.value(state)));
     if (standin.start(quint16(wanted)) == 0) {
         std::fprintf(stderr, "hollowquay-standin: cannot listen on 127.0.0.1:%u\n", wanted);
         return 1;
     }
-    const QString line = u"Stand-in service at %1 — sign in as %2 / %3"_s.arg(
-        standin.base().toString(), parser.value(user), parser.value(password));
+    const QString line = u"Stand-in service at %1 — sign in as %2 / %3 (owner) or %4 / %5 (member)"_s.arg(
+        standin.base().toString(), parser.value(user), parser.value(password), Standin::memberName.toString(),
+        Standin::memberPassword.toString());
     std::printf("%s\n", line.toUtf8().constData());
     // A single-use sign-in link for the demo owner: pass it to the app (tools/run <link>) or
     // paste it into the login page's link field.

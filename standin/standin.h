@@ -71,6 +71,8 @@ public:
 
     static constexpr QStringView defaultOwner = u"demo";
     static constexpr QStringView defaultPassword = u"demo-pass";
+    static constexpr QStringView memberName = u"member";
+    static constexpr QStringView memberPassword = u"member-pass";
     static constexpr QStringView cookieName = u"qv_web_session";
     static constexpr qint64 defaultBodyLimit = 64 * 1024 * 1024;
 

@@ -1,5 +1,6 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebSocket>
@@ -211,6 +213,76 @@ TEST_F(StandinTest, SignOutEndsTheSession)
     const Headers session = signedIn();
     ASSERT_EQ(send("POST", u"webapi/auth/logout"_s, session).status, 200);
     EXPECT_EQ(send("GET", u"webapi/me"_s, session).status, 401);
+}
+
+// ---- what a run leaves for the next ----------------------------------------
+
+QByteArray cookieOf(const QString &session)
+{
+    return "qv_web_session=" + session.toLatin1();
+}
+
+QByteArray tokenBody(const QString &token)
+{
+    return R"({"token":")" + token.toLatin1() + R"("})";
+}
+
+// The demo's stand-in restarts with every launch: a session and a printed link of one run still
+// count in the next, and what was used up or ended stays so.
+TEST_F(StandinTest, KeptSessionsAndLinksOutliveARestart)
+{
+    QTemporaryDir home;
+    const QString file = home.filePath(u"cache/hollowquay-standin/state.json"_s);
+    QString live, ended, link, usedLink;
+    {
+        Standin earlier;
+        ASSERT_TRUE(earlier.accounts().keepIn(file));
+        live = earlier.sessionFor(u"demo"_s);
+        ended = earlier.sessionFor(u"member"_s);
+        earlier.expire(ended);
+        link = earlier.mintToken(u"member"_s);
+        usedLink = earlier.mintToken(u"demo"_s);
+        ASSERT_EQ(earlier.accounts().takeToken(usedLink), u"demo"_s);
+    }
+    // Nobody but the user: no bits for the group or others.
+    const auto bits = [](const QString &path) { return int(QFileInfo(path).permissions() & 0x0777); };
+    EXPECT_EQ(bits(file), int(QFile::ReadUser | QFile::WriteUser));
+    EXPECT_EQ(bits(QFileInfo(file).absolutePath()), int(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
+
+    ASSERT_TRUE(standin().accounts().keepIn(file));
+    EXPECT_EQ(send("GET", u"webapi/me"_s, {{"Cookie", cookieOf(live)}}).status, 200);
+    EXPECT_EQ(send("GET", u"webapi/me"_s, {{"Cookie", cookieOf(ended)}}).status, 401);
+    EXPECT_EQ(send("POST", u"webapi/auth/session"_s, {}, tokenBody(usedLink)).status, 401);
+    const Answer signedIn = send("POST", u"webapi/auth/session"_s, {}, tokenBody(link));
+    EXPECT_EQ(signedIn.status, 200);
+    EXPECT_EQ(signedIn.json().value(u"user"_s).toString(), u"member"_s);
+    ASSERT_EQ(send("POST", u"webapi/auth/logout"_s, {{"Cookie", cookieOf(live)}}).status, 200);
+
+    Standin later;
+    ASSERT_TRUE(later.accounts().keepIn(file));
+    EXPECT_FALSE(later.accounts().isLive(live)) << "signed out in the run before";
+    EXPECT_TRUE(later.accounts().takeToken(link).isEmpty()) << "used in the run before";
+}
+
+TEST_F(StandinTest, ATornStateFileIsAFreshStart)
+{
+    QTemporaryDir home;
+    const QString file = home.filePath(u"state.json"_s);
+    for (const QByteArray &torn :
+        {QByteArray(R"({"sessions":{"abc":"demo")"), QByteArray("\x00\xff not json"),
+            QByteArray(R"({"sessions":{"abc":"nobody","":"demo"},"tokens":[1,2]})")}) {
+        QFile write(file);
+        ASSERT_TRUE(write.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        write.write(torn);
+        write.close();
+        Standin fresh;
+        ASSERT_TRUE(fresh.accounts().keepIn(file)) << torn.constData();
+        EXPECT_FALSE(fresh.accounts().isLive(u"abc"_s)) << torn.constData();
+        const QString session = fresh.sessionFor(u"demo"_s);
+        Standin next;
+        ASSERT_TRUE(next.accounts().keepIn(file));
+        EXPECT_TRUE(next.accounts().isLive(session)) << "rewritten whole after " << torn.constData();
+    }
 }
 
 // ---- pages -----------------------------------------------------------------
