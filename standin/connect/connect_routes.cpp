@@ -156,7 +156,7 @@ bool hasLogo(const QString &slug)
     const QList<CatalogEntry> &apps = catalogue();
     for (qsizetype at = 0; at < apps.size(); ++at) {
         if (apps.at(at).slug == slug)
-            return at % 5 != 4;
+            return at % 25 != 4; // a few apps have none
     }
     return false;
 }
@@ -573,22 +573,68 @@ Reply notFoundPage()
         {}, false};
 }
 
-// A coloured tile with a light ring, its colours from the slug: logos tell apart at a glance.
+// The capital letters in a 5 x 7 grid, one row a byte, the leftmost column in bit 4.
+constexpr std::array<std::array<quint8, 7>, 26> capitals {{
+    {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},
+    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E},
+    {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E},
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10},
+    {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F},
+    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},
+    {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C},
+    {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11},
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F},
+    {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11},
+    {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11},
+    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10},
+    {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D},
+    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11},
+    {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E},
+    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04},
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04},
+    {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A},
+    {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11},
+    {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04},
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F},
+}};
+
+// The app's logo: its initial in white on a rounded tile whose colour comes from the slug, so
+// logos tell apart at a glance and never look like the client's own stand-in for a missing one.
 QByteArray logoPng(const QString &slug)
 {
     // FNV-1a, not qHash: the same slug gives the same logo on every machine.
     quint32 seed = 2166136261u;
     for (const QChar c : slug)
         seed = (seed ^ c.unicode()) * 16777619u;
-    const auto channel = [seed](int shift) { return quint8(40 + (seed >> shift) % 160); };
+    const auto channel = [seed](int shift) { return quint8(40 + (seed >> shift) % 150); };
     const Rgb fill {channel(0), channel(8), channel(16)};
-    const Rgb ring {quint8(255 - fill[0] / 4), quint8(255 - fill[1] / 4), quint8(255 - fill[2] / 4)};
+    constexpr Rgb ground {255, 255, 255};
+    constexpr Rgb ink {255, 255, 255};
+    const CatalogEntry *app = entryOf(slug);
+    const QString name = app ? app->name : slug;
+    const QChar first = name.isEmpty() ? QChar() : name.front().toUpper();
+    const bool drawn = first >= u'A' && first <= u'Z';
+    const std::array<quint8, 7> &glyph = capitals[drawn ? first.unicode() - u'A' : 0];
     constexpr int size = 64;
+    constexpr int corner = 14;
+    constexpr int cell = 6; // one dot of the grid
+    constexpr int left = (size - 5 * cell) / 2;
+    constexpr int top = (size - 7 * cell) / 2;
     return SampleFiles::png(size, size, [&](int x, int y) {
-        const double dx = x - (size - 1) / 2.0;
-        const double dy = y - (size - 1) / 2.0;
-        const double distance = dx * dx + dy * dy;
-        return distance > 14.0 * 14.0 && distance < 22.0 * 22.0 ? ring : fill;
+        // Outside the rounded corners the tile shows the light ground logos are drawn for.
+        const int cx = std::clamp(x, corner, size - 1 - corner);
+        const int cy = std::clamp(y, corner, size - 1 - corner);
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > corner * corner)
+            return ground;
+        const int column = (x - left) / cell;
+        const int row = (y - top) / cell;
+        const bool inGrid = drawn && x >= left && y >= top && column < 5 && row < 7;
+        return inGrid && (glyph[size_t(row)] >> (4 - column) & 1) ? ink : fill;
     });
 }
 
