@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QTextLayout>
 
 #include "kit/skins.h"
 #include "kit/symbols.h"
@@ -32,7 +33,10 @@ SidebarRow::SidebarRow(const QString &icon, const QString &title, const QString 
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Preferred, not Fixed: a fixed height would cap the second line away.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     Tint::repaint(this);
 }
 
@@ -40,7 +44,11 @@ void SidebarRow::setBadge(int count)
 {
     if (count == m_badge)
         return;
+    const bool widthChanges
+        = (count > 0) != (m_badge > 0) || QString::number(count).size() != QString::number(m_badge).size();
     m_badge = count;
+    if (widthChanges)
+        updateGeometry(); // the title's room changed, and with it perhaps its lines
     update();
 }
 
@@ -60,6 +68,50 @@ QSize SidebarRow::sizeHint() const
 QSize SidebarRow::minimumSizeHint() const
 {
     return {80, rowHeight};
+}
+
+int SidebarRow::badgeWidth() const
+{
+    if (m_badge <= 0)
+        return 0;
+    const QFont badgeFont = TextStyle::weighted(TextStyle::caption(), QFont::DemiBold);
+    return std::max(20, QFontMetrics(badgeFont).horizontalAdvance(QString::number(m_badge)) + 12);
+}
+
+int SidebarRow::textWidth(int width) const
+{
+    // The frame's inset (4 each side), the padding at both ends, the symbol and its gap, the badge.
+    const int badge = m_badge > 0 ? badgeWidth() + 6 : 0;
+    return std::max(0, width - 8 - 2 * padding - symbolSize - gap - badge);
+}
+
+QStringList SidebarRow::shownLines(int width) const
+{
+    const QFontMetrics metrics(font());
+    const int room = textWidth(width);
+    const QString title = text();
+    if (metrics.horizontalAdvance(title) <= room || room <= 0)
+        return {metrics.elidedText(title, Qt::ElideRight, room)};
+    QTextLayout layout(title, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(room);
+    layout.endLayout();
+    const int broken = first.textLength();
+    // One word longer than the room: nothing to break at, so the line is cut.
+    if (broken <= 0 || broken >= title.size() || first.naturalTextWidth() > room)
+        return {metrics.elidedText(title, Qt::ElideRight, room)};
+    return {
+        title.left(broken).trimmed(), metrics.elidedText(title.mid(broken).trimmed(), Qt::ElideRight, room)};
+}
+
+int SidebarRow::heightForWidth(int width) const
+{
+    return rowHeight + int(shownLines(width).size() - 1) * QFontMetrics(font()).lineSpacing();
 }
 
 void SidebarRow::enterEvent(QEnterEvent *event)
@@ -104,7 +156,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
     if (m_badge > 0) {
         QFont badgeFont = TextStyle::weighted(TextStyle::caption(), QFont::DemiBold);
         const QString count = QString::number(m_badge);
-        const int w = std::max(20, QFontMetrics(badgeFont).horizontalAdvance(count) + 12);
+        const int w = badgeWidth();
         const QRect badge = place({trailing - w + 1, (height() - 18) / 2, w, 18});
         QPainterPath capsule;
         capsule.addRoundedRect(badge, 9, 9);
@@ -119,7 +171,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
     const QRect textRect = place({textLeft, 0, std::max(0, trailing - textLeft + 1), height()});
     painter.setFont(font());
     painter.setPen(skin.text.resolve());
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width());
-    painter.drawText(
-        textRect, QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter), shown);
+    painter.drawText(textRect,
+        QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter),
+        shownLines(width()).join(u'\n'));
 }

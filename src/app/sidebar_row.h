@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 
 // One row of the sidebar: a symbol, a title and an unread badge, drawn selected while its page
-// is the picked one. Colours are resolved while it paints, so a change of tone needs no rebuild.
+// is the picked one. A title too long for one line takes a second (the row grows), and only a
+// title too long for two is cut. Colours are resolved while it paints, so a change of tone needs
+// no rebuild.
 class SidebarRow : public QAbstractButton
 {
     Q_OBJECT
@@ -18,6 +20,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+    // The title as the row shows it at `width`: one line, or two when one is too short.
+    QStringList shownLines(int width) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,6 +32,9 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    int textWidth(int width) const;
+    int badgeWidth() const;
+
     QString m_icon;
     int m_badge = 0;
     bool m_selected = false;

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,66 @@ TEST_F(ShellTest, OfferedAccountRowsOpenTheSystemSectionInTheirOrder)
     MacNav::shared().setPick(MacPage::surface(Surface::Claude));
     EXPECT_TRUE(waitShown(u"page.claude"_s));
 }
+
+// Every title reads whole at the sidebar's narrowest, in every language: a long one takes a
+// second line rather than losing its end.
+TEST_F(ShellTest, EveryRowTitleReadsWholeAtTheNarrowestSidebar)
+{
+    signInAs(u"demo"_s, u"demo-pass"_s);
+    for (const auto language : {L::Language::En, L::Language::He, L::Language::Ru}) {
+        L::setCurrent(language);
+        closeWindow();
+        window().findChild<QSplitter *>(u"shell.split"_s)->setSizes({220, 1060});
+        QCoreApplication::processEvents();
+        const auto rowsShown = window().findChildren<SidebarRow *>();
+        ASSERT_FALSE(rowsShown.isEmpty());
+        for (const SidebarRow *shownRow : rowsShown) {
+            const QStringList lines = shownRow->shownLines(shownRow->width());
+            EXPECT_EQ(lines.join(u' '), shownRow->text())
+                << int(language) << " " << shownRow->objectName().toStdString();
+            EXPECT_EQ(shownRow->height(), shownRow->heightForWidth(shownRow->width()));
+        }
+    }
+    L::setCurrent(L::Language::En);
+}
+
+struct SidebarTitleCase
+{
+    const char *name;
+    QString title;
+    int width;
+    QStringList lines;
+};
+class SidebarTitleLines : public testing::TestWithParam<SidebarTitleCase>
+{
+};
+
+// Lines of the body font are a width apart that these rows cross: a row 600 wide takes every
+// title on one line, one 150 wide leaves its title 96 pixels and one 170 wide 116.
+TEST_P(SidebarTitleLines, OneLineTwoLinesOrCut)
+{
+    SidebarRow row(u"sparkles"_s, GetParam().title, u"row"_s);
+    const QStringList lines = row.shownLines(GetParam().width);
+    if (GetParam().lines.isEmpty()) {
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().endsWith(u'…')) << lines.first().toStdString();
+    } else {
+        EXPECT_EQ(lines, GetParam().lines);
+    }
+    const int lineSpacing = QFontMetrics(row.font()).lineSpacing();
+    EXPECT_EQ(
+        row.heightForWidth(GetParam().width), row.heightForWidth(600) + (lines.size() - 1) * lineSpacing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SidebarTitleLines,
+    testing::Values(SidebarTitleCase {"fits", u"Chat"_s, 150, {u"Chat"_s}},
+        SidebarTitleCase {"wide", u"Приложения Palivondra"_s, 600, {u"Приложения Palivondra"_s}},
+        SidebarTitleCase {
+            "breaksAtTheSpace", u"Приложения Palivondra"_s, 170, {u"Приложения"_s, u"Palivondra"_s}},
+        SidebarTitleCase {"hebrewBreaks", u"סוכן תמלול סלולרי"_s, 150, {u"סוכן תמלול"_s, u"סלולרי"_s}},
+        // Nothing to break at: the one word is cut.
+        SidebarTitleCase {"oneLongWord", u"Palivondrapalivondrapalivondra"_s, 150, {}}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ShellTest, RowsFollowTheAccountWhenItsPagesChange)
 {
@@ -410,13 +471,15 @@ TEST_F(ShellTest, Screenshots)
     ShellHooks::shared().addBadge([&badge](Surface surface) { return surface == Surface::Chat ? badge : 0; });
     signInAs(u"demo"_s, u"demo-pass"_s);
     AppearanceHost host;
-    for (const auto language : {L::Language::En, L::Language::He}) {
+    // Russian too: its titles are the longest in the sidebar.
+    for (const auto &[language, code] : {std::pair {L::Language::En, u"en"_s},
+             std::pair {L::Language::He, u"he"_s}, std::pair {L::Language::Ru, u"ru"_s}}) {
         const bool hebrew = language == L::Language::He;
         for (const auto mode : {Appearance::Day, Appearance::Night}) {
             L::setCurrent(language);
             QGuiApplication::setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
             Appearance::pick(mode);
-            const QString look = QString(hebrew ? u"he"_s : u"en"_s) + u"-"_s + Appearance::raw(mode);
+            const QString look = code + u"-"_s + Appearance::raw(mode);
             for (const auto &[name, page] : {std::pair {u"shell"_s, MacPage::surface(Surface::Tasks)},
                      std::pair {u"settings"_s, MacPage::settings()}}) {
                 MacNav::shared().setPick(page);
