@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/defaults.h"
@@ -106,9 +108,21 @@ private:
     QString m_caption;
 };
 
+namespace {
+
+// Where the page was scrolled when a card was picked: the rebuild that follows makes a new page.
+int &keptOffset()
+{
+    static int offset = 0;
+    return offset;
+}
+
+} // namespace
+
 DesignView::DesignView(QWidget *parent)
     : QWidget(parent)
     , m_hero(new DesignHero(this))
+    , m_scroll(new QScrollArea(this))
 {
     setObjectName(u"design"_s);
     setWindowTitle(title());
@@ -119,7 +133,7 @@ DesignView::DesignView(QWidget *parent)
     page->setSpacing(0);
     page->addWidget(new TitleBar(title(), this));
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -149,7 +163,12 @@ DesignView::DesignView(QWidget *parent)
     for (const Skin &skin : Skins::all()) {
         const QString id = skin.id;
         auto *card = new SkinCard(
-            skin, false, [id] { Skins::apply(id); }, body);
+            skin, false,
+            [this, id] {
+                keptOffset() = m_scroll->verticalScrollBar()->value();
+                Skins::apply(id);
+            },
+            body);
         m_cards.append(card);
         column->addWidget(card);
     }
@@ -177,6 +196,12 @@ void DesignView::render()
 void DesignView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (Skins::reopenDesign() && keptOffset() > 0) {
+        // The rebuilt page has its size only once the layout ran, and the offset before it.
+        QTimer::singleShot(
+            0, this, [this, offset = keptOffset()] { m_scroll->verticalScrollBar()->setValue(offset); });
+    }
+    keptOffset() = 0;
     // Back on this page after the rebuild that a change of skin caused: a later rebuild (a
     // change of language, say) opens the settings at their root again.
     Skins::setReopenDesign(false);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DesignHero;
+class QScrollArea;
 class SkinCard;
 
 // The steps of the settings navigation that lead here; the shell keeps a list of them and
@@ -10,7 +11,8 @@ class SkinCard;
 enum class DesignRoute { Settings, Design };
 
 // The design page: the appearance picker, the skin in use, a hint, and one card per skin.
-// Picking a card applies that skin (the interface is then rebuilt and comes back here).
+// Picking a card applies that skin (the interface is then rebuilt and comes back here, scrolled
+// as it was, so the next click lands on the card the reader sees).
 class DesignView : public QWidget
 {
     Q_OBJECT
@@ -27,5 +29,6 @@ private:
     void render();
 
     DesignHero *m_hero;
+    QScrollArea *m_scroll;
     QList<SkinCard *> m_cards;
 };

@@ -1,6 +1,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -148,6 +150,36 @@ TEST_F(LookViews, TappingASkinCardAppliesItAndTheRebuiltPageClearsTheFlag)
     rebuilt.show();
     EXPECT_FALSE(Skins::reopenDesign());
     EXPECT_TRUE(button(rebuilt, u"skin.aurora"_s)->isChecked());
+}
+
+// The rebuild after a pick makes a new page: it opens where the reader was, so the card under
+// the pointer is still the one they see.
+TEST_F(LookViews, ThePageRebuiltAfterAPickKeepsItsScroll)
+{
+    int offset = 0;
+    {
+        DesignView page;
+        page.resize(420, 480);
+        page.show();
+        auto *bar = page.findChild<QScrollArea *>()->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 200; }, 2000));
+        bar->setValue(200);
+        offset = bar->value();
+        QTest::mouseClick(button(page, u"skin.aurora"_s), Qt::LeftButton);
+        ASSERT_TRUE(Skins::reopenDesign());
+    }
+    DesignView rebuilt;
+    rebuilt.resize(420, 480);
+    rebuilt.show();
+    auto *bar = rebuilt.findChild<QScrollArea *>()->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == offset; }, 2000)) << bar->value();
+
+    // Opened the usual way, from the settings, the page starts at its top.
+    DesignView later;
+    later.resize(420, 480);
+    later.show();
+    QTest::qWait(20);
+    EXPECT_EQ(later.findChild<QScrollArea *>()->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(LookViews, TappingTheSkinInUseChangesNothing)
