@@ -57,6 +57,9 @@ struct Site
     bool cookies = false;
     bool token = false;
     bool checkFails = false;
+    // Credentials on file that no longer work (an expired token): every run fails with this,
+    // the check included, until new ones are sent.
+    QString stale;
     // The run under way, if any.
     bool running = false;
     qint64 runEndsAt = 0; // ms since 1970
@@ -179,6 +182,7 @@ QList<Site> demoSites()
     ledgerVerify.verifiedAt = dayAgo - 86400;
     ledger.actions = {ledgerVerify, invoices};
     ledger.token = true;
+    ledger.stale = u"The token has **expired**."_s;
 
     Site weather;
     weather.id = u"weatherline"_s;
@@ -248,7 +252,10 @@ void settle(Site &site, qint64 now)
     QString error;
     if (!ok)
         error = u"No credentials are on file for this site."_s;
-    else if (verify && site.checkFails) {
+    else if (!site.stale.isEmpty()) {
+        ok = false;
+        error = site.stale;
+    } else if (verify && site.checkFails) {
         ok = false;
         error = u"The check could not sign in with the stored credentials."_s;
     }
@@ -379,6 +386,14 @@ Reply connect(PortalState &state, const QJsonObject &body)
         site->checkFails = text(u"password"_s) == failsCheck;
     } else {
         return refuse(u"No credentials were sent."_s);
+    }
+    // What failed with the credentials before these is no longer the site's state.
+    if (!site->stale.isEmpty()) {
+        site->stale.clear();
+        for (Action &done : site->actions) {
+            if (done.last && !done.last->value(u"ok"_s).toBool())
+                done.last.reset();
+        }
     }
     return Reply::json(200, {{u"ok"_s, true}});
 }

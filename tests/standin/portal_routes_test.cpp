@@ -165,8 +165,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortalVerify,
             {{u"op"_s, u"connect"_s}, {u"site"_s, u"shopright"_s}, {u"username"_s, u"dana"_s},
                 {u"password"_s, u"fails-check"_s}},
             false, u"needs_credentials"_s},
-        VerifyCase {"agent_signs_in_itself", u"cityhall"_s, {}, true, u"ready"_s}),
+        VerifyCase {"agent_signs_in_itself", u"cityhall"_s, {}, true, u"ready"_s},
+        // The demo's expired token fails the check as it failed the invoices, until a new one.
+        VerifyCase {"expired_token", u"ledgerly"_s, {}, false, u"needs_credentials"_s},
+        VerifyCase {"expired_token_replaced", u"ledgerly"_s,
+            {{u"op"_s, u"connect"_s}, {u"site"_s, u"ledgerly"_s}, {u"token"_s, u"lg-new"_s}}, true,
+            u"ready"_s}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// The card shows each action's last outcome: once new credentials replace the expired ones, the
+// failures they caused are not the site's state any more.
+TEST_F(PortalRoutes, NewCredentialsClearTheFailuresOfTheExpiredOnes)
+{
+    const auto failed = [this] {
+        return actionIn(site(u"ledgerly"_s), u"list_invoices"_s)
+            .value(u"last"_s)
+            .toObject()
+            .value(u"error"_s)
+            .toString();
+    };
+    ASSERT_FALSE(failed().isEmpty());
+    ASSERT_EQ(post({{u"op"_s, u"run"_s}, {u"site"_s, u"ledgerly"_s}, {u"action"_s, u"list_invoices"_s},
+                       {u"args"_s, QJsonObject {{u"month"_s, u"2026-11"_s}}}})
+                  .status,
+        200);
+    EXPECT_EQ(failed(), u"The token has **expired**."_s) << "still expired: the run fails again";
+    ASSERT_EQ(
+        post({{u"op"_s, u"connect"_s}, {u"site"_s, u"ledgerly"_s}, {u"token"_s, u"lg-new"_s}}).status, 200);
+    EXPECT_TRUE(failed().isEmpty());
+    ASSERT_EQ(post({{u"op"_s, u"run"_s}, {u"site"_s, u"ledgerly"_s}, {u"action"_s, u"list_invoices"_s},
+                       {u"args"_s, QJsonObject {{u"month"_s, u"2026-11"_s}}}})
+                  .status,
+        200);
+    const QJsonObject last = actionIn(site(u"ledgerly"_s), u"list_invoices"_s).value(u"last"_s).toObject();
+    EXPECT_TRUE(last.value(u"ok"_s).toBool());
+}
 
 TEST_F(PortalRoutes, ConnectRecordsWhatIsOnFileButNeverTheSecret)
 {
