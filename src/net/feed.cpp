@@ -66,24 +66,38 @@ void FeedBase::setLoading(bool loading)
     Q_EMIT changed();
 }
 
+QCoro::Task<std::optional<API::Page>> FeedBase::recall()
+{
+    const auto entry = co_await ProjectCache::load(m_path, m_decoder);
+    if (!entry || !entry->value)
+        co_return std::nullopt;
+    co_return API::Page {entry->value, entry->digest};
+}
+
+QCoro::Task<API::Page> FeedBase::fetch()
+{
+    return API::page(m_path, m_decoder);
+}
+
 QCoro::Task<> FeedBase::load()
 {
     QPointer self(this);
     const NewestStamp::Ticket ticket = m_loads.next();
+    const QString user = SessionLink::shared().currentUser();
     if (!m_value) {
-        const auto entry = co_await ProjectCache::load(m_path, m_decoder);
+        const std::optional<API::Page> copy = co_await recall();
         if (!self)
             co_return;
-        if (entry && entry->value && !m_value) {
+        if (copy && !m_value) {
             m_loading = false;
-            setValue(entry->value, entry->digest);
+            setValue(copy->value, copy->digest);
         }
     }
 
     std::optional<API::Page> page;
     std::exception_ptr error;
     try {
-        page = co_await API::page(m_path, m_decoder);
+        page = co_await fetch();
     } catch (...) {
         error = std::current_exception();
     }
@@ -92,29 +106,23 @@ QCoro::Task<> FeedBase::load()
     // An older reply that lands after a newer request was sent publishes nothing.
     if (!m_loads.isNewest(ticket))
         co_return;
+    // A reply for the account signed in before is no one's now: like a sign-out, it says nothing.
+    if (SessionLink::shared().currentUser() != user) {
+        setLoading(false);
+        if (self)
+            Q_EMIT settled(false);
+        co_return;
+    }
     // Set: show this text; unset (a sign-out, a cancel, a lost connection over a shown page): say
     // nothing new.
     const std::optional<QString> failure = failureText(error);
 
     if (page) {
-        if (!m_value || page->digest != m_shown)
+        if (!m_value || page->digest.isEmpty() || page->digest != m_shown)
             setValue(page->value, page->digest);
         setFailure({});
-        const auto announced = API::due().constFind(m_path);
-        if (announced == API::due().constEnd()) {
-            m_followUps = 0;
-        } else {
-            const double seconds = *announced;
-            API::due().erase(announced);
-            if (m_followUps >= followUpsInARow) {
-                m_followUps = 0;
-            } else {
-                ++m_followUps;
-                m_followUp.request_stop();
-                m_followUp = std::stop_source();
-                QCoro::connect(followUp(followUpWait(seconds), m_followUp.get_token()), this, [] {});
-            }
-        }
+        if (followsAnnouncements())
+            followAnnounced();
     } else if (failure) {
         setFailure(*failure);
     }
@@ -123,15 +131,48 @@ QCoro::Task<> FeedBase::load()
         Q_EMIT settled(page.has_value());
 }
 
+void FeedBase::followAnnounced()
+{
+    const auto announced = API::due().constFind(m_path);
+    if (announced == API::due().constEnd()) {
+        m_followUps = 0;
+        return;
+    }
+    const double seconds = *announced;
+    API::due().erase(announced);
+    if (m_followUps >= followUpsInARow) {
+        m_followUps = 0;
+        return;
+    }
+    ++m_followUps;
+    m_followUp.request_stop();
+    m_followUp = std::stop_source();
+    QCoro::connect(followUp(followUpWait(seconds), m_followUp.get_token()), this, [] {});
+}
+
+void FeedBase::setRefusalWords(Words words)
+{
+    if (!words) {
+        m_words = {};
+        return;
+    }
+    m_words = [words = std::move(words)](const std::exception &failure) -> std::optional<QString> {
+        if (const auto *refusal = dynamic_cast<const API::Failed *>(&failure))
+            return words(*refusal);
+        return std::nullopt;
+    };
+}
+
 std::optional<QString> FeedBase::failureText(const std::exception_ptr &error) const
 {
-    if (!error)
+    // A sign-out and a cancel say nothing, whatever a page's own words would say.
+    if (!error || !Say::failure(error))
         return std::nullopt;
     if (m_words) {
         try {
             std::rethrow_exception(error);
-        } catch (const API::Failed &refusal) {
-            if (std::optional<QString> words = m_words(refusal))
+        } catch (const std::exception &failure) {
+            if (std::optional<QString> words = m_words(failure))
                 return words;
         } catch (...) { }
     }

@@ -15,7 +15,9 @@
 
 // The loader of one server page for one screen: shows the last known page at once (memo, then
 // disk), refreshes it through the conditional page fetch, follows the service's announced
-// refreshes (at most three in a row) and polls while watched and signed in.
+// refreshes (at most three in a row) and polls while watched and signed in. A reply that lands
+// after the signed-in user changed shows nothing. Load (net/load.h) keeps these rules for a page
+// whose reads are its own.
 class FeedBase : public QObject
 {
     Q_OBJECT
@@ -51,7 +53,7 @@ public:
     // A page's own words for a refusal it knows by name (a record taken away meanwhile); where
     // they give nothing, Say::failure speaks.
     using Words = std::function<std::optional<QString>(const API::Failed &refusal)>;
-    void setRefusalWords(Words words) { m_words = std::move(words); }
+    void setRefusalWords(Words words);
 
 Q_SIGNALS:
     void changed();
@@ -59,13 +61,25 @@ Q_SIGNALS:
     // lay edits of their own over the page and must lay them again from what the service holds.
     void settled(bool fetched);
 
+protected:
+    // A page's own words for any failure but the silent ones (a sign-out, a cancel).
+    using FailureWords = std::function<std::optional<QString>(const std::exception &failure)>;
+    void setFailureWords(FailureWords words) { m_words = std::move(words); }
+
+    // The copy to show before the fetch while nothing is shown: the page's copy on disk.
+    virtual QCoro::Task<std::optional<API::Page>> recall();
+    // The read itself: the conditional page fetch. A page with an empty digest always publishes.
+    virtual QCoro::Task<API::Page> fetch();
+    // Whether the service's announced refreshes of the path are followed.
+    virtual bool followsAnnouncements() const { return true; }
+
 private:
     QCoro::Task<> tick(std::stop_token stop);
     QCoro::Task<> followUp(double seconds, std::stop_token stop);
     void setValue(Erased value, const QString &digest);
     void setFailure(const QString &failure);
     void setLoading(bool loading);
-    void scheduleFollowUp();
+    void followAnnounced();
     std::optional<QString> failureText(const std::exception_ptr &error) const;
 
     Decoder m_decoder;
@@ -82,7 +96,7 @@ private:
     NewestStamp m_loads;
     NewestStamp m_starts;
     bool m_keepsContent = false;
-    Words m_words;
+    FailureWords m_words;
 };
 
 template <typename T> class Feed : public FeedBase

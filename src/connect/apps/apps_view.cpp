@@ -44,6 +44,24 @@ QCoro::Task<> reloadOf(QPointer<AppsView> page)
         co_await page->reload();
 }
 
+// The slots and the terminal, one after another. A read that fails keeps what the page showed,
+// so a passing fault never shows a working link as not connected.
+QCoro::Task<AppsView::Links> readLinks(std::shared_ptr<const AppsView::Links> shown)
+{
+    AppsView::Links links = shown ? *shown : AppsView::Links();
+    for (const int slot : {1, 2}) {
+        try {
+            const QJsonObject status = co_await API::raw(
+                u"webapi/whatsapp/status?slot="_s + QString::number(slot), "GET", statusTimeout);
+            links.whatsapp.insert(slot, status);
+        } catch (...) { }
+    }
+    try {
+        links.mt4 = co_await API::raw(u"webapi/mt4/status"_s, "GET", statusTimeout);
+    } catch (...) { }
+    co_return links;
+}
+
 AppsView::Opener &testingOpener()
 {
     static AppsView::Opener opener;
@@ -122,6 +140,7 @@ private:
 AppsView::AppsView(QWidget *parent)
     : QWidget(parent)
     , m_feed(u"webapi/composio/connections"_s, 30)
+    , m_links(u"webapi/whatsapp/status?slot=1"_s, readLinks)
     , m_act(new Act({}, this))
     , m_catalogue(new AppCatalogue(this))
     , m_screen(new Screen(this))
@@ -192,6 +211,7 @@ AppsView::AppsView(QWidget *parent)
     frame->addWidget(m_screen);
 
     connect(&m_feed, &FeedBase::changed, this, &AppsView::refresh);
+    connect(&m_links, &FeedBase::changed, this, &AppsView::refresh);
     connect(m_catalogue, &AppCatalogue::changed, this, &AppsView::refresh);
     refresh();
 }
@@ -207,6 +227,20 @@ QList<Connection> AppsView::connections() const
 {
     const ConnectionsWire *wire = m_feed.value();
     return wire ? wire->list() : QList<Connection>();
+}
+
+const QMap<int, QJsonObject> &AppsView::whatsapp() const
+{
+    static const QMap<int, QJsonObject> none;
+    const Links *links = m_links.value();
+    return links ? links->whatsapp : none;
+}
+
+const QJsonObject &AppsView::mt4() const
+{
+    static const QJsonObject none;
+    const Links *links = m_links.value();
+    return links ? links->mt4 : none;
 }
 
 QMap<QString, int> AppsView::liveCounts() const
@@ -229,12 +263,12 @@ AppGrid *AppsView::grid(const QString &section) const
 void AppsView::refresh()
 {
     const QMap<QString, int> live = liveCounts();
-    m_marketing->setApps(AppCatalogue::curated(AppCatalogue::marketing(), live, m_mt4));
-    m_popular->setApps(AppCatalogue::curated(AppCatalogue::popular(), live, m_mt4));
-    m_business->setApps(AppCatalogue::curated(AppCatalogue::business(), live, m_mt4));
+    m_marketing->setApps(AppCatalogue::curated(AppCatalogue::marketing(), live, mt4()));
+    m_popular->setApps(AppCatalogue::curated(AppCatalogue::popular(), live, mt4()));
+    m_business->setApps(AppCatalogue::curated(AppCatalogue::business(), live, mt4()));
     m_all->setApps(m_catalogue->tagged(live));
-    m_whatsappSection->setSlots(m_whatsapp);
-    m_terminal->setStatus(m_mt4);
+    m_whatsappSection->setSlots(whatsapp());
+    m_terminal->setStatus(mt4());
     m_connected->setConnections(connections());
 }
 
@@ -244,28 +278,9 @@ QCoro::Task<> AppsView::reload()
     co_await m_feed.load();
     if (!self)
         co_return;
-    // The slots and the terminal one after another. A read that fails keeps what the slot showed,
-    // so a passing fault never shows a working link as not connected.
-    QMap<int, QJsonObject> whatsapp = m_whatsapp;
-    for (const int slot : {1, 2}) {
-        try {
-            const QJsonObject status = co_await API::raw(
-                u"webapi/whatsapp/status?slot="_s + QString::number(slot), "GET", statusTimeout);
-            whatsapp.insert(slot, status);
-        } catch (...) { }
-        if (!self)
-            co_return;
-    }
-    m_whatsapp = whatsapp;
-    try {
-        const QJsonObject status = co_await API::raw(u"webapi/mt4/status"_s, "GET", statusTimeout);
-        if (!self)
-            co_return;
-        m_mt4 = status;
-    } catch (...) { }
+    co_await m_links.load();
     if (!self)
         co_return;
-    refresh();
     if (m_catalogue->apps().isEmpty())
         co_await m_catalogue->loadPage(true);
 }

@@ -10,6 +10,7 @@
 
 #include "connect/apps/connect_records.h"
 #include "net/feed.h"
+#include "net/load.h"
 
 class Act;
 class AllAppsView;
@@ -33,14 +34,22 @@ public:
 
     static QString title();
 
+    // The link states read beside the connections: the WhatsApp slots and the terminal.
+    struct Links
+    {
+        QMap<int, QJsonObject> whatsapp;
+        QJsonObject mt4;
+    };
+
     // The connections list, the WhatsApp slots and the terminal, strictly one after another,
-    // then the catalogue's first page while none is loaded. Never throws.
+    // then the catalogue's first page while none is loaded. Of two reloads at once, the newer
+    // one's reads are shown. Never throws.
     QCoro::Task<> reload();
 
     QList<Connection> connections() const;
     QMap<QString, int> liveCounts() const;
-    const QMap<int, QJsonObject> &whatsapp() const { return m_whatsapp; }
-    const QJsonObject &mt4() const { return m_mt4; }
+    const QMap<int, QJsonObject> &whatsapp() const;
+    const QJsonObject &mt4() const;
 
     AppCatalogue *catalogue() const { return m_catalogue; }
     Screen *screen() const { return m_screen; }
@@ -61,11 +70,10 @@ private:
     void refresh();
 
     Feed<ConnectionsWire> m_feed;
+    Load<Links> m_links;
     Act *m_act;
     AppCatalogue *m_catalogue;
     Screen *m_screen;
-    QMap<int, QJsonObject> m_whatsapp;
-    QJsonObject m_mt4;
     WhatsAppSection *m_whatsappSection;
     HealthCard *m_health;
     TerminalCard *m_terminal;

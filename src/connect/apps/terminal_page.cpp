@@ -32,6 +32,11 @@ namespace {
 constexpr double requestTimeout = 25;
 const QString terminalStatusPath = u"webapi/mt4/status"_s;
 
+QCoro::Task<QJsonObject> readTerminalStatus(std::shared_ptr<const QJsonObject>)
+{
+    co_return co_await API::raw(terminalStatusPath, "GET", requestTimeout);
+}
+
 bool stateFlag(const QJsonObject &state, const QString &key)
 {
     return state.value(key).isBool() && state.value(key).toBool();
@@ -89,13 +94,21 @@ private:
 
 TerminalPage::TerminalPage(QWidget *parent)
     : QWidget(parent)
+    , m_load(terminalStatusPath, readTerminalStatus)
     , m_screen(new Screen(this))
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
 {
     setObjectName(u"page.terminal"_s);
     m_screen->setTitle(title());
-    m_screen->setLoading(true);
+    // Every failure is said: over a status on screen it is the note, and the status stays.
+    m_load.setKeepsContentOnFailure(true);
+    connect(&m_load, &FeedBase::settled, this, &TerminalPage::loaded);
+    if (const QJsonObject *remembered = m_load.value()) {
+        m_state = *remembered;
+        m_read = true;
+    }
+    m_screen->setLoading(m_load.loading());
     QPointer self(this);
     m_screen->setRefresh([self]() -> QCoro::Task<> {
         if (self)
@@ -168,35 +181,31 @@ void TerminalPage::showEvent(QShowEvent *event)
 QCoro::Task<> TerminalPage::load()
 {
     QPointer self(this);
-    std::exception_ptr error;
-    QJsonObject status;
-    try {
-        status = co_await API::raw(terminalStatusPath, "GET", requestTimeout);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
+    const Erased before = m_load.erased();
+    co_await m_load.load();
+    // Gone, or no status came in: the file is handed over only from a fresh one.
+    if (!self || m_load.erased() == before)
         co_return;
-    m_loading = false;
-    m_screen->setLoading(false);
-    if (error) {
-        // A passing fault must not show a working link as unlinked: the last status stays, and
-        // a page that has read nothing yet shows the failure in place of its content.
-        if (const std::optional<QString> failure = Say::failure(error)) {
-            if (m_read)
-                setNote(*failure);
-            else
-                m_screen->setFailure(*failure);
-        }
-        render();
-        co_return;
-    }
-    m_read = true;
-    m_state = status;
-    m_screen->setFailure({});
-    render();
     if (stateFlag(m_state, u"linked"_s))
         co_await saveExpertAdvisor();
+}
+
+void TerminalPage::loaded(bool fetched)
+{
+    m_screen->setLoading(m_load.loading());
+    if (const QJsonObject *status = m_load.value(); fetched && status) {
+        m_read = true;
+        m_state = *status;
+        m_screen->setFailure({});
+    } else if (const QString &failure = m_load.failure(); !failure.isEmpty()) {
+        // A passing fault must not show a working link as unlinked: the last status stays, and
+        // a page that has read nothing yet shows the failure in place of its content.
+        if (m_read)
+            setNote(failure);
+        else
+            m_screen->setFailure(failure);
+    }
+    render();
 }
 
 QCoro::Task<> TerminalPage::saveExpertAdvisor()

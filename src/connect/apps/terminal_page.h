@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include "net/load.h"
+
 class QVBoxLayout;
 class Screen;
 
@@ -25,7 +27,7 @@ public:
     QCoro::Task<> unlink();
 
     const QJsonObject &state() const { return m_state; }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading(); }
     const QString &note() const { return m_note; }
     // The saved Expert Advisor file; empty until one is saved.
     const QString &expertAdvisor() const { return m_ea; }
@@ -50,17 +52,18 @@ protected:
 
 private:
     QCoro::Task<> saveExpertAdvisor();
+    void loaded(bool fetched);
     void setNote(const QString &note);
     void render();
     QWidget *copyRow(const QString &id, const QString &label, const QString &value, const QString &shown);
     QWidget *fact(const QString &label, const QString &value);
 
+    Load<QJsonObject> m_load;
     Screen *m_screen;
     QWidget *m_content;
     QVBoxLayout *m_column;
     QJsonObject m_state;
-    bool m_loading = true;
-    bool m_read = false; // a status read has succeeded
+    bool m_read = false; // a status read or the link has brought a status
     bool m_started = false;
     QString m_note;
     QString m_ea;

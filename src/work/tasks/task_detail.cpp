@@ -45,7 +45,6 @@
 #include "net/act.h"
 #include "net/api.h"
 #include "net/path_segment.h"
-#include "app/session.h"
 #include "kit/spinner.h"
 #include "chat/store/chat_store.h"
 #include "work/records/project_chat_link.h"
@@ -177,6 +176,19 @@ void clearLayout(QLayout *layout)
 }
 
 } // namespace
+
+// The task's read. A key that cannot be one path segment sends nothing.
+QCoro::Task<QJsonObject> readTask(std::optional<QString> path)
+{
+    if (!path)
+        throw Unaddressable();
+    try {
+        co_return co_await API::raw(*path, "GET", timeoutSeconds);
+    } catch (const std::exception &error) {
+        qInfo(lcTask) << "task load failed:" << error.what();
+        throw;
+    }
+}
 
 // A marked-up text the reader can select and copy, each run of lines in its own direction.
 class SelectableText : public QWidget
@@ -438,7 +450,6 @@ TaskDetail::TaskDetail(QString id, ChatScope scope, QString projectTitle, QWidge
     , m_id(std::move(id))
     , m_scope(std::move(scope))
     , m_projectTitle(std::move(projectTitle))
-    , m_session(Session::shared())
     , m_act(new Act(
           [](const std::exception &error) {
               if (dynamic_cast<const CancellationPending *>(&error))
@@ -448,6 +459,10 @@ TaskDetail::TaskDetail(QString id, ChatScope scope, QString projectTitle, QWidge
               return Act::describe(error);
           },
           this))
+    , m_load(
+          taskPath().value_or(QString()),
+          [path = taskPath()](const std::shared_ptr<const QJsonObject> &) { return readTask(path); },
+          pollSeconds)
     , m_phase(QGuiApplication::applicationState())
     , m_widgets(std::make_unique<Widgets>())
 {
@@ -609,6 +624,12 @@ TaskDetail::TaskDetail(QString id, ChatScope scope, QString projectTitle, QWidge
     connect(p.stop, &QAbstractButton::clicked, this, &TaskDetail::stop);
     p.contentColumn->addWidget(p.stop);
 
+    // The page says one thing for whatever stopped its read; a sign-out stays silent.
+    m_load.setFailureWords(
+        [](const std::exception &) -> std::optional<QString> { return loadFailureText(); });
+    connect(&m_load, &FeedBase::settled, this, &TaskDetail::loaded);
+    if (const QJsonObject *remembered = m_load.value())
+        take(*remembered);
     connect(m_act, &Act::changed, this, &TaskDetail::render);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -621,10 +642,7 @@ TaskDetail::TaskDetail(QString id, ChatScope scope, QString projectTitle, QWidge
     render();
 }
 
-TaskDetail::~TaskDetail()
-{
-    m_pollStop.request_stop();
-}
+TaskDetail::~TaskDetail() = default;
 
 QString TaskDetail::title()
 {
@@ -661,7 +679,7 @@ QJsonObject TaskDetail::task() const
 
 QString TaskDetail::failure() const
 {
-    return m_act->failure().isEmpty() ? m_loadFailure : m_act->failure();
+    return m_act->failure().isEmpty() ? m_load.failure() : m_act->failure();
 }
 
 std::optional<QString> TaskDetail::taskPath() const
@@ -684,62 +702,21 @@ std::optional<QString> TaskDetail::stopPath() const
 
 QCoro::Task<> TaskDetail::load()
 {
-    return load(std::stop_token());
+    return m_load.load();
 }
 
-QCoro::Task<> TaskDetail::load(std::stop_token stop)
+void TaskDetail::loaded(bool fetched)
 {
-    QPointer self(this);
-    const QString user = m_session.user();
-    const std::optional<QString> path = taskPath();
-    std::optional<QJsonObject> reply;
-    QString cause = u"the key is not a path segment, nothing was sent"_s;
-    if (path) {
-        try {
-            reply = co_await API::raw(*path, "GET", timeoutSeconds);
-        } catch (const std::exception &error) {
-            cause = QString::fromUtf8(error.what());
-        } catch (...) {
-            cause = u"unknown"_s;
-        }
-    }
-    if (!self)
-        co_return;
-    // A reply for a page that stopped looking, or for another account, shows nothing.
-    if (stop.stop_requested() || m_session.user() != user) {
-        if (m_loading) {
-            m_loading = false;
-            render();
-        }
-        co_return;
-    }
-    if (reply) {
-        m_body = *reply;
-        m_loadFailure.clear();
-        if (!isLive(textOf(task(), u"state"_s)))
-            m_cancellationRequested = false;
-    } else {
-        // The last good reply stays on the page under the banner.
-        qInfo(lcTask) << "task load failed:" << cause;
-        m_loadFailure = loadFailureText();
-    }
-    m_loading = false;
+    if (const QJsonObject *body = m_load.value(); fetched && body)
+        take(*body);
     render();
 }
 
-QCoro::Task<> TaskDetail::poll(std::stop_token stop)
+void TaskDetail::take(const QJsonObject &body)
 {
-    QPointer self(this);
-    try {
-        while (self && !stop.stop_requested()) {
-            co_await self->load(stop);
-            if (!self || stop.stop_requested())
-                co_return;
-            co_await Clock::shared().sleep(pollSeconds);
-        }
-    } catch (const std::exception &error) {
-        qWarning(lcTask) << "task polling ended:" << error.what();
-    }
+    m_body = body;
+    if (!isLive(textOf(task(), u"state"_s)))
+        m_cancellationRequested = false;
 }
 
 void TaskDetail::restartPolling()
@@ -748,13 +725,13 @@ void TaskDetail::restartPolling()
     if (!isVisible() || m_phase != Qt::ApplicationActive)
         return;
     m_polling = true;
-    QCoro::connect(poll(m_pollStop.get_token()), this, [] {});
+    m_load.start();
 }
 
 void TaskDetail::stopPolling()
 {
-    m_pollStop.request_stop();
-    m_pollStop = std::stop_source();
+    // A reply still on its way for a page that stopped looking shows nothing.
+    m_load.cancel();
     m_polling = false;
 }
 
@@ -842,9 +819,9 @@ void TaskDetail::render()
     const QString shownFailure = failure();
     p.banner->text->setText(shownFailure);
     p.banner->setVisible(!shownFailure.isEmpty());
-    p.spinner->setVisible(m_loading);
-    p.content->setVisible(!m_loading);
-    if (m_loading) {
+    p.spinner->setVisible(loading());
+    p.content->setVisible(!loading());
+    if (loading()) {
         Q_EMIT changed();
         return;
     }

@@ -9,12 +9,11 @@
 
 #include <memory>
 #include <optional>
-#include <stop_token>
 
 #include "core/chat_scope.h"
+#include "net/load.h"
 
 class Act;
-class Session;
 
 // The page of one task: what the service reports about it, kept current while shown, with its
 // stop and its continuation. It is pushed onto the nearest page stack and pops itself when the
@@ -37,8 +36,8 @@ public:
     const QJsonObject &body() const { return m_body; }
     // The reply's "task" object when it has one, else the reply itself.
     QJsonObject task() const;
-    // Until the first load ends, whatever its outcome.
-    bool loading() const { return m_loading; }
+    // Until the first load ends, whatever its outcome, unless the page shows the task from memory.
+    bool loading() const { return m_load.loading(); }
     // The service accepted a stop and the task has not been seen out of its live states since.
     bool cancellationRequested() const { return m_cancellationRequested; }
     // The banner's text: the stop's failure first, else the load's.
@@ -48,7 +47,7 @@ public:
     bool polling() const { return m_polling; }
 
     // One fetch of the task; never throws. A reply that arrives after the signed-in user
-    // changed is dropped.
+    // changed, or after the page stopped polling, is dropped.
     QCoro::Task<> load();
     // The stop button: asks the service to cancel (once) and polls until it confirms.
     void stop();
@@ -74,9 +73,9 @@ private:
 
     std::optional<QString> taskPath() const;
     std::optional<QString> stopPath() const;
-    QCoro::Task<> load(std::stop_token stop);
-    QCoro::Task<> poll(std::stop_token stop);
     static QCoro::Task<> confirmStop(QPointer<TaskDetail> self);
+    void loaded(bool fetched);
+    void take(const QJsonObject &body);
     void restartPolling();
     void stopPolling();
     void render();
@@ -84,14 +83,12 @@ private:
     QString m_id;
     ChatScope m_scope;
     QString m_projectTitle;
-    Session &m_session;
     Act *m_act;
+    // The polled reads; the stop's own polls write m_body too, and the last write wins.
+    Load<QJsonObject> m_load;
     QJsonObject m_body;
-    bool m_loading = true;
     bool m_cancellationRequested = false;
-    QString m_loadFailure;
     Qt::ApplicationState m_phase;
     bool m_polling = false;
-    std::stop_source m_pollStop;
     std::unique_ptr<Widgets> m_widgets;
 };

@@ -110,6 +110,25 @@ TEST_F(AppsViewTest, AFailedStatusReadKeepsWhatTheSlotsShowed)
     EXPECT_EQ(view.mt4(), terminal);
 }
 
+// Two reloads at once: the older one's terminal reply, landing last, must not overwrite the newer's.
+TEST_F(AppsViewTest, AnOlderReloadLandingLastIsDropped)
+{
+    AppsView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return settled(view); }, 5000));
+    const int reads = standin().count(mt4Path);
+    standin().delay(mt4Path, 200, 1); // under the 25 s limit at the tests' clock scale
+    standin().answer(mt4Path, 200, R"({"ok":true,"linked":true})", "application/json", 1);
+    standin().answer(mt4Path, 200, R"({"ok":true,"linked":false})", "application/json", 1);
+    bool olderDone = false;
+    QCoro::connect(view.reload(), &view, [&] { olderDone = true; });
+    ASSERT_TRUE(waitUntil([&] { return standin().count(mt4Path) == reads + 1; }));
+    run(view.reload());
+    EXPECT_EQ(view.mt4().value(u"linked"_s), QJsonValue(false));
+    ASSERT_TRUE(waitUntil([&] { return olderDone; }));
+    EXPECT_EQ(view.mt4().value(u"linked"_s), QJsonValue(false));
+    EXPECT_EQ(view.findChild<TerminalCard *>()->status(), view.mt4());
+}
+
 TEST_F(AppsViewTest, TheSectionsShowWhatTheReloadRead)
 {
     standin().answer(mt4Path, 200, R"({"ok":true,"linked":true,"connected":true})");

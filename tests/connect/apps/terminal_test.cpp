@@ -296,6 +296,37 @@ TEST_F(TerminalPageTest, TheNextLoadOverwritesTheFileAndNoPlantedLinkRedirectsIt
     EXPECT_EQ(other.readAll(), QByteArray("untouched"));
 }
 
+// Two reads at once: the older reply, landing last, must not overwrite the newer status.
+TEST_F(TerminalPageTest, AnOlderReadLandingLastIsDropped)
+{
+    TerminalPage &page = open();
+    const int reads = standin().count(statusPath);
+    standin().delay(statusPath, 200, 1); // under the 25 s limit at the tests' clock scale
+    standin().answer(
+        statusPath, 200, R"({"ok":true,"endpoint":"https://older.example/r"})", "application/json", 1);
+    standin().answer(
+        statusPath, 200, R"({"ok":true,"endpoint":"https://newer.example/r"})", "application/json", 1);
+    bool olderDone = false;
+    QCoro::connect(page.load(), &page, [&] { olderDone = true; });
+    ASSERT_TRUE(waitUntil([&] { return standin().count(statusPath) == reads + 1; }));
+    run(page.load());
+    EXPECT_EQ(shown(page, u"terminal.address"_s), u"https://newer.example/r"_s);
+    ASSERT_TRUE(waitUntil([&] { return olderDone; }));
+    EXPECT_EQ(shown(page, u"terminal.address"_s), u"https://newer.example/r"_s);
+}
+
+// Opened again, the page shows the status it read last at once, not a spinner.
+TEST_F(TerminalPageTest, OpenedAgainItShowsTheLastStatusAtOnce)
+{
+    standin().answer(statusPath, 200, R"({"ok":true,"endpoint":"https://first.example/r"})");
+    open();
+    stack.reset();
+    TerminalPage again;
+    EXPECT_FALSE(again.loading());
+    EXPECT_FALSE(again.screen()->loading());
+    EXPECT_EQ(shown(again, u"terminal.address"_s), u"https://first.example/r"_s);
+}
+
 // Failures: what the note and the frame say, and what the page keeps.
 struct FailureCase
 {

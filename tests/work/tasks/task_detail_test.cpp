@@ -414,6 +414,43 @@ TEST_F(TaskPageTest, AFirstLoadFailureShowsTheBannerOverAnEmptyTask)
     EXPECT_FALSE(shows(u"task.loading"_s));
 }
 
+// The session deals with a sign-in that expired or is missing: the page says nothing of it and
+// keeps the task.
+TEST_F(TaskPageTest, ASignOutSaysNothing)
+{
+    standin().answer(taskPath, 200, reply());
+    TaskDetail &page = open();
+    goInactive();
+    standin().expire(session().cookie);
+    run(page.load());
+    EXPECT_EQ(banner(), QString());
+    signIn();
+    session().cookie.clear(); // signed out, the user not forgotten yet
+    run(page.load());
+    EXPECT_TRUE(page.failure().isEmpty());
+    EXPECT_EQ(banner(), QString());
+    EXPECT_EQ(part<DirectedText>(u"task.title"_s)->raw(), u"Roof quotes"_s);
+}
+
+// A task seen before is on the page the moment it opens again, while it is read afresh.
+TEST_F(TaskPageTest, ATaskSeenBeforeShowsAtOnce)
+{
+    standin().answer(taskPath, 200, reply());
+    open();
+    m_page.reset();
+    standin().clearScripts();
+    standin().answer(taskPath, 200, reply({{u"title"_s, u"Roof quotes, second look"_s}}));
+    standin().delay(taskPath, 150, 1);
+    m_page = std::make_unique<TaskDetail>(u"p-12"_s, ChatScope {}, QString());
+    m_page->show();
+    emitState(Qt::ApplicationActive);
+    EXPECT_FALSE(m_page->loading());
+    EXPECT_FALSE(shows(u"task.loading"_s));
+    EXPECT_EQ(part<DirectedText>(u"task.title"_s)->raw(), u"Roof quotes"_s);
+    ASSERT_TRUE(waitUntil(
+        [&] { return part<DirectedText>(u"task.title"_s)->raw() == u"Roof quotes, second look"_s; }));
+}
+
 // A reply meant for the account signed in before is never shown to the next one.
 TEST_F(TaskPageTest, AReplyAfterTheUserChangedIsDropped)
 {
