@@ -1,9 +1,13 @@
 #include "defaults.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <memory>
 #include <mutex>
+
+#include "core/app_paths.h"
 
 namespace Defaults {
 
@@ -17,11 +21,39 @@ std::recursive_mutex &guard()
     return lock;
 }
 
+// The settings hold what the user wrote and saw (task titles, chat places): they are the user's
+// alone from the moment the file exists, in a folder of theirs, whatever modes an earlier run
+// left. A link in the file's place is removed, never followed; the settings are written whole
+// (Qt replaces the file by a renamed copy, which keeps the mode set here).
+void keepPrivate(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    AppPaths::makePrivateFolder(QFileInfo(file).absolutePath());
+    if (QFileInfo(file).isSymLink())
+        QFile::remove(file);
+    constexpr auto owner = QFile::ReadOwner | QFile::WriteOwner;
+    QFile settingsFile(file);
+    if (settingsFile.exists())
+        settingsFile.setPermissions(owner);
+    else if (settingsFile.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner))
+        settingsFile.close();
+}
+
+std::unique_ptr<QSettings> made(const QString &file)
+{
+    auto store = file.isEmpty() ? std::make_unique<QSettings>()
+                                : std::make_unique<QSettings>(file, QSettings::IniFormat);
+    // QSettings reads the file only when first asked, so the file is private before any read.
+    keepPrivate(store->fileName());
+    return store;
+}
+
 std::unique_ptr<QSettings> &settings()
 {
     static std::unique_ptr<QSettings> store;
     if (!store)
-        store = std::make_unique<QSettings>();
+        store = made({});
     return store;
 }
 
@@ -68,11 +100,15 @@ void remove(const QString &key)
     store()->remove(key);
 }
 
+QString file()
+{
+    return store()->fileName();
+}
+
 void useFileForTesting(const QString &file)
 {
     std::lock_guard hold(guard());
-    settings() = file.isEmpty() ? std::make_unique<QSettings>()
-                                : std::make_unique<QSettings>(file, QSettings::IniFormat);
+    settings() = made(file);
 }
 
 } // namespace Defaults

@@ -14,6 +14,9 @@ bool contains(const QString &key);
 void set(const QString &key, const QVariant &value);
 void remove(const QString &key);
 
+// The file the settings are kept in; it and its folder are the user's alone (0600 in 0700).
+QString file();
+
 // Tests: keep the settings in this file (an empty path goes back to the user's settings).
 void useFileForTesting(const QString &file);
 

@@ -1,0 +1,105 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/defaults.h"
+
+using namespace Qt::StringLiterals;
+
+namespace defaults_test {
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    return int(QFileInfo(path).permissions() & 0x0777);
+}
+
+constexpr int privateFile = int(QFile::ReadUser | QFile::WriteUser);
+constexpr int privateFolder = int(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+
+class SettingsFile : public testing::Test
+{
+protected:
+    void SetUp() override { m_before = Defaults::file(); }
+    void TearDown() override { Defaults::useFileForTesting(m_before); }
+
+    QTemporaryDir m_home;
+
+private:
+    QString m_before;
+};
+
+void write(const QString &path, const QByteArray &bytes, QFile::Permissions mode)
+{
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    out.close();
+    out.setPermissions(mode);
+}
+
+const QFile::Permissions everyoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+    | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+
+// What a user keeps in the settings (task titles, chat places) is theirs alone, however the file
+// and its folder came to be.
+TEST_F(SettingsFile, IsPrivateFromTheStartAndAfterEveryWrite)
+{
+    for (const bool existedOpen : {false, true}) {
+        SCOPED_TRACE(existedOpen ? "left readable by an earlier run" : "new");
+        const QString folder = m_home.filePath(existedOpen ? u"old/Palivondra"_s : u"new/Palivondra"_s);
+        const QString file = folder + u"/Hollowquay.conf"_s;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(folder, everyoneReads | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup);
+        if (existedOpen)
+            write(file, "[General]\nqv.lang=he\n", everyoneReads);
+        Defaults::useFileForTesting(file);
+        EXPECT_EQ(modeOf(file), privateFile);
+        EXPECT_EQ(modeOf(folder), privateFolder);
+        EXPECT_EQ(Defaults::text(u"qv.lang"_s), existedOpen ? u"he"_s : QString());
+        Defaults::set(u"qv.tasksteps.lines"_s, u"Call the roofer"_s);
+        Defaults::useFileForTesting(m_home.filePath(u"elsewhere.ini"_s)); // written out whole
+        EXPECT_EQ(modeOf(file), privateFile);
+        QFile back(file);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(back.readAll().contains("Call the roofer"));
+    }
+}
+
+TEST_F(SettingsFile, ALinkInItsPlaceIsNeverFollowed)
+{
+    const QString outside = m_home.filePath(u"someone-elses.txt"_s);
+    write(outside, "not yours\n", everyoneReads);
+    const QString file = m_home.filePath(u"conf/Hollowquay.conf"_s);
+    ASSERT_TRUE(QDir().mkpath(m_home.filePath(u"conf"_s)));
+    ASSERT_TRUE(QFile::link(outside, file));
+    Defaults::useFileForTesting(file);
+    Defaults::set(u"qv.skin"_s, u"aurora"_s);
+    Defaults::useFileForTesting(m_home.filePath(u"elsewhere.ini"_s));
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(modeOf(file), privateFile);
+    QFile target(outside);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), QByteArray("not yours\n"));
+    EXPECT_EQ(modeOf(outside), int(everyoneReads & 0x0777));
+}
+
+TEST_F(SettingsFile, JunkReadsAsNothingAndTheAppGoesOn)
+{
+    const QString file = m_home.filePath(u"junk/Hollowquay.conf"_s);
+    ASSERT_TRUE(QDir().mkpath(m_home.filePath(u"junk"_s)));
+    write(file, QByteArray("\x00\xff[[[=\n\n==\xc3", 13), everyoneReads);
+    Defaults::useFileForTesting(file);
+    EXPECT_EQ(Defaults::text(u"qv.lang"_s, u"fallback"_s), u"fallback"_s);
+    Defaults::set(u"qv.lang"_s, u"ru"_s);
+    EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"ru"_s);
+    EXPECT_EQ(modeOf(file), privateFile);
+}
+
+} // namespace
+
+} // namespace defaults_test
