@@ -45,6 +45,14 @@ TaskSteps::TaskSteps()
     m_lines = decode(Defaults::value(QString::fromLatin1(storeKey)).toByteArray()).value_or(Table {});
 }
 
+void TaskSteps::forget()
+{
+    m_resets.drop();
+    m_lines.clear();
+    Defaults::remove(QString::fromLatin1(storeKey));
+    Q_EMIT changed();
+}
+
 void TaskSteps::resetForTesting()
 {
     TaskSteps &store = shared();

@@ -53,6 +53,9 @@ public:
     static std::optional<Table> decode(const QByteArray &bytes);
 
     // Tests: a store read afresh from the defaults, with nothing watched.
+    // Drops every line, stored ones included: they are one account's tasks (the sign-out step).
+    void forget();
+
     static void resetForTesting();
 
 Q_SIGNALS:

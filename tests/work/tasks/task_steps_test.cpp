@@ -192,6 +192,21 @@ TEST_F(TaskStepsTest, TheTableSurvivesARestartAndABrokenOneIsIgnored)
     }
 }
 
+// The lines name one account's tasks: after a sign-out neither the store nor the settings file
+// holds them, and the next account starts from nothing.
+TEST_F(TaskStepsTest, ForgettingDropsTheLinesAndTheirStoredCopy)
+{
+    store().merge({{u"p-9"_s, {3, 4, u"Call the roofer"_s}}});
+    ASSERT_TRUE(Defaults::contains(u"qv.tasksteps.lines"_s));
+    QSignalSpy changes(&store(), &TaskSteps::changed);
+    store().forget();
+    EXPECT_TRUE(store().lines().isEmpty());
+    EXPECT_FALSE(Defaults::contains(u"qv.tasksteps.lines"_s));
+    EXPECT_EQ(changes.count(), 1);
+    TaskSteps::resetForTesting(); // as a new process reads it
+    EXPECT_FALSE(store().line(9, {}));
+}
+
 TEST_F(TaskStepsTest, PollsTheWatchedPagesForTheRunsTrackers)
 {
     standin().setPage(u"webapi/tasks"_s,
