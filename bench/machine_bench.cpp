@@ -53,7 +53,8 @@ BENCHMARK(BM_MachineDashboardBuildAndLayout)->Unit(benchmark::kMillisecond);
 // One paint of the daily-runs chart.
 void BM_MachineBarsPaint(benchmark::State &state)
 {
-    Bars bars(days(int(state.range(0))));
+    BarChart bars;
+    bars.setData(MachineSections::runsChart(days(int(state.range(0)))));
     bars.resize(560, 120);
     QPixmap canvas(bars.size());
     for (auto _ : state) {

@@ -19,6 +19,21 @@ constexpr double axisGap = 6;
 constexpr double labelGap = 4;
 // Of a category's slot, the part its bar takes.
 constexpr double barShare = 0.6;
+// Bars set a gap apart never get narrower than this; a long row runs off the edge instead.
+constexpr double narrowestBar = 2;
+
+// The value a series draws in a category; none where it draws nothing.
+std::optional<double> drawnValue(const BarChart::Series &series, qsizetype index)
+{
+    if (index >= series.values.size())
+        return std::nullopt;
+    const double value = series.values.at(index);
+    if (!std::isfinite(value) || value < 0)
+        return std::nullopt;
+    if (value == 0 && !(series.stub && series.least > 0))
+        return std::nullopt;
+    return value;
+}
 
 double valueAt(const QList<double> &values, qsizetype index)
 {
@@ -90,6 +105,12 @@ QList<double> BarChart::ticks(double highest, int wanted, double minStep)
     return out;
 }
 
+double BarChart::barWidth(qsizetype count, double width, double gap)
+{
+    const double gaps = double(std::max<qsizetype>(count - 1, 1));
+    return std::max(narrowestBar, (width - gap * gaps) / double(std::max<qsizetype>(count, 1)));
+}
+
 BarChart::Geometry BarChart::geometry(
     const Data &data, const QSizeF &size, const QFont &font, const std::function<QString(double)> &tickText)
 {
@@ -98,57 +119,89 @@ BarChart::Geometry BarChart::geometry(
     const qsizetype count = data.count();
 
     double highest = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        double stacked = 0;
-        for (const Series &series : data.stacks)
-            stacked += valueAt(series.values, i);
-        highest = std::max(highest, stacked);
-        if (data.line)
-            highest = std::max(highest, valueAt(data.line->values, i));
+    if (data.top && std::isfinite(*data.top)) {
+        highest = *data.top;
+    } else {
+        for (qsizetype i = 0; i < count; ++i) {
+            double stacked = 0;
+            for (const Series &series : data.stacks)
+                stacked += valueAt(series.values, i);
+            highest = std::max(highest, stacked);
+            if (data.line)
+                highest = std::max(highest, valueAt(data.line->values, i));
+        }
     }
-    g.ticks = ticks(highest, 4, data.minStep);
-    const double top = g.ticks.last();
+    double top = highest > 0 ? highest : 1;
+    if (data.axis) {
+        g.ticks = ticks(highest, 4, data.minStep);
+        top = g.ticks.last();
+    }
 
-    double axisWidth = 0;
-    for (const double tick : std::as_const(g.ticks))
-        axisWidth = std::max(axisWidth, metrics.horizontalAdvance(tickText(tick)));
-    axisWidth = std::min(axisWidth + axisGap, size.width() / 2);
     const bool labelled = std::any_of(
         data.labels.cbegin(), data.labels.cend(), [](const QString &label) { return !label.isEmpty(); });
-    // Room for half a tick label above the top line and below the zero line.
-    const double halfLine = metrics.height() / 2;
-    const double below = labelled ? metrics.height() + labelGap : halfLine;
-    g.plot = QRectF(axisWidth, halfLine, std::max(0.0, size.width() - axisWidth),
-        std::max(0.0, size.height() - halfLine - below));
+    if (data.axis) {
+        double axisWidth = 0;
+        for (const double tick : std::as_const(g.ticks))
+            axisWidth = std::max(axisWidth, metrics.horizontalAdvance(tickText(tick)));
+        axisWidth = std::min(axisWidth + axisGap, size.width() / 2);
+        // Room for half a tick label above the top line and below the zero line.
+        const double halfLine = metrics.height() / 2;
+        const double below = labelled ? metrics.height() + labelGap : halfLine;
+        g.plot = QRectF(axisWidth, halfLine, std::max(0.0, size.width() - axisWidth),
+            std::max(0.0, size.height() - halfLine - below));
+    } else {
+        const double below = labelled ? metrics.height() + labelGap : 0;
+        g.plot = QRectF(0, 0, std::max(0.0, size.width()), std::max(0.0, size.height() - below));
+    }
 
     const auto yOf = [&](double value) { return g.plot.bottom() - value / top * g.plot.height(); };
     for (const double tick : std::as_const(g.ticks))
         g.tickY.append(yOf(tick));
 
     const double slot = count > 0 ? g.plot.width() / double(count) : 0;
-    const double barWidth = slot >= 3 ? slot * barShare : slot;
+    const bool spaced = data.gap > 0;
+    const double barWidth = spaced ? BarChart::barWidth(count, g.plot.width(), data.gap)
+        : slot >= 3                ? slot * barShare
+                                   : slot;
+    double start = 0;
+    if (spaced) {
+        const double row = barWidth * double(count) + data.gap * double(std::max<qsizetype>(count - 1, 0));
+        // Centred when it fits; past the width the newest categories stay in sight.
+        start = row <= g.plot.width() ? g.plot.left() + (g.plot.width() - row) / 2 : g.plot.right() - row;
+    }
+    const auto leftOf = [&](qsizetype i) {
+        return spaced ? start + double(i) * (barWidth + data.gap)
+                      : g.plot.left() + slot * double(i) + (slot - barWidth) / 2;
+    };
+    const auto middleOf = [&](qsizetype i) {
+        return spaced ? leftOf(i) + barWidth / 2 : g.plot.left() + slot * (double(i) + 0.5);
+    };
+
     QList<double> base(count, 0.0);
+    // What the shortest segments added below each category's next one, in points.
+    QList<double> lift(count, 0.0);
     for (const Series &series : data.stacks) {
         QList<QRectF> rects;
         rects.reserve(count);
         for (qsizetype i = 0; i < count; ++i) {
-            const double value = valueAt(series.values, i);
-            const double left = g.plot.left() + slot * double(i) + (slot - barWidth) / 2;
-            if (value <= 0) {
+            const std::optional<double> value = drawnValue(series, i);
+            if (!value) {
                 rects.append(QRectF());
                 continue;
             }
+            const double left = leftOf(i);
             const double y0 = yOf(base[i]);
-            const double y1 = yOf(base[i] + value);
-            rects.append(QRectF(QPointF(left, y1), QPointF(left + barWidth, y0)));
-            base[i] += value;
+            const double y1 = yOf(base[i] + *value);
+            const double extra = std::max(0.0, series.least - (y0 - y1));
+            rects.append(QRectF(QPointF(left, y1 - lift[i] - extra), QPointF(left + barWidth, y0 - lift[i])));
+            base[i] += *value;
+            lift[i] += extra;
         }
         g.bars.append(rects);
     }
     if (data.line) {
         for (qsizetype i = 0; i < count; ++i)
-            g.line.append(
-                QPointF(g.plot.left() + slot * (double(i) + 0.5), yOf(valueAt(data.line->values, i))));
+            g.line.append(QPointF(middleOf(i), yOf(valueAt(data.line->values, i))));
     }
 
     double lastRight = -1e300;
@@ -159,8 +212,7 @@ BarChart::Geometry BarChart::geometry(
             continue;
         }
         const double width = metrics.horizontalAdvance(label);
-        const double middle = g.plot.left() + slot * (double(i) + 0.5);
-        const QRectF rect(middle - width / 2, g.plot.bottom() + labelGap, width, metrics.height());
+        const QRectF rect(middleOf(i) - width / 2, g.plot.bottom() + labelGap, width, metrics.height());
         if (rect.left() < lastRight + labelGap || rect.left() < 0 || rect.right() > size.width()) {
             g.labels.append(QRectF());
             continue;
@@ -189,14 +241,30 @@ void BarChart::paintEvent(QPaintEvent *)
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, m_tickText(g.ticks.at(i)));
     }
 
-    for (qsizetype s = 0; s < g.bars.size(); ++s) {
-        const Series &series = m_data.stacks.at(s);
-        const QColor color = series.tone ? series.tone().resolve() : skin.accent.resolve();
-        for (const QRectF &bar : g.bars.at(s)) {
-            if (!bar.isEmpty())
-                painter.fillRect(bar, color);
+    const QRectF shown = rect();
+    const bool rounded = m_data.radius > 0;
+    QList<QColor> colors;
+    for (const Series &series : std::as_const(m_data.stacks))
+        colors.append(series.tone ? series.tone().resolve() : skin.accent.resolve());
+    painter.setRenderHint(QPainter::Antialiasing, rounded);
+    painter.setPen(Qt::NoPen);
+    // Column by column, each from its top segment down: where two rounded segments meet, the
+    // lower one's edge is laid last.
+    for (qsizetype i = 0; i < m_data.count(); ++i) {
+        for (qsizetype s = g.bars.size() - 1; s >= 0; --s) {
+            const QRectF &bar = g.bars.at(s).at(i);
+            if (bar.isEmpty() || !bar.intersects(shown))
+                continue;
+            if (!rounded) {
+                painter.fillRect(bar, colors.at(s));
+                continue;
+            }
+            const double round = std::min({m_data.radius, bar.width() / 2, bar.height() / 2});
+            painter.setBrush(colors.at(s));
+            painter.drawRoundedRect(bar, round, round);
         }
     }
+    painter.setRenderHint(QPainter::Antialiasing, false);
 
     if (g.line.size() > 1 && m_data.line) {
         painter.setRenderHint(QPainter::Antialiasing);

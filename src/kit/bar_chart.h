@@ -15,9 +15,10 @@
 
 // The app's painted chart: one category per slot from left to right, bars of several series
 // stacked on each, an optional line across the categories, a value axis with grid lines on the
-// leading side and labels only under the categories that ask for one. It is laid out left to
-// right in every interface language, since time and order read that way in each of them.
-// Colours are resolved while it paints, so a change between day and night needs no new data.
+// leading side (or none, for a bare row of columns) and labels only under the categories that ask
+// for one. It is laid out left to right in every interface language, since time and order read
+// that way in each of them. Colours are resolved while it paints, so a change between day and
+// night needs no new data.
 class BarChart : public QWidget
 {
     Q_OBJECT
@@ -26,8 +27,14 @@ public:
     {
         QString name;
         std::function<Tone()> tone;
-        // One value per category; a missing value or one below 0 draws nothing.
+        // One value per category; a missing value, one below 0 or one that is not a finite number
+        // draws nothing, and neither does 0 unless `stub` is set.
         QList<double> values;
+        // The shortest a drawn segment is, so that a small share still shows; the segments above
+        // it move up by what it adds.
+        double least = 0;
+        // A value of 0 draws a segment `least` tall (an idle day's stub) instead of nothing.
+        bool stub = false;
     };
 
     struct Data
@@ -39,6 +46,18 @@ public:
         std::optional<Series> line;
         // The smallest step between two values of the axis (1 for counts, so no tick reads 0.5).
         double minStep = 0;
+        // The value the plot's top stands for, in place of the highest stack; with an axis the
+        // top is the first tick at or above it. Without an axis a top of 0 or less counts as 1.
+        std::optional<double> top;
+        // Without it the plot takes the whole frame (but for the labels' band): no value axis,
+        // no grid lines.
+        bool axis = true;
+        // Points between two neighbouring bars, every bar as wide as the rest allows (see
+        // barWidth); a row longer than the plot keeps its last categories in sight and runs off
+        // the left edge. 0 gives each bar its share of an equal slot instead.
+        double gap = 0;
+        // The corner radius of every segment, held to half its width and height.
+        double radius = 0;
 
         qsizetype count() const { return labels.size(); }
     };
@@ -47,7 +66,7 @@ public:
     struct Geometry
     {
         QRectF plot;
-        // The axis' values from 0 up; the last one is the top of the plot.
+        // The axis' values from 0 up, the last one the top of the plot; none without an axis.
         QList<double> ticks;
         // The y of each tick's grid line.
         QList<double> tickY;
@@ -74,6 +93,9 @@ public:
         const std::function<QString(double)> &tickText);
     // The default axis text: whole numbers without a fraction, others with up to two decimals.
     static QString plainTick(double value);
+    // The width of each of `count` bars set `gap` apart in `width` points: never under 2, and a
+    // lone bar keeps one gap of room.
+    static double barWidth(qsizetype count, double width, double gap);
 
     QSize sizeHint() const override { return {320, 140}; }
     QSize minimumSizeHint() const override { return {80, 60}; }

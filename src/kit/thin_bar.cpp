@@ -1,10 +1,23 @@
 #include "kit/thin_bar.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit/tint.h"
+
+namespace {
+
+constexpr double trackOpacity = 0.2;
+
+double heldShare(double fraction)
+{
+    return std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+}
+
+} // namespace
 
 ThinBar::ThinBar(std::function<Tone()> tone, QWidget *parent)
     : QWidget(parent)
@@ -17,11 +30,49 @@ ThinBar::ThinBar(std::function<Tone()> tone, QWidget *parent)
 
 void ThinBar::setFraction(double fraction)
 {
-    fraction = std::clamp(fraction, 0.0, 1.0);
+    fraction = heldShare(fraction);
     if (fraction == m_fraction)
         return;
     m_fraction = fraction;
     update();
+}
+
+void ThinBar::setTrack(std::function<Tone()> tone)
+{
+    m_track = std::move(tone);
+    update();
+}
+
+void ThinBar::setLeast(double width)
+{
+    width = std::isfinite(width) ? std::max(width, 0.0) : 0.0;
+    if (width == m_least)
+        return;
+    m_least = width;
+    update();
+}
+
+void ThinBar::setInsideTrack(bool inside)
+{
+    if (inside == m_insideTrack)
+        return;
+    m_insideTrack = inside;
+    update();
+}
+
+QRectF ThinBar::fill(const QRectF &track, double fraction, Qt::LayoutDirection direction, double least)
+{
+    const double width = std::min(std::max(track.width() * heldShare(fraction), least), track.width());
+    QRectF part = track;
+    part.setWidth(std::max(width, 0.0));
+    if (direction == Qt::RightToLeft)
+        part.moveRight(track.right());
+    return part;
+}
+
+double ThinBar::radius(const QRectF &part)
+{
+    return std::min(part.width(), part.height()) / 2;
 }
 
 void ThinBar::paintEvent(QPaintEvent *)
@@ -31,15 +82,18 @@ void ThinBar::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     const Tone tone = m_tone();
     const QRectF track = rect();
-    const qreal round = track.height() / 2;
-    painter.setBrush(tone.opacity(0.2).resolve());
+    const double round = radius(track);
+    painter.setBrush((m_track ? m_track() : tone.opacity(trackOpacity)).resolve());
     painter.drawRoundedRect(track, round, round);
-    if (m_fraction <= 0)
+    const QRectF part = fill(track, m_fraction, layoutDirection(), m_least);
+    if (part.isEmpty())
         return;
-    QRectF done = track;
-    done.setWidth(track.width() * m_fraction);
-    if (isRightToLeft())
-        done.moveRight(track.right());
+    if (m_insideTrack) {
+        QPainterPath outline;
+        outline.addRoundedRect(track, round, round);
+        painter.setClipPath(outline);
+    }
+    const double partRound = radius(part);
     painter.setBrush(tone.resolve());
-    painter.drawRoundedRect(done, round, round);
+    painter.drawRoundedRect(part, partRound, partRound);
 }

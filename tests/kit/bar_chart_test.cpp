@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "kit/bar_chart.h"
+#include "kit/chart_rows.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
@@ -155,6 +158,164 @@ TEST(BarChartPaint, DrawsTheGeometryLeftToRightInEveryLanguage)
     EXPECT_EQ(image.pixelColor(first), Ink::green().resolve());
     EXPECT_EQ(image.pixelColor(second), Ink::pink().resolve());
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// ---- bare columns: no axis, bars a gap apart, the shortest segments lifted
+
+struct ColumnSeries
+{
+    QList<double> values;
+    double least = 0;
+    bool stub = false;
+};
+
+struct ColumnCase
+{
+    const char *name;
+    QList<ColumnSeries> stacks;
+    std::optional<double> top;
+    QSizeF size;
+    QList<QList<QRectF>> expected; // [series][category]; empty where nothing is drawn
+};
+
+void PrintTo(const ColumnCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class BarChartColumns : public testing::TestWithParam<ColumnCase>
+{
+};
+
+BarChart::Data columns(const ColumnCase &row)
+{
+    BarChart::Data data;
+    data.axis = false;
+    data.gap = 3;
+    data.radius = 2;
+    data.top = row.top;
+    qsizetype count = 0;
+    for (const ColumnSeries &series : row.stacks) {
+        data.stacks.append({u"s"_s, {}, series.values, series.least, series.stub});
+        count = std::max(count, series.values.size());
+    }
+    data.labels = QStringList(count);
+    return data;
+}
+
+TEST_P(BarChartColumns, SegmentsAreWhereTheRowPutsThem)
+{
+    const ColumnCase &row = GetParam();
+    const auto g = geometryOf(columns(row), row.size);
+    EXPECT_TRUE(g.ticks.isEmpty());
+    EXPECT_EQ(g.plot, QRectF(QPointF(0, 0), row.size));
+    ASSERT_EQ(g.bars.size(), row.expected.size());
+    for (qsizetype s = 0; s < g.bars.size(); ++s) {
+        ASSERT_EQ(g.bars[s].size(), row.expected[s].size()) << s;
+        for (qsizetype i = 0; i < g.bars[s].size(); ++i)
+            EXPECT_TRUE(nearly(g.bars[s][i], row.expected[s][i]))
+                << "series " << s << ", category " << i << ": " << testing::PrintToString(g.bars[s][i]);
+    }
+}
+
+constexpr double absent = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(Rows, BarChartColumns,
+    testing::Values(
+        // A lone bar keeps a gap of room, half on either side.
+        ColumnCase {"loneBarCentred", {{{5}}}, std::nullopt, {100, 50}, {{{1.5, 0, 97, 50}}}},
+        ColumnCase {
+            "twoFillTheWidth", {{{1, 2}}}, std::nullopt, {103, 66}, {{{0, 33, 50, 33}, {53, 0, 50, 66}}}},
+        // The second series sits on what the first one drew, its 2-point least included.
+        ColumnCase {"leastLiftsTheNext", {{{1}, 2}, {{0}, 2, true}}, 100, {43, 66},
+            {{{1.5, 64, 40, 2}}, {{1.5, 62, 40, 2}}}},
+        ColumnCase {
+            "zeroWithoutStubIsNothing", {{{0, 4}, 2}}, std::nullopt, {43, 66}, {{{}, {23, 0, 20, 66}}}},
+        ColumnCase {"stubOnTheAxis", {{{0, 4}, 2, true}}, std::nullopt, {43, 66},
+            {{{0, 64, 20, 2}, {23, 0, 20, 66}}}},
+        // The top as given, even below a bar: that bar runs past the frame.
+        ColumnCase {"fixedTopRunsPast", {{{4}}}, 1, {43, 66}, {{{1.5, 66 - 264, 40, 264}}}},
+        ColumnCase {"topBelowOneCountsAsOne", {{{0.5}}}, 0, {43, 66}, {{{1.5, 33, 40, 33}}}},
+        ColumnCase {"negativeAndNotANumberAreNothing",
+            {{{-1, absent, std::numeric_limits<double>::infinity()}, 2, true}}, 1, {100, 66},
+            {{{}, {}, {}}}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct WidthCase
+{
+    const char *name;
+    qsizetype count;
+    double width;
+    double expected;
+};
+
+void PrintTo(const WidthCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class BarChartBarWidth : public testing::TestWithParam<WidthCase>
+{
+};
+
+TEST_P(BarChartBarWidth, NeverUnderTwoPoints)
+{
+    EXPECT_DOUBLE_EQ(BarChart::barWidth(GetParam().count, GetParam().width, 3), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BarChartBarWidth,
+    testing::Values(WidthCase {"none", 0, 100, 97}, WidthCase {"one", 1, 100, 97},
+        WidthCase {"two", 2, 100, 48.5}, WidthCase {"three", 3, 100, 94.0 / 3},
+        WidthCase {"fortnight", 14, 300, (300 - 39.0) / 14}, WidthCase {"crowded", 50, 100, 2},
+        WidthCase {"tooNarrowForOne", 1, 1, 2}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// Fifty bars in 100 points: each keeps 2 points, the last against the right edge, the first ones
+// past the left.
+TEST(BarChartGeometry, ALongRowKeepsItsLastBarsInSight)
+{
+    ColumnCase row {"long", {{QList<double>(50, 1.0)}}, std::nullopt, {100, 10}, {}};
+    const auto g = geometryOf(columns(row), row.size);
+    ASSERT_EQ(g.bars[0].size(), 50);
+    EXPECT_DOUBLE_EQ(g.bars[0].last().right(), 100);
+    EXPECT_DOUBLE_EQ(g.bars[0][1].left() - g.bars[0][0].left(), 5);
+    EXPECT_LT(g.bars[0].first().left(), 0);
+}
+
+TEST(BarChartGeometry, BareColumnsKeepTheBandOfTheirLabels)
+{
+    ColumnCase row {"labelled", {{{1, 1}}}, std::nullopt, {103, 66}, {}};
+    BarChart::Data data = columns(row);
+    const auto bare = geometryOf(data, row.size);
+    data.labels = {u"a"_s, u""_s};
+    const auto labelled = geometryOf(data, row.size);
+    EXPECT_DOUBLE_EQ(bare.plot.height(), 66);
+    EXPECT_LT(labelled.plot.height(), 66);
+    EXPECT_GE(labelled.labels[0].top(), labelled.plot.bottom());
+    EXPECT_NEAR(labelled.labels[0].center().x(), labelled.bars[0][0].center().x(), 1e-9);
+}
+
+// Rounded segments in their series' colours, left to right in Hebrew too.
+TEST(BarChartPaint, BareColumnsInTheirColours)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    BarChart chart;
+    chart.resize(103, 66);
+    ColumnCase row {"painted", {{{2, 0}}, {{1, 3}}}, std::nullopt, {103, 66}, {}};
+    BarChart::Data data = columns(row);
+    data.stacks[0].tone = [] { return Ink::green(); };
+    data.stacks[1].tone = [] { return Ink::pink(); };
+    chart.setData(data);
+    const QImage image = chart.grab().toImage();
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    const auto g = BarChart::geometry(chart.data(), chart.size(), chart.font(), &BarChart::plainTick);
+    EXPECT_EQ(image.pixelColor(g.bars[0][0].center().toPoint()), Ink::green().resolve());
+    EXPECT_EQ(image.pixelColor(g.bars[1][0].center().toPoint()), Ink::pink().resolve());
+    EXPECT_LT(g.bars[1][0].center().x(), g.bars[1][1].center().x());
+    EXPECT_EQ(image.pixelColor(g.bars[1][1].center().toPoint()), Ink::pink().resolve());
+    // No grid line runs through the gap between the columns.
+    for (const int y : {1, 33, 65})
+        EXPECT_NE(image.pixelColor(QPoint(51, y)), Skins::current().line.resolve()) << y;
 }
 
 } // namespace

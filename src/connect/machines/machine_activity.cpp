@@ -3,10 +3,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 #include "connect/accounts/account_parts.h"
 #include "core/bidi.h"
@@ -17,6 +17,7 @@
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
+#include "kit/thin_bar.h"
 #include "kit/tint.h"
 #include "kit/written_text.h"
 
@@ -26,6 +27,9 @@ namespace {
 
 constexpr int chartHeight = 66;
 constexpr int mixBarHeight = 5;
+constexpr double runsGap = 3;
+constexpr double runsLeast = 2;
+constexpr double runsRadius = 2;
 
 using MachineParts::label;
 
@@ -73,15 +77,8 @@ QWidget *mixRow(const MachineDetail::Kind &kind, qint64 top)
         TextStyle::caption2(), &Skin::faint);
     lasted->setObjectName(u"mix.lasted"_s);
     line->addWidget(lasted);
-    column->addWidget(new MixBar(kind.n, top));
+    column->addWidget(MachineSections::mixBar(kind.n, top));
     return made;
-}
-
-// Bars and capsules narrower than their height still round off without folding over.
-void rounded(QPainter &painter, const QRectF &box, qreal radius)
-{
-    const qreal round = std::min({radius, box.width() / 2, box.height() / 2});
-    painter.drawRoundedRect(box, round, round);
 }
 
 } // namespace
@@ -111,8 +108,12 @@ QWidget *activity(const QList<MachineDetail::Day> &history, qint64 total)
         return card;
     }
 
-    auto *bars = new Bars(history);
+    auto *bars = new BarChart;
+    bars->setObjectName(u"activity.bars"_s);
+    // Many days must not widen the card: the chart takes the room it is offered.
+    bars->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bars->setFixedHeight(chartHeight);
+    bars->setData(runsChart(history));
     column->addWidget(bars);
     column->addWidget(dateRow(history));
     qint64 failed = 0;
@@ -135,6 +136,42 @@ qint64 mixTop(const QList<MachineDetail::Kind> &kinds)
     return kinds.first().n;
 }
 
+ThinBar *mixBar(qint64 n, qint64 top)
+{
+    auto *bar = new ThinBar([] { return Skins::current().accent.opacity(0.75); });
+    bar->setObjectName(u"mix.bar"_s);
+    bar->setFixedHeight(mixBarHeight);
+    bar->setTrack([] { return Skins::current().raised; });
+    bar->setFraction(top > 0 ? double(n) / double(top) : 0);
+    return bar;
+}
+
+BarChart::Data runsChart(const QList<MachineDetail::Day> &days)
+{
+    constexpr double absent = std::numeric_limits<double>::quiet_NaN();
+    BarChart::Data data;
+    data.axis = false;
+    data.gap = runsGap;
+    data.radius = runsRadius;
+    data.labels = QStringList(days.size());
+    qint64 busiest = days.isEmpty() ? 0 : days.first().runs;
+    for (const MachineDetail::Day &day : days)
+        busiest = std::max(busiest, day.runs);
+    data.top = double(busiest);
+    BarChart::Series failed {u"failed"_s, [] { return Ink::pink(); }, {}, runsLeast};
+    BarChart::Series done {u"done"_s, [] { return Skins::current().accent; }, {}, runsLeast, true};
+    BarChart::Series idle {u"idle"_s, [] { return Skins::current().raised; }, {}, runsLeast, true};
+    for (const MachineDetail::Day &day : days) {
+        // In reals: the counts may be anything the service sends, negative or near 2^63.
+        const bool ran = day.runs > 0;
+        failed.values.append(double(day.failed));
+        done.values.append(ran ? std::max(double(day.runs) - double(day.failed), 0.0) : absent);
+        idle.values.append(ran ? absent : 0.0);
+    }
+    data.stacks = {failed, done, idle};
+    return data;
+}
+
 QWidget *mix(const QList<MachineDetail::Kind> &kinds)
 {
     auto *card = new Card;
@@ -149,125 +186,3 @@ QWidget *mix(const QList<MachineDetail::Kind> &kinds)
 }
 
 } // namespace MachineSections
-
-Bars::Bars(QList<MachineDetail::Day> days, QWidget *parent)
-    : QWidget(parent)
-    , m_days(std::move(days))
-{
-    setObjectName(u"activity.bars"_s);
-    // Many days must not widen the card: the chart takes the room it is offered.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Tint::repaint(this);
-}
-
-qreal Bars::barWidth(qsizetype count, qreal width)
-{
-    const qreal gaps = count >= 3 ? qreal(count - 1) : 1;
-    return std::max(minimum, (width - gap * gaps) / qreal(std::max<qsizetype>(count, 1)));
-}
-
-QList<Bars::Segment> Bars::segments(const QList<MachineDetail::Day> &days, const QSizeF &size)
-{
-    QList<Segment> out;
-    if (days.isEmpty())
-        return out;
-    const qreal height = size.height();
-    qint64 highest = days.first().runs;
-    for (const MachineDetail::Day &day : days)
-        highest = std::max(highest, day.runs);
-    const qreal top = highest < 1 ? 1 : qreal(highest);
-    const qreal w = barWidth(days.size(), size.width());
-    const qreal row = w * qreal(days.size()) + gap * qreal(days.size() - 1);
-    // Centred when it fits; past the width, today stays in sight and the oldest days run off
-    // the left edge.
-    const qreal left = row <= size.width() ? (size.width() - row) / 2 : size.width() - row;
-    out.reserve(days.size() * 2);
-    for (qsizetype i = 0; i < days.size(); ++i) {
-        const MachineDetail::Day &day = days[i];
-        const qreal x = left + qreal(i) * (w + gap);
-        // In reals: the counts may be anything the service sends, negative or near 2^63.
-        const qreal failedHeight = day.failed >= 1 ? std::max(minimum, height * qreal(day.failed) / top) : 0;
-        const qreal doneHeight = day.runs < 1
-            ? minimum
-            : std::max(minimum, height * (qreal(day.runs) - qreal(day.failed)) / top);
-        const qreal bottom = height - failedHeight;
-        out.append({QRectF(x, bottom - doneHeight, w, doneHeight), day.runs > 0 ? Fill::Done : Fill::Idle});
-        if (failedHeight > 0)
-            out.append({QRectF(x, bottom, w, failedHeight), Fill::Failed});
-    }
-    return out;
-}
-
-QSize Bars::sizeHint() const
-{
-    return {300, chartHeight};
-}
-
-QSize Bars::minimumSizeHint() const
-{
-    return {0, chartHeight};
-}
-
-void Bars::paintEvent(QPaintEvent *)
-{
-    const Skin &skin = Skins::current();
-    const QColor done = skin.accent.resolve();
-    const QColor idle = skin.raised.resolve();
-    const QColor failed = Ink::pink().resolve();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    // Geometry is left to right whatever the interface direction: the painter never mirrors.
-    const QRectF shown = rect();
-    for (const Segment &segment : segments(m_days, size())) {
-        if (!segment.rect.intersects(shown))
-            continue;
-        painter.setBrush(segment.fill == Fill::Done ? done : segment.fill == Fill::Idle ? idle : failed);
-        rounded(painter, segment.rect, radius);
-    }
-}
-
-MixBar::MixBar(qint64 n, qint64 top, QWidget *parent)
-    : QWidget(parent)
-    , m_n(n)
-    , m_top(top)
-{
-    setObjectName(u"mix.bar"_s);
-    setFixedHeight(mixBarHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    Tint::repaint(this);
-}
-
-QRectF MixBar::fill(const QRectF &track, qint64 n, qint64 top)
-{
-    const qreal share = top > 0 ? std::clamp(qreal(n) / qreal(top), qreal(0), qreal(1)) : 0;
-    return {track.left(), track.top(), track.width() * share, track.height()};
-}
-
-QSize MixBar::sizeHint() const
-{
-    return {200, mixBarHeight};
-}
-
-QSize MixBar::minimumSizeHint() const
-{
-    return {0, mixBarHeight};
-}
-
-void MixBar::paintEvent(QPaintEvent *)
-{
-    const Skin &skin = Skins::current();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF track = rect();
-    painter.setBrush(skin.raised.resolve());
-    rounded(painter, track, track.height() / 2);
-    QRectF part = fill(track, m_n, m_top);
-    if (part.width() <= 0)
-        return;
-    if (layoutDirection() == Qt::RightToLeft) // from the leading edge
-        part.moveRight(track.right());
-    painter.setBrush(skin.accent.opacity(0.75).resolve());
-    rounded(painter, part, track.height() / 2);
-}

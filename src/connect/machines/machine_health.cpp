@@ -3,8 +3,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "connect/accounts/account_parts.h"
@@ -16,7 +14,7 @@
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
-#include "kit/tint.h"
+#include "kit/thin_bar.h"
 #include "kit/written_text.h"
 
 using namespace Qt::StringLiterals;
@@ -58,7 +56,7 @@ QWidget *disk(const MachineDetail::Facts &facts, qint64 usedPct)
     QLabel *free = label(freeSpace(facts), TextStyle::caption2(), &Skin::faint);
     free->setObjectName(u"health.free"_s);
     head->addWidget(free);
-    column->addWidget(new DiskBar(usedPct));
+    column->addWidget(MachineSections::diskBar(usedPct));
     return block;
 }
 
@@ -186,49 +184,14 @@ Tone diskTone(qint64 usedPct)
     return Ink::green();
 }
 
+ThinBar *diskBar(qint64 usedPct)
+{
+    auto *bar = new ThinBar([tone = diskTone(usedPct)] { return tone; });
+    bar->setObjectName(u"health.bar"_s);
+    bar->setFixedHeight(diskBarHeight);
+    bar->setTrack([] { return Skins::current().raised; });
+    bar->setFraction(double(usedPct) / 100);
+    return bar;
+}
+
 } // namespace MachineSections
-
-DiskBar::DiskBar(qint64 usedPct, QWidget *parent)
-    : QWidget(parent)
-    , m_usedPct(usedPct)
-{
-    setObjectName(u"health.bar"_s);
-    setFixedHeight(diskBarHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    Tint::repaint(this);
-}
-
-QRectF DiskBar::fill(const QRectF &track, qint64 usedPct)
-{
-    const qreal share = std::clamp(qreal(usedPct), qreal(0), qreal(100)) / 100;
-    return {track.left(), track.top(), track.width() * share, track.height()};
-}
-
-QSize DiskBar::sizeHint() const
-{
-    return {200, diskBarHeight};
-}
-
-QSize DiskBar::minimumSizeHint() const
-{
-    return {0, diskBarHeight};
-}
-
-void DiskBar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF track = rect();
-    const qreal round = track.height() / 2;
-    painter.setBrush(Skins::current().raised.resolve());
-    painter.drawRoundedRect(track, round, round);
-    QRectF used = fill(track, m_usedPct);
-    if (used.width() <= 0)
-        return;
-    if (layoutDirection() == Qt::RightToLeft) // filled from the leading edge
-        used.moveRight(track.right());
-    painter.setBrush(MachineSections::diskTone(m_usedPct).resolve());
-    const qreal usedRound = std::min(round, used.width() / 2);
-    painter.drawRoundedRect(used, usedRound, usedRound);
-}

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QRectF>
 #include <QWidget>
 
 #include <optional>
 
 #include "connect/machines/machine_detail.h"
 #include "kit/tone.h"
+
+class ThinBar;
 
 // The dashboard's health card: disk use, battery, load, uptime, power and tools, as the
 // machine's agent last read them.
@@ -27,27 +28,9 @@ QWidget *figure(const QString &value, const QString &label, const Tone &tone);
 Tone batteryTone(const QString &battery);
 // Green up to 75 %, amber to 90 %, pink above.
 Tone diskTone(qint64 usedPct);
+// The used-disk bar (objectName "health.bar"): the used share in the disk tone from the leading
+// edge over the raised track; a share outside 0…100 (a free figure above the total, a negative
+// one) is held to the track.
+ThinBar *diskBar(qint64 usedPct);
 
 } // namespace MachineSections
-
-// The used-disk bar: a capsule track with the used share filled from the leading edge.
-class DiskBar : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DiskBar(qint64 usedPct, QWidget *parent = nullptr);
-
-    // The filled part of a track laid out left to right; a share outside 0…100 (a free figure
-    // above the total, a negative one) is held to the track. Mirrored by the caller in a
-    // right-to-left layout.
-    static QRectF fill(const QRectF &track, qint64 usedPct);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    qint64 m_usedPct;
-};

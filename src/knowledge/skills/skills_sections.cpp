@@ -76,7 +76,7 @@ QWidget *barRow(const QString &name, QWidget *label, qint64 count, double top, c
     line->setContentsMargins({});
     line->setSpacing(rowSpacing);
     line->addWidget(label, 0, Qt::AlignVCenter);
-    line->addWidget(new Bar(double(count) / top, tone), 1, Qt::AlignVCenter);
+    line->addWidget(SkillCharts::bar(double(count) / top, tone), 1, Qt::AlignVCenter);
     QLabel *shown = figure(
         QString::number(count), TextStyle::weighted(TextStyle::caption(), QFont::Medium), Qt::AlignTrailing);
     shown->setObjectName(name + u".count"_s);
@@ -96,11 +96,11 @@ Donut *donut(qint64 part, qint64 whole, const Tone &tone, const QString &caption
 {
     const int shownPart = ringCount(part);
     const int shownWhole = ringCount(whole);
-    auto *ring = new Donut(shownPart, shownWhole, tone, caption);
+    Donut *ring = SkillCharts::share(shownPart, shownWhole, tone, caption);
     ring->setObjectName(name);
     // The figures are painted, so a screen reader gets them here.
-    ring->setAccessibleName(caption + u": "_s + Donut::percentText(shownPart, shownWhole) + u", "_s
-        + Donut::fractionText(shownPart, shownWhole));
+    ring->setAccessibleName(caption + u": "_s + SkillCharts::percentText(shownPart, shownWhole) + u", "_s
+        + SkillCharts::fractionText(shownPart, shownWhole));
     return ring;
 }
 
@@ -143,7 +143,7 @@ QWidget *armRow(const QString &key, const ArmEntry &entry, bool winner)
     column->addLayout(head);
 
     // The rate as sent: a fraction is already the share of the bar.
-    column->addWidget(new Bar(arm.deadSlotRate, winner ? Ink::green() : Ink::pink()));
+    column->addWidget(SkillCharts::bar(arm.deadSlotRate, winner ? Ink::green() : Ink::pink()));
     column->addWidget(named(
         WrittenText::label(armDetail(arm), TextStyle::system(10), &Skin::faint), u"benchmark.detail"_s));
     return row;

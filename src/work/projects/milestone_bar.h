@@ -1,22 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include <QString>
+
+#include "kit/thin_bar.h"
 
 // The share of a project's milestones reached: a track in the look's line colour filled in green
-// from the leading edge. The service may report past the whole or below nothing; the bar shows
-// full or empty then.
-class MilestoneBar : public QWidget
-{
-    Q_OBJECT
-public:
-    MilestoneBar(const QString &name, int height, QWidget *parent = nullptr);
-
-    // 0 to 100; anything outside (NaN included) is clamped.
-    void setPercent(double percent);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_share = 0;
-};
+// from the leading edge, `height` tall and transparent to the mouse (the card under it takes the
+// clicks). Fed with milestone percent ÷ 100: the service may report past the whole or below
+// nothing, and the bar shows full or empty then.
+ThinBar *milestoneBar(const QString &name, int height);

@@ -83,7 +83,7 @@ ProjectCard::ProjectCard(ProjectRow project, QWidget *parent)
     , m_status(new Pill(QString(), Tone()))
     , m_summary(cardShownText(TextStyle::footnote(), &Skin::dim))
     , m_team(new Pill(QString(), Skins::current().accent))
-    , m_bar(new MilestoneBar(u"project.card.bar"_s, cardBarHeight))
+    , m_bar(milestoneBar(u"project.card.bar"_s, cardBarHeight))
     , m_milestones(captionLabel())
     , m_countdown(captionLabel())
     , m_stalled(bare())
@@ -205,7 +205,7 @@ void ProjectCard::render()
     m_team->setText(team);
     m_team->setVisible(!team.isEmpty());
 
-    m_bar->setPercent(double(project.milestoneProgress));
+    m_bar->setFraction(double(project.milestoneProgress) / 100);
     const QString milestones
         = number(project.milestoneProgress) + u"% "_s + L::t(u"אבני דרך"_s, u"of milestones"_s, u"вех"_s);
     m_milestones->setText(milestones);

@@ -5,7 +5,7 @@
 #include "kit/card.h"
 #include "work/records/project_records.h"
 
-class MilestoneBar;
+class ThinBar;
 class DirectedText;
 class Pill;
 class QLabel;
@@ -40,7 +40,7 @@ private:
     Pill *m_status;
     DirectedText *m_summary;
     Pill *m_team;
-    MilestoneBar *m_bar;
+    ThinBar *m_bar;
     QLabel *m_milestones;
     QLabel *m_countdown;
     QWidget *m_stalled;

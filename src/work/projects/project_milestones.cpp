@@ -221,7 +221,7 @@ ProjectMilestones::ProjectMilestones(ProjectPageContext context, QWidget *parent
     : ProjectBlock(parent)
     , m_context(std::move(context))
     , m_section(new ProjectSection(title(0), u"milestones"_s, this))
-    , m_bar(new MilestoneBar(u"project.milestones.bar"_s, barHeight))
+    , m_bar(milestoneBar(u"project.milestones.bar"_s, barHeight))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
@@ -271,7 +271,7 @@ void ProjectMilestones::setProject(const ProjectRow &project)
 {
     m_member = m_context.member || (project.team && project.team->role == u"member"_s);
     m_section->setTitle(title(project.milestoneProgress));
-    m_bar->setPercent(double(project.milestoneProgress));
+    m_bar->setFraction(double(project.milestoneProgress) / 100);
 
     const QList<ProjectRow::Milestone> &milestones = project.milestones;
     // Rows are kept by position, the milestone's only identity: a reload refills them, and a

@@ -5,7 +5,7 @@
 
 #include "work/records/project_page.h"
 
-class MilestoneBar;
+class ThinBar;
 class ProjectSection;
 
 // The milestones ("milestones"), titled with the progress; each status menu writes by position.
@@ -37,7 +37,7 @@ private:
 
     ProjectPageContext m_context;
     ProjectSection *m_section;
-    MilestoneBar *m_bar;
+    ThinBar *m_bar;
     QList<Row *> m_rows;
     qsizetype m_shown = 0;
     bool m_member = false;

@@ -12,6 +12,8 @@
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
+#include "kit/text_style.h"
+#include "kit/thin_bar.h"
 #include "support/printers.h"
 #include "support/shots.h"
 
@@ -19,7 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Fill = Bars::Fill;
+// One painted part of the runs chart, in the tone it is drawn in.
+enum class Fill { Done, Idle, Failed };
+struct Segment
+{
+    QRectF rect;
+    Fill fill;
+};
 
 MachineDetail::Day day(const QString &label, qint64 runs, qint64 failed = 0)
 {
@@ -46,10 +54,10 @@ bool near(const QRectF &a, const QRectF &b)
         && std::abs(a.height() - b.height()) < e;
 }
 
-std::string show(const QList<Bars::Segment> &segments)
+std::string show(const QList<Segment> &segments)
 {
     std::string out;
-    for (const Bars::Segment &s : segments)
+    for (const Segment &s : segments)
         out += QStringLiteral("[%1,%2 %3x%4 %5] ")
                    .arg(s.rect.x())
                    .arg(s.rect.y())
@@ -57,6 +65,32 @@ std::string show(const QList<Bars::Segment> &segments)
                    .arg(s.rect.height())
                    .arg(int(s.fill))
                    .toStdString();
+    return out;
+}
+
+BarChart::Geometry drawn(const BarChart::Data &data, const QSizeF &size)
+{
+    return BarChart::geometry(data, size, TextStyle::caption2(), &BarChart::plainTick);
+}
+
+// What the runs chart of `days` paints in a box of `size`, in day order, each day's done (or
+// idle) segment before its failed one.
+QList<Segment> segments(const QList<MachineDetail::Day> &days, const QSizeF &size)
+{
+    const BarChart::Data data = MachineSections::runsChart(days);
+    const BarChart::Geometry g = drawn(data, size);
+    QList<Segment> out;
+    for (qsizetype i = 0; i < data.count(); ++i) {
+        for (const Fill fill : {Fill::Done, Fill::Idle, Fill::Failed}) {
+            const QString name = fill == Fill::Done ? u"done"_s
+                : fill == Fill::Idle                ? u"idle"_s
+                                                    : u"failed"_s;
+            for (qsizetype s = 0; s < data.stacks.size(); ++s) {
+                if (data.stacks[s].name == name && !g.bars[s][i].isEmpty())
+                    out.append({g.bars[s][i], fill});
+            }
+        }
+    }
     return out;
 }
 
@@ -77,7 +111,7 @@ struct ChartCase
     const char *name;
     QList<MachineDetail::Day> days;
     QSizeF size;
-    QList<Bars::Segment> expected;
+    QList<Segment> expected;
 };
 
 class BarsGeometry : public testing::TestWithParam<ChartCase>
@@ -86,7 +120,7 @@ class BarsGeometry : public testing::TestWithParam<ChartCase>
 
 TEST_P(BarsGeometry, SegmentsAreWhereTheChartPutsThem)
 {
-    const QList<Bars::Segment> got = Bars::segments(GetParam().days, GetParam().size);
+    const QList<Segment> got = segments(GetParam().days, GetParam().size);
     ASSERT_EQ(got.size(), GetParam().expected.size()) << show(got);
     for (qsizetype i = 0; i < got.size(); ++i) {
         EXPECT_TRUE(near(got[i].rect, GetParam().expected[i].rect)) << i << ": " << show(got);
@@ -132,7 +166,7 @@ TEST(BarsWidth, NeverUnderTwoPoints)
     for (const Row &row : {Row {0, 100, 97}, Row {1, 100, 97}, Row {2, 100, 48.5}, Row {3, 100, 94.0 / 3},
              Row {14, 300, (300 - 39.0) / 14}, Row {50, 100, 2}, Row {400, 300, 2}, Row {1, 1, 2}}) {
         SCOPED_TRACE(row.count);
-        EXPECT_DOUBLE_EQ(Bars::barWidth(row.count, row.width), row.expected);
+        EXPECT_DOUBLE_EQ(BarChart::barWidth(row.count, row.width, 3), row.expected);
     }
 }
 
@@ -143,7 +177,7 @@ TEST(BarsWidth, ManyDaysRunPastTheOldEndNotToday)
     QList<MachineDetail::Day> fortnight;
     for (int i = 0; i < 14; ++i)
         fortnight.append(day(QString::number(i), i));
-    const QList<Bars::Segment> fit = Bars::segments(fortnight, {300, 66});
+    const QList<Segment> fit = segments(fortnight, {300, 66});
     ASSERT_EQ(fit.size(), 14);
     EXPECT_NEAR(fit.first().rect.left(), 0, 1e-9);
     EXPECT_NEAR(fit.last().rect.right(), 300, 1e-9);
@@ -151,9 +185,9 @@ TEST(BarsWidth, ManyDaysRunPastTheOldEndNotToday)
     QList<MachineDetail::Day> fifty;
     for (int i = 0; i < 50; ++i)
         fifty.append(day(QString::number(i), 3));
-    const QList<Bars::Segment> packed = Bars::segments(fifty, {100, 66});
+    const QList<Segment> packed = segments(fifty, {100, 66});
     ASSERT_EQ(packed.size(), 50);
-    for (const Bars::Segment &segment : packed)
+    for (const Segment &segment : packed)
         EXPECT_DOUBLE_EQ(segment.rect.width(), 2);
     EXPECT_DOUBLE_EQ(packed.last().rect.right(), 100);
     EXPECT_DOUBLE_EQ(packed[1].rect.left() - packed[0].rect.left(), 5);
@@ -165,11 +199,12 @@ TEST(BarsWidth, FourHundredDaysPaintWithoutFault)
     QList<MachineDetail::Day> days;
     for (int i = 0; i < 400; ++i)
         days.append(day(QString::number(i), i % 7, i % 3));
-    Bars bars(days);
+    BarChart bars;
+    bars.setData(MachineSections::runsChart(days));
     bars.resize(320, 66);
     const QImage image = bars.grab().toImage();
     EXPECT_EQ(image.size(), QSize(320, 66) * image.devicePixelRatio());
-    for (const Bars::Segment &segment : Bars::segments(days, {320, 66}))
+    for (const Segment &segment : segments(days, {320, 66}))
         EXPECT_TRUE(std::isfinite(segment.rect.height()) && segment.rect.height() >= 2);
 }
 
@@ -203,7 +238,8 @@ TEST(MixScale, BarsAreHeldToTheirTrack)
     for (const Row &row : {Row {3, 3, 90}, Row {1, 3, 30}, Row {9, 3, 90}, Row {1, 1, 90}, Row {0, 3, 0},
              Row {-2, 3, 0}, Row {5, 0, 0}}) {
         SCOPED_TRACE(row.n);
-        const QRectF fill = MixBar::fill(track, row.n, row.top);
+        const std::unique_ptr<ThinBar> bar(MachineSections::mixBar(row.n, row.top));
+        const QRectF fill = ThinBar::fill(track, bar->fraction(), Qt::LeftToRight);
         EXPECT_DOUBLE_EQ(fill.width(), row.width);
         EXPECT_DOUBLE_EQ(fill.left(), 10);
     }
@@ -217,7 +253,7 @@ TEST_F(MachineActivityTest, NoRunsIsQuietWhateverFailedSays)
         EXPECT_EQ(card->objectName(), u"activity"_s);
         EXPECT_EQ(labelText(card.get(), u"activity.count"_s), u"0 actions in 14 days"_s);
         EXPECT_EQ(labelText(card.get(), u"activity.quiet"_s), u"Quiet. Nothing has run here in two weeks."_s);
-        EXPECT_EQ(card->findChild<Bars *>(), nullptr);
+        EXPECT_EQ(card->findChild<BarChart *>(u"activity.bars"_s), nullptr);
         EXPECT_EQ(card->findChild<QLabel *>(u"activity.failed"_s), nullptr);
     }
 }
@@ -228,9 +264,12 @@ TEST_F(MachineActivityTest, ChartWithItsDatesAndFailures)
         day(u"2025-03-07"_s, 4, 1), day(u"2025-03-08"_s, 0), day(u"2025-03-09"_s, 21, 1)};
     std::unique_ptr<QWidget> card(MachineSections::activity(history, 25));
     EXPECT_EQ(labelText(card.get(), u"activity.count"_s), u"25 actions in 14 days"_s);
-    auto *bars = card->findChild<Bars *>();
+    auto *bars = card->findChild<BarChart *>(u"activity.bars"_s);
     ASSERT_NE(bars, nullptr);
-    EXPECT_EQ(bars->days(), history);
+    // The chart holds the history: it draws what the runs chart of those days draws.
+    EXPECT_EQ(bars->data().count(), history.size());
+    EXPECT_EQ(
+        drawn(bars->data(), {300, 66}).bars, drawn(MachineSections::runsChart(history), {300, 66}).bars);
     EXPECT_EQ(labelText(card.get(), u"activity.first"_s), u"03-07"_s);
     EXPECT_EQ(labelText(card.get(), u"activity.today"_s), u"today"_s);
     EXPECT_EQ(labelText(card.get(), u"activity.failed"_s), u"2 failed"_s);
@@ -287,7 +326,7 @@ TEST_F(MachineActivityTest, MixRowsKeepTheReceivedOrder)
         lasted.append(label->text());
     EXPECT_EQ(counts, (QStringList {u"3"_s, u"9"_s, u"1"_s}));
     EXPECT_EQ(lasted, (QStringList {u"· 850ms"_s, u"· 12.3s"_s, u"· 0ms"_s}));
-    EXPECT_EQ(card->findChildren<MixBar *>().size(), 3);
+    EXPECT_EQ(card->findChildren<ThinBar *>(u"mix.bar"_s).size(), 3);
 }
 
 class ActivityShots : public MachineActivityTest, public testing::WithParamInterface<ShotCase>

@@ -12,6 +12,7 @@
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
+#include "kit/thin_bar.h"
 #include "support/printers.h"
 #include "support/shots.h"
 
@@ -159,7 +160,8 @@ TEST(HealthTones, DiskFillColourAndWidth)
              Row {-20, Ink::green(), 0}, Row {120, Ink::pink(), 200}}) {
         SCOPED_TRACE(row.used);
         EXPECT_EQ(MachineSections::diskTone(row.used), row.tone);
-        EXPECT_DOUBLE_EQ(DiskBar::fill(track, row.used).width(), row.width);
+        const std::unique_ptr<ThinBar> bar(MachineSections::diskBar(row.used));
+        EXPECT_DOUBLE_EQ(ThinBar::fill(track, bar->fraction(), Qt::LeftToRight).width(), row.width);
     }
 }
 
@@ -176,8 +178,8 @@ TEST_F(MachineHealthTest, EveryPartInItsPlace)
     EXPECT_EQ(card->objectName(), u"health"_s);
     EXPECT_TRUE(labelText(card.get(), u"health.read"_s).startsWith(u"read "_s));
     EXPECT_EQ(labelText(card.get(), u"health.free"_s), u"120GB free of 500GB"_s);
-    ASSERT_NE(card->findChild<DiskBar *>(), nullptr);
-    EXPECT_EQ(card->findChild<DiskBar *>()->height(), 6);
+    ASSERT_NE(card->findChild<ThinBar *>(u"health.bar"_s), nullptr);
+    EXPECT_EQ(card->findChild<ThinBar *>(u"health.bar"_s)->height(), 6);
     EXPECT_EQ(cells(card.get()),
         (QStringList {u"health.battery"_s, u"health.load"_s, u"health.uptime"_s, u"health.power"_s}));
     EXPECT_EQ(labelText(card->findChild<QWidget *>(u"health.battery"_s), u"figure.value"_s), u"19%"_s);

@@ -65,7 +65,7 @@ QColor textColour(const QWidget *widget)
     return widget->palette().color(QPalette::WindowText);
 }
 
-// Bar and Donut have no meta-object of their own, so findChildren<Bar *> would match any widget.
+// Every widget of type T under root, whatever its objectName.
 template <typename T> QList<T *> widgetsOf(const QWidget *root)
 {
     QList<T *> found;
@@ -99,7 +99,7 @@ struct Shown
 };
 
 // Whether the bar shows its tone at a share of its width from its leading (left) edge.
-bool filledAt(Bar *bar, double share, const Tone &tone)
+bool filledAt(ThinBar *bar, double share, const Tone &tone)
 {
     const QImage image = bar->grab().toImage();
     const QColor seen = image.pixelColor(int(image.width() * share), image.height() / 2);
@@ -400,7 +400,7 @@ TEST_P(SkillsMaturityKey, LabelAndBarColour)
     ASSERT_EQ(rows.size(), 1);
     auto *label = rows[0]->findChild<ClampedText *>(u"maturity.label"_s);
     auto *count = rows[0]->findChild<QLabel *>(u"maturity.row.count"_s);
-    auto *bar = widgetOf<Bar>(rows[0]);
+    auto *bar = widgetOf<ThinBar>(rows[0]);
     ASSERT_TRUE(label && count && bar);
     EXPECT_EQ(label->text(), row.label);
     EXPECT_EQ(count->text(), u"5"_s);
@@ -442,7 +442,7 @@ TEST_F(SkillsSectionsTest, PaceRowsInServerOrderMeasuredAgainstTheLargest)
     // 3 of 6 is half the bar, 0 a stub only, 6 the whole.
     const std::vector<Fill> fills = {{1, 0}, {0, 0}, {1, 1}};
     for (int i = 0; i < 3; ++i) {
-        auto *bar = widgetOf<Bar>(rows[i]);
+        auto *bar = widgetOf<ThinBar>(rows[i]);
         ASSERT_TRUE(bar);
         EXPECT_EQ(filledAt(bar, 0.25, accent), fills[i].quarter > 0) << "row " << i;
         EXPECT_EQ(filledAt(bar, 0.75, accent), fills[i].threeQuarters > 0) << "row " << i;
@@ -465,7 +465,7 @@ TEST_F(SkillsSectionsTest, AllMaturityCountsZeroLeaveEveryBarEmpty)
         = decoded(R"({"status":[{"key":"established","count":0},{"key":"candidate","count":0}]})");
     const Shown shown(SkillsSections::maturity(overview));
     ASSERT_TRUE(shown.card && shown.exposed);
-    const QList<Bar *> bars = widgetsOf<Bar>(shown.card.get());
+    const QList<ThinBar *> bars = widgetsOf<ThinBar>(shown.card.get());
     ASSERT_EQ(bars.size(), 2);
     EXPECT_FALSE(filledAt(bars[0], 0.5, Ink::green()));
     EXPECT_FALSE(filledAt(bars[1], 0.5, Ink::amber()));

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -71,10 +72,10 @@ class DonutFigures : public testing::TestWithParam<DonutCase>
 TEST_P(DonutFigures, PercentFractionAndTexts)
 {
     const DonutCase &row = GetParam();
-    EXPECT_EQ(Donut::percent(row.part, row.whole), row.percent);
-    EXPECT_DOUBLE_EQ(Donut::fraction(row.part, row.whole), row.fraction);
-    EXPECT_EQ(Donut::percentText(row.part, row.whole), row.percentText);
-    EXPECT_EQ(Donut::fractionText(row.part, row.whole), row.fractionText);
+    EXPECT_EQ(SkillCharts::percent(row.part, row.whole), row.percent);
+    EXPECT_DOUBLE_EQ(SkillCharts::fraction(row.part, row.whole), row.fraction);
+    EXPECT_EQ(SkillCharts::percentText(row.part, row.whole), row.percentText);
+    EXPECT_EQ(SkillCharts::fractionText(row.part, row.whole), row.fractionText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DonutFigures,
@@ -107,9 +108,16 @@ class DonutSweep : public testing::TestWithParam<SweepCase>
 {
 };
 
+// The sweep as QPainter counts it: negative is clockwise.
 TEST_P(DonutSweep, ClockwiseAndNeverPastTheFullRing)
 {
-    EXPECT_DOUBLE_EQ(Donut::arcSweep(GetParam().fraction), GetParam().sweep);
+    const std::unique_ptr<Donut> ring(SkillCharts::share(1, 1, Ink::green(), QString()));
+    Donut::Data data = ring->data();
+    data.slices.first().value = GetParam().fraction;
+    const QList<Donut::Arc> arcs = Donut::geometry(data, 120).arcs;
+    ASSERT_EQ(arcs.size(), 1);
+    EXPECT_DOUBLE_EQ(arcs.first().start, 0); // from 12 o'clock
+    EXPECT_DOUBLE_EQ(-arcs.first().span, GetParam().sweep);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DonutSweep,
@@ -145,7 +153,7 @@ TEST_P(DonutArc, ToneOrTrackAt)
     QWidget host; // a Hebrew page around it must not mirror the ring
     auto *layout = new QVBoxLayout(&host);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *donut = new Donut(row.part, row.whole, Ink::green(), u"Ever retrieved"_s);
+    Donut *donut = SkillCharts::share(row.part, row.whole, Ink::green(), u"Ever retrieved"_s);
     layout->addWidget(donut);
     host.resize(120, donut->heightForWidth(120));
     host.show();
@@ -175,19 +183,20 @@ INSTANTIATE_TEST_SUITE_P(Values, DonutArc,
 
 TEST(DonutCaption, WrapsToTheWidthInsteadOfOverflowing)
 {
-    const Donut short_(1, 2, Ink::green(), u"Live"_s);
-    EXPECT_EQ(short_.heightForWidth(300), short_.heightForWidth(150));
+    const std::unique_ptr<Donut> short_(SkillCharts::share(1, 2, Ink::green(), u"Live"_s));
+    EXPECT_EQ(short_->heightForWidth(300), short_->heightForWidth(150));
 
-    const Donut words(1, 2, Ink::green(), u"May take a slot in the prompt of the next run"_s);
-    EXPECT_GT(words.heightForWidth(90), words.heightForWidth(600));
+    const std::unique_ptr<Donut> words(
+        SkillCharts::share(1, 2, Ink::green(), u"May take a slot in the prompt of the next run"_s));
+    EXPECT_GT(words->heightForWidth(90), words->heightForWidth(600));
 
     // One long unbroken word still wraps, anywhere if it must.
-    const Donut word(1, 2, Ink::green(), QString(80, u'x'));
-    EXPECT_GT(word.heightForWidth(90), word.heightForWidth(2000));
+    const std::unique_ptr<Donut> word(SkillCharts::share(1, 2, Ink::green(), QString(80, u'x')));
+    EXPECT_GT(word->heightForWidth(90), word->heightForWidth(2000));
 
     // No caption: only the ring, with room for its stroke.
-    const Donut bare(1, 2, Ink::green(), QString());
-    EXPECT_GE(bare.heightForWidth(120), 78 + 9);
+    const std::unique_ptr<Donut> bare(SkillCharts::share(1, 2, Ink::green(), QString()));
+    EXPECT_GE(bare->heightForWidth(120), 78 + 9);
 }
 
 // ---- bar
@@ -211,7 +220,10 @@ class BarFill : public testing::TestWithParam<FillCase>
 
 TEST_P(BarFill, Width)
 {
-    EXPECT_DOUBLE_EQ(Bar::fillWidth(GetParam().ratio, GetParam().width), GetParam().fill);
+    const std::unique_ptr<ThinBar> bar(SkillCharts::bar(GetParam().ratio, Ink::green()));
+    const QRectF track(0, 0, GetParam().width, 6);
+    EXPECT_DOUBLE_EQ(
+        ThinBar::fill(track, bar->fraction(), Qt::LeftToRight, bar->least()).width(), GetParam().fill);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, BarFill,
@@ -244,9 +256,9 @@ TEST_P(BarEdge, FillsFromTheLeadingEdge)
 {
     const EdgeCase &row = GetParam();
     const Direction direction(row.direction);
-    Bar bar(row.ratio, Ink::pink());
-    bar.resize(200, 6);
-    const QImage image = bar.grab().toImage();
+    const std::unique_ptr<ThinBar> bar(SkillCharts::bar(row.ratio, Ink::pink()));
+    bar->resize(200, 6);
+    const QImage image = bar->grab().toImage();
     const QColor tone = Ink::pink().resolve();
     const QColor track = Skins::current().raised.resolve();
     for (const int x : row.tone)
@@ -268,9 +280,10 @@ INSTANTIATE_TEST_SUITE_P(Values, BarEdge,
 
 TEST(BarStub, SitsAgainstTheLeadingEdge)
 {
+    const std::unique_ptr<ThinBar> bar(SkillCharts::bar(0, Ink::pink()));
     const QRectF track(10, 0, 200, 6);
-    EXPECT_EQ(Bar::fillRect(0, track, Qt::LeftToRight), QRectF(10, 0, 2, 6));
-    EXPECT_EQ(Bar::fillRect(0, track, Qt::RightToLeft), QRectF(208, 0, 2, 6));
+    EXPECT_EQ(ThinBar::fill(track, bar->fraction(), Qt::LeftToRight, bar->least()), QRectF(10, 0, 2, 6));
+    EXPECT_EQ(ThinBar::fill(track, bar->fraction(), Qt::RightToLeft, bar->least()), QRectF(208, 0, 2, 6));
 }
 
 // ---- flow
@@ -396,18 +409,19 @@ TEST_P(SmallChartShots, DonutsBarsAndPills)
     column->setSpacing(12);
     auto *donuts = new QHBoxLayout;
     donuts->setSpacing(10);
-    donuts->addWidget(new Donut(
+    donuts->addWidget(SkillCharts::share(
         3, 7, Ink::green(), L::t(u"עשויים לתפוס מקום"_s, u"May take a slot"_s, u"Могут занять место"_s)));
+    donuts->addWidget(SkillCharts::share(
+        1, 8, Ink::amber(), L::t(u"נשלפו אי פעם"_s, u"Ever retrieved"_s, u"Хоть раз извлечены"_s)));
     donuts->addWidget(
-        new Donut(1, 8, Ink::amber(), L::t(u"נשלפו אי פעם"_s, u"Ever retrieved"_s, u"Хоть раз извлечены"_s)));
-    donuts->addWidget(new Donut(5, 0, Ink::pink(), L::t(u"אין שלם"_s, u"No whole"_s, u"Нет целого"_s)));
-    donuts->addWidget(new Donut(9, 6, Skins::current().accent,
+        SkillCharts::share(5, 0, Ink::pink(), L::t(u"אין שלם"_s, u"No whole"_s, u"Нет целого"_s)));
+    donuts->addWidget(SkillCharts::share(9, 6, Skins::current().accent,
         L::t(u"יותר מהשלם, בכיתוב ארוך שנשבר לשורות"_s,
             u"More than the whole, in a caption long enough to wrap"_s,
             u"Больше целого, с подписью, которая переносится"_s)));
     column->addLayout(donuts);
     for (const double ratio : {0.0, 0.4, 1.7})
-        column->addWidget(new Bar(ratio, Ink::green()));
+        column->addWidget(SkillCharts::bar(ratio, Ink::green()));
     auto *pills = new QWidget;
     auto *flow = new Flow(5, pills);
     const QStringList themes = L::current() == L::Language::He
