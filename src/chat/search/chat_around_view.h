@@ -37,6 +37,8 @@ public:
     bool hasEarlier() const { return m_earlier; }
     bool hasLater() const { return m_later; }
     bool failed() const { return m_failed; }
+    // Why the first window could not be read, in the user's words; empty for a sign-out.
+    const QString &failure() const { return m_failure; }
     bool paging() const { return m_paging; }
     // The row of the found message, once listed.
     TaskThreadRow *hitRow() const;
@@ -71,6 +73,7 @@ private:
     bool m_earlier = false;
     bool m_later = false;
     bool m_failed = false;
+    QString m_failure;
     bool m_paging = false;
     bool m_centred = false;
 
@@ -80,6 +83,7 @@ private:
     QVBoxLayout *m_column;
     QWidget *m_spinner;
     QLabel *m_missing;
+    QLabel *m_cause;
     QAbstractButton *m_earlierButton;
     QAbstractButton *m_laterButton;
     QHash<qint64, QWidget *> m_items;

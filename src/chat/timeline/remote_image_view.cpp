@@ -5,19 +5,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QTimerEvent>
 
 #include "kit/skins.h"
 #include "kit/whole_button.h"
 #include "app/files/image_preview.h"
 #include "chat/timeline/remote_image_look.h"
+#include "chat/timeline/spin_turn.h"
 #include "app/files/stored_files.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int spinInterval = 50;
 
 // The chip's save button: the look draws its symbol, the button only takes the click and the
 // keyboard focus, and shows the focus.
@@ -36,6 +34,7 @@ RemoteImageView::RemoteImageView(ChatStore &store, RemoteImage::Source source, Q
     : QWidget(parent)
     , m_remote(new RemoteImage(store, std::move(source), this))
     , m_save(new SaveButton(this))
+    , m_turn(new SpinTurn(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -102,6 +101,10 @@ void RemoteImageView::refresh()
     }
     setObjectName(name);
     setAccessibleName(label);
+    // Why a fetch failed stands beside the retry button.
+    const QString why = m_remote->state() == RemoteImage::State::Failed ? m_remote->failure() : QString();
+    setAccessibleDescription(why);
+    setToolTip(why);
     const bool chip = m_remote->state() == RemoteImage::State::File;
     m_save->setObjectName(u"chat.file.share."_s + fileID);
     m_save->setAccessibleName(StoredFiles::saveCopyText());
@@ -110,11 +113,7 @@ void RemoteImageView::refresh()
     if (chip)
         m_save->setGeometry(RemoteImageLook::parts(box(), *m_remote).save);
     setCursor(m_remote->state() == RemoteImage::State::Waiting ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    const bool spinning = m_remote->state() == RemoteImage::State::Waiting && isVisible();
-    if (spinning && !m_spin)
-        m_spin = startTimer(spinInterval);
-    else if (!spinning && m_spin)
-        killTimer(std::exchange(m_spin, 0));
+    m_turn->setWanted(m_remote->state() == RemoteImage::State::Waiting);
     updateGeometry();
     update();
 }
@@ -143,7 +142,7 @@ void RemoteImageView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    RemoteImageLook::paint(painter, box(), *m_remote);
+    RemoteImageLook::paint(painter, box(), *m_remote, RemoteImageLook::Voice::None, m_turn->step());
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Skins::current().accent.resolve(), 1.5));
@@ -170,8 +169,6 @@ void RemoteImageView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_remote->disappear();
-    if (m_spin)
-        killTimer(std::exchange(m_spin, 0));
 }
 
 void RemoteImageView::mouseReleaseEvent(QMouseEvent *event)
@@ -200,12 +197,4 @@ void RemoteImageView::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
-}
-
-void RemoteImageView::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_spin)
-        update();
-    else
-        QWidget::timerEvent(event);
 }

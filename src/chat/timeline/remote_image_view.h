@@ -7,6 +7,7 @@
 
 class ChatStore;
 class QAbstractButton;
+class SpinTurn;
 
 // One service file as a widget, drawn as the painted bubble draws it: the picture opens in the
 // preview, the chip opens the file and offers to save a copy, a failed fetch offers a retry.
@@ -34,7 +35,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
 
 private:
     void refresh();
@@ -45,5 +45,5 @@ private:
     RemoteImage *m_remote;
     QAbstractButton *m_save;
     // Turns the spinner while the file is on its way.
-    int m_spin = 0;
+    SpinTurn *m_turn;
 };

@@ -17,6 +17,7 @@ class Pill;
 class QStackedWidget;
 class QVBoxLayout;
 class SymbolButton;
+class Spinner;
 class SymbolView;
 class ToolActivityRow;
 
@@ -108,7 +109,7 @@ private:
     QStackedWidget *m_mark;
     Pill *m_pill;
     SymbolView *m_symbol;
-    QWidget *m_spinner;
+    Spinner *m_spinner;
     SymbolButton *m_stop;
     QWidget *m_stepLine = nullptr;
     QWidget *m_stepList = nullptr;
