@@ -14,8 +14,10 @@
 
 #include <exception>
 
+#include "chat/search/search_mark.h"
 #include "core/decode.h"
 #include "core/lang.h"
+#include "kit/directed_text.h"
 #include "kit/skins.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -211,11 +213,13 @@ std::optional<qint64> ChatAroundView::taskOf(const ChatMessage &message)
     return number;
 }
 
-ChatAroundView::ChatAroundView(ChatStore &store, qint64 seq, std::optional<qint64> task, QWidget *parent)
+ChatAroundView::ChatAroundView(
+    ChatStore &store, qint64 seq, std::optional<qint64> task, QString phrase, QWidget *parent)
     : QWidget(parent)
     , m_store(&store)
     , m_seq(seq)
     , m_task(task && *task > 0 ? task : std::nullopt)
+    , m_phrase(std::move(phrase))
     , m_scroll(new QScrollArea(this))
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
@@ -436,6 +440,12 @@ QWidget *ChatAroundView::rowItem(const ChatMessage &message)
             mine ? std::nullopt : std::optional<QString>(assistantText()), false},
         item);
     row->setFramed(hit);
+    if (hit && !m_phrase.isEmpty()) {
+        QList<DirectedText::Mark> marks;
+        for (const SearchMark::Range &range : SearchMark::marked(row->text()->selectable(), m_phrase))
+            marks.append({range.start, range.length});
+        row->text()->setMarks(std::move(marks));
+    }
     column->addWidget(row);
     const std::optional<qint64> task = taskOf(message);
     // The hit's own task is already offered at the top.

@@ -27,7 +27,9 @@ public:
     // Messages asked for on each side of the found one, and per page.
     static constexpr int side = 20;
 
-    ChatAroundView(ChatStore &store, qint64 seq, std::optional<qint64> task, QWidget *parent = nullptr);
+    // `phrase` is marked in the found message, as the search hits mark it.
+    ChatAroundView(ChatStore &store, qint64 seq, std::optional<qint64> task, QString phrase = {},
+        QWidget *parent = nullptr);
     ~ChatAroundView() override;
 
     QString title() const;
@@ -68,6 +70,7 @@ private:
     QPointer<ChatStore> m_store;
     qint64 m_seq;
     std::optional<qint64> m_task;
+    QString m_phrase;
 
     QList<ChatMessage> m_rows;
     bool m_earlier = false;

@@ -392,7 +392,7 @@ void ChatSearchSheet::openHit(int row)
     if (row < 0 || row >= m_model->hits().size())
         return;
     const SearchHit hit = m_model->hits()[row];
-    auto *page = new ChatAroundView(m_store, hit.seq, hit.task(), nullptr);
+    auto *page = new ChatAroundView(m_store, hit.seq, hit.task(), m_model->searched(), nullptr);
     connect(page, &ChatAroundView::openTask, this, &ChatSearchSheet::openThread);
     m_pages->push(page, page->title(), u"around"_s);
 }
