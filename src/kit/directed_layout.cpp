@@ -561,7 +561,7 @@ const DirectedLayout::Laid &DirectedLayout::laid(int width) const
 }
 
 void DirectedLayout::paint(QPainter &painter, QPointF origin, int width, const QColor &text,
-    const std::optional<Selection> &selection) const
+    const std::optional<Selection> &selection, const QList<Selection> &marks) const
 {
     const Laid &drawn = laid(width);
     painter.save();
@@ -582,8 +582,10 @@ void DirectedLayout::paint(QPainter &painter, QPointF origin, int width, const Q
     for (const Unit &unit : drawn.units) {
         if (!inSight(unit.bounds))
             continue;
-        const QList<QTextLayout::FormatRange> selections
-            = TextPaint::selected(selection, unit.source.start + unit.from, unit.kept);
+        QList<QTextLayout::FormatRange> selections;
+        for (const Selection &mark : marks)
+            selections += TextPaint::selected(mark, unit.source.start + unit.from, unit.kept);
+        selections += TextPaint::selected(selection, unit.source.start + unit.from, unit.kept);
         layoutOf(unit, drawn.setting).draw(&painter, QPointF(), selections, area);
     }
     painter.restore();
@@ -664,6 +666,11 @@ QString DirectedLayout::selectedText(int from, int to) const
     QString out = m_content->selectable.sliced(a, b - a);
     out.removeIf(isDirectionControl);
     return out;
+}
+
+QString DirectedLayout::selectable() const
+{
+    return m_content ? m_content->selectable : QString();
 }
 
 void DirectedLayout::release() const

@@ -48,9 +48,10 @@ public:
 
     using Selection = TextSelection;
     // Draws the text with its top left corner at `origin`, laid out at `width`; table rules and
-    // the head's fill come from the skin, links are drawn in the skin's accent.
+    // the head's fill come from the skin, links are drawn in the skin's accent. `marks` are drawn
+    // like selections under the selection, in the text outside tables.
     void paint(QPainter &painter, QPointF origin, int width, const QColor &text,
-        const std::optional<Selection> &selection = std::nullopt) const;
+        const std::optional<Selection> &selection = std::nullopt, const QList<Selection> &marks = {}) const;
     // The link under a point (relative to the text's top left corner) at `width`; empty where
     // there is none.
     QUrl linkAt(QPointF point, int width) const;
@@ -59,6 +60,8 @@ public:
     int positionAt(QPointF point, int width) const;
     // The characters between two positions, in order, paragraphs and cells joined by line feeds.
     QString selectedText(int from, int to) const;
+    // Every character that positions count, direction marks included.
+    QString selectable() const;
 
     // Scrolls the table under a point at `width` sideways by `dx` (see ProjectTable::scrollBy);
     // false when no table is there or it did not move.

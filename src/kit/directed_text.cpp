@@ -45,6 +45,12 @@ void DirectedText::setTone(std::function<Tone()> tone)
     update();
 }
 
+void DirectedText::setMarks(QList<Mark> marks)
+{
+    m_marks = std::move(marks);
+    update();
+}
+
 void DirectedText::setLineLimit(std::optional<int> lines)
 {
     if (lines == m_layout.lineLimit())
@@ -98,7 +104,16 @@ void DirectedText::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setClipRect(event->rect());
-    m_layout.paint(painter, QPointF(), width(), (m_tone ? m_tone() : Skins::current().text).resolve());
+    const Skin &skin = Skins::current();
+    // The colours are taken as the text is drawn, so the marks follow a change of appearance.
+    QList<DirectedLayout::Selection> marks;
+    marks.reserve(m_marks.size());
+    for (const Mark &mark : std::as_const(m_marks)) {
+        marks.append({int(mark.start), int(mark.start + mark.length), skin.accent.opacity(0.16).resolve(),
+            skin.accent.resolve()});
+    }
+    m_layout.paint(
+        painter, QPointF(), width(), (m_tone ? m_tone() : skin.text).resolve(), std::nullopt, marks);
 }
 
 bool DirectedText::scrollAt(QPointF point, qreal dx)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -32,6 +33,16 @@ public:
     // The colour of the text; the look's text colour unless set.
     void setTone(std::function<Tone()> tone);
 
+    // Spans drawn marked, in the accent over a faint accent, as positions among selectable().
+    struct Mark
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    void setMarks(QList<Mark> marks);
+    const QList<Mark> &marks() const { return m_marks; }
+    QString selectable() const { return m_layout.selectable(); }
+
     QUrl linkAt(const QPointF &point) const override;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -47,4 +58,5 @@ private:
 
     DirectedLayout m_layout;
     std::function<Tone()> m_tone;
+    QList<Mark> m_marks;
 };

@@ -215,7 +215,7 @@ void VoicePilot::fail(QString message)
 
 void VoicePilot::stop()
 {
-    ++m_generation;
+    m_sessions.drop();
     m_retries = 0;
     closeLine();
     setPhase(Phase {});
@@ -297,13 +297,13 @@ void VoicePilot::lineLost(QWebSocket *socket)
     closeLine();
     setPhase(Phase {Phase::Kind::Connecting, {}});
     ++m_retries;
-    QCoro::connect(reconnect(m_generation, ChatSocket::reconnectWait(m_retries)), this, [] {});
+    QCoro::connect(reconnect(m_sessions.current(), ChatSocket::reconnectWait(m_retries)), this, [] {});
 }
 
-QCoro::Task<> VoicePilot::reconnect(int generation, double wait)
+QCoro::Task<> VoicePilot::reconnect(NewestStamp::Ticket session, double wait)
 {
     co_await Clock::shared().sleep(wait);
-    if (generation != m_generation || m_phase.kind != Phase::Kind::Connecting || m_socket || m_opening)
+    if (!m_sessions.isNewest(session) || m_phase.kind != Phase::Kind::Connecting || m_socket || m_opening)
         co_return;
     if (openEars())
         openLine();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stop_token>
 
+#include "core/newest_stamp.h"
 #include "chat/pilot/screen_reader.h"
 #include "chat/pilot/voice_overlay_window.h"
 
@@ -118,7 +119,7 @@ private:
     void lineLost(QWebSocket *socket);
     void take(const QString &frame);
     QCoro::Task<> hush(std::stop_token stop);
-    QCoro::Task<> reconnect(int generation, double wait);
+    QCoro::Task<> reconnect(NewestStamp::Ticket session, double wait);
     QCoro::Task<> recoverEars();
 
     Phase m_phase;
@@ -133,7 +134,8 @@ private:
     QPointer<VoiceOverlayWindow> m_bar;
     QPointer<QWidget> m_barHost; // the window the bar stands over
     QPointer<QWidget> m_insetHost; // the window whose top is kept free for the bar
-    int m_generation = 0;
+    // Every stop drops the tickets of the line's reconnects, so none outlives the session it served.
+    NewestStamp m_sessions;
     int m_retries = 0;
     QHash<int, ScreenShot> m_shots;
     int m_seq = 0;

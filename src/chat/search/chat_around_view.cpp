@@ -14,8 +14,10 @@
 
 #include <exception>
 
+#include "chat/search/search_mark.h"
 #include "core/decode.h"
 #include "core/lang.h"
+#include "kit/directed_text.h"
 #include "kit/skins.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -24,6 +26,7 @@
 #include "kit/spinner.h"
 #include "chat/store/chat_store.h"
 #include "chat/timeline/remote_image_look.h"
+#include "chat/timeline/spin_turn.h"
 #include "chat/timeline/task_thread_row.h"
 
 using namespace Qt::StringLiterals;
@@ -122,6 +125,7 @@ class PagingButton : public QAbstractButton
 public:
     PagingButton(QString text, QWidget *parent)
         : QAbstractButton(parent)
+        , m_turn(new SpinTurn(this))
     {
         setText(text);
         setAccessibleName(text);
@@ -129,17 +133,12 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_spin.setInterval(50);
-        connect(&m_spin, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     }
     void setPaging(bool paging)
     {
         m_paging = paging;
         setEnabled(!paging);
-        if (paging)
-            m_spin.start();
-        else
-            m_spin.stop();
+        m_turn->setWanted(paging);
         update();
     }
     QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 60, 40}; }
@@ -161,7 +160,7 @@ protected:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         if (m_paging) {
             const QRect box(rtl ? width() - left - 18 : left, (height() - 18) / 2, 18, 18);
-            RemoteImageLook::drawSpinner(painter, box, ink);
+            RemoteImageLook::drawSpinner(painter, box, ink, m_turn->step());
         }
         painter.setPen(ink);
         painter.setFont(font());
@@ -177,7 +176,7 @@ protected:
 
 private:
     bool m_paging = false;
-    QTimer m_spin;
+    SpinTurn *m_turn;
 };
 
 PagingButton *pagingOf(QAbstractButton *button)
@@ -214,17 +213,20 @@ std::optional<qint64> ChatAroundView::taskOf(const ChatMessage &message)
     return number;
 }
 
-ChatAroundView::ChatAroundView(ChatStore &store, qint64 seq, std::optional<qint64> task, QWidget *parent)
+ChatAroundView::ChatAroundView(
+    ChatStore &store, qint64 seq, std::optional<qint64> task, QString phrase, QWidget *parent)
     : QWidget(parent)
     , m_store(&store)
     , m_seq(seq)
     , m_task(task && *task > 0 ? task : std::nullopt)
+    , m_phrase(std::move(phrase))
     , m_scroll(new QScrollArea(this))
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
     , m_spinner(new Spinner(
           24, [] { return Skins::current().accent; }, m_content))
     , m_missing(new QLabel(m_content))
+    , m_cause(new QLabel(m_content))
     , m_earlierButton(
           new PagingButton(L::t(u"הודעות קודמות"_s, u"Earlier messages"_s, u"Ранние сообщения"_s), m_content))
     , m_laterButton(new PagingButton(
@@ -272,12 +274,19 @@ ChatAroundView::ChatAroundView(ChatStore &store, qint64 seq, std::optional<qint6
     m_missing->setFont(TextStyle::footnote());
     Tint::text(m_missing, &Skin::dim);
     m_missing->setContentsMargins(0, 40, 0, 0);
+    m_cause->setObjectName(u"around.failure"_s);
+    m_cause->setTextFormat(Qt::PlainText);
+    m_cause->setWordWrap(true);
+    m_cause->setAlignment(Qt::AlignCenter);
+    m_cause->setFont(TextStyle::caption());
+    Tint::text(m_cause, &Skin::faint);
     m_earlierButton->setObjectName(u"around.earlier"_s);
     m_laterButton->setObjectName(u"around.later"_s);
     connect(m_earlierButton, &QAbstractButton::clicked, this, &ChatAroundView::pageEarlier);
     connect(m_laterButton, &QAbstractButton::clicked, this, &ChatAroundView::pageLater);
 
     m_column->addWidget(m_missing);
+    m_column->addWidget(m_cause);
     m_column->addWidget(m_spinner);
     m_column->addWidget(m_earlierButton);
     // Rows go between the two paging buttons.
@@ -337,11 +346,12 @@ QCoro::Task<> ChatAroundView::load(qint64 seq, int before, int after)
         const QString path = m_store->scope().path(
             u"webapi/messages/around?seq=%1&before=%2&after=%3"_s.arg(seq).arg(before).arg(after));
         std::shared_ptr<const AroundWindow> window;
+        std::exception_ptr error;
         try {
             API::Typed<AroundWindow> page = co_await API::page<AroundWindow>(path);
             window = page.value;
-        } catch (const std::exception &error) {
-            qDebug(lcAround) << "around" << seq << "failed:" << error.what();
+        } catch (...) {
+            error = std::current_exception();
         }
         if (!self)
             co_return;
@@ -367,6 +377,10 @@ QCoro::Task<> ChatAroundView::load(qint64 seq, int before, int after)
             place(fresh, held > 0 && before > 0);
         } else if (held == 0) {
             m_failed = true;
+            m_failure = Say::failure(error).value_or(QString());
+        } else {
+            // A further page that fails changes nothing: the button is there to try again.
+            qDebug(lcAround) << "around" << seq << "failed:" << Say::failure(error).value_or(QString());
         }
         m_paging = false;
         showState();
@@ -426,6 +440,12 @@ QWidget *ChatAroundView::rowItem(const ChatMessage &message)
             mine ? std::nullopt : std::optional<QString>(assistantText()), false},
         item);
     row->setFramed(hit);
+    if (hit && !m_phrase.isEmpty()) {
+        QList<DirectedText::Mark> marks;
+        for (const SearchMark::Range &range : SearchMark::marked(row->text()->selectable(), m_phrase))
+            marks.append({range.start, range.length});
+        row->text()->setMarks(std::move(marks));
+    }
     column->addWidget(row);
     const std::optional<qint64> task = taskOf(message);
     // The hit's own task is already offered at the top.
@@ -444,6 +464,8 @@ void ChatAroundView::showState()
 {
     const bool shown = !m_failed && !m_rows.isEmpty();
     m_missing->setVisible(m_failed);
+    m_cause->setText(m_failure);
+    m_cause->setVisible(m_failed && !m_failure.isEmpty());
     m_spinner->setVisible(!m_failed && m_rows.isEmpty());
     m_earlierButton->setVisible(shown && m_earlier);
     m_laterButton->setVisible(shown && m_later);

@@ -27,7 +27,9 @@ public:
     // Messages asked for on each side of the found one, and per page.
     static constexpr int side = 20;
 
-    ChatAroundView(ChatStore &store, qint64 seq, std::optional<qint64> task, QWidget *parent = nullptr);
+    // `phrase` is marked in the found message, as the search hits mark it.
+    ChatAroundView(ChatStore &store, qint64 seq, std::optional<qint64> task, QString phrase = {},
+        QWidget *parent = nullptr);
     ~ChatAroundView() override;
 
     QString title() const;
@@ -37,6 +39,8 @@ public:
     bool hasEarlier() const { return m_earlier; }
     bool hasLater() const { return m_later; }
     bool failed() const { return m_failed; }
+    // Why the first window could not be read, in the user's words; empty for a sign-out.
+    const QString &failure() const { return m_failure; }
     bool paging() const { return m_paging; }
     // The row of the found message, once listed.
     TaskThreadRow *hitRow() const;
@@ -66,11 +70,13 @@ private:
     QPointer<ChatStore> m_store;
     qint64 m_seq;
     std::optional<qint64> m_task;
+    QString m_phrase;
 
     QList<ChatMessage> m_rows;
     bool m_earlier = false;
     bool m_later = false;
     bool m_failed = false;
+    QString m_failure;
     bool m_paging = false;
     bool m_centred = false;
 
@@ -80,6 +86,7 @@ private:
     QVBoxLayout *m_column;
     QWidget *m_spinner;
     QLabel *m_missing;
+    QLabel *m_cause;
     QAbstractButton *m_earlierButton;
     QAbstractButton *m_laterButton;
     QHash<qint64, QWidget *> m_items;

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 #include <QCoroCore>
 
 #include "kit/spinner.h"
@@ -191,9 +193,13 @@ ChatSearchSheet::ChatSearchSheet(ChatStore &store, QWidget *parent)
     m_failure = noteLabel(u"search.failed"_s, m_notes);
     m_failure->setText(L::t(u"החיפוש לא הצליח. נסה שוב."_s, u"Search failed. Try again."_s,
         u"Поиск не удался. Попробуйте ещё раз."_s));
+    m_cause = noteLabel(u"search.failed.cause"_s, m_notes);
+    m_cause->setFont(TextStyle::caption());
+    Tint::text(m_cause, &Skin::faint);
     m_empty = noteLabel(u"search.empty"_s, m_notes);
     notesColumn->addWidget(m_hint);
     notesColumn->addWidget(m_failure);
+    notesColumn->addWidget(m_cause);
     notesColumn->addWidget(m_empty);
     notesColumn->addStretch(1);
     m_area->addWidget(m_notes);
@@ -298,18 +304,17 @@ void ChatSearchSheet::edited(const QString &text)
 {
     m_clear->setVisible(!text.isEmpty());
     const QString phrase = text.trimmed();
-    if (phrase == m_phrase && m_generation > 0)
-        return;
+    if (phrase == m_phrase && m_runs.current() > 0)
+        return; // the first call, from the constructor, always runs
     m_phrase = phrase;
     // The running search is given up: its request may still answer, but it no longer counts as
     // on its way, so it cannot hold a spinner over the new phrase's pause.
     m_loading = false;
-    const int ticket = ++m_generation;
-    QCoro::connect(search(phrase, ticket), this, [] {});
+    QCoro::connect(search(phrase, m_runs.next()), this, [] {});
     render();
 }
 
-QCoro::Task<> ChatSearchSheet::search(QString phrase, int ticket)
+QCoro::Task<> ChatSearchSheet::search(QString phrase, NewestStamp::Ticket ticket)
 {
     if (shorterThanTwo(phrase)) {
         m_hits.clear();
@@ -320,32 +325,34 @@ QCoro::Task<> ChatSearchSheet::search(QString phrase, int ticket)
     }
     QPointer self(this);
     co_await Clock::shared().sleep(pause);
-    if (!self || ticket != m_generation)
+    if (!self || !m_runs.isNewest(ticket))
         co_return; // the phrase changed during the pause
     m_loading = true;
     render();
 
     const QString path = SearchHits::path(phrase, m_store.scope());
     std::optional<SearchReply> reply;
+    std::exception_ptr error;
     try {
         const API::Typed<SearchReply> page = co_await API::page<SearchReply>(path);
         if (page.value)
             reply = *page.value;
     } catch (...) {
-        // Whatever went wrong, the sheet says only that the search failed.
+        // Whatever went wrong, the sheet says that the search failed, and under it why.
+        error = std::current_exception();
     }
     if (!self)
         co_return;
     // A later run that is already waiting for its own answer keeps the spinner.
-    if (ticket == m_generation)
+    if (m_runs.isNewest(ticket)) {
         m_loading = false;
-    if (ticket == m_generation) {
         if (reply) {
             m_hits = reply->hits;
             m_searched = phrase;
             m_failed = false;
         } else {
             m_failed = true;
+            m_failureText = Say::failure(error).value_or(QString());
         }
     }
     render();
@@ -356,12 +363,15 @@ void ChatSearchSheet::render()
     m_model->setHits(m_hits, m_searched);
     m_hint->setVisible(false);
     m_failure->setVisible(false);
+    m_cause->setVisible(false);
     m_empty->setVisible(false);
     if (shorterThanTwo(m_phrase)) {
         m_hint->setVisible(true);
         m_area->setCurrentWidget(m_notes);
     } else if (m_failed) {
         m_failure->setVisible(true);
+        m_cause->setText(m_failureText);
+        m_cause->setVisible(!m_failureText.isEmpty());
         m_area->setCurrentWidget(m_notes);
     } else if (m_loading && m_searched != m_phrase) {
         m_area->setCurrentWidget(m_spinnerBox);
@@ -382,7 +392,7 @@ void ChatSearchSheet::openHit(int row)
     if (row < 0 || row >= m_model->hits().size())
         return;
     const SearchHit hit = m_model->hits()[row];
-    auto *page = new ChatAroundView(m_store, hit.seq, hit.task(), nullptr);
+    auto *page = new ChatAroundView(m_store, hit.seq, hit.task(), m_model->searched(), nullptr);
     connect(page, &ChatAroundView::openTask, this, &ChatSearchSheet::openThread);
     m_pages->push(page, page->title(), u"around"_s);
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/newest_stamp.h"
 #include "chat/search/search_hits.h"
 
 class ChatStore;
@@ -48,7 +49,7 @@ protected:
 private:
     void edited(const QString &text);
     // One search run for the trimmed phrase; `ticket` tells whether a later run has replaced it.
-    QCoro::Task<> search(QString phrase, int ticket);
+    QCoro::Task<> search(QString phrase, NewestStamp::Ticket ticket);
     void render();
     void openHit(int row);
     void openThread(qint64 number);
@@ -60,6 +61,7 @@ private:
     QStackedWidget *m_area;
     QLabel *m_hint;
     QLabel *m_failure;
+    QLabel *m_cause;
     QLabel *m_empty;
     QWidget *m_notes;
     QWidget *m_spinnerBox;
@@ -75,7 +77,9 @@ private:
     // The phrase whose reply fills m_hits.
     QString m_searched;
     bool m_failed = false;
+    // Why the search failed, in the user's words; empty for a sign-out.
+    QString m_failureText;
     bool m_loading = false;
-    // Bumped by every change of the phrase: only the newest run may change what is shown.
-    int m_generation = 0;
+    // A ticket for every change of the phrase: only the newest run may change what is shown.
+    NewestStamp m_runs;
 };

@@ -315,7 +315,7 @@ QCoro::Task<API::Reply> ChatBackgroundTransfer::perform(API::Outgoing request, Q
         } else {
             rebook(request, key, folder);
             request.body.clear(); // the watcher's copies read the body file
-            const int ticket = ++m_tickets;
+            const NewestStamp::Ticket ticket = m_watcherTickets.next();
             m_watchers.insert(key, ticket);
             watch(request, key, ticket);
         }
@@ -330,7 +330,7 @@ QCoro::Task<> ChatBackgroundTransfer::book(API::Outgoing request, QString key, Q
 {
     if (anyLive(key, nullptr))
         co_return; // already booked: the body on disk is the one the couriers carry
-    const int generation = m_generation;
+    const NewestStamp::Ticket generation = m_generation.current();
     if (const auto pending = m_booking.constFind(key); pending != m_booking.cend()) {
         // Another perform of the id is writing the body: its booking is ours too.
         QFuture<bool> writing = *pending;
@@ -344,7 +344,7 @@ QCoro::Task<> ChatBackgroundTransfer::book(API::Outgoing request, QString key, Q
     QFuture<bool> writing = QtConcurrent::run(&AppPaths::writeWhole, file, request.body);
     m_booking.insert(key, writing);
     const bool written = co_await writing;
-    if (generation != m_generation)
+    if (!m_generation.isNewest(generation))
         throw API::TransportError(QNetworkReply::OperationCanceledError);
     m_booking.remove(key);
     if (!written)
@@ -395,9 +395,9 @@ QCoro::Task<> ChatBackgroundTransfer::rebook(API::Outgoing request, QString key,
 
 // ---- the watcher and the direct copies
 
-QCoro::Task<> ChatBackgroundTransfer::watch(API::Outgoing request, QString key, int ticket)
+QCoro::Task<> ChatBackgroundTransfer::watch(API::Outgoing request, QString key, NewestStamp::Ticket ticket)
 {
-    const int generation = m_generation;
+    const NewestStamp::Ticket generation = m_generation.current();
     try {
         if (!hasWaiters(key))
             co_return;
@@ -415,7 +415,7 @@ QCoro::Task<> ChatBackgroundTransfer::watch(API::Outgoing request, QString key, 
                         break;
                 }
                 co_await Clock::shared().sleep(watchTick);
-                if (generation != m_generation || m_watchers.value(key) != ticket)
+                if (!m_generation.isNewest(generation) || m_watchers.value(key) != ticket)
                     co_return;
                 ++ticks;
             }
@@ -448,7 +448,7 @@ QCoro::Task<> ChatBackgroundTransfer::directCopy(API::Outgoing request, QString 
 
 QCoro::Task<std::optional<API::Reply>> ChatBackgroundTransfer::direct(API::Outgoing request, QString key)
 {
-    const int generation = m_generation;
+    const NewestStamp::Ticket generation = m_generation.current();
     const QString folder = folderOf(key);
     if (folder.isEmpty())
         co_return std::nullopt;
@@ -470,7 +470,7 @@ QCoro::Task<std::optional<API::Reply>> ChatBackgroundTransfer::direct(API::Outgo
     followDirect(live, key);
 
     co_await qCoro(live).waitForFinished();
-    if (generation != m_generation)
+    if (!m_generation.isNewest(generation))
         co_return std::nullopt;
     if (auto found = m_directs.find(key); found != m_directs.end()) {
         found->removeAll(live);
@@ -722,7 +722,7 @@ void ChatBackgroundTransfer::setActiveForTesting(std::optional<bool> active)
 
 void ChatBackgroundTransfer::resetForTesting()
 {
-    ++m_generation;
+    m_generation.drop();
     const auto couriers = std::exchange(m_couriers, {});
     for (const auto &booked : couriers) {
         for (const auto &courier : booked)

@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/newest_stamp.h"
 #include "net/api.h"
 
 class QNetworkReply;
@@ -105,7 +106,7 @@ private:
     QCoro::Task<> book(API::Outgoing request, QString key, QString folder);
     void bookCouriers(const API::Outgoing &request, const QString &key, const QString &file);
     QCoro::Task<> rebook(API::Outgoing request, QString key, QString folder);
-    QCoro::Task<> watch(API::Outgoing request, QString key, int ticket);
+    QCoro::Task<> watch(API::Outgoing request, QString key, NewestStamp::Ticket ticket);
     QCoro::Task<> directCopy(API::Outgoing request, QString key);
     QCoro::Task<std::optional<API::Reply>> direct(API::Outgoing request, QString key);
 
@@ -131,8 +132,10 @@ private:
     QHash<QString, QList<std::shared_ptr<Courier>>> m_couriers;
     QHash<QString, QFuture<bool>> m_booking; // body writes under way
     QHash<QString, QList<QPointer<QNetworkReply>>> m_directs;
-    QHash<QString, int> m_watchers; // the ticket of the one watcher a key may have
-    int m_tickets = 0;
-    int m_generation = 0; // bumped by resetForTesting: older work touches nothing
+    // The ticket of the one watcher a key may have; a watcher whose ticket is no longer its key's
+    // has been replaced and ends. Tickets come from one stamp, so no two watchers share one.
+    QHash<QString, NewestStamp::Ticket> m_watchers;
+    NewestStamp m_watcherTickets;
+    NewestStamp m_generation; // dropped by resetForTesting: older work touches nothing
     std::optional<bool> m_activeOverride;
 };

@@ -5,6 +5,7 @@
 #include <QWebSocket>
 
 #include <cmath>
+#include <exception>
 
 #include "core/clock.h"
 #include "core/lang.h"
@@ -301,23 +302,18 @@ QCoro::Task<> ChatLiveSide::cancelTask(qint64 number)
     m_host.changed();
     QPointer self(this);
     const QString account = m_host.account;
-    std::optional<QString> failure;
+    std::exception_ptr error;
     try {
         co_await API::post(m_host.scope.path(u"webapi/tasks/p-%1/stop"_s.arg(number)), QJsonObject {});
-    } catch (const API::Unauthorized &) {
-        failure = QString(); // the session signs out; nothing to say
-    } catch (const API::Failed &error) {
-        failure = error.unreachable() ? Say::cannotReach() : error.text();
-    } catch (const API::TransportError &error) {
-        failure = error.cancelled() ? QString() : Say::cannotReach();
-    } catch (const std::exception &) {
-        failure = Say::cannotReach();
+    } catch (...) {
+        error = std::current_exception();
     }
     if (!self || m_host.account != account)
         co_return;
-    if (failure) {
+    if (error) {
         m_host.cancellingTasks.remove(number);
-        if (!failure->isEmpty())
+        // A sign-out and a cancelled request say nothing: the session and the canceller see to them.
+        if (const std::optional<QString> failure = Say::failure(error))
             m_host.setBanner(*failure);
         m_host.changed();
         co_return;

@@ -657,8 +657,7 @@ QCoro::Task<> ChatStore::load()
         outcome = error.cancelled() ? Outcome::Silent : Outcome::Offline;
     } catch (const Decode::Error &error) {
         outcome = Outcome::Shown;
-        failure = L::t(u"השרת ענה במבנה לא צפוי: "_s, u"The server answered in an unexpected shape: "_s)
-            + Decode::describe(error);
+        failure = Say::unexpectedShape(error);
     } catch (const API::Failed &error) {
         outcome = Outcome::Shown;
         failure = error.text();
@@ -808,7 +807,7 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
     if (replacing) {
         touched = messages.removeIf([](const ChatMessage &message) { return message.seq > 0; }) > 0;
         m_seen.clear();
-        ++m_transcriptTicket; // the service's whole chat: a transcript still decoding is older
+        m_transcriptReads.drop(); // the service's whole chat: a transcript still decoding is older
     }
     QList<QString> started;
     QList<QString> settled;
@@ -1057,10 +1056,10 @@ void ChatStore::hydrate()
         return;
     }
     m_transcriptStop = std::make_shared<std::atomic_bool>(false);
-    QCoro::connect(hydrateRest(file, ++m_transcriptTicket, m_transcriptLoad.begin()), this, [] {});
+    QCoro::connect(hydrateRest(file, m_transcriptReads.next(), m_transcriptLoad.begin()), this, [] {});
 }
 
-QCoro::Task<> ChatStore::hydrateRest(QString file, int ticket, PendingLoad::Token load)
+QCoro::Task<> ChatStore::hydrateRest(QString file, NewestStamp::Ticket ticket, PendingLoad::Token load)
 {
     QPointer self(this);
     const BusyMark busy;
@@ -1071,7 +1070,7 @@ QCoro::Task<> ChatStore::hydrateRest(QString file, int ticket, PendingLoad::Toke
     // the first picture of the tail does not need.
     QFuture<void> painted = firstPaintDone();
     co_await painted;
-    if (self && m_transcriptTicket == ticket && m_transcriptLoad.isNewest(load)) {
+    if (self && m_transcriptReads.isNewest(ticket) && m_transcriptLoad.isNewest(load)) {
         // Nothing read means damage further up the file: the newest messages stay on screen, but
         // the cursor stays where it was, so the next load fetches the whole chat again.
         const qsizetype count = read.size();
@@ -1096,7 +1095,7 @@ QCoro::Task<> ChatStore::transcriptLoaded()
 
 void ChatStore::endTranscriptLoad()
 {
-    ++m_transcriptTicket;
+    m_transcriptReads.drop();
     stopTranscriptRead();
     m_transcriptLoad.drop();
 }

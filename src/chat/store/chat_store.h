@@ -21,6 +21,7 @@
 #include "core/activity_records.h"
 #include "core/chat_records.h"
 #include "core/chat_scope.h"
+#include "core/newest_stamp.h"
 #include "chat/store/chat_delivery.h"
 #include "chat/store/chat_lane.h"
 #include "chat/store/chat_lanes.h"
@@ -266,7 +267,7 @@ private:
     // Shows the transcript's newest messages at once and has a worker decode the whole file; the
     // cursor moves only once the whole file is in.
     void hydrate();
-    QCoro::Task<> hydrateRest(QString file, int ticket, PendingLoad::Token load);
+    QCoro::Task<> hydrateRest(QString file, NewestStamp::Ticket ticket, PendingLoad::Token load);
     // Returns once the transcript is in (or the store was reset meanwhile).
     QCoro::Task<> transcriptLoaded();
     void endTranscriptLoad();
@@ -319,7 +320,7 @@ private:
     // The worker's decoding of the whole transcript, while it runs; its ticket, which a reset or a
     // replacing page takes back.
     PendingLoad m_transcriptLoad;
-    int m_transcriptTicket = 0;
+    NewestStamp m_transcriptReads;
     std::shared_ptr<std::atomic_bool> m_transcriptStop;
     // Made in the constructor, after the state they refer to; they go before it.
     std::unique_ptr<ChatLanes> m_lanes;

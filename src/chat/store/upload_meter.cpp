@@ -41,7 +41,7 @@ void UploadMeter::report(const QString &key, qint64 sent, qint64 total)
     if (latest != m_latest.cend() && sent < latest->sent && now - latest->moved < backwardGrace)
         return;
     m_latest.insert(key, reading);
-    const int generation = m_generation;
+    const NewestStamp::Ticket generation = m_generation.current();
     const auto shown = m_shown.constFind(key);
     if (sent >= total || shown == m_shown.cend() || now - *shown >= publicationGap) {
         m_shown.insert(key, now);
@@ -72,7 +72,7 @@ void UploadMeter::clear(const QString &key)
     QMutexLocker locker(&m_lock);
     m_latest.remove(key);
     m_shown.remove(key);
-    const int generation = m_generation;
+    const NewestStamp::Ticket generation = m_generation.current();
     locker.unlock();
     QMetaObject::invokeMethod(
         this,
@@ -84,13 +84,13 @@ void UploadMeter::clear(const QString &key)
         Qt::QueuedConnection);
 }
 
-bool UploadMeter::current(int generation) const
+bool UploadMeter::current(NewestStamp::Ticket generation) const
 {
     QMutexLocker locker(&m_lock);
-    return generation == m_generation;
+    return m_generation.isNewest(generation);
 }
 
-void UploadMeter::publish(const QString &key, const Reading &reading, int generation)
+void UploadMeter::publish(const QString &key, const Reading &reading, NewestStamp::Ticket generation)
 {
     if (!current(generation))
         return;
@@ -99,16 +99,16 @@ void UploadMeter::publish(const QString &key, const Reading &reading, int genera
 }
 
 // Runs on the main thread, where the publications were posted; the wait is on the app clock.
-QCoro::Task<> UploadMeter::payLater(UploadMeter *meter, QString key, int generation)
+QCoro::Task<> UploadMeter::payLater(UploadMeter *meter, QString key, NewestStamp::Ticket generation)
 {
     co_await Clock::shared().sleep(trailing);
     meter->payOwed(key, generation);
 }
 
-void UploadMeter::payOwed(const QString &key, int generation)
+void UploadMeter::payOwed(const QString &key, NewestStamp::Ticket generation)
 {
     QMutexLocker locker(&m_lock);
-    if (generation != m_generation)
+    if (!m_generation.isNewest(generation))
         return;
     m_owed.remove(key);
     const auto latest = m_latest.constFind(key);
@@ -127,7 +127,7 @@ void UploadMeter::resetForTesting()
         m_latest.clear();
         m_shown.clear();
         m_owed.clear();
-        ++m_generation;
+        m_generation.drop();
     }
     m_readings.clear();
 }

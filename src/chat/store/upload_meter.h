@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 
+#include "core/newest_stamp.h"
+
 // The progress of uploads, by transfer key, for the pending bubbles and the upload bar. Reports
 // come from any thread, as often as the network layer sends them; the main thread sees them at
 // most about five times a second per upload, and always sees the last one of a finished body.
@@ -43,11 +45,11 @@ Q_SIGNALS:
 
 private:
     UploadMeter() = default;
-    void publish(const QString &key, const Reading &reading, int generation);
-    bool current(int generation) const;
+    void publish(const QString &key, const Reading &reading, NewestStamp::Ticket generation);
+    bool current(NewestStamp::Ticket generation) const;
     // The delayed publication: waits on the app clock, then publishes the newest reading.
-    static QCoro::Task<> payLater(UploadMeter *meter, QString key, int generation);
-    void payOwed(const QString &key, int generation);
+    static QCoro::Task<> payLater(UploadMeter *meter, QString key, NewestStamp::Ticket generation);
+    void payOwed(const QString &key, NewestStamp::Ticket generation);
 
     QHash<QString, Reading> m_readings;
 
@@ -55,5 +57,6 @@ private:
     QHash<QString, Reading> m_latest;
     QHash<QString, double> m_shown; // when the key was last published at once
     QSet<QString> m_owed; // keys with a delayed publication on its way
-    int m_generation = 0;
+    // Under the lock; a reset drops it, and publications stamped before go nowhere.
+    NewestStamp m_generation;
 };

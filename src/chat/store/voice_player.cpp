@@ -145,8 +145,8 @@ struct VoicePlayer::Inner
 
     ClipPlayer *clip = nullptr; // the platform player of the file or part loaded
     QTimer ticker;
-    int generation = 0; // bumped by stop(): the loading task of an older message ends
-    int switching = 0; // bumped by every change of clip: a load overtaken on its way is dropped
+    NewestStamp messages; // dropped by stop(): the loading task of an older message ends
+    NewestStamp switches; // a ticket per change of clip: a load overtaken on its way is dropped
     bool switchPending = false; // a clip is being loaded to take over
     std::optional<std::pair<QString, QByteArray>> cache; // memory key and bytes of the last file
     QList<Part> parts;
@@ -188,9 +188,9 @@ void VoicePlayer::setPhase(Phase phase)
     Q_EMIT changed();
 }
 
-bool VoicePlayer::current(int ticket, const QString &id) const
+bool VoicePlayer::current(NewestStamp::Ticket ticket, const QString &id) const
 {
-    return m_inner->generation == ticket && m_active == id;
+    return m_inner->messages.isNewest(ticket) && m_active == id;
 }
 
 bool VoicePlayer::isActive(const ChatMessage &message, const ChatScope &scope) const
@@ -232,14 +232,14 @@ void VoicePlayer::start(
     m_active = message.id();
     m_phase = Phase::Loading;
     Q_EMIT changed();
-    load(message, scope, std::move(onVoiceFile), m_inner->generation);
+    load(message, scope, std::move(onVoiceFile), m_inner->messages.current());
 }
 
 void VoicePlayer::stop()
 {
     Inner &inner = *m_inner;
-    ++inner.generation;
-    ++inner.switching;
+    inner.messages.drop();
+    inner.switches.drop();
     inner.switchPending = false;
     stopTicker();
     dropClip();
@@ -265,8 +265,8 @@ void VoicePlayer::stop()
 
 // ---- loading
 
-QCoro::Task<> VoicePlayer::load(
-    ChatMessage message, ChatScope scope, std::function<void(QString)> onVoiceFile, int ticket)
+QCoro::Task<> VoicePlayer::load(ChatMessage message, ChatScope scope,
+    std::function<void(QString)> onVoiceFile, NewestStamp::Ticket ticket)
 {
     QPointer self(this);
     const QString id = message.id();
@@ -285,8 +285,8 @@ QCoro::Task<> VoicePlayer::load(
         fail(id, scope);
 }
 
-QCoro::Task<> VoicePlayer::loadSteps(
-    ChatMessage message, ChatScope scope, std::function<void(QString)> onVoiceFile, int ticket)
+QCoro::Task<> VoicePlayer::loadSteps(ChatMessage message, ChatScope scope,
+    std::function<void(QString)> onVoiceFile, NewestStamp::Ticket ticket)
 {
     QPointer self(this);
     const QString id = message.id();
@@ -380,7 +380,8 @@ QCoro::Task<> VoicePlayer::loadSteps(
     }
 }
 
-QCoro::Task<std::optional<QByteArray>> VoicePlayer::fetchPatiently(QString path, QString id, int ticket)
+QCoro::Task<std::optional<QByteArray>> VoicePlayer::fetchPatiently(
+    QString path, QString id, NewestStamp::Ticket ticket)
 {
     QPointer self(this);
     const double deadline = Clock::shared().now() + patience;
@@ -417,7 +418,7 @@ bool VoicePlayer::verdict(const API::Failed &failure)
 
 // ---- spoken replies
 
-QCoro::Task<QString> VoicePlayer::prepare(qint64 seq, ChatScope scope, QString id, int ticket)
+QCoro::Task<QString> VoicePlayer::prepare(qint64 seq, ChatScope scope, QString id, NewestStamp::Ticket ticket)
 {
     QPointer self(this);
     const double deadline = Clock::shared().now() + patience;
@@ -541,12 +542,12 @@ QCoro::Task<> VoicePlayer::playWhole(QByteArray bytes, double at, bool sound)
 {
     QPointer self(this);
     Inner &inner = *m_inner;
-    const int message = inner.generation;
-    const int ticket = ++inner.switching;
+    const NewestStamp::Ticket message = inner.messages.current();
+    const NewestStamp::Ticket ticket = inner.switches.next();
     inner.switchPending = true;
     auto fresh = std::make_unique<ClipPlayer>();
     const bool loaded = co_await fresh->load(bytes);
-    if (!self || message != inner.generation || ticket != inner.switching)
+    if (!self || !inner.messages.isNewest(message) || !inner.switches.isNewest(ticket))
         co_return;
     inner.switchPending = false;
     if (!loaded) {
@@ -590,12 +591,12 @@ QCoro::Task<> VoicePlayer::playPart(int index, double at, bool sound)
         inner.partsBroken = true;
         co_return;
     }
-    const int message = inner.generation;
-    const int ticket = ++inner.switching;
+    const NewestStamp::Ticket message = inner.messages.current();
+    const NewestStamp::Ticket ticket = inner.switches.next();
     inner.switchPending = true;
     auto fresh = std::make_unique<ClipPlayer>();
     const bool loaded = co_await fresh->load(inner.parts.at(index).data);
-    if (!self || message != inner.generation || ticket != inner.switching)
+    if (!self || !inner.messages.isNewest(message) || !inner.switches.isNewest(ticket))
         co_return;
     inner.switchPending = false;
     if (!loaded) {
@@ -702,7 +703,7 @@ void VoicePlayer::fail(const QString &id, const ChatScope &scope)
         return; // a late failure of a message no longer served
     stopTicker();
     // A clip still on its way must not start a message that has failed.
-    ++m_inner->switching;
+    m_inner->switches.drop();
     m_inner->switchPending = false;
     m_progress->setWaiting(false);
     setPhase(Phase::Failed);

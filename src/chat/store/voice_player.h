@@ -13,6 +13,7 @@
 
 #include "core/chat_records.h"
 #include "core/chat_scope.h"
+#include "core/newest_stamp.h"
 #include "net/api.h"
 
 class ClipPlayer;
@@ -113,15 +114,16 @@ private:
     VoicePlayer();
 
     void setPhase(Phase phase);
-    // The load of message generation `ticket` for `id` still serves the active message.
-    bool current(int ticket, const QString &id) const;
-    QCoro::Task<> load(
-        ChatMessage message, ChatScope scope, std::function<void(QString)> onVoiceFile, int ticket);
-    QCoro::Task<> loadSteps(
-        ChatMessage message, ChatScope scope, std::function<void(QString)> onVoiceFile, int ticket);
-    QCoro::Task<std::optional<QByteArray>> fetchPatiently(QString path, QString id, int ticket);
+    // The load of `id` that took `ticket` still serves the active message.
+    bool current(NewestStamp::Ticket ticket, const QString &id) const;
+    QCoro::Task<> load(ChatMessage message, ChatScope scope, std::function<void(QString)> onVoiceFile,
+        NewestStamp::Ticket ticket);
+    QCoro::Task<> loadSteps(ChatMessage message, ChatScope scope, std::function<void(QString)> onVoiceFile,
+        NewestStamp::Ticket ticket);
+    QCoro::Task<std::optional<QByteArray>> fetchPatiently(
+        QString path, QString id, NewestStamp::Ticket ticket);
     // The name of a spoken reply's complete file; empty when none will come.
-    QCoro::Task<QString> prepare(qint64 seq, ChatScope scope, QString id, int ticket);
+    QCoro::Task<QString> prepare(qint64 seq, ChatScope scope, QString id, NewestStamp::Ticket ticket);
     QCoro::Task<> playWhole(QByteArray bytes, double at, bool sound);
     QCoro::Task<> playPart(int index, double at, bool sound);
     void partLanded();

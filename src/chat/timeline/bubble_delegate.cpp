@@ -41,6 +41,7 @@
 #include "chat/timeline/reading_hold.h"
 #include "chat/timeline/remote_image.h"
 #include "chat/timeline/remote_image_look.h"
+#include "chat/timeline/spin_turn.h"
 #include "app/files/stored_files.h"
 #include "chat/timeline/task_thread.h"
 #include "chat/timeline/task_trigger_sheet.h"
@@ -285,8 +286,7 @@ BubbleDelegate::BubbleDelegate(
         });
     connect(&model, &QAbstractItemModel::modelReset, this, [this] { m_selection.reset(); });
 
-    m_spin.setInterval(80);
-    connect(&m_spin, &QTimer::timeout, this, [this] {
+    m_turn = new SpinTurn(view->viewport(), [this] {
         bool spinning = false;
         for (const auto &row : std::as_const(m_rows)) {
             for (const auto &remote : row->remote) {
@@ -298,7 +298,7 @@ BubbleDelegate::BubbleDelegate(
             }
         }
         if (!spinning)
-            m_spin.stop();
+            m_turn->setWanted(false);
     });
     m_statusTimer.setSingleShot(true);
     connect(&m_statusTimer, &QTimer::timeout, this, [this] {
@@ -845,9 +845,9 @@ void BubbleDelegate::paint(
         const RemoteImage &remote = *row->remote[i];
         const QRect box = at(g.remote[i]);
         RemoteImageLook::paint(*painter, box, remote,
-            i < g.remoteVoice.size() ? g.remoteVoice[i] : RemoteImageLook::Voice::None);
-        if (remote.state() == RemoteImage::State::Waiting && !m_spin.isActive())
-            m_spin.start();
+            i < g.remoteVoice.size() ? g.remoteVoice[i] : RemoteImageLook::Voice::None, m_turn->step());
+        if (remote.state() == RemoteImage::State::Waiting)
+            m_turn->setWanted(true);
     }
     for (size_t i = 0; i < row->local.size() && i < g.local.size(); ++i) {
         const LocalAttachment &local = row->local[i];

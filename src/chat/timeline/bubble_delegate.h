@@ -19,6 +19,7 @@ class ChatStore;
 class QListView;
 class QWheelEvent;
 class ReadingHold;
+class SpinTurn;
 class ThinkingBubble;
 class VoiceBar;
 
@@ -138,7 +139,7 @@ private:
     mutable QHash<QString, QPointer<ThinkingBubble>> m_lanes;
     mutable QHash<QString, QPointer<VoiceBar>> m_bars;
     // Spinners turn and delivery lines pass their thresholds while they are on screen.
-    mutable QTimer m_spin;
+    SpinTurn *m_turn;
     mutable QTimer m_statusTimer;
     mutable QTimer m_midnight;
     struct Selection

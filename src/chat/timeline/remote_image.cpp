@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 
 #include <array>
+#include <exception>
 
 #include "core/lang.h"
 #include "net/api.h"
@@ -122,13 +123,10 @@ void RemoteImage::disappear()
 {
     if (!m_loading)
         return;
-    // The request itself cannot be cut short from here: a newer generation makes its answer land
+    // The request itself cannot be cut short from here: a dropped ticket makes its answer land
     // nowhere, and the view stands as after a cancelled request.
-    ++m_generation;
-    m_loading = false;
-    m_failed = true;
-    m_retryable = true;
-    Q_EMIT changed();
+    m_downloads.drop();
+    fail(true);
 }
 
 void RemoteImage::retry()
@@ -202,23 +200,27 @@ QCoro::Task<> RemoteImage::fetchSteps()
 
     m_loading = true;
     m_failed = false;
+    m_failure.clear();
     Q_EMIT changed();
-    const int ticket = ++m_generation;
+    const NewestStamp::Ticket ticket = m_downloads.next();
 
     QPointer self(this);
     std::optional<API::Named> named;
+    std::exception_ptr error;
     bool transport = false;
     try {
         named = co_await API::fetchNamed(path);
     } catch (const API::TransportError &) {
         transport = true; // no connection, a time-out, a cancelled request: worth another try
+        error = std::current_exception();
     } catch (...) {
         // An HTTP failure or a missing session: only the retry button tries again.
+        error = std::current_exception();
     }
-    if (!self || ticket != m_generation)
+    if (!self || !m_downloads.isNewest(ticket))
         co_return; // gone, or cancelled when the row left the screen
     if (!named) {
-        fail(transport);
+        fail(transport, Say::failure(error).value_or(QString()));
         co_return;
     }
     if (SessionLink::shared().currentUser() != user) {
@@ -237,10 +239,11 @@ QCoro::Task<> RemoteImage::fetchSteps()
     adopt(*stored);
 }
 
-void RemoteImage::fail(bool retryable)
+void RemoteImage::fail(bool retryable, QString failure)
 {
     m_failed = true;
     m_retryable = retryable;
+    m_failure = std::move(failure);
     m_loading = false;
     Q_EMIT changed();
 }
@@ -251,5 +254,6 @@ void RemoteImage::adopt(const QString &file)
     m_name = QFileInfo(file).fileName();
     m_picture = ImageFit::read(file, QSize(2 * pictureWidth, 2 * pictureHeight));
     m_failed = false;
+    m_failure.clear();
     Q_EMIT changed();
 }

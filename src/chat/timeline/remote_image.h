@@ -11,6 +11,7 @@
 
 #include "core/chat_records.h"
 #include "core/chat_scope.h"
+#include "core/newest_stamp.h"
 
 class ChatStore;
 
@@ -49,6 +50,9 @@ public:
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
     bool retryable() const { return m_retryable; }
+    // Why the last fetch failed, in the user's words; empty when it did not, or when nothing
+    // needs saying (a sign-out, a cancel, a file this device could not keep).
+    const QString &failure() const { return m_failure; }
     // The stored file in the attachment cache, once there.
     const std::optional<QString> &file() const { return m_file; }
     // The stored file's name (its last path component); empty until stored.
@@ -91,7 +95,7 @@ private:
     // Starts a fetch that nobody awaits; its guards make an extra start harmless.
     void start();
     QCoro::Task<> fetchSteps();
-    void fail(bool retryable);
+    void fail(bool retryable, QString failure = {});
     // The automatic fetches watch the store's connection and network for their rising edge.
     void storeChanged();
 
@@ -103,8 +107,9 @@ private:
     bool m_failed = false;
     bool m_loading = false;
     bool m_retryable = false;
+    QString m_failure;
     bool m_connected = false;
     bool m_networkAvailable = false;
-    // Bumped by every download and by a cancel: an answer of an older one lands nowhere.
-    int m_generation = 0;
+    // A ticket for every download, dropped by a cancel: an answer of an older one lands nowhere.
+    NewestStamp m_downloads;
 };

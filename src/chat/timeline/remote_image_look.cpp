@@ -1,6 +1,5 @@
 #include "chat/timeline/remote_image_look.h"
 
-#include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +10,7 @@
 #include "core/lang.h"
 #include "core/markup.h"
 #include "kit/skins.h"
+#include "kit/spinner.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "chat/timeline/remote_image.h"
@@ -135,16 +135,12 @@ void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, cons
     painter.restore();
 }
 
-void drawSpinner(QPainter &painter, const QRect &box, const QColor &ink)
+void drawSpinner(QPainter &painter, const QRect &box, const QColor &ink, int step)
 {
     const int side = 18;
-    const QRectF ring(box.center().x() - side / 2.0, box.center().y() - side / 2.0, side, side);
-    const int angle = int(QDateTime::currentMSecsSinceEpoch() % 1000 * 360 / 1000);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(ring, -angle * 16, 270 * 16);
-    painter.restore();
+    Spinner::paint(painter,
+        QRectF(box.center().x() - side / 2.0 + 0.5, box.center().y() - side / 2.0 + 0.5, side, side), ink,
+        step);
 }
 
 void drawSymbol(QPainter &painter, const QRect &rect, const QString &name, const QColor &ink,
@@ -218,7 +214,7 @@ Parts parts(const QRect &box, const RemoteImage &remote, Voice voice)
     return out;
 }
 
-void paint(QPainter &painter, const QRect &box, const RemoteImage &remote, Voice voice)
+void paint(QPainter &painter, const QRect &box, const RemoteImage &remote, Voice voice, int spinStep)
 {
     const Skin &skin = Skins::current();
     switch (remote.state()) {
@@ -232,7 +228,7 @@ void paint(QPainter &painter, const QRect &box, const RemoteImage &remote, Voice
         break;
     }
     case RemoteImage::State::Waiting:
-        drawSpinner(painter, box, colour(skin.faint));
+        drawSpinner(painter, box, colour(skin.faint), spinStep);
         break;
     case RemoteImage::State::Failed:
         drawSymbol(painter, QRect(box.left(), box.center().y() - 8, 16, 16), u"arrow.clockwise"_s,

@@ -39,7 +39,9 @@ Voice voiceOf(const RemoteImage &remote);
 // The size the file takes in its present state, at most `width` wide.
 QSize size(const RemoteImage &remote, int width, Voice voice = Voice::None);
 // Draws the file's present state in `box`, a box of size(); the bar itself is a widget of its own.
-void paint(QPainter &painter, const QRect &box, const RemoteImage &remote, Voice voice = Voice::None);
+// A file on its way shows the kit spinner at `spinStep` (see SpinTurn).
+void paint(QPainter &painter, const QRect &box, const RemoteImage &remote, Voice voice = Voice::None,
+    int spinStep = 0);
 // The chip's parts when the file is shown as a chip in `box`.
 Parts parts(const QRect &box, const RemoteImage &remote, Voice voice = Voice::None);
 // What the file's controls are called for screen readers.
@@ -55,8 +57,8 @@ int advance(const QFont &font, const QString &text);
 // Draws `text` wrapped in `rect`, from the edge where it begins, at most as many lines as fit.
 void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, const QFont &font,
     const QColor &ink, Qt::LayoutDirection direction, bool elideMiddle = false);
-// A spinner: an arc that turns with the clock.
-void drawSpinner(QPainter &painter, const QRect &box, const QColor &ink);
+// The kit spinner, 18 points wide, in the middle of `box`.
+void drawSpinner(QPainter &painter, const QRect &box, const QColor &ink, int step);
 void drawSymbol(QPainter &painter, const QRect &rect, const QString &name, const QColor &ink,
     Qt::LayoutDirection direction = Qt::LeftToRight);
 QRect centred(const QRect &box, int side);

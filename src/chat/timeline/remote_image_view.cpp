@@ -5,22 +5,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QTimerEvent>
 
 #include "kit/skins.h"
 #include "kit/whole_button.h"
 #include "app/files/image_preview.h"
-#include "chat/timeline/remote_image_look.h"
+#include "chat/timeline/spin_turn.h"
+#include "chat/timeline/voice_bar.h"
 #include "app/files/stored_files.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int spinInterval = 50;
-
-// The chip's save button: the look draws its symbol, the button only takes the click and the
-// keyboard focus, and shows the focus.
+// The chip's save button and voice control: the look draws them, the button only takes the click
+// and the keyboard focus, and shows the focus.
 class SaveButton : public QAbstractButton
 {
 public:
@@ -34,8 +32,11 @@ protected:
 
 RemoteImageView::RemoteImageView(ChatStore &store, RemoteImage::Source source, QWidget *parent)
     : QWidget(parent)
+    , m_store(&store)
     , m_remote(new RemoteImage(store, std::move(source), this))
     , m_save(new SaveButton(this))
+    , m_voice(new SaveButton(this))
+    , m_turn(new SpinTurn(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -45,7 +46,16 @@ RemoteImageView::RemoteImageView(ChatStore &store, RemoteImage::Source source, Q
         if (m_remote->file())
             StoredFiles::saveCopy(window(), *m_remote->file());
     });
+    m_voice->setFocusPolicy(Qt::StrongFocus);
+    m_voice->setCursor(Qt::PointingHandCursor);
+    m_voice->setVisible(false);
+    connect(m_voice, &QAbstractButton::clicked, this, [this] {
+        if (m_store)
+            VoiceControl::play(m_remote->voiceMessage(), *m_store);
+    });
     connect(m_remote, &RemoteImage::changed, this, &RemoteImageView::refresh);
+    // The player taking up the file, or letting it go, swaps the control and the bar.
+    connect(&VoicePlayer::shared(), &VoicePlayer::changed, this, &RemoteImageView::refresh);
     refresh();
 }
 
@@ -56,14 +66,24 @@ QAbstractButton *RemoteImageView::saveButton() const
     return m_remote->state() == RemoteImage::State::File ? m_save : nullptr;
 }
 
+QAbstractButton *RemoteImageView::voiceButton() const
+{
+    return voice() == RemoteImageLook::Voice::Control ? m_voice : nullptr;
+}
+
+RemoteImageLook::Voice RemoteImageView::voice() const
+{
+    return m_store ? RemoteImageLook::voiceOf(*m_remote) : RemoteImageLook::Voice::None;
+}
+
 int RemoteImageView::heightForWidth(int width) const
 {
-    return RemoteImageLook::size(*m_remote, width).height();
+    return RemoteImageLook::size(*m_remote, width, voice()).height();
 }
 
 QSize RemoteImageView::sizeHint() const
 {
-    return RemoteImageLook::size(*m_remote, RemoteImage::pictureWidth);
+    return RemoteImageLook::size(*m_remote, RemoteImage::pictureWidth, voice());
 }
 
 QSize RemoteImageView::minimumSizeHint() const
@@ -73,7 +93,7 @@ QSize RemoteImageView::minimumSizeHint() const
 
 QRect RemoteImageView::box() const
 {
-    const QSize size = RemoteImageLook::size(*m_remote, width());
+    const QSize size = RemoteImageLook::size(*m_remote, width(), voice());
     return QStyle::alignedRect(layoutDirection(), Qt::AlignLeading | Qt::AlignTop, size, rect());
 }
 
@@ -102,21 +122,56 @@ void RemoteImageView::refresh()
     }
     setObjectName(name);
     setAccessibleName(label);
-    const bool chip = m_remote->state() == RemoteImage::State::File;
+    // Why a fetch failed stands beside the retry button.
+    const QString why = m_remote->state() == RemoteImage::State::Failed ? m_remote->failure() : QString();
+    setAccessibleDescription(why);
+    setToolTip(why);
     m_save->setObjectName(u"chat.file.share."_s + fileID);
     m_save->setAccessibleName(StoredFiles::saveCopyText());
     m_save->setToolTip(StoredFiles::saveCopyText());
-    m_save->setVisible(chip);
-    if (chip)
-        m_save->setGeometry(RemoteImageLook::parts(box(), *m_remote).save);
+    placeControls();
     setCursor(m_remote->state() == RemoteImage::State::Waiting ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    const bool spinning = m_remote->state() == RemoteImage::State::Waiting && isVisible();
-    if (spinning && !m_spin)
-        m_spin = startTimer(spinInterval);
-    else if (!spinning && m_spin)
-        killTimer(std::exchange(m_spin, 0));
+    m_turn->setWanted(m_remote->state() == RemoteImage::State::Waiting);
     updateGeometry();
     update();
+}
+
+void RemoteImageView::placeControls()
+{
+    const bool chip = m_remote->state() == RemoteImage::State::File;
+    const RemoteImageLook::Voice shown = voice();
+    const RemoteImageLook::Parts parts = RemoteImageLook::parts(box(), *m_remote, shown);
+    m_save->setVisible(chip);
+    if (chip)
+        m_save->setGeometry(parts.save);
+
+    const ChatMessage message = m_remote->voiceMessage();
+    const bool control = shown == RemoteImageLook::Voice::Control;
+    m_voice->setVisible(control);
+    if (control) {
+        m_voice->setObjectName(VoiceControl::identifier(message));
+        m_voice->setAccessibleName(VoiceControl::label(message));
+        m_voice->setGeometry(parts.voice);
+    }
+
+    if (shown == RemoteImageLook::Voice::Bar) {
+        if (!m_bar && m_store) {
+            m_bar = new VoiceBar(message, *m_store, this);
+            connect(m_bar, &VoiceBar::heightChanged, this, [this] {
+                updateGeometry();
+                placeControls();
+            });
+        }
+        if (m_bar) {
+            m_bar->setGeometry(parts.voice);
+            m_bar->show();
+        }
+    } else if (m_bar) {
+        // The bar's own close button may be what let the file go: it goes once its click is over.
+        m_bar->hide();
+        m_bar->deleteLater();
+        m_bar = nullptr;
+    }
 }
 
 void RemoteImageView::activate()
@@ -128,7 +183,10 @@ void RemoteImageView::activate()
             ChatImagePreview::present(window(), *file);
         break;
     case RemoteImage::State::File:
-        if (file)
+        // An audio file plays in the chat's own player; other files open on the desktop.
+        if (m_remote->isAudio() && m_store)
+            VoiceControl::play(m_remote->voiceMessage(), *m_store);
+        else if (file)
             StoredFiles::open(window(), *file, m_remote->source().mime);
         break;
     case RemoteImage::State::Failed:
@@ -143,7 +201,7 @@ void RemoteImageView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    RemoteImageLook::paint(painter, box(), *m_remote);
+    RemoteImageLook::paint(painter, box(), *m_remote, voice(), m_turn->step());
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Skins::current().accent.resolve(), 1.5));
@@ -155,8 +213,7 @@ void RemoteImageView::paintEvent(QPaintEvent *)
 void RemoteImageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_remote->state() == RemoteImage::State::File)
-        m_save->setGeometry(RemoteImageLook::parts(box(), *m_remote).save);
+    placeControls();
 }
 
 void RemoteImageView::showEvent(QShowEvent *event)
@@ -170,8 +227,6 @@ void RemoteImageView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_remote->disappear();
-    if (m_spin)
-        killTimer(std::exchange(m_spin, 0));
 }
 
 void RemoteImageView::mouseReleaseEvent(QMouseEvent *event)
@@ -183,7 +238,7 @@ void RemoteImageView::mouseReleaseEvent(QMouseEvent *event)
     const QPoint point = event->position().toPoint();
     const QRect shown = box();
     const bool inside = m_remote->state() == RemoteImage::State::File
-        ? RemoteImageLook::parts(shown, *m_remote).open.contains(point)
+        ? RemoteImageLook::parts(shown, *m_remote, voice()).open.contains(point)
         : shown.contains(point);
     if (inside)
         activate();
@@ -200,12 +255,4 @@ void RemoteImageView::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
-}
-
-void RemoteImageView::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_spin)
-        update();
-    else
-        QWidget::timerEvent(event);
 }

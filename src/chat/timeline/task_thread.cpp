@@ -67,25 +67,25 @@ QString TaskThread::path() const
 QCoro::Task<> TaskThread::load()
 {
     QPointer<TaskThread> self(this);
-    const int generation = ++m_generation;
+    const NewestStamp::Ticket ticket = m_loads.next();
+    std::optional<QJsonObject> answer;
+    std::exception_ptr error;
     try {
-        const QJsonObject answer = co_await API::raw(path(), "GET", timeoutSeconds);
-        if (!self || generation != m_generation)
-            co_return;
-        apply(answer);
-    } catch (const std::exception &error) {
-        if (!self || generation != m_generation)
-            co_return;
-        // The sheet says only that the message is not available; the cause goes to the log.
-        qInfo(lcTaskThread) << "task thread failed:" << error.what();
-        m_failed = true;
-        Q_EMIT changed();
+        answer = co_await API::raw(path(), "GET", timeoutSeconds);
     } catch (...) {
-        if (!self || generation != m_generation)
-            co_return;
-        m_failed = true;
-        Q_EMIT changed();
+        error = std::current_exception();
     }
+    if (!self || !m_loads.isNewest(ticket))
+        co_return;
+    if (answer) {
+        apply(*answer);
+        co_return;
+    }
+    // The sheet says the message is not available, and under it why, in the words every page uses.
+    m_failed = true;
+    m_failure = Say::failure(error).value_or(QString());
+    qInfo(lcTaskThread) << "task thread failed:" << m_failure;
+    Q_EMIT changed();
 }
 
 void TaskThread::apply(const QJsonObject &answer)

@@ -11,6 +11,7 @@
 
 #include "core/chat_records.h"
 #include "core/chat_scope.h"
+#include "core/newest_stamp.h"
 
 // What the sheet of a task's starting message shows: the message that started the task and the
 // task's thread, loaded once from the service, with the texts the sheet is drawn with. It lives
@@ -36,6 +37,8 @@ public:
     // The task's messages in the service's order.
     const QList<ChatMessage> &thread() const { return m_thread; }
     bool failed() const { return m_failed; }
+    // Why the load failed, in the user's words; empty while it has not, and for a sign-out.
+    const QString &failure() const { return m_failure; }
     State state() const;
 
     // The thread as the sheet lists it under the starting message: the thread's first message is
@@ -73,6 +76,7 @@ private:
     std::optional<QString> m_request;
     QList<ChatMessage> m_thread;
     bool m_failed = false;
-    // Bumped by every load: only the newest load's outcome lands.
-    int m_generation = 0;
+    QString m_failure;
+    // Only the newest load's outcome lands.
+    NewestStamp m_loads;
 };

@@ -48,6 +48,8 @@ public:
     void setFramed(bool framed);
     bool framed() const { return m_framed; }
     const QList<RemoteImageView *> &files() const { return m_files; }
+    // The message's text as drawn.
+    DirectedText *text() const { return m_text; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

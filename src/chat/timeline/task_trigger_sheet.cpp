@@ -145,6 +145,16 @@ void TaskTriggerSheet::rebuild()
         missing->setFont(TextStyle::footnote());
         Tint::text(missing, &Skin::dim);
         m_column->addWidget(missing);
+        if (!m_thread->failure().isEmpty()) {
+            auto *cause = new QLabel(m_thread->failure(), m_content);
+            cause->setObjectName(u"task.trigger.failure"_s);
+            cause->setTextFormat(Qt::PlainText);
+            cause->setWordWrap(true);
+            cause->setAlignment(Qt::AlignCenter);
+            cause->setFont(TextStyle::caption());
+            Tint::text(cause, &Skin::faint);
+            m_column->addWidget(cause);
+        }
     }
     m_column->addStretch(1);
     // Shown now rather than on the layout's next turn, so the sheet never draws a frame without them.

@@ -257,18 +257,26 @@ void ThinkingBubble::setLane(const ChatLane &lane, bool cancelling)
 {
     if (lane == m_lane && cancelling == m_cancelling)
         return;
-    const bool thoughts = lane.summaries != m_lane.summaries || lane.finished != m_lane.finished;
+    const bool thoughts = lane.summaries != m_lane.summaries;
+    const bool emptyText = lane.finished != m_lane.finished && lane.summaries.isEmpty();
     const bool tools = lane.tools != m_lane.tools;
     const bool steps = lane.finished != m_lane.finished || lane.id != m_lane.id || lane.label != m_lane.label;
+    const bool renamed = lane.activityKey() != m_lane.activityKey();
     m_lane = lane;
     m_cancelling = cancelling;
     refreshHeader();
     if (steps)
         refreshSteps();
-    if (thoughts)
+    // A lane under another key names its panels anew; an empty panel says something else once the
+    // run has ended.
+    if (renamed || emptyText)
         refreshThoughts();
-    if (tools)
+    else if (thoughts)
+        syncThoughts();
+    if (renamed)
         refreshTools();
+    else if (tools)
+        syncTools();
     grew();
 }
 
@@ -356,6 +364,11 @@ void ThinkingBubble::refreshThoughts()
     delete m_panel;
     m_panel = nullptr;
     m_panelScroll = nullptr;
+    m_thoughtLines = nullptr;
+    m_earlier = nullptr;
+    m_earlierLabel = nullptr;
+    m_thoughtRows.clear();
+    m_thoughtsFrom = 0;
     const int at = m_column->indexOf(m_preview) >= 0 ? m_column->indexOf(m_preview) : m_column->count();
     if (!m_expanded) {
         if (m_column->indexOf(m_preview) < 0)
@@ -379,43 +392,95 @@ void ThinkingBubble::refreshThoughts()
         m_panel = empty;
     } else {
         auto *column = new RuledColumn;
-        auto *lines = new QVBoxLayout(column);
-        lines->setContentsMargins(12, 0, 0, 0);
-        lines->setSpacing(10);
-        const qsizetype hidden = count - m_thoughtWindow;
-        if (hidden >= 1) {
-            auto *button = new WholeButton(column);
-            auto *parts = new QHBoxLayout(button);
-            parts->setContentsMargins(0, 0, 0, 0);
-            parts->setSpacing(6);
-            auto *chevron = new SymbolView(u"chevron.up"_s, 11, [] { return Skins::current().accent; });
-            const QString text = L::t(u"מחשבות קודמות ("_s, u"Earlier thoughts ("_s, u"Ранние мысли ("_s)
-                + QString::number(hidden) + u')';
-            auto *label = new QLabel(text);
-            label->setFont(TextStyle::caption());
-            Tint::text(label, &Skin::accent);
-            showOnly(chevron);
-            showOnly(label);
-            parts->addWidget(chevron);
-            parts->addWidget(label);
-            parts->addStretch(1);
-            button->setMinimumHeight(buttonSide);
-            button->setObjectName(u"chat.thoughts.earlier."_s + id);
-            button->setAccessibleName(text);
-            connect(button, &QAbstractButton::clicked, this, &ThinkingBubble::showEarlierThoughts);
-            lines->addWidget(button);
-        }
-        for (qsizetype i = std::max<qsizetype>(0, hidden); i < count; ++i)
-            lines->addWidget(activityText(m_lane.summaries.at(i), column));
-        lines->addStretch(1);
+        m_thoughtLines = new QVBoxLayout(column);
+        m_thoughtLines->setContentsMargins(12, 0, 0, 0);
+        m_thoughtLines->setSpacing(10);
+        m_thoughtLines->addStretch(1);
         column->setMinimumHeight(panelHeight);
         m_panelScroll = scroller(column, panelHeight, m_frame);
         m_panelScroll->setObjectName(u"chat.thoughts.scroll."_s + id);
-        toEnd(m_panelScroll);
         m_panel = m_panelScroll;
+        m_thoughtsFrom = std::max<qsizetype>(0, count - m_thoughtWindow);
+        syncThoughts();
     }
     m_panel->setParent(m_frame);
     m_column->insertWidget(at, m_panel);
+}
+
+void ThinkingBubble::syncThoughts()
+{
+    if (!m_expanded)
+        return; // the preview shows the latest thought, and the header keeps it
+    const qsizetype count = m_lane.summaries.size();
+    const qsizetype from = std::max<qsizetype>(0, count - m_thoughtWindow);
+    // The panel is made anew when it holds no list, when the list is to empty, or when it should
+    // show thoughts before those it holds.
+    if (!m_thoughtLines || count == 0 || from < m_thoughtsFrom
+        || m_thoughtsFrom + m_thoughtRows.size() > count) {
+        refreshThoughts();
+        return;
+    }
+    const bool atEnd
+        = m_panelScroll->verticalScrollBar()->value() >= m_panelScroll->verticalScrollBar()->maximum();
+    // Thoughts that fell out of the window go; the rest keep their rows and, where the run
+    // rewrote one, take its new text.
+    while (m_thoughtsFrom < from && !m_thoughtRows.isEmpty()) {
+        delete m_thoughtRows.takeFirst();
+        ++m_thoughtsFrom;
+    }
+    if (m_thoughtRows.isEmpty())
+        m_thoughtsFrom = from;
+    for (qsizetype i = 0; i < m_thoughtRows.size(); ++i)
+        m_thoughtRows[i]->setRaw(m_lane.summaries.at(m_thoughtsFrom + i));
+    QWidget *column = m_thoughtLines->parentWidget();
+    for (qsizetype i = m_thoughtsFrom + m_thoughtRows.size(); i < count; ++i) {
+        DirectedText *row = activityText(m_lane.summaries.at(i), column);
+        m_thoughtLines->insertWidget(m_thoughtLines->count() - 1, row); // above the stretch
+        m_thoughtRows.append(row);
+        row->show();
+    }
+    placeEarlierButton(from);
+    // A reader who scrolled back stays where they were; otherwise the newest thought shows.
+    if (atEnd)
+        toEnd(m_panelScroll);
+}
+
+void ThinkingBubble::placeEarlierButton(qsizetype hidden)
+{
+    if (hidden < 1) {
+        delete m_earlier;
+        m_earlier = nullptr;
+        m_earlierLabel = nullptr;
+        return;
+    }
+    const QString text = L::t(u"מחשבות קודמות ("_s, u"Earlier thoughts ("_s, u"Ранние мысли ("_s)
+        + QString::number(hidden) + u')';
+    if (!m_earlier) {
+        QWidget *column = m_thoughtLines->parentWidget();
+        auto *button = new WholeButton(column);
+        auto *parts = new QHBoxLayout(button);
+        parts->setContentsMargins(0, 0, 0, 0);
+        parts->setSpacing(6);
+        auto *chevron = new SymbolView(u"chevron.up"_s, 11, [] { return Skins::current().accent; });
+        m_earlierLabel = new QLabel;
+        m_earlierLabel->setFont(TextStyle::caption());
+        Tint::text(m_earlierLabel, &Skin::accent);
+        showOnly(chevron);
+        showOnly(m_earlierLabel);
+        parts->addWidget(chevron);
+        parts->addWidget(m_earlierLabel);
+        parts->addStretch(1);
+        button->setMinimumHeight(buttonSide);
+        button->setObjectName(u"chat.thoughts.earlier."_s + key());
+        connect(button, &QAbstractButton::clicked, this, &ThinkingBubble::showEarlierThoughts);
+        m_thoughtLines->insertWidget(0, button);
+        button->show();
+        m_earlier = button;
+    }
+    if (m_earlierLabel->text() != text) {
+        m_earlierLabel->setText(text);
+        m_earlier->setAccessibleName(text);
+    }
 }
 
 void ThinkingBubble::refreshTools()
@@ -423,33 +488,65 @@ void ThinkingBubble::refreshTools()
     delete m_tools;
     m_tools = nullptr;
     m_toolsScroll = nullptr;
+    m_toolLines = nullptr;
     m_toolRows.clear();
     if (m_lane.tools.isEmpty())
         return;
     auto *column = new QWidget;
-    auto *rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 6);
-    rows->setSpacing(4);
-    for (const ChatActivity &tool : m_lane.tools) {
-        auto *row = new ToolActivityRow(tool, m_openTools.contains(tool.id), column);
-        const QString id = tool.id;
-        connect(row, &ToolActivityRow::toggled, this, [this, id](bool open) { toolToggled(id, open); });
-        rows->addWidget(row);
-        m_toolRows.append(row);
-    }
-    rows->addStretch(1);
+    m_toolLines = new QVBoxLayout(column);
+    m_toolLines->setContentsMargins(0, 0, 0, 6);
+    m_toolLines->setSpacing(4);
+    m_toolLines->addStretch(1);
     const QString name = u"chat.tools.scroll."_s + key();
     if (m_lane.tools.size() >= scrolledToolsFrom) {
         m_toolsScroll = scroller(column, toolsHeight, m_frame);
         m_toolsScroll->setObjectName(name);
-        toEnd(m_toolsScroll);
         m_tools = m_toolsScroll;
     } else {
         column->setParent(m_frame);
         column->setObjectName(name);
         m_tools = column;
     }
+    addToolRows();
+    if (m_toolsScroll)
+        toEnd(m_toolsScroll);
     m_column->addWidget(m_tools);
+}
+
+void ThinkingBubble::syncTools()
+{
+    const qsizetype count = m_lane.tools.size();
+    const qsizetype held = m_toolRows.size();
+    // The rows are made anew when there are fewer tools, when the rows start to scroll, or when a
+    // step changed its place (a row reports its toggle under the id it was made with).
+    bool anew = !m_toolLines || count < held || (held < scrolledToolsFrom && count >= scrolledToolsFrom);
+    for (qsizetype i = 0; i < held && !anew; ++i)
+        anew = m_toolRows[i]->tool().id != m_lane.tools.at(i).id;
+    if (anew) {
+        refreshTools();
+        return;
+    }
+    const bool atEnd = !m_toolsScroll
+        || m_toolsScroll->verticalScrollBar()->value() >= m_toolsScroll->verticalScrollBar()->maximum();
+    for (qsizetype i = 0; i < held; ++i)
+        m_toolRows[i]->setTool(m_lane.tools.at(i));
+    addToolRows();
+    if (m_toolsScroll && atEnd && count > held)
+        toEnd(m_toolsScroll);
+}
+
+void ThinkingBubble::addToolRows()
+{
+    QWidget *column = m_toolLines->parentWidget();
+    for (qsizetype i = m_toolRows.size(); i < m_lane.tools.size(); ++i) {
+        const ChatActivity &tool = m_lane.tools.at(i);
+        auto *row = new ToolActivityRow(tool, m_openTools.contains(tool.id), column);
+        const QString id = tool.id;
+        connect(row, &ToolActivityRow::toggled, this, [this, id](bool open) { toolToggled(id, open); });
+        m_toolLines->insertWidget(m_toolLines->count() - 1, row); // above the stretch
+        m_toolRows.append(row);
+        row->show();
+    }
 }
 
 void ThinkingBubble::setExpanded(bool expanded)

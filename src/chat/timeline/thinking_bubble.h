@@ -10,6 +10,7 @@
 #include "chat/store/chat_lane.h"
 
 class ChatStore;
+class DirectedText;
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
@@ -17,6 +18,7 @@ class Pill;
 class QStackedWidget;
 class QVBoxLayout;
 class SymbolButton;
+class Spinner;
 class SymbolView;
 class ToolActivityRow;
 
@@ -82,8 +84,15 @@ private:
     QString key() const { return m_lane.activityKey(); }
     void refreshHeader();
     void refreshSteps();
+    // Makes the thought panel or the tool rows anew.
     void refreshThoughts();
     void refreshTools();
+    // Brings them in line with the lane, keeping every row that still shows what it showed: a
+    // streaming run adds a thought or a tool at a time, and the rows before it stay as they are.
+    void syncThoughts();
+    void syncTools();
+    void placeEarlierButton(qsizetype hidden);
+    void addToolRows();
     void updatePin();
     void grew();
 
@@ -108,7 +117,7 @@ private:
     QStackedWidget *m_mark;
     Pill *m_pill;
     SymbolView *m_symbol;
-    QWidget *m_spinner;
+    Spinner *m_spinner;
     SymbolButton *m_stop;
     QWidget *m_stepLine = nullptr;
     QWidget *m_stepList = nullptr;
@@ -116,7 +125,15 @@ private:
     QLabel *m_previewText;
     QWidget *m_panel = nullptr;
     QScrollArea *m_panelScroll = nullptr;
+    // The list of thoughts inside the panel, while it shows one: rows of the summaries from
+    // m_thoughtsFrom on, under the button of the earlier ones.
+    QVBoxLayout *m_thoughtLines = nullptr;
+    QAbstractButton *m_earlier = nullptr;
+    QLabel *m_earlierLabel = nullptr;
+    QList<DirectedText *> m_thoughtRows;
+    qsizetype m_thoughtsFrom = 0;
     QWidget *m_tools = nullptr;
     QScrollArea *m_toolsScroll = nullptr;
+    QVBoxLayout *m_toolLines = nullptr;
     QList<ToolActivityRow *> m_toolRows;
 };

@@ -24,6 +24,7 @@ public:
     // What screen readers hear of a part that opens: "Expanded" or "Collapsed".
     static QString expandedWord(bool expanded);
 
+    const ChatActivity &tool() const { return m_tool; }
     void setTool(const ChatActivity &tool);
     bool hasDetail() const { return !m_tool.usefulDetail().isEmpty(); }
     bool expanded() const { return m_expanded; }

@@ -49,11 +49,11 @@ QString VideoCard::channel() const
 
 void VideoCard::appear()
 {
-    const int previewTicket = ++m_previewTicket;
+    const NewestStamp::Ticket previewTicket = m_previewLoads.next();
     // loadPreview never throws: every failure comes back as no preview.
     QCoro::connect(VideoLinks::loadPreview(m_videoID, m_scope), this,
         [this, previewTicket](std::optional<VideoLinks::Preview> preview) {
-            if (m_previewTicket != previewTicket)
+            if (!m_previewLoads.isNewest(previewTicket))
                 return; // left the screen meanwhile, or a newer load is under way
             if (m_preview == preview)
                 return;
@@ -64,7 +64,7 @@ void VideoCard::appear()
     if (m_thumbnailState != ThumbnailState::Untried)
         return;
     m_thumbnailState = ThumbnailState::Loading;
-    const int thumbnailTicket = ++m_thumbnailTicket;
+    const NewestStamp::Ticket thumbnailTicket = m_thumbnailLoads.next();
     QPointer<VideoCard> self(this);
     QCoro::connect(
         PictureFetch::fetch(VideoLinks::thumbnailAddress(m_videoID), thumbnailArea, QPointer<QObject>(this),
@@ -73,7 +73,7 @@ void VideoCard::appear()
                     self->m_thumbnailReply = reply;
             }),
         this, [this, thumbnailTicket](PictureFetch::Fetched fetched) {
-            if (m_thumbnailTicket != thumbnailTicket)
+            if (!m_thumbnailLoads.isNewest(thumbnailTicket))
                 return;
             m_thumbnailReply.clear();
             if (fetched.cancelled) {
@@ -90,9 +90,9 @@ void VideoCard::appear()
 
 void VideoCard::disappear()
 {
-    ++m_previewTicket;
+    m_previewLoads.drop();
     if (m_thumbnailState == ThumbnailState::Loading) {
-        ++m_thumbnailTicket;
+        m_thumbnailLoads.drop();
         m_thumbnailState = ThumbnailState::Untried;
         if (QNetworkReply *reply = m_thumbnailReply)
             reply->abort();

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/chat_scope.h"
+#include "core/newest_stamp.h"
 #include "chat/timeline/video_links.h"
 
 class QNetworkReply;
@@ -57,8 +58,8 @@ private:
     QImage m_thumbnail;
     // Each load carries its ticket; an answer whose ticket is no longer current lands nowhere
     // (the card left the screen, or a newer load is under way).
-    int m_previewTicket = 0;
-    int m_thumbnailTicket = 0;
+    NewestStamp m_previewLoads;
+    NewestStamp m_thumbnailLoads;
     // A thumbnail is tried once per card; a load cancelled by leaving the screen is tried again.
     enum class ThumbnailState { Untried, Loading, Settled };
     ThumbnailState m_thumbnailState = ThumbnailState::Untried;

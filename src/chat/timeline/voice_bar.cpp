@@ -9,7 +9,6 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "kit/tint.h"
 #include "chat/store/chat_store.h"
 #include "chat/timeline/remote_image_look.h"
+#include "chat/timeline/spin_turn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,7 +47,6 @@ constexpr int secondRowSpacing = 10;
 constexpr int spacerMinimum = 4;
 constexpr int miniWidth = 30;
 constexpr int statusLines = 3;
-constexpr int toggleSpinInterval = 50;
 
 QFont controlFont()
 {
@@ -113,6 +112,7 @@ class ToggleButton final : public QAbstractButton
 public:
     explicit ToggleButton(QWidget *parent)
         : QAbstractButton(parent)
+        , m_turn(new SpinTurn(this))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -125,11 +125,7 @@ public:
             return;
         m_known = true;
         m_phase = phase;
-        const bool spinning = phase == VoicePlayer::Phase::Loading;
-        if (spinning && !m_spin)
-            m_spin = startTimer(toggleSpinInterval);
-        else if (!spinning && m_spin)
-            killTimer(std::exchange(m_spin, 0));
+        m_turn->setWanted(phase == VoicePlayer::Phase::Loading);
         update();
     }
 
@@ -154,7 +150,7 @@ protected:
         }
         const QColor ink = Ink::onAccent().resolve();
         if (m_phase == VoicePlayer::Phase::Loading) {
-            RemoteImageLook::drawSpinner(painter, circle, ink);
+            RemoteImageLook::drawSpinner(painter, circle, ink, m_turn->step());
             return;
         }
         const QString name = m_phase == VoicePlayer::Phase::Playing ? u"pause.fill"_s
@@ -169,18 +165,10 @@ protected:
             name, ink);
     }
 
-    void timerEvent(QTimerEvent *event) override
-    {
-        if (event->timerId() == m_spin)
-            update();
-        else
-            QAbstractButton::timerEvent(event);
-    }
-
 private:
     VoicePlayer::Phase m_phase = VoicePlayer::Phase::Idle;
     bool m_known = false;
-    int m_spin = 0;
+    SpinTurn *m_turn;
 };
 
 // A mini bordered button holding a text or a symbol, tinted with the skin's dim colour.

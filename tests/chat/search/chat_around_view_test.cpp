@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include "core/lang.h"
 #include "kit/appearance.h"
 #include "kit/appearance_host.h"
+#include "kit/directed_text.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
 #include "app/session.h"
@@ -281,6 +283,69 @@ TEST_F(ChatAroundViewTest, AProjectChatAsksInItsOwnConversation)
     EXPECT_EQ(standin().last(aroundPath).query,
         u"seq=50&before=20&after=20&conversation_id=project:5&project_id=5"_s);
 }
+
+// ---- the searched phrase
+
+struct PhraseCase
+{
+    const char *name;
+    QString text; // of the found message
+    QString phrase;
+    QStringList marked; // what the marks cover, in order
+};
+
+class AroundPhrase : public ChatAroundViewTest, public testing::WithParamInterface<PhraseCase>
+{
+};
+
+// The found message marks the phrase the hits were searched for, as the hit rows do; its
+// neighbours mark nothing.
+TEST_P(AroundPhrase, IsMarkedInTheFoundMessageOnly)
+{
+    const PhraseCase &row = GetParam();
+    standin().route(aroundPath, [&row](const Standin::Seen &) {
+        QJsonArray messages {message(49), message(50), message(51)};
+        QJsonObject found = messages[1].toObject();
+        found.insert(u"text"_s, row.text);
+        messages[1] = found;
+        QJsonObject neighbour = messages[0].toObject();
+        neighbour.insert(u"text"_s, row.text);
+        messages[0] = neighbour;
+        return standin::Reply::json(
+            200, {{u"messages"_s, messages}, {u"has_earlier"_s, false}, {u"has_later"_s, false}});
+    });
+    m_page = std::make_unique<ChatAroundView>(ChatStore::shared(), 50, std::nullopt, row.phrase);
+    m_page->resize(520, 600);
+    m_page->show();
+    ASSERT_TRUE(loaded());
+    TaskThreadRow *hit = m_page->hitRow();
+    ASSERT_NE(hit, nullptr);
+    const QString shown = hit->text()->selectable();
+    QStringList marked;
+    for (const DirectedText::Mark &mark : hit->text()->marks())
+        marked.append(shown.mid(mark.start, mark.length));
+    EXPECT_EQ(marked, row.marked);
+    // The marks are drawn: the text looks otherwise without them.
+    const QImage withMarks = hit->text()->grab().toImage();
+    const QList<DirectedText::Mark> kept = hit->text()->marks();
+    hit->text()->setMarks({});
+    EXPECT_EQ(hit->text()->grab().toImage() != withMarks, !row.marked.isEmpty());
+    hit->text()->setMarks(kept);
+    auto *neighbour = find(u"around.row.49"_s)->findChild<TaskThreadRow *>();
+    ASSERT_NE(neighbour, nullptr);
+    EXPECT_TRUE(neighbour->text()->marks().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Phrases, AroundPhrase,
+    testing::Values(PhraseCase {"plain", u"Send the invoice today"_s, u"invoice"_s, {u"invoice"_s}},
+        PhraseCase {
+            "everyOccurrence", u"Invoice one, invoice two"_s, u"invoice"_s, {u"Invoice"_s, u"invoice"_s}},
+        PhraseCase {"accentsAndCase", u"Le CAFÉ du coin"_s, u"cafe"_s, {u"CAFÉ"_s}},
+        PhraseCase {"hebrewPoints", u"שָׁלוֹם לכולם"_s, u"שלום"_s, {u"שָׁלוֹם"_s}},
+        PhraseCase {"throughMarkup", u"The **roof** quote"_s, u"roof"_s, {u"roof"_s}},
+        PhraseCase {"absent", u"Nothing here"_s, u"roof"_s, {}},
+        PhraseCase {"noPhrase", u"Send the invoice"_s, QString(), {}}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // ---- a first load that fails
 

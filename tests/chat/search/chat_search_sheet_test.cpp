@@ -23,12 +23,14 @@
 #include "chat/search/chat_search_sheet.h"
 #include "chat/store/chat_store.h"
 #include "chat/search/search_hit_row.h"
+#include "chat/timeline/task_thread_row.h"
 #include "chat/timeline/task_trigger_sheet.h"
 #include "core/clock.h"
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/appearance.h"
 #include "kit/appearance_host.h"
+#include "kit/directed_text.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
 #include "standin/chat/chat_state.h"
@@ -449,6 +451,25 @@ TEST_F(ChatSearchSheetTest, AHitOpensItsContextAndTheThreadButtonTheTaskSheet)
     pages->pop();
     EXPECT_EQ(model().searched(), u"invoice"_s);
     EXPECT_EQ(model().rowCount(), 1);
+}
+
+TEST_F(ChatSearchSheetTest, TheContextOfAHitMarksTheSearchedPhraseInTheFoundMessage)
+{
+    const qint64 seq = say(u"user"_s, u"Please draft the Invoice and a copy of the invoice"_s);
+    open();
+    ASSERT_TRUE(find(u" invoice "_s));
+    const QRect hit = control(seq, u"search.hit."_s + QString::number(seq));
+    QTest::mouseClick(results().viewport(), Qt::LeftButton, {}, hit.center());
+    auto *pages = m_sheet->findChild<PageStack *>();
+    ASSERT_TRUE(pages && pages->depth() == 1);
+    auto *around = qobject_cast<ChatAroundView *>(pages->current());
+    ASSERT_NE(around, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return around->hitRow() != nullptr; }));
+    const DirectedText &text = *around->hitRow()->text();
+    QStringList marked;
+    for (const DirectedText::Mark &mark : text.marks())
+        marked.append(text.selectable().mid(mark.start, mark.length));
+    EXPECT_EQ(marked, (QStringList {u"Invoice"_s, u"invoice"_s}));
 }
 
 TEST_F(ChatSearchSheetTest, AProjectChatSearchesItsOwnConversationUnderItsOwnTitle)

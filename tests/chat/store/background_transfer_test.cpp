@@ -647,6 +647,19 @@ TEST_F(Meter, ClearBeforeTheHeldPublicationPublishesNothing)
     EXPECT_FALSE(meter().moving(key, 60));
 }
 
+// Pins the reset's stamp: a publication posted before the reset must not bring its reading back.
+TEST_F(Meter, AResetDropsThePublicationsAlreadyOnTheirWay)
+{
+    meter().report(key, 40000, 100000); // published at once, by a posted call
+    meter().report(u"k2"_s, 40000, 100000);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"k2"_s) == 40000; }));
+    Clock::shared().shift(0.1);
+    meter().report(u"k2"_s, 50000, 100000); // held for later
+    meter().report(u"k3"_s, 40000, 100000); // posted, not yet run
+    meter().resetForTesting();
+    EXPECT_FALSE(waitUntil([&] { return !meter().readings().isEmpty(); }, 150));
+}
+
 } // namespace
 
 } // namespace background_transfer_test_file

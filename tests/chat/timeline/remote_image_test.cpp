@@ -337,6 +337,28 @@ TEST_F(RemoteImageTest, LeavingTheScreenCancelsTheDownloadAsARetryableFailure)
     ASSERT_TRUE(waitUntil([&] { return image.state() == State::Image; }));
 }
 
+// Pins the download's stamp: the answer of a download given up when the row left the screen must
+// not land over the one its return started.
+TEST_F(RemoteImageTest, TheAnswerOfAGivenUpDownloadCannotLandOverTheNewOne)
+{
+    const QString path = u"webapi/files/f-late"_s;
+    standin().answer(path, 200, png(40, 20), "image/png", 1);
+    standin().delay(path, 200, 1);
+    standin().answer(path, 404, "{}", "application/json", 1);
+    Finished finished;
+    RemoteImage image(store(), sourceOf(u"f-late"_s));
+    image.appear();
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
+    image.disappear();
+    image.appear();
+    ASSERT_TRUE(waitUntil([&] { return image.state() == State::Failed && !image.loading(); }));
+    EXPECT_EQ(image.failure(), u"HTTP 404"_s);
+    ASSERT_TRUE(waitUntil([&] { return finished.count == 2; }));
+    EXPECT_EQ(image.state(), State::Failed);
+    EXPECT_EQ(image.failure(), u"HTTP 404"_s);
+    EXPECT_FALSE(AttachmentCache::cached(u"f-late"_s, account()));
+}
+
 // The view used to wait on its spinner for good: the dropped download left no failure for any
 // trigger to retry.
 TEST_F(RemoteImageTest, ASwitchOfUserMidDownloadDropsTheBytesAndFetchesAgainForTheNewUser)

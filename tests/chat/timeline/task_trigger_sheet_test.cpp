@@ -16,10 +16,12 @@
 #include "kit/skins.h"
 #include "app/session.h"
 #include "chat/store/chat_store.h"
+#include "chat/store/voice_player.h"
 #include "chat/timeline/remote_image_view.h"
 #include "chat/timeline/task_thread.h"
 #include "chat/timeline/task_thread_row.h"
 #include "chat/timeline/task_trigger_sheet.h"
+#include "chat/timeline/voice_bar.h"
 #include "chat/store/transcript.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -282,6 +284,103 @@ INSTANTIATE_TEST_SUITE_P(Files, RemoteImageViewStates,
         FileCase {"chip", u"demo-quote-pdf"_s, u"application/pdf"_s, u"chat.file.demo-quote-pdf"_s},
         FileCase {"missing", u"no-such-file"_s, u"application/pdf"_s, u"chat.file.retry.no-such-file"_s}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// ---- an audio file in a task's thread
+
+const QString chime = u"demo-chime-ogg"_s;
+
+struct VoiceCase
+{
+    const char *name;
+    QString fileID;
+    QString label;
+    QString mime;
+    bool control;
+};
+
+class RemoteImageViewVoice : public TaskTriggerSheetTest, public testing::WithParamInterface<VoiceCase>
+{
+};
+
+// A file that can be heard gets the voice control the chat's bubbles give it, under its chip.
+TEST_P(RemoteImageViewVoice, AnAudioFileHasTheBubblesVoiceControl)
+{
+    const VoiceCase &row = GetParam();
+    QWidget host;
+    auto *view = new RemoteImageView(
+        ChatStore::shared(), {row.fileID, row.label, row.mime, 236, std::nullopt}, &host);
+    host.resize(400, 300);
+    host.show();
+    ASSERT_TRUE(waitUntil([&] { return view->remote().state() == RemoteImage::State::File; }));
+    view->resize(400, view->heightForWidth(400)); // as the row's layout gives it
+    QAbstractButton *voice = view->voiceButton();
+    ASSERT_EQ(voice != nullptr, row.control);
+    if (!voice)
+        return;
+    EXPECT_TRUE(voice->isVisible());
+    EXPECT_EQ(voice->objectName(), u"chat.voice.file:"_s + row.fileID);
+    EXPECT_EQ(voice->accessibleName(), u"Voice message"_s);
+    ASSERT_NE(view->saveButton(), nullptr);
+    EXPECT_GE(voice->geometry().top(), view->saveButton()->geometry().bottom()); // under the chip's row
+    EXPECT_TRUE(view->rect().contains(voice->geometry()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RemoteImageViewVoice,
+    testing::Values(VoiceCase {"audioByType", chime, u"note"_s, u"audio/ogg"_s, true},
+        VoiceCase {"audioByName", chime, u"voice note.ogg"_s, QString(), true},
+        VoiceCase {"document", u"demo-quote-pdf"_s, u"quote.pdf"_s, u"application/pdf"_s, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(TaskTriggerSheetTest, AnAudioFileOfTheThreadPlaysInTheChatsPlayerAndShowsItsBar)
+{
+    VoicePlayer &player = VoicePlayer::shared();
+    player.resetForTesting();
+    QWidget host;
+    auto *view = new RemoteImageView(
+        ChatStore::shared(), {chime, u"voice note.ogg"_s, u"audio/ogg"_s, 236, std::nullopt}, &host);
+    host.resize(400, 400);
+    host.show();
+    ASSERT_TRUE(waitUntil([&] { return view->voiceButton() != nullptr; }));
+    const int before = view->heightForWidth(400);
+
+    view->voiceButton()->click();
+    EXPECT_EQ(player.active(), u"file:"_s + chime);
+    player.showForTesting(u"file:"_s + chime, ChatStore::shared().scope(), VoicePlayer::Phase::Paused);
+    VoiceBar *bar = view->voiceBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->message().voiceFile, u"attachment:"_s + chime);
+    EXPECT_EQ(view->voiceButton(), nullptr); // the bar stands in the control's place
+    EXPECT_GT(view->heightForWidth(400), before);
+    view->resize(400, view->heightForWidth(400));
+    EXPECT_TRUE(view->rect().contains(bar->geometry()));
+
+    // The player lets go: the control comes back.
+    player.resetForTesting();
+    EXPECT_EQ(view->voiceBar(), nullptr);
+    ASSERT_NE(view->voiceButton(), nullptr);
+    EXPECT_TRUE(view->voiceButton()->isVisible());
+    EXPECT_EQ(view->heightForWidth(400), before);
+}
+
+TEST_F(TaskTriggerSheetTest, AnAudioFileInTheThreadsHistoryHasItsVoiceControl)
+{
+    const QJsonArray files {QJsonObject {{u"file_id"_s, chime}, {u"name"_s, u"voice note.ogg"_s},
+        {u"mime"_s, u"audio/ogg"_s}, {u"size"_s, 236}}};
+    standin().setPage(taskPath,
+        json({{u"task"_s, QJsonObject {{u"request"_s, u"Transcribe the note"_s}}},
+            {u"thread"_s,
+                QJsonArray {saidMinutesApart(1, u"user"_s, u"Transcribe the note"_s),
+                    saidMinutesApart(2, u"user"_s, u"Here it is"_s, {{u"attachments"_s, files}})}}}));
+    open();
+    ASSERT_TRUE(settled());
+    QAbstractButton *voice = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        voice = find<QAbstractButton>(u"chat.voice.file:"_s + chime);
+        return voice && voice->isVisible();
+    }));
+    EXPECT_EQ(voice->accessibleName(), u"Voice message"_s);
+}
 
 TEST_F(TaskTriggerSheetTest, RemoteImageViewRetriesAfterAFailure)
 {

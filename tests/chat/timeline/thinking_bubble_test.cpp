@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include "core/lang.h"
 #include "core/word.h"
+#include "kit/directed_text.h"
 #include "kit/skins.h"
 #include "app/session.h"
 #include "chat/timeline/chat_list_model.h"
@@ -195,6 +197,73 @@ TEST_F(LaneTest, SixtyOneThoughtsShowTheLatestSixtyAndOneTapShowsAll)
     earlier->click();
     EXPECT_EQ(bubble.thoughtWindow(), 120);
     EXPECT_EQ(bubble.findChild<QAbstractButton *>(u"chat.thoughts.earlier.task:5"_s), nullptr);
+}
+
+// The widgets listed in a layout, in its order.
+QList<QWidget *> widgetsIn(const QLayout *layout)
+{
+    QList<QWidget *> out;
+    for (int at = 0; layout && at < layout->count(); ++at) {
+        if (QWidget *widget = layout->itemAt(at)->widget())
+            out.append(widget);
+    }
+    return out;
+}
+
+// A streaming lane used to make its sixty shown thoughts and every tool row anew for each new
+// thought: the rows already shown must stay the widgets they are, only the new ones are made.
+TEST_F(LaneTest, AStreamingLaneAddsRowsAndKeepsThoseShown)
+{
+    ChatLane lane = laneOf(u"#5"_s);
+    for (int i = 1; i <= 60; ++i)
+        lane.summaries.append(u"Thought %1"_s.arg(i));
+    for (int i = 0; i < 6; ++i)
+        lane.tools.append(tool(u"t%1"_s.arg(i), u"tool %1"_s.arg(i)));
+    ThinkingBubble bubble(store(), lane, false);
+    bubble.setExpanded(true);
+    bubble.resize(640, bubble.heightForWidth(640));
+    bubble.show();
+    auto *panel = bubble.findChild<QScrollArea *>(u"chat.thoughts.scroll.task:5"_s);
+    auto *tools = bubble.findChild<QScrollArea *>(u"chat.tools.scroll.task:5"_s);
+    ASSERT_TRUE(panel && tools);
+    const QList<QWidget *> thoughts = widgetsIn(panel->widget()->layout());
+    const QList<ToolActivityRow *> toolRows = bubble.findChildren<ToolActivityRow *>();
+    ASSERT_EQ(thoughts.size(), 60);
+    EXPECT_EQ(bubble.findChild<QAbstractButton *>(u"chat.thoughts.earlier.task:5"_s), nullptr);
+
+    // One thought more: the oldest leaves the window under the button of the earlier ones.
+    lane.summaries.append(u"Thought 61"_s);
+    lane.tools.append(tool(u"t6"_s, u"tool 6"_s));
+    lane.tools[2].status = u"completed"_s;
+    bubble.setLane(lane, false);
+    EXPECT_EQ(bubble.findChild<QScrollArea *>(u"chat.thoughts.scroll.task:5"_s), panel);
+    const QList<QWidget *> shown = widgetsIn(panel->widget()->layout());
+    ASSERT_EQ(shown.size(), 61);
+    auto *earlier = qobject_cast<QAbstractButton *>(shown.first());
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_EQ(earlier->accessibleName(), u"Earlier thoughts (1)"_s);
+    EXPECT_EQ(shown.mid(1, 59), thoughts.mid(1)) << "the rows kept are the rows made";
+    auto *newest = qobject_cast<DirectedText *>(shown.last());
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->raw(), u"Thought 61"_s);
+    EXPECT_TRUE(newest->isVisible());
+    const QList<ToolActivityRow *> toolsNow = bubble.findChildren<ToolActivityRow *>();
+    ASSERT_EQ(toolsNow.size(), 7);
+    EXPECT_EQ(toolsNow.mid(0, 6), toolRows);
+    EXPECT_EQ(toolsNow[2]->tool().status, u"completed"_s);
+    EXPECT_EQ(bubble.findChild<QScrollArea *>(u"chat.tools.scroll.task:5"_s), tools);
+
+    // A thought the run rewrote in place takes its new text in its own row; the button counts on.
+    lane.summaries[30] = u"Thought 31, said again at more length"_s;
+    lane.summaries.append(u"Thought 62"_s);
+    bubble.setLane(lane, false);
+    const QList<QWidget *> later = widgetsIn(panel->widget()->layout());
+    ASSERT_EQ(later.size(), 61);
+    EXPECT_EQ(later.first(), earlier);
+    EXPECT_EQ(earlier->accessibleName(), u"Earlier thoughts (2)"_s);
+    EXPECT_EQ(later.mid(1, 59), shown.mid(2));
+    EXPECT_EQ(
+        qobject_cast<DirectedText *>(later[30 - 2 + 1])->raw(), u"Thought 31, said again at more length"_s);
 }
 
 TEST_F(LaneTest, FiveToolsScrollFourDoNot)
