@@ -8,6 +8,7 @@
 #include "app/surface.h"
 #include "chat/chat_view.h"
 #include "work/tasks/chat_task_steps.h"
+#include "work/tasks/task_steps.h"
 #include "work/project_app/exercise_media.h"
 #include "work/projects/project_chat_view.h"
 #include "work/projects/project_favorites.h"
@@ -25,6 +26,8 @@ namespace work {
 void install()
 {
     ChatTaskSteps::installHooks();
+    // The tasks' step lines are the account's: a sign-out leaves none behind.
+    Session::shared().addForgetStep([] { TaskSteps::shared().forget(); });
     // The tasks' "continue in the project" and the project pages open the chat of the projects wing.
     ProjectChatLink::setOpener(&ProjectChatView::openOver);
     Surface::install(Surface::Tasks, [](QWidget *parent) -> QWidget * {
