@@ -289,6 +289,10 @@ QCoro::Task<> Session::refresh()
     }
     const QString user = me.value->user.value_or(QString());
     const QString role = me.value->role.value_or(u"user"_s);
+    // Another account than the one before without a sign-out between (a sign-in link): nothing kept
+    // for the one before stays, as after a sign-out.
+    if (!m_user.isEmpty() && user != m_user)
+        forgetAccount();
     // The live coach survives a refresh only for the same owner account.
     if (user != m_user || !(role == u"owner"_s || user == u"owner"_s))
         closeCoach();
@@ -407,11 +411,16 @@ void Session::forget(Exit exit)
     Keys::remove(u"session"_s);
     if (const QString file = offlineProfileFile(); !file.isEmpty())
         QFile::remove(file);
+    forgetAccount();
+    setGate(Gate::out(exit));
+}
+
+void Session::forgetAccount()
+{
     for (const auto &step : m_forgetSteps)
         step();
     ProjectCache::clear();
     GalleryImages::shared().clear();
-    setGate(Gate::out(exit));
 }
 
 void Session::expire()

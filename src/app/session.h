@@ -82,8 +82,8 @@ public:
     // Ends an expired session unless it is already out (the 401 rule of every caller).
     void expire();
 
-    // What subsystems above install: closing the live coach, and what forgetting a session
-    // must also clear (chat stores, transcripts).
+    // What subsystems above install: closing the live coach, and what forgetting a session (or
+    // another account signing in over it) must also clear (chat stores, transcripts).
     void setCoachCloser(std::function<void()> close) { m_closeCoach = std::move(close); }
     void addForgetStep(std::function<void()> step) { m_forgetSteps.push_back(std::move(step)); }
     void closeCoach();
@@ -112,6 +112,9 @@ private:
     void adopt(const QString &cookie);
     QCoro::Task<> signInWith(QString cookie);
     QCoro::Task<> rerunBoot();
+    // Drops what the device keeps of the account: the subsystems' forget steps, the page cache and
+    // the pictures.
+    void forgetAccount();
     void saveOfflineProfile() const;
     bool restoreOfflineProfile();
     void primeTabPages(const QString &user) const;

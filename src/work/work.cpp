@@ -26,7 +26,7 @@ namespace work {
 void install()
 {
     ChatTaskSteps::installHooks();
-    // The step lines name one account's tasks: they go with the rest of its data.
+    // The tasks' step lines are the account's: a sign-out leaves none behind.
     Session::shared().addForgetStep([] { TaskSteps::shared().forget(); });
     // The tasks' "continue in the project" and the project pages open the chat of the projects wing.
     ProjectChatLink::setOpener(&ProjectChatView::openOver);

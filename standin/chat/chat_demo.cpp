@@ -1,5 +1,6 @@
 #include "standin/chat/chat_demo.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QList>
 #include <QLocale>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "standin/chat/chat_state.h"
@@ -352,15 +354,15 @@ QJsonObject roofMessage(qint64 seq)
                       "repair? We are free from 1 December.\n\nShall I send it?"_s),
             311, 2);
     case 7:
-        return withFile(
-            user(u"Signed contract attached."_s), quoteFile, u"roof-contract-v%1.pdf"_s.arg(round + 1));
+        return withFile(user(u"North Roofs sent the contract to sign."_s), quoteFile,
+            u"roof-contract-v%1.pdf"_s.arg(round + 1));
     case 8:
         return assistant(u"Payment plan from the contract:\n\n"
                          "| Milestone | Date | Amount | Paid |\n"
                          "|---|---|---:|:---:|\n"
-                         "| Deposit | 20 Nov | ₪1,000 | ✅ |\n"
+                         "| Deposit (30%) | on signing | ₪1,260 | — |\n"
                          "| Scaffolding up | 1 Dec | ₪1,500 | — |\n"
-                         "| Completion | 12 Dec | ₪1,700 | — |"_s);
+                         "| Completion | 12 Dec | ₪1,440 | — |"_s);
     case 9:
         return answering(
             user(u"Can we move the completion payment to after the inspection?"_s), ChatMix::Roof, seq - 1);
@@ -536,22 +538,45 @@ void finishedComparison(ChatState &chats, const QString &owner, qint64 round, qi
         chats.setTaskState(owner, chat, turn.task, runId(turn.task, 2), u"completed"_s, 2);
 }
 
+// The report's times: the wait for the bank's export it shows when the demo starts, how long it has
+// worked by then, and how long it writes once the export is in.
+constexpr int reportWait = 45;
+constexpr int reportWorkedBefore = 80;
+constexpr int reportWriting = 40;
+const QString reportStarted = u"Collecting this quarter's invoices\nאוסף את החשבוניות של הרבעון"_s;
+
+QString workedFor(int seconds)
+{
+    const int minutes = seconds / 60;
+    return minutes > 0 ? u"%1m %2s"_s.arg(minutes).arg(seconds % 60) : u"%1s"_s.arg(seconds);
+}
+
+// The report's progress while it waits `left` seconds more for the bank, having worked `worked`.
+QString reportWaiting(int left, int worked)
+{
+    return reportStarted
+        + u"\n✓ read_sheet ← invoices-q4.xlsx\n🔧 search ← quarterly report\nWaiting for the bank's export\n⏳ "_s
+        + u"%1:%2"_s.arg(left / 60, 2, 10, QChar(u'0')).arg(left % 60, 2, 10, QChar(u'0')) + u'\n'
+        + workedFor(worked) + u" · 2 tools"_s;
+}
+
 // A report still being written, under the last question of the main chat: a status line in each
-// language, tool steps, a countdown and the time so far.
-void runningReport(ChatState &chats, const QString &owner, qint64 task, qint64 after)
+// language, tool steps, a countdown and the time so far. DemoReport moves it on.
+DemoReport runningReport(ChatState &chats, const QString &owner, qint64 task, qint64 after)
 {
     const QString chat = ChatState::mainChat.toString();
     const QString run = runId(task, 1);
-    const QString started = u"Collecting this quarter's invoices\nאוסף את החשבוניות של הרבעון"_s;
     chats.startRun(owner, chat, run, u"#"_s + QString::number(task), after, 1);
     chats.progress(owner, chat, run, u"Collecting this quarter's invoices"_s);
     chats.tool(owner, chat, run, u"read_sheet"_s, u"invoices-q4.xlsx"_s, u"complete"_s);
-    chats.progress(owner, chat, run, started + u"\n✓ read_sheet ← invoices-q4.xlsx\n45s · 1 tool"_s);
+    chats.progress(owner, chat, run, reportStarted + u"\n✓ read_sheet ← invoices-q4.xlsx\n45s · 1 tool"_s);
     chats.tool(owner, chat, run, u"search"_s, u"quarterly report"_s, u"started"_s);
-    chats.progress(owner, chat, run,
-        started
-            + u"\n✓ read_sheet ← invoices-q4.xlsx\n🔧 search ← quarterly report\n"
-              "Waiting for the bank's export\n⏳ 00:45\n1m 20s · 2 tools"_s);
+    chats.progress(owner, chat, run, reportWaiting(reportWait, reportWorkedBefore));
+    DemoReport report;
+    report.owner = owner;
+    report.run = run;
+    report.task = task;
+    return report;
 }
 
 // The email draft of project 12's task #311, second attempt, finished.
@@ -606,7 +631,7 @@ QJsonObject demoMessage(ChatMix mix, qint64 seq)
     return message;
 }
 
-void seedChats(ChatState &chats, const Standin::Demo &demo)
+DemoReport seedChats(ChatState &chats, const Standin::Demo &demo)
 {
     const auto fill = [&chats](const QString &user, const QString &conversation, ChatMix mix, qint64 count) {
         chats.clear(user, conversation);
@@ -628,9 +653,57 @@ void seedChats(ChatState &chats, const Standin::Demo &demo)
     // round's first task.
     const qint64 round = (mainMessages - 1) / mainCycle;
     finishedComparison(chats, owner, round, mainMessages);
-    runningReport(chats, owner, mainRound(round + 1).task, lastQuestion(ChatMix::Main, mainMessages));
+    DemoReport report
+        = runningReport(chats, owner, mainRound(round + 1).task, lastQuestion(ChatMix::Main, mainMessages));
     // Under the last request for the email (the fifth message of each round).
     roofDraft(chats, owner, (roofMessages - 5) / roofCycle * roofCycle + 5);
+    return report;
+}
+
+void DemoReport::settle(ChatState &chats)
+{
+    if (m_stage == Stage::Ended || run.isEmpty())
+        return;
+    const QString chat = ChatState::mainChat.toString();
+    const ChatState::Activity activity = chats.activity(owner, chat);
+    const bool live = std::any_of(activity.runs.cbegin(), activity.runs.cend(),
+        [this](const ChatState::Run &held) { return held.id == run; });
+    if (!live) { // stopped meanwhile: it says no more
+        m_stage = Stage::Ended;
+        return;
+    }
+    const double now = clock ? clock() : double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (m_started <= 0)
+        m_started = now;
+    const int passed = int(std::clamp(std::floor(now - m_started), 0.0, double(reportWait + reportWriting)));
+    if (m_stage == Stage::Waiting) {
+        const int left = std::max(reportWait - passed, 0);
+        if (m_left < 0)
+            m_left = reportWait;
+        if (left > 0) {
+            if (left != m_left)
+                chats.progress(owner, chat, run, reportWaiting(left, reportWorkedBefore + passed));
+            m_left = left;
+            return;
+        }
+        chats.tool(owner, chat, run, u"search"_s, u"quarterly report"_s, u"complete"_s);
+        chats.progress(owner, chat, run,
+            reportStarted
+                + u"\n✓ read_sheet ← invoices-q4.xlsx\n✓ search ← quarterly report\nThe bank's export came "
+                  u"in\n"
+                  "Writing the quarterly report\n"_s
+                + workedFor(reportWorkedBefore + reportWait) + u" · 2 tools"_s);
+        m_stage = Stage::Writing;
+    }
+    if (passed < reportWait + reportWriting)
+        return;
+    chats.append(owner, chat,
+        onTask(assistant(u"The quarterly report is ready: 214 invoices from October to December, ₪86,400 in "
+                         "all, with the bank's export matched line by line. Two invoices are still unpaid; "
+                         "they are marked in the sheet."_s),
+            task, 1));
+    chats.endRun(owner, chat, run, u"completed"_s);
+    m_stage = Stage::Ended;
 }
 
 } // namespace standin

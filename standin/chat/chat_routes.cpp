@@ -174,7 +174,12 @@ void chatFilesRoutes(Standin &standin, const Standin::Demo &demo);
 void chatRoutes(Standin &standin, const Standin::Demo &demo)
 {
     ChatState &chats = standin.state<ChatState>();
-    standin.route(u"webapi/messages"_s, [&chats](const Seen &seen) { return messages(chats, seen); });
+    standin.route(u"webapi/messages"_s, [&standin, &chats](const Seen &seen) {
+        DemoReport &report = standin.state<DemoReport>();
+        if (seen.user == report.owner)
+            report.settle(chats);
+        return messages(chats, seen);
+    });
     standin.route(
         u"webapi/router/feedback"_s, [&chats](const Seen &seen) { return routeFeedback(chats, seen); });
     standin.state<ChatLive>().install(standin, demo);
@@ -185,7 +190,7 @@ void chatRoutes(Standin &standin, const Standin::Demo &demo)
     chatSearchRoutes(standin);
     standin.state<PilotLine>().install(standin);
     standin.state<VoicePlay>().install(standin);
-    seedChats(chats, demo);
+    standin.state<DemoReport>() = seedChats(chats, demo);
 }
 
 } // namespace standin

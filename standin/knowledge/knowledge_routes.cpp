@@ -11,15 +11,18 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
 
 #include "standin/knowledge/portal_routes.h"
+#include "standin/work/work_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +39,7 @@ constexpr int sentEntities = 250; // the whole graph's page is cut here
 constexpr int searchOnlyEntities = 48;
 constexpr int trackedDays = 30;
 constexpr int searchOnlyDays = 12;
+constexpr int memberDays = 7;
 constexpr int focusLimit = 60;
 constexpr int hubCount = 15;
 constexpr int longAnswerBytes = 1024 * 1024;
@@ -265,13 +269,72 @@ Memory searchOnlyMemory(const QDate &today)
     return memory;
 }
 
+// The member's own, smaller memory: the week its chat plans, its family and its trip, learned over
+// its first week.
+Memory memberMemory(const QDate &today)
+{
+    struct Named
+    {
+        const char16_t *id;
+        const char16_t *kind;
+        int daysAgo;
+        int size;
+        const char16_t *description;
+    };
+    static const Named named[] {
+        {u"Ilya Sokolov", u"person", 6, 9, u"The account's own name."},
+        {u"Maya Sokolova", u"person", 6, 6, u"Mentioned in 6 conversations."},
+        {u"The children", u"person", 5, 5, nullptr},
+        {u"Weekly plan", u"topic", 4, 7, u"Asked for every Sunday."},
+        {u"Sunday shopping", u"event", 4, 3, nullptr},
+        {u"Monday gym", u"event", 4, 3, nullptr},
+        {u"Wednesday library", u"event", 4, 3, nullptr},
+        {u"City Library", u"location", 3, 2, nullptr},
+        {u"Herzl Street Gym", u"organization", 3, 2, nullptr},
+        {u"Family trip", u"project", 2, 5, u"A week by the sea in August."},
+        {u"Hotel shortlist", u"document", 1, 2, nullptr},
+        {u"Eilat", u"location", 1, 2, nullptr},
+        {u"Book club", u"topic", 0, 1, nullptr},
+        {u"Guitar practice", u"topic", 0, 1, nullptr},
+    };
+    static const std::pair<int, int> links[] {{1, 0}, {2, 0}, {2, 1}, {3, 0}, {4, 3}, {5, 3}, {6, 3}, {6, 2},
+        {7, 6}, {8, 5}, {9, 0}, {9, 1}, {9, 2}, {10, 9}, {11, 9}, {12, 0}, {13, 0}};
+    Memory memory;
+    memory.today = today;
+    memory.daysTracked = memberDays;
+    for (const Named &entity : named) {
+        memory.entities.append(Entity {QString::fromUtf16(entity.id), QString::fromUtf16(entity.kind), {},
+            entity.description ? QString::fromUtf16(entity.description) : QString(), entity.daysAgo, false,
+            false, entity.size, 0});
+    }
+    for (const auto &[from, to] : links) {
+        const Entity &a = memory.entities[from];
+        const Entity &b = memory.entities[to];
+        memory.relations.append(
+            Relation {from, to, relationLabel(a.kind, b.kind), std::min(a.daysAgo, b.daysAgo), false});
+    }
+    for (const Relation &relation : std::as_const(memory.relations)) {
+        ++memory.entities[relation.from].degree;
+        ++memory.entities[relation.to].degree;
+    }
+    return memory;
+}
+
+// Every account's memory is its own: the member's and the search-only account's have theirs, every
+// other account the demo's whole memory. Its days end on the day of the stand-in's clock.
 const Memory &memoryOf(Standin &standin, const QString &user)
 {
     auto &memories = standin.state<KnowledgeState>().memories;
     auto found = memories.find(user);
     if (found == memories.end()) {
-        const QDate today = QDateTime::currentDateTimeUtc().date();
-        found = memories.insert(user, user == searchOnlyUser ? searchOnlyMemory(today) : wholeMemory(today));
+        const auto now = qint64(std::floor(standin.state<WorkState>().now() * 1000));
+        const QDate today = QDateTime::fromMSecsSinceEpoch(now, QTimeZone::utc()).date();
+        const auto *account = standin.accounts().user(user);
+        const bool member = user == Standin::memberName && !(account && account->role == u"owner"_s);
+        found = memories.insert(user,
+            user == searchOnlyUser ? searchOnlyMemory(today)
+                : member           ? memberMemory(today)
+                                   : wholeMemory(today));
     }
     return *found;
 }
@@ -887,7 +950,7 @@ QByteArray skillsOverview(const SkillShelf &shelf)
         u"סיכום שיחת מכירה"_s, u"Collect receipts for a trip"_s};
     for (int i = 0; i < candidates.size(); ++i)
         pendingRows.append(QJsonObject {{u"id"_s, u"cand_%1"_s.arg(i + 1)}, {u"title"_s, candidates[i]},
-            {u"summary"_s, u"Seen %1 times so far."_s.arg(i + 2)}, {u"days"_s, i + 1},
+            {u"summary"_s, u"Seen %1 times so far."_s.arg(i + 2)}, {u"days"_s, (i + 1) * 3},
             {u"first_seen"_s, today.addDays(-(i + 1) * 3).toString(Qt::ISODate)}});
 
     const QJsonObject totals {{u"skills"_s, skillCount}, {u"patterns"_s, patternCount},
@@ -922,7 +985,8 @@ SkillShelf &shelfOf(Standin &standin)
     std::shared_ptr<SkillShelf> &shelf = standin.state<KnowledgeState>().skills;
     if (!shelf) {
         shelf = std::make_shared<SkillShelf>();
-        shelf->today = QDateTime::currentDateTimeUtc().date();
+        const auto now = qint64(std::floor(standin.state<WorkState>().now() * 1000));
+        shelf->today = QDateTime::fromMSecsSinceEpoch(now, QTimeZone::utc()).date();
         shelf->skills = demoSkills();
         shelf->patterns = demoPatterns();
         shelf->overview = skillsOverview(*shelf);

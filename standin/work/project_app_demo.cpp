@@ -152,9 +152,9 @@ QString quotesMarkdown()
 
 | קבלן | מחיר | אחריות | התחלה |
 |---|--:|---|---|
-| North Roofs | 38,500 | 10 שנים | 3 במרץ |
-| Levi & Sons | 41,200 | 7 שנים | 20 במרץ |
-| Top Tile | 35,900 | 5 שנים | אפריל |
+| North Roofs | ₪4,200 | 10 שנים | 3 במרץ |
+| Levi & Sons | ₪4,700 | 7 שנים | 20 במרץ |
+| Top Tile | ₪3,990 | 5 שנים | אפריל |
 
 North Roofs is not the cheapest, but its warranty is twice as long and it can start first.
 Top Tile leaves out the gutters and the scaffolding permit.

@@ -11,6 +11,8 @@
 #include <cmath>
 
 #include "standin/chat/chat_query.h"
+#include "standin/work/work_projects.h"
+#include "standin/work/work_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +45,11 @@ const Figures mainFigures {{2, 4, 3, 0, 5, 6, 2, 3, 1, 4, 7, 3, 2, 3}, {8, 5, 4,
     {12, 4, 3, 3, 1}, 240, 420, 510, 450, 31, 311, 9, 5, 15, 18, 311, 3600, 37.85, 0.41, 18};
 const Figures projectFigures {{0, 1, 0, 0, 2, 1, 0, 1, 0, 0, 2, 1, 0, 1}, {2, 1, 1, 1, 0, 0, 0},
     {1, 2, 1, 1, 0}, {0, 1, 4, 0, 0}, 180, 300, 360, 330, 5, 27, 14, 2, 3, 4, 27, 1260, 4.2, 0.62, 4};
+// The member's few tasks of its own.
+const Figures memberFigures {{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 2}, {3, 0, 0, 1, 0, 0, 0},
+    {2, 2, 0, 0, 0}, {3, 0, 0, 1, 0}, 150, 210, 240, 230, 1, 7, 18, 2, 2, 3, 142, 664, 0.38, 0.07, 4};
+// A scope with no task at all: no busiest hour (-1) and no longest task.
+const Figures noFigures {{}, {}, {}, {}, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
 const std::array<const char16_t *, 7> engineNames {
     u"opus55", u"claude", u"morrow", u"codex", u"steady", u"quick", u"local"};
@@ -127,8 +134,19 @@ Reply analytics(Standin &standin, const Seen &seen)
     if (!scope)
         return Reply::failure(400, u"bad_request"_s, u"conversation_id and project_id must name one chat"_s);
     const QTimeZone zone = zoneNamed(formValue(seen.query, u"tz"_s));
-    const QDate today = QDateTime::currentDateTime().toTimeZone(zone).date();
-    QJsonObject page = WorkAnalytics::page(scope->project, today);
+    // The day of the stand-in's clock, which dates the tasks too.
+    const auto now = qint64(std::floor(standin.state<WorkState>().now() * 1000));
+    const QDate today = QDateTime::fromMSecsSinceEpoch(now, QTimeZone::utc()).toTimeZone(zone).date();
+    WorkAnalytics::Of of = WorkAnalytics::Of::Nobody;
+    if (scope->project) {
+        if (WorkState::hasProjectTasks(*scope->project) && projectSeenBy(standin, *scope->project, seen.user))
+            of = WorkAnalytics::Of::Project;
+    } else if (seen.user == standin.state<WorkState>().owner()) {
+        of = WorkAnalytics::Of::Owner;
+    } else if (seen.user == Standin::memberName) {
+        of = WorkAnalytics::Of::Member;
+    }
+    QJsonObject page = WorkAnalytics::page(of, today);
 
     WorkAnalytics &held = standin.state<WorkAnalytics>();
     if (held.broken > 0) {
@@ -142,9 +160,12 @@ Reply analytics(Standin &standin, const Seen &seen)
 
 } // namespace
 
-QJsonObject WorkAnalytics::page(std::optional<qint64> project, QDate today)
+QJsonObject WorkAnalytics::page(Of of, QDate today)
 {
-    const Figures &f = project ? projectFigures : mainFigures;
+    const Figures &f = of == Of::Owner ? mainFigures
+        : of == Of::Member             ? memberFigures
+        : of == Of::Project            ? projectFigures
+                                       : noFigures;
     QJsonArray days;
     Tally week, previousWeek, todays;
     for (int i = 0; i < shownDays; ++i) {
@@ -176,7 +197,10 @@ QJsonObject WorkAnalytics::page(std::optional<qint64> project, QDate today)
         {u"sources"_s, groups(sourceNames, f.sources, f.medianWeek)}, {u"busiest_hour"_s, f.busiestHour},
         {u"busiest_hour_tasks"_s, f.busiestHourTasks},
         {u"verified"_s, QJsonObject {{u"verified"_s, f.verified}, {u"total"_s, f.verifiable}}},
-        {u"longest"_s, QJsonObject {{u"number"_s, f.longestNumber}, {u"elapsed_sec"_s, f.longestSeconds}}},
+        {u"longest"_s,
+            f.longestNumber > 0
+                ? QJsonObject {{u"number"_s, f.longestNumber}, {u"elapsed_sec"_s, f.longestSeconds}}
+                : QJsonObject {{u"number"_s, QJsonValue::Null}, {u"elapsed_sec"_s, QJsonValue::Null}}},
         {u"cost"_s,
             QJsonObject {{u"usd"_s, f.usd}, {u"tasks"_s, f.usdTasks}, {u"median_usd"_s, f.medianUsd}}}};
 }

@@ -1,9 +1,14 @@
 #include "standin/work/work_board.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
+
+#include "standin/work/work_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +35,17 @@ Reply board(Standin &standin, const Seen &seen)
     QJsonArray pending;
     for (const QJsonObject &approval : held.pending)
         pending.append(approval);
-    const QJsonObject page {{u"running"_s, held.running}, {u"pending"_s, pending}};
+    // A running entry's time so far runs from its start on the stand-in's clock.
+    const double now = standin.state<WorkState>().now();
+    QJsonArray running;
+    for (const QJsonValue &value : held.running) {
+        QJsonObject entry = value.toObject();
+        const QJsonValue started = entry.value(u"created_at"_s);
+        if (started.isDouble())
+            entry.insert(u"elapsed_sec"_s, qint64(std::max(0.0, std::floor(now - started.toDouble()))));
+        running.append(entry);
+    }
+    const QJsonObject page {{u"running"_s, running}, {u"pending"_s, pending}};
     return Reply::page(QJsonDocument(page).toJson(QJsonDocument::Compact), seen.header("x-qv-have"));
 }
 
@@ -89,15 +104,15 @@ QJsonObject WorkBoard::approval(const QString &id, const QString &what, const QS
         {u"source"_s, source}, {u"created_at"_s, u"2025-11-15T09:40:00Z"_s}};
 }
 
-WorkBoard WorkBoard::demo()
+WorkBoard WorkBoard::demo(double now)
 {
     WorkBoard board;
     board.running.append(QJsonObject {{u"id"_s, u"run-311"_s}, {u"number"_s, 311},
         {u"title"_s, u"Compare three quotes for the roof repair"_s}, {u"state"_s, u"running"_s},
-        {u"created_at"_s, 1763200800.0}, {u"elapsed_sec"_s, 3600}});
+        {u"created_at"_s, std::floor(now) - 3600}, {u"elapsed_sec"_s, 3600}});
     // Risks come as the agent wrote them: "High" is not the service's "high".
     board.pending = {
-        approval(u"ap-78"_s, u"Pay the **£1,260** deposit to North Roofs"_s,
+        approval(u"ap-78"_s, u"Pay the **₪1,260** deposit to North Roofs"_s,
             u"The quote holds until Friday; see [the quote](https://example.com/quotes/north-roofs)."_s,
             u"high"_s, u"payment.send"_s, u"run-311"_s),
         approval(
@@ -108,12 +123,19 @@ WorkBoard WorkBoard::demo()
         approval(u"ap-80"_s, u"Archive the 14 old drafts in the shared folder"_s, QString(), u"low"_s,
             u"files.archive"_s, u"run-311"_s),
     };
+    // Asked a little while ago, the newest last.
+    const QList<int> minutesAgo {95, 240, 52, 18};
+    for (qsizetype at = 0; at < board.pending.size(); ++at) {
+        const auto asked = qint64(std::floor(now)) - minutesAgo.at(at) * 60;
+        board.pending[at].insert(
+            u"created_at"_s, QDateTime::fromSecsSinceEpoch(asked, QTimeZone::utc()).toString(Qt::ISODate));
+    }
     return board;
 }
 
 void workBoardRoutes(Standin &standin)
 {
-    standin.state<WorkBoard>() = WorkBoard::demo();
+    standin.state<WorkBoard>() = WorkBoard::demo(standin.state<WorkState>().now());
     standin.route(u"webapi/board"_s, [&standin](const Seen &seen) { return board(standin, seen); });
     standin.route(
         u"webapi/board/approvals/*"_s, [&standin](const Seen &seen) { return decide(standin, seen); });

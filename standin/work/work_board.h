@@ -37,8 +37,8 @@ struct WorkBoard
     static QJsonObject approval(const QString &id, const QString &what, const QString &why,
         const QString &risk, const QString &action = QStringLiteral("email.send"),
         const QString &source = QStringLiteral("run-310"));
-    // The demo's board, the board the routes start with.
-    static WorkBoard demo();
+    // The demo's board, the board the routes start with, asked for shortly before `now`.
+    static WorkBoard demo(double now);
 };
 
 // GET webapi/board: the board, for the account's owner only (403 for anyone else).

@@ -52,7 +52,7 @@ constexpr auto demoProjects = R"json([
  "update_days": 3, "milestone_progress": 33, "last_progress_at": -18000,
  "kpis": [
   {"key": "quotes", "label": "Quotes", "current": "3", "target": "3", "health": "on_track"},
-  {"key": "budget", "label": "Budget", "current": "£1,260 spent of the deposit", "target": "£4,000", "health": "at_risk"},
+  {"key": "budget", "label": "Budget", "current": "₪4,200 quoted", "target": "₪4,000", "health": "at_risk"},
   {"key": "leaks", "label": "Leaks in the attic", "current": "2 after Sunday's rain", "target": "0", "health": "off_track"},
   {"key": "warranty_years", "label": "", "current": "", "target": "10 years", "health": "planned"}],
  "milestones": [
@@ -64,7 +64,7 @@ constexpr auto demoProjects = R"json([
   {"title": "Insurance claim", "target": "claim accepted", "status": "on_hold"}],
  "actions": [
   {"id": 1201, "owner": "agent", "phase": "Quotes", "title": "Compare three quotes", "plan": "Price, warranty, start date and what each quote leaves out.", "status": "doing", "cadence": "", "every_days": 0, "due_at": 86400},
-  {"id": 1202, "owner": "user", "phase": "Contract", "title": "Approve the deposit", "plan": "North Roofs asks a quarter up front and the rest once the roof is signed off.", "status": "open", "due_at": 259200},
+  {"id": 1202, "owner": "user", "phase": "Contract", "title": "Approve the deposit", "plan": "North Roofs asks 30% (₪1,260) up front and the rest once the roof is signed off.", "status": "open", "due_at": 259200},
   {"id": 1203, "owner": "agent", "phase": "Follow-up", "title": "Check the gutters after rain", "plan": "Look at the gutter camera's photos and note any overflow.", "status": "open", "cadence": "weekly", "every_days": 7, "last_run_at": -604800},
   {"id": 1204, "owner": "agent", "phase": "Quotes", "title": "Ask three builders for quotes", "plan": "North Roofs, Levi & Sons and Top Tile.", "status": "done", "last_run_at": -1209600},
   {"id": 1205, "owner": "agent", "phase": "Follow-up", "title": "Read the rain forecast", "plan": "Warn when more than 10 mm of rain is due before the roof is closed.", "status": "open", "cadence": "daily", "every_days": 1, "last_run_at": -3600},
@@ -77,8 +77,8 @@ constexpr auto demoProjects = R"json([
  "updates": [
   {"id": 95, "summary": "North Roofs can start on the 3rd; the scaffolding is booked.", "changes": "Start date set", "health": "on_track", "created_at": -3600,
    "metrics": {"quotes": 3, "cheapest_share": 0.85, "deposit_paid": false, "note": "late", "warranty_years": null}},
-  {"id": 94, "summary": "All three quotes are in; North Roofs is cheapest.", "changes": "Quote 3 arrived", "health": "on_track", "created_at": -86400,
-   "metrics": {"quotes": 3, "cheapest_gbp": 3740, "spread_pct": 18.5}},
+  {"id": 94, "summary": "All three quotes are in; North Roofs is the best value.", "changes": "Quote 3 arrived", "health": "on_track", "created_at": -86400,
+   "metrics": {"quotes": 3, "best_value_ils": 4200, "spread_pct": 17.8}},
   {"id": 93, "summary": "Levi & Sons cannot start before the rains.", "changes": "", "health": "at_risk", "created_at": -172800,
    "metrics": {"quotes": 2, "earliest_start": "after the 20th", "weekend_work": false}},
   {"id": 92, "summary": "Drone photos taken; two cracked tiles on the north side.", "changes": "Photos in the files", "health": "on_track", "created_at": -259200,
@@ -93,7 +93,7 @@ constexpr auto demoProjects = R"json([
   {"id": 87, "summary": "The scaffolding permit was refused; a new request is filed.", "changes": "Permit refused", "health": "off_track", "created_at": -691200,
    "metrics": {"permit": null, "days_lost": 4, "refusals": 1}},
   {"id": 86, "summary": "The first quote is in, from North Roofs.", "changes": "Quote 1 arrived", "health": "on_track", "created_at": -777600,
-   "metrics": {"quotes": 1, "quote_gbp": 3740.5}},
+   "metrics": {"quotes": 1, "quote_ils": 4200}},
   {"id": 85, "summary": "Builders contacted; three agreed to quote.", "changes": "", "health": "on_track", "created_at": -864000,
    "metrics": {"asked": 3, "agreed": 3}},
   {"id": 84, "summary": "The roof measured with the drone.", "changes": "", "health": "ok", "created_at": -950400,
@@ -118,7 +118,7 @@ constexpr auto demoProjects = R"json([
   {"jid": "120363025@g.us", "name": "Our street", "kind": "group", "role": "neighbours", "rule": ""}],
  "app": {"title": "Roof repair", "subtitle": "Quotes and photos", "pages": 3, "tabs": ["Overview", "Quotes", "Photos"], "updated_at": -7200, "gallery_items": 14, "gallery_title": "Photos"},
  "knowledge": [
-  {"id": 71, "kind": "decision", "title": "Go with North Roofs", "body": "Cheapest with a ten-year warranty.", "author": {"id": "u-owner", "name": "Dana Mizrahi"}, "created_at": -86400, "can_delete": true},
+  {"id": 71, "kind": "decision", "title": "Go with North Roofs", "body": "A ten-year warranty for a middle price.", "author": {"id": "u-owner", "name": "Dana Mizrahi"}, "created_at": -86400, "can_delete": true},
   {"id": 72, "kind": "limitation", "title": "No work on weekends", "body": "", "author": {"id": "u-member", "name": "Ilya Sokolov"}, "created_at": -172800, "can_delete": false},
   {"id": 73, "kind": "bug", "title": "The attic hatch sticks", "body": "Lift it from the left; the right hinge is bent.", "author": {"id": "u-member", "name": "Ilya Sokolov"}, "created_at": -43200, "can_delete": false}],
  "automations": [
@@ -732,6 +732,14 @@ void WorkProjects::seed(const QString &owner, double now)
         projects.append(project);
     }
     invites = {{501, 33, member.toString(), owner}, {502, 9, owner, member.toString()}};
+}
+
+bool projectSeenBy(Standin &standin, qint64 id, const QString &user)
+{
+    adoptOwner(standin, user);
+    WorkProjects &state = standin.state<WorkProjects>();
+    const Project *project = state.find(id);
+    return project && (project->owner == user || project->members.contains(user));
 }
 
 void workProjectsRoutes(Standin &standin)

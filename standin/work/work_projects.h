@@ -116,4 +116,7 @@ struct WorkProjects
 // (403). Registering again starts the state afresh.
 void workProjectsRoutes(Standin &standin);
 
+// The project exists and `user` owns it or shares it, as its page would answer.
+bool projectSeenBy(Standin &standin, qint64 id, const QString &user);
+
 } // namespace standin

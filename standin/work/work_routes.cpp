@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "standin/chat/chat_demo.h"
 #include "standin/chat/chat_live.h"
 #include "standin/chat/chat_query.h"
 #include "standin/chat/chat_search_routes.h"
@@ -240,6 +241,14 @@ Task chatTask(const ChatState &chats, WorkState &work, const QString &user, cons
 
 // ---- one conversation's tasks
 
+// The demo tasks the user may see in the conversation; none in a project they do not see.
+QList<Task> *demoOf(Standin &standin, const QString &user, const Conversation &conversation)
+{
+    if (conversation.project && !projectSeenBy(standin, *conversation.project, user))
+        return nullptr;
+    return &standin.state<WorkState>().demo(user, conversation.id, conversation.project);
+}
+
 struct Found
 {
     std::optional<qint64> chat; // a chat task, by number
@@ -250,7 +259,9 @@ Found lookup(Standin &standin, const QString &user, const Conversation &conversa
 {
     const ChatState &chats = standin.state<ChatState>();
     const QSet<qint64> chatKnown = chatNumbers(chats, user, conversation.id);
-    QList<Task> &demo = standin.state<WorkState>().demo(user, conversation.id, conversation.project);
+    QList<Task> none;
+    QList<Task> *shown = demoOf(standin, user, conversation);
+    QList<Task> &demo = shown ? *shown : none;
     if (key.startsWith(u"p-"_s)) {
         const auto number = standin::wholeNumber(QStringView(key).mid(2));
         if (!number || *number < 1)
@@ -282,9 +293,11 @@ QList<Task> tasksOf(Standin &standin, const QString &user, const Conversation &c
     WorkState &work = standin.state<WorkState>();
     const QSet<qint64> chatKnown = chatNumbers(chats, user, conversation.id);
     QList<Task> tasks;
-    for (const Task &task : work.demo(user, conversation.id, conversation.project)) {
-        if (!task.number || !chatKnown.contains(*task.number))
-            tasks.append(task);
+    if (const QList<Task> *demo = demoOf(standin, user, conversation)) {
+        for (const Task &task : *demo) {
+            if (!task.number || !chatKnown.contains(*task.number))
+                tasks.append(task);
+        }
     }
     for (const qint64 number : listedChatNumbers(chats.activity(user, conversation.id))) {
         tasks.append(chatTask(chats, work, user, conversation, number,
@@ -313,6 +326,14 @@ QJsonObject statsOf(const QList<Task> &tasks)
         {u"attention"_s, count([](const Task &task) { return task.attention; })}};
 }
 
+// The chat's running report, brought up to the clock before its owner's tasks are read.
+void settleReport(Standin &standin, const QString &user)
+{
+    DemoReport &report = standin.state<DemoReport>();
+    if (user == report.owner)
+        report.settle(standin.state<ChatState>());
+}
+
 Reply taskList(Standin &standin, const Seen &seen)
 {
     if (seen.method != "GET")
@@ -320,6 +341,7 @@ Reply taskList(Standin &standin, const Seen &seen)
     const auto conversation = standin::conversationOf(seen);
     if (!conversation)
         return mismatchedConversation();
+    settleReport(standin, seen.user);
     const QList<Task> tasks = tasksOf(standin, seen.user, *conversation);
     const double now = standin.state<WorkState>().now();
     QJsonArray rows;
@@ -337,6 +359,7 @@ Reply task(Standin &standin, const Seen &seen, const QString &key)
     const auto conversation = standin::conversationOf(seen);
     if (!conversation)
         return mismatchedConversation();
+    settleReport(standin, seen.user);
     const Found found = lookup(standin, seen.user, *conversation, key);
     WorkState &work = standin.state<WorkState>();
     const bool withThread = seen.queryItem(u"thread"_s) == u"1"_s;
@@ -408,8 +431,11 @@ Reply taskRequest(Standin &standin, const Seen &seen)
 
 } // namespace
 
-void workRoutes(Standin &standin, const Standin::Demo &)
+void workRoutes(Standin &standin, const Standin::Demo &demo)
 {
+    standin.state<WorkState>().setOwner(demo.owner);
+    // The chat's running report moves by the clock the tasks move by.
+    standin.state<DemoReport>().clock = [&standin] { return standin.state<WorkState>().now(); };
     standin.route(u"webapi/tasks"_s, [&standin](const Seen &seen) { return taskList(standin, seen); });
     // A task's page, its thread and its stop share the path.
     standin.route(u"webapi/tasks/*"_s, [&standin](const Seen &seen) { return taskRequest(standin, seen); });

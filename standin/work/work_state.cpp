@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "standin/standin.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -171,7 +173,9 @@ const std::vector<Kind> &kinds()
     return all;
 }
 
-// One demo task: its errand, state and facts; times count back from when the list was made.
+// One demo task's state and facts; times count back from when the list was made. `kind` and
+// `subject` pick the errand of the owner's main list (a subject by its place in the kind's list);
+// other lists bring errands of their own and take only the rest of the row.
 struct Row
 {
     int kind;
@@ -217,8 +221,93 @@ constexpr std::array<Row, 26> mainRows {{
     {1, 3, u"completed", true, u"zephyr", u"turbo", u"chat", false, 11000, -1, 0, u"main"},
 }};
 
-// Projects list fewer tasks, of other errands: the main rows less the last four, each one errand on.
+// The member's own few tasks, of the week its chat plans.
+constexpr std::array<Row, 5> memberRows {{
+    {0, 0, u"running", true, u"claude", u"medium", u"chat", false, 0, 1, 0, u"main"},
+    {0, 0, u"queued", true, u"claude", u"low", u"chat", false, 4, 0, 0, u"main"},
+    {0, 0, u"completed", true, u"claude", u"low", u"chat", false, 1500, -1, 0, u"main"},
+    {0, 0, u"completed", true, u"codex", u"medium", u"schedule", false, 4300, -1, 1, u"main"},
+    {0, 0, u"failed", true, u"claude", u"low", u"chat", false, 2900, 2, 0, u"main"},
+}};
+
+// A project's task list takes the first rows of the main list, each with an errand of the project.
 constexpr int projectRows = 22;
+
+// An errand of a list: the kind's texts about this subject.
+struct Errand
+{
+    int kind;
+    QString subject;
+};
+
+QList<Errand> memberErrands()
+{
+    return {{1, u"a gym induction"_s}, {3, u"יום ראשון"_s}, {5, u"when the library opens on Wednesdays"_s},
+        {2, u"the gym's membership terms"_s}, {4, u"gym membership"_s}};
+}
+
+// The errands of the demo projects that have tasks: the kinds that fit a project in turn (no
+// shopping lists or trips), each kind's subjects one after another, so no two tasks of a project
+// ask the same.
+QList<Errand> projectErrands(qint64 project)
+{
+    static const QList<int> fitting {0, 1, 2, 4, 5, 7};
+    QList<QStringList> subjects;
+    switch (project) {
+    case 12: // Roof repair
+        subjects = {
+            {u"the roof tiles"_s, u"the gutters"_s, u"the scaffolding"_s, u"the chimney flashing"_s},
+            {u"the builder's visit"_s, u"the gutter cleaner"_s, u"a skip for the old tiles"_s,
+                u"the roof inspection"_s},
+            {u"the builder's contract"_s, u"**the roof insurance policy**"_s,
+                u"[the council's scaffolding letter](https://example.com/letters/council)"_s,
+                u"the roof warranty"_s},
+            {u"scaffolding"_s, u"skip hire"_s, u"drone survey"_s, u"gutter cleaning"_s},
+            {u"whether the scaffolding needs a permit"_s, u"how long new flashing takes to settle"_s,
+                u"which tiles match the old ones"_s, u"whether the insurance covers the leak"_s},
+            {u"the insurance claim for the leak"_s, u"the scaffolding permit"_s,
+                u"the warranty papers for the roof"_s, u"the builder's invoice"_s},
+        };
+        break;
+    case 9: // Garden
+        subjects = {
+            {u"the garden gate"_s, u"the raised beds"_s, u"a garden shed"_s, u"the tree surgery"_s},
+            {u"the tree surgeon"_s, u"a soil test"_s, u"the garden centre delivery"_s,
+                u"the green waste collection"_s},
+            {u"the soil test report"_s, u"the planting guide"_s, u"**the allotment rules**"_s,
+                u"the seed catalogue"_s},
+            {u"irrigation"_s, u"garden centre"_s, u"tree surgeon"_s, u"green waste"_s},
+            {u"when to plant the tomatoes"_s, u"how often to water the seedlings"_s,
+                u"which plants like the south fence"_s, u"when the last frost is due"_s},
+            {u"the hosepipe warranty claim"_s, u"the seed order refund"_s, u"the allotment application"_s,
+                u"the green waste permit"_s},
+        };
+        break;
+    case 23: // Online pottery shop
+        subjects = {
+            {u"the product photos"_s, u"the kiln repair"_s, u"the shipping boxes"_s, u"the clay delivery"_s},
+            {u"a product photographer"_s, u"the kiln engineer"_s, u"a stall at the craft fair"_s,
+                u"the courier pickup"_s},
+            {u"the marketplace terms"_s, u"**the kiln manual**"_s, u"the shipping rules"_s,
+                u"the customer reviews"_s},
+            {u"clay supplier"_s, u"shop hosting"_s, u"courier"_s, u"packaging"_s},
+            {u"how much shipping to Europe costs"_s, u"whether glazes need a safety label"_s,
+                u"which marketplace takes the smallest fee"_s, u"how to price a set of bowls"_s},
+            {u"the shop's tax registration"_s, u"the returns policy"_s, u"the payment provider sign-up"_s,
+                u"the broken-mug refund"_s},
+        };
+        break;
+    default:
+        return {};
+    }
+    QList<Errand> errands;
+    for (int at = 0; at < projectRows; ++at) {
+        const int turn = at % int(fitting.size());
+        errands.append(
+            {fitting.at(turn), subjects.at(turn).at((at / fitting.size()) % subjects.at(turn).size())});
+    }
+    return errands;
+}
 
 QString filled(const QString &text, const QString &subject)
 {
@@ -240,10 +329,10 @@ QString madeRunId(qint64 project, int index)
     return u"%1"_s.arg(mixed, 8, 16, QChar(u'0'));
 }
 
-Task demoTask(const Row &row, int index, double origin, std::optional<qint64> project)
+Task demoTask(const Row &row, const Errand &errand, int index, double origin, std::optional<qint64> project)
 {
-    const Kind &kind = kinds().at(std::size_t(row.kind));
-    const QString subject = kind.subjects.at(row.subject % kind.subjects.size());
+    const Kind &kind = kinds().at(std::size_t(errand.kind));
+    const QString &subject = errand.subject;
     Task task;
     task.runId = madeRunId(project.value_or(0), index);
     if (row.numbered)
@@ -318,17 +407,20 @@ Task demoTask(const Row &row, int index, double origin, std::optional<qint64> pr
     return task;
 }
 
-QList<Task> demoTasks(double origin, std::optional<qint64> project)
+// The demo list of a scope: `rows` with `errands` (the main list's own when empty), oldest first.
+QList<Task> demoTasks(
+    double origin, std::optional<qint64> project, const Row *rows, int count, const QList<Errand> &errands)
 {
     QList<Task> tasks;
-    const int count = project ? projectRows : int(mainRows.size());
     for (int index = 0; index < count; ++index) {
-        Row row = mainRows.at(std::size_t(index));
-        if (project) {
-            row.kind = (row.kind + 3) % int(kinds().size());
-            row.subject += 1 + int(*project % 3);
-        }
-        tasks.append(demoTask(row, index, origin, project));
+        const Row &row = rows[index];
+        const Errand errand = errands.isEmpty()
+            ? Errand {row.kind,
+                kinds()
+                    .at(std::size_t(row.kind))
+                    .subjects.at(row.subject % kinds().at(std::size_t(row.kind)).subjects.size())}
+            : errands.at(index);
+        tasks.append(demoTask(row, errand, index, origin, project));
     }
     std::stable_sort(
         tasks.begin(), tasks.end(), [](const Task &a, const Task &b) { return a.createdAt < b.createdAt; });
@@ -473,12 +565,29 @@ void WorkState::advance(double seconds)
 
 QList<Task> &WorkState::demo(const QString &user, const QString &conversation, std::optional<qint64> project)
 {
-    const QString key = user + u'\n' + conversation;
+    // A project's tasks are the project's, whoever looks; a main list is the account's own.
+    const QString key = project ? conversation : user + u'\n' + conversation;
     auto found = m_demo.find(key);
-    if (found == m_demo.end())
-        found = m_demo.insert(key, demoTasks(now(), project));
+    if (found == m_demo.end()) {
+        QList<Task> made;
+        if (project) {
+            const QList<Errand> errands = projectErrands(*project);
+            if (!errands.isEmpty())
+                made = demoTasks(now(), project, mainRows.data(), projectRows, errands);
+        } else if (!m_owner.isEmpty() && user == m_owner) {
+            made = demoTasks(now(), project, mainRows.data(), int(mainRows.size()), {});
+        } else if (user == Standin::memberName) {
+            made = demoTasks(now(), project, memberRows.data(), int(memberRows.size()), memberErrands());
+        }
+        found = m_demo.insert(key, made);
+    }
     settle(*found);
     return *found;
+}
+
+bool WorkState::hasProjectTasks(qint64 project)
+{
+    return !projectErrands(project).isEmpty();
 }
 
 void WorkState::settle(QList<Task> &tasks) const

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-// What the tasks service keeps of its own: per user and conversation a demo list of the agent's tasks
-// in every state, whose running tasks move on a step every ~20 s of the stand-in's clock and whose
+// What the tasks service keeps of its own: per account's main chat and per project a demo list of the
+// agent's tasks, whose running tasks move on a step every ~20 s of the stand-in's clock and whose
 // stops are confirmed after a few looks at the task. The chat's tasks are not kept here: the routes
 // read them from ChatState on every request. Kept in Standin::state<WorkState>(); main thread only.
 class WorkState
@@ -92,9 +92,17 @@ public:
     void setStopsConfirm(bool confirm) { m_stopsConfirm = confirm; }
     int stopLooks = 3;
 
+    // The account whose main list is the demo's full one.
+    void setOwner(const QString &owner) { m_owner = owner; }
+    const QString &owner() const { return m_owner; }
     // The demo tasks of the user in a conversation ("main" or "project:<id>"), made on first use and
-    // brought up to the clock; oldest first.
+    // brought up to the clock; oldest first. The owner's main list holds every state; the member has a
+    // few tasks of its own and any other account none. A project's list is one for every account that
+    // sees the project (the caller checks that), and only some demo projects have tasks at all: a
+    // project made later starts empty.
     QList<Task> &demo(const QString &user, const QString &conversation, std::optional<qint64> project);
+    // The demo project has tasks of its own.
+    static bool hasProjectTasks(qint64 project);
     // A GET of the task's page: it counts towards confirming a stop.
     void looked(Task &task);
     // Running, queued and starting tasks go to "stopping"; a task on its way to a stop stays so.
@@ -109,6 +117,7 @@ private:
     double m_anchor = 0; // the clock's reading when m_real last started
     double m_pace = 1;
     bool m_stopsConfirm = true;
-    QHash<QString, QList<Task>> m_demo; // by user and conversation
+    QString m_owner;
+    QHash<QString, QList<Task>> m_demo; // by user and conversation; a project's by its conversation
     QHash<QString, double> m_seen;
 };

@@ -205,7 +205,7 @@ TEST_P(WorkScopes, BothKeyFormsAnswerTheSameTask)
 INSTANTIATE_TEST_SUITE_P(Rows, WorkScopes,
     testing::Values(ScopeCase {"mainChat", {}}, ScopeCase {"roofProject", roofQuery},
         ScopeCase {"gardenProject", u"conversation_id=project:9&project_id=9"_s},
-        ScopeCase {"projectWithoutChat", u"conversation_id=project:40&project_id=40"_s}),
+        ScopeCase {"projectWithoutChat", u"conversation_id=project:23&project_id=23"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(WorkRoutes, AProjectsTaskIsNotFoundInTheMainChat)

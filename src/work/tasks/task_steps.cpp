@@ -12,6 +12,7 @@
 #include "core/defaults.h"
 #include "core/run_records.h"
 #include "net/api.h"
+#include "net/session_link.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,14 +44,6 @@ TaskSteps &TaskSteps::shared()
 TaskSteps::TaskSteps()
 {
     m_lines = decode(Defaults::value(QString::fromLatin1(storeKey)).toByteArray()).value_or(Table {});
-}
-
-void TaskSteps::forget()
-{
-    m_resets.drop();
-    m_lines.clear();
-    Defaults::remove(QString::fromLatin1(storeKey));
-    Q_EMIT changed();
 }
 
 void TaskSteps::resetForTesting()
@@ -109,6 +102,8 @@ QCoro::Task<> TaskSteps::poll(NewestStamp::Ticket generation)
 QCoro::Task<> TaskSteps::refresh()
 {
     const QList<QString> paths = m_watchers.keys();
+    const QString user = SessionLink::shared().currentUser();
+    const QString cookie = SessionLink::shared().currentCookie();
     Table batch;
     for (const QString &path : paths) {
         std::shared_ptr<const TasksFeed> page;
@@ -117,6 +112,10 @@ QCoro::Task<> TaskSteps::refresh()
         } catch (const std::exception &) {
             co_return; // nothing of a failed refresh is kept, not even the pages before it
         }
+        // A page read for a session that has ended since (a sign-out, another account) is not a
+        // line of the session now.
+        if (!SessionLink::shared().signedInAs(user, cookie))
+            co_return;
         if (!page)
             continue;
         for (const Run &run : page->tasks) {
@@ -162,6 +161,15 @@ void TaskSteps::merge(const Table &batch)
         return;
     m_lines = std::move(merged);
     Defaults::set(QString::fromLatin1(storeKey), encode(m_lines));
+    Q_EMIT changed();
+}
+
+void TaskSteps::forget()
+{
+    Defaults::remove(QString::fromLatin1(storeKey));
+    if (m_lines.isEmpty())
+        return;
+    m_lines.clear();
     Q_EMIT changed();
 }
 

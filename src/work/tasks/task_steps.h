@@ -16,7 +16,9 @@
 // "w-<run id>"): how many steps are done of how many, and the step being worked on. While live
 // chat runs watch a tasks page, one loop polls the watched pages every 20 s for the runs'
 // trackers; the chat's steps list notes what it fetched itself. At most 300 lines are kept
-// (more only while one batch brings more), and they survive a restart. Main thread.
+// (more only while one batch brings more), and they survive a restart. They are the signed-in
+// account's, whose task numbers another account uses too: a sign-out or another account's sign-in
+// forgets them, and a page read for a session that has ended adds none. Main thread.
 class TaskSteps final : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
     void note(const QString &key, const QList<TaskStep> &steps);
     // Puts a batch of lines in; past 300 lines, lines the batch does not hold make room.
     void merge(const Table &batch);
+    // Drops every line, on the device too (a sign-out).
+    void forget();
 
     // The stored form: one JSON object of key → {done, total, current}.
     static QByteArray encode(const Table &table);
@@ -53,8 +57,6 @@ public:
     static std::optional<Table> decode(const QByteArray &bytes);
 
     // Tests: a store read afresh from the defaults, with nothing watched.
-    // Drops every line, stored ones included: they are one account's tasks (the sign-out step).
-    void forget();
 
     static void resetForTesting();
 

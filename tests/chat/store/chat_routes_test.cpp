@@ -808,7 +808,10 @@ TEST_F(ChatRoutes, DemoChatsShowAFinishedAndARunningTask)
     EXPECT_EQ(lane.after, question->seq);
     const QStringList lines = lane.text.split(u'\n');
     EXPECT_TRUE(lines.contains(u"🔧 search ← quarterly report"_s));
-    EXPECT_TRUE(lines.contains(u"⏳ 00:45"_s));
+    // The countdown runs on the stand-in's clock from the first read: a second may pass meanwhile.
+    const QRegularExpression countdown(u"^⏳ 00:4[0-5]$"_s);
+    EXPECT_TRUE(std::any_of(
+        lines.begin(), lines.end(), [&](const QString &line) { return countdown.match(line).hasMatch(); }));
     const QRegularExpression elapsed(u"^([0-9]+[hms] ?)+( · .*)?$"_s);
     EXPECT_TRUE(std::any_of(
         lines.begin(), lines.end(), [&](const QString &line) { return elapsed.match(line).hasMatch(); }));
