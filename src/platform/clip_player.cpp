@@ -160,8 +160,8 @@ media::Player *ClipPlayer::Engine::backend()
 {
     if (player || fake)
         return player.get();
-    media::Backend *media = media::backend();
-    if (!media)
+    media::Backend *desktop = media::backend();
+    if (!desktop)
         return nullptr;
     media::Player::Events events;
     events.status = [this](media::Player::Status status) { mediaStatus(status); };
@@ -178,7 +178,7 @@ media::Player *ClipPlayer::Engine::backend()
             Q_EMIT this->owner->started();
     };
     events.outputGone = [this] { Q_EMIT this->owner->interrupted(); };
-    player = media->player(std::move(events));
+    player = desktop->player(std::move(events));
     player->setRate(rate);
     passPictures();
     return player.get();
