@@ -1,11 +1,8 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVideoSink>
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +20,7 @@
 #include "work/gallery/gallery_model.h"
 #include "work/gallery/gallery_viewer.h"
 #include "work/gallery/gallery_voice.h"
+#include "platform/audio_devices.h"
 #include "platform/clip_player.h"
 #include "work/project_app/project_app_view.h"
 #include "bench/bench_service.h"
@@ -277,7 +275,7 @@ QList<ProjectGallery::Item> roofClips()
     return items;
 }
 
-// A tile pressed (the viewer presented on the video) to the video's first picture in the sink,
+// A tile pressed (the viewer presented on the video) to the video's first picture from the player,
 // against the stand-in's two-second clip.
 void BM_GalleryTileToFirstFrame(benchmark::State &state)
 {
@@ -297,7 +295,7 @@ void BM_GalleryTileToFirstFrame(benchmark::State &state)
         clock.start();
         GalleryViewer *viewer = GalleryViewer::present(&window, &model, gallery.items, 1);
         bool framed = false;
-        QObject::connect(viewer->sink(), &QVideoSink::videoFrameChanged, viewer, [&] { framed = true; });
+        QObject::connect(&viewer->player(), &ClipPlayer::frame, viewer, [&] { framed = true; });
         if (!waitFor([&] { return framed; }, 10000)) {
             state.SkipWithError("no picture came");
             delete viewer;
@@ -391,7 +389,7 @@ void BM_GalleryVoiceToSound(benchmark::State &state)
     levi.kind = u"voice"_s;
     gallery.items = {levi};
     model.setGallery(gallery);
-    const bool output = !QMediaDevices::audioOutputs().isEmpty();
+    const bool output = AudioDevices::hasOutput();
     double slowest = 0;
     for (auto _ : state) {
         GalleryVoice voice;

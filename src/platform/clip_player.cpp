@@ -1,22 +1,17 @@
 #include "platform/clip_player.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
-#include <QVideoSink>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <coroutine>
+
+#include "platform/media_module.h"
 
 Q_LOGGING_CATEGORY(lcClip, "qv.platform.clip")
 
@@ -115,21 +110,21 @@ struct ClipPlayer::Engine
     explicit Engine(ClipPlayer *owner);
     ~Engine();
 
+    // The backend's player, made by the first load; null when there is no media module.
+    media::Player *backend();
+    // Hands the pictures on as frame() while they are asked for.
+    void passPictures();
     void startReal(const QByteArray &bytes);
     void startFile(const QString &path);
-    void mediaStatus(QMediaPlayer::MediaStatus status);
-    void outputsChanged();
+    void mediaStatus(media::Player::Status status);
     void settle(bool loaded);
 
     ClipPlayer *owner;
     Fake *fake;
     double rate = 1;
+    bool video = false; // pictures asked for
 
-    // The backend. The buffer outlives the player that reads it.
-    std::unique_ptr<QBuffer> buffer;
-    std::unique_ptr<QAudioOutput> output;
-    std::unique_ptr<QMediaPlayer> player;
-    std::unique_ptr<QMediaDevices> devices;
+    std::unique_ptr<media::Player> player;
     QTimer watchdog;
     bool loaded = false; // the backend said the media is loaded
     bool wantStart = false; // play() was asked and started() is still to come
@@ -150,41 +145,53 @@ ClipPlayer::Engine::Engine(ClipPlayer *owner)
                                      : "the media backend never read the clip");
         settle(false);
     });
-    if (fake) {
+    if (fake)
         fakeClips().append(owner);
-        return;
-    }
-    output = std::make_unique<QAudioOutput>();
-    player = std::make_unique<QMediaPlayer>();
-    player->setAudioOutput(output.get());
-    devices = std::make_unique<QMediaDevices>();
-    QObject::connect(player.get(), &QMediaPlayer::mediaStatusChanged, owner,
-        [this](QMediaPlayer::MediaStatus status) { mediaStatus(status); });
-    QObject::connect(player.get(), &QMediaPlayer::durationChanged, owner, [this](qint64 ms) {
-        if (loaded && ms > 0)
-            settle(true);
-    });
-    QObject::connect(player.get(), &QMediaPlayer::errorOccurred, owner,
-        [this](QMediaPlayer::Error error, const QString &text) {
-            qCInfo(lcClip) << "the media backend failed:" << error << text;
-            settle(false);
-        });
-    QObject::connect(
-        player.get(), &QMediaPlayer::playbackStateChanged, owner, [this](QMediaPlayer::PlaybackState state) {
-            if (state == QMediaPlayer::PlayingState && std::exchange(wantStart, false))
-                Q_EMIT this->owner->started();
-        });
-    QObject::connect(devices.get(), &QMediaDevices::audioOutputsChanged, owner, [this] { outputsChanged(); });
 }
 
 ClipPlayer::Engine::~Engine()
 {
     if (fake)
         fakeClips().removeAll(owner);
-    // The player first: it may still read from the buffer.
-    if (player)
-        player->stop();
     player.reset();
+}
+
+media::Player *ClipPlayer::Engine::backend()
+{
+    if (player || fake)
+        return player.get();
+    media::Backend *desktop = media::backend();
+    if (!desktop)
+        return nullptr;
+    media::Player::Events events;
+    events.status = [this](media::Player::Status status) { mediaStatus(status); };
+    events.duration = [this](qint64 ms) {
+        if (loaded && ms > 0)
+            settle(true);
+    };
+    events.failed = [this](const QString &reason) {
+        qCInfo(lcClip).noquote() << "the media backend failed:" << reason;
+        settle(false);
+    };
+    events.playing = [this](bool playing) {
+        if (playing && std::exchange(wantStart, false))
+            Q_EMIT this->owner->started();
+    };
+    events.outputGone = [this] { Q_EMIT this->owner->interrupted(); };
+    player = desktop->player(std::move(events));
+    player->setRate(rate);
+    passPictures();
+    return player.get();
+}
+
+void ClipPlayer::Engine::passPictures()
+{
+    if (!player)
+        return;
+    if (video)
+        player->setFrames([clip = owner](const QImage &picture) { Q_EMIT clip->frame(picture); });
+    else
+        player->setFrames(nullptr);
 }
 
 void ClipPlayer::Engine::settle(bool result)
@@ -196,13 +203,12 @@ void ClipPlayer::Engine::settle(bool result)
 void ClipPlayer::Engine::startReal(const QByteArray &bytes)
 {
     loaded = false;
-    player->stop();
-    auto fresh = std::make_unique<QBuffer>();
-    fresh->setData(bytes);
-    fresh->open(QIODevice::ReadOnly);
-    player->setSourceDevice(fresh.get());
-    // The player has let go of the previous buffer now.
-    buffer = std::move(fresh);
+    media::Player *real = backend();
+    if (!real) {
+        settle(false);
+        return;
+    }
+    real->setBytes(bytes);
     if (!owner->m_pending->result)
         watchdog.start(loadWithinMs);
 }
@@ -210,19 +216,20 @@ void ClipPlayer::Engine::startReal(const QByteArray &bytes)
 void ClipPlayer::Engine::startFile(const QString &path)
 {
     loaded = false;
-    player->stop();
-    player->setSource(QUrl::fromLocalFile(path));
-    buffer.reset();
+    media::Player *real = backend();
+    if (!real) {
+        settle(false);
+        return;
+    }
+    real->setFile(path);
     if (!owner->m_pending->result)
         watchdog.start(loadWithinMs);
 }
 
-void ClipPlayer::Engine::mediaStatus(QMediaPlayer::MediaStatus status)
+void ClipPlayer::Engine::mediaStatus(media::Player::Status status)
 {
     switch (status) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
+    case media::Player::Status::Loaded:
         if (loaded)
             break;
         loaded = true;
@@ -231,27 +238,15 @@ void ClipPlayer::Engine::mediaStatus(QMediaPlayer::MediaStatus status)
         else if (owner->m_pending && !owner->m_pending->result)
             watchdog.start(lengthWithinMs);
         break;
-    case QMediaPlayer::InvalidMedia:
+    case media::Player::Status::Invalid:
         settle(false);
         break;
-    case QMediaPlayer::EndOfMedia:
+    case media::Player::Status::Ended:
         Q_EMIT owner->finished();
         break;
-    default:
+    case media::Player::Status::Other:
         break;
     }
-}
-
-void ClipPlayer::Engine::outputsChanged()
-{
-    const QAudioDevice current = output->device();
-    if (current.isNull())
-        return;
-    const QList<QAudioDevice> present = QMediaDevices::audioOutputs();
-    const bool gone = std::none_of(present.begin(), present.end(),
-        [&current](const QAudioDevice &device) { return device.id() == current.id(); });
-    if (gone)
-        Q_EMIT owner->interrupted();
 }
 
 ClipPlayer::ClipPlayer(QObject *parent)
@@ -317,24 +312,24 @@ QCoro::Task<bool> ClipPlayer::start(QByteArray bytes, QString path)
     co_return loaded;
 }
 
-void ClipPlayer::setVideoSink(QVideoSink *sink)
+void ClipPlayer::setVideoOutput(bool on)
 {
-    if (m_engine->player)
-        m_engine->player->setVideoSink(sink);
+    m_engine->video = on;
+    m_engine->passPictures();
 }
 
 double ClipPlayer::duration() const
 {
     if (m_engine->fake)
         return m_engine->fakeDuration;
-    return m_engine->player->duration() / 1000.0;
+    return m_engine->player ? m_engine->player->duration() / 1000.0 : 0;
 }
 
 double ClipPlayer::position() const
 {
     if (m_engine->fake)
         return m_engine->fakePosition;
-    return m_engine->player->position() / 1000.0;
+    return m_engine->player ? m_engine->player->position() / 1000.0 : 0;
 }
 
 void ClipPlayer::setPosition(double seconds)
@@ -344,14 +339,15 @@ void ClipPlayer::setPosition(double seconds)
         m_engine->fakePosition = std::min(seconds, m_engine->fakeDuration);
         return;
     }
-    m_engine->player->setPosition(qint64(std::llround(seconds * 1000)));
+    if (m_engine->player)
+        m_engine->player->setPosition(qint64(std::llround(seconds * 1000)));
 }
 
 void ClipPlayer::setRate(double rate)
 {
     m_engine->rate = rate;
     if (m_engine->player)
-        m_engine->player->setPlaybackRate(rate);
+        m_engine->player->setRate(rate);
 }
 
 bool ClipPlayer::play()
@@ -365,17 +361,17 @@ bool ClipPlayer::play()
         }
         return true;
     }
-    QMediaPlayer &player = *m_engine->player;
-    if (player.error() != QMediaPlayer::NoError || player.duration() <= 0)
+    media::Player *player = m_engine->player.get();
+    if (!player || player->failed() || player->duration() <= 0)
         return false;
     // With no output device the backend's render thread writes to a sink that does not exist
     // and brings the process down: without a device there is no sound to start (a silent video
     // still plays).
-    if (m_engine->output->device().isNull() && player.hasAudio())
+    if (!player->hasOutput() && player->hasAudio())
         return false;
-    m_engine->wantStart = player.playbackState() != QMediaPlayer::PlayingState;
-    player.play();
-    return player.error() == QMediaPlayer::NoError;
+    m_engine->wantStart = !player->playing();
+    player->play();
+    return !player->failed();
 }
 
 void ClipPlayer::pause()
@@ -383,7 +379,7 @@ void ClipPlayer::pause()
     m_engine->wantStart = false;
     if (m_engine->fake)
         m_engine->fakePlaying = false;
-    else
+    else if (m_engine->player)
         m_engine->player->pause();
 }
 
@@ -393,7 +389,7 @@ void ClipPlayer::stop()
     if (m_engine->fake) {
         m_engine->fakePlaying = false;
         m_engine->fakePosition = 0;
-    } else {
+    } else if (m_engine->player) {
         m_engine->player->stop();
     }
 }
@@ -402,7 +398,7 @@ bool ClipPlayer::playing() const
 {
     if (m_engine->fake)
         return m_engine->fakePlaying;
-    return m_engine->player->playbackState() == QMediaPlayer::PlayingState;
+    return m_engine->player && m_engine->player->playing();
 }
 
 void ClipPlayer::setFakeForTesting(Fake *fake)

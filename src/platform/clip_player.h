@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -10,11 +11,9 @@
 #include <memory>
 #include <optional>
 
-class QVideoSink;
-
 // Plays one clip held in memory or in a file (a voice note, a part of a spoken reply, a recording
 // or a video of a gallery) through the desktop's media backend, at a rate, from a position, with
-// a report when it ends; a video's pictures go to a sink. The backend learns the container from
+// a report when it ends; a video's pictures come as frame(). The backend learns the container from
 // the bytes and reports loading and length later, so the clip is handed over with load() or
 // loadFile(), which end once it knows whether it plays. Main thread.
 class ClipPlayer final : public QObject
@@ -31,8 +30,8 @@ public:
     // The same for a file on this device, read by the backend as it plays (a video too large to
     // hold in memory).
     QCoro::Task<bool> loadFile(QString path);
-    // Where the pictures of a video go; null for none. The sink is not owned.
-    void setVideoSink(QVideoSink *sink);
+    // Whether a video's pictures come as frame(); off, none are made.
+    void setVideoOutput(bool on);
 
     // Seconds; 0 before a load succeeded.
     double duration() const;
@@ -88,6 +87,8 @@ Q_SIGNALS:
     void finished();
     // The output device it played to went away.
     void interrupted();
+    // The video's next picture, while setVideoOutput() is on.
+    void frame(const QImage &picture);
 
 private:
     QCoro::Task<bool> start(QByteArray bytes, QString path);

@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include <QAudioDevice>
-#include <QAudioSource>
 #include <QLoggingCategory>
-#include <QMediaDevices>
 #include <QThread>
 #include <QtEndian>
 
 #include "core/clock.h"
+#include "platform/media_module.h"
 
 using namespace Qt::StringLiterals;
 
@@ -176,12 +175,13 @@ QByteArray convertPcm(const QAudioFormat &from, double toRate, const QList<QByte
     return output;
 }
 
-// Owns the audio source on the capture's own thread: the device is read there, so a busy main
+// Owns the audio input on the capture's own thread: the device is read there, so a busy main
 // thread never makes the input overflow.
 class CaptureWorker final : public QObject
 {
 public:
-    CaptureWorker(Capture *capture, int run, QAudioDevice device, QAudioFormat format, double targetRate)
+    CaptureWorker(
+        Capture *capture, int run, media::InputDevice device, QAudioFormat format, double targetRate)
         : m_capture(capture)
         , m_run(run)
         , m_device(std::move(device))
@@ -191,50 +191,27 @@ public:
     { }
 
     // On the worker's thread. Empty when the device is being read, else why not.
-    QString open()
+    QString open(media::Backend &backend)
     {
         if (!m_converter.valid())
             return u"unreadable input format: %1 Hz, %2 channels, sample format %3"_s
                 .arg(m_format.sampleRate())
                 .arg(m_format.channelCount())
                 .arg(int(m_format.sampleFormat()));
-        m_source = new QAudioSource(m_device, m_format, this);
-        m_source->setBufferSize(m_format.bytesForFrames(std::max(1, m_format.sampleRate() / 10)));
-        m_input = m_source->start();
-        if (!m_input || m_source->error() != QAudio::NoError || m_source->state() == QAudio::StoppedState) {
-            const QString reason = u"the input did not start (error %1)"_s.arg(int(m_source->error()));
-            close();
-            return reason;
-        }
-        connect(m_input, &QIODevice::readyRead, this, [this] { read(); });
-        connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
-            if (state == QAudio::StoppedState && m_source->error() != QAudio::NoError)
-                lose();
-        });
-        m_devices = new QMediaDevices(this);
-        connect(m_devices, &QMediaDevices::audioInputsChanged, this, [this] {
-            const auto inputs = QMediaDevices::audioInputs();
-            const bool present = std::any_of(inputs.begin(), inputs.end(),
-                [this](const QAudioDevice &input) { return input.id() == m_device.id(); });
-            if (!present)
-                lose();
-        });
+        media::AudioInput::Events events;
+        events.readable = [this] { read(); };
+        events.lost = [this] { lose(); };
+        // A tenth of a second of the device's frames at a time.
+        const int bufferBytes = m_format.bytesPerFrame() * std::max(1, m_format.sampleRate() / 10);
+        QString failure;
+        m_input = backend.openInput(m_device, bufferBytes, std::move(events), &failure);
+        if (!m_input)
+            return failure.isEmpty() ? u"the input did not start"_s : failure;
         return {};
     }
 
     // On the worker's thread.
-    void close()
-    {
-        if (m_source) {
-            m_source->disconnect(this);
-            m_source->stop();
-        }
-        delete m_source;
-        m_source = nullptr;
-        m_input = nullptr;
-        delete m_devices;
-        m_devices = nullptr;
-    }
+    void close() { m_input.reset(); }
 
 private:
     void read()
@@ -256,20 +233,18 @@ private:
         if (m_lost)
             return;
         m_lost = true;
-        qCInfo(lcMicrophone) << "input lost:" << m_device.description();
+        qCInfo(lcMicrophone) << "input lost:" << m_device.description;
         Capture::reportLost(m_capture, m_run);
     }
 
     Capture *m_capture; // outlives us: stop() ends this thread before the capture goes
     int m_run;
-    QAudioDevice m_device;
+    media::InputDevice m_device;
     QAudioFormat m_format;
     PcmConverter m_converter;
     qsizetype m_chunkBytes;
     QByteArray m_pending;
-    QAudioSource *m_source = nullptr;
-    QIODevice *m_input = nullptr;
-    QMediaDevices *m_devices = nullptr;
+    std::unique_ptr<media::AudioInput> m_input;
     bool m_lost = false;
 };
 
@@ -327,28 +302,31 @@ void Capture::start(Handler handler)
 
 void Capture::startDevice()
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
+    media::Backend *backend = media::backend();
+    if (!backend)
+        throw Trouble(Trouble::Kind::NoInput, u"no input device: no media module"_s);
+    const media::PcmFormat target {int(qRound64(m_sampleRate)), 1, int(QAudioFormat::Int16)};
+    const std::optional<media::InputDevice> device = backend->defaultInput(target);
+    if (!device)
         throw Trouble(Trouble::Kind::NoInput, u"no input device"_s);
-    QAudioFormat target;
-    target.setSampleRate(int(qRound64(m_sampleRate)));
-    target.setChannelCount(1);
-    target.setSampleFormat(QAudioFormat::Int16);
-    const QAudioFormat format = device.isFormatSupported(target) ? target : device.preferredFormat();
+    QAudioFormat format;
+    format.setSampleRate(device->format.sampleRate);
+    format.setChannelCount(device->format.channels);
+    format.setSampleFormat(QAudioFormat::SampleFormat(device->format.sampleFormat));
     if (format.sampleRate() <= 0)
         throw Trouble(
-            Trouble::Kind::NoInput, u"the input reports no sample rate: %1"_s.arg(device.description()));
+            Trouble::Kind::NoInput, u"the input reports no sample rate: %1"_s.arg(device->description));
 
     auto thread = std::make_unique<QThread>();
     thread->setObjectName(u"capture"_s);
-    auto worker = std::make_unique<CaptureWorker>(this, m_run, device, format, m_sampleRate);
+    auto worker = std::make_unique<CaptureWorker>(this, m_run, *device, format, m_sampleRate);
     worker->moveToThread(thread.get());
     thread->start();
     // The audio source must be made on the thread that reads it; waiting for that short call
     // lets a refusal reach the caller as an exception.
     QString failure;
     QMetaObject::invokeMethod(
-        worker.get(), [&failure, reader = worker.get()] { failure = reader->open(); },
+        worker.get(), [&failure, backend, reader = worker.get()] { failure = reader->open(*backend); },
         Qt::BlockingQueuedConnection);
     if (!failure.isEmpty()) {
         thread->quit();

@@ -1,25 +1,19 @@
 #include "platform/pickers.h"
 
-#include <QCamera>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFuture>
 #include <QHBoxLayout>
-#include <QImageCapture>
 #include <QImageReader>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QMimeDatabase>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QUuid>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -37,6 +31,7 @@
 
 #include "core/app_paths.h"
 #include "core/lang.h"
+#include "platform/media_module.h"
 
 using namespace Qt::StringLiterals;
 
@@ -353,7 +348,7 @@ using pickers::Shot;
 
 namespace {
 
-QCoro::Task<Shot> cameraShot(QWidget *parent)
+QCoro::Task<Shot> cameraShot(QWidget *parent, media::Backend *backend)
 {
     // Signals may still arrive after this coroutine has ended, so they write into shared state.
     auto shot = std::make_shared<Shot>();
@@ -382,53 +377,41 @@ QCoro::Task<Shot> cameraShot(QWidget *parent)
     layout->addWidget(preview, 1);
     layout->addLayout(buttons);
 
-    auto *session = new QMediaCaptureSession(dialog);
-    auto *camera = new QCamera(QMediaDevices::defaultVideoInput(), dialog);
-    auto *capture = new QImageCapture(dialog);
-    auto *sink = new QVideoSink(dialog);
-    session->setCamera(camera);
-    session->setImageCapture(capture);
-    session->setVideoSink(sink);
-
-    QDialog *window = dialog;
-    QObject::connect(sink, &QVideoSink::videoFrameChanged, preview, [preview](const QVideoFrame &frame) {
-        const QImage image = frame.toImage();
-        if (!image.isNull())
-            preview->setPixmap(QPixmap::fromImage(image).scaled(
-                preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    });
-    QObject::connect(capture, &QImageCapture::readyForCaptureChanged, shutter, &QWidget::setEnabled);
-    QObject::connect(shutter, &QPushButton::clicked, capture, [capture, shutter] {
-        shutter->setEnabled(false); // one photo per press
-        capture->capture();
-    });
-    QObject::connect(
-        capture, &QImageCapture::imageCaptured, window, [shot, window](int, const QImage &image) {
-            shot->image = image;
+    // The camera's reports may outlive the widgets they go to.
+    const QPointer<QLabel> previewGuard(preview);
+    const QPointer<QPushButton> shutterGuard(shutter);
+    media::Camera::Events events;
+    events.frame = [previewGuard](const QImage &image) {
+        if (previewGuard && !image.isNull())
+            previewGuard->setPixmap(QPixmap::fromImage(image).scaled(
+                previewGuard->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    };
+    events.ready = [shutterGuard](bool ready) {
+        if (shutterGuard)
+            shutterGuard->setEnabled(ready);
+    };
+    events.captured = [shot, window = dialog](const QImage &image) {
+        shot->image = image;
+        if (window)
             window->accept();
-        });
-    QObject::connect(
-        camera, &QCamera::errorOccurred, window, [shot, window](QCamera::Error error, const QString &) {
-            if (error == QCamera::NoError)
-                return;
-            shot->broken = true;
+    };
+    events.failed = [shot, window = dialog] {
+        shot->broken = true;
+        if (window)
             window->reject();
-        });
-    QObject::connect(capture, &QImageCapture::errorOccurred, window,
-        [shot, window](int, QImageCapture::Error error, const QString &) {
-            if (error == QImageCapture::NoError)
-                return;
-            shot->broken = true;
-            window->reject();
-        });
-    QObject::connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
+    };
+    std::unique_ptr<media::Camera> camera = backend->camera(std::move(events));
+    QObject::connect(shutter, &QPushButton::clicked, shutter, [camera = camera.get(), shutter] {
+        shutter->setEnabled(false); // one photo per press
+        camera->capture();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     camera->start();
 
     co_await shown(dialog);
-    if (dialog) {
-        camera->stop();
+    camera->stop();
+    if (dialog)
         dialog->deleteLater();
-    }
     co_return *shot;
 }
 
@@ -538,8 +521,9 @@ QCoro::Task<std::optional<QImage>> camera(QWidget *parent)
 {
     try {
         const QString title = L::t(u"מצלמה"_s, u"Camera"_s, u"Камера"_s);
-        if (!testingDialog() && !QMediaDevices::videoInputs().isEmpty()) {
-            const Shot shot = co_await cameraShot(parent);
+        media::Backend *backend = testingDialog() ? nullptr : media::backend();
+        if (backend && backend->hasCamera()) {
+            const Shot shot = co_await cameraShot(parent, backend);
             if (shot.image)
                 co_return shot.image;
             if (!shot.broken)

@@ -6,9 +6,9 @@
 
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QTextToSpeech>
 #include <QTimer>
-#include <QVoice>
+
+#include "platform/media_module.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +46,7 @@ struct Speaker::Engine
     void schedule();
     void pump();
     void pickVoice(const QString &language);
-    void engineState(QTextToSpeech::State state);
+    void engineState(media::Synthesizer::State state);
     void engineFailed(const QString &reason);
     void settled();
     void end(Signal signal);
@@ -55,10 +55,9 @@ struct Speaker::Engine
 
     Speaker *owner;
     Fake *fake = nullptr;
-    std::unique_ptr<QTextToSpeech> tts;
+    std::unique_ptr<media::Synthesizer> tts;
     QList<QLocale> locales;
     QLocale defaultLocale;
-    QVoice defaultVoice;
     QQueue<Utterance> waiting;
     std::optional<int> current; // handed to the synthesizer, not ended yet
     bool heard = false; // the synthesizer began the current one
@@ -86,37 +85,38 @@ Speaker::Engine::Engine(Speaker *owner)
         onFakes().append(this);
         return;
     }
-    const QStringList engines = QTextToSpeech::availableEngines();
+    media::Backend *backend = media::backend();
+    if (!backend)
+        return; // said once, by the module's loader
+    const QStringList engines = backend->speechEngines();
     if (engines.isEmpty()) {
         qCWarning(lcSpeech) << "no speech synthesizer is installed";
         return;
     }
     // flite speaks offline, with no daemon to be running.
-    tts = engines.contains(u"flite"_s) ? std::make_unique<QTextToSpeech>(u"flite"_s)
-                                       : std::make_unique<QTextToSpeech>();
-    if (tts->state() == QTextToSpeech::Error || tts->availableVoices().isEmpty()) {
+    tts = backend->synthesizer(engines.contains(u"flite"_s) ? u"flite"_s : QString());
+    if (!tts->canSpeak()) {
         qCWarning(lcSpeech) << "the speech synthesizer cannot speak:" << tts->engine() << tts->errorString();
         tts.reset();
         return;
     }
-    locales = tts->availableLocales();
+    locales = tts->locales();
     defaultLocale = tts->locale();
-    defaultVoice = tts->voice();
-    QObject::connect(tts.get(), &QTextToSpeech::stateChanged, tts.get(),
-        [this](QTextToSpeech::State state) { engineState(state); });
+    media::Synthesizer::Events events;
+    events.state = [this](media::Synthesizer::State state) { engineState(state); };
     // A synthesizer that stays broken reports each further failure here only: its state does not
     // change again.
-    QObject::connect(tts.get(), &QTextToSpeech::errorOccurred, tts.get(),
-        [this](QTextToSpeech::ErrorReason, const QString &reason) { engineFailed(reason); });
+    events.failed = [this](const QString &reason) { engineFailed(reason); };
+    tts->setEvents(std::move(events));
 }
 
 Speaker::Engine::~Engine()
 {
     onFakes().removeAll(this);
     if (tts) {
-        tts->disconnect();
+        tts->setEvents({});
         if (current)
-            tts->stop(QTextToSpeech::BoundaryHint::Immediate);
+            tts->stop();
     }
 }
 
@@ -183,14 +183,14 @@ void Speaker::Engine::pickVoice(const QString &language)
     if (tts->locale() != locale)
         tts->setLocale(locale);
     // Choosing a locale chooses its first voice; ours is the one the synthesizer started with.
-    if (locale == defaultLocale && !(tts->voice() == defaultVoice))
-        tts->setVoice(defaultVoice);
+    if (locale == defaultLocale && !tts->speaksInFirstVoice())
+        tts->takeFirstVoice();
 }
 
-void Speaker::Engine::engineState(QTextToSpeech::State state)
+void Speaker::Engine::engineState(media::Synthesizer::State state)
 {
     switch (state) {
-    case QTextToSpeech::Speaking:
+    case media::Synthesizer::State::Speaking:
         // While settling this is the stopped text starting late; it ends right after.
         if (!settling && current && !heard) {
             heard = true;
@@ -198,7 +198,7 @@ void Speaker::Engine::engineState(QTextToSpeech::State state)
             post(&Speaker::started, *current);
         }
         break;
-    case QTextToSpeech::Ready:
+    case media::Synthesizer::State::Ready:
         if (settling)
             settled();
         // Only after it began: a synthesizer that resets its output for a new text reports
@@ -206,10 +206,10 @@ void Speaker::Engine::engineState(QTextToSpeech::State state)
         else if (current && heard)
             end(&Speaker::finished);
         break;
-    case QTextToSpeech::Error:
+    case media::Synthesizer::State::Error:
         engineFailed(tts->errorString());
         break;
-    case QTextToSpeech::Paused:
+    case media::Synthesizer::State::Paused:
         break;
     }
 }
@@ -258,7 +258,7 @@ void Speaker::Engine::stopNow()
     if (current) {
         numbers.append(*current);
         if (tts) {
-            tts->stop(QTextToSpeech::BoundaryHint::Immediate);
+            tts->stop();
             settling = true;
             watchdog.start(settleWithinMs);
         }

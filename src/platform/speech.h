@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class QTextToSpeech;
-
 // Speaks texts one after another through the desktop's speech synthesizer (the offline flite
 // engine). The synthesizer speaks one text at a time, so the queue is kept here, and each
 // utterance reports that it started and then that it finished or was cancelled. Main thread.

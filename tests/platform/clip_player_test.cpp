@@ -5,8 +5,6 @@
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <memory>
 #include <optional>
@@ -182,9 +180,9 @@ TEST(ClipPlayerBackend, DecodesWavAndOggFromMemory)
     }
 }
 
-// A gallery's silent video from a file: it plays without a sound device, its pictures reach the
-// sink, and they are opaque (a fourth byte read as alpha once made every picture clear).
-TEST(ClipPlayerBackend, PlaysASilentVideoFromAFileIntoASink)
+// A gallery's silent video from a file: it plays without a sound device, its pictures come out,
+// and they are opaque (a fourth byte read as alpha once made every picture clear).
+TEST(ClipPlayerBackend, PlaysASilentVideoFromAFileIntoPictures)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(u"clip.avi"_s);
@@ -195,11 +193,9 @@ TEST(ClipPlayerBackend, PlaysASilentVideoFromAFileIntoASink)
     }));
     file.close();
     ClipPlayer clip;
-    QVideoSink sink;
     QImage picture;
-    QObject::connect(
-        &sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame &frame) { picture = frame.toImage(); });
-    clip.setVideoSink(&sink);
+    QObject::connect(&clip, &ClipPlayer::frame, [&](const QImage &frame) { picture = frame; });
+    clip.setVideoOutput(true);
     if (!run(clip.loadFile(path), std::chrono::milliseconds(20000)))
         GTEST_SKIP() << "no media backend here that reads this video";
     EXPECT_NEAR(clip.duration(), 2.0, 0.05);

@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QMediaDevices>
 #include <QMetaObject>
 #include <QTimer>
 #include <QWebSocket>
@@ -15,6 +14,7 @@
 #include "core/clock.h"
 #include "core/lang.h"
 #include "net/api.h"
+#include "platform/audio_devices.h"
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
 #include "platform/speech.h"
@@ -505,9 +505,9 @@ void VoicePilot::startEars()
     if (!m_devices) {
         // Devices coming or going stand for the audio interruptions of other platforms. Watched
         // from the first time the pilot listens: the watch connects to the sound server.
-        m_devices = new QMediaDevices(this);
-        connect(m_devices, &QMediaDevices::audioInputsChanged, this, &VoicePilot::audioChanged);
-        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &VoicePilot::audioChanged);
+        m_devices = new AudioDevices(this);
+        connect(m_devices, &AudioDevices::inputsChanged, this, &VoicePilot::audioChanged);
+        connect(m_devices, &AudioDevices::outputsChanged, this, &VoicePilot::audioChanged);
     }
     auto capture = std::make_unique<Capture>(sampleRate);
     // Chunks come on the capture's thread; the pilot lives for the whole process, so handing

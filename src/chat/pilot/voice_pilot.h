@@ -17,8 +17,8 @@
 #include "chat/pilot/screen_reader.h"
 #include "chat/pilot/voice_overlay_window.h"
 
+class AudioDevices;
 class Capture;
-class QMediaDevices;
 class QTimer;
 class QWebSocket;
 class Speaker;
@@ -130,7 +130,7 @@ private:
     QWebSocket *m_socket = nullptr; // present exactly while the line is open
     QWebSocket *m_opening = nullptr; // the connection being made
     std::unique_ptr<Capture> m_capture;
-    QMediaDevices *m_devices = nullptr; // made the first time the pilot listens
+    AudioDevices *m_devices = nullptr; // made the first time the pilot listens
     QPointer<VoiceOverlayWindow> m_bar;
     QPointer<QWidget> m_barHost; // the window the bar stands over
     QPointer<QWidget> m_insetHost; // the window whose top is kept free for the bar

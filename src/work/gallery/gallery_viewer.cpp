@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -227,15 +225,15 @@ private:
 class VideoSurface : public QWidget
 {
 public:
-    VideoSurface(QVideoSink *sink, std::function<void()> clicked, QWidget *parent)
+    VideoSurface(ClipPlayer *player, std::function<void()> clicked, QWidget *parent)
         : QWidget(parent)
         , m_clicked(std::move(clicked))
     {
         setObjectName(u"gallery.viewer.video"_s);
-        connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+        connect(player, &ClipPlayer::frame, this, [this](const QImage &picture) {
             if (!isVisible())
                 return;
-            m_frame = frame.toImage();
+            m_frame = picture;
             update();
         });
     }
@@ -311,10 +309,10 @@ using namespace gallery_viewer_file;
 class GalleryViewerPage : public QWidget
 {
 public:
-    GalleryViewerPage(GalleryViewer *viewer, QVideoSink *sink)
+    GalleryViewerPage(GalleryViewer *viewer, ClipPlayer *player)
         : QWidget(viewer)
         , m_video(new VideoSurface(
-              sink, [viewer] { viewer->togglePause(); }, this))
+              player, [viewer] { viewer->togglePause(); }, this))
         , m_shade(new Shade(this))
         , m_info(new QWidget(this))
         , m_title(new QLabel(m_info))
@@ -487,13 +485,12 @@ GalleryViewer::GalleryViewer(QWidget *window, GalleryModel *model, GalleryOpen o
     , m_items(std::move(open.items))
     , m_start(open.start)
     , m_player(std::make_unique<ClipPlayer>())
-    , m_sink(std::make_unique<QVideoSink>())
 {
     setObjectName(u"gallery.viewer"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
-    m_player->setVideoSink(m_sink.get());
-    m_page = new GalleryViewerPage(this, m_sink.get());
+    m_player->setVideoOutput(true);
+    m_page = new GalleryViewerPage(this, m_player.get());
     m_close = new CloseButton(this);
     auto *counter = new CapsuleLabel(u"gallery.viewer.counter"_s,
         TextStyle::weighted(TextStyle::subheadline(), QFont::Bold), QMargins(12, 7, 12, 7), paintFrost, this);
@@ -541,7 +538,7 @@ GalleryViewer::GalleryViewer(QWidget *window, GalleryModel *model, GalleryOpen o
 
 GalleryViewer::~GalleryViewer()
 {
-    // The player first: it may still draw into the sink.
+    // The player first: it may still hand pictures to the page.
     m_player.reset();
 }
 

@@ -16,7 +16,6 @@
 
 class ClipPlayer;
 class GalleryModel;
-class QVideoSink;
 
 // What a tile hands the viewer: the items of its grid and where to start. Each opening is new.
 struct GalleryOpen
@@ -68,9 +67,8 @@ public:
     // The item the player holds now; none when it is empty.
     const std::optional<qint64> &loaded() const { return m_loaded; }
 
+    // Its frame() carries the video's pictures.
     ClipPlayer &player() const { return *m_player; }
-    // Where the video's pictures arrive.
-    QVideoSink *sink() const { return m_sink.get(); }
     GalleryViewerPage *page() const { return m_page; }
 
     static QString shareFailureText();
@@ -111,7 +109,6 @@ private:
     quint64 m_failureCount = 0; // only the latest failure's timer may clear it
     NewestStamp m_plays; // a video still loading for a page left behind does not play
     std::unique_ptr<ClipPlayer> m_player;
-    std::unique_ptr<QVideoSink> m_sink;
     GalleryViewerPage *m_page;
     QWidget *m_close;
     QWidget *m_counter;
