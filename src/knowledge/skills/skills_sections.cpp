@@ -218,8 +218,15 @@ QString healthNote(const SkillsOverview::Totals &totals)
     const QString gated = QString::number(totals.gatedOut);
     const QString strikes = QString::number(totals.strikes);
     const QString wins = QString::number(totals.wins);
-    return L::t(gated + u" מוחזקים בחוץ בשער הקריאה, "_s + strikes + u" פסילות מול "_s + wins + u" הצלחות."_s,
-        gated + u" held back by the read gate, "_s + strikes + u" strikes against "_s + wins + u" wins."_s,
+    // One strike or one win takes the noun's singular; the Russian counts after a colon need none.
+    const bool oneStrike = totals.strikes == 1;
+    const bool oneWin = totals.wins == 1;
+    return L::t(gated + u" מוחזקים בחוץ בשער הקריאה, "_s + strikes
+            + (oneStrike ? u" פסילה מול "_s : u" פסילות מול "_s) + wins
+            + (oneWin ? u" הצלחה."_s : u" הצלחות."_s),
+        gated + u" held back by the read gate, "_s + strikes
+            + (oneStrike ? u" strike against "_s : u" strikes against "_s) + wins
+            + (oneWin ? u" win."_s : u" wins."_s),
         u"Задержано шлюзом чтения: "_s + gated + u"; промахов: "_s + strikes + u", побед: "_s + wins + u'.');
 }
 
