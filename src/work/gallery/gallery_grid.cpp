@@ -14,7 +14,10 @@
 
 #include "core/bidi.h"
 #include "kit/ink.h"
+#include "kit/motion.h"
 #include "kit/skins.h"
+#include "kit/spinner.h"
+#include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/gallery_images.h"
@@ -27,6 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int pillInset = 6;
+constexpr int playMark = 40; // the play mark's disc, at most
 constexpr int titleLines = 2;
 
 QFont titleFont()
@@ -108,7 +112,7 @@ GalleryGrid::GalleryGrid(GalleryModel *model, GalleryImages &images, QWidget *pa
     setSizePolicy(policy);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    m_spin.setInterval(40);
+    m_spin.setInterval(Spinner::turnEveryMs);
     connect(&m_spin, &QTimer::timeout, this, &GalleryGrid::turnSpinners);
     // The colours are resolved as the tiles paint; a new skin or tone only needs a new paint.
     Tint::repaint(this);
@@ -279,13 +283,26 @@ void GalleryGrid::paintTile(QPainter &painter, int index, const Metrics &m)
             if (side > 4) {
                 QRectF ring(QPointF(), QSizeF(side, side));
                 ring.moveCenter(picture.center());
-                QPen pen(skin.faint.resolve(), 2.5);
-                pen.setCapStyle(Qt::RoundCap);
-                painter.setPen(pen);
-                painter.setBrush(Qt::NoBrush);
-                painter.drawArc(ring, -m_angle * 16, 270 * 16);
+                Spinner::paint(painter, ring, skin.faint.resolve(), m_turn);
                 painter.setPen(Qt::NoPen);
             }
+        }
+    }
+
+    // A video or a short says so before it is opened: a play mark in the middle of its picture,
+    // drawn the same way in both directions, as players draw it.
+    if (!isImage(item) && !m_loading.contains(path)) {
+        const qreal side = std::min<qreal>(playMark, std::min(picture.width(), picture.height()) / 2);
+        if (side > 8) {
+            QRectF disc(QPointF(), QSizeF(side, side));
+            disc.moveCenter(picture.center());
+            painter.setBrush(QColor(0, 0, 0, 110));
+            painter.drawEllipse(disc);
+            const qreal glyph = side * 0.46;
+            QRectF mark(QPointF(), QSizeF(glyph, glyph));
+            // The triangle's weight sits left of its box's middle: nudged so it looks centred.
+            mark.moveCenter(disc.center() + QPointF(glyph * 0.08, 0));
+            Symbols::paint(painter, mark.toAlignedRect(), u"play.fill"_s, Qt::white, Qt::LeftToRight);
         }
     }
 
@@ -339,7 +356,8 @@ void GalleryGrid::request(int index, QSize shown)
     if (m_loading.contains(path) || m_failed.contains(path) || !isVisible())
         return;
     m_loading.insert(path, index);
-    if (!m_spin.isActive())
+    // Under reduce motion the spinners stand still and still read as loading.
+    if (!m_spin.isActive() && !Motion::reduced())
         m_spin.start();
     const NewestStamp::Ticket generation = m_showings.current();
     QCoro::connect(m_images.load(path, shown), this, [this, path, generation](std::optional<QImage> image) {
@@ -356,7 +374,7 @@ void GalleryGrid::request(int index, QSize shown)
 
 void GalleryGrid::turnSpinners()
 {
-    m_angle = (m_angle + 30) % 360;
+    ++m_turn;
     const QRect seen = visibleRegion().boundingRect();
     for (auto it = m_loading.cbegin(); it != m_loading.cend(); ++it) {
         const QRect picture = pictureRect(it.value());

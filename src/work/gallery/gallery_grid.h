@@ -97,7 +97,7 @@ private:
     QSet<QString> m_failed; // no picture this time; asked again when the grid shows again
     NewestStamp m_showings; // loads of an earlier showing no longer count
     QTimer m_spin;
-    int m_angle = 0;
+    int m_turn = 0; // spokes the loading spinners have turned
     int m_pressed = -1;
     int m_hovered = -1;
     int m_current = -1; // the tile the keyboard is on

@@ -738,6 +738,11 @@ void GalleryViewer::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageUp:
         step(-1);
         return;
+    // Left and right page too, as in a desktop viewer: towards the reading direction is on.
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        step((event->key() == Qt::Key_Right) == (layoutDirection() == Qt::LeftToRight) ? 1 : -1);
+        return;
     default:
         WindowOverlay::keyPressEvent(event);
     }

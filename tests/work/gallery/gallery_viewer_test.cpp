@@ -136,6 +136,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, GalleryViewerOpening,
         OpenCase {"empty", 0, 0, u"1 / 0"_s, std::nullopt}),
     [](const auto &row) { return std::string(row.param.name); });
 
+struct PagingKeyCase
+{
+    const char *name;
+    Qt::LayoutDirection direction;
+    Qt::Key key;
+    int by;
+};
+class GalleryPagingKeys : public GalleryViewerTest, public testing::WithParamInterface<PagingKeyCase>
+{
+};
+
+// As in a desktop viewer, the arrows across page too: towards the reading direction is on.
+TEST_P(GalleryPagingKeys, MoveByOnePage)
+{
+    window.setLayoutDirection(GetParam().direction);
+    GalleryViewer &shown = open(2);
+    shown.setLayoutDirection(GetParam().direction);
+    QTest::keyClick(&shown, GetParam().key);
+    EXPECT_EQ(counter(), u"%1 / 5"_s.arg(3 + GetParam().by));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GalleryPagingKeys,
+    testing::Values(PagingKeyCase {"down", Qt::LeftToRight, Qt::Key_Down, 1},
+        PagingKeyCase {"up", Qt::LeftToRight, Qt::Key_Up, -1},
+        PagingKeyCase {"rightOn", Qt::LeftToRight, Qt::Key_Right, 1},
+        PagingKeyCase {"leftBack", Qt::LeftToRight, Qt::Key_Left, -1},
+        PagingKeyCase {"hebrewLeftOn", Qt::RightToLeft, Qt::Key_Left, 1},
+        PagingKeyCase {"hebrewRightBack", Qt::RightToLeft, Qt::Key_Right, -1}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(GalleryViewerTest, OnlyThePageOnScreenPlaysAndComingBackStartsOver)
 {
     GalleryViewer &shown = open(1);

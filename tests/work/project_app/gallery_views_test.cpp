@@ -275,6 +275,29 @@ TEST_F(GalleryBrowserTest, TilesStandInRowsAndOpenByTheirPlace)
     EXPECT_EQ(opened, 4);
 }
 
+// A video or a short carries a play mark in the middle of its picture; a picture does not. Read
+// from the drawn tiles: white where the mark's triangle is, the placeholder elsewhere.
+TEST_F(GalleryBrowserTest, VideoTilesCarryAPlayMarkAndPicturesNone)
+{
+    QList<ProjectGallery::Item> items {galleryItem(201, u"s"_s, u"video"_s),
+        galleryItem(202, u"s"_s, u"short"_s), galleryItem(203, u"s"_s, u"image"_s)};
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        GalleryGrid grid(nullptr);
+        grid.setLayoutDirection(direction);
+        grid.setItems(items, 3, 1.0);
+        grid.resize(330, grid.heightForWidth(330));
+        const QImage drawn = grid.grab().toImage();
+        for (int index = 0; index < items.size(); ++index) {
+            const QPoint middle = grid.pictureRect(index).center();
+            const QColor at = drawn.pixelColor(middle);
+            const bool white = at.red() > 245 && at.green() > 245 && at.blue() > 245;
+            EXPECT_EQ(white, items.at(index).kind != u"image"_s)
+                << items.at(index).kind.toStdString() << " " << at.name().toStdString() << " "
+                << int(direction);
+        }
+    }
+}
+
 TEST(GalleryDocNames, FollowTheTitle)
 {
     EXPECT_EQ(GalleryBrowser::docName(u"Plan/final.pdf"_s), u"Plan-final.pdf"_s);
