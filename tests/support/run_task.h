@@ -27,6 +27,8 @@ struct Timeout : std::runtime_error
 // Runs the event loop until `done` holds, for at most `ms` milliseconds; answers whether it holds.
 // Unlike QTest::qWaitFor, which sleeps 10 ms between rounds of events, network replies and
 // timers are handled the moment they are due, so a test of many round trips runs at their speed.
+// Objects given to deleteLater() go as the loop turns, so a wait for a window to close or a page
+// to go ends when it has gone (a nested loop would otherwise keep them until it ends).
 inline bool waitUntil(const std::function<bool()> &done, int ms = 2000)
 {
     if (done())
@@ -36,6 +38,7 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = 2000)
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (done() || clock.elapsed() >= ms)
             loop.quit();
     });
