@@ -117,7 +117,8 @@ ClaudeAccountsView::ClaudeAccountsView(QWidget *parent)
     : AccountPage(
         u"page.claude"_s, claudeTitle(), ownPath, Decoder::of<ClaudePool>(), Reads::EachShowing, parent)
 {
-    // The page's own pool from an earlier visit shows at once while the service is asked again.
+    // The page's own pool from an earlier visit shows at once while the service is asked again;
+    // its scope is not taken, so the first read is of the caller's own pool.
     if (const auto cached = std::static_pointer_cast<const ClaudePool>(stored()))
         m_pool = *cached;
     showStored();
