@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/account_page_bench.h"
 #include "bench/bench_service.h"
 #include "net/project_cache.h"
 #include "connect/accounts/account_records.h"
@@ -38,21 +39,12 @@ QByteArray pool(const QString &scope)
 {
     QJsonArray slots;
     for (int i = 1; i <= slotCount; ++i) {
-        const QString status = i % 11 == 0 ? u"walled"_s
-            : i % 7 == 0                   ? u"reconnect"_s
-            : i % 5 == 0                   ? u"empty"_s
-                                           : u"active"_s;
-        const bool connected = status == u"active"_s || status == u"walled"_s;
-        QJsonObject slot {{u"slot"_s, i}, {u"system"_s, i == 1}, {u"connected"_s, connected},
-            {u"email"_s, status == u"empty"_s ? QString() : u"user%1@example.com"_s.arg(i)},
-            {u"plan"_s, u"pro"_s}, {u"status"_s, status}, {u"walled_until"_s, 1900000000 + i},
-            {u"routing"_s, i % 3 == 0 ? u"morrow_only"_s : u"all"_s}, {u"removable"_s, i != 1},
-            {u"runs_system"_s, i == 1}, {u"team_share"_s, (i % 9) / 100.0},
-            {u"last_error"_s, status == u"reconnect"_s ? u"Token expired"_s : QString()}};
-        if (connected)
-            slot.insert(u"weekly_usage"_s,
-                QJsonObject {{u"status"_s, u"available"_s}, {u"remaining_percent"_s, (i * 37 % 1000) / 10.0},
-                    {u"resets_at"_s, u"2026-03-%1T09:30:00Z"_s.arg(1 + i % 28, 2, 10, QChar(u'0'))}});
+        QJsonObject slot = account_page_bench::slotJson(i, u"pro"_s);
+        slot.insert(u"routing"_s, i % 3 == 0 ? u"morrow_only"_s : u"all"_s);
+        slot.insert(u"runs_system"_s, i == 1);
+        slot.insert(u"team_share"_s, (i % 9) / 100.0);
+        slot.insert(u"last_error"_s,
+            account_page_bench::slotStatus(i) == u"reconnect"_s ? u"Token expired"_s : QString());
         slots.append(slot);
     }
     QJsonArray seats;
@@ -75,28 +67,10 @@ void BM_ClaudePageFirstLayout(benchmark::State &state)
     bench.service->with(
         [&body](Standin &standin) { standin.answer(poolPath, 200, body, "application/json", -1); });
 
-    double shown = 0;
-    double paint = 0;
-    double stall = 0;
-    int cards = 0;
-    for (auto _ : state) {
-        ProjectCache::clear();
-        auto page = std::make_unique<ClaudeAccountsView>();
-        page->resize(560, 900);
-        const FirstShowing first = timeFirstShowing(*page, [&] { return !page->loading(); });
-        stall = first.stall;
-        shown = first.shown;
-        paint = first.paint;
-        cards = page->pool() ? int(page->pool()->slots.size()) : 0;
-        state.SetIterationTime(shown / 1000);
-    }
-    if (cards != slotCount)
-        state.SkipWithError("the pool did not load");
-    state.counters["shown_ms"] = shown;
-    state.counters["paint_ms"] = paint;
+    const FirstShowing first = account_page_bench::timeFirstLayouts<ClaudeAccountsView>(state, slotCount);
     std::cout << "Claude page, " << slotCount << " slots and " << seatCount << " seats (" << body.size()
-              << " bytes): request to cards built, laid out and painted in " << shown << " ms (paint "
-              << paint << " ms, longest main-thread turn " << stall << " ms)\n";
+              << " bytes): request to cards built, laid out and painted in " << first.shown << " ms (paint "
+              << first.paint << " ms, longest main-thread turn " << first.stall << " ms)\n";
 }
 BENCHMARK(BM_ClaudePageFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

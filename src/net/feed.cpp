@@ -211,6 +211,17 @@ void FeedBase::cancel()
     m_loads.drop();
 }
 
+void FeedBase::setPath(QString path)
+{
+    if (path == m_path)
+        return;
+    m_path = std::move(path);
+    m_loads.drop();
+    // An announced refresh of the old page is no reason to read the new one again.
+    m_followUp.request_stop();
+    m_followUps = 0;
+}
+
 void FeedBase::start()
 {
     stopWatching();

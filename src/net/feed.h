@@ -46,6 +46,10 @@ public:
     // What a page that leaves the screen mid-load does: stops watching, and the loads in flight
     // publish nothing when they end.
     void cancel();
+    // Points the feed at another page of the same record (one list read for another scope): the
+    // page on screen stays until a load brings the new one, and loads sent for the old path
+    // publish nothing.
+    void setPath(QString path);
 
     // For pages that keep the shown page on a failed reload and show the failure as a line above
     // it (Screen::setKeepsContentOnFailure): a lost connection over a shown page is said too.

@@ -9,8 +9,9 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
+
+#include "standin/connect/account_pools.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,10 @@ namespace claude_routes {
 namespace {
 
 using Seen = Standin::Seen;
+using account_pools::dateTimeText;
+using account_pools::slotOf;
+using account_pools::Usage;
+using account_pools::wholeIn;
 
 constexpr int systemSlot = 100;
 constexpr qint64 wallSeconds = 2 * 3600;
@@ -31,27 +36,12 @@ constexpr QStringView expiredCode = u"REFUSE-OK-FALSE";
 // The scope by which an administrator names their own pool in the seat list.
 constexpr QStringView ownerScope = u"owner";
 
-struct Usage
+struct Slot : account_pools::Slot
 {
-    double remainingPercent = 0;
-    QString resetsAt;
-};
-
-struct Slot
-{
-    int number = 0;
-    bool system = false;
-    bool connected = false;
-    QString email;
-    QString plan;
-    QString status;
     QString routing = u"all"_s;
-    qint64 walledUntil = 0;
     QString lastError;
     bool runsSystem = false;
     std::optional<double> teamShare;
-    QString usageStatus; // empty: the slot has no weekly allowance to tell
-    std::optional<Usage> usage;
 };
 
 struct Pool
@@ -91,22 +81,10 @@ struct Target
     QString scope;
 };
 
-QString dateTimeText(const QDateTime &at)
-{
-    return at.toUTC().toString(Qt::ISODateWithMs);
-}
-
 Slot connectedSlot(int number, const QString &email, const QString &plan, double remaining)
 {
-    Slot slot;
-    slot.number = number;
-    slot.connected = true;
-    slot.email = email;
-    slot.plan = plan;
-    slot.status = u"active"_s;
-    slot.usageStatus = u"available"_s;
-    slot.usage = Usage {remaining, dateTimeText(QDateTime::currentDateTimeUtc().addDays(4))};
-    return slot;
+    return account_pools::connectedSlot<Slot>(
+        number, email, plan, Usage {remaining, dateTimeText(QDateTime::currentDateTimeUtc().addDays(4))});
 }
 
 Pool seatPool(const QString &mode, const QString &email)
@@ -121,12 +99,7 @@ Holder ownerHolder()
     holder.visible = true;
     holder.admin = true;
 
-    Slot system;
-    system.number = systemSlot;
-    system.system = true;
-    system.connected = true;
-    system.plan = u"max"_s;
-    system.status = u"active"_s;
+    Slot system = account_pools::systemSlot<Slot>(systemSlot, u"max"_s);
     system.runsSystem = true;
     system.teamShare = 0.4;
 
@@ -195,13 +168,6 @@ std::optional<Target> targetOf(Holder &holder, const QString &scope)
     return std::nullopt;
 }
 
-Slot *slotOf(Pool &pool, int number)
-{
-    const auto found = std::find_if(
-        pool.slots.begin(), pool.slots.end(), [number](const Slot &slot) { return slot.number == number; });
-    return found == pool.slots.end() ? nullptr : &*found;
-}
-
 int ownSlots(const Pool &pool)
 {
     return int(
@@ -212,30 +178,20 @@ int ownSlots(const Pool &pool)
 int firstFree(const Pool &pool)
 {
     int number = 1;
-    while (std::any_of(
-        pool.slots.cbegin(), pool.slots.cend(), [number](const Slot &slot) { return slot.number == number; }))
+    while (slotOf(pool.slots, number))
         ++number;
     return number;
 }
 
 QJsonObject slotJson(const Slot &slot, bool withUsage)
 {
-    QJsonObject out {{u"slot"_s, slot.number}, {u"system"_s, slot.system}, {u"connected"_s, slot.connected},
-        {u"email"_s, slot.email}, {u"plan"_s, slot.plan}, {u"label"_s, QString()}, {u"status"_s, slot.status},
-        {u"routing"_s, slot.routing}, {u"last_error"_s, slot.lastError}, {u"removable"_s, !slot.system},
-        {u"runs_system"_s, slot.runsSystem}};
-    if (slot.walledUntil != 0)
-        out.insert(u"walled_until"_s, slot.walledUntil);
+    QJsonObject out = account_pools::slotJson(slot, withUsage);
+    out.insert(u"label"_s, QString());
+    out.insert(u"routing"_s, slot.routing);
+    out.insert(u"last_error"_s, slot.lastError);
+    out.insert(u"runs_system"_s, slot.runsSystem);
     if (slot.teamShare)
         out.insert(u"team_share"_s, *slot.teamShare);
-    if (withUsage && !slot.usageStatus.isEmpty()) {
-        QJsonObject usage {{u"status"_s, slot.usageStatus}};
-        if (slot.usage) {
-            usage.insert(u"remaining_percent"_s, slot.usage->remainingPercent);
-            usage.insert(u"resets_at"_s, slot.usage->resetsAt);
-        }
-        out.insert(u"weekly_usage"_s, usage);
-    }
     return out;
 }
 
@@ -275,18 +231,6 @@ Reply pool(Standin &standin, const QString &owner, const Seen &seen)
         {u"scope"_s, target->scope}, {u"mode"_s, target->pool->mode}, {u"slots"_s, slots},
         {u"max_slots"_s, target->pool->maxSlots}, {u"seats"_s, seats}};
     return Reply::page(QJsonDocument(body).toJson(QJsonDocument::Compact), seen.header("x-qv-have"));
-}
-
-// A whole number as a JSON integer; nothing for anything else (text, 1.5, missing).
-std::optional<int> wholeIn(const QJsonObject &body, const QString &key)
-{
-    const QJsonValue value = body.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (std::trunc(number) != number || std::abs(number) > 1e9)
-        return std::nullopt;
-    return int(number);
 }
 
 // What every write starts with: the method, a JSON object that names a scope as text, a user to
@@ -359,7 +303,7 @@ Reply setRouting(Standin &standin, const QString &owner, const Seen &seen)
     if (!number || (routing != u"all"_s && routing != u"morrow_only"_s))
         return Reply::failure(
             400, u"bad request"_s, u"slot must be a whole number, routing \"all\" or \"morrow_only\"."_s);
-    Slot *slot = slotOf(*write.target.pool, *number);
+    Slot *slot = slotOf(write.target.pool->slots, *number);
     if (!slot)
         return noSuchSlot();
     slot->routing = routing;
@@ -375,7 +319,7 @@ Reply disconnect(Standin &standin, const QString &owner, const Seen &seen)
     if (!number)
         return Reply::failure(400, u"bad request"_s, u"slot must be a whole number."_s);
     Pool &pool = *write.target.pool;
-    const Slot *slot = slotOf(pool, *number);
+    const Slot *slot = slotOf(pool.slots, *number);
     // The service's own account is not the user's to remove.
     if (!slot || slot->system)
         return noSuchSlot();
@@ -387,9 +331,7 @@ Reply disconnect(Standin &standin, const QString &owner, const Seen &seen)
 // out, or for 0 the first free number; a new slot only while the pool has room for it.
 std::optional<int> slotFor(const Pool &pool, int asked, Reply &refusal)
 {
-    const auto found = std::find_if(
-        pool.slots.cbegin(), pool.slots.cend(), [asked](const Slot &slot) { return slot.number == asked; });
-    if (found != pool.slots.cend() && !found->system)
+    if (const Slot *found = slotOf(pool.slots, asked); found && !found->system)
         return asked;
     if (asked != 0 && !pool.linking.contains(asked)) {
         refusal = noSuchSlot();
@@ -415,7 +357,7 @@ Reply link(Standin &standin, const QString &owner, const Seen &seen)
     if (!number)
         return refusal;
     // The connect step comes back with this number before any slot holds it.
-    if (!slotOf(*write.target.pool, *number) && !write.target.pool->linking.contains(*number))
+    if (!slotOf(write.target.pool->slots, *number) && !write.target.pool->linking.contains(*number))
         write.target.pool->linking.append(*number);
     const QString state = QString::number(QRandomGenerator::global()->generate64(), 16);
     return Reply::json(200,
@@ -443,7 +385,7 @@ Reply connect(Standin &standin, const QString &owner, const Seen &seen)
         return Reply::failure(400, u"bad_code"_s, u"That code is not valid."_s);
 
     const Slot linked = connectedSlot(*number, u"linked@example.com"_s, u"pro"_s, 100);
-    if (Slot *slot = slotOf(pool, *number))
+    if (Slot *slot = slotOf(pool.slots, *number))
         *slot = linked;
     else
         pool.slots.append(linked);
@@ -451,16 +393,13 @@ Reply connect(Standin &standin, const QString &owner, const Seen &seen)
     return Reply::json(200, {{u"ok"_s, true}, {u"account"_s, slotJson(linked, true)}});
 }
 
-Reply authorizePage(const Seen &seen)
+// The authorization page, which shows the code to paste.
+QByteArray authorizationHtml()
 {
-    if (seen.method != "GET")
-        return Reply::wrongMethod();
-    return {200, "text/html; charset=utf-8",
-        "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Authorization</title></head>\n"
-        "<body><h1>Authorization approved</h1><p>Paste this code into the app:</p>\n"
-        "<p><code>"
-            + goodCode.toString().toUtf8() + "</code></p></body></html>\n",
-        {}, false};
+    return "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Authorization</title></head>\n"
+           "<body><h1>Authorization approved</h1><p>Paste this code into the app:</p>\n"
+           "<p><code>"
+        + goodCode.toString().toUtf8() + "</code></p></body></html>\n";
 }
 
 } // namespace
@@ -468,24 +407,16 @@ Reply authorizePage(const Seen &seen)
 
 void claudeRoutes(Standin &standin, const Standin::Demo &demo)
 {
-    const QString owner = demo.owner;
-    standin.route(u"webapi/claude-accounts"_s,
-        [&standin, owner](const Standin::Seen &seen) { return claude_routes::pool(standin, owner, seen); });
-    standin.route(u"webapi/claude-accounts/mode"_s, [&standin, owner](const Standin::Seen &seen) {
-        return claude_routes::setMode(standin, owner, seen);
-    });
-    standin.route(u"webapi/claude-accounts/routing"_s, [&standin, owner](const Standin::Seen &seen) {
-        return claude_routes::setRouting(standin, owner, seen);
-    });
-    standin.route(u"webapi/claude-accounts/disconnect"_s, [&standin, owner](const Standin::Seen &seen) {
-        return claude_routes::disconnect(standin, owner, seen);
-    });
-    standin.route(u"webapi/claude-accounts/link"_s,
-        [&standin, owner](const Standin::Seen &seen) { return claude_routes::link(standin, owner, seen); });
-    standin.route(u"webapi/claude-accounts/connect"_s, [&standin, owner](const Standin::Seen &seen) {
-        return claude_routes::connect(standin, owner, seen);
-    });
-    standin.route(u"claude/authorize"_s, claude_routes::authorizePage, Standin::Access::Anyone);
+    account_pools::route(standin, demo.owner,
+        {
+            {u"webapi/claude-accounts"_s, claude_routes::pool},
+            {u"webapi/claude-accounts/mode"_s, claude_routes::setMode},
+            {u"webapi/claude-accounts/routing"_s, claude_routes::setRouting},
+            {u"webapi/claude-accounts/disconnect"_s, claude_routes::disconnect},
+            {u"webapi/claude-accounts/link"_s, claude_routes::link},
+            {u"webapi/claude-accounts/connect"_s, claude_routes::connect},
+        });
+    account_pools::browserPage(standin, u"claude/authorize"_s, claude_routes::authorizationHtml());
 }
 
 } // namespace standin

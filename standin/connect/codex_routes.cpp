@@ -10,8 +10,9 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
+
+#include "standin/connect/account_pools.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +24,12 @@ namespace codex_routes {
 namespace {
 
 using Seen = Standin::Seen;
+using account_pools::dateTimeText;
+using account_pools::Slot;
+using account_pools::slotJson;
+using account_pools::slotOf;
+using account_pools::Usage;
+using account_pools::wholeIn;
 
 constexpr int systemSlot = 100;
 // Reads of a new sign-in that answer "pending" before the one that finds it connected.
@@ -32,25 +39,6 @@ constexpr int expiringSlot = 98;
 constexpr int rejectedSlot = 99;
 constexpr qint64 wallSeconds = 3 * 3600;
 constexpr QStringView loginPrefix = u"webapi/codex-accounts/login/";
-
-struct Usage
-{
-    double remainingPercent = 0;
-    QString resetsAt;
-};
-
-struct Slot
-{
-    int number = 0;
-    bool system = false;
-    bool connected = false;
-    QString email;
-    QString plan;
-    QString status = u"empty"_s;
-    qint64 walledUntil = 0;
-    QString usageStatus; // empty: the slot has no weekly allowance to tell
-    std::optional<Usage> usage;
-};
 
 struct Login
 {
@@ -75,15 +63,11 @@ struct CodexState
     QHash<QString, std::optional<Pool>> users; // nothing: the user has no Codex pool (`null`)
 };
 
-QString dateTimeText(const QDateTime &at)
-{
-    return at.toUTC().toString(Qt::ISODateWithMs);
-}
-
 Slot emptySlot(int number)
 {
     Slot slot;
     slot.number = number;
+    slot.status = u"empty"_s;
     return slot;
 }
 
@@ -93,21 +77,10 @@ Pool ownerPool()
     Pool pool;
     pool.visible = true;
 
-    Slot system;
-    system.number = systemSlot;
-    system.system = true;
-    system.connected = true;
-    system.plan = u"pro"_s;
-    system.status = u"active"_s;
+    const Slot system = account_pools::systemSlot(systemSlot, u"pro"_s);
 
-    Slot dana;
-    dana.number = 1;
-    dana.connected = true;
-    dana.email = u"dana@example.com"_s;
-    dana.plan = u"plus"_s;
-    dana.status = u"active"_s;
-    dana.usageStatus = u"available"_s;
-    dana.usage = Usage {42.5, dateTimeText(now.addDays(3).addSecs(5 * 3600 + 17 * 60).addMSecs(250))};
+    const Slot dana = account_pools::connectedSlot(1, u"dana@example.com"_s, u"plus"_s,
+        Usage {42.5, dateTimeText(now.addDays(3).addSecs(5 * 3600 + 17 * 60).addMSecs(250))});
 
     Slot walled;
     walled.number = 2;
@@ -144,31 +117,6 @@ Pool *poolOf(Standin &standin, const QString &owner, const QString &user)
     return found->has_value() ? &**found : nullptr;
 }
 
-Slot *slotOf(Pool &pool, int number)
-{
-    const auto found = std::find_if(
-        pool.slots.begin(), pool.slots.end(), [number](const Slot &slot) { return slot.number == number; });
-    return found == pool.slots.end() ? nullptr : &*found;
-}
-
-QJsonObject slotJson(const Slot &slot, bool withUsage)
-{
-    QJsonObject out {{u"slot"_s, slot.number}, {u"system"_s, slot.system}, {u"connected"_s, slot.connected},
-        {u"email"_s, slot.email}, {u"plan"_s, slot.plan}, {u"status"_s, slot.status},
-        {u"removable"_s, !slot.system}};
-    if (slot.walledUntil != 0)
-        out.insert(u"walled_until"_s, slot.walledUntil);
-    if (withUsage && !slot.usageStatus.isEmpty()) {
-        QJsonObject usage {{u"status"_s, slot.usageStatus}};
-        if (slot.usage) {
-            usage.insert(u"remaining_percent"_s, slot.usage->remainingPercent);
-            usage.insert(u"resets_at"_s, slot.usage->resetsAt);
-        }
-        out.insert(u"weekly_usage"_s, usage);
-    }
-    return out;
-}
-
 QJsonObject loginJson(const Login &login)
 {
     QJsonObject out {{u"id"_s, login.id}, {u"slot"_s, login.slot}, {u"status"_s, login.status},
@@ -199,18 +147,6 @@ Reply pool(Standin &standin, const QString &owner, const Seen &seen)
     return Reply::page(QJsonDocument(body).toJson(QJsonDocument::Compact), seen.header("x-qv-have"));
 }
 
-// The slot of a body as a JSON integer; nothing for anything else (text, 1.5, missing).
-std::optional<int> slotInBody(const QJsonObject &body)
-{
-    const QJsonValue value = body.value(u"slot"_s);
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (std::trunc(number) != number || std::abs(number) > 1e9)
-        return std::nullopt;
-    return int(number);
-}
-
 Reply noSuchSlot()
 {
     return Reply::failure(404, u"not_found"_s, u"No such Codex slot."_s);
@@ -221,11 +157,11 @@ Reply disconnect(Standin &standin, const QString &owner, const Seen &seen)
     if (seen.method != "POST")
         return Reply::wrongMethod();
     const std::optional<QJsonObject> body = objectOf(seen.body);
-    const std::optional<int> number = body ? slotInBody(*body) : std::nullopt;
+    const std::optional<int> number = body ? wholeIn(*body, u"slot"_s) : std::nullopt;
     if (!number)
         return Reply::failure(400, u"bad request"_s, u"slot must be a whole number."_s);
     Pool *held = poolOf(standin, owner, seen.user);
-    Slot *slot = held ? slotOf(*held, *number) : nullptr;
+    Slot *slot = held ? slotOf(held->slots, *number) : nullptr;
     // The service's own accounts are not the user's to remove.
     if (!slot || slot->system)
         return noSuchSlot();
@@ -245,8 +181,7 @@ int slotForLink(const Pool &pool)
         last = std::max(last, slot.number);
     }
     int next = last + 1;
-    while (std::any_of(
-        pool.slots.cbegin(), pool.slots.cend(), [next](const Slot &slot) { return slot.number == next; }))
+    while (slotOf(pool.slots, next))
         ++next;
     return next;
 }
@@ -278,14 +213,14 @@ Reply link(Standin &standin, const QString &owner, const Seen &seen)
     if (seen.method != "POST")
         return Reply::wrongMethod();
     const std::optional<QJsonObject> body = objectOf(seen.body);
-    const std::optional<int> asked = body ? slotInBody(*body) : std::nullopt;
+    const std::optional<int> asked = body ? wholeIn(*body, u"slot"_s) : std::nullopt;
     if (!asked || *asked < 0)
         return Reply::failure(400, u"bad request"_s, u"slot must be a whole number, 0 or more."_s);
     Pool *held = poolOf(standin, owner, seen.user);
     if (!held)
         return Reply::failure(403, u"forbidden"_s, u"Codex accounts are not offered to this account."_s);
     const int number = *asked == 0 ? slotForLink(*held) : *asked;
-    if (const Slot *slot = slotOf(*held, number); slot && slot->system)
+    if (const Slot *slot = slotOf(held->slots, number); slot && slot->system)
         return noSuchSlot();
 
     // One sign-in per slot: a newer one replaces the one still waiting.
@@ -307,19 +242,14 @@ Reply link(Standin &standin, const QString &owner, const Seen &seen)
 // The sign-in's slot takes the new account; a slot relinked keeps its account's address.
 void fill(Pool &pool, int number)
 {
-    Slot *slot = slotOf(pool, number);
+    Slot *slot = slotOf(pool.slots, number);
     if (!slot) {
         pool.slots.append(emptySlot(number));
         slot = &pool.slots.last();
     }
     const QString email = slot->email.isEmpty() ? u"new.account@example.com"_s : slot->email;
-    *slot = emptySlot(number);
-    slot->connected = true;
-    slot->email = email;
-    slot->plan = u"plus"_s;
-    slot->status = u"active"_s;
-    slot->usageStatus = u"available"_s;
-    slot->usage = Usage {100, dateTimeText(QDateTime::currentDateTimeUtc().addDays(7))};
+    *slot = account_pools::connectedSlot(
+        number, email, u"plus"_s, Usage {100, dateTimeText(QDateTime::currentDateTimeUtc().addDays(7))});
 }
 
 void advance(Pool &pool, Login &login)
@@ -360,34 +290,25 @@ Reply loginState(Standin &standin, const QString &owner, const Seen &seen)
     return Reply::json(200, loginJson(*found));
 }
 
-Reply devicePage(const Seen &seen)
-{
-    if (seen.method != "GET")
-        return Reply::wrongMethod();
-    return {200, "text/html; charset=utf-8",
-        "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Device sign-in</title></head>\n"
-        "<body><h1>Device sign-in</h1><p>Enter the one-time code shown in the app, then approve the "
-        "sign-in. You can close this window and go back to the app.</p></body></html>\n",
-        {}, false};
-}
+// The page on which the code is entered.
+constexpr QByteArrayView deviceHtml
+    = "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Device sign-in</title></head>\n"
+      "<body><h1>Device sign-in</h1><p>Enter the one-time code shown in the app, then approve the "
+      "sign-in. You can close this window and go back to the app.</p></body></html>\n";
 
 } // namespace
 } // namespace codex_routes
 
 void codexRoutes(Standin &standin, const Standin::Demo &demo)
 {
-    const QString owner = demo.owner;
-    standin.route(u"webapi/codex-accounts"_s,
-        [&standin, owner](const Standin::Seen &seen) { return codex_routes::pool(standin, owner, seen); });
-    standin.route(u"webapi/codex-accounts/disconnect"_s, [&standin, owner](const Standin::Seen &seen) {
-        return codex_routes::disconnect(standin, owner, seen);
-    });
-    standin.route(u"webapi/codex-accounts/link"_s,
-        [&standin, owner](const Standin::Seen &seen) { return codex_routes::link(standin, owner, seen); });
-    standin.route(codex_routes::loginPrefix.toString() + u'*', [&standin, owner](const Standin::Seen &seen) {
-        return codex_routes::loginState(standin, owner, seen);
-    });
-    standin.route(u"codex/device"_s, codex_routes::devicePage, Standin::Access::Anyone);
+    account_pools::route(standin, demo.owner,
+        {
+            {u"webapi/codex-accounts"_s, codex_routes::pool},
+            {u"webapi/codex-accounts/disconnect"_s, codex_routes::disconnect},
+            {u"webapi/codex-accounts/link"_s, codex_routes::link},
+            {codex_routes::loginPrefix.toString() + u'*', codex_routes::loginState},
+        });
+    account_pools::browserPage(standin, u"codex/device"_s, codex_routes::deviceHtml.toByteArray());
 }
 
 } // namespace standin

@@ -246,6 +246,28 @@ TEST_F(FeedTest, CancelledLoadPublishesNothing)
     EXPECT_EQ(feed.value()->n, 1);
 }
 
+// A feed pointed at another page (another scope of the same list) keeps the page it shows until
+// the new one comes, and a reply of the old page that lands afterwards publishes nothing.
+TEST_F(FeedTest, NewPathDropsTheOldPagesReply)
+{
+    const QString other = u"webapi/board-other"_s;
+    standin().setPage(other, R"({"n":5})");
+    Feed<Board> feed(path);
+    run(feed.load());
+    standin().setPage(path, R"({"n":2})");
+    standin().delay(path, 150, 1);
+    bool done = false;
+    QCoro::connect(feed.load(), &feed, [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, 2000));
+    feed.setPath(other);
+    EXPECT_EQ(feed.value()->n, 1) << "the shown page stays until the new one comes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+    EXPECT_EQ(feed.value()->n, 1);
+    run(feed.load());
+    EXPECT_EQ(standin().count(other), 1);
+    EXPECT_EQ(feed.value()->n, 5);
+}
+
 // A page that keeps its content with the failure above it must hear of a lost connection too,
 // and a page's own words for a refusal it names win over the service's.
 TEST_F(FeedTest, KeptContentHearsEveryFailureAndOwnWordsWin)

@@ -15,7 +15,6 @@
 #include "connect/accounts/account_parts.h"
 #include "core/dates.h"
 #include "core/lang.h"
-#include "kit/retire.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
@@ -27,13 +26,10 @@
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "net/page_offer.h"
-#include "net/project_cache.h"
 #include "net/query_value.h"
-#include "net/screen.h"
 #include "app/segmented_picker.h"
 #include "kit/spinner.h"
 #include "connect/accounts/claude_sheet.h"
-#include "connect/accounts/weekly_allowance.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +39,11 @@ const QString ownPath = u"webapi/claude-accounts?usage=1"_s;
 const QString claudeAccountsPath = u"webapi/claude-accounts"_s;
 const QString middleDot = u" · "_s;
 const QString ownerScope = u"owner"_s;
+
+QString claudeTitle()
+{
+    return L::t(u"חשבונות Claude"_s, u"Claude accounts"_s);
+}
 
 QLabel *caption(const QString &text)
 {
@@ -113,49 +114,19 @@ ToneButton *toneButton(const QString &id, const QString &text, bool prominent, s
 } // namespace
 
 ClaudeAccountsView::ClaudeAccountsView(QWidget *parent)
-    : QWidget(parent)
-    , m_screen(new Screen(this))
-    , m_content(new QWidget)
-    , m_column(new QVBoxLayout(m_content))
+    : AccountPage(
+        u"page.claude"_s, claudeTitle(), ownPath, Decoder::of<ClaudePool>(), Reads::EachShowing, parent)
 {
-    setObjectName(u"page.claude"_s);
-    // The page's own pool from an earlier visit shows at once while the service is asked again.
-    if (const std::shared_ptr<const ClaudePool> cached = ProjectCache::value<ClaudePool>(ownPath))
+    // The page's own pool from an earlier visit shows at once while the service is asked again;
+    // its scope is not taken, so the first read is of the caller's own pool.
+    if (const auto cached = std::static_pointer_cast<const ClaudePool>(stored()))
         m_pool = *cached;
-
-    m_screen->setTitle(title());
-    QPointer self(this);
-    m_screen->setRefresh([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->load(self->m_scope);
-    });
-    m_column->setContentsMargins({});
-    m_column->setSpacing(12);
-    m_screen->setContent(m_content);
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    frame->addWidget(m_screen);
-    render();
-    renderContent();
-}
-
-ClaudeAccountsView::~ClaudeAccountsView()
-{
-    // The sheet belongs to the page: it goes with it, and its dismissal reaches nothing.
-    if (m_sheet) {
-        m_sheet->disconnect(this);
-        m_sheet->close();
-    }
+    showStored();
 }
 
 ClaudeConnect *ClaudeAccountsView::sheet() const
 {
-    return m_sheet;
-}
-
-QString ClaudeAccountsView::title()
-{
-    return L::t(u"חשבונות Claude"_s, u"Claude accounts"_s);
+    return static_cast<ClaudeConnect *>(sheetDialog());
 }
 
 QCoro::Task<bool> ClaudeAccountsView::visible()
@@ -226,13 +197,6 @@ int ClaudeAccountsView::addLimit(const std::optional<ClaudePool> &pool)
     return pool && pool->maxSlots > 1 ? pool->maxSlots : 1;
 }
 
-void ClaudeAccountsView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Every showing reads the pool again; the stored one stays on screen meanwhile.
-    QCoro::connect(load(m_scope), this, [] {});
-}
-
 QString ClaudeAccountsView::writeScope() const
 {
     return m_pool ? m_pool->scope : m_scope;
@@ -240,57 +204,35 @@ QString ClaudeAccountsView::writeScope() const
 
 QCoro::Task<> ClaudeAccountsView::load(QString scope)
 {
-    QPointer self(this);
-    const NewestStamp::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    Erased value;
-    std::exception_ptr error;
-    try {
-        const API::Page page = co_await API::page(poolPath(scope), Decoder::of<ClaudePool>());
-        value = page.value;
-    } catch (...) {
-        error = std::current_exception();
+    return loadPool(poolPath(scope));
+}
+
+QCoro::Task<> ClaudeAccountsView::reload()
+{
+    return load(m_scope);
+}
+
+void ClaudeAccountsView::take(const Erased &pool)
+{
+    if (const auto shown = std::static_pointer_cast<const ClaudePool>(pool)) {
+        m_pool = *shown;
+        m_scope = shown->scope;
     }
-    // Gone, or overtaken by a newer load (another seat picked meanwhile): that one shows its answer.
-    if (!self || !m_loads.isNewest(ticket))
-        co_return;
-    m_loading = false;
-    if (error) {
-        if (const auto failure = Say::failure(error))
-            m_failure = *failure;
-        render();
-        co_return;
-    }
-    if (const auto pool = std::static_pointer_cast<const ClaudePool>(value)) {
-        m_pool = *pool;
-        m_scope = pool->scope;
-    }
-    m_failure.clear();
-    render();
-    renderContent();
 }
 
 QCoro::Task<bool> ClaudeAccountsView::write(QString path, QJsonObject body)
 {
     QPointer self(this);
-    m_note.clear();
-    render();
+    setNote({});
     body.insert(u"scope"_s, writeScope());
-    std::exception_ptr error;
-    try {
-        co_await API::post(path, body);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Written written = co_await post(std::move(path), std::move(body));
     if (!self)
         co_return false;
-    if (error) {
-        if (const auto failure = Say::failure(error))
-            m_note = *failure;
-        render();
+    if (written.error) {
+        if (const auto failure = Say::failure(written.error))
+            setNote(*failure);
     }
-    co_return !error;
+    co_return !written.error;
 }
 
 QCoro::Task<> ClaudeAccountsView::setMode(QString mode)
@@ -301,7 +243,7 @@ QCoro::Task<> ClaudeAccountsView::setMode(QString mode)
     co_await write(u"webapi/claude-accounts/mode"_s, body);
     // Refused or not, the page shows the mode the service now holds.
     if (self)
-        co_await self->load(self->m_scope);
+        co_await self->reload();
 }
 
 QCoro::Task<> ClaudeAccountsView::setRouting(int slot, QString routing)
@@ -321,7 +263,7 @@ QCoro::Task<> ClaudeAccountsView::setRouting(int slot, QString routing)
         renderContent();
         co_return;
     }
-    co_await self->load(self->m_scope);
+    co_await self->reload();
     if (!self)
         co_return;
     m_busy.reset();
@@ -342,7 +284,7 @@ QCoro::Task<> ClaudeAccountsView::removeAccount(int slot)
     m_busy.reset();
     render();
     renderBusy();
-    co_await self->load(self->m_scope);
+    co_await self->reload();
 }
 
 void ClaudeAccountsView::pickSeat(const QString &scope)
@@ -351,43 +293,30 @@ void ClaudeAccountsView::pickSeat(const QString &scope)
     QCoro::connect(load(scope), this, [] {});
 }
 
-void ClaudeAccountsView::render()
+void ClaudeAccountsView::fill(QVBoxLayout *column)
 {
-    // With a pool on screen a reload never hides it.
-    m_screen->setLoading(m_loading && !m_pool);
-    m_screen->setFailure(m_failure);
-    m_screen->setNote(m_note);
-}
-
-void ClaudeAccountsView::renderContent()
-{
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            retire(widget);
-        delete item;
-    }
-    m_column->addWidget(header());
+    column->addWidget(header());
     if (m_pool && m_pool->admin && !m_pool->seats.isEmpty())
-        m_column->addWidget(seatPicker(m_pool->seats));
+        column->addWidget(seatPicker(m_pool->seats));
     if (m_pool && m_pool->admin && m_pool->mode != u"system"_s)
-        m_column->addWidget(modePicker(m_pool->mode));
+        column->addWidget(modePicker(m_pool->mode));
     if (m_pool) {
         for (const ClaudeSlot &slot : m_pool->slots)
-            m_column->addWidget(slotCard(slot));
+            column->addWidget(slotCard(slot));
     }
     if (ownSlots(m_pool) < addLimit(m_pool))
-        m_column->addWidget(addButton());
+        column->addWidget(addButton());
     renderBusy();
 }
 
 void ClaudeAccountsView::renderBusy()
 {
-    for (auto *picker : m_content->findChildren<SegmentedPicker *>()) {
+    for (auto *picker : content()->findChildren<SegmentedPicker *>()) {
         if (picker->objectName().startsWith(u"claude-routing-"_s))
             picker->setEnabled(!m_busy);
     }
     const QString shown = m_busy ? u"claude-busy-"_s + QString::number(*m_busy) : QString();
-    for (auto *spinner : m_content->findChildren<Spinner *>()) {
+    for (auto *spinner : content()->findChildren<Spinner *>()) {
         if (spinner->objectName().startsWith(u"claude-busy-"_s))
             spinner->setVisible(spinner->objectName() == shown);
     }
@@ -397,20 +326,12 @@ QWidget *ClaudeAccountsView::header() const
 {
     const bool admin = m_pool && m_pool->admin;
     const bool byo = m_pool && m_pool->mode == u"byo"_s;
-    auto *card = new Card;
-    card->setObjectName(u"claude-header"_s);
-    QLabel *maker = WrittenText::label(u"ANTHROPIC · CLAUDE CODE"_s,
-        TextStyle::weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::faint);
-    card->add(maker);
-    QString heading = title();
+    QString heading = claudeTitle();
     if (admin && byo)
-        heading = title() + middleDot + m_pool->scope;
+        heading = claudeTitle() + middleDot + m_pool->scope;
     else if (byo)
         heading = L::t(u"החשבונות שלך ב-Claude"_s, u"Your Claude accounts"_s);
-    QLabel *titleLine
-        = WrittenText::label(heading, TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), &Skin::text);
-    titleLine->setObjectName(u"claude-title"_s);
-    card->add(titleLine);
+    Card *card = AccountPage::header(u"claude"_s, u"ANTHROPIC · CLAUDE CODE"_s, heading);
     QString explanation;
     if (admin && byo)
         explanation = L::t(u"העבודה של המושב הזה רצה על החשבונות שלו בלבד, אף פעם לא על שלנו."_s,
@@ -443,7 +364,7 @@ QWidget *ClaudeAccountsView::seatPicker(const QList<ClaudeSeat> &seats)
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(22);
     Tint::text(box, &Skin::accent);
-    box->addItem(L::t(u"חשבון המערכת"_s, u"System account"_s), QString());
+    box->addItem(systemAccount(), QString());
     const QString ownAccounts = L::t(u"חשבונות עצמיים"_s, u"own accounts"_s);
     for (const ClaudeSeat &seat : seats) {
         if (seat.scope == ownerScope)
@@ -489,42 +410,20 @@ QWidget *ClaudeAccountsView::slotCard(const ClaudeSlot &slot)
 {
     const int number = slot.slot;
     const QString suffix = QString::number(number);
-    auto *card = new Card;
-    card->setObjectName(u"claude-slot-"_s + suffix);
-
     QString name = slot.email;
     if (name.isEmpty())
         name = slot.label;
     if (name.isEmpty())
-        name = slot.system ? L::t(u"חשבון המערכת"_s, u"System account"_s)
-                           : L::t(u"מקום פנוי"_s, u"Empty slot"_s);
-    card->setAccessibleName(name);
-
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    auto *dot = new AccountParts::StatusDot([status = slot.status] { return dotTone(status); }, 9);
-    dot->setObjectName(u"claude-dot-"_s + suffix);
-    row->addWidget(dot, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *nameLine
-        = WrittenText::label(name, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
-    nameLine->setObjectName(u"claude-name-"_s + suffix);
-    nameLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // An address reads left to right in every language; a label or our own words follow the page.
-    const bool rightToLeft = slot.email.isEmpty() && AccountParts::hebrew();
-    nameLine->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    texts->addWidget(nameLine);
-    QLabel *subtitleLine = WrittenText::label(subtitle(slot), TextStyle::caption2(), &Skin::faint);
-    subtitleLine->setObjectName(u"claude-subtitle-"_s + suffix);
-    texts->addWidget(subtitleLine);
-    row->addLayout(texts, 1);
+        name = slot.system ? systemAccount() : L::t(u"מקום פנוי"_s, u"Empty slot"_s);
+    const SlotLook look {u"claude"_s, 9, 2, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium),
+        u"subtitle"_s, TextStyle::caption2(), &Skin::faint};
+    const auto [card, row]
+        = slotHead(look, slot, name, subtitle(slot), [status = slot.status] { return dotTone(status); });
     row->addSpacing(6);
     auto *spinner = new Spinner(14, [] { return Skins::current().accent; });
     spinner->setObjectName(u"claude-busy-"_s + suffix);
     spinner->hide();
     row->addWidget(spinner, 0, Qt::AlignVCenter);
-    card->content()->addLayout(row);
 
     if (!slot.lastError.isEmpty()) {
         auto *error = new ClampedText(TextStyle::caption2(), &Skin::faint, 2);
@@ -535,10 +434,7 @@ QWidget *ClaudeAccountsView::slotCard(const ClaudeSlot &slot)
     }
 
     if (slot.connected) {
-        auto *usage = new AccountWeeklyUsageView;
-        usage->setObjectName(u"claude-usage-"_s + suffix);
-        usage->setUsage(slot.weeklyUsage);
-        card->add(usage);
+        card->add(usage(u"claude"_s, slot));
         const QString routingTitle = L::t(u"ניתוב בקשות"_s, u"Request routing"_s);
         auto *routingRow = new QHBoxLayout;
         routingRow->setSpacing(8);
@@ -566,15 +462,14 @@ QWidget *ClaudeAccountsView::slotCard(const ClaudeSlot &slot)
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         ToneButton *connectButton = slot.connected
-            ? toneButton(u"claude-connect-"_s + suffix, L::t(u"חיבור מחדש"_s, u"Reconnect"_s), false,
-                [] { return Skins::current().text; })
-            : toneButton(u"claude-connect-"_s + suffix, L::t(u"חיבור חשבון"_s, u"Connect account"_s), true,
+            ? toneButton(
+                u"claude-connect-"_s + suffix, connectText(true), false, [] { return Skins::current().text; })
+            : toneButton(u"claude-connect-"_s + suffix, connectText(false), true,
                 [] { return Skins::current().accent; });
         connect(connectButton, &QAbstractButton::clicked, this, [this, number] { connectSlot(number); });
         buttons->addWidget(connectButton);
         if (slot.connected && slot.removable) {
-            ToneButton *removeButton
-                = toneButton(QString(), L::t(u"הסרה"_s, u"Remove"_s), false, [] { return Ink::pink(); });
+            ToneButton *removeButton = toneButton(QString(), removeText(), false, [] { return Ink::pink(); });
             connect(removeButton, &QAbstractButton::clicked, this,
                 [this, number] { QCoro::connect(removeAccount(number), this, [] {}); });
             buttons->addWidget(removeButton);
@@ -589,39 +484,13 @@ QWidget *ClaudeAccountsView::addButton()
 {
     auto *button = new AddAccountButton;
     button->setObjectName(u"claude-add"_s);
-    const QString text = L::t(u"חיבור חשבון נוסף"_s, u"Add another account"_s);
-    button->setText(text);
-    button->setAccessibleName(text);
+    button->setText(addText());
+    button->setAccessibleName(addText());
     connect(button, &QAbstractButton::clicked, this, [this] { connectSlot(0); });
     return button;
 }
 
-void ClaudeAccountsView::connectSlot(int slot)
+QDialog *ClaudeAccountsView::openSheet(int slot, Done done)
 {
-    if (m_sheet)
-        return;
-    m_connecting = slot;
-    QPointer self(this);
-    m_sheet = ClaudeConnect::open(this, writeScope(), slot, [self] { return linked(self); });
-    // Closed any other way: the sheet goes and nothing is read again.
-    connect(m_sheet, &QDialog::finished, this, &ClaudeAccountsView::dismissed);
-}
-
-QCoro::Task<> ClaudeAccountsView::linked(QPointer<ClaudeAccountsView> self)
-{
-    if (!self)
-        co_return;
-    self->m_connecting.reset();
-    if (self->m_sheet) {
-        self->m_sheet->disconnect(self);
-        self->m_sheet->accept();
-        self->m_sheet = nullptr;
-    }
-    co_await self->load(self->m_scope);
-}
-
-void ClaudeAccountsView::dismissed()
-{
-    m_connecting.reset();
-    m_sheet = nullptr;
+    return ClaudeConnect::open(this, writeScope(), slot, std::move(done));
 }

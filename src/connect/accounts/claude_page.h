@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QPointer>
 #include <QString>
 #include <QJsonObject>
 #include <QWidget>
@@ -10,26 +9,22 @@
 
 #include <optional>
 
-#include "core/newest_stamp.h"
+#include "connect/accounts/account_page.h"
 #include "connect/accounts/account_records.h"
 
 class ClaudeConnect;
-class QVBoxLayout;
-class Screen;
 
 // The user's Claude accounts: one card per slot of the pool with the account, its state, weekly
 // allowance and request routing, connect, reconnect and remove, and a button to add another
 // account while the pool has room. An administrator also picks whose pool to look at and whether
 // that seat runs on its own accounts. Linking happens in the link sheet. The page keeps no timer:
 // it reads the pool each time it is shown, on refresh and after its writes.
-class ClaudeAccountsView : public QWidget
+class ClaudeAccountsView : public AccountPage
 {
     Q_OBJECT
 public:
     explicit ClaudeAccountsView(QWidget *parent = nullptr);
-    ~ClaudeAccountsView() override;
 
-    static QString title();
     // Whether the page is offered to this account at all, from the bare pool; false on any failure.
     static QCoro::Task<bool> visible();
 
@@ -48,6 +43,7 @@ public:
 
     // Reads the pool of `scope`; of loads that overlap, only the newest one's answer is shown.
     QCoro::Task<> load(QString scope);
+    QCoro::Task<> reload() override;
     // Writes, each followed by a reload as the write requires.
     QCoro::Task<> setMode(QString mode);
     // Posts a write about the shown pool (its scope added); a refusal becomes the note.
@@ -57,25 +53,16 @@ public:
 
     // What a pick in the seat picker does: shows `scope` at once and reads its pool.
     void pickSeat(const QString &scope);
-    // Opens the link sheet for `slot` (0: a new account), as the connect and add buttons do.
-    void connectSlot(int slot);
 
     const std::optional<ClaudePool> &pool() const { return m_pool; }
     const QString &scope() const { return m_scope; }
-    bool loading() const { return m_loading; }
-    const QString &failure() const { return m_failure; }
-    const QString &note() const { return m_note; }
-    std::optional<int> connecting() const { return m_connecting; }
     std::optional<int> busy() const { return m_busy; }
-    Screen *screen() const { return m_screen; }
     ClaudeConnect *sheet() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void render();
-    void renderContent();
+    void take(const Erased &pool) override;
+    void fill(QVBoxLayout *column) override;
+    QDialog *openSheet(int slot, Done done) override;
     // The routing pickers and the slot spinners follow `busy` without rebuilding the cards.
     void renderBusy();
     // The scope every write names: the shown pool's, else the page's.
@@ -85,19 +72,8 @@ private:
     QWidget *modePicker(const QString &mode);
     QWidget *slotCard(const ClaudeSlot &slot);
     QWidget *addButton();
-    void dismissed();
-    static QCoro::Task<> linked(QPointer<ClaudeAccountsView> self);
 
-    Screen *m_screen;
-    QWidget *m_content;
-    QVBoxLayout *m_column;
     std::optional<ClaudePool> m_pool;
     QString m_scope;
-    bool m_loading = true;
-    QString m_failure;
-    QString m_note;
-    std::optional<int> m_connecting;
     std::optional<int> m_busy;
-    QPointer<ClaudeConnect> m_sheet;
-    NewestStamp m_loads;
 };

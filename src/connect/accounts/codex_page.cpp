@@ -18,7 +18,6 @@
 #include "core/bidi.h"
 #include "core/dates.h"
 #include "core/lang.h"
-#include "kit/retire.h"
 #include "kit/card.h"
 #include "kit/destructive_question.h"
 #include "kit/ink.h"
@@ -29,11 +28,8 @@
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "net/page_offer.h"
-#include "net/project_cache.h"
-#include "net/screen.h"
 #include "platform/app_phase.h"
 #include "connect/accounts/codex_sheet.h"
-#include "connect/accounts/weekly_allowance.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +37,11 @@ namespace {
 
 const QString poolPath = u"webapi/codex-accounts?usage=1"_s;
 const QString barePath = u"webapi/codex-accounts"_s;
+
+QString codexTitle()
+{
+    return L::t(u"חשבונות Codex"_s, u"Codex accounts"_s);
+}
 
 // The pool page as the page reads it: a JSON null is no pool. Filed in the page cache under the
 // pool's own type, so the page's next start finds what this load stored.
@@ -74,77 +75,44 @@ QFont slotFont()
     return TextStyle::weighted(TextStyle::body(), QFont::Medium);
 }
 
-// A refusal reads the service's words; any other failure (a sign-out and a cancel aside) the
-// page's own.
+// Say::failure speaks, with the service's words for a refusal; where it would name the
+// connection or the reply's shape, the page says what did not happen.
 std::optional<QString> removalFailure(const std::exception_ptr &error)
 {
+    std::optional<QString> said = Say::failure(error);
+    if (!said)
+        return std::nullopt;
     try {
         std::rethrow_exception(error);
-    } catch (const API::Failed &refusal) {
-        return Say::failure(refusal);
+    } catch (const API::Failed &) {
+        return said;
     } catch (...) { }
-    if (!Say::failure(error))
-        return std::nullopt;
     return L::t(u"לא ניתן להסיר את החשבון."_s, u"Could not remove the account."_s);
 }
 
 } // namespace
 
 CodexAccountsView::CodexAccountsView(QWidget *parent)
-    : QWidget(parent)
-    , m_screen(new Screen(this))
-    , m_content(new QWidget)
-    , m_column(new QVBoxLayout(m_content))
+    : AccountPage(u"page.codex"_s, codexTitle(), poolPath, poolDecoder(), Reads::FirstShowing, parent)
 {
-    setObjectName(u"page.codex"_s);
     // The page's own copy from an earlier visit shows at once while the service is asked again.
-    if (const std::shared_ptr<const CodexPool> cached = ProjectCache::value<CodexPool>(poolPath))
-        m_pool = *cached;
-
-    m_screen->setTitle(title());
-    QPointer self(this);
-    m_screen->setRefresh([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->load();
-    });
-    m_column->setContentsMargins({});
-    m_column->setSpacing(12);
-    m_screen->setContent(m_content);
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    frame->addWidget(m_screen);
-
+    take(stored());
     connect(&AppPhase::shared(), &AppPhase::changed, this, [this](bool active) {
         // Back in the foreground: a sign-in finished elsewhere, or an allowance reset, shows.
-        if (active && m_started && isVisible())
+        if (active && shownOnce() && isVisible())
             QCoro::connect(load(), this, [] {});
     });
-    render();
-    renderContent();
-}
-
-CodexAccountsView::~CodexAccountsView()
-{
-    // The sheet belongs to the page: it goes with it, and its dismissal reaches nothing.
-    if (m_sheet) {
-        m_sheet->disconnect(this);
-        m_sheet->close();
-    }
+    showStored();
 }
 
 CodexConnect *CodexAccountsView::sheet() const
 {
-    return m_sheet;
+    return static_cast<CodexConnect *>(sheetDialog());
 }
 
 QMessageBox *CodexAccountsView::confirmation() const
 {
     return m_confirmation;
-}
-
-QString CodexAccountsView::title()
-{
-    return L::t(u"חשבונות Codex"_s, u"Codex accounts"_s);
 }
 
 QCoro::Task<bool> CodexAccountsView::visible()
@@ -174,7 +142,7 @@ QString CodexAccountsView::accountName(const ClaudeSlot &slot)
     if (!slot.email.isEmpty())
         return slot.email;
     if (slot.system)
-        return L::t(u"חשבון המערכת"_s, u"System account"_s);
+        return systemAccount();
     return L::t(u"חשבון"_s, u"Account"_s) + u' ' + QString::number(slot.slot);
 }
 
@@ -187,44 +155,20 @@ std::optional<CodexLogin> CodexAccountsView::pendingFor(int slot, const QList<Co
     return std::nullopt;
 }
 
-void CodexAccountsView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    QCoro::connect(load(), this, [] {});
-}
-
 QCoro::Task<> CodexAccountsView::load()
 {
-    QPointer self(this);
-    const NewestStamp::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    Erased value;
-    std::exception_ptr error;
-    try {
-        const API::Page page = co_await API::page(poolPath, poolDecoder());
-        value = page.value;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    // Gone, or overtaken by a newer load: that one shows its answer.
-    if (!self || !m_loads.isNewest(ticket))
-        co_return;
-    m_loading = false;
-    if (error) {
-        if (const auto failure = Say::failure(error))
-            m_failure = *failure;
-        render();
-        co_return;
-    }
-    const auto pool = std::static_pointer_cast<const CodexPool>(value);
-    m_pool = pool ? std::optional(*pool) : std::nullopt;
-    m_failure.clear();
-    render();
-    renderContent();
+    return loadPool(poolPath);
+}
+
+QCoro::Task<> CodexAccountsView::reload()
+{
+    return load();
+}
+
+void CodexAccountsView::take(const Erased &pool)
+{
+    const auto shown = std::static_pointer_cast<const CodexPool>(pool);
+    m_pool = shown ? std::optional(*shown) : std::nullopt;
 }
 
 QCoro::Task<> CodexAccountsView::remove(int slot)
@@ -232,64 +176,41 @@ QCoro::Task<> CodexAccountsView::remove(int slot)
     QPointer self(this);
     QJsonObject body;
     body.insert(u"slot"_s, slot);
-    std::exception_ptr error;
-    try {
-        co_await API::post(u"webapi/codex-accounts/disconnect"_s, body);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Written written = co_await post(u"webapi/codex-accounts/disconnect"_s, body);
     if (!self)
         co_return;
-    if (error) {
+    if (written.error) {
         // The pool stays as it was; the failure stands in place of the cards until a load
         // succeeds.
-        if (const auto failure = removalFailure(error)) {
-            m_failure = *failure;
-            render();
-        }
+        if (const auto failure = removalFailure(written.error))
+            setFailure(*failure);
         co_return;
     }
     m_removing.reset();
     co_await load();
 }
 
-void CodexAccountsView::render()
+void CodexAccountsView::fill(QVBoxLayout *column)
 {
-    m_screen->setLoading(m_loading && !m_pool);
-    m_screen->setFailure(m_failure);
-}
-
-void CodexAccountsView::renderContent()
-{
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            retire(widget);
-        delete item;
-    }
     if (!m_pool || !m_pool->visible)
         return;
     const CodexPool &pool = *m_pool;
-    m_column->addWidget(header(pool));
+    column->addWidget(header(pool));
     for (const ClaudeSlot &slot : pool.slots)
-        m_column->addWidget(slotCard(slot, pool.pendingLogins));
-    const QString add = L::t(u"חיבור חשבון נוסף"_s, u"Add another account"_s);
+        column->addWidget(slotCard(slot, pool.pendingLogins));
     ToneButton *button = AccountParts::button(
-        u"codex-add"_s, add, true, [] { return Skins::current().accent; },
+        u"codex-add"_s, addText(), true, [] { return Skins::current().accent; },
         TextStyle::weighted(TextStyle::body(), QFont::Medium), 44, 12, u"plus"_s);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(button, &QAbstractButton::clicked, this, [this] { connectSlot(0); });
-    m_column->addWidget(button);
+    column->addWidget(button);
 }
 
 QWidget *CodexAccountsView::header(const CodexPool &pool) const
 {
-    auto *card = new Card;
-    card->setObjectName(u"codex-header"_s);
-    card->add(WrittenText::label(
-        u"OPENAI · CHATGPT"_s, TextStyle::weighted(TextStyle::caption2(), QFont::DemiBold), &Skin::faint));
-    card->add(WrittenText::label(pool.admin ? L::t(u"חשבונות Codex של המערכת"_s, u"System Codex accounts"_s)
-                                            : L::t(u"חשבונות Codex שלך"_s, u"Your Codex accounts"_s),
-        TextStyle::weighted(TextStyle::title3(), QFont::DemiBold), &Skin::text));
+    Card *card = AccountPage::header(u"codex"_s, u"OPENAI · CHATGPT"_s,
+        pool.admin ? L::t(u"חשבונות Codex של המערכת"_s, u"System Codex accounts"_s)
+                   : L::t(u"חשבונות Codex שלך"_s, u"Your Codex accounts"_s));
     card->add(WrittenText::label(pool.admin
             ? L::t(u"חבר חשבונות ChatGPT נוספים. כשמכסת חשבון נגמרת, העבודה עוברת לחשבון הבא. אם כל "
                    u"החשבונות מוגבלים, Claude Opus 5 ממשיך עם הודעה ברורה."_s,
@@ -309,55 +230,26 @@ QWidget *CodexAccountsView::header(const CodexPool &pool) const
 QWidget *CodexAccountsView::slotCard(const ClaudeSlot &slot, const QList<CodexLogin> &pending)
 {
     const QString number = QString::number(slot.slot);
-    auto *card = new Card;
-    card->setObjectName(u"codex-slot-"_s + number);
-    const QString name = accountName(slot);
-    card->setAccessibleName(name);
-
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    auto *dot = new AccountParts::StatusDot([slot] { return dotTone(slot); }, 8);
-    dot->setObjectName(u"codex-dot-"_s + number);
-    row->addWidget(dot, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    QLabel *nameLine = WrittenText::label(
-        name, TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold), &Skin::text);
-    nameLine->setObjectName(u"codex-name-"_s + number);
-    nameLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // An address reads left to right in every language; the page's own words follow the page.
-    const bool rightToLeft = slot.email.isEmpty() && AccountParts::hebrew();
-    nameLine->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    nameLine->setAlignment(WrittenText::edge() | Qt::AlignVCenter);
-    texts->addWidget(nameLine);
-    QLabel *status = WrittenText::label(accountStatus(slot, pending), TextStyle::caption(), &Skin::dim);
-    status->setObjectName(u"codex-status-"_s + number);
-    texts->addWidget(status);
-    row->addLayout(texts, 1);
-    card->content()->addLayout(row);
-
-    if (slot.connected) {
-        auto *usage = new AccountWeeklyUsageView;
-        usage->setObjectName(u"codex-usage-"_s + number);
-        usage->setUsage(slot.weeklyUsage);
-        card->add(usage);
-    }
+    const SlotLook look {u"codex"_s, 8, 4, TextStyle::weighted(TextStyle::subheadline(), QFont::DemiBold),
+        u"status"_s, TextStyle::caption(), &Skin::dim};
+    Card *card = slotHead(look, slot, accountName(slot), accountStatus(slot, pending), [slot] {
+        return dotTone(slot);
+    }).card;
+    if (slot.connected)
+        card->add(usage(u"codex"_s, slot));
 
     if (!slot.system || slot.status == u"reconnect"_s) {
         auto *buttons = new QHBoxLayout;
-        const QString connectText = slot.connected ? L::t(u"חיבור מחדש"_s, u"Reconnect"_s)
-                                                   : L::t(u"חיבור חשבון"_s, u"Connect account"_s);
         ToneButton *connectButton = AccountParts::button(
-            u"codex-connect-"_s + number, connectText, false, [] { return Skins::current().accent; },
-            slotFont(), 30);
+            u"codex-connect-"_s + number, connectText(slot.connected), false,
+            [] { return Skins::current().accent; }, slotFont(), 30);
         const int wanted = slot.slot;
         connect(connectButton, &QAbstractButton::clicked, this, [this, wanted] { connectSlot(wanted); });
         buttons->addWidget(connectButton);
         buttons->addStretch(1);
         if (!slot.system) {
             ToneButton *removeButton = AccountParts::button(
-                u"codex-remove-"_s + number, L::t(u"הסרה"_s, u"Remove"_s), false, [] { return Ink::red(); },
-                slotFont(), 30);
+                u"codex-remove-"_s + number, removeText(), false, [] { return Ink::red(); }, slotFont(), 30);
             connect(removeButton, &QAbstractButton::clicked, this, [this, slot] { confirmRemoval(slot); });
             buttons->addWidget(removeButton);
         }
@@ -366,35 +258,15 @@ QWidget *CodexAccountsView::slotCard(const ClaudeSlot &slot, const QList<CodexLo
     return card;
 }
 
-void CodexAccountsView::connectSlot(int slot)
+QDialog *CodexAccountsView::openSheet(int slot, Done done)
 {
-    if (m_sheet)
-        return;
-    m_connecting = slot;
     const std::optional<CodexLogin> existing
         = m_pool ? pendingFor(slot, m_pool->pendingLogins) : std::optional<CodexLogin>();
-    QPointer self(this);
-    m_sheet = CodexConnect::open(
-        slot, existing, [self] { return linked(self); }, this);
-    // Closed by any means: read the pool again.
-    connect(m_sheet, &QDialog::finished, this, &CodexAccountsView::dismissed);
+    return CodexConnect::open(slot, existing, std::move(done), this);
 }
 
-QCoro::Task<> CodexAccountsView::linked(QPointer<CodexAccountsView> self)
+void CodexAccountsView::sheetClosed()
 {
-    if (!self)
-        co_return;
-    self->m_connecting.reset();
-    if (self->m_sheet)
-        self->m_sheet->accept();
-    if (self)
-        co_await self->load();
-}
-
-void CodexAccountsView::dismissed()
-{
-    m_connecting.reset();
-    m_sheet = nullptr;
     QCoro::connect(load(), this, [] {});
 }
 

@@ -9,27 +9,23 @@
 
 #include <optional>
 
-#include "core/newest_stamp.h"
+#include "connect/accounts/account_page.h"
 #include "connect/accounts/account_records.h"
 
 class CodexConnect;
 class QMessageBox;
-class QVBoxLayout;
-class Screen;
 
 // The user's ChatGPT (Codex) accounts: one card per slot of the pool with the account, its state
 // and weekly allowance, connect, reconnect and remove, and a button to add another account.
 // Linking happens in the link sheet. The page keeps no timer: it reads the pool again when it
 // first shows, when the app becomes active again, when the sheet closes, after a link and after
 // a removal.
-class CodexAccountsView : public QWidget
+class CodexAccountsView : public AccountPage
 {
     Q_OBJECT
 public:
     explicit CodexAccountsView(QWidget *parent = nullptr);
-    ~CodexAccountsView() override;
 
-    static QString title();
     // Whether the page is offered to this account at all; false on any failure.
     static QCoro::Task<bool> visible();
 
@@ -44,44 +40,27 @@ public:
 
     // Reads the pool; of loads that overlap, only the newest one's answer is shown.
     QCoro::Task<> load();
+    QCoro::Task<> reload() override;
     // Removes the account in slot `slot`, then reads the pool again.
     QCoro::Task<> remove(int slot);
 
     const std::optional<CodexPool> &pool() const { return m_pool; }
-    bool loading() const { return m_loading; }
-    const QString &failure() const { return m_failure; }
-    // The slot whose link sheet is open; 0 for the one opened by the add button.
-    std::optional<int> connecting() const { return m_connecting; }
-    Screen *screen() const { return m_screen; }
     CodexConnect *sheet() const;
     QMessageBox *confirmation() const;
 
-    // Opens the link sheet for `slot` (what the connect and add buttons do).
-    void connectSlot(int slot);
     // Asks whether to remove the slot's account (what a remove button does).
     void confirmRemoval(const ClaudeSlot &slot);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void render();
-    void renderContent();
+    void take(const Erased &pool) override;
+    void fill(QVBoxLayout *column) override;
+    QDialog *openSheet(int slot, Done done) override;
+    // Closed by any means: the pool is read again.
+    void sheetClosed() override;
     QWidget *header(const CodexPool &pool) const;
     QWidget *slotCard(const ClaudeSlot &slot, const QList<CodexLogin> &pending);
-    void dismissed();
-    static QCoro::Task<> linked(QPointer<CodexAccountsView> self);
 
-    Screen *m_screen;
-    QWidget *m_content;
-    QVBoxLayout *m_column;
     std::optional<CodexPool> m_pool;
-    bool m_loading = true;
-    QString m_failure;
-    std::optional<int> m_connecting;
     std::optional<ClaudeSlot> m_removing;
-    QPointer<CodexConnect> m_sheet;
     QPointer<QMessageBox> m_confirmation;
-    bool m_started = false;
-    NewestStamp m_loads;
 };

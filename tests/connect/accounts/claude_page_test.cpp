@@ -24,15 +24,19 @@
 #include "net/screen.h"
 #include "app/segmented_picker.h"
 #include "connect/accounts/claude_sheet.h"
+#include "connect/accounts/account_page_fixture.h"
 #include "support/run_task.h"
-#include "support/shots.h"
-#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
 namespace claude_page_test {
 
 namespace {
+
+using account_pages::claudePool;
+using account_pages::claudeSlot;
+using account_pages::rowName;
+using account_pages::TextRows;
 
 // The stand-in compares paths without their query: the pool page of every scope, with and
 // without usage=1.
@@ -69,16 +73,11 @@ struct SubtitleCase
     QString expected;
 };
 
-class ClaudeSubtitle : public testing::TestWithParam<SubtitleCase>
-{
-protected:
-    void TearDown() override { L::setCurrent(L::Language::En); }
-};
+using ClaudeSubtitle = TextRows<SubtitleCase>;
 
 TEST_P(ClaudeSubtitle, ReadsStateThenShare)
 {
     const SubtitleCase &row = GetParam();
-    L::setCurrent(row.language);
     const QDateTime now(QDate(2026, 3, 6), QTime(9, 0));
     QString expected = row.expected;
     expected.replace(u"{time}"_s, ClaudeAccountsView::backAt(row.slot.walledUntil, now));
@@ -113,8 +112,7 @@ const SubtitleCase subtitleCases[] = {
     {"HebrewWalled", slotOf(u"walled"_s, true), L::Language::He, u"נגמרה המכסה. חוזר ב-{time}"_s},
     {"HebrewNotConnected", slotOf(u"reconnect"_s, false), L::Language::He, u"לא מחובר"_s},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, ClaudeSubtitle, testing::ValuesIn(subtitleCases),
-    [](const testing::TestParamInfo<SubtitleCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ClaudeSubtitle, testing::ValuesIn(subtitleCases), rowName<SubtitleCase>);
 
 // When a walled slot is back: the time alone on the same day, else the day too, in the
 // interface language's words.
@@ -127,16 +125,11 @@ struct BackAtCase
     QString expected;
 };
 
-class ClaudeBackAt : public testing::TestWithParam<BackAtCase>
-{
-protected:
-    void TearDown() override { L::setCurrent(L::Language::En); }
-};
+using ClaudeBackAt = TextRows<BackAtCase>;
 
 TEST_P(ClaudeBackAt, TimeAloneOnlyToday)
 {
     const BackAtCase &row = GetParam();
-    L::setCurrent(row.language);
     EXPECT_EQ(ClaudeAccountsView::backAt(row.back.toSecsSinceEpoch(), row.now), row.expected);
 }
 
@@ -150,8 +143,7 @@ const BackAtCase backAtCases[] = {
     {"YesterdayRussian", L::Language::Ru, morning, QDateTime(QDate(2026, 3, 5), QTime(14, 7)),
         Dates::abbreviatedMoment(QDateTime(QDate(2026, 3, 5), QTime(14, 7)), QLocale(u"ru"_s))},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, ClaudeBackAt, testing::ValuesIn(backAtCases),
-    [](const testing::TestParamInfo<BackAtCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ClaudeBackAt, testing::ValuesIn(backAtCases), rowName<BackAtCase>);
 
 TEST(ClaudeBackAtOtherDay, CarriesTheDate)
 {
@@ -201,8 +193,7 @@ const LimitCase limitCases[] = {
     {"SystemSlotsNeverCount", 3, 2, 4, true},
     {"NegativeAllowsOne", -5, 0, 0, true},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, ClaudeAddLimit, testing::ValuesIn(limitCases),
-    [](const testing::TestParamInfo<LimitCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ClaudeAddLimit, testing::ValuesIn(limitCases), rowName<LimitCase>);
 
 TEST(ClaudeAddLimitWithoutPool, AllowsOne)
 {
@@ -210,60 +201,14 @@ TEST(ClaudeAddLimitWithoutPool, AllowsOne)
     EXPECT_EQ(ClaudeAccountsView::addLimit(std::nullopt), 1);
 }
 
-QByteArray json(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject slotJson(int number, const QString &email, bool connected = true)
-{
-    return {{u"slot"_s, number}, {u"email"_s, email}, {u"connected"_s, connected}, {u"status"_s, u"active"_s},
-        {u"routing"_s, u"all"_s}, {u"removable"_s, true}};
-}
-
-QByteArray poolJson(bool admin, const QString &mode, const QString &scope, const QJsonArray &slots = {},
-    const QJsonArray &seats = {}, int maxSlots = 3)
-{
-    return json({{u"visible"_s, true}, {u"admin"_s, admin}, {u"scope"_s, scope}, {u"mode"_s, mode},
-        {u"slots"_s, slots}, {u"max_slots"_s, maxSlots}, {u"seats"_s, seats}});
-}
-
-class ClaudePageTest : public SignedInTest
+class ClaudePageTest : public account_pages::AccountPageTest<ClaudeAccountsView>
 {
 protected:
-    void TearDown() override
+    std::unique_ptr<ClaudeAccountsView> make() const override
     {
-        page.reset();
-        SignedInTest::TearDown();
+        return std::make_unique<ClaudeAccountsView>();
     }
 
-    ClaudeAccountsView &show()
-    {
-        page = std::make_unique<ClaudeAccountsView>();
-        page->resize(560, 1400);
-        page->show();
-        return *page;
-    }
-    // The running load has ended, and the cards it made are on screen.
-    bool settle() const
-    {
-        const bool loaded = waitUntil([&] { return page && !page->loading(); }, 3000);
-        QCoreApplication::processEvents();
-        return loaded;
-    }
-
-    template <typename T = QWidget> T *find(const QString &name) const { return page->findChild<T *>(name); }
-    QString text(const QString &name) const
-    {
-        auto *label = find<QLabel>(name);
-        return label ? label->text() : u"<none>"_s;
-    }
-    QAbstractButton *button(const QString &name) const { return find<QAbstractButton>(name); }
-    bool shown(const QString &name) const
-    {
-        auto *widget = find(name);
-        return widget && widget->isVisible();
-    }
     QStringList seatEntries() const
     {
         QStringList entries;
@@ -296,8 +241,6 @@ protected:
         auto *picker = find<SegmentedPicker>(u"claude-routing-"_s + QString::number(slot));
         return picker ? picker->value() : u"<none>"_s;
     }
-
-    std::unique_ptr<ClaudeAccountsView> page;
 };
 
 TEST_F(ClaudePageTest, ShowsTheAdministratorsPool)
@@ -336,11 +279,7 @@ TEST_F(ClaudePageTest, ShowsTheAdministratorsPool)
     EXPECT_FALSE(find(u"claude-add"_s)) << "three own slots fill max_slots 3";
 
     // "walled" reads as "warn".
-    QWidget *dot = find(u"claude-dot-2"_s);
-    ASSERT_TRUE(dot);
-    const QImage painted = dot->grab().toImage();
-    EXPECT_EQ(
-        painted.pixelColor(painted.width() / 2, painted.height() / 2).rgb(), Ink::amber().resolve().rgb());
+    EXPECT_EQ(dotColour(u"claude-dot-2"_s), Ink::amber().resolve().rgb());
 }
 
 // The header's title and explanation by who looks and the pool's mode.
@@ -359,7 +298,7 @@ class ClaudeHeader : public ClaudePageTest, public testing::WithParamInterface<H
 
 TEST_P(ClaudeHeader, FollowsAdminAndMode)
 {
-    standin().answer(poolPath, 200, poolJson(GetParam().admin, GetParam().mode, u"seat-x"_s));
+    standin().answer(poolPath, 200, claudePool(GetParam().admin, GetParam().mode, u"seat-x"_s));
     show();
     ASSERT_TRUE(settle());
     EXPECT_EQ(text(u"claude-title"_s), GetParam().title);
@@ -376,8 +315,7 @@ const HeaderCase headerCases[] = {
     {"System", false, u"system"_s, u"Claude accounts"_s,
         u"The account every seat's work runs on. Spares here cover everyone when it runs out."_s},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, ClaudeHeader, testing::ValuesIn(headerCases),
-    [](const testing::TestParamInfo<HeaderCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ClaudeHeader, testing::ValuesIn(headerCases), rowName<HeaderCase>);
 
 // The pickers an administrator gets, by the pool's mode and scope.
 struct PickerCase
@@ -406,7 +344,7 @@ TEST_P(ClaudePickers, ShowWhatTheModeAllows)
             QJsonObject {{u"scope"_s, u"s1"_s}, {u"username"_s, u"ana"_s}, {u"mode"_s, u"shared"_s}});
         seats.append(QJsonObject {{u"scope"_s, u"s2"_s}, {u"username"_s, u"ben"_s}, {u"mode"_s, u"byo"_s}});
     }
-    standin().answer(poolPath, 200, poolJson(row.admin, row.mode, row.scope, {}, seats));
+    standin().answer(poolPath, 200, claudePool(row.admin, row.mode, row.scope, {}, seats));
     show();
     ASSERT_TRUE(settle());
     EXPECT_EQ(seatShown(), row.seatShown);
@@ -423,8 +361,7 @@ const PickerCase pickerCases[] = {
     {"NoSeatsNoSeatPicker", true, u"byo"_s, u"s2"_s, false, u"<none>"_s, u"byo"_s},
     {"NotAdminNoPickers", false, u"byo"_s, u"s2"_s, true, u"<none>"_s, u"<none>"_s},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, ClaudePickers, testing::ValuesIn(pickerCases),
-    [](const testing::TestParamInfo<PickerCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ClaudePickers, testing::ValuesIn(pickerCases), rowName<PickerCase>);
 
 TEST_F(ClaudePageTest, SeatPickLoadsThatSeatsPoolWithItsScopeAsOneValue)
 {
@@ -451,7 +388,7 @@ TEST_F(ClaudePageTest, ScopeWithQuerySignsTravelsAsOneValue)
         u"webapi/claude-accounts?usage=1&scope=a%26b%3Dc%23d%2Be%20f"_s);
     show();
     ASSERT_TRUE(settle());
-    standin().answer(poolPath, 200, poolJson(true, u"byo"_s, u"a&b=c#d+e f"_s));
+    standin().answer(poolPath, 200, claudePool(true, u"byo"_s, u"a&b=c#d+e f"_s));
     run(page->load(u"a&b=c#d+e f"_s));
     const Standin::Seen seen = standin().last(poolPath);
     EXPECT_EQ(seen.queryItem(u"scope"_s), u"a&b=c#d+e f"_s);
@@ -491,47 +428,6 @@ TEST_F(ClaudePageTest, NotSignedInShowsTheBareFrameWithoutFailure)
     EXPECT_TRUE(shown(u"claude-add"_s)) << "no own slots, limit one";
 }
 
-// A load that fails: its text in place of the cards, the pool kept, until a load succeeds.
-struct LoadFailureCase
-{
-    const char *name;
-    int status;
-    QByteArray body;
-    QString shown;
-};
-
-class ClaudeLoadFailure : public ClaudePageTest, public testing::WithParamInterface<LoadFailureCase>
-{
-};
-
-TEST_P(ClaudeLoadFailure, ReplacesTheContentUntilALoadSucceeds)
-{
-    show();
-    ASSERT_TRUE(settle());
-    standin().answer(poolPath, GetParam().status, GetParam().body, "application/json", 1);
-    run(page->load(page->scope()));
-    EXPECT_EQ(page->failure(), GetParam().shown);
-    EXPECT_TRUE(page->pool()) << "the last pool is kept";
-    auto *failure = page->screen()->findChild<QLabel *>(u"screen.failure"_s);
-    ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->isVisible());
-    EXPECT_EQ(failure->text(), GetParam().shown);
-    EXPECT_FALSE(shown(u"claude-slot-1"_s));
-    run(page->load(page->scope()));
-    EXPECT_TRUE(page->failure().isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return shown(u"claude-slot-1"_s); }, 3000));
-}
-
-const LoadFailureCase loadFailureCases[] = {
-    {"Reason", 409, R"({"error":"busy","detail":"Pool is moving."})", u"Pool is moving."_s},
-    {"EmptyReasonSaysTheStatus", 500, "", u"HTTP 500"_s},
-    {"ErrorWordWithoutDetail", 403, R"({"error":"forbidden"})", u"forbidden"_s},
-    {"Malformed", 200, R"({"slots":"many"})",
-        u"The server answered in an unexpected shape: slots is not Array<ClaudeSlot>"_s},
-};
-INSTANTIATE_TEST_SUITE_P(Rows, ClaudeLoadFailure, testing::ValuesIn(loadFailureCases),
-    [](const testing::TestParamInfo<LoadFailureCase> &row) { return std::string(row.param.name); });
-
 // A write that fails: the note above the content; only a failed routing change leaves the pool
 // unread.
 struct WriteFailureCase
@@ -550,7 +446,7 @@ TEST_P(ClaudeWriteFailure, IsThePagesNote)
 {
     const WriteFailureCase &row = GetParam();
     standin().answer(poolPath, 200,
-        poolJson(true, u"byo"_s, u"seat-member"_s, QJsonArray {slotJson(1, u"member@example.com"_s)}));
+        claudePool(true, u"byo"_s, u"seat-member"_s, QJsonArray {claudeSlot(1, u"member@example.com"_s)}));
     show();
     ASSERT_TRUE(settle());
     const int loads = standin().count(poolPath);
@@ -576,8 +472,8 @@ const WriteFailureCase writeFailureCases[] = {
     {"RemovalReloads", disconnectPath, [](ClaudeAccountsView &page) { return page.removeAccount(1); }, true},
     {"ModeReloads", modePath, [](ClaudeAccountsView &page) { return page.setMode(u"shared"_s); }, true},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, ClaudeWriteFailure, testing::ValuesIn(writeFailureCases),
-    [](const testing::TestParamInfo<WriteFailureCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClaudeWriteFailure, testing::ValuesIn(writeFailureCases), rowName<WriteFailureCase>);
 
 TEST_F(ClaudePageTest, RoutingPickDisablesThePickersUntilTheReloadShowsIt)
 {
@@ -647,7 +543,7 @@ TEST_F(ClaudePageTest, LinkSheetOpensForTheSlotAndReloadsOnlyWhenDone)
     QTest::qWait(50);
     EXPECT_EQ(standin().count(poolPath), loads) << "dismissed otherwise: nothing is read again";
 
-    standin().answer(poolPath, 200, poolJson(false, u"byo"_s, QString(), QJsonArray {}, QJsonArray {}, 0));
+    standin().answer(poolPath, 200, claudePool(false, u"byo"_s, QString(), QJsonArray {}, QJsonArray {}, 0));
     run(page->load(QString()));
     QCoreApplication::processEvents();
     ASSERT_TRUE(button(u"claude-add"_s));
@@ -664,88 +560,6 @@ TEST_F(ClaudePageTest, LinkSheetOpensForTheSlotAndReloadsOnlyWhenDone)
     EXPECT_FALSE(page->connecting());
     ASSERT_TRUE(waitUntil([&] { return !sheet; }, 2000));
 }
-
-TEST_F(ClaudePageTest, StartsFromTheStoredOwnPoolAndReloadsEachShowing)
-{
-    {
-        ClaudeAccountsView first;
-        EXPECT_TRUE(first.screen()->loading()) << "nothing stored yet: the spinner";
-        run(first.load(QString()));
-    }
-    ClaudeAccountsView &again = show();
-    EXPECT_FALSE(again.screen()->loading());
-    ASSERT_TRUE(again.pool());
-    EXPECT_EQ(again.pool()->slots.size(), 4);
-    ASSERT_TRUE(settle());
-    const int loads = standin().count(poolPath);
-    page->hide();
-    page->show();
-    ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == loads + 1; }, 3000));
-}
-
-TEST_F(ClaudePageTest, AddressReadsLeftToRightInHebrewAndOurWordsFollowThePage)
-{
-    L::setCurrent(L::Language::He);
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QJsonArray slots {slotJson(1, u"dana@example.com"_s), slotJson(2, QString(), false)};
-    standin().answer(poolPath, 200, poolJson(false, u"byo"_s, QString(), slots));
-    show();
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(find(u"claude-name-1"_s)->layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(text(u"claude-name-2"_s), u"מקום פנוי"_s);
-    EXPECT_EQ(find(u"claude-name-2"_s)->layoutDirection(), Qt::RightToLeft);
-}
-
-// visible(): the bare pool's flag; false on anything else.
-struct VisibleCase
-{
-    const char *name;
-    int status;
-    QByteArray reply; // empty: the stand-in's own pool
-    bool expected;
-};
-
-class ClaudeVisible : public SignedInTest, public testing::WithParamInterface<VisibleCase>
-{
-};
-
-TEST_P(ClaudeVisible, AnswersTheFlagOrFalse)
-{
-    if (GetParam().status != 0)
-        standin().answer(poolPath, GetParam().status, GetParam().reply);
-    EXPECT_EQ(run(ClaudeAccountsView::visible()), GetParam().expected);
-    EXPECT_TRUE(standin().last(poolPath).query.isEmpty()) << "the bare page";
-}
-
-const VisibleCase visibleCases[] = {
-    {"Offered", 0, {}, true},
-    {"NotOffered", 200, R"({"visible":false})", false},
-    {"Refused", 500, R"({"detail":"down"})", false},
-    {"Malformed", 200, R"({"visible":"yes"})", false},
-    {"SignedOut", 401, {}, false},
-};
-INSTANTIATE_TEST_SUITE_P(Rows, ClaudeVisible, testing::ValuesIn(visibleCases),
-    [](const testing::TestParamInfo<VisibleCase> &row) { return std::string(row.param.name); });
-
-class ClaudePageShots : public ClaudePageTest, public testing::WithParamInterface<ShotCase>
-{
-};
-
-TEST_P(ClaudePageShots, TheAdministratorsPage)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
-        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"claude"_s, dataFolder() + u"/shots"_s);
-    show();
-    page->resize(560, 1300);
-    ASSERT_TRUE(settle());
-    shots.save(*page, u"page"_s);
-    pickSeat(u"member"_s);
-    ASSERT_TRUE(waitUntil([&] { return page->pool() && page->pool()->scope == u"seat-member"_s; }, 3000));
-    shots.save(*page, u"seat"_s);
-}
-
-INSTANTIATE_TEST_SUITE_P(Looks, ClaudePageShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
 

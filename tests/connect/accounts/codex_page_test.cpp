@@ -20,15 +20,18 @@
 #include "platform/app_phase.h"
 #include "connect/accounts/codex_sheet.h"
 #include "connect/accounts/weekly_allowance.h"
+#include "connect/accounts/account_page_fixture.h"
 #include "support/run_task.h"
-#include "support/shots.h"
-#include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
 namespace codex_page_test {
 
 namespace {
+
+using account_pages::codexPool;
+using account_pages::rowName;
+using account_pages::TextRows;
 
 // The stand-in compares paths without their query: this is the pool page with and without usage=1.
 const QString poolPath = u"webapi/codex-accounts"_s;
@@ -65,16 +68,11 @@ struct StatusCase
     QString expected; // for "walled" rows: the start of the line
 };
 
-class CodexStatusLine : public testing::TestWithParam<StatusCase>
-{
-protected:
-    void TearDown() override { L::setCurrent(L::Language::En); }
-};
+using CodexStatusLine = TextRows<StatusCase>;
 
 TEST_P(CodexStatusLine, TakesTheFirstRuleThatHolds)
 {
     const StatusCase &row = GetParam();
-    L::setCurrent(row.language);
     const QString line = CodexAccountsView::accountStatus(row.slot, row.pending);
     if (row.slot.status == u"walled"_s && !row.expected.contains(u"progress"_s)
         && !row.expected.contains(u"בתהליך"_s)) {
@@ -106,8 +104,7 @@ const StatusCase statusCases[] = {
     {"RussianConnected", slotOf(1, u"active"_s, true, u"plus"_s), {}, L::Language::Ru,
         u"plus · Подключено"_s},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, CodexStatusLine, testing::ValuesIn(statusCases),
-    [](const testing::TestParamInfo<StatusCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, CodexStatusLine, testing::ValuesIn(statusCases), rowName<StatusCase>);
 
 // The name line: the address, else the system account, else "Account" and the number.
 struct NameCase
@@ -119,16 +116,11 @@ struct NameCase
     QString expected;
 };
 
-class CodexNameLine : public testing::TestWithParam<NameCase>
-{
-protected:
-    void TearDown() override { L::setCurrent(L::Language::En); }
-};
+using CodexNameLine = TextRows<NameCase>;
 
 TEST_P(CodexNameLine, NamesTheAccount)
 {
     const NameCase &row = GetParam();
-    L::setCurrent(row.language);
     ClaudeSlot slot = slotOf(3, u"active"_s, true);
     slot.email = row.email;
     slot.system = row.system;
@@ -142,8 +134,7 @@ const NameCase nameCases[] = {
     {"Numbered", QString(), false, L::Language::En, u"Account 3"_s},
     {"NumberedHebrew", QString(), false, L::Language::He, u"חשבון 3"_s},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, CodexNameLine, testing::ValuesIn(nameCases),
-    [](const testing::TestParamInfo<NameCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, CodexNameLine, testing::ValuesIn(nameCases), rowName<NameCase>);
 
 // The pending sign-in the sheet resumes: the add button (slot 0) takes the first of any slot.
 struct PendingCase
@@ -171,65 +162,12 @@ const PendingCase pendingCases[] = {
     {"SlotSkipsOthers", 2, u"second"_s},
     {"NoneForASlotWithout", 4, std::nullopt},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, CodexPendingChoice, testing::ValuesIn(pendingCases),
-    [](const testing::TestParamInfo<PendingCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, CodexPendingChoice, testing::ValuesIn(pendingCases), rowName<PendingCase>);
 
-QByteArray json(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-// A pool of the given slots and pending sign-ins, as the service sends it.
-QByteArray poolJson(const QJsonArray &slots, const QJsonArray &pending = {}, bool visible = true)
-{
-    return json(
-        {{u"visible"_s, visible}, {u"admin"_s, false}, {u"slots"_s, slots}, {u"pending_logins"_s, pending}});
-}
-
-class CodexPageTest : public SignedInTest
+class CodexPageTest : public account_pages::AccountPageTest<CodexAccountsView>
 {
 protected:
-    void SetUp() override
-    {
-        SignedInTest::SetUp();
-        AppPhase::shared().setActiveForTesting(true);
-    }
-    void TearDown() override
-    {
-        page.reset();
-        AppPhase::shared().setActiveForTesting(std::nullopt);
-        SignedInTest::TearDown();
-    }
-
-    CodexAccountsView &show()
-    {
-        page = std::make_unique<CodexAccountsView>();
-        page->resize(560, 1400);
-        page->show();
-        return *page;
-    }
-    // The first load has ended, and the cards it made are on screen.
-    bool settle() const
-    {
-        const bool loaded = waitUntil([&] { return page && !page->loading(); }, 3000);
-        QCoreApplication::processEvents();
-        return loaded;
-    }
-
-    template <typename T = QWidget> T *find(const QString &name) const { return page->findChild<T *>(name); }
-    QString text(const QString &name) const
-    {
-        auto *label = find<QLabel>(name);
-        return label ? label->text() : u"<none>"_s;
-    }
-    QAbstractButton *button(const QString &name) const { return find<QAbstractButton>(name); }
-    bool shown(const QString &name) const
-    {
-        auto *widget = find(name);
-        return widget && widget->isVisible();
-    }
-
-    std::unique_ptr<CodexAccountsView> page;
+    std::unique_ptr<CodexAccountsView> make() const override { return std::make_unique<CodexAccountsView>(); }
 };
 
 TEST_F(CodexPageTest, ShowsThePoolSlotBySlot)
@@ -268,7 +206,7 @@ TEST_F(CodexPageTest, SystemSlotThatNeedsReconnectingOffersOnlyConnect)
     slots.append(QJsonObject {{u"slot"_s, 100}, {u"system"_s, true}, {u"status"_s, u"reconnect"_s}});
     slots.append(QJsonObject {
         {u"slot"_s, 101}, {u"system"_s, true}, {u"connected"_s, true}, {u"status"_s, u"reconnect"_s}});
-    standin().answer(poolPath, 200, poolJson(slots));
+    standin().answer(poolPath, 200, codexPool(slots));
     show();
     ASSERT_TRUE(settle());
     ASSERT_TRUE(button(u"codex-connect-100"_s));
@@ -285,27 +223,11 @@ TEST_F(CodexPageTest, WalledSlotWithPendingSignInReadsInProgressWithAnAmberDot)
         {u"slot"_s, 2}, {u"connected"_s, true}, {u"status"_s, u"walled"_s}, {u"walled_until"_s, 1900000000}});
     QJsonArray pending;
     pending.append(QJsonObject {{u"id"_s, u"x"_s}, {u"slot"_s, 2}, {u"status"_s, u"pending"_s}});
-    standin().answer(poolPath, 200, poolJson(slots, pending));
+    standin().answer(poolPath, 200, codexPool(slots, pending));
     show();
     ASSERT_TRUE(settle());
     EXPECT_EQ(text(u"codex-status-2"_s), u"Sign-in in progress. Open to continue."_s);
-    QWidget *dot = find(u"codex-dot-2"_s);
-    ASSERT_TRUE(dot);
-    const QImage painted = dot->grab().toImage();
-    EXPECT_EQ(
-        painted.pixelColor(painted.width() / 2, painted.height() / 2).rgb(), Ink::amber().resolve().rgb());
-}
-
-TEST_F(CodexPageTest, AddressReadsLeftToRightInHebrewAndTheNumberedNameFollowsThePage)
-{
-    L::setCurrent(L::Language::He);
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    show();
-    ASSERT_TRUE(settle());
-    ASSERT_TRUE(find(u"codex-name-1"_s));
-    EXPECT_EQ(find(u"codex-name-1"_s)->layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(text(u"codex-name-4"_s), u"חשבון 4"_s);
-    EXPECT_EQ(find(u"codex-name-4"_s)->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(dotColour(u"codex-dot-2"_s), Ink::amber().resolve().rgb());
 }
 
 // A pool that is not offered, or none at all, leaves only the frame.
@@ -336,14 +258,13 @@ TEST_P(CodexFrameOnly, ShowsNoHeaderCardsOrAddButton)
 const FrameCase frameCases[] = {
     {"NullReply", "demo", "null"},
     {"NotOffered", "member", {}},
-    {"NotOfferedButHoldingSlots", "demo", poolJson({QJsonObject {{u"slot"_s, 1}}}, {}, false)},
+    {"NotOfferedButHoldingSlots", "demo", codexPool({QJsonObject {{u"slot"_s, 1}}}, {}, false)},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, CodexFrameOnly, testing::ValuesIn(frameCases),
-    [](const testing::TestParamInfo<FrameCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, CodexFrameOnly, testing::ValuesIn(frameCases), rowName<FrameCase>);
 
 TEST_F(CodexPageTest, EmptyPoolShowsHeaderAndAddButton)
 {
-    standin().answer(poolPath, 200, poolJson({}));
+    standin().answer(poolPath, 200, codexPool({}));
     show();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(shown(u"codex-header"_s));
@@ -400,8 +321,7 @@ const RefusalCase refusalCases[] = {
         u"The account is running a task."_s},
     {"EmptyReasonSaysTheStatus", 500, "", u"HTTP 500"_s},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, CodexRefusedRemoval, testing::ValuesIn(refusalCases),
-    [](const testing::TestParamInfo<RefusalCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, CodexRefusedRemoval, testing::ValuesIn(refusalCases), rowName<RefusalCase>);
 
 TEST_F(CodexPageTest, RemovalEmptiesTheSlotAfterConfirmationOnly)
 {
@@ -419,31 +339,6 @@ TEST_F(CodexPageTest, RemovalEmptiesTheSlotAfterConfirmationOnly)
     ASSERT_TRUE(waitUntil([&] { return text(u"codex-status-2"_s) == u"Ready to connect"_s; }, 3000));
     EXPECT_EQ(standin().count(disconnectPath), 1);
     EXPECT_EQ(standin().count(poolPath), 2);
-}
-
-TEST_F(CodexPageTest, FailedLoadShowsItsTextInPlaceOfTheCards)
-{
-    show();
-    ASSERT_TRUE(settle());
-    standin().answer(poolPath, 500, "", "application/json", 1);
-    run(page->load());
-    EXPECT_EQ(page->failure(), u"HTTP 500"_s);
-    EXPECT_TRUE(page->pool()) << "the last pool is kept";
-    EXPECT_FALSE(shown(u"codex-slot-1"_s));
-}
-
-TEST_F(CodexPageTest, StartsFromTheStoredPoolWithoutTheSpinner)
-{
-    {
-        CodexAccountsView first;
-        EXPECT_TRUE(first.screen()->loading()) << "nothing stored yet: the spinner";
-        run(first.load());
-    }
-    CodexAccountsView &again = show();
-    EXPECT_FALSE(again.screen()->loading());
-    ASSERT_TRUE(again.pool());
-    EXPECT_EQ(again.pool()->slots.size(), 5);
-    EXPECT_TRUE(shown(u"codex-slot-1"_s));
 }
 
 TEST_F(CodexPageTest, StoredNullIsNoPool)
@@ -472,29 +367,6 @@ TEST_F(CodexPageTest, ReloadsWhenTheAppBecomesActiveAgain)
     ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == 2; }, 3000));
 }
 
-TEST_F(CodexPageTest, OnlyTheNewestOfOverlappingLoadsIsShown)
-{
-    show();
-    ASSERT_TRUE(settle());
-    QJsonArray older;
-    older.append(QJsonObject {{u"slot"_s, 7}, {u"email"_s, u"older@example.com"_s}});
-    QJsonArray newer;
-    newer.append(QJsonObject {{u"slot"_s, 8}, {u"email"_s, u"newer@example.com"_s}});
-    standin().delay(poolPath, 300, 1);
-    standin().answer(poolPath, 200, poolJson(older), "application/json", 1);
-    standin().answer(poolPath, 200, poolJson(newer), "application/json", 1);
-    bool firstDone = false;
-    QCoro::connect(page->load(), page.get(), [&] { firstDone = true; });
-    QTest::qWait(30);
-    run(page->load());
-    ASSERT_TRUE(waitUntil([&] { return firstDone; }, 3000));
-    ASSERT_TRUE(page->pool());
-    ASSERT_EQ(page->pool()->slots.size(), 1);
-    EXPECT_EQ(page->pool()->slots.first().slot, 8) << "the older reply arrived last and was dropped";
-    EXPECT_TRUE(shown(u"codex-slot-8"_s));
-    EXPECT_FALSE(find(u"codex-slot-7"_s));
-}
-
 TEST_F(CodexPageTest, AddButtonResumesTheFirstPendingSignInOfAnySlot)
 {
     QJsonArray slots;
@@ -503,7 +375,7 @@ TEST_F(CodexPageTest, AddButtonResumesTheFirstPendingSignInOfAnySlot)
     QJsonArray pending;
     pending.append(QJsonObject {{u"id"_s, u"for-three"_s}, {u"slot"_s, 3}, {u"status"_s, u"pending"_s}});
     pending.append(QJsonObject {{u"id"_s, u"for-two"_s}, {u"slot"_s, 2}, {u"status"_s, u"pending"_s}});
-    standin().answer(poolPath, 200, poolJson(slots, pending));
+    standin().answer(poolPath, 200, codexPool(slots, pending));
     standin().answer(
         u"webapi/codex-accounts/login/for-three"_s, 200, R"({"id":"for-three","slot":3,"status":"pending"})");
     standin().answer(
@@ -551,56 +423,6 @@ TEST_F(CodexPageTest, LinkingFillsTheSlotAndClosesTheSheet)
     ASSERT_TRUE(waitUntil([&] { return text(u"codex-status-4"_s) == u"plus · Connected"_s; }, 3000));
     EXPECT_FALSE(page->connecting());
 }
-
-// visible(): the bare pool's flag; false on anything else.
-struct VisibleCase
-{
-    const char *name;
-    const char *user;
-    int status;
-    QByteArray reply; // empty: the stand-in's own pool
-    bool expected;
-};
-
-class CodexVisible : public SignedInTest, public testing::WithParamInterface<VisibleCase>
-{
-};
-
-TEST_P(CodexVisible, AnswersTheFlagOrFalse)
-{
-    signIn(QString::fromLatin1(GetParam().user));
-    if (GetParam().status != 0)
-        standin().answer(poolPath, GetParam().status, GetParam().reply);
-    EXPECT_EQ(run(CodexAccountsView::visible()), GetParam().expected);
-    EXPECT_TRUE(standin().last(poolPath).query.isEmpty()) << "the bare page";
-}
-
-const VisibleCase visibleCases[] = {
-    {"Offered", "demo", 0, {}, true},
-    {"NotOffered", "member", 0, {}, false},
-    {"Null", "demo", 200, "null", false},
-    {"Refused", "demo", 500, R"({"detail":"down"})", false},
-    {"Malformed", "demo", 200, R"({"visible":"yes"})", false},
-};
-INSTANTIATE_TEST_SUITE_P(Rows, CodexVisible, testing::ValuesIn(visibleCases),
-    [](const testing::TestParamInfo<VisibleCase> &row) { return std::string(row.param.name); });
-
-class CodexPageShots : public CodexPageTest, public testing::WithParamInterface<ShotCase>
-{
-};
-
-TEST_P(CodexPageShots, ThePage)
-{
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
-        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"codex"_s, dataFolder() + u"/shots"_s);
-    show();
-    page->resize(560, 1180);
-    ASSERT_TRUE(settle());
-    shots.save(*page, u"page"_s);
-}
-
-INSTANTIATE_TEST_SUITE_P(Looks, CodexPageShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
 
