@@ -460,11 +460,11 @@ TEST(MacCommands, TheSiteIsAWebAddress)
 }
 
 // Screenshots for people to look at: the shell and the settings, English and Hebrew, day and
-// night. QV_SHOTS names a folder to keep them in.
+// night. QV_SHOTS_DIR names a folder to keep them in.
 TEST_F(ShellTest, Screenshots)
 {
     QTemporaryDir scratch;
-    const QString kept = qEnvironmentVariable("QV_SHOTS");
+    const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");
     const QString folder = kept.isEmpty() ? scratch.path() : kept;
     QDir().mkpath(folder);
     int badge = 3;

@@ -207,6 +207,8 @@ TEST_P(NonWebLink, NeverBecomesALink)
 {
     for (const Markup::Styled &styled :
         {Markup::attributed(GetParam().input), Markup::shown(GetParam().input)}) {
+        // The text still shows, only not as a link: an empty result would pass for the wrong reason.
+        EXPECT_FALSE(styled.text.trimmed().isEmpty());
         for (const Markup::Run &run : styled.runs)
             EXPECT_TRUE(run.link.isEmpty()) << run.link.toString().toStdString();
     }

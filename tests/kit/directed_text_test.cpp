@@ -359,11 +359,11 @@ TEST_F(TextSizeMemoTest, SameTextInTwoViewsIsMeasuredOnce)
     EXPECT_GT(TextSizeMemo::entries(), entries);
 }
 
-// Screenshots for looking, not asserting. QV_SHOTS names a folder to keep them in.
+// Screenshots for looking, not asserting. QV_SHOTS_DIR names a folder to keep them in.
 TEST(DirectedTextLook, MixedLinesAndATableInBothDirections)
 {
     QTemporaryDir scratch;
-    const QString kept = qEnvironmentVariable("QV_SHOTS");
+    const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");
     const QString folder = kept.isEmpty() ? scratch.path() : kept;
     QDir().mkpath(folder);
     const QString raw

@@ -27,7 +27,7 @@
 using namespace Qt::StringLiterals;
 
 // Screenshots of the kit for people to look at, in English and Hebrew, day and night; nothing
-// here is asserted beyond the pictures being drawn. QV_SHOTS names a folder to keep them in.
+// here is asserted beyond the pictures being drawn. QV_SHOTS_DIR names a folder to keep them in.
 namespace {
 
 // A plain page on the skin's shell colour, for laying kit pieces on.
@@ -49,7 +49,7 @@ class LookShots : public testing::Test
 protected:
     void SetUp() override
     {
-        const QString kept = qEnvironmentVariable("QV_SHOTS");
+        const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");
         m_folder = kept.isEmpty() ? m_scratch.path() : kept;
         QDir().mkpath(m_folder);
     }

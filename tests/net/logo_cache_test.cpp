@@ -165,7 +165,9 @@ TEST_P(LogoUnanswered, LeavesThePathToBeAskedAgain)
     const QString slug = fresh(u"blip"_s);
     const QString path = AppIcon::logoPath(slug);
     if (GetParam().dropped) {
-        standin().drop(served(slug), 1);
+        // Every try: the network stack retries a request whose reused connection closed under
+        // it, and that retry must meet the same blip.
+        standin().drop(served(slug));
     } else {
         Clock::shared().setScale(0.001); // the 60 s time-out passes in 60 ms
         standin().delay(served(slug), 400, 1);
@@ -174,11 +176,14 @@ TEST_P(LogoUnanswered, LeavesThePathToBeAskedAgain)
 
     EXPECT_FALSE(run(cache.image(path)).has_value());
     EXPECT_FALSE(cache.dead(path));
+    const int asked = standin().count(served(slug));
+    EXPECT_GE(asked, 1);
 
+    standin().clearScripts();
     Clock::shared().setScale(0.01);
     standin().answer(served(slug), 200, png(Qt::blue), "image/png");
     EXPECT_TRUE(run(cache.image(path)).has_value());
-    EXPECT_EQ(standin().count(served(slug)), 2);
+    EXPECT_EQ(standin().count(served(slug)), asked + 1) << "asked again, once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, LogoUnanswered,

@@ -258,12 +258,12 @@ TEST_F(ScreenJump, ARowThatIsNotThereScrollsNowhere)
     EXPECT_EQ(bar(screen)->value(), 0);
 }
 
-// --- Screenshots (for looking, not asserting; QV_SHOTS names a folder to keep them in) --------
+// --- Screenshots (for looking, not asserting; QV_SHOTS_DIR names a folder to keep them in) --------
 
 TEST(ScreenShots, FailureWithNoteAndContent)
 {
     QTemporaryDir scratch;
-    const QString kept = qEnvironmentVariable("QV_SHOTS");
+    const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");
     const QString folder = kept.isEmpty() ? scratch.path() : kept;
     QDir().mkpath(folder);
     AppearanceHost host;

@@ -184,6 +184,8 @@ TEST_F(ProjectAppPageTest, PiecesComeInTheirOrder)
         top(page.findChild<QWidget *>(u"project.app.health"_s)), top(score(page)),
         top(page.findChild<QWidget *>(u"project.app.markdown"_s)), top(finishButton(page)),
         top(page.findChild<QWidget *>(u"project.app.file"_s))};
+    for (qsizetype i = 0; i < tops.size(); ++i)
+        EXPECT_GE(tops[i], 0) << "piece " << i << " is missing";
     for (qsizetype i = 1; i < tops.size(); ++i)
         EXPECT_LT(tops[i - 1], tops[i]) << "piece " << i;
 }
