@@ -143,14 +143,17 @@ void fieldFrame(QPainter *painter, const QRect &rect, bool focused, bool filled)
 }
 
 // A push button's ground: the default one filled with the accent, a flat one bare until the
-// pointer is over it, any other tinted with its text colour, as ToneButton draws itself.
+// pointer is over it, any other tinted with its text colour, as ToneButton draws itself. In a
+// dialog the default is the button Enter presses, which is the focused one while a button has the
+// focus.
 void buttonBevel(QPainter *painter, const QStyleOptionButton &button)
 {
     const bool enabled = button.state.testFlag(QStyle::State_Enabled);
     const bool hovered = enabled && button.state.testFlag(QStyle::State_MouseOver);
     const bool down = button.state.testFlag(QStyle::State_Sunken) || button.state.testFlag(QStyle::State_On);
-    const bool prominent = button.features.testFlag(QStyleOptionButton::DefaultButton);
-    const bool flat = button.features.testFlag(QStyleOptionButton::Flat) && !prominent;
+    // A flat button is a text button even when Enter presses it.
+    const bool flat = button.features.testFlag(QStyleOptionButton::Flat);
+    const bool prominent = button.features.testFlag(QStyleOptionButton::DefaultButton) && !flat;
     QColor fill;
     if (prominent) {
         fill = Skins::current().accent.resolve();
@@ -175,7 +178,8 @@ void buttonBevel(QPainter *painter, const QStyleOptionButton &button)
 QStyleOptionButton labelOption(const QStyleOptionButton &button)
 {
     QStyleOptionButton label = button;
-    if (button.features.testFlag(QStyleOptionButton::DefaultButton))
+    if (button.features.testFlag(QStyleOptionButton::DefaultButton)
+        && !button.features.testFlag(QStyleOptionButton::Flat))
         label.palette.setColor(QPalette::ButtonText, Ink::onAccent().resolve());
     // The ground already fades a disabled button; the label fades with it, not twice.
     label.palette.setColor(QPalette::Disabled, QPalette::ButtonText,
@@ -371,14 +375,16 @@ void ShellStyle::drawComplexControl(
     }
     if (control == CC_ToolButton && opensMenuFromAnywhere(option)) {
         auto tool = *qstyleoption_cast<const QStyleOptionToolButton *>(option);
-        const int room = menuChevronGap + menuChevron;
         const QRect whole = tool.rect;
         tool.features &= ~QStyleOptionToolButton::HasMenu;
-        tool.rect = visualRect(tool.direction, whole, whole.adjusted(0, 0, -room, 0));
+        // The button as it would be without the chevron, then the chevron in the room added after
+        // it: close after the text, the button's own padding after the chevron.
+        tool.rect
+            = visualRect(tool.direction, whole, whole.adjusted(0, 0, -(menuChevronGap + menuChevron), 0));
         QProxyStyle::drawComplexControl(control, &tool, painter, widget);
-        // Centred on the text's line, after its end.
+        const int pad = toolButtonPad(option, widget);
         const QRect after = visualRect(tool.direction, whole,
-            QRect(whole.right() + 1 - room + menuChevronGap, whole.top(), menuChevron, whole.height()));
+            QRect(whole.right() + 1 - pad - menuChevron, whole.top(), menuChevron, whole.height()));
         const QRectF chevron(
             after.left(), after.top() + (after.height() - menuChevron) / 2.0 + 0.5, menuChevron, menuChevron);
         painter->save();
@@ -389,6 +395,14 @@ void ShellStyle::drawComplexControl(
         return;
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+int ShellStyle::toolButtonPad(const QStyleOption *option, const QWidget *widget) const
+{
+    // What the desktop's style puts around a tool button's content on each side, and the space
+    // QToolButton leaves on either side of its text.
+    const int style = QProxyStyle::sizeFromContents(CT_ToolButton, option, QSize(), widget).width() / 2;
+    return std::max(0, style) + option->fontMetrics.horizontalAdvance(u' ');
 }
 
 QRect ShellStyle::subControlRect(

@@ -44,4 +44,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int toolButtonPad(const QStyleOption *option, const QWidget *widget) const;
 };

@@ -378,11 +378,22 @@ TEST_F(ShellStyleTest, AMenuButtonsChevronFollowsItsTextOnItsLine)
     EXPECT_GT(button->sizeHint().width(), plainWidth); // room beside the text, not under it
 
     const QImage image = grabbed(*button);
-    const int textEnd = button->width() - 14;
     const QColor ground = window.palette().color(QPalette::Window);
-    const auto text = rowsOf(image, ink, ground, QRect(0, 0, textEnd - 4, image.height()));
+    // The chevron is the last inked stretch of columns, after a gap; the text is all before it.
+    int chevronStart = -1;
+    int lastInked = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        if (columnsOf(image, ink, ground, QRect(x, 0, 1, image.height())).first < 0)
+            continue;
+        if (lastInked >= 0 && x - lastInked > 3)
+            chevronStart = x;
+        lastInked = x;
+    }
+    ASSERT_GT(chevronStart, 0);
+    EXPECT_GT(chevronStart, image.width() / 2);
+    const auto text = rowsOf(image, ink, ground, QRect(0, 0, chevronStart - 3, image.height()));
     const auto chevron
-        = rowsOf(image, ink, ground, QRect(textEnd, 0, image.width() - textEnd, image.height()));
+        = rowsOf(image, ink, ground, QRect(chevronStart, 0, image.width() - chevronStart, image.height()));
     ASSERT_GE(text.first, 0);
     ASSERT_GE(chevron.first, 0);
     EXPECT_GE(chevron.first, text.first - 1);
