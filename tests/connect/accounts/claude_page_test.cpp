@@ -25,6 +25,7 @@
 #include "app/segmented_picker.h"
 #include "connect/accounts/claude_sheet.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
 
@@ -733,6 +734,7 @@ class ClaudePageShots : public ClaudePageTest, public testing::WithParamInterfac
 
 TEST_P(ClaudePageShots, TheAdministratorsPage)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"claude"_s, dataFolder() + u"/shots"_s);
