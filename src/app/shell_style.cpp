@@ -199,6 +199,17 @@ bool opensMenuFromAnywhere(const QStyleOption *option)
         && tool->toolButtonStyle != Qt::ToolButtonIconOnly && !tool->text.isEmpty();
 }
 
+// The width a menu button grows by for its chevron. QToolButton leaves a space on either side of
+// its text; beside an icon the text keeps to the start and both spaces trail it, where the chevron
+// takes their place.
+int menuChevronRoom(const QStyleOption *option)
+{
+    const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(option);
+    const bool besideIcon
+        = tool && tool->toolButtonStyle == Qt::ToolButtonTextBesideIcon && !tool->icon.isNull();
+    return menuChevronGap + menuChevron - (besideIcon ? 2 * option->fontMetrics.horizontalAdvance(u' ') : 0);
+}
+
 QRect comboArrow(const QStyleOptionComplex *option)
 {
     const QRect rect = option->rect;
@@ -379,8 +390,7 @@ void ShellStyle::drawComplexControl(
         tool.features &= ~QStyleOptionToolButton::HasMenu;
         // The button as it would be without the chevron, then the chevron in the room added after
         // it: close after the text, the button's own padding after the chevron.
-        tool.rect
-            = visualRect(tool.direction, whole, whole.adjusted(0, 0, -(menuChevronGap + menuChevron), 0));
+        tool.rect = visualRect(tool.direction, whole, whole.adjusted(0, 0, -menuChevronRoom(option), 0));
         QProxyStyle::drawComplexControl(control, &tool, painter, widget);
         const int pad = toolButtonPad(option, widget);
         const QRect after = visualRect(tool.direction, whole,
@@ -400,7 +410,7 @@ void ShellStyle::drawComplexControl(
 int ShellStyle::toolButtonPad(const QStyleOption *option, const QWidget *widget) const
 {
     // What the desktop's style puts around a tool button's content on each side, and the space
-    // QToolButton leaves on either side of its text.
+    // QToolButton leaves after its text.
     const int style = QProxyStyle::sizeFromContents(CT_ToolButton, option, QSize(), widget).width() / 2;
     return std::max(0, style) + option->fontMetrics.horizontalAdvance(u' ');
 }
@@ -461,7 +471,7 @@ QSize ShellStyle::sizeFromContents(
     case CT_ToolButton:
         if (opensMenuFromAnywhere(option)) {
             const QSize base = QProxyStyle::sizeFromContents(type, option, contents, widget);
-            return {base.width() + menuChevronGap + menuChevron, base.height()};
+            return {base.width() + menuChevronRoom(option), base.height()};
         }
         break;
     default:

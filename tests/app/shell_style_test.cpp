@@ -23,6 +23,7 @@
 #include "kit/destructive_question.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
+#include "kit/symbols.h"
 #include "support/printers.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
@@ -354,8 +355,12 @@ TEST_F(ShellStyleTest, AMessageBoxShowsNoQuestionMarkAndStandsOnTheCardsSurface)
     EXPECT_TRUE(near(image.pixelColor(image.width() / 2, 2), Skins::current().panel.resolve()));
 }
 
+class MenuButton : public ShellStyleTest, public testing::WithParamInterface<bool>
+{
+};
+
 // "Checked every 3 days" had its menu's arrow in the corner under the text.
-TEST_F(ShellStyleTest, AMenuButtonsChevronFollowsItsTextOnItsLine)
+TEST_P(MenuButton, ItsChevronFollowsItsTextOnItsLine)
 {
     QApplication::setPalette(Skins::palette());
     const QColor ink = Skins::current().accent.resolve();
@@ -365,6 +370,10 @@ TEST_F(ShellStyleTest, AMenuButtonsChevronFollowsItsTextOnItsLine)
     button->setText(u"Checked every 3 days"_s);
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
+    if (GetParam()) {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIcon(Symbols::icon(u"clock.arrow.circlepath"_s, ink));
+    }
     QPalette accent = button->palette();
     accent.setColor(QPalette::ButtonText, ink);
     button->setPalette(accent);
@@ -381,17 +390,21 @@ TEST_F(ShellStyleTest, AMenuButtonsChevronFollowsItsTextOnItsLine)
     const QColor ground = window.palette().color(QPalette::Window);
     // The chevron is the last inked stretch of columns, after a gap; the text is all before it.
     int chevronStart = -1;
+    int textEnd = -1;
     int lastInked = -1;
     for (int x = 0; x < image.width(); ++x) {
         if (columnsOf(image, ink, ground, QRect(x, 0, 1, image.height())).first < 0)
             continue;
-        if (lastInked >= 0 && x - lastInked > 3)
+        if (lastInked >= 0 && x - lastInked > 3) {
             chevronStart = x;
+            textEnd = lastInked;
+        }
         lastInked = x;
     }
     ASSERT_GT(chevronStart, 0);
     EXPECT_GT(chevronStart, image.width() / 2);
-    const auto text = rowsOf(image, ink, ground, QRect(0, 0, chevronStart - 3, image.height()));
+    EXPECT_LE(chevronStart - textEnd, 10); // close after the text, not across the button
+    const auto text = rowsOf(image, ink, ground, QRect(0, 0, textEnd + 1, image.height()));
     const auto chevron
         = rowsOf(image, ink, ground, QRect(chevronStart, 0, image.width() - chevronStart, image.height()));
     ASSERT_GE(text.first, 0);
@@ -400,6 +413,9 @@ TEST_F(ShellStyleTest, AMenuButtonsChevronFollowsItsTextOnItsLine)
     EXPECT_LE(chevron.second, text.second + 1);
     EXPECT_NEAR((chevron.first + chevron.second) / 2.0, (text.first + text.second) / 2.0, 2.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Styles, MenuButton, testing::Bool(),
+    [](const auto &row) { return std::string(row.param ? "besideIcon" : "textOnly"); });
 
 // ---- how they look
 
@@ -448,6 +464,8 @@ TEST_P(StyleShots, StockControls)
     auto *menuButton = new QToolButton(&page);
     menuButton->setText(hebrew ? u"בדיקה כל 3 ימים"_s : u"Checked every 3 days"_s);
     menuButton->setAutoRaise(true);
+    menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    menuButton->setIcon(Symbols::icon(u"clock.arrow.circlepath"_s, Skins::current().text.resolve()));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setMenu(new QMenu(menuButton));
     column->addWidget(combo, 0, Qt::AlignLeading);
