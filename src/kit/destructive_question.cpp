@@ -16,7 +16,7 @@ QMessageBox *destructiveQuestion(QWidget *parent, const QString &question, const
     dialog->setObjectName(id + separator + u"dialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setIcon(QMessageBox::Question);
+    dialog->setIcon(QMessageBox::Warning);
     dialog->setWindowTitle(question);
     dialog->setText(question);
     QPushButton *destroy = dialog->addButton(action, QMessageBox::DestructiveRole);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include "app/session.h"
 #include "app/settings_view.h"
 #include "standin/account_routes.h"
+#include "support/shell_styled.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -385,5 +389,82 @@ TEST_F(SettingsTest, TheDesignRowAndTheTourLeadOn)
     EXPECT_EQ(design.count(), 1);
     EXPECT_EQ(tour.count(), 1);
 }
+
+// ---- the way out
+
+// The text of a button the style centres its label in, from the page's side: where it starts,
+// and where it ends.
+std::pair<int, int> labelSpan(const QPushButton &button, const QWidget &page)
+{
+    const int advance = button.fontMetrics().horizontalAdvance(button.text());
+    const int left = button.mapTo(&page, QPoint(0, 0)).x() + (button.width() - advance) / 2;
+    return {left, left + advance};
+}
+
+class SettingsWayOut : public SettingsTest, public testing::WithParamInterface<L::Language>
+{
+protected:
+    void TearDown() override
+    {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        SettingsTest::TearDown();
+    }
+};
+
+// "Sign out" stood in a button widened to the style's least width, so its text sat further in
+// than "Delete account" in the card under it.
+TEST_P(SettingsWayOut, SignOutAndDeleteAccountStartAtOneEdge)
+{
+    const ShellStyled styled;
+    signInAs(u"member"_s, u"member-pass"_s);
+    L::setCurrent(GetParam());
+    const bool rtl = GetParam() == L::Language::He;
+    QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    auto *signOut = find<QPushButton>(u"settings.signOut"_s);
+    auto *remove = find<QPushButton>(u"settings.deleteAccount"_s);
+    ASSERT_TRUE(signOut && remove);
+    ASSERT_TRUE(remove->isVisible());
+    const auto out = labelSpan(*signOut, page());
+    const auto gone = labelSpan(*remove, page());
+    if (rtl)
+        EXPECT_NEAR(out.second, gone.second, 1);
+    else
+        EXPECT_NEAR(out.first, gone.first, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SettingsWayOut, testing::Values(L::Language::En, L::Language::He),
+    [](const auto &row) { return std::string(row.param == L::Language::He ? "hebrew" : "english"); });
+
+class SettingsShots : public SettingsTest, public testing::WithParamInterface<ShotCase>
+{
+protected:
+    void TearDown() override
+    {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        SettingsTest::TearDown();
+    }
+};
+
+// The end of the page as a member sees it: signing out, deleting the account and its question.
+TEST_P(SettingsShots, TheWayOut)
+{
+    const ShellStyled styled;
+    signInAs(u"member"_s, u"member-pass"_s);
+    const Shots shots(GetParam(), u"settings"_s, dataFolder() + u"/shots"_s);
+    SettingsView &view = page();
+    view.resize(640, 520);
+    auto *scroll = view.findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    QCoreApplication::processEvents();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    shots.save(view, u"end"_s);
+    click(u"settings.deleteAccount"_s);
+    auto *dialog = find<QMessageBox>(u"settings.deleteAccount.dialog"_s);
+    ASSERT_TRUE(dialog);
+    shots.save(*dialog, u"delete"_s);
+    dialog->reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, SettingsShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "app/settings_view.h"
 #include "app/shell_hooks.h"
 #include "app/sidebar_row.h"
+#include "support/shell_styled.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -463,6 +464,7 @@ TEST(MacCommands, TheSiteIsAWebAddress)
 // night. QV_SHOTS_DIR names a folder to keep them in.
 TEST_F(ShellTest, Screenshots)
 {
+    const ShellStyled styled; // as the app draws its stock controls
     QTemporaryDir scratch;
     const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");
     const QString folder = kept.isEmpty() ? scratch.path() : kept;

@@ -231,6 +231,9 @@ AllAppsView::AllAppsView(AppCatalogue *catalogue, QWidget *parent)
 
     m_more->setObjectName(u"apps.more"_s);
     m_more->setMinimumHeight(34);
+    m_more->setCursor(Qt::PointingHandCursor);
+    // The style tints a button with its text colour: in the accent, like the kit's tone buttons.
+    Tint::text(m_more, &Skin::accent);
     auto *moreRow = new QHBoxLayout(m_more);
     moreRow->setContentsMargins(12, 0, 12, 0);
     moreRow->addStretch(1);

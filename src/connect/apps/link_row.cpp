@@ -9,6 +9,7 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,11 +20,16 @@ QHBoxLayout *linkRow(QWidget *symbol, const QString &name, QLabel *detail, Pill 
     row->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *text = new QVBoxLayout;
     text->setSpacing(1);
+    // Both lines keep to the interface's side beside the symbol, whatever the script of the
+    // name: a Latin name in a Hebrew page would otherwise go to the far side of the card.
     auto *title = new QLabel(name);
     title->setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(WrittenText::edge() | Qt::AlignVCenter);
     Tint::text(title, &Skin::text);
     detail->setFont(TextStyle::caption2());
     detail->setWordWrap(true);
+    detail->setAlignment(WrittenText::edge() | Qt::AlignVCenter);
     Tint::text(detail, &Skin::faint);
     text->addWidget(title);
     text->addWidget(detail);

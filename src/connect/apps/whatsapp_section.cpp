@@ -16,6 +16,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/whole_button.h"
+#include "kit/written_text.h"
 #include "net/act.h"
 #include "net/api.h"
 #include "connect/apps/connect_records.h"
@@ -52,8 +53,11 @@ WhatsAppSection::WhatsAppSection(Act *act, QWidget *parent)
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(10);
     // The product's name, the same in every language.
+    // On the interface's side like the page's other headers, though its script is Latin.
     auto *heading = new QLabel(u"WhatsApp"_s, this);
+    heading->setObjectName(u"whatsapp.heading"_s);
     heading->setFont(TextStyle::headline());
+    heading->setAlignment(WrittenText::edge() | Qt::AlignVCenter);
     Tint::text(heading, &Skin::text);
     column->addWidget(heading);
     for (const int slot : slotNumbers)

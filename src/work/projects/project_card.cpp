@@ -19,6 +19,7 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/written_text.h"
 #include "work/projects/milestone_bar.h"
 #include "work/records/project_formats.h"
 
@@ -79,7 +80,7 @@ QString number(qint64 value)
 ProjectCard::ProjectCard(ProjectRow project, QWidget *parent)
     : Card(parent)
     , m_project(std::move(project))
-    , m_title(cardShownText(TextStyle::headline(), &Skin::text))
+    , m_title(WrittenText::label(QString(), TextStyle::headline(), &Skin::text))
     , m_status(new Pill(QString(), Tone()))
     , m_summary(cardShownText(TextStyle::footnote(), &Skin::dim))
     , m_team(new Pill(QString(), Skins::current().accent))
@@ -94,7 +95,9 @@ ProjectCard::ProjectCard(ProjectRow project, QWidget *parent)
     , m_onUs(countPill(Skins::current().accent2, u"project.card.onUs"_s))
     , m_onYou(countPill(Ink::amber(), u"project.card.onYou"_s))
 {
-    // 1. The title with its status, clear of the star's corner.
+    // 1. The title with its status, clear of the star's corner. The title keeps to the
+    // interface's side whatever its own script, as titles do; the texts under it run by theirs.
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *header = new QHBoxLayout;
     header->setContentsMargins({});
     header->addWidget(m_title, 1, Qt::AlignTop);
@@ -189,8 +192,9 @@ void ProjectCard::render()
 {
     const ProjectRow &project = m_project;
 
-    m_title->setRaw(project.title);
-    m_title->setAccessibleName(Markup::attributed(project.title).text);
+    const QString title = Markup::attributed(project.title).text;
+    m_title->setText(title);
+    m_title->setAccessibleName(title);
     const QString status = Word::of(project.status);
     m_status->setText(status);
     m_status->setTone(Ink::state(project.status));

@@ -36,7 +36,7 @@ private:
     void render();
 
     ProjectRow m_project;
-    DirectedText *m_title;
+    QLabel *m_title;
     Pill *m_status;
     DirectedText *m_summary;
     Pill *m_team;

@@ -63,6 +63,7 @@ constexpr qint64 fileLimit = 200 * 1024 * 1024;
 constexpr int decodeLimitMb = 256;
 constexpr int previewHeight = 180;
 constexpr int previewWidth = 460;
+constexpr int requestBoxHeight = 30; // a field's height, as the name field above it has
 
 } // namespace
 
@@ -134,6 +135,34 @@ QFrame *rule()
 
 } // namespace
 
+// The request under its header, framed as the name field above it is, but read only: a request
+// opened empty (the projects page opens the sheet so) still shows the field its header heads.
+class RequestBox : public QWidget
+{
+public:
+    explicit RequestBox(QLabel *text)
+    {
+        setObjectName(QStringLiteral("project.request.box"));
+        auto *inside = new QVBoxLayout(this);
+        inside->setContentsMargins(10, 7, 10, 7);
+        inside->addWidget(text);
+        setMinimumHeight(requestBoxHeight);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        Tint::repaint(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Skin &skin = Skins::current();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(skin.line.resolve(), 1));
+        painter.setBrush(skin.panel.resolve());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
 // What the worker hands back for a picked file: the JPEG, and a small picture of it to show.
 struct ReadPhoto
 {
@@ -203,7 +232,6 @@ ProjectDraftSheet::ProjectDraftSheet(
     form.cancel = draftButton(u"project.cancel"_s, cancelText);
     form.cancel->setFlat(true);
     form.save = draftButton(u"project.save"_s, saveText);
-    form.save->setDefault(true);
     // Keeps its width while the spinner stands in for its text.
     form.save->setMinimumWidth(form.save->sizeHint().width());
     form.saving = new Spinner(
@@ -247,7 +275,7 @@ ProjectDraftSheet::ProjectDraftSheet(
     form.request->setWordWrap(true);
     form.request->setFont(TextStyle::body());
     form.request->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    fields->addWidget(form.request);
+    fields->addWidget(new RequestBox(form.request));
     fields->addSpacing(8);
 
     const QString galleryText = L::t(u"הוספה מהגלריה"_s, u"Add from gallery"_s, u"Добавить из галереи"_s);
@@ -297,6 +325,9 @@ ProjectDraftSheet::ProjectDraftSheet(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(pages);
+    // Only a button already inside the sheet becomes its default: one made default before would be
+    // forgotten when the sheet opens, and the first button, Cancel, would answer Enter instead.
+    form.save->setDefault(true);
 
     connect(form.title, &QLineEdit::textChanged, this, [this](const QString &typed) {
         if (typed == m_title)
@@ -308,6 +339,9 @@ ProjectDraftSheet::ProjectDraftSheet(
     connect(form.save, &QPushButton::clicked, this, [this] { QCoro::connect(save(), this, [] {}); });
     connect(form.gallery, &QPushButton::clicked, this, [this] { QCoro::connect(pickPhoto(), this, [] {}); });
     connect(form.remove, &QPushButton::clicked, this, &ProjectDraftSheet::removePhoto);
+    // Typing starts in the name. Left to the window, the focus would go to Cancel, the first in
+    // the chain, and make it the button that Enter presses.
+    form.title->setFocus();
     render();
 }
 
@@ -453,7 +487,6 @@ void ProjectDraftSheet::finish()
     const QString title = m_projectTitle.isEmpty() ? m_title : m_projectTitle;
 
     auto *done = draftButton(u"project.done"_s, L::t(u"סיום"_s, u"Done"_s, u"Готово"_s));
-    done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     auto *stack = new PageStack(ProjectDetail::page(id, title), title, u"project.sheet"_s);
     m_finished = new QWidget;
@@ -468,6 +501,7 @@ void ProjectDraftSheet::finish()
     auto *pages = findChild<QStackedWidget *>(u"project.draft.pages"_s);
     pages->addWidget(m_finished);
     pages->setCurrentWidget(m_finished);
+    done->setDefault(true);
     changed();
 
     QPointer self(this);

@@ -655,8 +655,12 @@ FavoriteProjectsLink::FavoriteProjectsLink(QWidget *parent)
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     Tint::repaint(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (PageStack *stack = PageStack::of(this))
-            stack->push(new FavoriteProjectsView, ProjectFavorites::title(), u"favorites"_s);
+        PageStack *stack = PageStack::of(this);
+        if (!stack)
+            return;
+        // The page heads itself, with its refresh beside the title as other pages have it.
+        stack->push(
+            new FavoriteProjectsView, ProjectFavorites::title(), u"favorites"_s, PageStack::Bar::BackOnly);
     });
 }
 
@@ -828,8 +832,8 @@ FavoriteProjectsView::FavoriteProjectsView(QWidget *parent)
     , m_rows(nullptr)
 {
     setObjectName(u"projects.favorites.page"_s);
-    // The page stack's bar already names the page; the frame's own bar keeps only the refresh.
     setWindowTitle(ProjectFavorites::title());
+    m_screen->setTitle(ProjectFavorites::title());
     m_screen->setRefresh([this] { return m_feed.load(); });
 
     auto *content = new QWidget;

@@ -20,6 +20,7 @@
 #include "connect/accounts/account_page_fixture.h"
 #include "connect/accounts/claude_page.h"
 #include "connect/accounts/codex_page.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 
 using namespace Qt::StringLiterals;
@@ -314,6 +315,7 @@ using PageShots = AccountPages<OnPage<ShotCase>>;
 
 TEST_P(PageShots, ThePage)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam().each, kind().prefix, dataFolder() + u"/shots"_s);

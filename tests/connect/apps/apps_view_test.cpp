@@ -25,6 +25,7 @@
 #include "connect/apps/app_tile.h"
 #include "connect/apps/terminal_card.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "connect/address_catcher.h"
 #include "work/signed_in_test.h"
@@ -286,6 +287,7 @@ class AppsViewShots : public AppsViewTest, public testing::WithParamInterface<Sh
 
 TEST_P(AppsViewShots, ThePage)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"connections"_s, dataFolder() + u"/shots"_s);
@@ -294,6 +296,9 @@ TEST_P(AppsViewShots, ThePage)
     ASSERT_TRUE(waitUntil([&] { return settled(view); }, 5000));
     QTest::qWait(800);
     shots.save(*stack, u"page"_s);
+    // The catalogue whole, down to its "More apps", which the page's height cuts off.
+    if (auto *all = view.findChild<QWidget *>(u"apps.all"_s))
+        shots.save(*all, u"all"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, AppsViewShots, testing::ValuesIn(everyLook()), shotName);

@@ -19,6 +19,7 @@
 #include "net/act.h"
 #include "net/api.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
 
@@ -416,6 +417,7 @@ class ConnectedShots : public StandinTest, public testing::WithParamInterface<Sh
 
 TEST_P(ConnectedShots, Section)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "set QV_SHOTS_DIR to look at the pictures";
     const Shots shots(GetParam(), u"connected"_s, QString());

@@ -22,8 +22,10 @@
 #include "net/screen.h"
 #include "platform/share.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
+#include "connect/apps/text_columns.h"
 
 using namespace Qt::StringLiterals;
 
@@ -152,6 +154,43 @@ const CardCase cardCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalCardLooks, testing::ValuesIn(cardCases),
     [](const testing::TestParamInfo<CardCase> &row) { return std::string(row.param.name); });
+
+class TerminalCardSide : public testing::TestWithParam<L::Language>
+{
+protected:
+    void TearDown() override
+    {
+        L::setCurrent(L::Language::En);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+};
+
+// In Hebrew the Latin name drifted to the far side of the card, away from its symbol.
+TEST_P(TerminalCardSide, TheNameStandsBesideItsSymbol)
+{
+    const bool rtl = GetParam() == L::Language::He;
+    L::setCurrent(GetParam());
+    QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    TerminalCard card;
+    card.resize(520, card.sizeHint().height());
+    card.show();
+    QLabel *name = nullptr;
+    for (QLabel *label : card.findChildren<QLabel *>()) {
+        if (label->text() == u"MetaTrader 4"_s)
+            name = label;
+    }
+    ASSERT_TRUE(name);
+    ASSERT_GT(name->width(), name->fontMetrics().horizontalAdvance(name->text()) + 40); // room to drift
+    const auto [first, last] = textColumns(*name);
+    ASSERT_GE(first, 0);
+    if (rtl)
+        EXPECT_GE(last, name->width() - 4);
+    else
+        EXPECT_LE(first, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TerminalCardSide, testing::Values(L::Language::En, L::Language::He),
+    [](const auto &row) { return std::string(row.param == L::Language::He ? "hebrew" : "english"); });
 
 // Against the stand-in: the page as the card pushes it.
 class TerminalPageTest : public SignedInTest
@@ -439,6 +478,7 @@ class TerminalShots : public TerminalPageTest, public testing::WithParamInterfac
 
 TEST_P(TerminalShots, LinkedAndReporting)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"terminal"_s, dataFolder() + u"/shots"_s);

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QJsonDocument>
@@ -16,12 +17,15 @@
 #include <memory>
 
 #include "core/clock.h"
+#include "core/lang.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "net/act.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
+#include "connect/apps/text_columns.h"
 
 using namespace Qt::StringLiterals;
 
@@ -140,6 +144,41 @@ INSTANTIATE_TEST_SUITE_P(Rows, WhatsAppSectionLook,
         SlotLook {"scanUpperCase", R"({"ok":true,"status":"QR"})", false, "Scan the QR code"},
         SlotLook {"scanNotOk", R"({"status":"qr"})", false, "Not connected"}),
     [](const testing::TestParamInfo<SlotLook> &row) { return std::string(row.param.name); });
+
+class WhatsAppHeading : public SignedInTest, public testing::WithParamInterface<L::Language>
+{
+protected:
+    void TearDown() override
+    {
+        L::setCurrent(L::Language::En);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        SignedInTest::TearDown();
+    }
+};
+
+// The product's Latin name sat on the left of a Hebrew page whose other headers stand right.
+TEST_P(WhatsAppHeading, StandsOnTheInterfacesSide)
+{
+    const bool rtl = GetParam() == L::Language::He;
+    L::setCurrent(GetParam());
+    QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    Act act;
+    WhatsAppSection section(&act);
+    section.resize(520, section.sizeHint().height());
+    section.show();
+    auto *heading = section.findChild<QLabel *>(u"whatsapp.heading"_s);
+    ASSERT_TRUE(heading);
+    ASSERT_GT(heading->width(), heading->fontMetrics().horizontalAdvance(heading->text()) + 40);
+    const auto [first, last] = textColumns(*heading);
+    ASSERT_GE(first, 0);
+    if (rtl)
+        EXPECT_GE(last, heading->width() - 4);
+    else
+        EXPECT_LE(first, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WhatsAppHeading, testing::Values(L::Language::En, L::Language::He),
+    [](const auto &row) { return std::string(row.param == L::Language::He ? "hebrew" : "english"); });
 
 TEST_F(WhatsAppTest, TwoSlotsDisconnectAtOnceAndASecondTapIsDropped)
 {
@@ -345,6 +384,7 @@ class WhatsAppShots : public WhatsAppTest, public testing::WithParamInterface<Sh
 
 TEST_P(WhatsAppShots, SectionAndLinkingPage)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     Shots shots(GetParam(), u"whatsapp"_s, u"/tmp/qv-shots"_s);
     {
         Act act;

@@ -1,10 +1,12 @@
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -18,6 +20,7 @@
 #include "work/projects/project_card.h"
 #include "work/draws_in.h"
 #include "support/printers.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
 
@@ -97,6 +100,15 @@ std::optional<QString> textShown(const ProjectCard &card, const QString &name)
     return text->raw();
 }
 
+// The title as the card shows it: a plain label, so that it can keep to the interface's side.
+std::optional<QString> titleShown(const ProjectCard &card)
+{
+    auto *title = part<QLabel>(card, u"project.card.title"_s);
+    if (!title || !title->isVisibleTo(&card))
+        return std::nullopt;
+    return title->text();
+}
+
 Shown shownBy(const ProjectCard &card)
 {
     Shown shown;
@@ -142,7 +154,7 @@ TEST_P(ProjectCardRows, ShowWhatTheFieldsSay)
     const ProjectCard card(row);
     const Shown shown = shownBy(card);
     const Shown &expected = GetParam().shown;
-    EXPECT_EQ(textShown(card, u"project.card.title"_s), u"Spring school fair"_s);
+    EXPECT_EQ(titleShown(card), u"Spring school fair"_s);
     EXPECT_EQ(shown.status, expected.status);
     EXPECT_EQ(shown.summary, expected.summary);
     EXPECT_EQ(shown.team, expected.team);
@@ -267,6 +279,83 @@ TEST(ProjectCardLanguages, HebrewAndRussianTexts)
     }
 }
 
+// ---- the title's side
+
+struct SideCase
+{
+    const char *name;
+    L::Language language;
+    QString title;
+};
+class ProjectCardTitleSide : public testing::TestWithParam<SideCase>
+{
+protected:
+    void TearDown() override
+    {
+        L::setCurrent(L::Language::En);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+};
+
+// A Latin title in a Hebrew card went to the left, away from the status beside it, and a Hebrew
+// title in an English card to the right.
+TEST_P(ProjectCardTitleSide, KeepsToTheInterfacesSideWhateverItsScript)
+{
+    const bool rtl = GetParam().language == L::Language::He;
+    L::setCurrent(GetParam().language);
+    QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    ProjectRow row = titled(GetParam().title);
+    row.status = u"active"_s;
+    ProjectCard card(row);
+    card.resize(420, card.heightForWidth(420) > 0 ? card.heightForWidth(420) : card.sizeHint().height());
+    card.show();
+    auto *title = part<QWidget>(card, u"project.card.title"_s);
+    ASSERT_TRUE(title);
+    ASSERT_GT(title->width(), title->fontMetrics().horizontalAdvance(GetParam().title) + 40); // room to stray
+    const QImage image = title->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The ground is what most of the title's box shows; the text is what leans to the text colour.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    const QColor ground(
+        std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](const auto &a, const auto &b) {
+            return a.second < b.second;
+        })->first);
+    const QColor ink = Skins::current().text.resolve();
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor seen = image.pixelColor(x, y);
+            if (distance(seen, ink) < distance(seen, ground)) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0);
+    if (rtl)
+        EXPECT_GE(last, image.width() - 4);
+    else
+        EXPECT_LE(first, 3);
+    // And on the side of the status, which stands after it in reading order.
+    auto *status = part<Pill>(card, u"project.card.status"_s);
+    EXPECT_EQ(status->x() > title->x(), !rtl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, ProjectCardTitleSide,
+    testing::Values(SideCase {"latinInHebrew", L::Language::He, u"MetaTrader 4 setup"_s},
+        SideCase {"hebrewInHebrew", L::Language::He, u"מעבר דירה"_s},
+        SideCase {"hebrewInEnglish", L::Language::En, u"מעבר דירה"_s},
+        SideCase {"latinInEnglish", L::Language::En, u"Moving house"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 // ---- the bar
 
 struct BarCase
@@ -308,7 +397,7 @@ TEST(ProjectCardValue, AnotherValueRedrawsInPlace)
     later.stalled = true;
     later.actionCounts = counts(1, 0, 0);
     card.setProject(later);
-    EXPECT_EQ(textShown(card, u"project.card.title"_s), u"Autumn fair"_s);
+    EXPECT_EQ(titleShown(card), u"Autumn fair"_s);
     EXPECT_TRUE(shownBy(card).stalled.has_value());
     EXPECT_EQ(shownBy(card).pills, QStringList {u"1 on us"_s});
     card.setProject(titled());
@@ -378,6 +467,7 @@ protected:
 
 TEST_P(ProjectCardShots, Grab)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"projectCard"_s, dataFolder() + u"/shots"_s);
     QWidget window;
     window.setLayoutDirection(QGuiApplication::layoutDirection());

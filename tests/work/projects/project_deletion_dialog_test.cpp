@@ -17,6 +17,7 @@
 #include "work/projects/project_deletion_dialog.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 
 using namespace Qt::StringLiterals;
@@ -173,6 +174,7 @@ protected:
 
 TEST_P(DeleteDialogShots, Grab)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"project-delete"_s, m_folder.path());
     const bool hebrew = GetParam().language == L::Language::He;
     ProjectDeleteDialog dialog(

@@ -29,6 +29,7 @@
 #include "work/projects/project_detail.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
 #include "work/project_chat_opener.h"
@@ -290,6 +291,7 @@ class ProjectDetailShots : public ProjectDetailTest, public testing::WithParamIn
 
 TEST_P(ProjectDetailShots, Grab)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"project"_s, dataFolder() + u"/shots"_s);
     standin().setPage(pagePath,
         pageOf(projectJson({{u"summary"_s, u"Three quotes in, the builder's visit on Tuesday."_s},
@@ -309,6 +311,7 @@ TEST_P(ProjectDetailShots, Grab)
 // project shared with the account.
 TEST_P(ProjectDetailShots, WholeDemoPage)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"project-demo"_s, dataFolder() + u"/shots"_s);
     const auto whole = [this](qint64 id) {
         open({}, true, id);

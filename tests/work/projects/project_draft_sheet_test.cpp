@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +37,7 @@
 #include "work/projects/project_workspace_picker.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
 
@@ -546,6 +548,51 @@ TEST_F(SheetTest, EditingSheetClosesOnEscapeAndCancel)
     EXPECT_EQ(postCount(projectsPath), 0);
 }
 
+// "Your request" headed nothing when the sheet opened without a request, as the projects page
+// opens it: the request now stands in a field of its own under the header, empty or not.
+class RequestField : public SheetTest, public testing::WithParamInterface<QString>
+{
+};
+
+TEST_P(RequestField, StandsUnderItsHeader)
+{
+    ProjectDraftSheet &sheet = open(GetParam(), personal);
+    auto *request = find<QLabel>(u"project.request"_s);
+    auto *box = find<QWidget>(u"project.request.box"_s);
+    ASSERT_TRUE(request && box);
+    EXPECT_TRUE(box->isAncestorOf(request));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_GE(box->height(), find<QLineEdit>(u"project.title"_s)->height() - 2); // a field's height
+    EXPECT_EQ(request->text(), GetParam());
+    QLabel *header = nullptr;
+    for (QLabel *label : sheet.findChildren<QLabel *>()) {
+        if (label->text() == u"Your request"_s)
+            header = label;
+    }
+    ASSERT_TRUE(header);
+    const int headerBottom = header->mapTo(&sheet, QPoint(0, header->height())).y();
+    const int boxTop = box->mapTo(&sheet, QPoint(0, 0)).y();
+    EXPECT_GE(boxTop, headerBottom);
+    EXPECT_LE(boxTop, headerBottom + 10); // right under it, not after another section
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, RequestField, testing::Values(QString(), u"Build a shed for the bikes"_s),
+    [](const auto &row) { return std::string(row.param.isEmpty() ? "empty" : "written"); });
+
+// The sheet opened with the focus on Cancel, so Enter closed it instead of saving.
+TEST_F(SheetTest, OpensWithTheNameToTypeAndEnterSaves)
+{
+    ProjectDraftSheet &sheet = open(u"A shed"_s, personal);
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto *title = find<QLineEdit>(u"project.title"_s);
+    EXPECT_EQ(sheet.focusWidget(), title);
+    EXPECT_TRUE(find(u"project.save"_s)->isDefault());
+    QTest::keyClick(title, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return sheet.state() == State::Finished; }));
+    EXPECT_EQ(postCount(projectsPath), 1);
+}
+
 TEST_F(SheetTest, SavingSheetRefusesEveryWayOut)
 {
     ProjectDraftSheet &sheet = open(u"Slow one"_s, personal);
@@ -742,6 +789,7 @@ protected:
 
 TEST_P(SheetShots, Grab)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"draft"_s, dataFolder() + u"/shots"_s);
     const bool hebrew = GetParam().language == L::Language::He;
     ProjectDraftSheet &sheet = open(hebrew ? u"לבנות מחסן לאופניים בחצר (bike shed), עד הקיץ."_s

@@ -31,6 +31,7 @@
 #include "work/projects/project_favorites.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
 
@@ -464,6 +465,26 @@ TEST_F(FavoritesTest, TheLinkOpensTheStarredProjectsInStoredOrder)
     EXPECT_EQ(favorites().ids(), (QList<qint64> {12, 7, 555, 9}));
 }
 
+// The refresh stood on a row of its own under the stack's titled bar.
+TEST_F(FavoritesTest, TheRefreshStandsBesideThePagesTitle)
+{
+    store({12});
+    FavoriteProjectsView &page = openPage();
+    auto *refresh = page.findChild<QWidget *>(u"screen.refresh"_s);
+    ASSERT_TRUE(refresh);
+    ASSERT_TRUE(waitUntil([&] { return refresh->isVisible(); }));
+    auto *title = refresh->parentWidget()->findChild<QLabel *>();
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->text(), u"Favorite projects"_s);
+    const auto middle
+        = [&](const QWidget *widget) { return widget->mapTo(&stack(), widget->rect().center()).y(); };
+    EXPECT_NEAR(middle(refresh), middle(title), 2);
+    // Named once: the stack's own bar only leads back.
+    auto *barTitle = find<QLabel>(u"projects.title"_s);
+    EXPECT_TRUE(!barTitle || !barTitle->isVisible());
+}
+
 struct EmptyCase
 {
     const char *name;
@@ -651,6 +672,7 @@ class FavoritesShots : public FavoritesTest, public testing::WithParamInterface<
 
 TEST_P(FavoritesShots, Grab)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"favorites"_s, dataFolder() + u"/shots"_s);
     store({12, 7, 9});
     FavoriteProjectsView &page = openPage();

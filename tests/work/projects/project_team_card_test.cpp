@@ -32,6 +32,7 @@
 #include "work/projects/team_picker.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
 
@@ -757,6 +758,7 @@ protected:
 
 TEST_P(TeamCardShots, Grab)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"projectTeam"_s, dataFolder() + u"/shots"_s);
     if (GetParam().language == L::Language::He) {
         auto &state = standin().state<standin::WorkProjects>();

@@ -24,6 +24,7 @@
 #include "work/projects/project_workspace_picker.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
 
@@ -374,6 +375,7 @@ protected:
 
 TEST_P(PickerShots, Grab)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"workspace"_s, dataFolder() + u"/shots"_s);
     const bool hebrew = GetParam().language == L::Language::He;
     standin().answer(projectsPath, 200,

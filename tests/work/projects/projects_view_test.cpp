@@ -38,6 +38,7 @@
 #include "work/projects/projects_view.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
 
@@ -869,6 +870,7 @@ class ProjectsShots : public ProjectsViewTest, public testing::WithParamInterfac
 
 TEST_P(ProjectsShots, Grab)
 {
+    const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"projects"_s, dataFolder() + u"/shots"_s);
     const double now = Clock::shared().now();
     const QJsonObject counts {{u"agent_open"_s, 2}, {u"user_open"_s, 1}, {u"running"_s, 1}, {u"done"_s, 6}};
