@@ -954,8 +954,9 @@ TEST_P(ChatShots, Grab)
             u"Reading the three roof quotes\nComparing the prices per square metre"_s,
             u"Reading the three roof quotes\nComparing the prices per square metre\nמשווה את תנאי האחריות"_s};
         script.tools = {{0, ChatLive::Tool {u"sheets.read"_s, u"Roof quotes 2026"_s, u"done"_s}}};
-        script.finalText = u"Roofer B is the cheapest at 41,200 and gives a ten-year warranty.\n"
-                           u"קבלן ב׳ הזול ביותר ונותן עשר שנות אחריות."_s;
+        // Emoji in both directions: they need the colour emoji font setup installs.
+        script.finalText = u"Roofer B is the cheapest at 41,200 and gives a ten-year warranty 👍🏠\n"
+                           u"קבלן ב׳ הזול ביותר ונותן עשר שנות אחריות ✅🎉"_s;
         script.paceMs = 80;
         standin().state<ChatLive>().play(u"demo"_s, u"main"_s, script);
         const bool streamed = waitUntil([&] {
