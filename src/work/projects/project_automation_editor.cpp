@@ -97,7 +97,6 @@ ProjectAutomationEditor::ProjectAutomationEditor(
     m_save = new QPushButton(saveText());
     m_save->setObjectName(u"project.auto.save"_s);
     m_save->setAccessibleName(saveText());
-    m_save->setDefault(true);
     QWidget *bar = sheetBar(cancel, titleText, m_save);
     auto *rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
@@ -216,6 +215,9 @@ ProjectAutomationEditor::ProjectAutomationEditor(
     layout->addWidget(bar);
     layout->addWidget(rule);
     layout->addWidget(body, 1);
+    // Made the default once inside the dialog: before, the dialog never learns of it and Enter
+    // presses the first button it finds, Cancel.
+    m_save->setDefault(true);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &ProjectAutomationEditor::save);

@@ -231,6 +231,20 @@ TEST_F(EditorTest, CreateSendsTheTitleUntrimmedAndClosesAfterTheReload)
             {u"timezone"_s, QString::fromUtf8(QTimeZone::systemTimeZoneId())}}));
 }
 
+// Enter in the title saves what was typed, as the sheet's default button says; it never cancels.
+TEST_F(EditorTest, EnterInTheTitleSaves)
+{
+    QPointer editor = open(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    auto *title = part<QLineEdit>(editor, u"project.auto.title"_s);
+    title->setText(u"Rain watch"_s);
+    part<QPlainTextEdit>(editor, u"project.auto.instruction"_s)->setPlainText(u"Warn me"_s);
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !editor || *m_saves > 0; }));
+    EXPECT_EQ(*m_saves, 1) << "Enter closed the sheet without saving";
+}
+
 TEST_F(EditorTest, ScheduledAutomationOpensAsItsSpecAndSavesItBackInItsZone)
 {
     QPointer editor = open(automation(u"rain-watch"_s, u"recurring"_s, u"Asia/Tokyo"_s));
