@@ -19,6 +19,7 @@
 #include "kit/appearance.h"
 #include "kit/appearance_host.h"
 #include "kit/skins.h"
+#include "kit/text_style.h"
 #include "net/session_link.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
@@ -27,6 +28,7 @@
 #include "chat/timeline/bubble_accessible.h"
 #include "chat/timeline/bubble_delegate.h"
 #include "chat/timeline/chat_list_model.h"
+#include "chat/timeline/remote_image_look.h"
 #include "chat/store/chat_store.h"
 #include "chat/chat_view.h"
 #include "app/files/image_preview.h"
@@ -165,6 +167,55 @@ TEST_F(BubbleViewTest, TheRetryOnAFailedTurnDeliversIt)
     QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, retry->rect.center());
     EXPECT_TRUE(waitUntil([&] { return store().outbox().turns.isEmpty(); }));
 }
+
+struct StatusWidthCase
+{
+    const char *name;
+    L::Language language;
+    int width;
+};
+
+class PendingLineWidths : public BubbleViewTest, public testing::WithParamInterface<StatusWidthCase>
+{
+};
+
+// The line under a turn on its way was broken at a narrower width than it was measured at, and
+// lost its last word ("Sending… Saved on devic").
+TEST_P(PendingLineWidths, TheStatusLineShowsItsWholeText)
+{
+    L::setCurrent(GetParam().language);
+    QGuiApplication::setLayoutDirection(
+        GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
+    open({said(1, u"assistant"_s, u"Hello"_s)}, QSize(GetParam().width, 600));
+    standin().delay(u"webapi/chat"_s, 1200, 1);
+    QCoro::Task<> sending = store().send(u"Book North Roofs for Monday"_s);
+    std::optional<BubbleDelegate::Control> status;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const ChatMessage &message : store().messages()) {
+            if (message.role != u"user"_s || message.seq != 0)
+                continue;
+            for (const BubbleDelegate::Control &candidate :
+                m_view->delegate()->controls(indexOf(message.id()))) {
+                if (candidate.identifier.startsWith(u"chat.pending."_s)
+                    && !candidate.identifier.startsWith(u"chat.pending.resend."_s))
+                    status = candidate;
+            }
+        }
+        return status.has_value();
+    }));
+    const QFont font = TextStyle::caption();
+    const QStringList lines = RemoteImageLook::wordLines(font, status->label, status->rect.width(), 4);
+    EXPECT_EQ(lines.join(u' '), status->label);
+    EXPECT_GE(status->rect.height(), int(lines.size()) * QFontMetrics(font).lineSpacing());
+    run(std::move(sending));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PendingLineWidths,
+    testing::Values(StatusWidthCase {"en_narrow", L::Language::En, 380},
+        StatusWidthCase {"en_wide", L::Language::En, 760},
+        StatusWidthCase {"he_narrow", L::Language::He, 380},
+        StatusWidthCase {"ru_narrow", L::Language::Ru, 380}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(BubbleViewTest, DraggingOverTheTextSelectsItForCopying)
 {

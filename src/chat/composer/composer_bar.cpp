@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -16,7 +17,6 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextBlock>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -421,23 +421,20 @@ void ComposerBar::build()
     auto *input = new QHBoxLayout(m_inputRow);
     input->setContentsMargins({});
     input->setSpacing(8);
-    m_attach = new QToolButton(m_inputRow);
+    // The symbol alone, as the composer's other buttons: no panel under the pointer (a raised
+    // one stayed behind when the menu closed), and a focus ring only when Tab brought the focus.
+    m_attach = new SymbolButton(u"plus.circle.fill"_s, 26, dim, m_inputRow);
     m_attach->setObjectName(u"chat.attach"_s);
-    m_attach->setPopupMode(QToolButton::InstantPopup);
-    m_attach->setAutoRaise(true);
-    m_attach->setFixedSize(44, 44);
-    m_attach->setIconSize({26, 26});
-    m_attach->setCursor(Qt::PointingHandCursor);
-    m_attach->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
-    auto *menu = new QMenu(m_attach);
-    menu->setObjectName(u"chat.attach.menu"_s);
-    menu->addAction(QString(), this, [this] { QCoro::connect(pickPhotos(), this, [] {}); })
+    m_attach->setFrame({44, 44});
+    m_attachMenu = new QMenu(m_attach);
+    m_attachMenu->setObjectName(u"chat.attach.menu"_s);
+    m_attachMenu->addAction(QString(), this, [this] { QCoro::connect(pickPhotos(), this, [] {}); })
         ->setObjectName(u"chat.photos"_s);
-    menu->addAction(QString(), this, [this] { QCoro::connect(takePhoto(), this, [] {}); })
+    m_attachMenu->addAction(QString(), this, [this] { QCoro::connect(takePhoto(), this, [] {}); })
         ->setObjectName(u"chat.camera"_s);
-    menu->addAction(QString(), this, [this] { QCoro::connect(pickFiles(), this, [] {}); })
+    m_attachMenu->addAction(QString(), this, [this] { QCoro::connect(pickFiles(), this, [] {}); })
         ->setObjectName(u"chat.file"_s);
-    m_attach->setMenu(menu);
+    connect(m_attach, &QAbstractButton::clicked, this, &ComposerBar::openAttachMenu);
     input->addWidget(m_attach, 0, Qt::AlignBottom);
 
     auto *spinner = new Spinner(18, accent);
@@ -574,9 +571,8 @@ void ComposerBar::retranslate()
     m_attachmentOnly->setText(
         L::t(u"שליחת הצירוף בלבד"_s, u"Send attachment only"_s, u"Отправить только вложение"_s));
     m_attachmentOnly->setIcon(Symbols::icon(u"arrow.up"_s, accent().resolve()));
-    m_attach->setIcon(Symbols::icon(u"plus.circle.fill"_s, dim().resolve()));
     m_attach->setAccessibleName(L::t(u"צירוף קובץ"_s, u"Add attachment"_s, u"Добавить вложение"_s));
-    QMenu *menu = m_attach->menu();
+    QMenu *menu = m_attachMenu;
     menu->setLayoutDirection(L::current() == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
     const QList<QAction *> entries = menu->actions();
     entries.at(0)->setText(L::t(u"תמונות וסרטונים"_s, u"Photos and videos"_s, u"Фото и видео"_s));
@@ -588,6 +584,8 @@ void ComposerBar::retranslate()
     m_loading->setAccessibleName(L::t(u"טוען קובץ"_s, u"Loading media"_s));
     m_cancelRecording->setAccessibleName(L::t(u"ביטול הקלטה"_s, u"Cancel recording"_s, u"Отменить запись"_s));
     m_send->setAccessibleName(L::t(u"שליחת הודעה"_s, u"Send message"_s, u"Отправить сообщение"_s));
+    m_send->setToolTip(m_send->accessibleName() + u" ("_s
+        + QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText) + u')');
     render();
 }
 
@@ -905,6 +903,16 @@ QCoro::Task<> ComposerBar::toggleRecording()
     }
     m_handlingRecording = false;
     render();
+}
+
+void ComposerBar::openAttachMenu()
+{
+    // Over the button, from its leading edge, as the bar sits at the foot of the window; the
+    // menu moves itself where the screen ends.
+    const QSize size = m_attachMenu->sizeHint();
+    const bool rightToLeft = m_attachMenu->layoutDirection() == Qt::RightToLeft;
+    m_attachMenu->popup(
+        m_attach->mapToGlobal(QPoint(rightToLeft ? m_attach->width() - size.width() : 0, -size.height())));
 }
 
 void ComposerBar::dismissClipboardOffer()

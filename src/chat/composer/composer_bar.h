@@ -15,9 +15,9 @@
 class ChatStore;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 class Recorder;
 class SlashMenu;
@@ -48,6 +48,8 @@ public:
     void dismissProjectSuggestion();
     void cancelReply();
     void dismissClipboardOffer();
+    // The "+": its menu of photos, the camera and files.
+    void openAttachMenu();
     // The microphone: the first press starts a voice note, the next one stops and sends it.
     QCoro::Task<> toggleRecording();
     void pick(const Cmd &command);
@@ -134,7 +136,8 @@ private:
     QHBoxLayout *m_chipRow = nullptr;
     QPushButton *m_attachmentOnly = nullptr;
     QWidget *m_inputRow = nullptr;
-    QToolButton *m_attach = nullptr;
+    SymbolButton *m_attach = nullptr;
+    QMenu *m_attachMenu = nullptr;
     QWidget *m_loading = nullptr;
     QWidget *m_fieldPlate = nullptr;
     QPlainTextEdit *m_field = nullptr;

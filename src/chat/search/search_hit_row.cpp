@@ -197,11 +197,21 @@ SearchHitRow::Shown SearchHitRow::shown(const SearchHit &hit) const
     return out;
 }
 
+QList<QTextLayout::FormatRange> SearchHitRow::marks(const QString &text, const QColor &ink) const
+{
+    QTextCharFormat mark;
+    if (ink.isValid())
+        mark.setForeground(ink);
+    mark.setFontWeight(QFont::Bold);
+    return SearchMark::formats(SearchMark::marked(text, m_model->searched()), mark);
+}
+
 int SearchHitRow::textHeight(const SearchHit &hit, int width) const
 {
     const Shown text = shown(hit);
     QTextLayout layout;
-    layOutHit(layout, text.text, text.more, text.rightToLeft, width);
+    // Measured with the marks it is drawn with: a bold phrase can take the text onto a line more.
+    layOutHit(layout, text.text, text.more, text.rightToLeft, width, marks(text.text, QColor()));
     const qreal measured = heightOf(layout);
     return std::max(int(std::ceil(measured)), QFontMetrics(TextStyle::callout()).height());
 }
@@ -310,11 +320,8 @@ void SearchHitRow::paint(
     // The text in its own direction, whatever the interface's, with the phrase marked.
     const Shown text = shown(hit);
     QTextLayout layout;
-    QTextCharFormat mark;
-    mark.setForeground(skin.accent.resolve());
-    mark.setFontWeight(QFont::Bold);
     const bool cut = layOutHit(layout, text.text, text.more, text.rightToLeft, parts.text.width(),
-        SearchMark::formats(SearchMark::marked(text.text, m_model->searched()), mark));
+        marks(text.text, skin.accent.resolve()));
     painter->setPen(skin.text.resolve());
     painter->setClipRect(parts.text.adjusted(-2, 0, 2, 0));
     layout.draw(painter, parts.text.topLeft());

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <optional>
 
@@ -92,6 +94,8 @@ private:
     };
 
     Shown shown(const SearchHit &hit) const;
+    // The phrase marked in `text`, bold in `ink`.
+    QList<QTextLayout::FormatRange> marks(const QString &text, const QColor &ink) const;
     int textHeight(const SearchHit &hit, int width) const;
     Parts partsOf(const SearchHit &hit, const QRect &rowRect, Qt::LayoutDirection direction) const;
 

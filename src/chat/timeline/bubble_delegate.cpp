@@ -72,11 +72,14 @@ constexpr int quoteHeight = 30;
 
 using RemoteImageLook::advance;
 using RemoteImageLook::centred;
+using RemoteImageLook::drawLines;
 using RemoteImageLook::drawSymbol;
 using RemoteImageLook::drawWrapped;
 using RemoteImageLook::fitted;
+using RemoteImageLook::fullAdvance;
 using RemoteImageLook::loadingText;
 using RemoteImageLook::openImageText;
+using RemoteImageLook::wordLines;
 using RemoteImageLook::wrappedHeight;
 
 QFont textFont()
@@ -211,6 +214,7 @@ struct BubbleDelegate::Geometry
     std::optional<DeliveryStatus::Line> status;
     QRect statusSymbol;
     QRect statusText;
+    QStringList statusLines; // the status text as it is drawn in statusText
     QRect statusButton;
     QRect listen; // the listen control, or the room of the voice bar
     bool listenBar = false;
@@ -490,7 +494,7 @@ void BubbleDelegate::layOut(Row &row, int width) const
     if (s.voiceUpload)
         want(UploadBar::widest);
     if (g.status) {
-        int w = 14 + 4 + advance(TextStyle::caption(), g.status->text);
+        int w = 14 + 4 + fullAdvance(TextStyle::caption(), g.status->text);
         if (g.status->action != DeliveryStatus::Action::None)
             w += 8 + advance(TextStyle::caption(), g.status->actionText) + 16;
         want(w);
@@ -590,16 +594,19 @@ void BubbleDelegate::layOut(Row &row, int width) const
         const QFont font = TextStyle::caption();
         const bool button = g.status->action != DeliveryStatus::Action::None;
         const int buttonWidth = button ? advance(font, g.status->actionText) + 16 : 0;
-        const int textWidth = std::max(20, inner - 18 - (button ? buttonWidth + 8 : 0));
-        const int textHeight = wrappedHeight(font, g.status->text, textWidth, 4);
+        // The text is measured and broken at the width it is drawn at: a text cut to a narrower
+        // box than it was measured for loses its end.
+        const int textWidth = std::max(
+            20, std::min(fullAdvance(font, g.status->text), inner - 18 - (button ? buttonWidth + 8 : 0)));
+        g.statusLines = wordLines(font, g.status->text, textWidth, 4);
+        const int textHeight
+            = int(std::max<qsizetype>(1, g.statusLines.size())) * QFontMetrics(font).lineSpacing();
         const int height = std::max(textHeight, button ? 26 : 0);
         const int top = next(height);
-        const int lineWidth
-            = std::min(inner, 18 + advance(font, g.status->text) + (button ? 8 + buttonWidth : 0));
+        const int lineWidth = std::min(inner, 18 + textWidth + (button ? 8 + buttonWidth : 0));
         const int x = place(lineWidth);
         g.statusSymbol = QRect(x, top + (height - 14) / 2, 14, 14);
-        g.statusText
-            = QRect(x + 18, top + (height - textHeight) / 2, std::min(textWidth, lineWidth - 18), textHeight);
+        g.statusText = QRect(x + 18, top + (height - textHeight) / 2, textWidth, textHeight);
         if (button)
             g.statusButton = QRect(g.statusText.right() + 1 + 8, top + (height - 26) / 2, buttonWidth, 26);
         // The line speaks the interface's language: in a right-to-left interface it reads from
@@ -875,7 +882,7 @@ void BubbleDelegate::paint(
         const QColor ink
             = g.status->status == DeliveryStatus::Case::Failed ? colour(Ink::pink()) : colour(skin.dim);
         drawSymbol(*painter, at(g.statusSymbol), g.status->symbol, ink);
-        drawWrapped(*painter, at(g.statusText), g.status->text, TextStyle::caption(), ink, interface);
+        drawLines(*painter, at(g.statusText), g.statusLines, TextStyle::caption(), ink, interface);
         if (!g.statusButton.isEmpty()) {
             const QRect button = at(g.statusButton);
             painter->setPen(QPen(colour(skin.accent), 1));

@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/lang.h"
 #include "core/markup.h"
@@ -113,6 +115,53 @@ int wrappedHeight(const QFont &font, const QString &text, int width, int lines)
 int advance(const QFont &font, const QString &text)
 {
     return QFontMetrics(font).horizontalAdvance(text);
+}
+
+int fullAdvance(const QFont &font, const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+QStringList wordLines(const QFont &font, const QString &text, int width, int lines)
+{
+    QStringList out;
+    if (text.isEmpty() || lines < 1)
+        return out;
+    const QFontMetricsF metrics(font);
+    const qreal room = std::max(width, 1);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap); // an overlong word runs past the line: elided below
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        const int end = line.textStart() + line.textLength();
+        if (int(out.size()) == lines - 1 && end < text.size()) {
+            out.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, room));
+            break;
+        }
+        const QString piece = text.mid(line.textStart(), line.textLength()).trimmed();
+        out.append(metrics.horizontalAdvance(piece) > room ? metrics.elidedText(piece, Qt::ElideRight, room)
+                                                           : piece);
+    }
+    layout.endLayout();
+    return out;
+}
+
+void drawLines(QPainter &painter, const QRect &rect, const QStringList &lines, const QFont &font,
+    const QColor &ink, Qt::LayoutDirection direction)
+{
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.setLayoutDirection(direction);
+    const int spacing = QFontMetrics(font).lineSpacing();
+    const int flags = int(QStyle::visualAlignment(direction, Qt::AlignLeading) | Qt::AlignTop);
+    for (qsizetype at = 0; at < lines.size(); ++at)
+        painter.drawText(
+            QRect(rect.left(), rect.top() + int(at) * spacing, rect.width(), spacing), flags, lines.at(at));
+    painter.restore();
 }
 
 void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, const QFont &font,

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class RemoteImage;
@@ -54,6 +55,15 @@ QString retryLabel(const RemoteImage &remote);
 // The height of `text` wrapped at `width` in `font`, at most `lines` lines.
 int wrappedHeight(const QFont &font, const QString &text, int width, int lines);
 int advance(const QFont &font, const QString &text);
+// The width `text` takes on one line, rounded up, so a box of it never wraps the text.
+int fullAdvance(const QFont &font, const QString &text);
+// `text` broken between words into lines of at most `width`, at most `lines` of them. A word
+// wider than a line, and the last line when text is left over, end in an ellipsis: a line never
+// stops inside a word without one.
+QStringList wordLines(const QFont &font, const QString &text, int width, int lines);
+// Draws lines of wordLines() in `rect`, one under the other, from the edge where they begin.
+void drawLines(QPainter &painter, const QRect &rect, const QStringList &lines, const QFont &font,
+    const QColor &ink, Qt::LayoutDirection direction);
 // Draws `text` wrapped in `rect`, from the edge where it begins, at most as many lines as fit.
 void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, const QFont &font,
     const QColor &ink, Qt::LayoutDirection direction, bool elideMiddle = false);

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QMenu>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -204,6 +206,67 @@ TEST_F(Composer, SendingEmptiesTheFieldAtOnceAndQueuesTheText)
     QTest::keyClicks(field, u"   "_s);
     QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(store().outbox().turns.size(), 1);
+}
+
+struct ShortcutCase
+{
+    const char *name;
+    L::Language language;
+    QString tip;
+};
+
+class SendTip : public Composer, public testing::WithParamInterface<ShortcutCase>
+{
+};
+
+// The send button's only keyboard way is its shortcut; a pointer user learns it from the tip.
+TEST_P(SendTip, TheSendButtonNamesItsShortcut)
+{
+    L::setCurrent(GetParam().language);
+    ComposerBar bar(store());
+    bar.show();
+    auto *send = bar.findChild<QWidget *>(u"chat.send"_s);
+    ASSERT_TRUE(send);
+    EXPECT_EQ(send->toolTip(), GetParam().tip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SendTip,
+    testing::Values(ShortcutCase {"en", L::Language::En, u"Send message (Ctrl+Return)"_s},
+        ShortcutCase {"he", L::Language::He, u"שליחת הודעה (Ctrl+Return)"_s},
+        ShortcutCase {"ru", L::Language::Ru, u"Отправить сообщение (Ctrl+Return)"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// "+" kept a square frame once its menu had closed: a click must leave the button as it was
+// drawn before, while Tab still shows where the focus is.
+TEST_F(Composer, AClickOnPlusLeavesNoFrameAndTabStillShowsOne)
+{
+    ComposerBar bar(store());
+    bar.show();
+    QApplication::setActiveWindow(&bar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    auto *attach = bar.findChild<QAbstractButton *>(u"chat.attach"_s);
+    auto *menu = bar.findChild<QMenu *>(u"chat.attach.menu"_s);
+    ASSERT_TRUE(attach && menu);
+    const QImage untouched = attach->grab().toImage();
+
+    QTest::mouseMove(attach, attach->rect().center());
+    EXPECT_EQ(attach->grab().toImage(), untouched); // no panel under the pointer
+    QTest::mouseClick(attach, Qt::LeftButton, {}, attach->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->actions().size(), 3);
+    menu->close();
+    QTest::mouseMove(&bar, QPoint(bar.width() / 2, 4));
+    ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    EXPECT_EQ(attach->grab().toImage(), untouched);
+
+    QApplication::setActiveWindow(&bar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    auto *field = bar.findChild<QPlainTextEdit *>(u"chat.composer"_s);
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier); // the button before the field
+    ASSERT_TRUE(attach->hasFocus());
+    EXPECT_NE(attach->grab().toImage(), untouched);
 }
 
 TEST_F(Composer, AttachmentsBringTheirChipsAndSendAttachmentOnly)

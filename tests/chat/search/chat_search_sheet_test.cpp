@@ -33,6 +33,7 @@
 #include "kit/directed_text.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
+#include "kit/text_style.h"
 #include "standin/chat/chat_state.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -397,6 +398,59 @@ INSTANTIATE_TEST_SUITE_P(Rows, MarkedHits,
         MarkCase {"englishInHebrewSheet", L::Language::He, u"Invoice March"_s, u"invoice"_s, false}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// Pixels of `area` in the colour of the text (not the card, not a mark).
+int textPixels(const QImage &image, const QRect &area)
+{
+    const QColor text = Skins::current().text.resolve();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            if (std::abs(seen.red() - text.red()) < 40 && std::abs(seen.green() - text.green()) < 40
+                && std::abs(seen.blue() - text.blue()) < 40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+struct MarkedLinesCase
+{
+    const char *name;
+    int marked; // times the phrase stands before the text's last word
+};
+
+class MarkedLines : public ChatSearchSheetTest, public testing::WithParamInterface<MarkedLinesCase>
+{
+};
+
+// A hit was measured without its bold marks and drawn with them: where the wider phrase took the
+// text onto a line more, that line fell outside the card and the text lost its end.
+TEST_P(MarkedLines, TheTextsLastWordStaysInTheCard)
+{
+    QStringList words;
+    for (int i = 0; i < GetParam().marked; ++i)
+        words.append(u"roofing"_s);
+    words.append(u"end"_s);
+    const qint64 seq = say(u"assistant"_s, words.join(u' '));
+    open();
+    m_sheet->resize(430, 680);
+    ASSERT_TRUE(find(u"roofing"_s));
+    const QRect card = control(seq, u"search.hit."_s + QString::number(seq));
+    ASSERT_TRUE(card.isValid());
+    const QImage shot = results().viewport()->grab().toImage();
+    // The text's last line, over the card's bottom padding: the one unmarked word is there.
+    const int line = QFontMetrics(TextStyle::callout()).lineSpacing();
+    EXPECT_GT(
+        textPixels(shot, QRect(card.left() + 12, card.bottom() - 12 - line, card.width() - 24, line)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MarkedLines,
+    testing::Values(MarkedLinesCase {"two_lines", 7}, MarkedLinesCase {"two_lines_full", 8},
+        MarkedLinesCase {"three_lines", 12}, MarkedLinesCase {"three_lines_full", 13},
+        MarkedLinesCase {"four_lines", 18}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(ChatSearchSheetTest, AMegabyteHitAndTenThousandHitsStayResponsive)
 {
     QString huge;
@@ -554,6 +608,21 @@ TEST_P(SearchShots, Grab)
     open();
     ASSERT_TRUE(find(u"report"_s));
     shots.save(*m_sheet, u"hits"_s);
+
+    // Answers in Markdown, enough of them to scroll.
+    for (int i = 0; i < 8; ++i)
+        say(u"assistant"_s,
+            u"Three guides on roofing:\n- [How to read a roofing "
+            u"quote](https://example.com/guides/roofing-quote-%1)\n"
+            u"- [**Warranty** terms](https://example.com/guides/warranty)"_s.arg(i));
+    ASSERT_TRUE(find(u"roofing"_s));
+    shots.save(*m_sheet, u"markdown"_s);
+    m_sheet.reset();
+    open();
+    ASSERT_TRUE(find(u"quote-3"_s));
+    shots.save(*m_sheet, u"single"_s);
+    m_sheet->resize(380, 680);
+    shots.save(*m_sheet, u"narrow"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, SearchShots,
