@@ -114,6 +114,9 @@ public:
     {
         Erased value;
         QString digest;
+        // Set on the copy stored on the device that stood in for an unreachable service: the
+        // failure it stands in for.
+        std::exception_ptr offline = nullptr;
     };
     template <typename T> struct Typed
     {

@@ -113,6 +113,14 @@ QCoro::Task<> FeedBase::load()
             Q_EMIT settled(false);
         co_return;
     }
+    // A page that keeps its content shows the copy the device stored for an unreachable service,
+    // and says the service was not reached; any other page takes the copy as the page.
+    if (page && page->offline && m_keepsContent) {
+        error = page->offline;
+        if (!m_value || page->digest != m_shown)
+            setValue(page->value, page->digest);
+        page.reset();
+    }
     // Set: show this text; unset (a sign-out, a cancel, a lost connection over a shown page): say
     // nothing new.
     const std::optional<QString> failure = failureText(error);

@@ -52,7 +52,8 @@ public:
     void setPath(QString path);
 
     // For pages that keep the shown page on a failed reload and show the failure as a line above
-    // it (Screen::setKeepsContentOnFailure): a lost connection over a shown page is said too.
+    // it (Screen::setKeepsContentOnFailure): a lost connection over a shown page is said too, also
+    // when the copy stored on the device stands in for the page.
     void setKeepsContentOnFailure(bool keeps) { m_keepsContent = keeps; }
     // A page's own words for a refusal it knows by name (a record taken away meanwhile); where
     // they give nothing, Say::failure speaks.

@@ -163,5 +163,7 @@ QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
     const std::optional<Copy> fallback = co_await rereading;
     if (!fallback || !session.signedInAs(user, cookie))
         std::rethrow_exception(failure);
-    co_return co_await decodeAway(decoder, fallback->bytes);
+    Page stored = co_await decodeAway(decoder, fallback->bytes);
+    stored.offline = failure;
+    co_return stored;
 }

@@ -64,6 +64,29 @@ TEST_F(FeedTest, OfflineShowsTheStoredCopyWithoutAFailure)
     EXPECT_TRUE(feed.failure().isEmpty());
 }
 
+// A page that keeps its content under a failed reload showed the stored copy as if the service had
+// answered: the user's refresh failed without a word.
+TEST_F(FeedTest, KeptContentShowsTheStoredCopyAndSaysTheServiceWasNotReached)
+{
+    ProjectCache::write(R"({"n":5})", path, session().user);
+    standin().drop(path);
+    Feed<Board> feed(path);
+    feed.setKeepsContentOnFailure(true);
+    QSignalSpy settled(&feed, &FeedBase::settled);
+    run(feed.load());
+    ASSERT_TRUE(feed.value());
+    EXPECT_EQ(feed.value()->n, 5);
+    EXPECT_FALSE(feed.loading());
+    EXPECT_EQ(feed.failure(), u"Cannot reach the server."_s);
+    ASSERT_EQ(settled.count(), 1);
+    EXPECT_FALSE(settled.at(0).at(0).toBool()); // nothing came from the service
+
+    standin().clearScripts();
+    run(feed.load());
+    EXPECT_EQ(feed.value()->n, 1);
+    EXPECT_TRUE(feed.failure().isEmpty());
+}
+
 struct OfflineCase
 {
     const char *name;

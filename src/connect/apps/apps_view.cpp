@@ -155,9 +155,11 @@ AppsView::AppsView(QWidget *parent)
 {
     setObjectName(u"page.apps"_s);
     m_screen->setTitle(title());
+    // The page keeps what it showed when a reload fails, with the failure above it; a lost
+    // connection is said too, also when the copy on the device stands in for the page.
+    m_feed.setKeepsContentOnFailure(true);
     m_screen->follow(m_feed);
     m_screen->follow(*m_act);
-    m_screen->setKeepsContentOnFailure(true);
     QPointer self(this);
     m_screen->setRefresh([self]() -> QCoro::Task<> {
         if (self)
@@ -262,6 +264,11 @@ AppGrid *AppsView::grid(const QString &section) const
 
 void AppsView::refresh()
 {
+    // Until the service has said anything of the page, a failure takes the place of the sections:
+    // a link drawn from nothing read would tell the user it was dropped.
+    const Links *links = m_links.value();
+    m_screen->setKeepsContentOnFailure(m_feed.value() || !m_catalogue->apps().isEmpty()
+        || (links && (!links->whatsapp.isEmpty() || !links->mt4.isEmpty())));
     const QMap<QString, int> live = liveCounts();
     m_marketing->setApps(AppCatalogue::curated(AppCatalogue::marketing(), live, mt4()));
     m_popular->setApps(AppCatalogue::curated(AppCatalogue::popular(), live, mt4()));

@@ -107,7 +107,9 @@ TasksView::TasksView(ChatScope scope, QString projectTitle, QWidget *parent)
     const QString heading = title(m_scope);
     setWindowTitle(heading);
     m_screen->setTitle(heading);
-    m_screen->setKeepsContentOnFailure(true);
+    // The last good page stays under a failed reload with the failure above it, a lost connection
+    // included; with no page yet the failure takes its place.
+    m_feed.setKeepsContentOnFailure(true);
     m_screen->setRefresh([this] { return m_feed.load(); });
     m_screen->follow(m_feed);
 
@@ -209,6 +211,7 @@ std::optional<ProjectChatLink::Continuing> TasksView::continuing(const Run &run)
 void TasksView::render()
 {
     const auto page = std::static_pointer_cast<const TasksFeed>(m_feed.erased());
+    m_screen->setKeepsContentOnFailure(page != nullptr);
     const TasksFeed::Stats stats = page ? page->stats : TasksFeed::Stats {};
     const qint64 counts[] {stats.running, stats.queued, stats.attention, stats.total};
     for (qsizetype i = 0; i < m_counts.size(); ++i)

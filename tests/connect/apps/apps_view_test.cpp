@@ -130,6 +130,60 @@ TEST_F(AppsViewTest, AnOlderReloadLandingLastIsDropped)
     EXPECT_EQ(view.findChild<TerminalCard *>()->status(), view.mt4());
 }
 
+struct UnreachableCase
+{
+    const char *name;
+    bool loadedBefore;
+};
+
+class AppsUnreachable : public AppsViewTest, public testing::WithParamInterface<UnreachableCase>
+{
+};
+
+// With the service stopped, a refresh ended silently on the copy kept on the device; and a page
+// that had never loaded drew its links as dropped ("Not connected", "Not linked"), which the
+// service never said.
+TEST_P(AppsUnreachable, ARefreshThatCannotReachTheServiceSaysSo)
+{
+    const auto down = [this] {
+        for (const QString &path : {connectionsPath, whatsappPath, mt4Path, appsPath})
+            standin().drop(path);
+    };
+    AppsView *view = nullptr;
+    if (GetParam().loadedBefore) {
+        view = &show();
+        ASSERT_TRUE(waitUntil([&] { return settled(*view) && !view->connections().isEmpty(); }, 5000));
+        ASSERT_EQ(view->findChild<Pill *>(u"whatsapp.pill1"_s)->text(), u"Connected and ready"_s);
+        down();
+        QTest::mouseClick(view->screen()->findChild<QAbstractButton *>(u"screen.refresh"_s), Qt::LeftButton);
+    } else {
+        down();
+        view = &show();
+    }
+    ASSERT_TRUE(waitUntil([&] { return view->screen()->failure() == u"Cannot reach the server."_s; }, 5000));
+    auto *failure = view->findChild<QLabel *>(u"screen.failure"_s);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), u"Cannot reach the server."_s);
+    auto *whatsapp = view->findChild<QWidget *>(u"whatsapp.section"_s);
+    auto *terminal = view->findChild<TerminalCard *>();
+    ASSERT_TRUE(whatsapp && terminal);
+    if (GetParam().loadedBefore) {
+        // What the service said before stays, under the failure.
+        EXPECT_TRUE(whatsapp->isVisible());
+        EXPECT_EQ(view->findChild<Pill *>(u"whatsapp.pill1"_s)->text(), u"Connected and ready"_s);
+        EXPECT_FALSE(view->connections().isEmpty());
+    } else {
+        EXPECT_FALSE(whatsapp->isVisible());
+        EXPECT_FALSE(terminal->isVisible());
+    }
+    standin().clearScripts();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AppsUnreachable,
+    testing::Values(UnreachableCase {"loaded_before", true}, UnreachableCase {"never_loaded", false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(AppsViewTest, TheSectionsShowWhatTheReloadRead)
 {
     standin().answer(mt4Path, 200, R"({"ok":true,"linked":true,"connected":true})");

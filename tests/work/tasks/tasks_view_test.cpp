@@ -354,6 +354,58 @@ TEST_F(TasksViewTest, AFailedReloadKeepsTheRowsWithTheFailureAbove)
     EXPECT_TRUE(row->isVisible());
 }
 
+struct UnreachableCase
+{
+    const char *name;
+    bool loadedBefore;
+};
+
+class TasksUnreachable : public TasksViewTest, public testing::WithParamInterface<UnreachableCase>
+{
+};
+
+// With the service stopped, a refresh ended silently on the copy kept on the device; and a list
+// that had never loaded drew zero counts and "Nothing here.", which the service never said.
+TEST_P(TasksUnreachable, ARefreshThatCannotReachTheServiceSaysSo)
+{
+    standin().setPage(tasksPath, pageOf({task(u"w1"_s, u"running"_s)}, QJsonObject {{u"running"_s, 1}}));
+    if (GetParam().loadedBefore) {
+        open();
+        ASSERT_TRUE(rowShown(u"w1"_s));
+    }
+    standin().drop(tasksPath);
+    if (GetParam().loadedBefore)
+        QTest::mouseClick(find<QAbstractButton>(u"screen.refresh"_s), Qt::LeftButton);
+    else
+        open();
+    auto *screen = m_stack->findChild<Screen *>();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->failure() == u"Cannot reach the server."_s; }));
+    auto *failure = find<QLabel>(u"screen.failure"_s);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), u"Cannot reach the server."_s);
+    auto *content = find<QWidget>(u"tasks.content"_s);
+    ASSERT_TRUE(content);
+    if (GetParam().loadedBefore) {
+        EXPECT_TRUE(content->isVisible());
+        EXPECT_TRUE(list()->link(u"w1"_s)->isVisible());
+        EXPECT_EQ(count(u"running"_s), u"1"_s);
+    } else {
+        EXPECT_FALSE(content->isVisible());
+    }
+
+    // The service back: the next load clears the failure.
+    standin().clearScripts();
+    QTest::mouseClick(find<QAbstractButton>(u"screen.refresh"_s), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return screen->failure().isEmpty() && content->isVisible(); }));
+    EXPECT_TRUE(rowShown(u"w1"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TasksUnreachable,
+    testing::Values(UnreachableCase {"loaded_before", true}, UnreachableCase {"never_loaded", false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(TasksViewTest, ARowClickOpensItsTask)
 {
     standin().setPage(tasksPath, pageOf({task(u"w1"_s, u"running"_s), task(u"w2"_s, u"running"_s)}));
