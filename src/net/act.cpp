@@ -34,7 +34,8 @@ QCoro::Task<> Act::perform(QString key, Work work)
     } catch (const API::Unauthorized &) {
         // the session deals with it; nothing to say here
     } catch (const std::exception &error) {
-        failure = m_say && self ? m_say(error) : describe(error);
+        // The screen may be gone: ask it for its wording only while it lives.
+        failure = self && m_say ? m_say(error) : describe(error);
     }
     if (!self)
         co_return;

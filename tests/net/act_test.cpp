@@ -1,5 +1,7 @@
 #include <QSignalSpy>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "core/lang.h"
@@ -22,6 +24,13 @@ struct Needs
         Fields<Needs> f(json);
         return {f.req<QString>(u"id"_s)};
     }
+};
+
+// Marks the end of a write's work when its frame goes, whichever way the work ended.
+struct Ended
+{
+    bool &ended;
+    ~Ended() { ended = true; }
 };
 
 namespace {
@@ -113,6 +122,28 @@ TEST_F(ActTest, WorkRunsToItsEndWhenTheScreenGoes)
         });
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 2000));
+}
+
+// A write that fails once its screen is gone reads nothing of the gone Act, its wording included.
+TEST_F(ActTest, FailureAfterTheScreenWentTouchesNothingOfIt)
+{
+    signIn();
+    standin().delay(u"webapi/echo"_s, 100, 1);
+    standin().answer(u"webapi/echo"_s, 409, R"({"detail":"Already taken"})", "application/json", 1);
+    bool said = false;
+    bool ended = false;
+    // On the heap, as a screen's Act is: its memory is freed, not merely out of scope.
+    auto act = std::make_unique<Act>(Act::Say([&said](const std::exception &) {
+        said = true;
+        return u"Could not save"_s;
+    }));
+    act->run(u"save"_s, [&ended]() -> QCoro::Task<> {
+        const Ended mark {ended};
+        co_await API::post(u"webapi/echo"_s, {});
+    });
+    act.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 2000));
+    EXPECT_FALSE(said);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "chat/store/chat_live.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 #include <QWebSocket>
 
@@ -13,6 +12,7 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "net/session_link.h"
+#include "chat/store/chat_frame.h"
 #include "chat/store/chat_lanes.h"
 #include "chat/store/voice_player.h"
 
@@ -119,15 +119,15 @@ QCoro::Task<> ChatLiveSide::readLoop(std::shared_ptr<ChatSocket> socket, std::st
             // Reset or reconnected meanwhile: this socket's frames are no one's now.
             if (m_socket != socket)
                 co_return;
-            const QJsonDocument document = QJsonDocument::fromJson(frame->toUtf8());
-            if (!document.isObject())
+            const std::optional<QJsonObject> event = chatSocketEvent(*frame);
+            if (!event)
                 continue;
             if (!worked) {
                 // Only a connection that delivered something proves the service is there again.
                 worked = true;
                 m_retries = 0;
             }
-            handle(document.object());
+            handle(*event);
         }
         if (m_socket != socket)
             co_return;
