@@ -1020,6 +1020,19 @@ TEST_P(ChatShots, Grab)
         }));
         shoot(page, u"answered"_s);
 
+        // A reply to the answer with a table: the quote over it shows the answer's plain text.
+        for (const ChatMessage &message : store().messages()) {
+            if (message.seq > 0 && message.text.contains(u"|"_s) && message.role != u"user"_s)
+                store().setReplyTo(message);
+        }
+        if (store().replyTo()) {
+            run(store().send(u"Which of them is the cheapest?"_s));
+            ASSERT_TRUE(waitUntil([&] {
+                return !store().messages().isEmpty() && store().messages().last().replyToText.has_value();
+            }));
+            shoot(page, u"reply"_s);
+        }
+
         // A turn with two files on its way, and a turn the service refused.
         standin().delay(u"webapi/upload"_s, 4000, 2);
         store().attach(QByteArray(64 * 1024, 'q'), u"quote-north-roofs.pdf"_s, u"application/pdf"_s);
