@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@
 #include "kit/appearance_host.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
+#include "net/api.h"
 #include "net/session_link.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
@@ -311,6 +313,55 @@ PageParts partsOf(const ChatView &page)
         page.findChild<QWidget *>(u"chat.banner"_s), page.findChild<QLabel *>(u"chat.banner.text"_s)};
     return parts;
 }
+
+struct UnreachableCase
+{
+    const char *name;
+    bool openedFirst; // the chat was live before the service went away
+};
+
+class ChatUnreachable : public ChatViewTest, public testing::WithParamInterface<UnreachableCase>
+{
+};
+
+// A service that cannot be reached is no failure text of the chat's: the dot turns amber and the
+// readout says "Syncing" while the device has a network, and the banner stays for what the
+// service answers. The spinner ends, and what the chat held stays.
+TEST_P(ChatUnreachable, TheReadoutSaysSyncingAndTheBannerStaysClear)
+{
+    signIn();
+    standin().setPage(u"webapi/messages"_s, pageOf(firstPage));
+    ChatView page(store());
+    page.resize(500, 400);
+    page.show();
+    auto *readout = page.findChild<QAbstractButton *>(u"chat.readout"_s);
+    const PageParts parts = partsOf(page);
+    ASSERT_TRUE(readout && parts.loading && parts.banner && parts.list);
+    const QUrl closed(u"http://127.0.0.1:1"_s);
+    if (GetParam().openedFirst) {
+        run(store().open());
+        ASSERT_TRUE(waitUntil([&] { return readout->text() == u"Live"_s; }));
+        API::setBaseForTesting(closed);
+        standin().dropSockets();
+    } else {
+        API::setBaseForTesting(closed);
+        run(store().open());
+    }
+    ASSERT_TRUE(waitUntil([&] { return !store().connected() && !store().loading(); }));
+    run(store().refresh());
+    EXPECT_TRUE(store().networkAvailable());
+    EXPECT_EQ(readout->text(), u"Syncing"_s);
+    EXPECT_FALSE(parts.banner->isVisible());
+    EXPECT_FALSE(parts.loading->isVisible());
+    if (GetParam().openedFirst) {
+        EXPECT_TRUE(parts.list->isVisible());
+        EXPECT_EQ(store().messages().size(), firstPage.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChatUnreachable,
+    testing::Values(UnreachableCase {"down_from_the_start", false}, UnreachableCase {"down_mid_chat", true}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ChatViewTest, SpinnerWhileTheFirstPageLoadsThenTheEmptyPlaceholder)
 {
@@ -969,6 +1020,19 @@ TEST_P(ChatShots, Grab)
             return !store().messages().isEmpty() && store().messages().last().runId == u"run_shot"_s;
         }));
         shoot(page, u"answered"_s);
+
+        // A reply to the answer with a table: the quote over it shows the answer's plain text.
+        for (const ChatMessage &message : store().messages()) {
+            if (message.seq > 0 && message.text.contains(u"|"_s) && message.role != u"user"_s)
+                store().setReplyTo(message);
+        }
+        if (store().replyTo()) {
+            run(store().send(u"Which of them is the cheapest?"_s));
+            ASSERT_TRUE(waitUntil([&] {
+                return !store().messages().isEmpty() && store().messages().last().replyToText.has_value();
+            }));
+            shoot(page, u"reply"_s);
+        }
 
         // A turn with two files on its way, and a turn the service refused.
         standin().delay(u"webapi/upload"_s, 4000, 2);

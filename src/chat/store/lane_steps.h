@@ -33,6 +33,9 @@ struct Hooks
     std::function<QWidget *(
         std::optional<qint64> number, const QString &run, const ChatScope &scope, QWidget *parent)>
         list;
+    // The run of a lane on screen has ended: the tasks page `path` is read again at once, so the
+    // line shows where the task ended, not where the last poll saw it; `read` is called after.
+    std::function<void(const QString &path, std::function<void()> read)> ended;
 };
 
 Hooks &hooks();

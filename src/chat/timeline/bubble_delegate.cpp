@@ -185,6 +185,7 @@ struct BubbleDelegate::Geometry
     int height = 0;
     QRect bubble;
     QRect quote;
+    QStringList quoteLines; // the quote as it is drawn in quote
     QRect quoteBar;
     QRect taskLabel;
     QRect taskContinue;
@@ -472,7 +473,7 @@ void BubbleDelegate::layOut(Row &row, int width) const
     int natural = 0;
     const auto want = [&](int w) { natural = std::max(natural, std::min(w, maxInner)); };
     if (s.quote)
-        want(2 + 6 + advance(TextStyle::caption2(), row.quote) + 1);
+        want(2 + 6 + fullAdvance(TextStyle::caption2(), row.quote));
     if (s.task)
         want(advance(TextStyle::weighted(TextStyle::caption2(), QFont::Bold), taskText(*s.task)) + 4
             + (triggerShown() ? 4 + controlSide : 0) + controlSide);
@@ -519,8 +520,11 @@ void BubbleDelegate::layOut(Row &row, int width) const
 
     if (s.quote) {
         const int textWidth = inner - 8;
-        const int height
-            = std::min(quoteHeight, wrappedHeight(TextStyle::caption2(), row.quote, textWidth, 2));
+        // At most two lines, and never more than the quote's height holds.
+        const int spacing = QFontMetrics(TextStyle::caption2()).lineSpacing();
+        g.quoteLines = wordLines(TextStyle::caption2(), row.quote, textWidth,
+            std::clamp(quoteHeight / std::max(spacing, 1), 1, 2));
+        const int height = std::min(quoteHeight, int(std::max<qsizetype>(1, g.quoteLines.size())) * spacing);
         const int top = next(height);
         g.quoteBar = QRect(left, top, 2, height);
         g.quote = QRect(left + 8, top, textWidth, height);
@@ -793,8 +797,8 @@ void BubbleDelegate::paint(
 
     if (s.quote) {
         painter->fillRect(at(g.quoteBar), colour(skin.accent.opacity(0.7)));
-        drawWrapped(
-            *painter, at(g.quote), row->quote, TextStyle::caption2(), colour(skin.dim), row->quoteDirection);
+        drawLines(*painter, at(g.quote), g.quoteLines, TextStyle::caption2(), colour(skin.dim),
+            row->quoteDirection);
     }
     if (s.task) {
         painter->setFont(TextStyle::weighted(TextStyle::caption2(), QFont::Bold));

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -262,11 +263,14 @@ void ThinkingBubble::setLane(const ChatLane &lane, bool cancelling)
     const bool tools = lane.tools != m_lane.tools;
     const bool steps = lane.finished != m_lane.finished || lane.id != m_lane.id || lane.label != m_lane.label;
     const bool renamed = lane.activityKey() != m_lane.activityKey();
+    const bool ended = lane.finished && !m_lane.finished && lane.id == m_lane.id;
     m_lane = lane;
     m_cancelling = cancelling;
     refreshHeader();
     if (steps)
         refreshSteps();
+    if (ended)
+        settleSteps();
     // A lane under another key names its panels anew; an empty panel says something else once the
     // run has ended.
     if (renamed || emptyText)
@@ -357,6 +361,21 @@ void ThinkingBubble::refreshSteps()
         m_stepList = hooks.list(number, m_lane.id, m_store->scope(), m_frame);
         m_column->insertWidget(m_stepLine ? 2 : 1, m_stepList);
     }
+}
+
+void ThinkingBubble::settleSteps()
+{
+    const LaneSteps::Hooks &hooks = LaneSteps::hooks();
+    if (!hooks.ended || !m_store)
+        return;
+    QPointer self(this);
+    hooks.ended(m_store->scope().path(u"webapi/tasks"_s), [self] {
+        // A finished lane shows a line only once one is known: the read may have brought it.
+        if (!self || self->m_stepLine || !self->m_lane.finished)
+            return;
+        self->refreshSteps();
+        self->grew();
+    });
 }
 
 void ThinkingBubble::refreshThoughts()

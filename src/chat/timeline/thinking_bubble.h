@@ -84,6 +84,8 @@ private:
     QString key() const { return m_lane.activityKey(); }
     void refreshHeader();
     void refreshSteps();
+    // The lane's run has just ended: its task's line is read again, and shown once known.
+    void settleSteps();
     // Makes the thought panel or the tool rows anew.
     void refreshThoughts();
     void refreshTools();

@@ -154,4 +154,7 @@ void ChatTaskSteps::installHooks()
     hooks.list
         = [](std::optional<qint64> number, const QString &run, const ChatScope &scope,
               QWidget *parent) -> QWidget * { return new ChatTaskStepsList(number, run, scope, parent); };
+    hooks.ended = [](const QString &path, std::function<void()> read) {
+        TaskSteps::shared().settle(path, std::move(read));
+    };
 }

@@ -90,7 +90,7 @@ QCoro::Task<> TaskSteps::poll(NewestStamp::Ticket generation)
 {
     // The store lives for the process: only a reset (tests) or the last unwatch ends the loop.
     while (m_resets.isNewest(generation) && !m_watchers.isEmpty()) {
-        co_await refresh();
+        co_await read(m_watchers.keys(), generation);
         if (!m_resets.isNewest(generation))
             co_return;
         co_await Clock::shared().sleep(stepsPollEvery);
@@ -99,9 +99,16 @@ QCoro::Task<> TaskSteps::poll(NewestStamp::Ticket generation)
         m_polling = false;
 }
 
-QCoro::Task<> TaskSteps::refresh()
+void TaskSteps::settle(const QString &path, std::function<void()> done)
 {
-    const QList<QString> paths = m_watchers.keys();
+    QCoro::connect(read({path}, m_resets.current()), this, [done = std::move(done)] {
+        if (done)
+            done();
+    });
+}
+
+QCoro::Task<> TaskSteps::read(QList<QString> paths, NewestStamp::Ticket generation)
+{
     const QString user = SessionLink::shared().currentUser();
     const QString cookie = SessionLink::shared().currentCookie();
     Table batch;
@@ -113,8 +120,8 @@ QCoro::Task<> TaskSteps::refresh()
             co_return; // nothing of a failed refresh is kept, not even the pages before it
         }
         // A page read for a session that has ended since (a sign-out, another account) is not a
-        // line of the session now.
-        if (!SessionLink::shared().signedInAs(user, cookie))
+        // line of the session now; nor of a store reset meanwhile.
+        if (!SessionLink::shared().signedInAs(user, cookie) || !m_resets.isNewest(generation))
             co_return;
         if (!page)
             continue;

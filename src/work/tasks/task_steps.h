@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 #include "core/newest_stamp.h"
@@ -43,6 +44,9 @@ public:
     void watch(const QString &path);
     void unwatch(const QString &path);
     bool polling() const { return m_polling; }
+    // Reads the tasks page `path` once now, beside the poll (a run that just ended shows where its
+    // task ended at once), then calls `done`.
+    void settle(const QString &path, std::function<void()> done);
 
     // The line of `key` as these steps say; no steps change nothing.
     void note(const QString &key, const QList<TaskStep> &steps);
@@ -66,7 +70,8 @@ Q_SIGNALS:
 private:
     TaskSteps();
     QCoro::Task<> poll(NewestStamp::Ticket generation);
-    QCoro::Task<> refresh();
+    // One read of these tasks pages, merged as one batch; nothing of it when one fails.
+    QCoro::Task<> read(QList<QString> paths, NewestStamp::Ticket generation);
 
     Table m_lines;
     QHash<QString, int> m_watchers;

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "app/session.h"
 #include "chat/timeline/chat_list_model.h"
 #include "chat/store/chat_store.h"
+#include "chat/store/lane_steps.h"
 #include "chat/chat_view.h"
 #include "chat/timeline/bubble_delegate.h"
 #include "chat/timeline/thinking_bubble.h"
@@ -121,6 +123,7 @@ protected:
     }
     void TearDown() override
     {
+        LaneSteps::hooks() = {};
         ChatStore::resetForTesting();
         Transcript::settleForTesting();
         Session::resetForTesting();
@@ -369,6 +372,63 @@ TEST_F(LaneTest, OpeningALaneInTheChatPinsItInTheReadingHold)
     EXPECT_FALSE(view.chatWindow().atEnd());
     bubble->setExpanded(false);
     EXPECT_FALSE(view.hold().pinned.contains(id));
+}
+
+// A finished card kept the step line the last poll had seen (1 of 4) until the next poll, long
+// after "Task completed": when the stand-in's streamed run ends, the card has its task's line
+// read again, and a line known only then is shown.
+TEST_F(LaneTest, AtTheRunsEndTheStepLineIsReadAgainAndShownOnceKnown)
+{
+    bool known = false;
+    QStringList ended;
+    QObject context;
+    LaneSteps::hooks().known = [&](std::optional<qint64>, const QString &) { return known; };
+    LaneSteps::hooks().line
+        = [](const LaneSteps::Line &line, std::function<void(bool)>, QWidget *parent) -> QWidget * {
+        auto *widget = new QWidget(parent);
+        widget->setObjectName(line.live ? u"steps.live"_s : u"steps.ended"_s);
+        widget->setFixedHeight(LaneSteps::lineHeight);
+        return widget;
+    };
+    LaneSteps::hooks().ended = [&](const QString &path, std::function<void()> read) {
+        ended.append(path);
+        known = true;
+        QTimer::singleShot(0, &context, [read] { read(); }); // the page read answers later
+    };
+    standin().setPage(u"webapi/messages"_s,
+        R"({"ok":true,"cursor":1,"messages":[{"seq":1,"role":"user","kind":"text","text":"Compare the quotes","created_at":1700000000}]})");
+    run(store().open());
+    ChatView view(store());
+    view.resize(600, 600);
+    view.show();
+    ChatLive::Script script;
+    script.runId = u"run_end"_s;
+    script.laneNo = 78;
+    script.deltas = {u"Reading the quotes"_s, u"Reading the quotes\nWriting the answer"_s};
+    script.finalText = u"Roofer B is the cheapest."_s;
+    script.paceMs = 60;
+    standin().state<ChatLive>().play(u"demo"_s, u"main"_s, script);
+    const auto card = [&]() -> ThinkingBubble * {
+        for (int row = 0; row < view.model()->rowCount(); ++row) {
+            if (view.model()->kind(row) == ChatListModel::Kind::Lane)
+                return view.delegate()->lane(view.model()->ids().at(row));
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return card() && card()->findChild<QWidget *>(u"steps.live"_s); }));
+    EXPECT_TRUE(ended.isEmpty());
+    ASSERT_TRUE(waitUntil([&] {
+        ThinkingBubble *bubble = card();
+        auto *title = bubble ? bubble->findChild<QAbstractButton *>(u"chat.thoughts.task:78"_s) : nullptr;
+        return title && title->accessibleName() == u"Task completed"_s
+            && bubble->findChild<QWidget *>(u"steps.ended"_s);
+    }));
+    EXPECT_EQ(ended, QStringList {u"webapi/tasks"_s});
+    EXPECT_EQ(card()->findChild<QWidget *>(u"steps.live"_s), nullptr);
+
+    // A card made for a lane that has already ended reads nothing again.
+    ThinkingBubble history(store(), laneOf(u"#78"_s, true, u"completed"_s), false);
+    EXPECT_EQ(ended.size(), 1);
 }
 
 TEST_F(LaneTest, HebrewKeepsTheRowLeftToRightAndTheEmptyTextRightToLeft)

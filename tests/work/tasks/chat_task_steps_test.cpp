@@ -473,6 +473,48 @@ TEST_F(ChatSteps, AFinishedLaneShowsAKnownLineOnly)
     EXPECT_EQ(line->button()->accessibleName(), u"3 of 3 steps, Steps"_s);
 }
 
+// A finished card showed the step line of the poll before the end ("0 of 4", "1 of 4") for up to
+// the poll's 20 seconds after "Task completed": at the run's end its line is read again.
+TEST_F(ChatSteps, AStreamedRunsFinishedCardShowsWhereItsTaskEnded)
+{
+    ChatTaskSteps::installHooks();
+    standin().removePage(u"webapi/tasks"_s); // the stand-in's own tasks page, which follows the run
+    run(ChatStore::shared().open());
+    Clock::shared().setScale(1.0); // the poll's 20 seconds are real: the end must not wait for it
+    ChatView view(ChatStore::shared());
+    view.resize(640, 700);
+    view.show();
+    ChatLive::Script script;
+    script.runId = u"run_settle"_s;
+    script.laneNo = 301;
+    script.deltas = {u"Reading the quotes"_s, u"Reading the quotes\nWriting the answer"_s};
+    script.finalText = u"Roofer B is the cheapest."_s;
+    script.paceMs = 150;
+    standin().state<ChatLive>().play(u"demo"_s, u"main"_s, script);
+    const auto line = [&]() -> QAbstractButton * {
+        for (int row = 0; row < view.model()->rowCount(); ++row) {
+            if (view.model()->kind(row) != ChatListModel::Kind::Lane)
+                continue;
+            if (ThinkingBubble *bubble = view.delegate()->lane(view.model()->ids().at(row)))
+                return bubble->findChild<QAbstractButton *>(u"chat.steps.301"_s);
+        }
+        return nullptr;
+    };
+    const auto title = [&]() -> QString {
+        for (int row = 0; row < view.model()->rowCount(); ++row) {
+            if (view.model()->kind(row) != ChatListModel::Kind::Lane)
+                continue;
+            if (ThinkingBubble *bubble = view.delegate()->lane(view.model()->ids().at(row))) {
+                if (auto *button = bubble->findChild<QAbstractButton *>(u"chat.thoughts.task:301"_s))
+                    return button->accessibleName();
+            }
+        }
+        return {};
+    };
+    ASSERT_TRUE(waitUntil([&] { return title() == u"Task completed"_s; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return line() && line()->accessibleName() == u"4 of 4 steps, Steps"_s; }));
+}
+
 TEST_F(ChatSteps, InTheChatListTheLaneRowGrowsWithItsSteps)
 {
     ChatTaskSteps::installHooks();
