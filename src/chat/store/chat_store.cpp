@@ -410,6 +410,7 @@ void ChatStore::reset()
     m_draft->setText({});
     scheduleComposerSave();
     m_outbox = {};
+    m_composerStored = false;
     m_queuedCount = 0;
     m_connected = false;
     m_banner.clear();
@@ -429,6 +430,8 @@ void ChatStore::activate()
     m_account = user;
     QCoro::connect(m_lanes->loadActivity(storageKey()), this, [] {});
     m_outbox = ChatOutbox::read(storageKey());
+    // What read() gives is what the file holds (a damaged file's kept part goes back at once).
+    m_composerStored = true;
     m_draft->setText(m_outbox.composerText.value_or(QString()));
     m_replyTo = m_outbox.replyTo;
     // The composer as read is what the file holds already: writing it again (a synced write of
@@ -503,10 +506,17 @@ void ChatStore::saveComposer()
 
 void ChatStore::writeComposer()
 {
+    // A quit or a lost focus saves the composer whether or not it changed: the same bytes again
+    // would still cost a synced write of the whole outbox.
+    if (m_composerStored && m_outbox.composerText.value_or(QString()) == m_draft->text()
+        && m_outbox.replyTo == m_replyTo)
+        return;
     m_outbox.composerText = m_draft->text();
     m_outbox.replyTo = m_replyTo;
+    m_composerStored = false;
     try {
         ChatOutbox::write(storageKey(), m_outbox);
+        m_composerStored = true;
     } catch (...) {
         // The next save tries again with the whole state.
     }
@@ -1153,7 +1163,9 @@ void ChatStore::saveOutbox()
     m_composerSave = 0;
     m_outbox.composerText = m_draft->text();
     m_outbox.replyTo = m_replyTo;
+    m_composerStored = false;
     ChatOutbox::write(storageKey(), m_outbox);
+    m_composerStored = true;
     m_firstUnsaved.reset();
     m_queuedCount = m_outbox.waiting();
     Q_EMIT changed();

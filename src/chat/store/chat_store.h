@@ -299,6 +299,8 @@ private:
     ComposerDraft *m_draft = nullptr;
     int m_composerSave = 0; // ticket of the pending delayed save; 0 for none
     std::optional<double> m_firstUnsaved;
+    // The outbox file holds m_outbox's composer and reply target (as read, or as last written).
+    bool m_composerStored = false;
     QString m_banner;
     int m_sentTick = 0;
     int m_jumpTick = 0;
