@@ -18,12 +18,13 @@ void measure(
         // A service that refuses the cookie ends the session: each launch starts as the first.
         if (prepare)
             (home.*prepare)();
-        const double seconds = home.launch(page);
-        if (seconds < 0) {
-            state.SkipWithError("the app did not paint the page and quit");
+        const AppHome::Run run = home.run(page);
+        if (run.seconds < 0) {
+            state.SkipWithError(
+                (u"the app did not paint the page and quit: "_s + run.failure).toUtf8().constData());
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(run.seconds);
     }
 }
 
