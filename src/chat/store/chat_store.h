@@ -308,7 +308,7 @@ private:
     qint64 m_revealSeq = 0;
     QString m_sendError;
     qint64 m_cursor = 0;
-    QSet<QString> m_seen;
+    QSet<qint64> m_seen; // seq of every server message taken in
     QString m_account;
     ChatOutbox::State m_outbox;
     bool m_refreshing = false;
