@@ -12,12 +12,27 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "core/app_paths.h"
+
+// The median of launch times in seconds, in milliseconds (0 for none): the start-up goals compare
+// medians, which a launch slowed by the machine does not move as it moves a mean.
+inline double medianMilliseconds(std::vector<double> seconds)
+{
+    if (seconds.empty())
+        return 0;
+    std::sort(seconds.begin(), seconds.end());
+    const size_t half = seconds.size() / 2;
+    const double middle = seconds.size() % 2 ? seconds[half] : (seconds[half - 1] + seconds[half]) / 2;
+    return middle * 1000;
+}
 
 // A launch of the built app in a home of its own: its data, settings, cache and runtime
 // folders are temporary, so the user's app and settings are never touched or reached. The app

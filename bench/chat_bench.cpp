@@ -643,6 +643,7 @@ void BM_ChatStartToPaint(benchmark::State &state)
         state.SkipWithError("the transcript could not be written");
         return;
     }
+    std::vector<double> seconds;
     for (auto _ : state) {
         home.signedInEarlier();
         const AppHome::Run run = home.run(chatRows);
@@ -652,7 +653,9 @@ void BM_ChatStartToPaint(benchmark::State &state)
             break;
         }
         state.SetIterationTime(run.seconds);
+        seconds.push_back(run.seconds);
     }
+    state.counters["median_ms"] = medianMilliseconds(seconds);
 }
 BENCHMARK(BM_ChatStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -666,7 +669,8 @@ void measureMemory(
     QProcessEnvironment scrolled;
     scrolled.insert(u"HOLLOWQUAY_SCROLL_BEFORE_EXIT"_s, u"200"_s);
     static const QRegularExpression memoryLine(
-        uR"(^memory rss_kib=(\d+) pss_kib=(\d+) private_kib=(\d+)$)"_s, QRegularExpression::MultilineOption);
+        uR"(^memory rss_kib=(\d+) pss_kib=(\d+)(?: private_kib=(\d+))?$)"_s,
+        QRegularExpression::MultilineOption);
     double rssKib = 0;
     double pssKib = 0;
     double privateKib = 0;
