@@ -9,11 +9,30 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "core/app_paths.h"
+
+// The median of launch times in seconds, in milliseconds (0 for none): the start-up goals compare
+// medians, which a launch slowed by the machine does not move as it moves a mean.
+inline double medianMilliseconds(std::vector<double> seconds)
+{
+    if (seconds.empty())
+        return 0;
+    std::sort(seconds.begin(), seconds.end());
+    const size_t half = seconds.size() / 2;
+    const double middle = seconds.size() % 2 ? seconds[half] : (seconds[half - 1] + seconds[half]) / 2;
+    return middle * 1000;
+}
 
 // A launch of the built app in a home of its own: its data, settings, cache and runtime
 // folders are temporary, so the user's app and settings are never touched or reached. The app
@@ -23,11 +42,12 @@ class AppHome
 {
 public:
     // One launch: seconds from process start to its exit (negative when it did not quit by
-    // itself with 0) and what it printed.
+    // itself with 0), what it printed, and how it ended otherwise.
     struct Run
     {
         double seconds = -1;
         QByteArray output;
+        QString failure; // empty when it quit by itself with 0
     };
 
     AppHome()
@@ -39,6 +59,13 @@ public:
             m_root.filePath(u"run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_service = closedPort();
     }
+    ~AppHome()
+    {
+        if (m_held >= 0)
+            ::close(m_held);
+    }
+    AppHome(const AppHome &) = delete;
+    AppHome &operator=(const AppHome &) = delete;
 
     // The service the app talks to: a stand-in on loopback.
     void setService(const QUrl &base) { m_service = base; }
@@ -97,36 +124,53 @@ public:
         QElapsedTimer clock;
         clock.start();
         app.start(QCoreApplication::applicationDirPath() + u'/' + m_program, {});
-        const bool finished = app.waitForFinished(20000);
+        const bool finished = app.waitForFinished(quitWithinMs);
         Run run;
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         if (!finished) {
             app.kill();
             app.waitForFinished();
+            run.failure = u"it did not quit within %1 s"_s.arg(quitWithinMs / 1000);
             return run;
         }
         run.output = app.readAllStandardOutput();
         if (app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0)
             run.seconds = seconds;
+        else if (app.exitStatus() == QProcess::CrashExit)
+            run.failure = u"it crashed"_s;
+        else
+            run.failure = u"it quit with %1"_s.arg(app.exitCode());
         return run;
     }
 
-    // Process start to the first paint of the widget, in seconds; negative when it never came.
-    double launch(const QString &watched) { return run(watched).seconds; }
-
 private:
-    // A loopback port that was free a moment ago: connecting to it is refused at once.
-    static QUrl closedPort()
+    // Long enough for any launch on a machine others are busy on; a launch that takes this long
+    // hangs.
+    static constexpr int quitWithinMs = 20000;
+
+    // A loopback port held bound but never listening while the home lives: connecting to it is
+    // refused at once, and no other program (a stand-in of someone's tests, which would answer
+    // the app and refuse its cookie) can take it meanwhile.
+    QUrl closedPort()
     {
         using namespace Qt::StringLiterals;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
+        m_held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
         QUrl url(u"http://127.0.0.1"_s);
-        url.setPort(probe.serverPort());
+        if (m_held < 0 || ::bind(m_held, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::getsockname(m_held, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            url.setPort(9); // the discard port, which nothing on a desktop serves
+            return url;
+        }
+        url.setPort(ntohs(address.sin_port));
         return url;
     }
 
     QTemporaryDir m_root;
+    int m_held = -1;
     QUrl m_service;
     QString m_program = QStringLiteral("hollowquay");
 };

@@ -643,44 +643,56 @@ void BM_ChatStartToPaint(benchmark::State &state)
         state.SkipWithError("the transcript could not be written");
         return;
     }
+    std::vector<double> seconds;
     for (auto _ : state) {
         home.signedInEarlier();
-        const double seconds = home.launch(chatRows);
-        if (seconds < 0) {
-            state.SkipWithError("the app did not paint the chat and quit");
+        const AppHome::Run run = home.run(chatRows);
+        if (run.seconds < 0) {
+            state.SkipWithError(
+                (u"the app did not paint the chat and quit: "_s + run.failure).toUtf8().constData());
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(run.seconds);
+        seconds.push_back(run.seconds);
     }
+    state.counters["median_ms"] = medianMilliseconds(seconds);
 }
 BENCHMARK(BM_ChatStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Launches the app once per round, after `prepare`, with the long chat painted and then
-// scrolled up by 200 wheel notches; reports the highest resident memory of the rounds (VmRSS, and
-// its proportional share PSS). The time is the launch's, start to exit.
+// scrolled up by 200 wheel notches; reports the highest resident memory of the rounds (VmRSS, its
+// proportional share PSS and its private part), read once the work the scroll set going has
+// ended. The time is the launch's, start to exit.
 void measureMemory(
     benchmark::State &state, AppHome &home, const std::function<void()> &prepare, const char *failure)
 {
     QProcessEnvironment scrolled;
     scrolled.insert(u"HOLLOWQUAY_SCROLL_BEFORE_EXIT"_s, u"200"_s);
     static const QRegularExpression memoryLine(
-        uR"(^memory rss_kib=(\d+) pss_kib=(\d+)$)"_s, QRegularExpression::MultilineOption);
+        uR"(^memory rss_kib=(\d+) pss_kib=(\d+)(?: private_kib=(\d+))?$)"_s,
+        QRegularExpression::MultilineOption);
     double rssKib = 0;
     double pssKib = 0;
+    double privateKib = 0;
     for (auto _ : state) {
         prepare();
         const AppHome::Run run = home.run(chatRows, scrolled);
         const QRegularExpressionMatch memory = memoryLine.match(QString::fromUtf8(run.output));
         if (run.seconds < 0 || !memory.hasMatch()) {
-            state.SkipWithError(failure);
+            const QString why = run.seconds < 0 ? run.failure : u"it printed no memory line"_s;
+            state.SkipWithError((QString::fromUtf8(failure) + u": "_s + why).toUtf8().constData());
             break;
         }
         state.SetIterationTime(run.seconds);
         rssKib = std::max(rssKib, memory.captured(1).toDouble());
         pssKib = std::max(pssKib, memory.captured(2).toDouble());
+        privateKib = std::max(privateKib, memory.captured(3).toDouble());
     }
     state.counters["rss_mib"] = rssKib / 1024;
     state.counters["pss_mib"] = pssKib / 1024;
+    // What the process alone holds; PSS adds its share of the pages it shares, which depends on
+    // what else runs on the machine.
+    state.counters["private_mib"] = privateKib / 1024;
 }
 
 // The long chat restored from its transcript.

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include "bench/app_home.h"
@@ -14,23 +16,28 @@ namespace {
 void measure(
     benchmark::State &state, AppHome &home, const QString &page, void (AppHome::*prepare)() = nullptr)
 {
+    std::vector<double> seconds;
     for (auto _ : state) {
         // A service that refuses the cookie ends the session: each launch starts as the first.
         if (prepare)
             (home.*prepare)();
-        const double seconds = home.launch(page);
-        if (seconds < 0) {
-            state.SkipWithError("the app did not paint the page and quit");
+        const AppHome::Run run = home.run(page);
+        if (run.seconds < 0) {
+            state.SkipWithError(
+                (u"the app did not paint the page and quit: "_s + run.failure).toUtf8().constData());
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(run.seconds);
+        seconds.push_back(run.seconds);
     }
+    state.counters["median_ms"] = medianMilliseconds(seconds);
 }
 
 // The yardstick: process start to exit of a window with a label that quits after its first
 // paint, launched as the app is (offscreen, from the benchmark's folder).
 void BM_BareWindowStartToPaint(benchmark::State &state)
 {
+    std::vector<double> times;
     for (auto _ : state) {
         QProcess bare;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -48,7 +55,9 @@ void BM_BareWindowStartToPaint(benchmark::State &state)
             break;
         }
         state.SetIterationTime(seconds);
+        times.push_back(seconds);
     }
+    state.counters["median_ms"] = medianMilliseconds(times);
 }
 BENCHMARK(BM_BareWindowStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+
+#include <stdio.h>
 
 #include "core/app_paths.h"
 #include "core/clock.h"
@@ -142,6 +145,25 @@ void startNoteLoop(int mine)
         context, [mine] { noteForever(mine); }, Qt::QueuedConnection);
 }
 
+// The note is whole in its place whenever the process dies, as a rename leaves it. It is not
+// synced to the disk the way AppPaths::writeWhole syncs the files that must outlive the machine
+// going down: it is rewritten every few seconds and on every page change, and a sync would stall
+// the main thread each time for a note that only a process's end is meant to leave behind.
+void writeNote(const QString &file, const QByteArray &bytes)
+{
+    QTemporaryFile out(file + u".XXXXXX"_s); // owner-only from the start, beside the note
+    out.setAutoRemove(false);
+    if (!out.open())
+        return;
+    const bool whole = out.write(bytes) == bytes.size() && out.flush();
+    const QString temporary = out.fileName();
+    out.close();
+    // rename(2) replaces a link found in the note's place rather than writing through it.
+    if (!whole
+        || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0)
+        QFile::remove(temporary);
+}
+
 QString chooseFolder()
 {
     const QString data = AppPaths::data();
@@ -243,8 +265,7 @@ void note()
         facts.build = s.build;
     }
     facts.memory = RunNote::memoryFootprint();
-    AppPaths::writeWhole(
-        where + u"/run.json"_s, QJsonDocument(facts.encode()).toJson(QJsonDocument::Compact));
+    writeNote(where + u"/run.json"_s, QJsonDocument(facts.encode()).toJson(QJsonDocument::Compact));
 }
 
 QString systemVersion()

@@ -12,11 +12,15 @@
 #include <QWheelEvent>
 
 #include <cstdio>
+#include <thread>
+
+#include <dlfcn.h>
 
 #include "core/bidi.h"
 #include "core/lang.h"
 #include "kit/appearance_host.h"
 #include "kit/text_style.h"
+#include "net/api.h"
 #include "app/crash.h"
 #include "app/entry_link.h"
 #include "app/heap_trim.h"
@@ -39,7 +43,8 @@ namespace {
 // it is never offered to users; unset, nothing is watched.
 constexpr char exitAfterPaint[] = "HOLLOWQUAY_EXIT_AFTER_PAINT";
 // Measuring memory of a page in use: after that paint the app first scrolls the widget up by
-// this many wheel notches, then prints its resident memory and quits. Environment only, too.
+// this many wheel notches, then, once the work under way has ended, prints its resident memory
+// and quits. Environment only, too.
 constexpr char scrollBeforeExit[] = "HOLLOWQUAY_SCROLL_BEFORE_EXIT";
 
 // A view that has nothing of its own to draw yet marks itself with this property, so that the
@@ -79,9 +84,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::DynamicPropertyChange && watched == qApp && m_held && !busy())
-            m_held->update(); // the paint held back comes again
-        if (event->type() != QEvent::Paint || !watched->isWidgetType()
+        if (event->type() == QEvent::DynamicPropertyChange && watched == qApp && !busy()) {
+            if (m_reporting)
+                reportMemory();
+            else if (m_held)
+                m_held->update(); // the paint held back comes again
+        }
+        if (m_reporting || event->type() != QEvent::Paint || !watched->isWidgetType()
             || !m_names.contains(watched->objectName()))
             return false;
         if (watched->property(blankProperty).toBool())
@@ -111,7 +120,7 @@ private:
     void scroll(int sent)
     {
         if (sent == m_notches || !m_target) {
-            QTimer::singleShot(settleMs, this, [] { reportMemory(); });
+            QTimer::singleShot(settleMs, this, [this] { reportWhenIdle(); });
             return;
         }
         const QPointF at = QRectF(m_target->rect()).center();
@@ -123,12 +132,32 @@ private:
         QTimer::singleShot(pause, this, [this, sent] { scroll(sent); });
     }
 
-    static void reportMemory()
+    // Once what the scroll set going has settled (a paging load, say): the memory of the page in
+    // use, not of a moment in a load.
+    void reportWhenIdle()
     {
+        m_reporting = true;
+        if (!busy())
+            reportMemory();
+        else
+            qApp->installEventFilter(this); // to hear the work end
+    }
+
+    // The pages only this process has (private) do not depend on what else runs on the machine,
+    // as its share of the shared ones (PSS) does.
+    void reportMemory()
+    {
+        if (m_reported)
+            return;
+        m_reported = true;
         const qint64 rss = procKib(u"/proc/self/status"_s, "VmRSS");
-        const qint64 pss = procKib(u"/proc/self/smaps_rollup"_s, "Pss");
-        std::printf(
-            "memory rss_kib=%lld pss_kib=%lld\n", static_cast<long long>(rss), static_cast<long long>(pss));
+        const QString rollup = u"/proc/self/smaps_rollup"_s;
+        const qint64 pss = procKib(rollup, "Pss");
+        const qint64 clean = procKib(rollup, "Private_Clean");
+        const qint64 dirty = procKib(rollup, "Private_Dirty");
+        const qint64 own = clean < 0 || dirty < 0 ? -1 : clean + dirty;
+        std::printf("memory rss_kib=%lld pss_kib=%lld private_kib=%lld\n", static_cast<long long>(rss),
+            static_cast<long long>(pss), static_cast<long long>(own));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
@@ -141,6 +170,8 @@ private:
     int m_notches;
     QPointer<QWidget> m_target;
     QPointer<QWidget> m_held;
+    bool m_reporting = false;
+    bool m_reported = false;
 };
 
 // Tells FirstPaint once the root's first page has painted something to see, from the event loop
@@ -162,6 +193,20 @@ protected:
         return false;
     }
 };
+
+// The font configuration (some thousand lines of XML and the font caches) is read on a worker
+// while the main thread makes the application object and the window: its first text asks for
+// fonts, and finds the configuration ready. Fontconfig builds its configuration once per process
+// and shares it between threads; the main thread arriving first only builds its own. FcInit is
+// looked up in the fontconfig that Qt's font database has loaded, so nothing more is linked.
+void readFontConfigurationAhead()
+{
+    using Init = int (*)();
+    const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!init)
+        return;
+    std::thread([init] { init(); }).detach();
+}
 
 bool signedIn(const Session &session)
 {
@@ -211,13 +256,26 @@ int HollowquayApp::run(int argc, char *argv[], const std::function<void()> &inst
     // Voice notes and spoken replies come as Ogg Opus: the media backend that decodes it.
     ClipPlayer::chooseBackend();
     QApplication app(argc, argv);
-    // What the features set going that the first page does not need waits until it has painted.
+    // Once the environment and the locale, which the worker reads, are set.
+    readFontConfigurationAhead();
+    // What the features set going that the first page does not need waits until it has painted,
+    // the service's requests among it.
     FirstPaint::hold();
+    API::holdRequests();
+    FirstPaint::after(&app, [] { API::releaseRequests(); });
     installFeatures();
     Launch launch;
     launch.arguments = QApplication::arguments();
     HollowquayApp hollowquay(std::move(launch));
-    return hollowquay.exec();
+    const int code = hollowquay.exec();
+    // Calls still queued when the loop has ended go here. Left to the application object, they
+    // would be destroyed while it holds the queue's lock, and one that owns a promise somebody
+    // awaits would post to that queue from inside: the process would never end.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::MetaCall);
+    // Requests still held (the app quit before its first paint) let go of what they wait for
+    // while the application object can take the news; nothing runs them any more.
+    API::releaseRequests();
+    return code;
 }
 
 HollowquayApp::HollowquayApp(Launch launch, QObject *parent)

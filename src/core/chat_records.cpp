@@ -1,6 +1,10 @@
 #include "chat_records.h"
 
+#include <QRandomGenerator>
 #include <QUuid>
+
+#include <array>
+#include <cstring>
 
 #include "core/numbers.h"
 
@@ -35,7 +39,17 @@ QJsonObject ChatAttachment::encode() const
 
 QString ChatMessage::makeLocalID()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    // A random (version 4) UUID from the process's seeded generator rather than the system's:
+    // a long chat decodes one per message, and the system's costs a system call each time.
+    std::array<quint32, 4> words {};
+    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
+    std::array<char, 16> bytes {};
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())))
+        .toString(QUuid::WithoutBraces)
+        .toUpper();
 }
 
 ChatMessage ChatMessage::decode(const Json &json)

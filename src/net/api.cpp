@@ -5,9 +5,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 
 #include "core/clock.h"
@@ -262,6 +264,31 @@ bool API::isEncoded(const QString &query)
 
 // ---- the send point
 
+namespace {
+
+// While start-up holds the requests: what they wait for.
+std::unique_ptr<QPromise<void>> &heldRequests()
+{
+    static std::unique_ptr<QPromise<void>> held;
+    return held;
+}
+
+} // namespace
+
+void API::holdRequests()
+{
+    if (heldRequests())
+        return;
+    heldRequests() = std::make_unique<QPromise<void>>();
+    heldRequests()->start();
+}
+
+void API::releaseRequests()
+{
+    if (const std::unique_ptr<QPromise<void>> held = std::move(heldRequests()))
+        held->finish();
+}
+
 QNetworkAccessManager &API::network()
 {
     static QNetworkAccessManager *manager = [] {
@@ -280,6 +307,10 @@ void API::setBackgroundSender(BackgroundSender sender)
 
 QCoro::Task<API::Reply> API::send(Outgoing out)
 {
+    if (heldRequests()) {
+        QFuture<void> released = heldRequests()->future();
+        co_await released;
+    }
     QNetworkRequest request(out.url);
     for (const auto &[name, value] : out.headers)
         request.setRawHeader(name, value);

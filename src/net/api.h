@@ -144,6 +144,11 @@ public:
     static bool isEncoded(const QString &query);
 
     static QNetworkAccessManager &network();
+    // Start-up: requests made while held wait and go out once released, so that the network
+    // session, its thread and the first requests are set up after the first page has painted.
+    // Requests made once released go out at once. Main thread.
+    static void holdRequests();
+    static void releaseRequests();
 
     // The single send point.
     static QCoro::Task<Reply> exchange(Outgoing request, QString backgroundId = {});

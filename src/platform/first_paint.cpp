@@ -19,9 +19,15 @@ struct Waiting
     std::function<void()> work;
 };
 
+// The pieces stay here until they run, rather than each in an event of its own: an app that quits
+// in the turn of its first paint destroys the events still queued while it holds the queue's
+// lock, and a piece that owns a promise somebody awaits would post to that queue from inside.
+// What has not run by then goes in a routine of the application's end, before the queue does.
 struct Held
 {
     bool holding = false;
+    bool runPosted = false;
+    bool dropsAtEnd = false;
     QList<Waiting> waiting;
 };
 
@@ -31,9 +37,46 @@ Held &held()
     return state;
 }
 
-void post(QObject *context, std::function<void()> work)
+void dropWaiting()
 {
-    QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+    Held &state = held();
+    state.runPosted = false;
+    state.dropsAtEnd = false;
+    const QList<Waiting> dropped = std::exchange(state.waiting, {});
+    Q_UNUSED(dropped) // destroyed here, while the application can still take events
+}
+
+void runWaiting()
+{
+    Held &state = held();
+    state.runPosted = false;
+    if (state.holding)
+        return;
+    // Pieces that a piece adds run from a later turn, as any piece does.
+    const QList<Waiting> due = std::exchange(state.waiting, {});
+    for (const Waiting &piece : due) {
+        if (piece.context)
+            piece.work();
+    }
+}
+
+void dropAtEnd()
+{
+    Held &state = held();
+    if (!state.dropsAtEnd && QCoreApplication::instance()) {
+        state.dropsAtEnd = true;
+        qAddPostRoutine(&dropWaiting);
+    }
+}
+
+void postRun()
+{
+    Held &state = held();
+    auto *app = QCoreApplication::instance();
+    if (state.runPosted || state.waiting.isEmpty() || !app)
+        return;
+    state.runPosted = true;
+    QMetaObject::invokeMethod(app, &runWaiting, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -44,10 +87,10 @@ void after(QObject *context, std::function<void()> work)
 {
     if (!context)
         return;
-    if (held().holding)
-        held().waiting.append({context, std::move(work)});
-    else
-        post(context, std::move(work));
+    held().waiting.append({context, std::move(work)});
+    dropAtEnd();
+    if (!held().holding)
+        postRun();
 }
 
 void hold()
@@ -61,13 +104,8 @@ void hold()
 
 void reached()
 {
-    Held &state = held();
-    state.holding = false;
-    const QList<Waiting> waiting = std::exchange(state.waiting, {});
-    for (const Waiting &piece : waiting) {
-        if (piece.context)
-            post(piece.context, piece.work);
-    }
+    held().holding = false;
+    postRun();
 }
 
 bool holding()

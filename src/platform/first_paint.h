@@ -11,7 +11,8 @@
 // the loop. Main thread.
 namespace FirstPaint {
 
-// Runs `work` once the first page has painted; nothing when `context` is gone by then.
+// Runs `work` once the first page has painted; nothing when `context` is gone by then, or when
+// the application object goes first (what waits is dropped then).
 void after(QObject *context, std::function<void()> work);
 
 // The app is about to show its first page: work waits for reached().

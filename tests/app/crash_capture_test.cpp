@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -302,6 +303,24 @@ TEST_F(CrashCapture, APageChangeRewritesTheNoteAtOnce)
     Crash::setSurface(u"projects"_s);
     EXPECT_EQ(note().value(u"surface"_s).toString(), u"projects"_s);
     EXPECT_EQ(Crash::surface(), u"projects"_s);
+}
+
+// The note is replaced whole, and a link planted in its place is replaced too, never written
+// through.
+TEST_F(CrashCapture, ANoteReplacesALinkInItsPlace)
+{
+    Crash::arm();
+    const QString elsewhere = dataFolder() + u"/elsewhere.txt"_s;
+    ASSERT_TRUE(AppPaths::writeWhole(elsewhere, "keep me"));
+    ASSERT_TRUE(QFile::remove(noteFile()));
+    ASSERT_TRUE(QFile::link(elsewhere, noteFile()));
+    Crash::setSurface(u"projects"_s);
+    EXPECT_FALSE(QFileInfo(noteFile()).isSymLink());
+    EXPECT_EQ(note().value(u"surface"_s).toString(), u"projects"_s);
+    EXPECT_EQ(readText(elsewhere), u"keep me"_s);
+    EXPECT_EQ(QFile::permissions(noteFile()) & 0x0077, QFile::Permissions());
+    EXPECT_EQ(QDir(dataFolder()).entryList({u"run.json*"_s}, QDir::Files | QDir::Hidden),
+        QStringList {u"run.json"_s}); // nothing of the write is left beside it
 }
 
 TEST_F(CrashCapture, TheNoteFollowsTheAppIntoTheBackgroundAndBack)

@@ -149,4 +149,28 @@ TEST_F(SendPoint, SendsNoCookieItWasNotGivenAndStoresNone)
         standin().last(u"webapi/echo"_s).header("Cookie"), "qv_web_session=" + session().cookie.toUtf8());
 }
 
+// Start-up holds the service's requests until the first page has painted: one made meanwhile waits
+// and then goes out whole; once released, requests go out at once.
+TEST_F(SendPoint, RequestsMadeWhileHeldGoOutOnceReleased)
+{
+    signIn();
+    standin().answer(u"webapi/echo"_s, 200, R"({"ok":true})", "application/json");
+    API::holdRequests();
+    bool answered = false;
+    int status = 0;
+    QCoro::connect(API::exchange(echoRequest(session().cookie)), &standin(), [&](const API::Reply &reply) {
+        status = reply.status;
+        answered = true;
+    });
+    QTest::qWait(100); // long enough for the stand-in to have been asked
+    EXPECT_EQ(standin().count(u"webapi/echo"_s), 0);
+    EXPECT_FALSE(answered);
+    API::releaseRequests();
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(standin().count(u"webapi/echo"_s), 1);
+    EXPECT_EQ(run(API::exchange(echoRequest(session().cookie))).status, 200);
+    EXPECT_EQ(standin().count(u"webapi/echo"_s), 2);
+}
+
 } // namespace

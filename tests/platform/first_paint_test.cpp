@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QProcess>
 #include <QStringList>
 #include <QTest>
 
@@ -43,6 +44,22 @@ TEST(FirstPaint, WorkNobodyHoldsBackRunsFromTheNextTurn)
     FirstPaint::after(&owner, [&ran] { ran = true; });
     EXPECT_FALSE(ran);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 1000));
+}
+
+// Pins: an app that quit in the turn of its first paint hung as its application object went, when
+// a piece still queued owned a promise that a suspended coroutine awaited.
+TEST(FirstPaint, AnAppThatQuitsAsItFirstPaintsStillEnds)
+{
+    QProcess child;
+    child.start(QStringLiteral(FIRST_PAINT_CHILD), {});
+    const bool ended = child.waitForFinished(2000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(1000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 } // namespace

@@ -423,7 +423,7 @@ void ChatDelivery::accepted(
         message.text = text;
         message.seq = seq;
         message.runId = runId;
-        m_host.seen.insert(u"seq:"_s + QString::number(seq));
+        m_host.seen.insert(seq);
         m_host.setMessages(std::move(messages));
     }
     acknowledge(turnId);

@@ -64,7 +64,7 @@ public:
         const ChatScope &scope;
         const QString &account;
         const QList<ChatMessage> &messages;
-        QSet<QString> &seen; // "seq:<n>" of every server message taken in
+        QSet<qint64> &seen; // seq of every server message taken in
         ChatOutbox::State &outbox;
         std::optional<ChatMessage> &replyTo;
         ComposerDraft &draft;

@@ -24,6 +24,7 @@
 #include "app/heap_trim.h"
 #include "app/mac_nav.h"
 #include "chat/store/chat_background_transfer.h"
+#include "chat/store/common_texts.h"
 #include "chat/store/here.h"
 #include "chat/store/transcript.h"
 #include "chat/store/voice_player.h"
@@ -410,6 +411,7 @@ void ChatStore::reset()
     m_draft->setText({});
     scheduleComposerSave();
     m_outbox = {};
+    m_composerStored = false;
     m_queuedCount = 0;
     m_connected = false;
     m_banner.clear();
@@ -429,6 +431,8 @@ void ChatStore::activate()
     m_account = user;
     QCoro::connect(m_lanes->loadActivity(storageKey()), this, [] {});
     m_outbox = ChatOutbox::read(storageKey());
+    // What read() gives is what the file holds (a damaged file's kept part goes back at once).
+    m_composerStored = true;
     m_draft->setText(m_outbox.composerText.value_or(QString()));
     m_replyTo = m_outbox.replyTo;
     // The composer as read is what the file holds already: writing it again (a synced write of
@@ -503,10 +507,17 @@ void ChatStore::saveComposer()
 
 void ChatStore::writeComposer()
 {
+    // A quit or a lost focus saves the composer whether or not it changed: the same bytes again
+    // would still cost a synced write of the whole outbox.
+    if (m_composerStored && m_outbox.composerText.value_or(QString()) == m_draft->text()
+        && m_outbox.replyTo == m_replyTo)
+        return;
     m_outbox.composerText = m_draft->text();
     m_outbox.replyTo = m_replyTo;
+    m_composerStored = false;
     try {
         ChatOutbox::write(storageKey(), m_outbox);
+        m_composerStored = true;
     } catch (...) {
         // The next save tries again with the whole state.
     }
@@ -837,19 +848,19 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         enter(at);
     for (const ChatMessage &m : page.messages) {
         if (m.seq > 0) {
-            const QString key = u"seq:"_s + QString::number(m.seq);
-            if (m_seen.contains(key)) {
+            if (m_seen.contains(m.seq)) {
                 // An update of a message already taken in; one no longer held is dropped.
                 const auto held = std::find_if(messages.begin(), messages.end(),
                     [&m](const ChatMessage &message) { return message.seq == m.seq; });
                 if (held != messages.end()) {
                     *held = m;
+                    CommonTexts::share(*held);
                     touched = true;
                     m_cachedSeq = std::min(m_cachedSeq, m.seq - 1);
                 }
                 continue;
             }
-            m_seen.insert(key);
+            m_seen.insert(m.seq);
         }
         if (m.role == u"user"_s && m.clientRequestId) {
             if (m_outbox.indexOf(*m.clientRequestId) >= 0) {
@@ -881,6 +892,7 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         touched = true;
         if (found < 0) {
             messages.append(m);
+            CommonTexts::share(messages.last()); // the page's copies go with the page
             enter(messages.size() - 1);
             continue;
         }
@@ -899,6 +911,7 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         }
         leave(found);
         *replaced = m;
+        CommonTexts::share(*replaced);
         enter(found);
     }
     if (touched)
@@ -1111,10 +1124,9 @@ qint64 ChatStore::takeCached(QList<ChatMessage> cached)
     m_seen.reserve(m_seen.size() + cached.size());
     for (ChatMessage &message : cached) {
         highest = std::max(highest, message.seq);
-        const QString key = u"seq:"_s + QString::number(message.seq);
-        if (m_seen.contains(key))
+        if (m_seen.contains(message.seq))
             continue;
-        m_seen.insert(key);
+        m_seen.insert(message.seq);
         messages.append(std::move(message));
     }
     cached = {};
@@ -1153,7 +1165,9 @@ void ChatStore::saveOutbox()
     m_composerSave = 0;
     m_outbox.composerText = m_draft->text();
     m_outbox.replyTo = m_replyTo;
+    m_composerStored = false;
     ChatOutbox::write(storageKey(), m_outbox);
+    m_composerStored = true;
     m_firstUnsaved.reset();
     m_queuedCount = m_outbox.waiting();
     Q_EMIT changed();
@@ -1268,19 +1282,19 @@ void ChatStore::stamp(qint64 seq, const QString &requestId)
         return;
     QList<ChatMessage> messages = m_messages;
     messages[found - m_messages.cbegin()].seq = seq;
-    m_seen.insert(u"seq:"_s + QString::number(seq));
+    m_seen.insert(seq);
     setMessages(std::move(messages));
 }
 
 void ChatStore::append(ChatMessage message)
 {
     if (message.seq > 0) {
-        const QString key = u"seq:"_s + QString::number(message.seq);
-        if (m_seen.contains(key))
+        if (m_seen.contains(message.seq))
             return; // held already: from the socket, a run poll or a page
-        m_seen.insert(key);
+        m_seen.insert(message.seq);
         m_cachedSeq = std::min(m_cachedSeq, message.seq - 1);
     }
+    CommonTexts::share(message);
     const bool fromUser = message.role == u"user"_s;
     QList<ChatMessage> messages = std::exchange(m_messages, {});
     messages.append(std::move(message));

@@ -299,6 +299,8 @@ private:
     ComposerDraft *m_draft = nullptr;
     int m_composerSave = 0; // ticket of the pending delayed save; 0 for none
     std::optional<double> m_firstUnsaved;
+    // The outbox file holds m_outbox's composer and reply target (as read, or as last written).
+    bool m_composerStored = false;
     QString m_banner;
     int m_sentTick = 0;
     int m_jumpTick = 0;
@@ -306,7 +308,7 @@ private:
     qint64 m_revealSeq = 0;
     QString m_sendError;
     qint64 m_cursor = 0;
-    QSet<QString> m_seen;
+    QSet<qint64> m_seen; // seq of every server message taken in
     QString m_account;
     ChatOutbox::State m_outbox;
     bool m_refreshing = false;

@@ -17,6 +17,7 @@
 
 #include "core/app_paths.h"
 #include "app/heap_trim.h"
+#include "chat/store/common_texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -288,7 +289,9 @@ std::optional<ChatMessage> decodeOne(const char *data, qsizetype from, qsizetype
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     try {
-        return Json(QJsonValue(document.object())).as<ChatMessage>();
+        ChatMessage message = Json(QJsonValue(document.object())).as<ChatMessage>();
+        CommonTexts::share(message);
+        return message;
     } catch (const Decode::Error &) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -304,6 +305,68 @@ TEST_F(TranscriptTailStore, ActivationLeavesAnUnchangedOutboxAlone)
     store.saveComposer();
     EXPECT_EQ(ChatOutbox::read(u"demo"_s).composerText, u"a whole thought"_s);
 }
+
+// A save of the composer (a quit, a lost focus, the pause after typing) writes the outbox only when
+// the composer or its reply target differs from what the file holds: the same bytes again cost
+// every quit a synced write.
+struct ComposerSaveCase
+{
+    const char *name;
+    std::function<void(ChatStore &)> change;
+    bool written;
+};
+class ComposerSave : public TranscriptTailStore, public testing::WithParamInterface<ComposerSaveCase>
+{
+};
+
+TEST_P(ComposerSave, WritesTheOutboxOnlyForAChangedComposer)
+{
+    ChatOutbox::State state;
+    state.composerText = u"half a thought"_s;
+    ChatOutbox::write(u"demo"_s, state);
+    ChatStore &store = ChatStore::shared();
+    store.activate();
+    const QString file = outboxFile();
+    ASSERT_FALSE(file.isEmpty());
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    GetParam().change(store);
+    store.saveComposer();
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino != before.st_ino, GetParam().written); // a whole write replaces the file
+    const ChatOutbox::State stored = ChatOutbox::read(u"demo"_s);
+    EXPECT_EQ(stored.composerText.value_or(QString()), store.draft().text());
+    EXPECT_EQ(stored.replyTo.has_value(), store.replyTo().has_value());
+    // Saved once, the same composer is not written again.
+    store.saveComposer();
+    struct stat again
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &again), 0);
+    EXPECT_EQ(again.st_ino, after.st_ino);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ComposerSave,
+    testing::Values(ComposerSaveCase {"nothing", [](ChatStore &) {}, false},
+        ComposerSaveCase {
+            "theSameTextAgain", [](ChatStore &store) { store.draft().setText(u"half a thought"_s); }, false},
+        ComposerSaveCase {
+            "anEdit", [](ChatStore &store) { store.draft().setText(u"a whole thought"_s); }, true},
+        ComposerSaveCase {"anEditUndone",
+            [](ChatStore &store) {
+                store.draft().setText(u"a whole thought"_s);
+                store.draft().setText(u"half a thought"_s);
+            },
+            false},
+        ComposerSaveCase {"aReplyTarget",
+            [](ChatStore &store) { store.setReplyTo(ChatMessage::taskTarget(12, u"Book the car"_s)); },
+            true}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // A reset while the worker decodes a long file stops the decoding rather than letting it run on.
 TEST(TranscriptRead, GivesNothingOnceStopped)

@@ -117,6 +117,24 @@ TEST_F(TranscriptTest, KeepsServerMessagesInTheirOrder)
         withoutLocalIds({message(9, u"nine"_s), full, message(3, u"three"_s)}));
 }
 
+// A long chat's messages repeat a few words in every one (role, kind): read back, each message
+// holds the one shared copy of such a word, not a copy of its own.
+TEST_F(TranscriptTest, MessagesReadBackShareTheirCommonWords)
+{
+    const QString file = Transcript::file(u"ann"_s, 5);
+    run(Transcript::write(file,
+        Transcript::encode(
+            {message(1, u"one"_s), message(2, u"two"_s), message(3, u"three"_s), message(4, u"four"_s)})));
+    const QList<ChatMessage> read = Transcript::read(file);
+    ASSERT_EQ(read.size(), 4);
+    EXPECT_EQ(read[0].role, u"user"_s);
+    EXPECT_EQ(read[1].role, u"assistant"_s);
+    EXPECT_EQ(read[0].role.constData(), read[2].role.constData());
+    EXPECT_EQ(read[1].role.constData(), read[3].role.constData());
+    EXPECT_EQ(read[0].kind.constData(), read[3].kind.constData());
+    EXPECT_EQ(read[1].text, u"two"_s); // and the rest as written
+}
+
 struct DamageCase
 {
     const char *name;
