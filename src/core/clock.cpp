@@ -5,6 +5,7 @@
 
 #include <QCoroTimer>
 
+#include <chrono>
 #include <cmath>
 
 Clock &Clock::shared()
@@ -16,6 +17,12 @@ Clock &Clock::shared()
 double Clock::now() const
 {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + m_offset;
+}
+
+double Clock::uptime() const
+{
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(since).count() + m_offset;
 }
 
 QCoro::Task<> Clock::sleep(double seconds)

@@ -15,6 +15,9 @@ public:
 
     // Seconds since 1970, with fraction.
     double now() const;
+    // Seconds on a steady clock that a change of the wall clock never moves (only shift() does),
+    // for spans measured on audio threads.
+    double uptime() const;
     // Waits `seconds` of app time; a negative or NaN wait is no wait.
     QCoro::Task<> sleep(double seconds);
 
