@@ -89,14 +89,33 @@ private:
 
 } // namespace
 
+namespace {
+
+InputDevice described(const QAudioDevice &device, const PcmFormat &wanted)
+{
+    const QAudioFormat target = audioFormat(wanted);
+    const QAudioFormat format = device.isFormatSupported(target) ? target : device.preferredFormat();
+    return InputDevice {device.id(), device.description(), pcmFormat(format)};
+}
+
+} // namespace
+
 std::optional<InputDevice> defaultInput(const PcmFormat &wanted)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
         return std::nullopt;
-    const QAudioFormat target = audioFormat(wanted);
-    const QAudioFormat format = device.isFormatSupported(target) ? target : device.preferredFormat();
-    return InputDevice {device.id(), device.description(), pcmFormat(format)};
+    return described(device, wanted);
+}
+
+std::optional<InputDevice> input(const QByteArray &id, const PcmFormat &wanted)
+{
+    const auto inputs = QMediaDevices::audioInputs();
+    const auto found = std::find_if(
+        inputs.begin(), inputs.end(), [&id](const QAudioDevice &input) { return input.id() == id; });
+    if (found == inputs.end())
+        return std::nullopt;
+    return described(*found, wanted);
 }
 
 std::unique_ptr<AudioInput> openInput(

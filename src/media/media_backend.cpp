@@ -54,6 +54,22 @@ public:
         return parts::player(std::move(events));
     }
 
+    std::optional<InputDevice> input(const QByteArray &id, const PcmFormat &wanted) const override
+    {
+        return parts::input(id, wanted);
+    }
+
+    std::optional<OutputDevice> defaultOutput(const PcmFormat &wanted) const override
+    {
+        return parts::defaultOutput(wanted);
+    }
+
+    std::unique_ptr<AudioOutput> openOutput(
+        const OutputDevice &device, int bufferBytes, AudioOutput::Events events, QString *failure) override
+    {
+        return parts::openOutput(device, bufferBytes, std::move(events), failure);
+    }
+
     QStringList speechEngines() const override { return QTextToSpeech::availableEngines(); }
 
     std::unique_ptr<Synthesizer> synthesizer(const QString &engine) override

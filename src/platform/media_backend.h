@@ -50,6 +50,37 @@ public:
     virtual QByteArray readAll() = 0;
 };
 
+struct OutputDevice
+{
+    QByteArray id;
+    QString description;
+    PcmFormat format; // the one asked for when the device takes it, else the device's own
+};
+
+// One output device written in push mode: the caller writes what fits and learns from
+// processedUSecs() how far playback has got.
+class AudioOutput
+{
+public:
+    struct Events
+    {
+        std::function<void()> lost; // the device failed or went away
+    };
+    virtual ~AudioOutput() = default;
+    // Bytes the device takes now without waiting.
+    virtual qint64 bytesFree() const = 0;
+    // Bytes taken.
+    virtual qint64 write(const char *data, qint64 size) = 0;
+    // Microseconds of the written audio played so far, since the open or the last discard().
+    virtual qint64 processedUSecs() const = 0;
+    // True when the device has run out of written audio (it plays silence meanwhile).
+    virtual bool drained() const = 0;
+    // The size of the device's own buffer, which lies between a write and the speaker.
+    virtual qint64 bufferBytes() const = 0;
+    // Drops everything written and not yet played, and starts again from nothing.
+    virtual void discard() = 0;
+};
+
 // One clip from memory or a file, with its pictures when it is a video.
 class Player
 {
@@ -153,6 +184,16 @@ public:
         = 0;
 
     virtual std::unique_ptr<Player> player(Player::Events events) = 0;
+
+    // The input of that id, while it is there.
+    virtual std::optional<InputDevice> input(const QByteArray &id, const PcmFormat &wanted) const = 0;
+    // None without an output device.
+    virtual std::optional<OutputDevice> defaultOutput(const PcmFormat &wanted) const = 0;
+    // Starts writing on the calling thread with a device buffer of `bufferBytes`; null, with
+    // `failure` set, when the device does not start.
+    virtual std::unique_ptr<AudioOutput> openOutput(
+        const OutputDevice &device, int bufferBytes, AudioOutput::Events events, QString *failure)
+        = 0;
 
     virtual QStringList speechEngines() const = 0;
     // The named engine, or the default one for an empty name.

@@ -11,21 +11,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include "platform/resample.h"
 
 class CaptureWorker;
 class QThread;
 
-// Turns raw input in `from` into what a capture hands out: signed 16-bit little-endian mono at
-// `toRate`, channels averaged, the rate changed by linear interpolation. The pieces are one stream
-// cut anywhere (even inside a frame), and the output does not depend on where the cuts fall.
-// An input format that cannot be read gives nothing.
-QByteArray convertPcm(const QAudioFormat &from, double toRate, const QList<QByteArray> &pieces);
-
 // Plain microphone capture: signed 16-bit little-endian mono samples at the rate the caller
 // asks for, handed over in chunks of about 100 ms. The device is read on a thread of the
-// capture's own and whatever format it gives is converted here, so the handler runs on that
-// thread and must hand the chunk over to whoever needs it; it never touches a widget.
+// capture's own and whatever format it gives is converted here (Resample: input channel 0
+// alone), so the handler runs on that thread and must hand the chunk over to whoever needs it;
+// it never touches a widget.
 class Capture final : public QObject
 {
     Q_OBJECT
@@ -35,7 +33,7 @@ public:
     {
     public:
         enum class Kind {
-            NoInput, // the machine has no input device, or it reports no sample rate
+            NoInput, // no input device, or it reports no sample rate or no channels
             Failed, // the device refused to start
         };
         Trouble(Kind kind, QString reason);
@@ -58,8 +56,16 @@ public:
     bool running() const { return m_running; }
     // Seconds since 1970 of the last chunk, also set at start; 0 before the first start.
     double heardAt() const { return m_heardAt.load(); }
-    // Peak of the last chunk relative to full scale, 0…1; 0 after stop().
+    // Peak of the last chunk relative to full scale (32767), 0…1; 0 after stop().
     float level() const { return m_level.load(); }
+    // What the input delivers, as the last start opened it; invalid before.
+    QAudioFormat inputFormat() const { return m_inputFormat; }
+    // Seconds from the device's buffer arriving to the last chunk it completed being handed on
+    // (conversion, cutting and the handler), for the figures of a developer's run.
+    double handOverSeconds() const { return m_handOver.load(); }
+
+    // The input that the next start opens, by its device id; empty is the default input.
+    void setInputDevice(QByteArray id) { m_inputDevice = std::move(id); }
 
     // Does nothing while running. Throws Trouble when the input cannot be opened.
     void start(Handler handler);
@@ -73,6 +79,9 @@ public:
     {
     public:
         std::unique_ptr<Trouble> failure;
+        // The input the device reports; fed bytes are in it and are converted as a device's
+        // are. Unset: what the capture asks for, and fed bytes are handed on as they are.
+        std::optional<QAudioFormat> format;
         void feed(const QByteArray &chunk);
         // Every running capture reports its input lost, as a device that goes away does.
         void interrupt();
@@ -94,11 +103,16 @@ private:
     static void reportLost(Capture *capture, int run);
     void startDevice();
     void stopDevice();
+    void startFake(Handler handler, int run);
 
     double m_sampleRate;
     bool m_running = false;
     std::atomic<double> m_heardAt = 0.0;
     std::atomic<float> m_level = 0.0F;
+    std::atomic<double> m_handOver = 0.0;
+    QAudioFormat m_inputFormat;
+    QByteArray m_inputDevice;
+    std::optional<Resample> m_fakeConverter; // a fake's input to ours, under m_handlerLock
     // Held while a chunk is handed over, so stop() waits for one in progress.
     std::mutex m_handlerLock;
     Handler m_handler;

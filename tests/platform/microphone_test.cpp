@@ -20,223 +20,14 @@
 #include <vector>
 
 #include "platform/microphone.h"
+#include "platform/pcm_samples.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QAudioFormat format(int rate, int channels, QAudioFormat::SampleFormat sampleFormat)
-{
-    QAudioFormat result;
-    result.setSampleRate(rate);
-    result.setChannelCount(channels);
-    result.setSampleFormat(sampleFormat);
-    return result;
-}
-
-// Samples as the device gives them: the machine's own byte order.
-template <typename T> QByteArray raw(const std::vector<T> &samples)
-{
-    return QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * sizeof(T)));
-}
-
-// What a capture hands out: little-endian 16-bit samples.
-QList<qint16> samplesOf(const QByteArray &pcm)
-{
-    QList<qint16> samples;
-    for (qsizetype at = 0; at + 1 < pcm.size(); at += 2)
-        samples.append(qFromLittleEndian<qint16>(pcm.constData() + at));
-    return samples;
-}
-
-QByteArray pcm(const QList<qint16> &samples)
-{
-    QByteArray bytes(samples.size() * 2, Qt::Uninitialized);
-    for (qsizetype at = 0; at < samples.size(); ++at)
-        qToLittleEndian(samples[at], bytes.data() + at * 2);
-    return bytes;
-}
-
-// A 1 kHz tone at half of full scale, in the given format (every channel the same).
-QByteArray tone(const QAudioFormat &of, double seconds)
-{
-    const int frames = int(of.sampleRate() * seconds);
-    std::vector<double> values;
-    for (int frame = 0; frame < frames; ++frame) {
-        const double value = 0.5 * std::sin(2 * std::numbers::pi * 1000.0 * frame / of.sampleRate());
-        for (int channel = 0; channel < of.channelCount(); ++channel)
-            values.push_back(value);
-    }
-    switch (of.sampleFormat()) {
-    case QAudioFormat::Float:
-        return raw(std::vector<float>(values.begin(), values.end()));
-    case QAudioFormat::Int32: {
-        std::vector<qint32> samples;
-        for (const double value : values)
-            samples.push_back(qint32(std::lround(value * 2147483647.0)));
-        return raw(samples);
-    }
-    default: {
-        std::vector<qint16> samples;
-        for (const double value : values)
-            samples.push_back(qint16(std::lround(value * 32767.0)));
-        return raw(samples);
-    }
-    }
-}
-
-// Noise, the same every run, so a cut that changes the output shows.
-QByteArray noise(const QAudioFormat &of, double seconds)
-{
-    const int count = int(of.sampleRate() * seconds) * of.channelCount();
-    quint32 state = 12345;
-    std::vector<double> values;
-    for (int at = 0; at < count; ++at) {
-        state = state * 1664525U + 1013904223U;
-        values.push_back(double(state >> 8) / double(1 << 24) * 2.0 - 1.0);
-    }
-    switch (of.sampleFormat()) {
-    case QAudioFormat::Float:
-        return raw(std::vector<float>(values.begin(), values.end()));
-    case QAudioFormat::Int32: {
-        std::vector<qint32> samples;
-        for (const double value : values)
-            samples.push_back(qint32(value * 2147483647.0));
-        return raw(samples);
-    }
-    default: {
-        std::vector<qint16> samples;
-        for (const double value : values)
-            samples.push_back(qint16(value * 32767.0));
-        return raw(samples);
-    }
-    }
-}
-
-struct ConversionCase
-{
-    const char *name;
-    QAudioFormat from;
-    double toRate;
-    QByteArray input;
-    QList<qint16> expected;
-};
-void PrintTo(const ConversionCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-class Conversion : public testing::TestWithParam<ConversionCase>
-{
-};
-
-TEST_P(Conversion, GivesMono16BitAtTheRateAsked)
-{
-    EXPECT_EQ(
-        samplesOf(convertPcm(GetParam().from, GetParam().toRate, {GetParam().input})), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, Conversion,
-    testing::Values(
-        // Every second frame is dropped exactly where it falls, so the odd frames leave no trace.
-        ConversionCase {"stereoFloat48kTo24kHalvedAndAveraged", format(48000, 2, QAudioFormat::Float), 24000,
-            raw(std::vector<float> {0.5F, 0.25F, 0.9F, 0.9F, -0.5F, -0.25F, 0.1F, 0.1F, 1.0F, 0.0F, 0.3F,
-                0.3F, 0.25F, -0.75F, 0.0F, 0.0F}),
-            {12288, -12288, 16384, -8192}},
-        ConversionCase {"mono16kUnchanged", format(16000, 1, QAudioFormat::Int16), 16000,
-            raw(std::vector<qint16> {0, 1, -1, 32767, -32768, 1234, -4321}),
-            {0, 1, -1, 32767, -32768, 1234, -4321}},
-        ConversionCase {"sixChannelsAveraged", format(16000, 6, QAudioFormat::Int16), 16000,
-            raw(std::vector<qint16> {600, 0, 0, 0, 0, 0, -60, -60, -60, -60, -60, -60}), {100, -60}},
-        ConversionCase {"int32Scaled", format(16000, 1, QAudioFormat::Int32), 16000,
-            raw(std::vector<qint32> {
-                1 << 30, -(1 << 30), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}),
-            {16384, -16384, -32768, 32767}},
-        ConversionCase {"upsampledBetweenNeighbours", format(8000, 1, QAudioFormat::Int16), 16000,
-            raw(std::vector<qint16> {0, 1000, 2000, -2000}), {0, 500, 1000, 1500, 2000, 0, -2000}},
-        // Some servers hand out floats past full scale, and a broken one NaN: neither may wrap.
-        ConversionCase {"floatPastFullScaleClamped", format(16000, 1, QAudioFormat::Float), 16000,
-            raw(std::vector<float> {1.5F, -2.0F, std::numeric_limits<float>::quiet_NaN()}),
-            {32767, -32768, 0}},
-        ConversionCase {"unsigned8Bit", format(16000, 1, QAudioFormat::UInt8), 16000,
-            raw(std::vector<quint8> {128, 255, 0}), {0, 32512, -32768}},
-        ConversionCase {"unknownFormatGivesNothing", format(16000, 1, QAudioFormat::Unknown), 16000,
-            raw(std::vector<qint16> {1, 2, 3}), {}}),
-    [](const auto &row) { return std::string(row.param.name); });
-
-TEST(ConversionLength, RateChangeKeepsTheDurationWithinAFrame)
-{
-    const QAudioFormat from = format(44100, 1, QAudioFormat::Int32);
-    for (const int frames : {44100, 16317, 441, 1}) {
-        SCOPED_TRACE(frames);
-        const QByteArray input = raw(std::vector<qint32>(size_t(frames), 1 << 20));
-        const double expected = frames * 16000.0 / 44100.0;
-        EXPECT_NEAR(double(samplesOf(convertPcm(from, 16000, {input})).size()), expected, 1.0);
-    }
-}
-
-struct ToneCase
-{
-    const char *name;
-    QAudioFormat from;
-    double toRate;
-};
-void PrintTo(const ToneCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-class ToneAfterResampling : public testing::TestWithParam<ToneCase>
-{
-};
-
-TEST_P(ToneAfterResampling, KeepsItsLoudness)
-{
-    const QList<qint16> out
-        = samplesOf(convertPcm(GetParam().from, GetParam().toRate, {tone(GetParam().from, 0.5)}));
-    ASSERT_FALSE(out.isEmpty());
-    int peak = 0;
-    double energy = 0;
-    for (const qint16 sample : out) {
-        peak = std::max(peak, std::abs(int(sample)));
-        energy += double(sample) * sample;
-    }
-    const double rms = std::sqrt(energy / double(out.size()));
-    EXPECT_NEAR(peak / 16384.0, 1.0, 0.03);
-    EXPECT_NEAR(rms / (16384.0 / std::sqrt(2.0)), 1.0, 0.03);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ToneAfterResampling,
-    testing::Values(ToneCase {"float44k1To16k", format(44100, 1, QAudioFormat::Float), 16000},
-        ToneCase {"int32Stereo48kTo24k", format(48000, 2, QAudioFormat::Int32), 24000},
-        ToneCase {"int16At16kTo24k", format(16000, 1, QAudioFormat::Int16), 24000}),
-    [](const auto &row) { return std::string(row.param.name); });
-
-class CutAnywhere : public testing::TestWithParam<ToneCase>
-{
-};
-
-// A device hands out buffers of any size, even ending inside a frame: a cut must not click.
-TEST_P(CutAnywhere, GivesTheSameOutputAsOneBuffer)
-{
-    const QByteArray input = noise(GetParam().from, 0.25);
-    QList<QByteArray> pieces;
-    const int sizes[] = {1, 3, 7, 250, 333, 4097, 2};
-    for (qsizetype at = 0, turn = 0; at < input.size(); ++turn) {
-        const qsizetype size = sizes[turn % std::size(sizes)];
-        pieces.append(input.mid(at, size));
-        at += size;
-    }
-    const QByteArray whole = convertPcm(GetParam().from, GetParam().toRate, {input});
-    ASSERT_FALSE(whole.isEmpty());
-    EXPECT_TRUE(convertPcm(GetParam().from, GetParam().toRate, pieces) == whole);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, CutAnywhere,
-    testing::Values(ToneCase {"floatStereo48kTo24k", format(48000, 2, QAudioFormat::Float), 24000},
-        ToneCase {"int16Mono44k1To16k", format(44100, 1, QAudioFormat::Int16), 16000},
-        ToneCase {"int32Stereo16kTo24k", format(16000, 2, QAudioFormat::Int32), 24000},
-        ToneCase {"int16Mono16kTo16k", format(16000, 1, QAudioFormat::Int16), 16000}),
-    [](const auto &row) { return std::string(row.param.name); });
+using namespace pcmtest;
 
 class FakeMicrophone : public testing::Test
 {
@@ -283,7 +74,7 @@ TEST_P(ChunkLevel, IsThePeakOfTheChunkBeforeTheHandlerSeesIt)
 INSTANTIATE_TEST_SUITE_P(Rows, ChunkLevel,
     testing::Values(LevelCase {"silence", {0, 0, 0, 0}, 0.0F},
         LevelCase {"fullScalePeak", {0, -32768, 5, 31000}, 1.0F},
-        LevelCase {"halfScalePeak", {100, 16384, -16000}, 0.5F}),
+        LevelCase {"halfScalePeak", {100, 16384, -16000}, 16384.0F / 32767.0F}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(FakeMicrophone, FailedStartLeavesNothingRunning)
@@ -363,7 +154,7 @@ TEST_F(FakeMicrophone, ChunksFedFromAnotherThreadRunThere)
     audio.join();
     ASSERT_EQ(threads.size(), 50U);
     EXPECT_EQ(threads.front(), feeder);
-    EXPECT_FLOAT_EQ(capture.level(), 0.5F);
+    EXPECT_FLOAT_EQ(capture.level(), 16384.0F / 32767.0F);
 }
 
 // stop() must not return while the handler still works on a chunk from the audio thread.
@@ -418,6 +209,61 @@ TEST_F(FakeMicrophone, LossOfAnEarlierRunIsNotToldAfterStop)
     EXPECT_EQ(interrupted.count(), 0);
     m_fake.interrupt();
     ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 2000));
+}
+
+struct InputCase
+{
+    const char *name;
+    QAudioFormat input;
+};
+void PrintTo(const InputCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+class UnusableInput : public FakeMicrophone, public testing::WithParamInterface<InputCase>
+{
+};
+
+TEST_P(UnusableInput, IsNoInput)
+{
+    m_fake.format = GetParam().input;
+    Capture capture(24000);
+    try {
+        capture.start([](QByteArray) {});
+        ADD_FAILURE() << "the start went through";
+    } catch (const Capture::Trouble &trouble) {
+        EXPECT_EQ(trouble.kind, Capture::Trouble::Kind::NoInput);
+    }
+    EXPECT_FALSE(capture.running());
+    EXPECT_EQ(m_fake.running(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnusableInput,
+    testing::Values(InputCase {"zeroHertz", format(0, 2, QAudioFormat::Float)},
+        InputCase {"noChannels", format(48000, 0, QAudioFormat::Float)}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// A stereo device whose channels differ: the chunks hold the left one alone, never a mix.
+TEST_F(FakeMicrophone, StereoInputGivesChannel0)
+{
+    const QAudioFormat stereo = format(48000, 2, QAudioFormat::Int16);
+    m_fake.format = stereo;
+    Capture capture(24000);
+    QByteArray heard;
+    capture.start([&](QByteArray chunk) { heard += chunk; });
+    EXPECT_EQ(capture.inputFormat(), stereo);
+    std::vector<qint16> frames;
+    for (int at = 0; at < 4800; ++at) {
+        frames.push_back(8192); // a quarter of full scale on the left
+        frames.push_back(at % 2 ? 32767 : -32768); // the loudest noise on the right
+    }
+    m_fake.feed(raw(frames));
+    m_fake.feed(raw(frames)); // past the filter's ringing at the start from silence
+    const QList<qint16> samples = samplesOf(heard);
+    ASSERT_GT(samples.size(), 4700);
+    for (qsizetype at = 50; at < samples.size(); ++at)
+        ASSERT_EQ(samples[at], 8192) << "frame " << at;
+    EXPECT_FLOAT_EQ(capture.level(), 8192.0F / 32767.0F);
 }
 
 TEST(RealMicrophone, HandsOutTenthsOfASecond)
