@@ -1,4 +1,5 @@
 #include "app/hollowquay_app.h"
+#include "call/call.h"
 #include "chat/chat.h"
 #include "connect/connect.h"
 #include "knowledge/knowledge.h"
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
         connections::install();
         knowledge::install();
         plugins::install();
+        call::install();
         welcome::install();
     });
 }
