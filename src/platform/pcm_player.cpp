@@ -270,7 +270,7 @@ private:
     QAudioFormat m_format;
     std::optional<Resample> m_rateChange; // when the device plays at another rate
     std::unique_ptr<media::AudioOutput> m_output;
-    QTimer m_pump;
+    QTimer m_pump {this}; // a child, so it moves to the player's thread with us
     std::deque<Waiting> m_waiting;
     qint64 m_waitingBytes = 0;
     std::deque<Written> m_written;
