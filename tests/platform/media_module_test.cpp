@@ -49,7 +49,7 @@ TEST(MediaModule, AProcessMapsTheMediaLibrariesOnlyOnFirstUse)
 }
 
 // A program without the module beside it refuses as a machine without devices does: no
-// input, no clip, every utterance cancelled. Why is said once, however often it is asked.
+// input, no output, no clip, every utterance cancelled. Why is said once, however often it is asked.
 TEST(MediaModule, WithoutTheModuleEveryUseRefusesAsWithoutDevices)
 {
     QTemporaryDir folder;
@@ -62,6 +62,7 @@ TEST(MediaModule, WithoutTheModuleEveryUseRefusesAsWithoutDevices)
         QStringList({
             u"devices input=0 output=0"_s,
             u"capture no-input"_s,
+            u"player refused"_s,
             u"clip loaded=0 played=0"_s,
             u"speech cancelled"_s,
         }))

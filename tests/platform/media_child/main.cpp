@@ -18,6 +18,7 @@
 #include "platform/audio_devices.h"
 #include "platform/clip_player.h"
 #include "platform/microphone.h"
+#include "platform/pcm_player.h"
 #include "platform/speech.h"
 
 using namespace Qt::StringLiterals;
@@ -113,6 +114,15 @@ void alone()
         refusal = trouble.kind == Capture::Trouble::Kind::NoInput ? "no-input" : "failed";
     }
     say("capture " + refusal);
+
+    PcmPlayer player(24000);
+    QByteArray playing = "started";
+    try {
+        player.start();
+    } catch (const PcmPlayer::Trouble &) {
+        playing = "refused";
+    }
+    say("player " + playing);
 
     ClipPlayer clip;
     std::optional<bool> loaded;
