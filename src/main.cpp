@@ -1,6 +1,7 @@
 #include "app/hollowquay_app.h"
 #include "chat/chat.h"
 #include "connect/connect.h"
+#include "inbox/inbox.h"
 #include "knowledge/knowledge.h"
 #include "plugins/plugins.h"
 #include "welcome/welcome.h"
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
         // Every feature, in the order they are built.
         chat::install();
         work::install();
+        inbox::install();
         connections::install();
         knowledge::install();
         plugins::install();
