@@ -61,6 +61,16 @@ QLabel *wrapped(const QString &text, const QFont &font, Tone Skin::*role, const 
     return label;
 }
 
+// Plain labels align a Latin text to the left even in a right-to-left column: every label of the
+// report takes the report's own leading edge.
+void alignLabels(QWidget *root, Qt::LayoutDirection direction)
+{
+    const Qt::Alignment side
+        = Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    for (QLabel *label : root->findChildren<QLabel *>())
+        label->setAlignment(side | (label->alignment() & Qt::AlignVertical_Mask));
+}
+
 } // namespace
 
 // The decision's coroutine outlives nothing of the screen: it touches the screen only while it
@@ -144,6 +154,7 @@ UpdateDetail::UpdateDetail(UpdateReport report, Decided onDecided, QWidget *pare
     body->setFont(TextStyle::body());
     m_stack->addWidget(body);
     m_stack->addStretch(1);
+    alignLabels(m_column, m_report.layout());
 
     connect(m_act, &Act::changed, this, &UpdateDetail::renderApproval);
 }
@@ -285,6 +296,8 @@ void UpdateDetail::renderApproval()
         m_stack->insertWidget(3, card);
     }
     m_approval = card;
+    if (card)
+        alignLabels(card, m_report.layout());
 }
 
 void UpdateDetail::paintEvent(QPaintEvent *)

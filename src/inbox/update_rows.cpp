@@ -236,7 +236,11 @@ void UpdateRowLink::setReport(const UpdateReport &report)
     m_report = report;
     setObjectName(u"updates.row."_s + QString::number(report.id));
     setAccessibleName(report.title);
-    m_card->setLayoutDirection(report.layout());
+    const Qt::LayoutDirection direction = report.layout();
+    m_card->setLayoutDirection(direction);
+    // A Latin title in a right-to-left card still starts at the card's leading edge.
+    m_title->setAlignment(
+        Qt::AlignAbsolute | Qt::AlignTop | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     m_title->setText(report.title);
     m_body->setRaw(UpdateLook::preview(report.body));
     m_body->setVisible(!report.body.isEmpty());

@@ -420,6 +420,10 @@ TEST_P(PageShots, PageAndApprovals)
     stack->resize(560, 1100);
     ASSERT_TRUE(waitUntil([&] { return page.rows()->link(70) != nullptr; }));
     shots.save(*stack, u"page"_s);
+    page.rows()->link(70)->click();
+    ASSERT_TRUE(waitUntil([&] { return find(u"updates.decision.approve"_s) != nullptr; }));
+    shots.save(*stack, u"pending-latin"_s);
+    stack->pop();
 
     page.pickSection(u"projects"_s);
     ASSERT_TRUE(settle());
