@@ -209,7 +209,8 @@ TEST_F(InboxTest, WatchRefreshesEveryTwentySecondsAndStopsAtTheFirstFailure)
     QList<double> sleeps;
     Clock::shared().setSleepObserverForTesting([&](double seconds) { sleeps.append(seconds); });
     bool ended = false;
-    QCoro::connect(inbox().watch(true), &inbox(), [&] { ended = true; });
+    QObject context;
+    QCoro::connect(inbox().watch(true), &context, [&] { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return standin().count(updatesPath) >= 3; }, 2000));
     EXPECT_FALSE(ended);
     EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(), [](double s) { return s == 20; }));
@@ -231,7 +232,8 @@ TEST_F(InboxTest, WatchEndsWhenInactiveOrStopped)
 
     std::stop_source stop;
     bool ended = false;
-    QCoro::connect(inbox().watch(true, stop.get_token()), &inbox(), [&] { ended = true; });
+    QObject context;
+    QCoro::connect(inbox().watch(true, stop.get_token()), &context, [&] { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return standin().count(updatesPath) >= 1 && !inbox().refreshing(); }));
     stop.request_stop();
     ASSERT_TRUE(waitUntil([&] { return ended; }, 1000));

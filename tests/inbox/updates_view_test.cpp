@@ -13,6 +13,7 @@
 #include "kit/pill.h"
 #include "kit/tone_button.h"
 #include "net/project_cache.h"
+#include "net/screen.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
 
@@ -397,6 +398,19 @@ TEST_F(UpdatesPage, ADecisionInTheDetailShowsOnTheRowInPlace)
     EXPECT_EQ(page.rows()->link(70)->meta()->pills().size(), 1);
     page.onDecided(9999, {u"workspace_approval"_s, u"x"_s, u"declined"_s, std::nullopt, std::nullopt});
     EXPECT_EQ(page.data().updates.first().action->state, u"approved"_s);
+}
+
+TEST_F(UpdatesPage, APullAndTheAppTurningActiveReadTheFirstPageAgain)
+{
+    UpdatesView &page = openSettled();
+    const int before = pageRequests();
+    run(page.screen()->refresh());
+    EXPECT_EQ(pageRequests(), before + 1);
+    AppPhase::shared().setActiveForTesting(false);
+    AppPhase::shared().setActiveForTesting(true);
+    ASSERT_TRUE(waitUntil([&] { return pageRequests() == before + 2; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(page.data().updates.size(), 20);
 }
 
 TEST_F(UpdatesPage, AGoodLoadHasTheInboxRecount)
