@@ -319,6 +319,18 @@ TEST_F(Detail, AReplyWithoutActionFailsAndKeepsTheButtons)
     ASSERT_EQ(told.size(), 1);
 }
 
+TEST_F(Detail, RussianCarriesItsOwnWords)
+{
+    L::setCurrent(L::Language::Ru);
+    open(70);
+    EXPECT_EQ(find<ToneButton>(u"updates.decision.approve"_s)->text(), u"Одобрить"_s);
+    EXPECT_EQ(find<ToneButton>(u"updates.decision.decline"_s)->text(), u"Отклонить"_s);
+    press(u"updates.decision.approve"_s);
+    EXPECT_EQ(find<QLabel>(u"updates.decision.verdict"_s)->text(), u"Одобрено"_s);
+    open(68);
+    EXPECT_EQ(detail->report().layout(), Qt::LeftToRight);
+}
+
 TEST_F(Detail, NoServiceSaysSo)
 {
     open(70);
