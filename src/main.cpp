@@ -2,6 +2,7 @@
 #include "call/call.h"
 #include "chat/chat.h"
 #include "connect/connect.h"
+#include "inbox/inbox.h"
 #include "knowledge/knowledge.h"
 #include "plugins/plugins.h"
 #include "welcome/welcome.h"
@@ -13,10 +14,11 @@ int main(int argc, char *argv[])
         // Every feature, in the order they are built.
         chat::install();
         work::install();
+        inbox::install();
+        call::install();
         connections::install();
         knowledge::install();
         plugins::install();
-        call::install();
         welcome::install();
     });
 }

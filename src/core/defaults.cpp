@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <optional>
 #include <mutex>
 
 #include "core/app_paths.h"
@@ -68,7 +69,51 @@ Locked store()
     return {};
 }
 
+// Whole numbers only: text that reads exactly as one counts (the settings file's form after a
+// restart); a fraction, a truth value or a word does not.
+std::optional<qint64> wholeNumber(const QVariant &item)
+{
+    switch (item.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return item.toLongLong();
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool whole = false;
+        const qint64 value = item.toLongLong(&whole);
+        return whole ? std::optional<qint64>(value) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
+
+QList<qint64> wholeNumbers(const QString &key)
+{
+    const QVariant stored = value(key);
+    QVariantList items;
+    if (stored.typeId() == QMetaType::QVariantList || stored.typeId() == QMetaType::QStringList)
+        items = stored.toList();
+    else if (stored.isValid())
+        items.append(stored);
+    QList<qint64> numbers;
+    numbers.reserve(items.size());
+    for (const QVariant &item : std::as_const(items)) {
+        const std::optional<qint64> number = wholeNumber(item);
+        if (!number)
+            return {};
+        numbers.append(*number);
+    }
+    return numbers;
+}
 
 QVariant value(const QString &key, const QVariant &fallback)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -11,6 +12,10 @@ QVariant value(const QString &key, const QVariant &fallback = {});
 QString text(const QString &key, const QString &fallback = {});
 bool flag(const QString &key, bool fallback = false);
 bool contains(const QString &key);
+// A stored list of whole numbers, as written or as the settings file gives it back after a
+// restart (each number as text, a one-element list as a plain text, an empty list as nothing).
+// Empty when the key is missing or anything in it is not a whole number.
+QList<qint64> wholeNumbers(const QString &key);
 void set(const QString &key, const QVariant &value);
 void remove(const QString &key);
 

@@ -20,7 +20,6 @@
 #include "standin/work/work_board.h"
 #include "standin/work/work_project_app.h"
 #include "standin/work/work_projects.h"
-#include "standin/work/work_updates_feed.h"
 #include "standin/work/work_state.h"
 
 using namespace Qt::StringLiterals;
@@ -444,7 +443,6 @@ void workRoutes(Standin &standin, const Standin::Demo &demo)
     workAnalyticsRoutes(standin);
     workProjectsRoutes(standin);
     projectPictureRoutes(standin);
-    workUpdatesFeedRoutes(standin);
 }
 
 } // namespace standin

@@ -128,23 +128,7 @@ using namespace chat_store_file;
 // settings file gives a list back as texts, and a one-element list as a plain text.
 QList<qint64> ChatStore::rememberedProjects(const QString &user)
 {
-    const QVariant stored = Defaults::value(u"chat.projects."_s + user);
-    QStringList texts;
-    if (stored.typeId() == QMetaType::QStringList || stored.typeId() == QMetaType::QVariantList) {
-        for (const QVariant &item : stored.toList())
-            texts.append(item.toString());
-    } else if (stored.isValid()) {
-        texts.append(stored.toString());
-    }
-    QList<qint64> ids;
-    for (const QString &text : std::as_const(texts)) {
-        bool ok = false;
-        const qint64 id = text.toLongLong(&ok);
-        if (!ok)
-            return {};
-        ids.append(id);
-    }
-    return ids;
+    return Defaults::wholeNumbers(u"chat.projects."_s + user);
 }
 
 std::unique_ptr<ChatStore> &ChatStore::sharedSlot()

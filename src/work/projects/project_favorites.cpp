@@ -62,56 +62,9 @@ constexpr int rowInsetHorizontal = 14;
 // How near the scroll area's edge a dragged row scrolls it on.
 constexpr int dragScrollMargin = 48;
 
-// Whole numbers only. The settings file gives every number back as text after a restart, so text
-// that reads exactly as a whole number counts; a real number, a truth value or a word does not.
-std::optional<qint64> wholeNumber(const QVariant &item)
-{
-    switch (item.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return item.toLongLong();
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        bool whole = false;
-        const qint64 value = item.toLongLong(&whole);
-        return whole ? std::optional<qint64>(value) : std::nullopt;
-    }
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        bool whole = false;
-        const qint64 value = item.toString().toLongLong(&whole);
-        return whole ? std::optional<qint64>(value) : std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
 QList<qint64> storedIds(const QString &user)
 {
-    const QVariant stored = Defaults::value(ProjectFavorites::key(user));
-    if (!stored.isValid())
-        return {};
-    QVariantList items;
-    if (stored.typeId() == QMetaType::QVariantList || stored.typeId() == QMetaType::QStringList)
-        items = stored.toList();
-    else if (stored.typeId() == QMetaType::QString)
-        items.append(stored); // a one-element list, as the settings file gives it back
-    else
-        return {};
-    QList<qint64> ids;
-    ids.reserve(items.size());
-    for (const QVariant &item : std::as_const(items)) {
-        const std::optional<qint64> id = wholeNumber(item);
-        if (!id)
-            return {}; // one stray element spoils the list: it is not ours
-        ids.append(*id);
-    }
-    return ids;
+    return Defaults::wholeNumbers(ProjectFavorites::key(user));
 }
 
 // The star's shadow: the symbol in black, softened by about 1.2 px, with room to spread.

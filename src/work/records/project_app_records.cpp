@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 
 #include "core/lang.h"
+#include "core/markup.h"
 #include "core/word.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
@@ -156,6 +157,15 @@ UpdateReport::Verdict UpdateReport::verdict(const QString &state)
     if (state == u"declined")
         return {L::t(u"נדחה"_s, u"Declined"_s, u"Отклонено"_s), Ink::pink(), u"xmark.circle.fill"_s};
     return {Word::of(state), Skins::current().dim, u"clock"_s};
+}
+
+Qt::LayoutDirection UpdateReport::layout() const
+{
+    constexpr qsizetype sampled = 480;
+    const QString sample = body.isEmpty() ? title : body.left(sampled);
+    // Markup syntax and link targets are no part of what the reader sees.
+    const std::optional<bool> rtl = Markup::lean(Markup::attributed(sample).text);
+    return rtl.value_or(false) ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 UpdatesResponse UpdatesResponse::decode(const Json &json)

@@ -195,6 +195,9 @@ struct UpdateReport
     // The look of an action's state: green "Approved", pink "Declined", else the translated state
     // word in the skin's dim colour with a clock.
     static Verdict verdict(const QString &state);
+    // The direction the report is written in: the lean of the plain text of the body's first 480
+    // characters (the title's when the body is empty), left to right when it has no letters.
+    Qt::LayoutDirection layout() const;
 
     static constexpr const char *decodeName = "UpdateReport";
     static UpdateReport decode(const Json &json);

@@ -7,7 +7,6 @@
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "net/api.h"
-#include "standin/work/work_updates_feed.h"
 #include "support/decode_rows.h"
 #include "support/standin_test.h"
 #include "work/records/project_app_records.h"

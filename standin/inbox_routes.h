@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include "standin/standin.h"
+
+namespace standin {
+
+// The update reports of the inbox, in any order (the routes sort them newest first); tests change
+// them through standin.state<InboxUpdates>() or the helpers below.
+struct InboxUpdates
+{
+    QJsonArray reports;
+    // The next decision is answered 409, with the report decided by someone else meanwhile as this
+    // action (none: declined by "noa" now).
+    bool conflictNext = false;
+    QJsonObject conflictAction;
+};
+
+// The update reports and their decisions:
+// - GET webapi/updates?section=&category=&before=&limit=&after=: the reports of the section
+//   (every section when empty) and category (every category when empty) whose id is below
+//   `before` and above `after` (0 or empty: no bound), newest first, at most `limit` (1…200,
+//   default 20) → {updates, categories, next_before}: `categories` are the section's categories
+//   in order of their newest report, `next_before` is there only while older reports remain. A
+//   conditional page: X-QV-Have with the body's digest gets 304.
+// - POST webapi/updates/<id>/decision {decision: "approve" | "decline"} → {action}: a pending
+//   workspace approval becomes approved or declined; one decided already is 409.
+// The demo holds about 70 reports of both sections, every category, pending and decided approvals.
+void inboxRoutes(Standin &standin, const Standin::Demo &demo);
+
+// A report of the usual shape, for tests and benchmarks to add.
+QJsonObject inboxReport(qint64 id, const QString &section, const QString &category, const QString &title,
+    const QString &body, const QString &status, double createdAt);
+// Adds the report under an id above every id held (its own id is replaced); answers that id.
+qint64 addInboxReport(Standin &standin, QJsonObject report);
+// Replaces every report by `count` plain ones, ids 1 to count, in both sections.
+void fillInboxReports(Standin &standin, int count);
+
+} // namespace standin
