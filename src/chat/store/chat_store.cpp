@@ -933,9 +933,10 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
     // Settling and polling read the store, so they run once the list is back in place. A turn
     // whose message an earlier read already holds (the transcript of a run that lost the post's
     // reply) settles with this read too: the page brings it no more, and its post may never answer.
-    for (const QString &turn : m_delivery->heldByService())
+    for (const QString &turn : m_delivery->heldByService()) {
         if (!settled.contains(turn))
             settled.append(turn);
+    }
     for (const QString &turn : std::as_const(settled))
         acknowledge(turn);
     for (const QString &run : std::as_const(started))
