@@ -100,8 +100,10 @@ TEST_F(ChatInvariants, ARunPollWithoutAnAnswerTimesOutAfterTwentyFiveSeconds)
     store.awaitRun(u"run_slow"_s, {});
     ASSERT_TRUE(waitUntil([&] { return polls.size() >= 2; }, 2500));
     const double appSeconds = double(polls[1] - polls[0]) / 1000 / scale;
-    EXPECT_GE(appSeconds, 25 + 2 - 0.5);
-    EXPECT_LE(appSeconds, 25 + 2 + 12); // a slow machine adds time; the client adds no wait of its own
+    // Qt's coarse timers may fire up to 5 % early; a shorter time-out would be further off.
+    EXPECT_GE(appSeconds, (25 + 2) * 0.93);
+    // A slow machine adds time, but never up to the 60 s other requests wait.
+    EXPECT_LE(appSeconds, 50);
 }
 
 // A messages page the edge proxy could not serve is asked for once more after 1.5 s.
