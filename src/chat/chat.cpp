@@ -107,10 +107,13 @@ void install()
         });
     });
 
-    Session::shared().addForgetStep([] {
-        ChatStore::resetAll();
-        Transcript::clear();
-    });
+    Session::shared().addForgetStep(&forgetAccount);
+}
+
+void forgetAccount()
+{
+    ChatStore::resetAll();
+    Transcript::clear();
 }
 
 } // namespace chat

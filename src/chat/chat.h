@@ -6,5 +6,8 @@ namespace chat {
 
 // Installs the chat page and the chat's shell and session hooks.
 void install();
+// The chat's part of the end of a session (install() adds it to the session's steps): every chat
+// store reset and what the chats kept of the account removed, the transcripts included.
+void forgetAccount();
 
 } // namespace chat

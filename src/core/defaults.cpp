@@ -145,6 +145,19 @@ void remove(const QString &key)
     store()->remove(key);
 }
 
+void removeStartingWith(const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return;
+    Locked settings = store();
+    const QStringList keys = settings->allKeys();
+    for (const QString &key : keys) {
+        if (key.startsWith(prefix))
+            settings->remove(key);
+    }
+    settings->sync();
+}
+
 QString file()
 {
     return store()->fileName();

@@ -18,6 +18,9 @@ bool contains(const QString &key);
 QList<qint64> wholeNumbers(const QString &key);
 void set(const QString &key, const QVariant &value);
 void remove(const QString &key);
+// Removes every key that starts with `prefix` (what one account or task kept) and writes the file
+// out at once, so what is gone from the settings is gone from the disk too.
+void removeStartingWith(const QString &prefix);
 
 // The file the settings are kept in; it and its folder are the user's alone (0600 in 0700).
 QString file();

@@ -1,6 +1,7 @@
 #include "work/work.h"
 
 #include "core/chat_scope.h"
+#include "core/defaults.h"
 #include "kit/exercise_card.h"
 #include "kit/page_stack.h"
 #include "app/session.h"
@@ -26,8 +27,9 @@ namespace work {
 void install()
 {
     ChatTaskSteps::installHooks();
-    // The tasks' step lines are the account's: a sign-out leaves none behind.
-    Session::shared().addForgetStep([] { TaskSteps::shared().forget(); });
+    // The tasks' step lines and what the projects pages keep per account are the account's: a
+    // sign-out leaves none behind.
+    Session::shared().addForgetStep(&forgetAccount);
     // The tasks' "continue in the project" and the project pages open the chat of the projects wing.
     ProjectChatLink::setOpener(&ProjectChatView::openOver);
     Surface::install(Surface::Tasks, [](QWidget *parent) -> QWidget * {
@@ -72,6 +74,15 @@ void install()
         if (page.path == u"webapi/projects"_s)
             page.decoder = Decoder::of<ProjectsFeed>();
     }
+}
+
+void forgetAccount()
+{
+    TaskSteps::shared().forget();
+    // The favourites, the chosen workspace and the read marks of every account.
+    for (const QString &prefix :
+        {ProjectFavorites::key({}), ProjectsView::workspaceKey({}), ProjectInbox::key({})})
+        Defaults::removeStartingWith(prefix);
 }
 
 } // namespace work

@@ -448,6 +448,8 @@ protected:
 // The end of the page as a member sees it: signing out, deleting the account and its question.
 TEST_P(SettingsShots, TheWayOut)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled;
     signInAs(u"member"_s, u"member-pass"_s);
     const Shots shots(GetParam(), u"settings"_s, dataFolder() + u"/shots"_s);

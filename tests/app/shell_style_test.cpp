@@ -438,6 +438,8 @@ protected:
 // The stock controls on a card's surface and on the window's, and a removal's question.
 TEST_P(StyleShots, StockControls)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"style"_s, m_scratch.path());
     const bool hebrew = GetParam().language == L::Language::He;
     QWidget page;

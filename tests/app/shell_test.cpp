@@ -464,6 +464,8 @@ TEST(MacCommands, TheSiteIsAWebAddress)
 // night. QV_SHOTS_DIR names a folder to keep them in.
 TEST_F(ShellTest, Screenshots)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled; // as the app draws its stock controls
     QTemporaryDir scratch;
     const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");

@@ -354,6 +354,8 @@ protected:
 
 TEST_P(BubbleShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     signIn(); // the demo chat, which ends with a message of every kind
     ChatView page(store());
     page.resize(760, 3000); // tall enough for the last cycle of the demo

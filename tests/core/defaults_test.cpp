@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,24 @@ TEST_F(SettingsFile, JunkReadsAsNothingAndTheAppGoesOn)
     Defaults::set(u"qv.lang"_s, u"ru"_s);
     EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"ru"_s);
     EXPECT_EQ(modeOf(file), privateFile);
+}
+
+// What one account kept goes by its keys' beginning, from the file at once; nothing else goes.
+TEST_F(SettingsFile, RemovingByABeginningTakesThoseKeysOffTheDiskAtOnce)
+{
+    const QString file = m_home.filePath(u"prefix/Hollowquay.conf"_s);
+    Defaults::useFileForTesting(file);
+    Defaults::set(u"chat.laneAnchors.demo"_s, 3);
+    Defaults::set(u"chat.laneAnchors.demo-project-4"_s, 5);
+    Defaults::set(u"chat.laneAnchors.a/b"_s, 6); // a name with a slash is a group to the file
+    Defaults::set(u"chat.lane"_s, 7);
+    Defaults::set(u"qv.lang"_s, u"he"_s);
+    Defaults::removeStartingWith(u"chat.laneAnchors."_s);
+    Defaults::removeStartingWith({}); // no beginning names no key
+    const QSettings onDisk(file, QSettings::IniFormat);
+    EXPECT_EQ(onDisk.allKeys(), (QStringList {u"chat.lane"_s, u"qv.lang"_s}));
+    EXPECT_FALSE(Defaults::contains(u"chat.laneAnchors.demo"_s));
+    EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"he"_s);
 }
 
 } // namespace

@@ -362,6 +362,8 @@ TEST_F(TextSizeMemoTest, SameTextInTwoViewsIsMeasuredOnce)
 // Screenshots for looking, not asserting. QV_SHOTS_DIR names a folder to keep them in.
 TEST(DirectedTextLook, MixedLinesAndATableInBothDirections)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     QTemporaryDir scratch;
     const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");
     const QString folder = kept.isEmpty() ? scratch.path() : kept;

@@ -349,6 +349,8 @@ QString twelveColumns()
 
 TEST_P(TableShots, ChatTables)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"project-table"_s, m_scratch.path());
     QWidget page;
     page.setAutoFillBackground(true);

@@ -267,7 +267,9 @@ class SkillsShots : public SkillsViewTest, public testing::WithParamInterface<Sh
 
 TEST_P(SkillsShots, TheDashboard)
 {
-    Shots shots(GetParam(), u"skills"_s, u"/tmp/qv-shots"_s);
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
+    Shots shots(GetParam(), u"skills"_s, QString());
     show();
     ASSERT_TRUE(settle());
     waitUntil([this] { return !page->shelf().rows().isEmpty(); }, 3000);

@@ -262,6 +262,8 @@ TEST_F(ScreenJump, ARowThatIsNotThereScrollsNowhere)
 
 TEST(ScreenShots, FailureWithNoteAndContent)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     QTemporaryDir scratch;
     const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");
     const QString folder = kept.isEmpty() ? scratch.path() : kept;

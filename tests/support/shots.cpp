@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -19,6 +20,10 @@ Shots::Shots(const ShotCase &shot, QString prefix, const QString &fallbackFolder
     , m_folder(qEnvironmentVariable("QV_SHOTS_DIR", fallbackFolder))
     , m_look(std::make_unique<AppearanceHost>())
 {
+    if (m_folder.isEmpty()) {
+        m_scratch = std::make_unique<QTemporaryDir>();
+        m_folder = m_scratch->path();
+    }
     QDir().mkpath(m_folder);
     L::setCurrent(shot.language);
     QGuiApplication::setLayoutDirection(shot.language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);

@@ -11,6 +11,7 @@
 #include "core/lang.h"
 
 class AppearanceHost;
+class QTemporaryDir;
 class QWidget;
 
 // One look of a screenshot: the interface language and the tone.
@@ -37,8 +38,9 @@ inline std::string shotName(const testing::TestParamInfo<ShotCase> &row)
 }
 
 // Puts the app in a case's language, direction and tone (the test puts them back), and saves pictures for
-// people to look at: under QV_SHOTS_DIR when set, else in `fallbackFolder`, named
-// "<prefix>-<what>-<case>.png". Screenshots are for looking, not asserting.
+// people to look at: under QV_SHOTS_DIR when set, else in `fallbackFolder` (a private folder of the
+// test's), else in a private temporary folder of its own, named "<prefix>-<what>-<case>.png".
+// Screenshots are for looking, not asserting.
 class Shots
 {
 public:
@@ -52,6 +54,7 @@ public:
 private:
     ShotCase m_shot;
     QString m_prefix;
+    std::unique_ptr<QTemporaryDir> m_scratch; // when no folder was given
     QString m_folder;
     std::unique_ptr<AppearanceHost> m_look; // as the app has it: the palette follows the tone
 };

@@ -1,5 +1,6 @@
 #include "chat/store/attachment_cache.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -145,6 +146,24 @@ std::optional<QString> store(
         return std::nullopt;
     }
     return file;
+}
+
+void forgetAll()
+{
+    const QString data = AppPaths::data();
+    if (data.isEmpty())
+        return;
+    const QString root = data + u"/chat-outbox"_s;
+    const QFileInfo rootInfo(root);
+    if (rootInfo.isSymLink() || !rootInfo.isDir())
+        return;
+    const QStringList chats
+        = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString &chat : chats) {
+        const QString folder = root + u'/' + chat;
+        if (!QFileInfo(folder).isSymLink())
+            AppPaths::removeFolder(folder + u"/received"_s);
+    }
 }
 
 } // namespace AttachmentCache

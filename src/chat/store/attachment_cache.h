@@ -9,7 +9,7 @@
 // them, kept on this device so that an attachment is downloaded at most once per chat and account
 // and opens without the network after a restart. Entries live inside the account's outbox folder:
 // "received/<sha256 hex of the entry key>/" holding the file itself and "name", the file's name as
-// UTF-8 text. Entries are never removed.
+// UTF-8 text. Entries go only when the session ends (forgetAll).
 //
 // `user` is always the account key of the chat (ChatScope::storageKey of the signed-in user), so
 // the main chat, each project chat and each account keep separate entries. Main thread; every call
@@ -31,5 +31,10 @@ std::optional<QString> cached(const QString &key, const QString &user);
 // or the disk refused); the reason goes to the log.
 [[nodiscard]] std::optional<QString> store(
     const QByteArray &bytes, const QString &wantedName, const QString &key, const QString &user);
+
+// Removes the entries of every chat and account ("received/" of each outbox folder), as the end of
+// a session does; the queued turns beside them stay. A link is removed, never followed. Failures
+// are ignored.
+void forgetAll();
 
 } // namespace AttachmentCache

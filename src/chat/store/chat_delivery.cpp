@@ -543,6 +543,9 @@ QCoro::Task<ChatDelivery::Outcome> ChatDelivery::deliverTurn(QString turnId, QSt
     }
     if (!self)
         co_return Outcome::Stopped;
+    // Settled meanwhile by a read of the service's list: the post's failure says nothing more.
+    if (*failure != Failure::Stopped && m_host.account == user && m_host.outbox.indexOf(turnId) < 0)
+        co_return Outcome::Settled;
     switch (*failure) {
     case Failure::Stopped:
         co_return Outcome::Stopped;
@@ -620,6 +623,22 @@ void ChatDelivery::acknowledge(const QString &turnId)
     // A voice note is not kept once its turn is settled.
     if (turn.voiceNote)
         QFile::remove(folder + u'/' + turn.voiceNote->id + u".data"_s);
+}
+
+QStringList ChatDelivery::heldByService() const
+{
+    QStringList held;
+    if (m_host.outbox.turns.isEmpty())
+        return held;
+    QSet<QString> queued;
+    for (const ChatOutbox::Turn &turn : m_host.outbox.turns)
+        queued.insert(turn.id);
+    for (const ChatMessage &message : m_host.messages) {
+        if (message.seq > 0 && message.role == u"user"_s && message.clientRequestId
+            && queued.remove(*message.clientRequestId))
+            held.append(*message.clientRequestId);
+    }
+    return held;
 }
 
 // ---- the drain

@@ -121,6 +121,8 @@ public:
     void accepted(const QString &turnId, qint64 seq, const QString &text, std::optional<QString> runId);
     // Settles a queued turn the service confirmed: it leaves the outbox (kept when that write fails).
     void acknowledge(const QString &turnId);
+    // The queued turns whose message the held list already has from the service (seq ≥ 1).
+    QStringList heldByService() const;
     // After a start: delivers what this chat left queued.
     void resumeBackgroundTransfers();
 

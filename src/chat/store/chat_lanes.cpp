@@ -382,9 +382,20 @@ void ChatLanes::clear()
 
 // ---- reconciling with the page
 
+namespace {
+
+const QString anchorsPrefix = u"chat.laneAnchors."_s;
+
+} // namespace
+
 QString ChatLanes::anchorsKey() const
 {
-    return u"chat.laneAnchors."_s + storageKey();
+    return anchorsPrefix + storageKey();
+}
+
+void ChatLanes::forgetAnchors()
+{
+    Defaults::removeStartingWith(anchorsPrefix);
 }
 
 void ChatLanes::reconcile(const MessagesFeed &page)
@@ -465,7 +476,9 @@ void ChatLanes::reconcile(const MessagesFeed &page)
 void ChatLanes::merge(const QList<Lane> &incoming)
 {
     const qint64 fallback = m_host.anchorSeq();
-    const QVariantMap stored = Defaults::value(anchorsKey()).toMap();
+    // Without an account the key names nobody: nothing is read from it or written to it.
+    const bool bound = !m_host.account.isEmpty();
+    const QVariantMap stored = bound ? Defaults::value(anchorsKey()).toMap() : QVariantMap {};
     QSet<qint64> loaded;
     for (const ChatMessage &message : std::as_const(m_host.messages))
         loaded.insert(message.seq);
@@ -528,7 +541,7 @@ void ChatLanes::merge(const QList<Lane> &incoming)
     QVariantMap anchors;
     for (const Lane &lane : std::as_const(next))
         anchors.insert(lane.id, lane.after);
-    if (anchors != stored)
+    if (bound && anchors != stored)
         Defaults::set(anchorsKey(), anchors);
 }
 

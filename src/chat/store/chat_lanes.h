@@ -67,6 +67,9 @@ public:
     static QList<Lane> keptHistory(const QList<Lane> &history);
     // "tasks=" of a refresh: the numbers among the lane labels, the 200 highest, ascending.
     static QString taskList(const QList<Lane> &history, const QList<Lane> &lanes);
+    // The end of a session: the anchors every chat kept in the settings ("chat.laneAnchors.<key>")
+    // go, of every account.
+    static void forgetAnchors();
     // Moves a lane into the history, finished.
     void archive(Lane lane);
     // Brings the lanes and the history in line with a page's live runs and task states.

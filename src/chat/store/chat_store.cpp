@@ -23,6 +23,7 @@
 #include "platform/network_path.h"
 #include "app/heap_trim.h"
 #include "app/mac_nav.h"
+#include "chat/store/attachment_cache.h"
 #include "chat/store/chat_background_transfer.h"
 #include "chat/store/common_texts.h"
 #include "chat/store/here.h"
@@ -159,6 +160,8 @@ ChatStore &ChatStore::project(qint64 id)
     auto &store = stores[id];
     store.reset(new ChatStore(ChatScope {id}));
     const QString user = SessionLink::shared().currentUser();
+    if (user.isEmpty())
+        return *store; // nobody to remember it for
     QList<qint64> ids = rememberedProjects(user);
     if (!ids.contains(id)) {
         ids.append(id);
@@ -182,6 +185,12 @@ void ChatStore::resetAll()
         // Its coroutines may be waiting: they find the store gone when they wake.
         store.release()->deleteLater();
     }
+    // What the chats kept of the account beside their stores goes with them: the lanes' places
+    // and the project list in the settings, and the copies of received files. Once the stores
+    // are reset nothing writes them again.
+    ChatLanes::forgetAnchors();
+    Defaults::removeStartingWith(u"chat.projects."_s);
+    AttachmentCache::forgetAll();
 }
 
 void ChatStore::resetForTesting()
@@ -831,6 +840,14 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
     for (qsizetype at = 0; at < messages.size(); ++at)
         enter(at);
     for (const ChatMessage &m : page.messages) {
+        // A queued turn the service holds is settled, also when its message is one taken in
+        // before (the list is the answer a lost reply did not bring).
+        if (m.role == u"user"_s && m.clientRequestId && m_outbox.indexOf(*m.clientRequestId) >= 0
+            && !settled.contains(*m.clientRequestId)) {
+            settled.append(*m.clientRequestId);
+            if (m.runId && !m.runId->isEmpty())
+                started.append(*m.runId);
+        }
         if (m.seq > 0) {
             if (m_seen.contains(m.seq)) {
                 // An update of a message already taken in; one no longer held is dropped.
@@ -845,13 +862,6 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
                 continue;
             }
             m_seen.insert(m.seq);
-        }
-        if (m.role == u"user"_s && m.clientRequestId) {
-            if (m_outbox.indexOf(*m.clientRequestId) >= 0) {
-                settled.append(*m.clientRequestId);
-                if (m.runId && !m.runId->isEmpty())
-                    started.append(*m.runId);
-            }
         }
         const bool fromTelegram = m.source == u"telegram"_s && m.tgMessageId && !m.tgMessageId->isEmpty();
         // The first held message it lands on, in display order.
@@ -904,7 +914,13 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         m_messages = std::move(messages);
     if (m_lanes->lanes() != lanesBefore)
         m_lanes->lanesMoved(lanesBefore);
-    // Settling and polling read the store, so they run once the list is back in place.
+    // Settling and polling read the store, so they run once the list is back in place. A turn
+    // whose message an earlier read already holds (the transcript of a run that lost the post's
+    // reply) settles with this read too: the page brings it no more, and its post may never answer.
+    for (const QString &turn : m_delivery->heldByService()) {
+        if (!settled.contains(turn))
+            settled.append(turn);
+    }
     for (const QString &turn : std::as_const(settled))
         acknowledge(turn);
     for (const QString &run : std::as_const(started))

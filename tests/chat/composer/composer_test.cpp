@@ -502,6 +502,8 @@ class ComposerShots : public Composer, public testing::WithParamInterface<L::Lan
 
 TEST_P(ComposerShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const bool hebrew = GetParam() == L::Language::He;
     L::setCurrent(GetParam());
     QGuiApplication::setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);

@@ -526,6 +526,8 @@ class PilotShots : public VoicePilotTest, public testing::WithParamInterface<Sho
 
 TEST_P(PilotShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"pilot"_s, dataFolder() + u"/shots"_s);
     Session::resetForTesting();
     MacNav::resetForTesting();

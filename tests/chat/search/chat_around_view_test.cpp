@@ -417,6 +417,8 @@ class AroundShots : public ChatAroundViewTest, public testing::WithParamInterfac
 
 TEST_P(AroundShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"around"_s, dataFolder() + u"/shots"_s);
 
     auto *page = new ChatAroundView(ChatStore::shared(), 50, 7);

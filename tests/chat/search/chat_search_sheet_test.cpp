@@ -598,6 +598,8 @@ protected:
 
 TEST_P(SearchShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"search"_s, dataFolder() + u"/shots"_s);
     say(u"user"_s, u"Can you find the roof report from March? The REPORT had the quotes."_s);
     say(u"assistant"_s, u"הדוח (report) של הגג נשלח במרץ; הנה report הסיכום."_s, u"42"_s);

@@ -405,6 +405,8 @@ class SheetShots : public TaskTriggerSheetTest, public testing::WithParamInterfa
 
 TEST_P(SheetShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"trigger-sheet"_s, dataFolder() + u"/shots"_s);
     standin().setPage(taskPath,
         json({{u"task"_s, QJsonObject {{u"request"_s, u"Compare the three roof quotes and pick one"_s}}},

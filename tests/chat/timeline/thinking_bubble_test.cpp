@@ -461,6 +461,8 @@ class LaneShots : public LaneTest, public testing::WithParamInterface<LaneShotCa
 
 TEST_P(LaneShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     L::setCurrent(GetParam().language);
     const QString folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
     QDir().mkpath(folder);

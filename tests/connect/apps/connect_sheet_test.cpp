@@ -688,6 +688,8 @@ class ConnectSheetShots : public ConnectSheetTest, public testing::WithParamInte
 
 TEST_P(ConnectSheetShots, KeyForm)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"connect-sheet"_s, QString());
     standin().answer(requirementsPath, 200, json(keyApp()), "application/json", 1);
     ConnectSheet &shown = showSheet(make(appOf(u"acme"_s)));

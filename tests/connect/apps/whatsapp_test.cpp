@@ -384,8 +384,10 @@ class WhatsAppShots : public WhatsAppTest, public testing::WithParamInterface<Sh
 
 TEST_P(WhatsAppShots, SectionAndLinkingPage)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled; // stock controls as the app draws them
-    Shots shots(GetParam(), u"whatsapp"_s, u"/tmp/qv-shots"_s);
+    Shots shots(GetParam(), u"whatsapp"_s, QString());
     {
         Act act;
         auto *section = new WhatsAppSection(&act);

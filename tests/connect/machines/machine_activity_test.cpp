@@ -337,7 +337,7 @@ TEST_P(ActivityShots, ChartQuietAndMix)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"machine"_s, u"/tmp/shots39"_s);
+    const Shots shots(GetParam(), u"machine"_s, QString());
     QList<MachineDetail::Day> history;
     const int runs[] = {3, 0, 5, 8, 2, 0, 0, 12, 7, 4, 9, 1, 6, 10};
     const int failed[] = {0, 0, 2, 1, 0, 0, 0, 0, 3, 0, 0, 1, 0, 10};

@@ -267,7 +267,7 @@ TEST_P(HealthShots, FullAndSparse)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"machine"_s, u"/tmp/shots39"_s);
+    const Shots shots(GetParam(), u"machine"_s, QString());
     Facts full = disk(u"120"_s, u"500"_s);
     full.battery = u"85.5"_s;
     full.load = u"1.25"_s;

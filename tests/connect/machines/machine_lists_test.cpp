@@ -352,7 +352,7 @@ TEST_P(ListShots, EveryList)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"machine"_s, u"/tmp/shots39"_s);
+    const Shots shots(GetParam(), u"machine"_s, QString());
     const double now = Clock::shared().now();
     QList<MachineDetail::Action> recent {
         action(u"git pull --rebase origin main"_s, 1, 1500, std::nullopt, now - 300),

@@ -384,6 +384,8 @@ QByteArray manyClusters()
 
 TEST_P(SkillClustersShots, SpiralAndStar)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"skill-clusters"_s, m_scratch.path());
     QWidget page;
     page.setAutoFillBackground(true);

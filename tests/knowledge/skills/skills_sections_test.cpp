@@ -674,6 +674,8 @@ protected:
 
 TEST_P(SkillsSectionsShots, HealthBenchmarkMaturityPace)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"skills-sections"_s, m_scratch.path());
     const SkillsOverview overview = decoded(R"({
         "totals":{"skills":61,"injectable":44,"retrieved_skills":23,"gated_out":17,"strikes":6,"wins":31},

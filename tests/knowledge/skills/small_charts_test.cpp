@@ -399,6 +399,8 @@ protected:
 
 TEST_P(SmallChartShots, DonutsBarsAndPills)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"small-charts"_s, m_scratch.path());
     QWidget page;
     page.setAutoFillBackground(true);

@@ -337,6 +337,8 @@ class GalleryPictureShots : public GalleryImagesTest, public testing::WithParamI
 
 TEST_P(GalleryPictureShots, PlaceholderPicturesAndBadges)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     Shots shots(GetParam(), u"gallery-images"_s, dataFolder());
     standin().answer(fullPath, 200, png({160, 90}, QColor(0x3a7bd5)), "image/png", -1);
     QWidget page;

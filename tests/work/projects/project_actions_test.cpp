@@ -624,6 +624,8 @@ protected:
 
 TEST_P(ProjectActionsShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"projectActions"_s, dataFolder() + u"/shots"_s);
     ActionsPage page;
     page.window().resize(440, 860);

@@ -537,6 +537,8 @@ class AutomationsShots : public AutomationsTest, public testing::WithParamInterf
 
 TEST_P(AutomationsShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"projectAutomations"_s, dataFolder() + u"/shots"_s);
     // A page with every kind: recurring, paused "job:", one-off and manual.
     auto &state = standin().state<standin::ProjectAutomationsState>();

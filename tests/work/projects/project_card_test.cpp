@@ -467,6 +467,8 @@ protected:
 
 TEST_P(ProjectCardShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"projectCard"_s, dataFolder() + u"/shots"_s);
     QWidget window;

@@ -267,6 +267,8 @@ class ProjectChatShots : public ProjectChatViewTest, public testing::WithParamIn
 
 TEST_P(ProjectChatShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"project-chat"_s, dataFolder() + u"/shots"_s);
     say(u"user"_s, u"Can you plan the spring beds?"_s);
     say(u"assistant"_s, u"**Plan ready.** Tomatoes on the south side, herbs by the door."_s);

@@ -586,6 +586,8 @@ class ConnectionsShots : public ConnectionsTest, public testing::WithParamInterf
 
 TEST_P(ConnectionsShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"projectConnections"_s, dataFolder() + u"/shots"_s);
     const bool hebrew = GetParam().language == L::Language::He;
     open();

@@ -268,6 +268,8 @@ class ContextSheetShots : public ContextSheetTest, public testing::WithParamInte
 
 TEST_P(ContextSheetShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"project-context"_s, dataFolder() + u"/shots"_s);
     remember(fullContext);
     ProjectContextState state(roofProject);

@@ -174,6 +174,8 @@ protected:
 
 TEST_P(DeleteDialogShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"project-delete"_s, m_folder.path());
     const bool hebrew = GetParam().language == L::Language::He;

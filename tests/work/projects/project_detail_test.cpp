@@ -291,6 +291,8 @@ class ProjectDetailShots : public ProjectDetailTest, public testing::WithParamIn
 
 TEST_P(ProjectDetailShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"project"_s, dataFolder() + u"/shots"_s);
     standin().setPage(pagePath,

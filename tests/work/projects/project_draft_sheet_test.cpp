@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -616,10 +619,25 @@ TEST_F(SheetTest, ClosingWhileAPhotoIsReadTouchesNothing)
     large.fill(QColor(90, 140, 60));
     const QString file = dataFolder() + u"/large.jpg"_s;
     ASSERT_TRUE(large.save(file, "JPEG", 90));
+    // The one worker the read may take is held busy, so the sheet surely closes mid-read.
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const int workers = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    QSemaphore started;
+    QSemaphore held;
+    pool.start([&started, &held] {
+        started.release();
+        held.acquire();
+    });
+    const auto release = qScopeGuard([&] {
+        held.release();
+        pool.setMaxThreadCount(workers);
+    });
+    ASSERT_TRUE(started.tryAcquire(1, 2000));
     auto reading = m_sheet->usePhoto(file);
-    if (!m_sheet->loadingPhoto())
-        GTEST_SKIP() << "the photo was read before the sheet could close";
+    ASSERT_TRUE(m_sheet->loadingPhoto());
     m_sheet.reset();
+    held.release();
     // The worker ends after the sheet is gone; the coroutine must not write into it.
     EXPECT_TRUE(waitUntil([&] { return reading.isReady(); }));
 }
@@ -789,6 +807,8 @@ protected:
 
 TEST_P(SheetShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"draft"_s, dataFolder() + u"/shots"_s);
     const bool hebrew = GetParam().language == L::Language::He;

@@ -672,6 +672,8 @@ class FavoritesShots : public FavoritesTest, public testing::WithParamInterface<
 
 TEST_P(FavoritesShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"favorites"_s, dataFolder() + u"/shots"_s);
     store({12, 7, 9});

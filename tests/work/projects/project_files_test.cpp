@@ -454,6 +454,8 @@ class FilesShots : public FilesTest, public testing::WithParamInterface<ShotCase
 
 TEST_P(FilesShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"project-files"_s, dataFolder() + u"/shots"_s);
     const bool he = GetParam().language == L::Language::He;
     QWidget window;

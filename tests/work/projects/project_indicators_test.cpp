@@ -200,6 +200,8 @@ protected:
 
 TEST_P(IndicatorsShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"projectIndicators"_s, dataFolder() + u"/shots"_s);
     const QByteArray kpis = GetParam().language == L::Language::He
         ? R"([{"key":"budget","label":"תקציב","current":"12,400 ₪ מתוך 15,000 ₪","target":"עד סוף מרץ","health":"on_track"},

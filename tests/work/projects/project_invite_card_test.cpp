@@ -287,6 +287,8 @@ class InviteShots : public InviteCardTest, public testing::WithParamInterface<Sh
 
 TEST_P(InviteShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"invite"_s, dataFolder() + u"/shots"_s);
     QWidget window;
     window.setLayoutDirection(QGuiApplication::layoutDirection());

@@ -1017,6 +1017,8 @@ class KnowledgeShots : public KnowledgeCardTest, public testing::WithParamInterf
 
 TEST_P(KnowledgeShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"projectKnowledge"_s, dataFolder() + u"/shots"_s);
     const bool hebrew = GetParam().language == L::Language::He;
     const QByteArray entries = hebrew

@@ -381,6 +381,8 @@ class LinksShots : public LinksTest, public testing::WithParamInterface<ShotCase
 
 TEST_P(LinksShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"projectLinks"_s, dataFolder() + u"/shots"_s);
     card(demoRoof());
     waitUntil([this] { return box()->count() > 0; });

@@ -546,6 +546,8 @@ protected:
 
 TEST_P(MilestonesShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"projectMilestones"_s, dataFolder() + u"/shots"_s);
     const bool hebrew = GetParam().language == L::Language::He;
     const QByteArray milestones = hebrew

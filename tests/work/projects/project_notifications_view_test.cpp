@@ -339,6 +339,8 @@ class NotificationsShots : public NotificationsTest, public testing::WithParamIn
 
 TEST_P(NotificationsShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"project-messages"_s, dataFolder() + u"/shots"_s);
     fetched({{11, 42, u"Roof repair before the winter rains"_s,
                  u"**Quote C** came in lower than A. I put the three side by side in the "

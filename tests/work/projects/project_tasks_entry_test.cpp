@@ -296,6 +296,8 @@ class ProjectTasksEntryShots : public ProjectTasksEntryTest, public testing::Wit
 
 TEST_P(ProjectTasksEntryShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"project-tasks"_s, dataFolder() + u"/shots"_s);
     standin().setPage(tasksPath,
         pageOf({task(u"w1"_s, u"running"_s,

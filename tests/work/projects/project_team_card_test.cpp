@@ -758,6 +758,8 @@ protected:
 
 TEST_P(TeamCardShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"projectTeam"_s, dataFolder() + u"/shots"_s);
     if (GetParam().language == L::Language::He) {

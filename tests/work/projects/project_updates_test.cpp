@@ -236,6 +236,8 @@ protected:
 
 TEST_P(UpdatesShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"project-updates"_s, dataFolder() + u"/shots"_s);
     const bool he = GetParam().language == L::Language::He;
     QWidget window;

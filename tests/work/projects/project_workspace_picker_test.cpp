@@ -375,6 +375,8 @@ protected:
 
 TEST_P(PickerShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"workspace"_s, dataFolder() + u"/shots"_s);
     const bool hebrew = GetParam().language == L::Language::He;

@@ -870,6 +870,8 @@ class ProjectsShots : public ProjectsViewTest, public testing::WithParamInterfac
 
 TEST_P(ProjectsShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled; // stock controls as the app draws them
     const Shots shots(GetParam(), u"projects"_s, dataFolder() + u"/shots"_s);
     const double now = Clock::shared().now();

@@ -573,6 +573,8 @@ class ChatStepShots : public ChatSteps, public testing::WithParamInterface<ShotC
 
 TEST_P(ChatStepShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     ChatTaskSteps::installHooks();
     Shots shots(GetParam(), u"chat-steps"_s, dataFolder() + u"/shots"_s);
     TaskSteps::shared().merge({{u"p-221"_s, {1, 3, u"Compare the warranty terms"_s}}});

@@ -285,6 +285,8 @@ class StepCardShots : public StepViews, public testing::WithParamInterface<ShotC
 
 TEST_P(StepCardShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const QTemporaryDir folder;
     Shots shots(GetParam(), u"steps"_s, folder.path());
     QWidget page;

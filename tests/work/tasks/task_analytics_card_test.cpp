@@ -603,6 +603,8 @@ class AnalyticsShots : public AnalyticsCardTest, public testing::WithParamInterf
 
 TEST_P(AnalyticsShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"analytics"_s, dataFolder() + u"/shots"_s);
     qputenv("QV_TASKS_ANALYTICS_OPEN", "1");
     QJsonObject page = samplePage();

@@ -760,6 +760,8 @@ protected:
 
 TEST_P(TaskPageShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"task"_s, dataFolder() + u"/shots"_s);
     const bool hebrew = GetParam().language == L::Language::He;
     const double now = Clock::shared().now();

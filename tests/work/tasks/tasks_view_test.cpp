@@ -503,6 +503,8 @@ class TasksShots : public TasksViewTest, public testing::WithParamInterface<Shot
 
 TEST_P(TasksShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"tasks"_s, dataFolder() + u"/shots"_s);
     const double now = Clock::shared().now();
     standin().setPage(tasksPath,

@@ -574,6 +574,8 @@ class BoardShots : public WaitingApprovalsTest, public testing::WithParamInterfa
 
 TEST_P(BoardShots, Grab)
 {
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"approvals"_s, dataFolder() + u"/shots"_s);
     signInOwner();
     L::setCurrent(GetParam().language);

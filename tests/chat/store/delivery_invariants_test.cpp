@@ -1,0 +1,130 @@
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include "core/clock.h"
+#include "chat/store/chat_store.h"
+#include "chat/store/transcript.h"
+#include "standin/chat/chat_state.h"
+#include "support/printers.h"
+#include "support/run_task.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace delivery_invariants_test_file {
+
+namespace {
+
+// Breaking any of these loses messages or turns without a word: the chat looks complete and is not.
+class ChatInvariants : public StandinTest
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        ChatStore::resetForTesting();
+        signIn(u"demo"_s);
+        ChatState &chat = standin().state<ChatState>();
+        chat.clear(u"demo"_s, u"main"_s);
+        chat.append(u"demo"_s, u"main"_s,
+            {{u"role"_s, u"assistant"_s}, {u"text"_s, u"Good morning"_s}, {u"created_at"_s, 1700000000.0}});
+    }
+    void TearDown() override
+    {
+        ChatStore::resetForTesting();
+        Transcript::settleForTesting();
+        StandinTest::TearDown();
+    }
+    ChatState &chat() { return standin().state<ChatState>(); }
+    static QString transcript() { return Transcript::file(u"demo"_s, 5); }
+};
+
+TEST_F(ChatInvariants, TheTranscriptNeverHoldsMessagesPastTheCursor)
+{
+    ChatStore &store = ChatStore::shared();
+    run(store.open());
+    ASSERT_EQ(store.cursor(), 1);
+    // The service takes a message the store has not read yet, then the user's turn: its answer
+    // gives the turn a seq past the cursor, with the message between not fetched.
+    chat().append(u"demo"_s, u"main"_s, {{u"role"_s, u"assistant"_s}, {u"text"_s, u"Between"_s}});
+    run(store.send(u"Is the van booked?"_s));
+    ASSERT_TRUE(waitUntil([&] { return store.outbox().turns.isEmpty(); }));
+    const qint64 turnSeq = chat().lastSeq(u"demo"_s, u"main"_s);
+    ASSERT_GT(turnSeq, store.cursor());
+    // A page that only updates what is held (the cursor stays) rewrites the transcript.
+    QJsonObject first = chat().messages(u"demo"_s, u"main"_s).first();
+    first.insert(u"text"_s, u"Good morning!"_s);
+    const QJsonObject page {{u"messages"_s, QJsonArray {first}}, {u"cursor"_s, 1}, {u"has_more"_s, false}};
+    standin().answer(
+        u"webapi/messages"_s, 200, QJsonDocument(page).toJson(QJsonDocument::Compact), "application/json", 1);
+    run(store.refresh());
+    Transcript::settleForTesting();
+    const QList<ChatMessage> kept = Transcript::read(transcript());
+    ASSERT_FALSE(kept.isEmpty());
+    for (const ChatMessage &message : kept)
+        EXPECT_LE(message.seq, store.cursor()) << message.text.toStdString();
+
+    // The next start fetches from where the cursor was and finds the message in between.
+    ChatStore::resetForTesting();
+    ChatStore &next = ChatStore::shared();
+    run(next.open());
+    Transcript::settleForTesting();
+    QStringList texts;
+    for (const ChatMessage &message : next.messages())
+        texts.append(message.text);
+    EXPECT_TRUE(texts.contains(u"Between"_s)) << texts.join(u" | ").toStdString();
+    EXPECT_TRUE(texts.contains(u"Is the van booked?"_s)) << texts.join(u" | ").toStdString();
+}
+
+// A run poll whose answer does not come gives up after 25 s and asks again 2 s later: both on the
+// app clock, so a silent service never stops the chat from following its run.
+TEST_F(ChatInvariants, ARunPollWithoutAnAnswerTimesOutAfterTwentyFiveSeconds)
+{
+    constexpr double scale = 0.04;
+    Clock::shared().setScale(scale);
+    ChatStore &store = ChatStore::shared();
+    run(store.open());
+    chat().startRun(u"demo"_s, u"main"_s, u"run_slow"_s, u"Slow run"_s, 1);
+    standin().delay(u"webapi/runs/run_slow"_s, 60000, 1);
+    QList<qint64> polls;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&standin(), &Standin::requestSeen, &standin(), [&](const QString &path) {
+        if (path == u"webapi/runs/run_slow"_s)
+            polls.append(clock.elapsed());
+    });
+    store.awaitRun(u"run_slow"_s, {});
+    ASSERT_TRUE(waitUntil([&] { return polls.size() >= 2; }, 2500));
+    const double appSeconds = double(polls[1] - polls[0]) / 1000 / scale;
+    // Qt's coarse timers may fire up to 5 % early; a shorter time-out would be further off.
+    EXPECT_GE(appSeconds, (25 + 2) * 0.93);
+    // A slow machine adds time, but never up to the 60 s other requests wait.
+    EXPECT_LE(appSeconds, 50);
+}
+
+// A messages page the edge proxy could not serve is asked for once more after 1.5 s.
+TEST_F(ChatInvariants, AnUnreachablePageIsRetriedOnceAfterASecondAndAHalf)
+{
+    QList<double> waits;
+    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
+    standin().answer(u"webapi/messages"_s, 502, "bad gateway", "text/plain", 1);
+    ChatStore &store = ChatStore::shared();
+    run(store.open());
+    Clock::shared().setSleepObserverForTesting({});
+    // The first request once more, not a request of its own.
+    const auto requests = standin().seen(u"webapi/messages"_s);
+    ASSERT_GE(requests.size(), 2);
+    EXPECT_EQ(requests[0].query, u"since=0&activity_since=0"_s);
+    EXPECT_EQ(requests[1].query, requests[0].query);
+    EXPECT_EQ(waits.count(1.5), 1);
+    EXPECT_EQ(store.cursor(), 1);
+    EXPECT_FALSE(store.messages().isEmpty());
+}
+
+} // namespace
+
+} // namespace delivery_invariants_test_file
