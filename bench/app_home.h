@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,10 +54,8 @@ public:
     AppHome()
     {
         using namespace Qt::StringLiterals;
-        for (const char *folder : {"data", "config/Palivondra", "cache", "run"})
+        for (const char *folder : {"data", "config/Palivondra", "cache"})
             QDir().mkpath(m_root.filePath(QString::fromLatin1(folder)));
-        QFile::setPermissions(
-            m_root.filePath(u"run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_service = closedPort();
     }
     ~AppHome()
@@ -114,7 +113,7 @@ public:
         env.insert(u"XDG_DATA_HOME"_s, m_root.filePath(u"data"_s));
         env.insert(u"XDG_CONFIG_HOME"_s, m_root.filePath(u"config"_s));
         env.insert(u"XDG_CACHE_HOME"_s, m_root.filePath(u"cache"_s));
-        env.insert(u"XDG_RUNTIME_DIR"_s, m_root.filePath(u"run"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"HOLLOWQUAY_EXIT_AFTER_PAINT"_s, watched);
         env.insert(u"HOLLOWQUAY_SERVICE_URL"_s, m_service.toString());
@@ -170,6 +169,12 @@ private:
     }
 
     QTemporaryDir m_root;
+    // A desktop session's runtime folder, where the app's single-instance socket goes, is a tmpfs
+    // of the user's own (0700, as QTemporaryDir makes it). Beside the home, on its disk, making and
+    // removing the socket's folder waits for the file system: milliseconds no user's start pays.
+    QTemporaryDir m_runtime {QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? QStringLiteral("/dev/shm/hollowquay-bench-run-XXXXXX")
+            : m_root.filePath(QStringLiteral("run-XXXXXX"))};
     int m_held = -1;
     QUrl m_service;
     QString m_program = QStringLiteral("hollowquay");
