@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +35,57 @@ inline double medianMilliseconds(std::vector<double> seconds)
     return middle * 1000;
 }
 
+// One launch of the yardstick of the start-up figures, a window with a label that quits after
+// its first paint (bench/bare_window), offscreen as the app is: seconds from process start to
+// its exit, negative when it did not paint and quit by itself.
+inline double bareWindowLaunch()
+{
+    using namespace Qt::StringLiterals;
+    QProcess bare;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    bare.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    bare.start(QCoreApplication::applicationDirPath() + u"/hollowquay-bare-window"_s, {});
+    const bool finished = bare.waitForFinished(20000);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (!finished || bare.exitStatus() != QProcess::NormalExit || bare.exitCode() != 0) {
+        bare.kill();
+        bare.waitForFinished();
+        return -1;
+    }
+    return seconds;
+}
+
+// A start-up figure as its goal reads it: the median launch beside the median of the bare window
+// launched in turn with it, in the same rounds, so that a machine busier in one benchmark than in
+// the next moves both alike.
+struct BesideBare
+{
+    std::vector<double> seconds;
+    std::vector<double> bare;
+
+    // Launches the bare window once; false when it did not paint and quit.
+    bool launchBare()
+    {
+        const double taken = bareWindowLaunch();
+        if (taken < 0)
+            return false;
+        bare.push_back(taken);
+        return true;
+    }
+    // median_ms, bare_median_ms and times_bare (the first over the second).
+    template <typename Counters> void report(Counters &counters) const
+    {
+        const double median = medianMilliseconds(seconds);
+        const double yardstick = medianMilliseconds(bare);
+        counters["median_ms"] = median;
+        counters["bare_median_ms"] = yardstick;
+        counters["times_bare"] = yardstick > 0 ? median / yardstick : 0;
+    }
+};
+
 // A launch of the built app in a home of its own: its data, settings, cache and runtime
 // folders are temporary, so the user's app and settings are never touched or reached. The app
 // talks to the service named by setService(), by default a loopback port nobody listens on, so
@@ -53,10 +105,8 @@ public:
     AppHome()
     {
         using namespace Qt::StringLiterals;
-        for (const char *folder : {"data", "config/Palivondra", "cache", "run"})
+        for (const char *folder : {"data", "config/Palivondra", "cache"})
             QDir().mkpath(m_root.filePath(QString::fromLatin1(folder)));
-        QFile::setPermissions(
-            m_root.filePath(u"run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_service = closedPort();
     }
     ~AppHome()
@@ -114,7 +164,7 @@ public:
         env.insert(u"XDG_DATA_HOME"_s, m_root.filePath(u"data"_s));
         env.insert(u"XDG_CONFIG_HOME"_s, m_root.filePath(u"config"_s));
         env.insert(u"XDG_CACHE_HOME"_s, m_root.filePath(u"cache"_s));
-        env.insert(u"XDG_RUNTIME_DIR"_s, m_root.filePath(u"run"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"HOLLOWQUAY_EXIT_AFTER_PAINT"_s, watched);
         env.insert(u"HOLLOWQUAY_SERVICE_URL"_s, m_service.toString());
@@ -170,6 +220,12 @@ private:
     }
 
     QTemporaryDir m_root;
+    // A desktop session's runtime folder, where the app's single-instance socket goes, is a tmpfs
+    // of the user's own (0700, as QTemporaryDir makes it). Beside the home, on its disk, making and
+    // removing the socket's folder waits for the file system: milliseconds no user's start pays.
+    QTemporaryDir m_runtime {QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? QStringLiteral("/dev/shm/hollowquay-bench-run-XXXXXX")
+            : m_root.filePath(QStringLiteral("run-XXXXXX"))};
     int m_held = -1;
     QUrl m_service;
     QString m_program = QStringLiteral("hollowquay");

@@ -643,7 +643,7 @@ void BM_ChatStartToPaint(benchmark::State &state)
         state.SkipWithError("the transcript could not be written");
         return;
     }
-    std::vector<double> seconds;
+    BesideBare figures;
     for (auto _ : state) {
         home.signedInEarlier();
         const AppHome::Run run = home.run(chatRows);
@@ -653,9 +653,16 @@ void BM_ChatStartToPaint(benchmark::State &state)
             break;
         }
         state.SetIterationTime(run.seconds);
-        seconds.push_back(run.seconds);
+        figures.seconds.push_back(run.seconds);
+        state.PauseTiming();
+        const bool bare = figures.launchBare();
+        state.ResumeTiming();
+        if (!bare) {
+            state.SkipWithError("the bare window did not paint and quit");
+            break;
+        }
     }
-    state.counters["median_ms"] = medianMilliseconds(seconds);
+    figures.report(state.counters);
 }
 BENCHMARK(BM_ChatStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -1,6 +1,4 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QString>
 
 #include <vector>
@@ -16,7 +14,7 @@ namespace {
 void measure(
     benchmark::State &state, AppHome &home, const QString &page, void (AppHome::*prepare)() = nullptr)
 {
-    std::vector<double> seconds;
+    BesideBare figures;
     for (auto _ : state) {
         // A service that refuses the cookie ends the session: each launch starts as the first.
         if (prepare)
@@ -28,29 +26,27 @@ void measure(
             break;
         }
         state.SetIterationTime(run.seconds);
-        seconds.push_back(run.seconds);
+        figures.seconds.push_back(run.seconds);
+        state.PauseTiming();
+        const bool bare = figures.launchBare();
+        state.ResumeTiming();
+        if (!bare) {
+            state.SkipWithError("the bare window did not paint and quit");
+            break;
+        }
     }
-    state.counters["median_ms"] = medianMilliseconds(seconds);
+    figures.report(state.counters);
 }
 
 // The yardstick: process start to exit of a window with a label that quits after its first
-// paint, launched as the app is (offscreen, from the benchmark's folder).
+// paint, launched as the app is (offscreen, from the benchmark's folder). Every start-up figure
+// also launches it in turn with the app and reports the ratio of the two medians (times_bare).
 void BM_BareWindowStartToPaint(benchmark::State &state)
 {
     std::vector<double> times;
     for (auto _ : state) {
-        QProcess bare;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        bare.setProcessEnvironment(env);
-        QElapsedTimer clock;
-        clock.start();
-        bare.start(QCoreApplication::applicationDirPath() + u"/hollowquay-bare-window"_s, {});
-        const bool finished = bare.waitForFinished(20000);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        if (!finished || bare.exitStatus() != QProcess::NormalExit || bare.exitCode() != 0) {
-            bare.kill();
-            bare.waitForFinished();
+        const double seconds = bareWindowLaunch();
+        if (seconds < 0) {
             state.SkipWithError("the bare window did not paint and quit");
             break;
         }
