@@ -195,8 +195,10 @@ TEST_F(InboxTest, SwitchingUsersShowsTheOtherCountAtOnce)
     inbox().select(u"demo"_s);
     EXPECT_EQ(inbox().unread(), 0);
     int published = -1;
+    // The listener goes with the test: the inbox is shared and outlives it.
+    QObject listener;
     QObject::connect(
-        &inbox(), &UpdatesInbox::unreadChanged, &inbox(), [&](int unread) { published = unread; });
+        &inbox(), &UpdatesInbox::unreadChanged, &listener, [&](int unread) { published = unread; });
     inbox().select(u"member"_s);
     EXPECT_EQ(published, 2);
     EXPECT_EQ(standin().count(updatesPath), 0);
