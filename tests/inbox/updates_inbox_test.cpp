@@ -60,7 +60,8 @@ TEST_P(Refresh, KeepsWhatACompleteRefreshFetched)
     arrange();
     standin().clearSeen();
 
-    const bool completed = run(inbox().refresh());
+    // Fifty pages of 200 take a while on a busy two-core machine; no row waits on a timer.
+    const bool completed = run(inbox().refresh(), std::chrono::seconds(20));
 
     EXPECT_EQ(completed, row.completes);
     EXPECT_EQ(inbox().known(), row.known);
