@@ -363,6 +363,9 @@ void Standin::guard(QTcpSocket *socket)
 void Standin::adoptSockets()
 {
     while (auto socket = nextPendingWebSocketConnection()) {
+        // A socket let go waits for the event loop to delete it; as a child it goes with the
+        // stand-in at the latest, also when no event loop runs again.
+        socket->setParent(this);
         socket->setMaxAllowedIncomingMessageSize(largestSocketMessage);
         socket->setMaxAllowedIncomingFrameSize(largestSocketMessage);
         QWebSocket *raw = socket.get();

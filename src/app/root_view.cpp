@@ -123,7 +123,7 @@ void RootView::render()
     m_shellUser = m_session.user();
     QWidget *next = build(wanted);
     QWidget *previous = m_content;
-    layout()->replaceWidget(previous, next);
+    delete layout()->replaceWidget(previous, next);
     m_content = next;
     // Later: this may run inside a handler of the page being replaced.
     previous->hide();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 // The one clock of the app: every wait that behaviour depends on (polls, retries, announced
 // reloads) and every "now" goes through it, so tests can run a 60 s wait in milliseconds.
@@ -20,6 +21,10 @@ public:
     double uptime() const;
     // Waits `seconds` of app time; a negative or NaN wait is no wait.
     QCoro::Task<> sleep(double seconds);
+    // The same wait, ended early by `stop`. A stop request resumes the waiter inside
+    // request_stop() itself, so an owner that stops its loops in its destructor leaves no frame
+    // suspended here.
+    QCoro::Task<> sleep(double seconds, std::stop_token stop);
 
     // Tests: 0.001 makes one app second last one real millisecond.
     void setScale(double scale) { m_scale = scale; }

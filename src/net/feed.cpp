@@ -191,7 +191,7 @@ std::optional<QString> FeedBase::failureText(const std::exception_ptr &error) co
 QCoro::Task<> FeedBase::followUp(double seconds, std::stop_token stop)
 {
     QPointer self(this);
-    co_await Clock::shared().sleep(seconds);
+    co_await Clock::shared().sleep(seconds, stop);
     if (!self || stop.stop_requested())
         co_return;
     co_await load();
@@ -244,7 +244,7 @@ QCoro::Task<> FeedBase::tick(std::stop_token stop)
 {
     QPointer self(this);
     while (true) {
-        co_await Clock::shared().sleep(m_every);
+        co_await Clock::shared().sleep(m_every, stop);
         if (!self || stop.stop_requested())
             co_return;
         // Reloads pause while the session is checking, reconnecting or signed out.

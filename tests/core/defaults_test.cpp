@@ -93,7 +93,7 @@ TEST_F(SettingsFile, JunkReadsAsNothingAndTheAppGoesOn)
 {
     const QString file = m_home.filePath(u"junk/Hollowquay.conf"_s);
     ASSERT_TRUE(QDir().mkpath(m_home.filePath(u"junk"_s)));
-    write(file, QByteArray("\x00\xff[[[=\n\n==\xc3", 13), everyoneReads);
+    write(file, QByteArray("\x00\xff[[[=\n\n==\xc3", 11), everyoneReads);
     Defaults::useFileForTesting(file);
     EXPECT_EQ(Defaults::text(u"qv.lang"_s, u"fallback"_s), u"fallback"_s);
     Defaults::set(u"qv.lang"_s, u"ru"_s);

@@ -173,8 +173,10 @@ class ProjectsService : public StandinTest
 protected:
     Answer call(const QByteArray &method, const QString &path, std::optional<QJsonObject> body = std::nullopt)
     {
+        // The fixture's clock runs a hundred times fast: 300 s is run()'s own 3 s deadline, so a busy
+        // machine's slow answer is not taken for a time-out.
         try {
-            return {200, run(API::raw(path, method, 5, std::move(body))), {}, {}};
+            return {200, run(API::raw(path, method, 300, std::move(body))), {}, {}};
         } catch (const API::Failed &failed) {
             return {failed.status, {}, failed.reason, failed.code};
         } catch (const API::Unauthorized &) {

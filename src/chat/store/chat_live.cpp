@@ -69,11 +69,14 @@ ChatLiveSide::ChatLiveSide(Host host)
     : m_host(std::move(host))
 { }
 
+// Each loop waiting in a sleep or on the socket resumes inside these calls, finds itself stopped
+// and ends, so no frame of this side is left suspended once it is gone.
 ChatLiveSide::~ChatLiveSide()
 {
+    m_ending.request_stop();
     m_stop.request_stop();
     if (m_socket)
-        std::exchange(m_socket, {})->close();
+        std::exchange(m_socket, {})->closeNow();
 }
 
 void ChatLiveSide::stop()
@@ -136,7 +139,7 @@ QCoro::Task<> ChatLiveSide::readLoop(std::shared_ptr<ChatSocket> socket, std::st
         if (stop.stop_requested() || !SessionLink::shared().inside())
             co_return;
         ++m_retries;
-        co_await Clock::shared().sleep(ChatSocket::reconnectWait(m_retries));
+        co_await Clock::shared().sleep(ChatSocket::reconnectWait(m_retries), stop);
         if (!self || stop.stop_requested())
             co_return;
         connectSocket();
@@ -203,7 +206,7 @@ QCoro::Task<> ChatLiveSide::pollLoop(std::stop_token stop)
     QPointer self(this);
     try {
         while (true) {
-            co_await Clock::shared().sleep(refreshEvery);
+            co_await Clock::shared().sleep(refreshEvery, stop);
             if (!self || stop.stop_requested())
                 co_return;
             if (SessionLink::shared().inside())
@@ -234,16 +237,16 @@ void ChatLiveSide::poll(const QString &runId)
     if (runId.isEmpty() || m_polling.contains(runId) || !pathSegment(runId))
         return;
     m_polling.insert(runId);
-    QCoro::connect(followRun(runId, m_host.account), this, [] {});
+    QCoro::connect(followRun(runId, m_host.account, m_ending.get_token()), this, [] {});
 }
 
-QCoro::Task<> ChatLiveSide::followRun(QString runId, QString account)
+QCoro::Task<> ChatLiveSide::followRun(QString runId, QString account, std::stop_token ending)
 {
     QPointer self(this);
     SessionLink &session = SessionLink::shared();
     int asked = 0;
-    co_await Clock::shared().sleep(runPollFirst);
-    while (self) {
+    co_await Clock::shared().sleep(runPollFirst, ending);
+    while (self && !ending.stop_requested()) {
         if (!session.inside() || !m_host.awaitingRun.contains(runId))
             break;
         QJsonObject reply;
@@ -286,7 +289,7 @@ QCoro::Task<> ChatLiveSide::followRun(QString runId, QString account)
         }
         if (++asked >= runPollMost)
             break; // the lane stays as the last answer left it
-        co_await Clock::shared().sleep(asked < runPollEarly ? runPollFirst : runPollLater);
+        co_await Clock::shared().sleep(asked < runPollEarly ? runPollFirst : runPollLater, ending);
     }
     if (self)
         m_polling.remove(runId);
@@ -302,6 +305,7 @@ QCoro::Task<> ChatLiveSide::cancelTask(qint64 number)
     m_host.changed();
     QPointer self(this);
     const QString account = m_host.account;
+    const std::stop_token ending = m_ending.get_token();
     std::exception_ptr error;
     try {
         co_await API::post(m_host.scope.path(u"webapi/tasks/p-%1/stop"_s.arg(number)), QJsonObject {});
@@ -324,8 +328,8 @@ QCoro::Task<> ChatLiveSide::cancelTask(qint64 number)
         co_await m_host.refresh();
         if (!self)
             co_return;
-        co_await Clock::shared().sleep(stopPassWait);
-        if (!self)
+        co_await Clock::shared().sleep(stopPassWait, ending);
+        if (!self || ending.stop_requested())
             co_return;
     }
 }

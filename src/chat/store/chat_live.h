@@ -63,11 +63,13 @@ private:
     QCoro::Task<> readLoop(std::shared_ptr<ChatSocket> socket, std::stop_token stop);
     void handle(const QJsonObject &event);
     QCoro::Task<> pollLoop(std::stop_token stop);
-    QCoro::Task<> followRun(QString runId, QString account);
+    QCoro::Task<> followRun(QString runId, QString account, std::stop_token ending);
 
     Host m_host;
     std::shared_ptr<ChatSocket> m_socket;
     std::stop_source m_stop; // tripped by stop(): the read loop, its reconnect wait, the 12 s poll
+    // Tripped by the destructor alone: the run polls and the stop passes, which outlive stop().
+    std::stop_source m_ending;
     bool m_pollerRunning = false;
     int m_retries = 0;
     QSet<QString> m_polling;

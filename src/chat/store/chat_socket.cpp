@@ -65,6 +65,14 @@ void ChatSocket::close()
     wake();
 }
 
+void ChatSocket::closeNow()
+{
+    close();
+    // A wake already posted finds no reader when it comes.
+    if (auto reader = std::exchange(m_reader, {}))
+        reader.resume();
+}
+
 void ChatSocket::end()
 {
     if (m_ended)

@@ -31,6 +31,9 @@ public:
     QCoro::Task<std::optional<QString>> next();
     // Going away (1001); a reader waiting in next() sees the end from the event loop, later.
     void close();
+    // The same, but a reader waiting in next() is resumed inside this call: for an owner being
+    // destroyed, whose reader must end before it does (no event loop may run again).
+    void closeNow();
     bool ended() const { return m_ended; }
 
     // The wait in seconds before reconnect number `retries` (1 or more): 1.6 s growing by 1.6

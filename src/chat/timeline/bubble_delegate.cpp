@@ -260,23 +260,27 @@ BubbleDelegate::BubbleDelegate(
     QListView *view, ChatListModel &model, ChatStore &store, const ReadingHold &hold)
     : QStyledItemDelegate(view)
     , m_view(view)
+    , m_viewport(view->viewport())
     , m_model(&model)
     , m_store(&store)
     , m_hold(hold)
 {
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     view->installEventFilter(this);
-    view->viewport()->setMouseTracking(true);
+    m_viewport->setMouseTracking(true);
+    // Emitted by the view's destructor before it deletes its children, this delegate among them.
+    connect(view, &QObject::destroyed, this, &BubbleDelegate::detach);
     // Lanes are opened as widgets by the delegate itself, never by a click.
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(&store, &ChatStore::changed, this, [this] {
         if (!m_model || !m_store)
             return;
-        for (auto it = m_lanes.cbegin(); it != m_lanes.cend(); ++it) {
-            if (!*it)
+        for (const Editor<ThinkingBubble> &held : std::as_const(m_lanes)) {
+            ThinkingBubble *open = held.get();
+            if (!open)
                 continue;
-            const std::optional<qint64> number = ThinkingBubble::task((*it)->lane());
-            (*it)->setLane((*it)->lane(), number && m_store->cancellingTasks().contains(*number));
+            const std::optional<qint64> number = ThinkingBubble::task(open->lane());
+            open->setLane(open->lane(), number && m_store->cancellingTasks().contains(*number));
         }
     });
 
@@ -331,6 +335,30 @@ BubbleDelegate::BubbleDelegate(
 }
 
 BubbleDelegate::~BubbleDelegate() = default;
+
+void BubbleDelegate::detach()
+{
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    // Whatever would lay out, measure or repaint a row now would reach into the dying view.
+    disconnect(&VoicePlayer::shared(), nullptr, this, nullptr);
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_statusTimer.stop();
+    m_midnight.stop();
+    for (const Editor<ThinkingBubble> &held : std::as_const(m_lanes)) {
+        if (held.alive)
+            disconnect(held.alive, nullptr, this, nullptr);
+    }
+    for (const Editor<VoiceBar> &held : std::as_const(m_bars)) {
+        if (held.alive)
+            disconnect(held.alive, nullptr, this, nullptr);
+    }
+    m_lanes.clear();
+    m_bars.clear();
+}
 
 QString BubbleDelegate::rowIdentifier(const QString &id)
 {
@@ -1191,11 +1219,12 @@ void BubbleDelegate::syncBars() const
         const QModelIndex index = at >= 0 ? m_model->index(at) : QModelIndex();
         const auto want = wanted.constFind(id);
         const bool open = index.isValid() && m_view->isPersistentEditorOpen(index);
-        if (*it && open && want != wanted.cend() && (*it)->message().id() == want->id()) {
+        VoiceBar *shown = it->get();
+        if (shown && open && want != wanted.cend() && shown->message().id() == want->id()) {
             ++it;
             continue;
         }
-        const QPointer<VoiceBar> gone = *it;
+        const QPointer<QObject> gone = it->alive;
         it = m_bars.erase(it);
         if (open)
             m_view->closePersistentEditor(index);
@@ -1219,7 +1248,7 @@ void BubbleDelegate::syncBars() const
 VoiceBar *BubbleDelegate::bar(const QString &id) const
 {
     const auto found = m_bars.constFind(id);
-    return found == m_bars.cend() ? nullptr : found->data();
+    return found == m_bars.cend() ? nullptr : found->get();
 }
 
 QString BubbleDelegate::rowPlaying(const QString &active) const
@@ -1241,7 +1270,7 @@ QString BubbleDelegate::rowPlaying(const QString &active) const
 ThinkingBubble *BubbleDelegate::lane(const QString &id) const
 {
     const auto found = m_lanes.constFind(id);
-    return found == m_lanes.cend() ? nullptr : found->data();
+    return found == m_lanes.cend() ? nullptr : found->get();
 }
 
 QWidget *BubbleDelegate::createEditor(
@@ -1257,11 +1286,12 @@ QWidget *BubbleDelegate::createEditor(
             return nullptr;
         auto *made = new VoiceBar(*message, *m_store, parent);
         const QString id = m_model->ids().at(index.row());
-        m_bars.insert(id, made);
+        m_bars.insert(id, {made, made});
         auto *self = const_cast<BubbleDelegate *>(this);
         connect(made, &VoiceBar::heightChanged, self, [self, id] { self->remeasure(id); });
         connect(made, &QObject::destroyed, self, [self, id, made] {
-            if (self->m_bars.value(id) == made || self->m_bars.value(id).isNull())
+            const auto found = self->m_bars.constFind(id);
+            if (found != self->m_bars.cend() && (found->widget == made || !found->alive))
                 self->m_bars.remove(id);
         });
         return made;
@@ -1272,7 +1302,7 @@ QWidget *BubbleDelegate::createEditor(
         = new ThinkingBubble(*m_store, shown, number && m_store->cancellingTasks().contains(*number), parent);
     const QString id = m_model->ids().at(index.row());
     bubble->setObjectName(rowIdentifier(id));
-    m_lanes.insert(id, bubble);
+    m_lanes.insert(id, {bubble, bubble});
     auto *self = const_cast<BubbleDelegate *>(this);
     connect(bubble, &ThinkingBubble::expandAsked, self, [self, id] {
         if (self->onExpand)
@@ -1284,7 +1314,8 @@ QWidget *BubbleDelegate::createEditor(
     });
     connect(bubble, &ThinkingBubble::heightChanged, self, [self, id] { self->remeasure(id); });
     connect(bubble, &QObject::destroyed, self, [self, id, bubble] {
-        if (self->m_lanes.value(id) == bubble || self->m_lanes.value(id).isNull())
+        const auto found = self->m_lanes.constFind(id);
+        if (found != self->m_lanes.cend() && (found->widget == bubble || !found->alive))
             self->m_lanes.remove(id);
     });
     // The row's measured height changes from the painted estimate to the widget's.
@@ -1402,7 +1433,9 @@ bool BubbleDelegate::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched != m_view->viewport())
+    // Events that reach a view or viewport being destroyed (a focus or hover change) are none of
+    // those below, which are the only ones that ask the view anything.
+    if (!m_viewport || watched != m_viewport)
         return false;
     if (event->type() == QEvent::Wheel)
         return scrollTable(*static_cast<QWheelEvent *>(event));

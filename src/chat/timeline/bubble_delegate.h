@@ -130,14 +130,29 @@ private:
     // Scrolls the table under the wheel sideways; false when there is none or it did not move.
     bool scrollTable(const QWheelEvent &wheel);
 
+    // The view is being destroyed: its viewport, the widgets over its rows and this delegate go
+    // next, as its children. Nothing of the view is called from here on.
+    void detach();
+
+    // A live widget over a row, kept by the pointer it was made with. Whether it lives is asked of
+    // a guard of its QObject, so that a widget being destroyed is never downcast.
+    template <typename W> struct Editor
+    {
+        W *widget = nullptr;
+        QPointer<QObject> alive;
+        W *get() const { return alive ? widget : nullptr; }
+    };
+
     QListView *m_view;
+    // Set at creation: events are told apart by it without asking a view that may be going.
+    QPointer<QWidget> m_viewport;
     QPointer<ChatListModel> m_model;
     QPointer<ChatStore> m_store;
     const ReadingHold &m_hold;
     mutable QHash<QString, std::shared_ptr<Row>> m_rows;
     mutable QHash<QString, RestingRow> m_resting;
-    mutable QHash<QString, QPointer<ThinkingBubble>> m_lanes;
-    mutable QHash<QString, QPointer<VoiceBar>> m_bars;
+    mutable QHash<QString, Editor<ThinkingBubble>> m_lanes;
+    mutable QHash<QString, Editor<VoiceBar>> m_bars;
     // Spinners turn and delivery lines pass their thresholds while they are on screen.
     SpinTurn *m_turn;
     mutable QTimer m_statusTimer;

@@ -206,7 +206,7 @@ void AutomationsView::renderTabs()
     picker->setValue(m_tab);
     connect(picker, &SegmentedPicker::picked, this, &AutomationsView::setTab);
     if (m_picker) {
-        m_column->replaceWidget(m_picker, picker);
+        delete m_column->replaceWidget(m_picker, picker);
         m_picker->hide();
         m_picker->deleteLater();
     } else {

@@ -340,7 +340,7 @@ bool SiteCard::sameShape(const Look &was) const
 
 void SiteCard::replace(QWidget *&part, QWidget *fresh)
 {
-    m_card->content()->replaceWidget(part, fresh);
+    delete m_card->content()->replaceWidget(part, fresh);
     part->hide();
     part->deleteLater(); // a press may still be running inside it
     part = fresh;

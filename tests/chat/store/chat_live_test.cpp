@@ -670,7 +670,8 @@ TEST_F(Drain, ASlowTextTurnHoldsTheNextForFiveSecondsAtMost)
     m_sleeps.clear();
     QCoro::Task<> draining = main().drain();
     ASSERT_TRUE(waitUntil([&] { return script.started.size() == 2; }, 2000));
-    EXPECT_TRUE(script.finished.isEmpty()); // A still on its way
+    // A still on its way; B takes 0.2 s of app time (2 ms here) and may be done already.
+    EXPECT_FALSE(script.finished.contains(u"A"_s));
     EXPECT_EQ(script.watchAtStart.value(u"B"_s), 50); // 50 checks 0.1 s apart
     script.held.clear();
     run(std::move(draining));

@@ -833,7 +833,8 @@ TEST_F(ChatRoutes, DemoChatsShowAFinishedAndARunningTask)
     EXPECT_TRUE(roof.last().finished);
     EXPECT_EQ(roof.last().outcome, u"completed"_s);
     EXPECT_EQ(roof.last().label, u"#311"_s);
-    const ChatMessage *roofAsked = messageOf(messagesOf(roofPages), roof.last().after);
+    const QList<ChatMessage> roofMessages = messagesOf(roofPages);
+    const ChatMessage *roofAsked = messageOf(roofMessages, roof.last().after);
     ASSERT_TRUE(roofAsked);
     EXPECT_EQ(roofAsked->role, u"user"_s);
     const RunRecords draft = recordsOf(roof, roof.last().id);

@@ -166,7 +166,17 @@ protected:
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         ASSERT_EQ(out.write(bytes), bytes.size());
     }
-    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 2000); }
+    // AddressSanitizer's build decodes a hundred thousand messages in about three seconds: its deadline
+    // is longer, and still ends a read that never finishes.
+#ifdef __SANITIZE_ADDRESS__
+    static constexpr int readDeadline = 8000;
+#else
+    static constexpr int readDeadline = 2000;
+#endif
+    static bool waitFor(const std::function<bool()> &condition)
+    {
+        return QTest::qWaitFor(condition, readDeadline);
+    }
     // The outbox file of the demo's main chat.
     static QString outboxFile()
     {

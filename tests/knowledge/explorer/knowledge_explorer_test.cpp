@@ -261,6 +261,7 @@ TEST_P(KnowledgeExplorerShots, Explorer)
     KnowledgeStore memory(KnowledgeSource::Memory);
     run(memory.load({}));
     QPointer<KnowledgeExplorer> explorer = KnowledgeExplorer::present(&memory, &window);
+    ASSERT_FALSE(memory.map().nodes.isEmpty());
     const KnowledgeNode hub = memory.map().nodes.first();
     explorer->state()->selectNeighbor(hub.id);
     shots.save(window, u"memory"_s);
