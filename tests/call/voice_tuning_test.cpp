@@ -105,7 +105,8 @@ const QString older = u"voice.interruptionThresholdDB"_s;
 
 INSTANTIATE_TEST_SUITE_P(Values, TuningActivate,
     testing::Values(ActivateCase {"aNewAccount", {}, u"ann"_s, -33},
-        ActivateCase {"aStoredThreshold", {{u"voice.interruptionThresholdDB.account.ann"_s, -41.0}}, u"ann"_s, -41},
+        ActivateCase {
+            "aStoredThreshold", {{u"voice.interruptionThresholdDB.account.ann"_s, -41.0}}, u"ann"_s, -41},
         ActivateCase {
             "aStoredFractionIsRounded", {{VoiceTuning::accountKey(u"ann"_s), -27.6}}, u"ann"_s, -28},
         ActivateCase {
