@@ -354,6 +354,25 @@ INSTANTIATE_TEST_SUITE_P(Values, Routes,
             Route::Speaker, u"Mac speaker"_s, u"Mac"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// The volume control's percent is the playback gain, within 0…300 %.
+TEST_F(CallTest, TheSpeakerVolumeSetsTheClampedPlaybackGain)
+{
+    call().audio().setPaced(false);
+    call().audio().start([](QByteArray) {});
+    const QByteArray chunk = QByteArray::fromHex("0010"); // 4096 of 32767
+    for (int percent : {-20, 50, 450}) {
+        call().setSpeaker(percent);
+        call().audio().play(chunk);
+    }
+    EXPECT_EQ(call().state().speaker, 450);
+    ASSERT_EQ(m_speaker.scheduled.size(), 3U);
+    EXPECT_EQ(m_speaker.scheduled[0].front(), 0.0F);
+    EXPECT_NEAR(m_speaker.scheduled[1].front(), 0.5F * 4096.0F / 32767.0F, 1e-3);
+    // Three times louder, less what the limiter's attack takes of the first sample.
+    EXPECT_GT(m_speaker.scheduled[2].front(), 0.0F);
+    EXPECT_LE(m_speaker.scheduled[2].front(), 3.0F * 4096.0F / 32767.0F);
+}
+
 TEST_F(CallTest, ChoosingBluetoothBeforeACallLeavesTheSessionAlone)
 {
     AudioSession::shared().setDevicesForTesting(withHeadset.inputs, withHeadset.outputs);

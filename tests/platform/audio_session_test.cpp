@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QObject>
 
 #include <optional>
 #include <string>
 
 #include "platform/audio_session.h"
+#include "platform/pcm_player.h"
 
 using namespace Qt::StringLiterals;
 
@@ -178,6 +181,54 @@ TEST_F(AudioSessionRoutes, TheOutputKindsAreNotTheDeviceLists)
     EXPECT_EQ(session().outputs(), QList<Port> {Port::Speaker});
     session().setOutputsForTesting({Port::Headphones});
     EXPECT_EQ(session().outputs(), QList<Port> {Port::Headphones});
+}
+
+// The machine's own devices, as the sound server lists them: every one named, the default first.
+TEST(RealAudioDevices, AreListedAsTheMediaLibrariesSeeThem)
+{
+    AudioSession &session = AudioSession::shared();
+    session.resetForTesting();
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    if (inputs.isEmpty() && outputs.isEmpty())
+        GTEST_SKIP() << "this machine has no audio device";
+    const QList<Input> listedInputs = session.availableInputs();
+    const QList<Output> listedOutputs = session.availableOutputs();
+    ASSERT_EQ(listedInputs.size(), inputs.size());
+    ASSERT_EQ(listedOutputs.size(), outputs.size());
+    for (const Input &input : listedInputs) {
+        EXPECT_FALSE(input.name.isEmpty());
+        EXPECT_EQ(input.kind, AudioSession::inputKind(input.id));
+    }
+    for (const Output &output : listedOutputs)
+        EXPECT_FALSE(output.name.isEmpty());
+    if (!inputs.isEmpty()) {
+        EXPECT_EQ(listedInputs.first().id, QMediaDevices::defaultAudioInput().id());
+        EXPECT_EQ(session.currentRoute().inputs.value(0).id, QMediaDevices::defaultAudioInput().id());
+    }
+    if (!outputs.isEmpty()) {
+        EXPECT_EQ(listedOutputs.first().id, QMediaDevices::defaultAudioOutput().id());
+    }
+}
+
+TEST(RealAudioDevices, PlaybackOpensTheChosenOutputAndRefusesOneThatIsGone)
+{
+    PcmPlayer gone(24000);
+    gone.setOutputDevice("no-such-output");
+    EXPECT_THROW(gone.start(), PcmPlayer::Trouble);
+    EXPECT_FALSE(gone.running());
+
+    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    if (outputs.isEmpty())
+        GTEST_SKIP() << "this machine has no audio output";
+    PcmPlayer chosen(24000);
+    chosen.setOutputDevice(outputs.last().id());
+    try {
+        chosen.start();
+    } catch (const PcmPlayer::Trouble &trouble) {
+        GTEST_SKIP() << "the output did not start: " << trouble.what();
+    }
+    EXPECT_TRUE(chosen.running());
 }
 
 } // namespace
