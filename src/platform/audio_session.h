@@ -154,9 +154,9 @@ private:
     std::optional<QString> m_overrideRefusal;
     std::optional<QByteArray> m_preferredInput;
     Override m_override = Override::None;
-    // What the machine had at the last look, or the tests' devices.
     std::optional<QList<Input>> m_testInputs;
     std::optional<QList<Output>> m_testOutputs;
+    // What the machine had at the last change, while its devices are followed.
     QList<Input> m_seenInputs;
     QList<Output> m_seenOutputs;
     bool m_following = false;
