@@ -1,9 +1,212 @@
 #pragma once
 
-// The live voice call: its audio engine today, its socket and screen as they come.
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "call/call_barge_gate.h"
+#include "core/chat_scope.h"
+
+class CallAudio;
+
 namespace call {
 
 // Registers what this library brings with the shell.
 void install();
 
 } // namespace call
+
+// The observable model of one live voice conversation with the agent, for one chat scope: what
+// the call screen shows and acts on. Every change of what it publishes is told by changed().
+// Main thread.
+class Call final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Phase
+    {
+        enum class Kind { Failed, Idle, Connecting, Listening, Hearing, Thinking, Speaking, Reconnecting };
+        Kind kind = Kind::Idle;
+        QString failure; // the text shown, for Failed
+        bool operator==(const Phase &) const = default;
+        // Connecting through reconnecting: a call is running.
+        bool live() const { return kind != Kind::Failed && kind != Kind::Idle; }
+    };
+
+    enum class Route { Speaker, Receiver, Bluetooth };
+    static QString routeName(Route route);
+    static std::optional<Route> routeNamed(const QString &name);
+
+    struct Line
+    {
+        QString id;
+        QString role; // "user", "assistant" or "tool"
+        QString text;
+        bool operator==(const Line &) const = default;
+    };
+
+    struct Event
+    {
+        QString id;
+        QString phase; // an upper-case tag in the trace, the server's event type in a step
+        QString text;
+        QDateTime time;
+        bool operator==(const Event &) const = default;
+    };
+
+    struct Step
+    {
+        QString id;
+        QString title;
+        QString phase; // the stage label shown
+        QString state; // "calling", "queued", "running", "failed" or "done"
+        QString detail;
+        QString jobID;
+        QString taskID;
+        QList<Event> events; // at most 60
+        bool operator==(const Step &) const = default;
+    };
+
+    struct FastAnswer
+    {
+        struct Source
+        {
+            QString title;
+            QString url;
+            bool operator==(const Source &) const = default;
+        };
+        QString id;
+        QString query;
+        QString answer;
+        QList<Source> sources;
+        QString model;
+        QString effort;
+        int latencyMS = 0;
+        QString state; // "running", "done", "agent" or "failed"
+        QString error;
+        QString stage;
+        QStringList queries;
+        bool backup = false;
+        QDateTime startedAt;
+        std::optional<QDateTime> finishedAt;
+        bool operator==(const FastAnswer &) const = default;
+    };
+
+    struct Language
+    {
+        QString code;
+        QString label;
+    };
+    // The conversation languages, in the order they are offered.
+    static const QList<Language> languages;
+
+    // What the call publishes, with the values of a new call.
+    struct State
+    {
+        Phase phase;
+        bool searchingWeb = false;
+        QString heard;
+        QString said;
+        QList<Step> steps;
+        QList<FastAnswer> fastAnswers;
+        bool available = false;
+        bool availabilityChecked = false;
+        QString unavailableReason;
+        bool muted = false;
+        int speaker = 100; // percent
+        double microphoneDB = -80;
+        bool microphoneSuppressed = false;
+        double effectiveThresholdDB = -33;
+        QList<Line> lines;
+        QList<Event> trace;
+        QString voice = QStringLiteral("Orus");
+        QString language = QStringLiteral("auto");
+        QString provider = QStringLiteral("openai");
+        double remainingSeconds = 0;
+        double includedSeconds = 3600;
+        QStringList voiceNames {QStringLiteral("Orus")};
+        int shortMemory = 0;
+        int longMemory = 0;
+        QString memoryStatus;
+        bool memoryBusy = false;
+        Route route = Route::Speaker;
+        QString routeDetail; // the built-in output's name at first
+        QString inputName = QStringLiteral("Mac");
+        QString notice;
+        QString activeVoice;
+    };
+
+    // The route cannot be applied; `text` is for the user.
+    class RouteTrouble : public std::exception
+    {
+    public:
+        explicit RouteTrouble(QString text);
+        QString text;
+        const char *what() const noexcept override { return m_what.c_str(); }
+
+    private:
+        std::string m_what;
+    };
+
+    // Loads the signed-in user's interruption threshold into the gate and follows the audio
+    // session's route changes and the app's activation.
+    explicit Call(ChatScope scope, QObject *parent = nullptr);
+    ~Call() override;
+
+    const State &state() const { return m_state; }
+    const ChatScope &scope() const { return m_scope; }
+    CallAudio &audio() { return *m_audio; }
+    const CallBargeGate &bargeGate() const { return m_bargeGate; }
+    bool routePicked() const { return m_routePicked; }
+    bool interrupted() const { return m_interrupted; }
+
+    // The call language as shown: "auto" reads as what it follows.
+    QString languageLabel() const { return languageLabel(m_state.language, m_state.provider); }
+    static QString languageLabel(const QString &language, const QString &provider);
+    // The provider with its voice.
+    QString providerLabel() const { return providerLabel(m_state.provider, m_state.voice); }
+    static QString providerLabel(const QString &provider, const QString &voice);
+    // Applies the quota fields of the status answer, the journal or a quota event.
+    void updateQuota(const QJsonObject &quota);
+
+    // Written by the call screen.
+    void setMuted(bool muted);
+    // Also sets the playback gain, clamped to 0…300 %.
+    void setSpeaker(int percent);
+
+    // The user's choice of route: applied now during a call (the previous one comes back, with
+    // the reason as the notice, when it cannot be), else only shown.
+    void selectRoute(Route route);
+    // Configures and activates the audio session for the route and opens the call's audio on
+    // it; `automatic` lets a headset take over or fall back. Throws AudioSession::Failed or
+    // RouteTrouble.
+    void applyRoute(bool automatic);
+    // What the session uses now, into inputName, routeDetail and route.
+    void readRoute();
+    void routeChanged(std::optional<unsigned> reason);
+    // An interruption of the audio may have ended.
+    void interruptionEnded();
+
+    // Tests: the phase the lifecycle would set.
+    void setPhaseForTesting(Phase phase);
+
+    static const QString missingHeadset;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    State m_state;
+    ChatScope m_scope;
+    CallAudio *m_audio; // a child, fixed for life
+    CallBargeGate m_bargeGate;
+    bool m_routePicked = false;
+    bool m_interrupted = false;
+};

@@ -299,3 +299,27 @@ bool CallAudio::recoverIfNeeded()
         return false;
     }
 }
+
+void CallAudio::useDevices(const QByteArray &input, const QByteArray &output)
+{
+    if (input == m_inputDevice && output == m_outputDevice)
+        return;
+    m_inputDevice = input;
+    m_outputDevice = output;
+    m_capture.setInputDevice(input);
+    m_player.setOutputDevice(output);
+    if (!m_running || !m_wanted)
+        return;
+    halt();
+    try {
+        start(m_wanted, true);
+    } catch (const std::exception &e) {
+        qCInfo(lcCallAudio) << "audio did not reopen on the new route, the watchdog tries again:" << e.what();
+    }
+}
+
+void CallAudio::allowImmediateRecovery()
+{
+    m_downSince.reset();
+    m_lastRecovery = -std::numeric_limits<double>::infinity();
+}

@@ -54,6 +54,14 @@ public:
     void halt();
     // The call's teardown: no restart follows.
     void forgetReceiver();
+    // Opens these devices (by id; empty is the default) from now on. While running, restarts
+    // capture and playback on them as the watchdog does, keeping underruns and cushion; a restart
+    // that fails is left to the watchdog.
+    void useDevices(const QByteArray &input, const QByteArray &output);
+    const QByteArray &inputDevice() const { return m_inputDevice; }
+    const QByteArray &outputDevice() const { return m_outputDevice; }
+    // Lets the next watchdog step restart at once, as after an outage it did not see begin.
+    void allowImmediateRecovery();
 
     bool running() const { return m_running; }
     // Peak of the latest microphone chunk, 0…1; 0 after halt().
@@ -101,6 +109,8 @@ private:
     PcmPlayer m_player {wireRate};
     Receiver m_onChunk; // written only while the capture is stopped
     Receiver m_wanted;
+    QByteArray m_inputDevice;
+    QByteArray m_outputDevice;
     std::optional<double> m_downSince;
     double m_lastRecovery = -std::numeric_limits<double>::infinity();
     bool m_running = false;

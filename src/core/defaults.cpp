@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <mutex>
@@ -113,6 +114,39 @@ QList<qint64> wholeNumbers(const QString &key)
         numbers.append(*number);
     }
     return numbers;
+}
+
+std::optional<double> number(const QString &key)
+{
+    const QVariant stored = value(key);
+    double read = 0;
+    switch (stored.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        read = stored.toDouble();
+        break;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool whole = false;
+        read = stored.toString().trimmed().toDouble(&whole);
+        if (!whole)
+            return std::nullopt;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (!std::isfinite(read))
+        return std::nullopt;
+    return read;
 }
 
 QVariant value(const QString &key, const QVariant &fallback)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // The device settings ("defaults"): one QSettings store under their given keys (`qv.lang`,
 // `qv.skin`, …). Tests point it at a file of their own.
 namespace Defaults {
@@ -16,6 +18,9 @@ bool contains(const QString &key);
 // restart (each number as text, a one-element list as a plain text, an empty list as nothing).
 // Empty when the key is missing or anything in it is not a whole number.
 QList<qint64> wholeNumbers(const QString &key);
+// A stored finite number, as written or as the settings file gives it back after a restart (as
+// text). None when the key is missing or its text does not read whole as a number.
+std::optional<double> number(const QString &key);
 void set(const QString &key, const QVariant &value);
 void remove(const QString &key);
 // Removes every key that starts with `prefix` (what one account or task kept) and writes the file

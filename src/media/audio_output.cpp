@@ -97,17 +97,32 @@ private:
     QMediaDevices m_devices;
 };
 
+OutputDevice describedOutput(const QAudioDevice &device, const PcmFormat &wanted)
+{
+    const QAudioFormat target = sinkFormat(wanted);
+    const QAudioFormat format = device.isFormatSupported(target) ? target : device.preferredFormat();
+    return OutputDevice {device.id(), device.description(),
+        PcmFormat {format.sampleRate(), format.channelCount(), int(format.sampleFormat())}};
+}
+
 } // namespace
+
+std::optional<OutputDevice> output(const QByteArray &id, const PcmFormat &wanted)
+{
+    const auto outputs = QMediaDevices::audioOutputs();
+    const auto found = std::find_if(
+        outputs.begin(), outputs.end(), [&id](const QAudioDevice &output) { return output.id() == id; });
+    if (found == outputs.end())
+        return std::nullopt;
+    return describedOutput(*found, wanted);
+}
 
 std::optional<OutputDevice> defaultOutput(const PcmFormat &wanted)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return std::nullopt;
-    const QAudioFormat target = sinkFormat(wanted);
-    const QAudioFormat format = device.isFormatSupported(target) ? target : device.preferredFormat();
-    return OutputDevice {device.id(), device.description(),
-        PcmFormat {format.sampleRate(), format.channelCount(), int(format.sampleFormat())}};
+    return describedOutput(device, wanted);
 }
 
 std::unique_ptr<AudioOutput> openOutput(

@@ -81,6 +81,36 @@ public:
     {
         return parts::camera(std::move(events));
     }
+
+    QList<DeviceName> audioInputs() const override
+    {
+        return named(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput());
+    }
+
+    QList<DeviceName> audioOutputs() const override
+    {
+        return named(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput());
+    }
+
+    std::optional<OutputDevice> output(const QByteArray &id, const PcmFormat &wanted) const override
+    {
+        return parts::output(id, wanted);
+    }
+
+private:
+    static QList<DeviceName> named(const QList<QAudioDevice> &devices, const QAudioDevice &preferred)
+    {
+        QList<DeviceName> names;
+        names.reserve(devices.size());
+        for (const QAudioDevice &device : devices) {
+            const DeviceName name {device.id(), device.description()};
+            if (device.id() == preferred.id())
+                names.prepend(name);
+            else
+                names.append(name);
+        }
+        return names;
+    }
 };
 
 } // namespace

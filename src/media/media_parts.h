@@ -10,6 +10,7 @@ std::unique_ptr<AudioInput> openInput(
     const InputDevice &device, int bufferBytes, AudioInput::Events events, QString *failure);
 std::optional<InputDevice> input(const QByteArray &id, const PcmFormat &wanted);
 std::optional<OutputDevice> defaultOutput(const PcmFormat &wanted);
+std::optional<OutputDevice> output(const QByteArray &id, const PcmFormat &wanted);
 std::unique_ptr<AudioOutput> openOutput(
     const OutputDevice &device, int bufferBytes, AudioOutput::Events events, QString *failure);
 std::unique_ptr<Player> player(Player::Events events);

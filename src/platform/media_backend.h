@@ -36,6 +36,13 @@ struct InputDevice
     PcmFormat format; // the one asked for when the device takes it, else the device's own
 };
 
+// A device as the sound server lists it.
+struct DeviceName
+{
+    QByteArray id;
+    QString description;
+};
+
 // One input device being read.
 class AudioInput
 {
@@ -200,6 +207,12 @@ public:
     virtual std::unique_ptr<Synthesizer> synthesizer(const QString &engine) = 0;
 
     virtual std::unique_ptr<Camera> camera(Camera::Events events) = 0;
+
+    // The sound devices there are, the default one first.
+    virtual QList<DeviceName> audioInputs() const = 0;
+    virtual QList<DeviceName> audioOutputs() const = 0;
+    // The output of that id, while it is there.
+    virtual std::optional<OutputDevice> output(const QByteArray &id, const PcmFormat &wanted) const = 0;
 
 protected:
     ~Backend() = default; // the module's own, never deleted

@@ -310,9 +310,10 @@ void PcmPlayer::start()
     if (!backend)
         throw Trouble(u"no output device: no media module"_s);
     const media::PcmFormat wanted {m_sampleRate, 1, int(QAudioFormat::Float)};
-    const std::optional<media::OutputDevice> device = backend->defaultOutput(wanted);
+    const std::optional<media::OutputDevice> device
+        = m_outputDevice.isEmpty() ? backend->defaultOutput(wanted) : backend->output(m_outputDevice, wanted);
     if (!device)
-        throw Trouble(u"no output device"_s);
+        throw Trouble(m_outputDevice.isEmpty() ? u"no output device"_s : u"the chosen output is gone"_s);
 
     auto thread = std::make_unique<QThread>();
     thread->setObjectName(u"pcm player"_s);

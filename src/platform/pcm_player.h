@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -51,6 +52,9 @@ public:
     // figures of a developer's run.
     double handOverSeconds() const { return m_handOver.load(); }
 
+    // The output that the next start opens, by its device id; empty is the default output.
+    void setOutputDevice(QByteArray id) { m_outputDevice = std::move(id); }
+
     // Does nothing while running. Throws Trouble without an output device or when it refuses.
     void start();
     // Drops everything scheduled, telling each buffer done, and closes the device.
@@ -98,6 +102,7 @@ private:
     };
 
     int m_sampleRate;
+    QByteArray m_outputDevice;
     bool m_running = false;
     int m_run = 0; // counts starts: a loss reported by an earlier run is not this one's
     std::atomic<double> m_deviceBuffer = 0.0;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "core/defaults.h"
 
 using namespace Qt::StringLiterals;
@@ -118,6 +121,48 @@ TEST_F(SettingsFile, RemovingByABeginningTakesThoseKeysOffTheDiskAtOnce)
     EXPECT_FALSE(Defaults::contains(u"chat.laneAnchors.demo"_s));
     EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"he"_s);
 }
+
+struct NumberCase
+{
+    const char *name;
+    QVariant stored; // none: the key is missing
+    std::optional<double> read;
+};
+
+std::ostream &operator<<(std::ostream &out, const NumberCase &row)
+{
+    return out << row.name;
+}
+
+class StoredNumber : public SettingsFile, public testing::WithParamInterface<NumberCase>
+{
+};
+
+// A number reads the same from the running app and after a restart, when the file gives it back
+// as text; what does not read whole as a finite number is none.
+TEST_P(StoredNumber, ReadsTheSameBeforeAndAfterARestart)
+{
+    const QString file = m_home.filePath(u"numbers.ini"_s);
+    Defaults::useFileForTesting(file);
+    if (GetParam().stored.isValid())
+        Defaults::set(u"n"_s, GetParam().stored);
+    EXPECT_EQ(Defaults::number(u"n"_s), GetParam().read);
+    Defaults::useFileForTesting(file);
+    EXPECT_EQ(Defaults::number(u"n"_s), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredNumber,
+    testing::Values(NumberCase {"missing", {}, std::nullopt}, NumberCase {"whole", QVariant(-33), -33.0},
+        NumberCase {"fraction", QVariant(-27.5), -27.5}, NumberCase {"text", QVariant(u"-41"_s), -41.0},
+        NumberCase {"textWithSpaces", QVariant(u" 12 "_s), 12.0},
+        NumberCase {"word", QVariant(u"abc"_s), std::nullopt},
+        NumberCase {"numberThenWord", QVariant(u"12px"_s), std::nullopt},
+        NumberCase {"emptyText", QVariant(QString()), std::nullopt},
+        NumberCase {"infinite", QVariant(u"inf"_s), std::nullopt},
+        NumberCase {"notANumber", QVariant(u"nan"_s), std::nullopt},
+        NumberCase {"truthValue", QVariant(true), std::nullopt},
+        NumberCase {"list", QVariant(QStringList {u"1"_s, u"2"_s}), std::nullopt}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 

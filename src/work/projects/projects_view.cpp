@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 
 #include "core/defaults.h"
@@ -336,13 +337,11 @@ void ProjectsView::setShowsArchived(bool shown)
 
 void ProjectsView::restoreWorkspace()
 {
-    // QSettings gives back an integer as text after a restart; anything unreadable is none.
-    bool whole = false;
-    const qint64 stored = Defaults::value(workspaceKey(SessionLink::shared().currentUser()))
-                              .toString()
-                              .trimmed()
-                              .toLongLong(&whole);
-    const qint64 workspace = whole ? stored : 0;
+    // Anything unreadable, or not a whole number a double holds exactly, is none.
+    constexpr double exactWhole = 9007199254740992.0; // 2^53
+    const std::optional<double> stored = Defaults::number(workspaceKey(SessionLink::shared().currentUser()));
+    const bool whole = stored && std::trunc(*stored) == *stored && std::abs(*stored) <= exactWhole;
+    const qint64 workspace = whole ? qint64(*stored) : 0;
     if (workspace == m_workspace)
         return;
     m_workspace = workspace;
