@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,6 +18,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "core/app_paths.h"
@@ -35,54 +35,121 @@ inline double medianMilliseconds(std::vector<double> seconds)
     return middle * 1000;
 }
 
+// The monotonic clock in seconds: the clock a launched process stamps its first paint with.
+inline double monotonicSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Where a launched process is told to stamp its first paint (HOLLOWQUAY_PAINT_STAMP): once that
+// paint has been handled and flushed it writes the monotonic clock's nanoseconds there. A
+// benchmark times from its own stamp taken just before the spawn, so the figure is start to the
+// painted window, whatever the process then does to end.
+class PaintStamp
+{
+public:
+    explicit PaintStamp(const QString &file)
+        : m_file(file)
+    { }
+
+    // Into a launch's environment; clears the stamp of an earlier launch.
+    void tell(QProcessEnvironment &env) const
+    {
+        QFile::remove(m_file);
+        env.insert(QStringLiteral("HOLLOWQUAY_PAINT_STAMP"), m_file);
+    }
+    // Seconds from `spawned` (monotonicSeconds() just before the spawn) to the stamped paint;
+    // negative when the process stamped none.
+    double since(double spawned) const
+    {
+        QFile stamp(m_file);
+        if (!stamp.open(QIODevice::ReadOnly))
+            return -1;
+        bool ok = false;
+        const qint64 nanoseconds = stamp.readAll().trimmed().toLongLong(&ok);
+        return ok ? double(nanoseconds) / 1e9 - spawned : -1;
+    }
+
+private:
+    QString m_file;
+};
+
+// One launch's two times in seconds: from the spawn to the first paint, and to the process's exit.
+struct LaunchTimes
+{
+    double painted = -1;
+    double exited = -1;
+};
+
 // One launch of the yardstick of the start-up figures, a window with a label that quits after
-// its first paint (bench/bare_window), offscreen as the app is: seconds from process start to
-// its exit, negative when it did not paint and quit by itself.
-inline double bareWindowLaunch()
+// its first paint (bench/bare_window), offscreen as the app is: negative times when it did not
+// paint and quit by itself.
+inline LaunchTimes bareWindowLaunch()
 {
     using namespace Qt::StringLiterals;
+    const QTemporaryDir folder;
+    const PaintStamp stamp(folder.filePath(u"painted"_s));
     QProcess bare;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    stamp.tell(env);
     bare.setProcessEnvironment(env);
-    QElapsedTimer clock;
-    clock.start();
+    const double spawned = monotonicSeconds();
     bare.start(QCoreApplication::applicationDirPath() + u"/hollowquay-bare-window"_s, {});
     const bool finished = bare.waitForFinished(20000);
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double exited = monotonicSeconds() - spawned;
     if (!finished || bare.exitStatus() != QProcess::NormalExit || bare.exitCode() != 0) {
         bare.kill();
         bare.waitForFinished();
-        return -1;
+        return {};
     }
-    return seconds;
+    const double painted = stamp.since(spawned);
+    if (painted < 0)
+        return {};
+    return {painted, exited};
 }
 
-// A start-up figure as its goal reads it: the median launch beside the median of the bare window
-// launched in turn with it, in the same rounds, so that a machine busier in one benchmark than in
-// the next moves both alike.
+// A start-up figure as its goal reads it: the median launch to the first paint beside the median
+// of the bare window launched in turn with it, in the same rounds, so that a machine busier in one
+// benchmark than in the next moves both alike. The launches' ends are kept as a second figure.
 struct BesideBare
 {
     std::vector<double> seconds;
     std::vector<double> bare;
+    std::vector<double> exits;
+    std::vector<double> bareExits;
 
+    void add(const LaunchTimes &app)
+    {
+        seconds.push_back(app.painted);
+        exits.push_back(app.exited);
+    }
     // Launches the bare window once; false when it did not paint and quit.
     bool launchBare()
     {
-        const double taken = bareWindowLaunch();
-        if (taken < 0)
+        const LaunchTimes taken = bareWindowLaunch();
+        if (taken.painted < 0)
             return false;
-        bare.push_back(taken);
+        bare.push_back(taken.painted);
+        bareExits.push_back(taken.exited);
         return true;
     }
-    // median_ms, bare_median_ms and times_bare (the first over the second).
+    // To the first paint: median_ms, bare_median_ms and times_bare (the first over the second);
+    // to the exit: exit_median_ms, bare_exit_median_ms and exit_times_bare.
     template <typename Counters> void report(Counters &counters) const
     {
-        const double median = medianMilliseconds(seconds);
-        const double yardstick = medianMilliseconds(bare);
-        counters["median_ms"] = median;
-        counters["bare_median_ms"] = yardstick;
-        counters["times_bare"] = yardstick > 0 ? median / yardstick : 0;
+        const auto pair = [&counters](const std::vector<double> &app, const std::vector<double> &yardstick,
+                              const char *median, const char *bareMedian, const char *ratio) {
+            const double appMs = medianMilliseconds(app);
+            const double bareMs = medianMilliseconds(yardstick);
+            counters[median] = appMs;
+            counters[bareMedian] = bareMs;
+            counters[ratio] = bareMs > 0 ? appMs / bareMs : 0;
+        };
+        pair(seconds, bare, "median_ms", "bare_median_ms", "times_bare");
+        pair(exits, bareExits, "exit_median_ms", "bare_exit_median_ms", "exit_times_bare");
     }
 };
 
@@ -93,11 +160,13 @@ struct BesideBare
 class AppHome
 {
 public:
-    // One launch: seconds from process start to its exit (negative when it did not quit by
-    // itself with 0), what it printed, and how it ended otherwise.
+    // One launch: seconds from the spawn to its first paint of the watched widget and to its exit
+    // (both negative when it did not quit by itself with 0 or stamped no paint), what it printed,
+    // and how it ended otherwise.
     struct Run
     {
         double seconds = -1;
+        double exitSeconds = -1;
         QByteArray output;
         QString failure; // empty when it quit by itself with 0
     };
@@ -169,14 +238,15 @@ public:
         env.insert(u"HOLLOWQUAY_EXIT_AFTER_PAINT"_s, watched);
         env.insert(u"HOLLOWQUAY_SERVICE_URL"_s, m_service.toString());
         env.insert(extra);
+        const PaintStamp stamp(m_root.filePath(u"painted"_s));
+        stamp.tell(env);
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer clock;
-        clock.start();
+        const double spawned = monotonicSeconds();
         app.start(QCoreApplication::applicationDirPath() + u'/' + m_program, {});
         const bool finished = app.waitForFinished(quitWithinMs);
         Run run;
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        const double seconds = monotonicSeconds() - spawned;
         if (!finished) {
             app.kill();
             app.waitForFinished();
@@ -184,12 +254,17 @@ public:
             return run;
         }
         run.output = app.readAllStandardOutput();
-        if (app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0)
-            run.seconds = seconds;
-        else if (app.exitStatus() == QProcess::CrashExit)
+        const double painted = stamp.since(spawned);
+        if (app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0 && painted >= 0) {
+            run.seconds = painted;
+            run.exitSeconds = seconds;
+        } else if (app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0) {
+            run.failure = u"it stamped no first paint"_s;
+        } else if (app.exitStatus() == QProcess::CrashExit) {
             run.failure = u"it crashed"_s;
-        else
+        } else {
             run.failure = u"it quit with %1"_s.arg(app.exitCode());
+        }
         return run;
     }
 

@@ -634,7 +634,7 @@ bool keepLongChat(AppHome &home)
     return kept;
 }
 
-// Process start to the first paint of the chat's rows, restored from the transcript while no
+// The spawn to the first paint of the chat's rows, restored from the transcript while no
 // service answers; the shell opens at the chat.
 void BM_ChatStartToPaint(benchmark::State &state)
 {
@@ -653,7 +653,7 @@ void BM_ChatStartToPaint(benchmark::State &state)
             break;
         }
         state.SetIterationTime(run.seconds);
-        figures.seconds.push_back(run.seconds);
+        figures.add({run.seconds, run.exitSeconds});
         state.PauseTiming();
         const bool bare = figures.launchBare();
         state.ResumeTiming();
@@ -669,7 +669,7 @@ BENCHMARK(BM_ChatStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->
 // Launches the app once per round, after `prepare`, with the long chat painted and then
 // scrolled up by 200 wheel notches; reports the highest resident memory of the rounds (VmRSS, its
 // proportional share PSS and its private part), read once the work the scroll set going has
-// ended. The time is the launch's, start to exit.
+// ended. The time is the launch's, the spawn to its exit.
 void measureMemory(
     benchmark::State &state, AppHome &home, const std::function<void()> &prepare, const char *failure)
 {
@@ -690,7 +690,7 @@ void measureMemory(
             state.SkipWithError((QString::fromUtf8(failure) + u": "_s + why).toUtf8().constData());
             break;
         }
-        state.SetIterationTime(run.seconds);
+        state.SetIterationTime(run.exitSeconds);
         rssKib = std::max(rssKib, memory.captured(1).toDouble());
         pssKib = std::max(pssKib, memory.captured(2).toDouble());
         privateKib = std::max(privateKib, memory.captured(3).toDouble());

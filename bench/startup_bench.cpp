@@ -26,7 +26,7 @@ void measure(
             break;
         }
         state.SetIterationTime(run.seconds);
-        figures.seconds.push_back(run.seconds);
+        figures.add({run.seconds, run.exitSeconds});
         state.PauseTiming();
         const bool bare = figures.launchBare();
         state.ResumeTiming();
@@ -38,22 +38,26 @@ void measure(
     figures.report(state.counters);
 }
 
-// The yardstick: process start to exit of a window with a label that quits after its first
-// paint, launched as the app is (offscreen, from the benchmark's folder). Every start-up figure
-// also launches it in turn with the app and reports the ratio of the two medians (times_bare).
+// The yardstick: the spawn to the first paint of a window with a label that quits after it,
+// launched as the app is (offscreen, from the benchmark's folder); exit_median_ms is the spawn to
+// its exit. Every start-up figure also launches it in turn with the app and reports the ratio of
+// the two medians (times_bare, and exit_times_bare of the exits).
 void BM_BareWindowStartToPaint(benchmark::State &state)
 {
     std::vector<double> times;
+    std::vector<double> exits;
     for (auto _ : state) {
-        const double seconds = bareWindowLaunch();
-        if (seconds < 0) {
+        const LaunchTimes taken = bareWindowLaunch();
+        if (taken.painted < 0) {
             state.SkipWithError("the bare window did not paint and quit");
             break;
         }
-        state.SetIterationTime(seconds);
-        times.push_back(seconds);
+        state.SetIterationTime(taken.painted);
+        times.push_back(taken.painted);
+        exits.push_back(taken.exited);
     }
     state.counters["median_ms"] = medianMilliseconds(times);
+    state.counters["exit_median_ms"] = medianMilliseconds(exits);
 }
 BENCHMARK(BM_BareWindowStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

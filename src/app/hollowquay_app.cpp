@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <time.h>
 
 #include "core/bidi.h"
 #include "core/lang.h"
@@ -46,6 +47,10 @@ constexpr char exitAfterPaint[] = "HOLLOWQUAY_EXIT_AFTER_PAINT";
 // this many wheel notches, then, once the work under way has ended, prints its resident memory
 // and quits. Environment only, too.
 constexpr char scrollBeforeExit[] = "HOLLOWQUAY_SCROLL_BEFORE_EXIT";
+// Measuring start-up: once that paint has been handled and flushed, the app writes the
+// CLOCK_MONOTONIC time, in nanoseconds, to the file this names, so that a benchmark times start to
+// the painted page rather than to the end of the process. Environment only, too.
+constexpr char paintStampFile[] = "HOLLOWQUAY_PAINT_STAMP";
 
 // A view that has nothing of its own to draw yet marks itself with this property, so that the
 // empty frame it paints first does not count as the page being on screen.
@@ -70,6 +75,19 @@ qint64 procKib(const QString &path, const QByteArray &field)
         return ok ? kib : -1;
     }
     return -1;
+}
+
+// Writes the monotonic clock's time to the file named by paintStampFile, when named.
+void stampPaint()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const QString file = qEnvironmentVariable(paintStampFile);
+    if (file.isEmpty())
+        return;
+    QFile stamp(file);
+    if (stamp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        stamp.write(QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
 }
 
 class PaintWatch : public QObject
@@ -103,6 +121,7 @@ protected:
         m_target = static_cast<QWidget *>(watched);
         // After the paint has been handled and flushed.
         QTimer::singleShot(0, this, [this] {
+            stampPaint();
             if (m_notches > 0)
                 scroll(0);
             else

@@ -299,6 +299,7 @@ void ComposerBar::build()
     m_frame = new Frame(this);
     column->addWidget(m_frame);
     auto *rows = new QVBoxLayout(m_frame);
+    m_rows = rows;
     rows->setContentsMargins(12, 8, 12, 8);
     rows->setSpacing(6);
 
@@ -384,27 +385,7 @@ void ComposerBar::build()
     offer->addWidget(dismissOffer);
     rows->addWidget(m_offer);
 
-    // 5. The attachment chips.
-    auto *chipScroll = new QScrollArea(m_frame);
-    chipScroll->setObjectName(u"chat.attachments"_s);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(64);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setAutoFillBackground(false);
-    chipScroll->viewport()->setAutoFillBackground(false);
-    auto *chipStrip = new QWidget;
-    chipStrip->setObjectName(u"chat.attachments.strip"_s);
-    chipScroll->setStyleSheet(
-        u"QScrollArea, QWidget#chat\\.attachments\\.strip { background: transparent; }"_s);
-    m_chipRow = new QHBoxLayout(chipStrip);
-    m_chipRow->setContentsMargins({});
-    m_chipRow->setSpacing(8);
-    m_chipRow->addStretch(1);
-    chipScroll->setWidget(chipStrip);
-    m_chips = chipScroll;
-    rows->addWidget(m_chips);
+    // 5. The attachment chips: made with the first attachment (makeChipTray), in this place.
 
     // 6. "Send attachment only".
     m_attachmentOnly = new QPushButton(m_frame);
@@ -491,6 +472,33 @@ void ComposerBar::build()
     rows->addWidget(m_inputRow);
 
     Tint::repaint(this);
+}
+
+void ComposerBar::makeChipTray()
+{
+    if (m_chips)
+        return;
+    auto *chipScroll = new QScrollArea(m_frame);
+    chipScroll->setObjectName(u"chat.attachments"_s);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(64);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setAutoFillBackground(false);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    auto *chipStrip = new QWidget;
+    chipStrip->setObjectName(u"chat.attachments.strip"_s);
+    chipScroll->setStyleSheet(
+        u"QScrollArea, QWidget#chat\\.attachments\\.strip { background: transparent; }"_s);
+    m_chipRow = new QHBoxLayout(chipStrip);
+    m_chipRow->setContentsMargins({});
+    m_chipRow->setSpacing(8);
+    m_chipRow->addStretch(1);
+    chipScroll->setWidget(chipStrip);
+    m_chips = chipScroll;
+    // Before "Send attachment only", where the rows list it.
+    m_rows->insertWidget(m_rows->indexOf(m_attachmentOnly), m_chips);
 }
 
 bool ComposerBar::writing() const
@@ -639,9 +647,14 @@ void ComposerBar::render()
     m_offer->findChild<QWidget *>(u"chat.paste.dismiss"_s)
         ->setAccessibleName(L::t(u"הסתר"_s, u"Dismiss"_s, u"Скрыть"_s));
 
-    renderChips();
-    m_chips->setVisible(!store.attachments().isEmpty());
-    m_chips->setEnabled(!recording && !m_handlingRecording);
+    // Most chats never attach anything: the tray is made for the first attachment.
+    if (!store.attachments().isEmpty())
+        makeChipTray();
+    if (m_chips) {
+        renderChips();
+        m_chips->setVisible(!store.attachments().isEmpty());
+        m_chips->setEnabled(!recording && !m_handlingRecording);
+    }
 
     m_attachmentOnly->setVisible(!store.attachments().isEmpty() && blank && !recording);
     m_attachmentOnly->setEnabled(!busy);

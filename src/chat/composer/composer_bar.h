@@ -96,6 +96,7 @@ private:
     // Brings every row in line with the store and the bar's own state.
     void render();
     void renderChips();
+    void makeChipTray();
     void draftChanged();
     void fitField();
     void setImporting(bool importing);
@@ -124,6 +125,7 @@ private:
     SlashMenu *m_menu = nullptr;
     QWidget *m_suggestion = nullptr;
     QWidget *m_frame = nullptr;
+    QVBoxLayout *m_rows = nullptr;
     QLabel *m_error = nullptr;
     QWidget *m_compression = nullptr;
     QLabel *m_compressionText = nullptr;
