@@ -66,7 +66,8 @@ PushDestination::PushDestination(PushRoute route, QWidget *parent)
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins({});
     frame->setSpacing(0);
-    frame->addWidget(sheetBar(nullptr, title, done));
+    // Each of the pages heads itself: the sheet's bar only closes it.
+    frame->addWidget(sheetBar(nullptr, QString(), done));
     frame->addWidget(m_stack, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "inbox/push_status_sheet.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 
+#include "core/bidi.h"
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/ink.h"
@@ -35,7 +37,10 @@ QLabel *sheetLabel(const QString &text, const QFont &font, const QString &id = {
     label->setFont(font);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    // A plain label aligns a Latin text (a device name, a failure from the desktop) to the left
+    // even in a right-to-left sheet: every label takes the interface's leading edge.
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
     return label;
 }
 
@@ -187,9 +192,13 @@ QString PushStatusSheet::readFailure()
 
 QString PushStatusSheet::deviceLine(const PushStatus::Device &device)
 {
+    // The token, the environment and the build keep their own direction inside a line of the
+    // interface's.
     const QString separator = u" \u00B7 "_s;
-    return u"\u2026"_s + device.tokenTail + separator + device.env.value_or(u"production"_s) + separator
-        + L::t(u"גרסה"_s, u"build"_s, u"сборка"_s) + u' ' + device.appBuild.value_or(u"?"_s);
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    return Bidi::mark(rightToLeft) + Bidi::isolated(u"\u2026"_s + device.tokenTail, false) + separator
+        + Bidi::isolated(device.env.value_or(u"production"_s)) + separator
+        + L::t(u"גרסה"_s, u"build"_s, u"сборка"_s) + u' ' + Bidi::isolated(device.appBuild.value_or(u"?"_s));
 }
 
 QCoro::Task<> PushStatusSheet::load()

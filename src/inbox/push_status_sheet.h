@@ -64,6 +64,7 @@ public:
     static QString testOutcome(const QJsonObject &reply);
     static QString testFailed();
     static QString readFailure();
+    // "…9f3c · production · build ?", with the marks and isolates that keep it in order.
     static QString deviceLine(const PushStatus::Device &device);
 
     const std::optional<PushStatus> &status() const { return m_status; }

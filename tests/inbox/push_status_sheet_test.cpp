@@ -153,10 +153,14 @@ public:
         return !sheet->loading()
             && (find<QWidget>(sheet, u"push.server"_s) || find<QWidget>(sheet, u"push.readFailure"_s));
     }
+    // What a label reads, without its direction marks and isolates.
     static QString text(QWidget *sheet, const QString &name)
     {
         auto *label = find<QLabel>(sheet, name);
-        return label && label->isVisible() ? label->text() : QString();
+        QString shown = label && label->isVisible() ? label->text() : QString();
+        shown.removeIf(
+            [](QChar c) { return c == u'\u200E' || c == u'\u200F' || (c >= u'\u2066' && c <= u'\u2069'); });
+        return shown;
     }
     static QString pill(QWidget *sheet, const QString &name)
     {
@@ -271,21 +275,46 @@ TEST_F(PushSheet, OnlyTheNewestReadPublishes)
     EXPECT_FALSE(sheet->loading());
 }
 
-TEST_F(PushSheet, ReadsInHebrewRightToLeft)
+struct LanguageCase
+{
+    const char *name;
+    L::Language language;
+    Qt::LayoutDirection direction;
+    QString title;
+    QString permission;
+    QString device;
+    QString detail;
+    QString server;
+};
+
+class PushSheetLanguage : public PushSheet, public testing::WithParamInterface<LanguageCase>
+{
+};
+
+TEST_P(PushSheetLanguage, ReadsInTheInterfaceLanguage)
 {
     enter();
-    L::setCurrent(L::Language::He);
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    L::setCurrent(GetParam().language);
+    QGuiApplication::setLayoutDirection(GetParam().direction);
     device(u"aa119f3c"_s);
     PushStatusSheet *sheet = open();
     ASSERT_TRUE(waitUntil([&] { return settled(sheet); }));
-    EXPECT_EQ(sheet->windowTitle(), u"התראות"_s);
-    EXPECT_EQ(pill(sheet, u"push.permission.state"_s), u"מאושר"_s);
-    EXPECT_EQ(text(sheet, u"push.device.name"_s), u"מכשיר רשום"_s);
-    EXPECT_EQ(text(sheet, u"push.device.detail"_s), u"…9f3c · production · גרסה ?"_s);
-    EXPECT_EQ(pill(sheet, u"push.server.state"_s), u"מוכן"_s);
-    EXPECT_EQ(sheet->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(sheet->windowTitle(), GetParam().title);
+    EXPECT_EQ(pill(sheet, u"push.permission.state"_s), GetParam().permission);
+    EXPECT_EQ(text(sheet, u"push.device.name"_s), GetParam().device);
+    EXPECT_EQ(text(sheet, u"push.device.detail"_s), GetParam().detail);
+    EXPECT_EQ(pill(sheet, u"push.server.state"_s), GetParam().server);
+    EXPECT_EQ(sheet->layoutDirection(), GetParam().direction);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, PushSheetLanguage,
+    testing::Values(LanguageCase {"english", L::Language::En, Qt::LeftToRight, u"Notifications"_s,
+                        u"Allowed"_s, u"Registered device"_s, u"…9f3c · production · build ?"_s, u"Ready"_s},
+        LanguageCase {"hebrew", L::Language::He, Qt::RightToLeft, u"התראות"_s, u"מאושר"_s, u"מכשיר רשום"_s,
+            u"…9f3c · production · גרסה ?"_s, u"מוכן"_s},
+        LanguageCase {"russian", L::Language::Ru, Qt::LeftToRight, u"Уведомления"_s, u"Разрешены"_s,
+            u"Зарегистрированное устройство"_s, u"…9f3c · production · сборка ?"_s, u"Готов"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 
