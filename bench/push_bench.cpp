@@ -78,7 +78,7 @@ void BM_NotificationClickToDestinationSheet(benchmark::State &state)
     PushRouting::follow(&window);
 
     const std::vector<std::pair<const char *, QJsonObject>> routes {
-        {"task", {{u"task_id"_s, u"p-1"_s}}},
+        {"task", {{u"task_id"_s, u"p-12"_s}}},
         {"project", {{u"project_id"_s, u"1"_s}}},
         {"project chat", {{u"kind"_s, u"message"_s}, {u"seq"_s, u"3"_s}, {u"project_id"_s, u"1"_s}}},
         {"updates", {{u"update_id"_s, u"5"_s}}},

@@ -107,12 +107,11 @@ class InstalledForeground : public Installed, public testing::WithParamInterface
 
 TEST_P(InstalledForeground, AsksForNotificationsOnlyWhileSignedInAndActive)
 {
+    // Stopped from the start: the inbox's watcher ends at once, the permission is still asked.
     std::stop_source stop;
-    QCoro::Task<> work
-        = ShellHooks::shared().foreground(GetParam().user, GetParam().active, stop.get_token());
-    waitUntil([&] { return registry.requests > 0; }, 200);
     stop.request_stop();
-    run(std::move(work));
+    run(ShellHooks::shared().foreground(GetParam().user, GetParam().active, stop.get_token()));
+    QCoreApplication::processEvents();
     EXPECT_EQ(registry.requests, GetParam().requests);
 }
 
