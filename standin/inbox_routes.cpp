@@ -285,6 +285,75 @@ Reply decision(Standin &standin, const Standin::Seen &seen)
     return Reply::failure(404, u"not_found"_s, u"No such report."_s);
 }
 
+// webapi/push/register
+Reply pushRegister(Standin &standin, const Standin::Seen &seen)
+{
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    const std::optional<QJsonObject> body = objectOf(seen.body);
+    const QString token = body ? body->value(u"token"_s).toString() : QString();
+    const bool hex = !token.isEmpty() && std::all_of(token.begin(), token.end(), [](QChar c) {
+        const char16_t u = c.toLower().unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f');
+    });
+    if (!hex)
+        return Reply::failure(400, u"bad_request"_s, u"token must be hexadecimal."_s);
+    QJsonObject device {{u"token"_s, token}};
+    for (const QString &key : {u"env"_s, u"device_name"_s, u"app_build"_s}) {
+        if (body->value(key).isString())
+            device.insert(key, body->value(key));
+    }
+    QJsonArray &devices = standin.state<PushDevices>().devices[seen.user];
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        if (devices.at(i).toObject().value(u"token"_s).toString() == token) {
+            devices.replace(i, device);
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+    }
+    devices.append(device);
+    return Reply::json(200, {{u"ok"_s, true}});
+}
+
+// webapi/push/status
+Reply pushStatus(Standin &standin, const Standin::Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    const PushDevices &state = standin.state<PushDevices>();
+    QJsonArray listed;
+    for (const QJsonValue &value : state.devices.value(seen.user)) {
+        QJsonObject device = value.toObject();
+        device.insert(u"token_tail"_s, device.take(u"token"_s).toString().right(4));
+        listed.append(device);
+    }
+    const QJsonObject body {
+        {u"configured"_s, state.configured}, {u"reason"_s, state.reason}, {u"devices"_s, listed}};
+    return Reply::page(QJsonDocument(body).toJson(QJsonDocument::Compact), seen.header("x-qv-have"));
+}
+
+// webapi/push/test
+Reply pushTest(Standin &standin, const Standin::Seen &seen)
+{
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    PushDevices &state = standin.state<PushDevices>();
+    QStringList reasons;
+    if (!state.testReasons.isEmpty())
+        std::swap(reasons, state.testReasons);
+    else if (!state.configured)
+        reasons = {state.reason};
+    else if (state.devices.value(seen.user).isEmpty())
+        reasons = {u"no_devices"_s};
+    if (reasons.isEmpty()) {
+        ++state.sent;
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
+    QJsonArray results;
+    for (const QString &reason : std::as_const(reasons))
+        results.append(QJsonObject {{u"reason"_s, reason}});
+    return Reply::json(200, {{u"ok"_s, false}, {u"results"_s, results}});
+}
+
 } // namespace
 
 QJsonObject inboxReport(qint64 id, const QString &section, const QString &category, const QString &title,
@@ -324,6 +393,12 @@ void inboxRoutes(Standin &standin, const Standin::Demo &)
         u"webapi/updates"_s, [&standin](const Standin::Seen &seen) { return updatesList(standin, seen); });
     standin.route(
         u"webapi/updates/*"_s, [&standin](const Standin::Seen &seen) { return decision(standin, seen); });
+    standin.route(u"webapi/push/register"_s,
+        [&standin](const Standin::Seen &seen) { return pushRegister(standin, seen); });
+    standin.route(
+        u"webapi/push/status"_s, [&standin](const Standin::Seen &seen) { return pushStatus(standin, seen); });
+    standin.route(
+        u"webapi/push/test"_s, [&standin](const Standin::Seen &seen) { return pushTest(standin, seen); });
 }
 
 } // namespace standin

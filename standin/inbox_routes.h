@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonObject>
+#include <QStringList>
 #include <QString>
 
 #include "standin/standin.h"
@@ -19,6 +21,21 @@ struct InboxUpdates
     QJsonObject conflictAction;
 };
 
+// The devices registered for push, per user, and how the push routes answer.
+struct PushDevices
+{
+    // Per user, in order of registration: {token, env, device_name, app_build}; a token registered
+    // again replaces its entry.
+    QHash<QString, QJsonArray> devices;
+    // Whether the service can send; `reason` says why not.
+    bool configured = true;
+    QString reason;
+    // The next tests answer {ok: false} with these reasons (in order) instead of sending.
+    QStringList testReasons;
+    // Tests answered with a delivery.
+    int sent = 0;
+};
+
 // The update reports and their decisions:
 // - GET webapi/updates?section=&category=&before=&limit=&after=: the reports of the section
 //   (every section when empty) and category (every category when empty) whose id is below
@@ -28,6 +45,14 @@ struct InboxUpdates
 //   conditional page: X-QV-Have with the body's digest gets 304.
 // - POST webapi/updates/<id>/decision {decision: "approve" | "decline"} → {action}: a pending
 //   workspace approval becomes approved or declined; one decided already is 409.
+// Push:
+// - POST webapi/push/register {token, env, device_name, app_build} → {ok: true}: the device is
+//   recorded for the user (a token without hex digits is 400).
+// - GET webapi/push/status → {configured, reason, devices: [{token_tail, env, device_name,
+//   app_build}]}: the token's last four digits stand for it. A conditional page (X-QV-Have).
+// - POST webapi/push/test {} → {ok: true} while the user has a device, {ok: false, results:
+//   [{reason: "no_devices"}]} without; {ok: false, results: [{reason}…]} while not configured or
+//   while testReasons are set.
 // The demo holds about 70 reports of both sections, every category, pending and decided approvals.
 void inboxRoutes(Standin &standin, const Standin::Demo &demo);
 

@@ -30,6 +30,12 @@ RootView::WelcomeFactory &welcomeFactory()
     return factory;
 }
 
+RootView::GateFollower &gateFollower()
+{
+    static RootView::GateFollower follower;
+    return follower;
+}
+
 bool onboarded()
 {
     return !welcomeFactory() || Defaults::flag(u"qv.onboarded"_s);
@@ -51,6 +57,13 @@ RootView::RootView(Session &session, QWidget *parent)
     m_shellUser = m_session.user();
     m_content = build(m_shown);
     layout->addWidget(m_content);
+    if (gateFollower()) {
+        connect(&m_session, &Session::gateChanged, this, [this] {
+            if (gateFollower())
+                gateFollower()(this);
+        });
+        gateFollower()(this);
+    }
 }
 
 RootView::Shown RootView::route(const Session::Gate &gate, bool onboarded)
@@ -107,6 +120,11 @@ QWidget *RootView::build(Shown shown)
 void RootView::installWelcome(WelcomeFactory factory)
 {
     welcomeFactory() = std::move(factory);
+}
+
+void RootView::installGateFollower(GateFollower follower)
+{
+    gateFollower() = std::move(follower);
 }
 
 void RootView::render()

@@ -29,6 +29,10 @@ public:
     // it has set `qv.onboarded`. Without one, nobody signed out is held before the sign-in page.
     using WelcomeFactory = std::function<QWidget *(QWidget *parent, std::function<void()> onboarded)>;
     static void installWelcome(WelcomeFactory factory);
+    // What follows the gate above the app (a clicked notification's place, waiting for sign-in):
+    // called with the root once it is built and again at every change of the gate.
+    using GateFollower = std::function<void(QWidget *root)>;
+    static void installGateFollower(GateFollower follower);
 
     Shown shown() const { return m_shown; }
     QWidget *content() const { return m_content; }

@@ -1,8 +1,12 @@
 #include "inbox/inbox.h"
 
+#include "app/root_view.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/surface.h"
+#include "inbox/push_center.h"
+#include "inbox/push_route.h"
+#include "inbox/push_routing.h"
 #include "inbox/updates_inbox.h"
 #include "inbox/updates_view.h"
 #include "kit/page_stack.h"
@@ -49,6 +53,18 @@ void install()
             shown = unread;
             Q_EMIT ShellHooks::shared().badgesChanged();
         });
+
+    // Notifications: permission is asked and the device registered at sign-in and at every
+    // activation while signed in; a clicked one opens its place over the window once inside.
+    PushCenter::shared().arm();
+    hooks.addForeground([](QString user, bool active, std::stop_token) -> QCoro::Task<> {
+        if (!user.isEmpty() && active)
+            PushCenter::shared().syncRegistration();
+        co_return;
+    });
+    RootView::installGateFollower(&PushRouting::follow);
+    QObject::connect(
+        &PendingRoute::shared(), &PendingRoute::changed, &PendingRoute::shared(), &PushRouting::apply);
 
     // Start-up shows the updates page from disk at once, now that its record can be read.
     for (Session::TabPage &page : Session::tabPages()) {

@@ -14,6 +14,7 @@
 #include "app/segmented_picker.h"
 #include "app/surface.h"
 #include "core/lang.h"
+#include "inbox/push_bell.h"
 #include "inbox/update_detail.h"
 #include "inbox/update_rows.h"
 #include "inbox/updates_inbox.h"
@@ -24,6 +25,7 @@
 #include "kit/spinner.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
+#include "kit/title_bar.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
 #include "net/api.h"
@@ -150,6 +152,7 @@ UpdatesView::UpdatesView(QWidget *parent)
     m_screen->setTitle(title());
     QPointer self(this);
     m_screen->setRefresh([self] { return firstPage(self); });
+    m_screen->bar()->addTrailing(new PushBell(m_screen->bar()));
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

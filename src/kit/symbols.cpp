@@ -144,6 +144,7 @@ const QHash<QString, Row> &table()
             {u"puzzlepiece.extension.fill"_s, {u":/icons/puzzle-fill.svg"_s}},
             {u"point.3.connected.trianglepath.dotted"_s, {u":/icons/diagram-3.svg"_s}},
             {u"bell.badge.fill"_s, {u":/icons/bell-fill.svg"_s}},
+            {u"bell.badge"_s, {u":/icons/bell-fill.svg"_s}},
             {u"bell"_s, {u":/icons/bell.svg"_s}},
             {u"bell.slash"_s, {u":/icons/bell-slash.svg"_s}},
             {u"star"_s, {u":/icons/star.svg"_s}},

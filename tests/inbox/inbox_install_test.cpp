@@ -1,9 +1,13 @@
 #include "inbox/inbox.h"
 
+#include "app/root_view.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/surface.h"
+#include "inbox/push_center.h"
+#include "inbox/push_routing.h"
 #include "inbox/updates_view.h"
+#include "platform/push_registry.h"
 #include "inbox_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +23,8 @@ protected:
     {
         InboxTest::SetUp();
         ShellHooks::resetForTesting();
+        PushRegistry::setFakeForTesting(&registry);
+        PushCenter::shared().resetForTesting();
         inbox::install();
     }
     void TearDown() override
@@ -26,9 +32,14 @@ protected:
         page.reset();
         Surface::uninstall(Surface::Updates);
         ShellHooks::resetForTesting();
+        RootView::installGateFollower({});
+        PushRouting::resetForTesting();
+        PushCenter::shared().resetForTesting();
+        PushRegistry::setFakeForTesting(nullptr);
         InboxTest::TearDown();
     }
     std::unique_ptr<QWidget> page;
+    PushRegistry::Fake registry;
 };
 
 TEST_F(Installed, TheShellShowsThePageCountsAndAcknowledges)
@@ -81,6 +92,34 @@ TEST_F(Installed, StartUpReadsTheUpdatesPageFromDisk)
     }
     EXPECT_TRUE(found);
 }
+
+struct ForegroundCase
+{
+    const char *name;
+    QString user;
+    bool active;
+    int requests;
+};
+
+class InstalledForeground : public Installed, public testing::WithParamInterface<ForegroundCase>
+{
+};
+
+TEST_P(InstalledForeground, AsksForNotificationsOnlyWhileSignedInAndActive)
+{
+    // Stopped from the start: the inbox's watcher ends at once, the permission is still asked.
+    std::stop_source stop;
+    stop.request_stop();
+    run(ShellHooks::shared().foreground(GetParam().user, GetParam().active, stop.get_token()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(registry.requests, GetParam().requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, InstalledForeground,
+    testing::Values(ForegroundCase {"signedInActive", u"demo"_s, true, 1},
+        ForegroundCase {"signedInInactive", u"demo"_s, false, 0},
+        ForegroundCase {"signedOutActive", QString(), true, 0}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 
