@@ -194,6 +194,21 @@ public:
     // An interruption of the audio may have ended.
     void interruptionEnded();
 
+    // The activity trace: an entry whose id is already there is not added again; at most 200.
+    void traceNote(const QString &phase, const QString &text, const QString &id);
+    // Extends the current transcript line of the role ("user", else the assistant's), or begins
+    // one when there is none; at most 200 lines.
+    void streamLine(const QString &role, const QString &text, bool replace);
+    // The next line of the role begins afresh.
+    void closeUserLine() { m_userLineID.clear(); }
+    void closeBotLine() { m_botLineID.clear(); }
+    const QString &userLineID() const { return m_userLineID; }
+    const QString &botLineID() const { return m_botLineID; }
+    // A fast_response_* event onto its card.
+    void noteFast(const QJsonObject &event);
+    // An agent or task event onto its step.
+    void note(const QJsonObject &event);
+
     // Tests: the phase the lifecycle would set.
     void setPhaseForTesting(Phase phase);
 
@@ -209,4 +224,6 @@ private:
     CallBargeGate m_bargeGate;
     bool m_routePicked = false;
     bool m_interrupted = false;
+    QString m_userLineID;
+    QString m_botLineID;
 };
