@@ -7,14 +7,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoroTask>
+
+#include <QSet>
+
 #include <exception>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "call/call_barge_gate.h"
 #include "core/chat_scope.h"
 
 class CallAudio;
+class ChatSocket;
 
 namespace call {
 
@@ -209,6 +216,40 @@ public:
     // An agent or task event onto its step.
     void note(const QJsonObject &event);
 
+    // The wire: one socket per connection, read event by event.
+    // Opens a socket for the current provider and scope and says hello.
+    void connectWire();
+    // Applies one server event.
+    void absorb(const QJsonObject &event);
+    // Sends one frame on the current socket; false when there is none or it has ended.
+    bool send(const QJsonObject &frame);
+    // Waits and connects again, or fails the call after five reconnections in a row.
+    void reconnect();
+    // Tears the wire down without touching the audio.
+    void stopWire();
+    // Trims the microphone backlog and sends it, while the server is ready.
+    void drainMicrophone();
+    // The oldest chunks go while two or more wait and they hold over one second of wire audio.
+    static void trimBacklog(QList<QByteArray> &pending);
+    // The wait before reconnection number `attempt` (0 first): 0.45 s doubling, at most 5 s.
+    static double reconnectDelay(int attempt);
+    QJsonObject gateStats() const;
+    const QString &resumeHandle() const { return m_resume; }
+    bool ready() const { return m_ready; }
+    bool ending() const { return m_ending; }
+    int attempt() const { return m_attempt; }
+    const QList<QByteArray> &pending() const { return m_pending; }
+    bool wired() const { return m_socket != nullptr; }
+
+    // The lifecycle's ends.
+    void hangUp();
+    void fail(const QString &message, const QString &code);
+    void refreshPhase();
+    void teardownAudio();
+    // A microphone chunk on its way to the wire.
+    void push(const QByteArray &chunk);
+    QByteArray processMicrophone(const QByteArray &chunk, bool playing, double now);
+
     // Tests: the phase the lifecycle would set.
     void setPhaseForTesting(Phase phase);
 
@@ -226,4 +267,21 @@ private:
     bool m_interrupted = false;
     QString m_userLineID;
     QString m_botLineID;
+
+    void setPhase(Phase phase);
+    QCoro::Task<> readLoop(std::shared_ptr<ChatSocket> socket);
+    QCoro::Task<> waitAndConnect(double delay, std::stop_token stop);
+    void sendTurnStats();
+
+    std::shared_ptr<ChatSocket> m_socket;
+    bool m_ready = false;
+    QString m_resume;
+    bool m_ending = false;
+    int m_attempt = 0;
+    QList<QByteArray> m_pending;
+    int m_wireGeneration = 0;
+    bool m_inputActive = false;
+    bool m_awaitingReply = false;
+    QSet<QString> m_webSearchCallIDs;
+    std::stop_source m_stop; // tripped when the call goes
 };
