@@ -1,6 +1,9 @@
 #include "standin/call_routes.h"
 
+#include "standin/reply.h"
+
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
 
@@ -106,11 +109,80 @@ void CallLine::drop()
             socket->abort();
 }
 
+QStringList CallLine::voices(const QString &provider)
+{
+    if (provider == u"gemini"_s)
+        return {u"Orus"_s, u"Puck"_s, u"Kore"_s, u"Aoede"_s};
+    return {u"Orus"_s};
+}
+
+namespace {
+
+QJsonObject quotaOf(const CallLine::Desk &desk)
+{
+    return {{u"remaining_seconds"_s, desk.remainingSeconds}, {u"included_seconds"_s, desk.includedSeconds},
+        {u"extra_seconds"_s, desk.extraSeconds}};
+}
+
+QJsonObject journalOf(CallLine::Desk &desk)
+{
+    QJsonObject memoryAction {{u"status"_s, u"idle"_s}};
+    if (desk.memoryReadsLeft > 0) {
+        --desk.memoryReadsLeft;
+        memoryAction = {{u"status"_s, u"running"_s}, {u"message"_s, u"Consolidating memory…"_s}};
+        if (desk.memoryReadsLeft == 0) {
+            desk.shortMemory = 0;
+            desk.longMemory += 3;
+        }
+    } else {
+        memoryAction.insert(u"message"_s, u"Memory is up to date."_s);
+    }
+    QJsonArray messages;
+    for (const QJsonObject &message : desk.messages)
+        messages.append(message);
+    return {{u"preferences"_s, QJsonObject {{u"voice"_s, desk.voice}, {u"language"_s, desk.language}}},
+        {u"selected_provider"_s, desk.provider},
+        {u"voices"_s, QJsonArray::fromStringList(CallLine::voices(desk.provider))},
+        {u"quota"_s, quotaOf(desk)},
+        {u"memory"_s, QJsonObject {{u"short_term"_s, desk.shortMemory}, {u"long_term"_s, desk.longMemory}}},
+        {u"memory_action"_s, memoryAction}, {u"messages"_s, messages}};
+}
+
+} // namespace
+
 namespace standin {
 
 void callRoutes(Standin &standin, const Standin::Demo &)
 {
-    standin.state<CallLine>().install(standin);
+    CallLine &line = standin.state<CallLine>();
+    line.install(standin);
+    const auto scopeOf = [](const Standin::Seen &seen) { return seen.queryItem(u"project_id"_s); };
+    standin.route(u"webapi/voice-live/status"_s, [&line, scopeOf](const Standin::Seen &seen) {
+        const CallLine::Desk &desk = line.desk(scopeOf(seen));
+        return Reply::json(200,
+            {{u"ok"_s, true}, {u"available"_s, desk.available}, {u"enabled"_s, desk.enabled},
+                {u"reason"_s, desk.reason}, {u"provider"_s, desk.provider}, {u"quota"_s, quotaOf(desk)}});
+    });
+    standin.route(u"webapi/voice-live/journal"_s, [&line, scopeOf](const Standin::Seen &seen) {
+        return Reply::json(200, journalOf(line.desk(scopeOf(seen))));
+    });
+    standin.route(u"webapi/voice-live/preferences"_s, [&line, scopeOf](const Standin::Seen &seen) {
+        CallLine::Desk &desk = line.desk(scopeOf(seen));
+        const QJsonObject body = QJsonDocument::fromJson(seen.body).object();
+        if (const QString provider = body.value(u"provider"_s).toString(); !provider.isEmpty())
+            desk.provider = provider;
+        if (const QString language = body.value(u"language"_s).toString(); !language.isEmpty())
+            desk.language = language;
+        const QString voice = body.value(u"voice"_s).toString();
+        const QStringList offered = CallLine::voices(desk.provider);
+        desk.voice = offered.contains(voice) ? voice : offered.first();
+        return Reply::json(200, journalOf(desk));
+    });
+    standin.route(u"webapi/voice-live/memory"_s, [&line, scopeOf](const Standin::Seen &seen) {
+        CallLine::Desk &desk = line.desk(scopeOf(seen));
+        desk.memoryReadsLeft = 3;
+        return Reply::json(200, {{u"ok"_s, true}, {u"status"_s, u"running"_s}});
+    });
 }
 
 } // namespace standin

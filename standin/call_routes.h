@@ -50,6 +50,27 @@ public:
     // Cuts every open connection without a closing handshake.
     void drop();
 
+    // The voice desk of one scope ("" for the main chat, else the project id).
+    struct Desk
+    {
+        bool available = true;
+        bool enabled = true;
+        QString reason;
+        QString provider = QStringLiteral("openai");
+        QString voice = QStringLiteral("Orus");
+        QString language = QStringLiteral("auto");
+        double remainingSeconds = 3000;
+        double includedSeconds = 3600;
+        double extraSeconds = 0;
+        int shortMemory = 4;
+        int longMemory = 12;
+        int memoryReadsLeft = 0; // journal reads that still say "running"
+        QList<QJsonObject> messages;
+    };
+    Desk &desk(const QString &scope = {}) { return m_desks[scope]; }
+    // The voices a provider offers.
+    static QStringList voices(const QString &provider);
+
 private:
     void adopt(QWebSocket *socket, const Standin::Seen &seen);
     void take(QWebSocket *socket, const QString &frame);
@@ -60,4 +81,5 @@ private:
     QHash<QString, QJsonObject> m_last;
     QList<QJsonObject> m_hellos;
     QStringList m_queries;
+    QHash<QString, Desk> m_desks;
 };

@@ -19,6 +19,7 @@
 
 #include "call/call_barge_gate.h"
 #include "core/chat_scope.h"
+#include "core/newest_stamp.h"
 
 class CallAudio;
 class ChatSocket;
@@ -241,6 +242,26 @@ public:
     const QList<QByteArray> &pending() const { return m_pending; }
     bool wired() const { return m_socket != nullptr; }
 
+    // Status and quota from the service, then the journal; starts afresh when the signed-in user
+    // changed. Only the newest of overlapping checks publishes.
+    QCoro::Task<> checkAvailability();
+    // Reads the scope's journal into the call; false (with the failure as the notice) when it
+    // could not be read.
+    QCoro::Task<bool> loadJournal();
+    // Applies a journal answer.
+    void applyJournal(const QJsonObject &journal);
+    // Starts a call when none runs, the call is available and voice time is left.
+    void start();
+    // The microphone's peak, 0…1, as the level loop last read it.
+    double level() const { return m_level; }
+
+    // Between calls: saves the voice, language and provider (a missing one stays as it is),
+    // then checks availability again. Only the newest choice's reply applies.
+    QCoro::Task<> choose(
+        std::optional<QString> voice, std::optional<QString> language, std::optional<QString> provider);
+    // Starts the memory job and follows the journal every 2 s until it stops running.
+    QCoro::Task<> consolidateMemory();
+
     // The lifecycle's ends.
     void hangUp();
     void fail(const QString &message, const QString &code);
@@ -272,6 +293,9 @@ private:
     QCoro::Task<> readLoop(std::shared_ptr<ChatSocket> socket);
     QCoro::Task<> waitAndConnect(double delay, std::stop_token stop);
     void sendTurnStats();
+    void watchLevel();
+    QCoro::Task<> levelLoop(std::stop_token stop);
+    void resetForAccount(const QString &account);
 
     std::shared_ptr<ChatSocket> m_socket;
     bool m_ready = false;
@@ -284,4 +308,9 @@ private:
     bool m_awaitingReply = false;
     QSet<QString> m_webSearchCallIDs;
     std::stop_source m_stop; // tripped when the call goes
+    std::stop_source m_meter; // the level loop's
+    std::optional<QString> m_account; // whose call this is; none before the first check
+    NewestStamp m_availability;
+    NewestStamp m_choice;
+    double m_level = 0;
 };

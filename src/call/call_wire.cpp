@@ -368,6 +368,8 @@ void Call::fail(const QString &message, const QString &code)
 
 void Call::teardownAudio()
 {
+    m_meter.request_stop();
+    m_level = 0;
     m_audio->forgetReceiver();
     m_audio->halt();
     AudioSession::shared().setActive(false, true);

@@ -393,4 +393,260 @@ TEST(CallReconnectDelay, DoublesFromAHalfSecondToFive)
     EXPECT_EQ(Call::reconnectDelay(40), 5.0);
 }
 
+struct JournalRow
+{
+    const char *name;
+    const char *journal;
+    bool linesBefore; // the transcript already holds a line
+    std::function<void(const Call &)> check;
+};
+
+class CallJournalTest : public CallWireTest, public testing::WithParamInterface<JournalRow>
+{
+};
+
+TEST_P(CallJournalTest, Applies)
+{
+    call().applyJournal(wireJson(
+        R"({"preferences":{"voice":"Puck","language":"he"},"memory":{"short_term":2,"long_term":5}})"));
+    if (GetParam().linesBefore)
+        call().streamLine(u"user"_s, u"kept"_s, false);
+    call().applyJournal(wireJson(GetParam().journal));
+    GetParam().check(call());
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, CallJournalTest,
+    testing::Values(JournalRow {"EmptyPreferences", R"({"preferences":{}})", false,
+                        [](const Call &c) {
+                            EXPECT_EQ(c.state().voice, u"Orus"_s);
+                            EXPECT_EQ(c.state().language, u"auto"_s);
+                        }},
+        JournalRow {"NoPreferences", R"({})", false,
+            [](const Call &c) {
+                EXPECT_EQ(c.state().voice, u"Puck"_s);
+                EXPECT_EQ(c.state().language, u"he"_s);
+                EXPECT_EQ(c.state().voiceNames, QStringList {u"Orus"_s});
+                EXPECT_EQ(c.state().longMemory, 5);
+            }},
+        JournalRow {"PreferencesNotAllText", R"({"preferences":{"voice":3}})", false,
+            [](const Call &c) { EXPECT_EQ(c.state().voice, u"Puck"_s); }},
+        JournalRow {"MemoryWithoutLongTerm", R"({"memory":{"short_term":7}})", false,
+            [](const Call &c) {
+                EXPECT_EQ(c.state().shortMemory, 7);
+                EXPECT_EQ(c.state().longMemory, 0);
+            }},
+        JournalRow {"Voices", R"({"voices":["A","B"],"selected_provider":"gemini"})", false,
+            [](const Call &c) {
+                EXPECT_EQ(c.state().voiceNames, (QStringList {u"A"_s, u"B"_s}));
+                EXPECT_EQ(c.state().provider, u"gemini"_s);
+            }},
+        JournalRow {"MemoryRunning", R"({"memory_action":{"status":"running","message":"Busy"}})", false,
+            [](const Call &c) {
+                EXPECT_TRUE(c.state().memoryBusy);
+                EXPECT_EQ(c.state().memoryStatus, u"Busy"_s);
+            }},
+        JournalRow {"MessagesFillAnEmptyTranscript",
+            R"({"messages":[{"role":"user","text":"hi"},{"role":"assistant"},{"id":"m2","role":"assistant","text":"yo"}]})",
+            false,
+            [](const Call &c) {
+                ASSERT_EQ(c.state().lines.size(), 2);
+                EXPECT_FALSE(c.state().lines.at(0).id.isEmpty());
+                EXPECT_EQ(c.state().lines.at(0).text, u"hi"_s);
+                EXPECT_EQ(c.state().lines.at(1), (Call::Line {u"m2"_s, u"assistant"_s, u"yo"_s}));
+            }},
+        JournalRow {"MessagesLeaveAFullTranscript", R"({"messages":[{"role":"user","text":"hi"}]})", true,
+            [](const Call &c) {
+                ASSERT_EQ(c.state().lines.size(), 1);
+                EXPECT_EQ(c.state().lines.first().text, u"kept"_s);
+            }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class CallLifecycleTest : public CallWireTest
+{
+protected:
+    void checked(ChatScope scope = {})
+    {
+        QCoro::Task<> check = call(scope).checkAvailability();
+        ASSERT_TRUE(waitUntil([&] { return call().state().availabilityChecked; }));
+    }
+};
+
+TEST_F(CallLifecycleTest, ProjectCallChecksStartsAndTalks)
+{
+    line().desk(u"7"_s).provider = u"gemini"_s;
+    checked(ChatScope {7});
+    EXPECT_TRUE(call().state().available);
+    EXPECT_EQ(call().state().provider, u"gemini"_s);
+    EXPECT_EQ(call().state().remainingSeconds, 3000);
+    EXPECT_EQ(call().state().voiceNames.size(), 4);
+    EXPECT_EQ(standin().seen(u"webapi/voice-live/journal"_s).last().queryItem(u"project_id"_s), u"7"_s);
+    call().start();
+    call().start(); // a second press while the first start is under way opens nothing
+    ASSERT_TRUE(waitUntil([&] { return call().ready(); }));
+    EXPECT_EQ(line().hellos().size(), 1);
+    EXPECT_EQ(line().hellos().first().value(u"project_id"_s).toInt(), 7);
+    EXPECT_EQ(call().state().trace.first().text, u"Opening live conversation"_s);
+    m_microphone.feed(QByteArray(4800, '\0'));
+    line().playTurn(2);
+    ASSERT_TRUE(waitUntil([&] { return line().received(u"gate_stats"_s) == 1; }));
+    call().hangUp();
+    ASSERT_TRUE(waitUntil([&] { return line().received(u"close"_s) == 1 && line().open() == 0; }));
+    EXPECT_EQ(call().state().trace.last().text, u"Call ended. Background tasks keep running."_s);
+    EXPECT_EQ(m_microphone.running(), 0);
+}
+
+TEST_F(CallLifecycleTest, StartNeedsAvailabilityTimeAndAMicrophone)
+{
+    call().start();
+    EXPECT_EQ(call().state().phase.kind, Kind::Idle); // never checked: not available
+    EXPECT_TRUE(call().state().notice.isEmpty());
+
+    line().desk().remainingSeconds = 0;
+    checked();
+    call().start();
+    EXPECT_EQ(call().state().phase.kind, Kind::Idle);
+    EXPECT_EQ(call().state().notice, u"Your monthly voice time is used up."_s);
+
+    line().desk().remainingSeconds = 60;
+    QCoro::Task<> again = call().checkAvailability();
+    ASSERT_TRUE(waitUntil([&] { return call().state().remainingSeconds == 60; }));
+    AudioSession::shared().setDevicesForTesting(
+        {}, {{AudioSession::Port::Speaker, u"Built-in Audio"_s, "alsa_output.builtin"}});
+    call().start();
+    EXPECT_EQ(call().state().phase, (Call::Phase {Kind::Failed, u"No microphone access"_s}));
+    EXPECT_EQ(line().hellos().size(), 0);
+}
+
+struct StatusRow
+{
+    const char *name;
+    int status;
+    const char *body;
+    bool available;
+    const char *reason;
+    bool journalRead;
+};
+
+class CallStatusTest : public CallLifecycleTest, public testing::WithParamInterface<StatusRow>
+{
+};
+
+TEST_P(CallStatusTest, Reads)
+{
+    standin().answer(u"webapi/voice-live/status"_s, GetParam().status, GetParam().body);
+    checked();
+    EXPECT_EQ(call().state().available, GetParam().available);
+    EXPECT_EQ(call().state().unavailableReason, QString::fromUtf8(GetParam().reason));
+    EXPECT_EQ(standin().count(u"webapi/voice-live/journal"_s), GetParam().journalRead ? 1 : 0);
+    EXPECT_EQ(call().state().provider, u"openai"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CallStatusTest,
+    testing::Values(StatusRow {"NoEnabled", 200, R"({"ok":true,"available":true})", false, "", true},
+        StatusRow {"Enabled", 200, R"({"available":true,"enabled":true,"reason":5})", true, "", true},
+        StatusRow {"Reason", 200, R"({"available":false,"enabled":true,"reason":"Off for now"})", false,
+            "Off for now", true},
+        StatusRow {"NotAnObject", 200, R"([1])", false, "", true},
+        StatusRow {"Failed", 500, R"({"detail":"down"})", false,
+            "Could not check the connection. Reopen Voice to try again.", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CallLifecycleTest, AnotherSignedInUserHangsUp)
+{
+    checked();
+    call().start();
+    ASSERT_TRUE(waitUntil([&] { return call().ready(); }));
+    call().streamLine(u"user"_s, u"private"_s, false);
+    signIn(u"member"_s);
+    ASSERT_TRUE(waitUntil([&] { return call().state().phase.kind == Kind::Idle; }));
+    EXPECT_TRUE(waitUntil([&] { return line().received(u"close"_s) == 1; }));
+    QCoro::Task<> check = call().checkAvailability();
+    ASSERT_TRUE(waitUntil([&] { return call().state().lines.isEmpty(); }));
+}
+
+TEST_F(CallLifecycleTest, LostAudioDeviceFailsAfterTheWatchdog)
+{
+    checked();
+    call().start();
+    ASSERT_TRUE(waitUntil([&] { return call().ready(); }));
+    m_microphone.failure = std::make_unique<Capture::Trouble>(Capture::Trouble::Kind::NoInput, u"gone"_s);
+    m_microphone.interrupt();
+    // The outage is measured on the steady clock, which only shift() moves in a test.
+    double shifted = 0;
+    const bool failed = waitUntil([&] {
+        Clock::shared().shift(0.25);
+        shifted += 0.25;
+        return call().state().phase.kind == Kind::Failed;
+    });
+    Clock::shared().shift(-shifted);
+    ASSERT_TRUE(failed);
+    EXPECT_GT(shifted, 12);
+    EXPECT_EQ(call().state().phase.failure,
+        u"The audio device is unavailable. Reconnect it and reopen the call."_s);
+    ASSERT_TRUE(waitUntil([&] { return line().received(u"client_end"_s) == 1; }));
+    EXPECT_TRUE(
+        line().last(u"client_end"_s).value(u"reason"_s).toString().startsWith(u"audio_device_lost: "_s));
+}
+
+TEST_F(CallLifecycleTest, MemoryJobPollsTheJournalUntilItStops)
+{
+    checked(ChatScope {7});
+    std::vector<double> waits;
+    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.push_back(seconds); });
+    QCoro::Task<> job = call().consolidateMemory();
+    ASSERT_TRUE(waitUntil([&] { return call().state().memoryBusy; }));
+    ASSERT_TRUE(waitUntil([&] { return !call().state().memoryBusy; }));
+    EXPECT_EQ(waits, (std::vector<double> {2, 2, 2, 2}));
+    EXPECT_EQ(call().state().longMemory, 15);
+    EXPECT_EQ(call().state().shortMemory, 0);
+    const Standin::Seen started = standin().seen(u"webapi/voice-live/memory"_s).last();
+    EXPECT_EQ(QJsonDocument::fromJson(started.body).object(),
+        wireJson(R"({"conversation_id":"project:7","project_id":7})"));
+}
+
+TEST_F(CallLifecycleTest, ChooseWithOneArgumentKeepsTheOthers)
+{
+    line().desk().provider = u"gemini"_s;
+    checked();
+    QCoro::Task<> choice = call().choose(u"Kore"_s, std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] {
+        return call().state().voice == u"Kore"_s && standin().count(u"webapi/voice-live/status"_s) == 2;
+    }));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(standin().seen(u"webapi/voice-live/preferences"_s).last().body).object(),
+        wireJson(R"({"voice":"Kore","language":"auto","provider":"gemini"})"));
+}
+
+TEST_F(CallLifecycleTest, OnlyTheNewestChoiceApplies)
+{
+    line().desk().provider = u"gemini"_s;
+    line().desk().voice = u"Kore"_s; // what the service holds after the newest choice
+    checked();
+    // The older reply comes last.
+    standin().delay(u"webapi/voice-live/preferences"_s, 300, 1);
+    standin().answer(u"webapi/voice-live/preferences"_s, 200, R"({"preferences":{"voice":"Puck"}})",
+        "application/json", 1);
+    standin().answer(u"webapi/voice-live/preferences"_s, 200, R"({"preferences":{"voice":"Kore"}})",
+        "application/json", 1);
+    QCoro::Task<> first = call().choose(u"Puck"_s, std::nullopt, std::nullopt);
+    QTest::qWait(20);
+    QCoro::Task<> second = call().choose(u"Kore"_s, std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/voice-live/status"_s) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/voice-live/preferences"_s) == 2; }));
+    QTest::qWait(400);
+    // The older reply, last to come, applied nothing and checked nothing again.
+    EXPECT_EQ(standin().count(u"webapi/voice-live/status"_s), 2);
+    EXPECT_EQ(call().state().voice, u"Kore"_s);
+}
+
+TEST_F(CallLifecycleTest, ChooseDuringACallIsIgnored)
+{
+    checked();
+    call().start();
+    ASSERT_TRUE(waitUntil([&] { return call().ready(); }));
+    QCoro::Task<> choice = call().choose(u"Kore"_s, std::nullopt, std::nullopt);
+    QTest::qWait(30);
+    EXPECT_EQ(standin().count(u"webapi/voice-live/preferences"_s), 0);
+}
+
 } // namespace
