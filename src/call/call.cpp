@@ -95,6 +95,7 @@ Call::Call(ChatScope scope, QObject *parent)
 Call::~Call()
 {
     m_stop.request_stop();
+    m_meter.request_stop();
     m_ending = true;
     // The read loop must end before the call does: it finds itself replaced and stops.
     if (auto socket = std::exchange(m_socket, nullptr))
