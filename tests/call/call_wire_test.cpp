@@ -279,6 +279,14 @@ TEST_F(CallWireTest, BadFramesAreHarmless)
     EXPECT_EQ(call().state().phase.kind, Kind::Listening);
 }
 
+TEST_F(CallWireTest, FrameOverTheSizeLimitEndsTheLinkAndTheCallReconnects)
+{
+    openReady();
+    line().sendText(QString(9 * 1024 * 1024, u'x'));
+    ASSERT_TRUE(waitUntil([&] { return line().hellos().size() == 2 && call().ready(); }, 3000));
+    EXPECT_EQ(call().state().phase.kind, Kind::Listening);
+}
+
 struct AbsorbRow
 {
     const char *name;
