@@ -155,13 +155,6 @@ void accountRoutes(Standin &standin, const Standin::Demo &demo)
     standin.setAccount(Standin::memberName.toString(),
         {u"chat"_s, u"tasks"_s, u"projects"_s, u"board"_s, u"memory"_s}, u"member@example.com"_s);
     standin.setAccount(demo.owner, {}, u"owner@example.com"_s, true);
-    seedAccountPages(standin);
-}
-
-void seedAccountPages(Standin &standin)
-{
-    const QJsonObject status {{u"ok"_s, true}, {u"available"_s, true}, {u"reason"_s, QString()}};
-    standin.setPage(u"webapi/voice-live/status"_s, QJsonDocument(status).toJson(QJsonDocument::Compact));
 }
 
 } // namespace standin

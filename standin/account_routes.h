@@ -9,8 +9,4 @@ namespace standin {
 // member "member" / "member-pass".
 void accountRoutes(Standin &standin, const Standin::Demo &demo);
 
-// The account's side pages that the settings page reads: the live-voice status (GET
-// webapi/voice-live/status → {"ok", "available", "reason"}).
-void seedAccountPages(Standin &standin);
-
 } // namespace standin

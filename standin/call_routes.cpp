@@ -1,8 +1,188 @@
-#include "standin/standin.h"
+#include "standin/call_routes.h"
+
+#include "standin/reply.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+
+#include <cmath>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int toneRate = 24000;
+constexpr int toneFrameSamples = toneRate / 10;
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QByteArray toneFrame(int index)
+{
+    QByteArray pcm(toneFrameSamples * 2, '\0');
+    for (int i = 0; i < toneFrameSamples; ++i) {
+        const double t = double(index * toneFrameSamples + i) / toneRate;
+        const auto sample = qint16(std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * t)));
+        pcm[2 * i] = char(sample & 0xff);
+        pcm[2 * i + 1] = char((sample >> 8) & 0xff);
+    }
+    return pcm;
+}
+
+} // namespace
+
+CallLine::CallLine()
+    : m_context(std::make_unique<QObject>())
+{ }
+
+CallLine::~CallLine() = default;
+
+void CallLine::install(Standin &standin)
+{
+    standin.socketRoute(u"webapi/voice-live/ws"_s,
+        [this](QWebSocket *socket, const Standin::Seen &seen) { adopt(socket, seen); });
+}
+
+void CallLine::adopt(QWebSocket *socket, const Standin::Seen &seen)
+{
+    m_sockets.append(QPointer<QWebSocket>(socket));
+    m_queries.append(seen.query);
+    QObject::connect(socket, &QWebSocket::textMessageReceived, m_context.get(),
+        [this, socket](const QString &frame) { take(socket, frame); });
+    QObject::connect(socket, &QWebSocket::disconnected, m_context.get(),
+        [this, socket] { m_sockets.removeAll(QPointer<QWebSocket>(socket)); });
+}
+
+void CallLine::take(QWebSocket *socket, const QString &frame)
+{
+    const QJsonObject object = QJsonDocument::fromJson(frame.toUtf8()).object();
+    const QString type = object.value(u"type"_s).toString();
+    ++m_counts[type];
+    if (type != u"audio"_s)
+        m_last.insert(type, object);
+    if (type != u"hello"_s)
+        return;
+    m_hellos.append(object);
+    if (!neverReady)
+        socket->sendTextMessage(compact({{u"type"_s, u"ready"_s}, {u"voice"_s, readyVoice}}));
+}
+
+int CallLine::open() const
+{
+    return int(std::count_if(
+        m_sockets.cbegin(), m_sockets.cend(), [](const auto &socket) { return !socket.isNull(); }));
+}
+
+void CallLine::send(const QJsonObject &event)
+{
+    sendText(compact(event));
+}
+
+void CallLine::sendText(const QString &text)
+{
+    for (const QPointer<QWebSocket> &socket : m_sockets)
+        if (socket)
+            socket->sendTextMessage(text);
+}
+
+void CallLine::playTurn(int frames)
+{
+    send({{u"type"_s, u"input_activity"_s}, {u"active"_s, true}});
+    send({{u"type"_s, u"user_text"_s}, {u"text"_s, u"What is the weather?"_s}});
+    send({{u"type"_s, u"input_activity"_s}, {u"active"_s, false}});
+    send({{u"type"_s, u"turn_started"_s}});
+    for (int i = 0; i < frames; ++i)
+        send({{u"type"_s, u"audio"_s}, {u"data"_s, QString::fromLatin1(toneFrame(i).toBase64())}});
+    send({{u"type"_s, u"bot_text"_s}, {u"text"_s, u"Sunny and mild."_s}});
+    send({{u"type"_s, u"turn_complete"_s}});
+}
+
+void CallLine::drop()
+{
+    for (const QPointer<QWebSocket> &socket : m_sockets)
+        if (socket)
+            socket->abort();
+}
+
+QStringList CallLine::voices(const QString &provider)
+{
+    if (provider == u"gemini"_s)
+        return {u"Orus"_s, u"Puck"_s, u"Kore"_s, u"Aoede"_s};
+    return {u"Orus"_s};
+}
+
+namespace {
+
+QJsonObject quotaOf(const CallLine::Desk &desk)
+{
+    return {{u"remaining_seconds"_s, desk.remainingSeconds}, {u"included_seconds"_s, desk.includedSeconds},
+        {u"extra_seconds"_s, desk.extraSeconds}};
+}
+
+QJsonObject journalOf(CallLine::Desk &desk)
+{
+    QJsonObject memoryAction {{u"status"_s, u"idle"_s}};
+    if (desk.memoryReadsLeft > 0) {
+        --desk.memoryReadsLeft;
+        memoryAction = {{u"status"_s, u"running"_s}, {u"message"_s, u"Consolidating memory…"_s}};
+        if (desk.memoryReadsLeft == 0) {
+            desk.shortMemory = 0;
+            desk.longMemory += 3;
+        }
+    } else {
+        memoryAction.insert(u"message"_s, u"Memory is up to date."_s);
+    }
+    QJsonArray messages;
+    for (const QJsonObject &message : desk.messages)
+        messages.append(message);
+    return {{u"preferences"_s, QJsonObject {{u"voice"_s, desk.voice}, {u"language"_s, desk.language}}},
+        {u"selected_provider"_s, desk.provider},
+        {u"voices"_s, QJsonArray::fromStringList(CallLine::voices(desk.provider))},
+        {u"quota"_s, quotaOf(desk)},
+        {u"memory"_s, QJsonObject {{u"short_term"_s, desk.shortMemory}, {u"long_term"_s, desk.longMemory}}},
+        {u"memory_action"_s, memoryAction}, {u"messages"_s, messages}};
+}
+
+} // namespace
 
 namespace standin {
 
-// The live call's endpoints, none yet.
-void callRoutes(Standin &, const Standin::Demo &) { }
+void callRoutes(Standin &standin, const Standin::Demo &)
+{
+    CallLine &line = standin.state<CallLine>();
+    line.install(standin);
+    const auto scopeOf = [](const Standin::Seen &seen) { return seen.queryItem(u"project_id"_s); };
+    standin.route(u"webapi/voice-live/status"_s, [&line, scopeOf](const Standin::Seen &seen) {
+        const CallLine::Desk &desk = line.desk(scopeOf(seen));
+        return Reply::json(200,
+            {{u"ok"_s, true}, {u"available"_s, desk.available}, {u"enabled"_s, desk.enabled},
+                {u"reason"_s, desk.reason}, {u"provider"_s, desk.provider}, {u"quota"_s, quotaOf(desk)}});
+    });
+    standin.route(u"webapi/voice-live/journal"_s, [&line, scopeOf](const Standin::Seen &seen) {
+        return Reply::json(200, journalOf(line.desk(scopeOf(seen))));
+    });
+    standin.route(u"webapi/voice-live/preferences"_s, [&line, scopeOf](const Standin::Seen &seen) {
+        CallLine::Desk &desk = line.desk(scopeOf(seen));
+        const QJsonObject body = QJsonDocument::fromJson(seen.body).object();
+        if (const QString provider = body.value(u"provider"_s).toString(); !provider.isEmpty())
+            desk.provider = provider;
+        if (const QString language = body.value(u"language"_s).toString(); !language.isEmpty())
+            desk.language = language;
+        const QString voice = body.value(u"voice"_s).toString();
+        const QStringList offered = CallLine::voices(desk.provider);
+        desk.voice = offered.contains(voice) ? voice : offered.first();
+        return Reply::json(200, journalOf(desk));
+    });
+    standin.route(u"webapi/voice-live/memory"_s, [&line, scopeOf](const Standin::Seen &seen) {
+        CallLine::Desk &desk = line.desk(scopeOf(seen));
+        desk.memoryReadsLeft = 3;
+        return Reply::json(200, {{u"ok"_s, true}, {u"status"_s, u"running"_s}});
+    });
+}
 
 } // namespace standin

@@ -8,6 +8,7 @@
 
 #include "call/call_audio.h"
 #include "call/own_device.h"
+#include "chat/store/chat_socket.h"
 #include "call/voice_tuning.h"
 #include "core/lang.h"
 #include "net/session_link.h"
@@ -91,7 +92,15 @@ Call::Call(ChatScope scope, QObject *parent)
     });
 }
 
-Call::~Call() = default;
+Call::~Call()
+{
+    m_stop.request_stop();
+    m_meter.request_stop();
+    m_ending = true;
+    // The read loop must end before the call does: it finds itself replaced and stops.
+    if (auto socket = std::exchange(m_socket, nullptr))
+        socket->closeNow();
+}
 
 QString Call::languageLabel(const QString &language, const QString &provider)
 {

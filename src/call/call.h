@@ -7,14 +7,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoroTask>
+
+#include <QSet>
+
 #include <exception>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "call/call_barge_gate.h"
 #include "core/chat_scope.h"
+#include "core/newest_stamp.h"
 
 class CallAudio;
+class ChatSocket;
 
 namespace call {
 
@@ -194,6 +202,75 @@ public:
     // An interruption of the audio may have ended.
     void interruptionEnded();
 
+    // The activity trace: an entry whose id is already there is not added again; at most 200.
+    void traceNote(const QString &phase, const QString &text, const QString &id);
+    // Extends the current transcript line of the role ("user", else the assistant's), or begins
+    // one when there is none; at most 200 lines.
+    void streamLine(const QString &role, const QString &text, bool replace);
+    // The next line of the role begins afresh.
+    void closeUserLine() { m_userLineID.clear(); }
+    void closeBotLine() { m_botLineID.clear(); }
+    const QString &userLineID() const { return m_userLineID; }
+    const QString &botLineID() const { return m_botLineID; }
+    // A fast_response_* event onto its card.
+    void noteFast(const QJsonObject &event);
+    // An agent or task event onto its step.
+    void note(const QJsonObject &event);
+
+    // The wire: one socket per connection, read event by event.
+    // Opens a socket for the current provider and scope and says hello.
+    void connectWire();
+    // Applies one server event.
+    void absorb(const QJsonObject &event);
+    // Sends one frame on the current socket; false when there is none or it has ended.
+    bool send(const QJsonObject &frame);
+    // Waits and connects again, or fails the call after five reconnections in a row.
+    void reconnect();
+    // Tears the wire down without touching the audio.
+    void stopWire();
+    // Trims the microphone backlog and sends it, while the server is ready.
+    void drainMicrophone();
+    // The oldest chunks go while two or more wait and they hold over one second of wire audio.
+    static void trimBacklog(QList<QByteArray> &pending);
+    // The wait before reconnection number `attempt` (0 first): 0.45 s doubling, at most 5 s.
+    static double reconnectDelay(int attempt);
+    QJsonObject gateStats() const;
+    const QString &resumeHandle() const { return m_resume; }
+    bool ready() const { return m_ready; }
+    bool ending() const { return m_ending; }
+    int attempt() const { return m_attempt; }
+    const QList<QByteArray> &pending() const { return m_pending; }
+    bool wired() const { return m_socket != nullptr; }
+
+    // Status and quota from the service, then the journal; starts afresh when the signed-in user
+    // changed. Only the newest of overlapping checks publishes.
+    QCoro::Task<> checkAvailability();
+    // Reads the scope's journal into the call; false (with the failure as the notice) when it
+    // could not be read.
+    QCoro::Task<bool> loadJournal();
+    // Applies a journal answer.
+    void applyJournal(const QJsonObject &journal);
+    // Starts a call when none runs, the call is available and voice time is left.
+    void start();
+    // The microphone's peak, 0…1, as the level loop last read it.
+    double level() const { return m_level; }
+
+    // Between calls: saves the voice, language and provider (a missing one stays as it is),
+    // then checks availability again. Only the newest choice's reply applies.
+    QCoro::Task<> choose(
+        std::optional<QString> voice, std::optional<QString> language, std::optional<QString> provider);
+    // Starts the memory job and follows the journal every 2 s until it stops running.
+    QCoro::Task<> consolidateMemory();
+
+    // The lifecycle's ends.
+    void hangUp();
+    void fail(const QString &message, const QString &code);
+    void refreshPhase();
+    void teardownAudio();
+    // A microphone chunk on its way to the wire.
+    void push(const QByteArray &chunk);
+    QByteArray processMicrophone(const QByteArray &chunk, bool playing, double now);
+
     // Tests: the phase the lifecycle would set.
     void setPhaseForTesting(Phase phase);
 
@@ -209,4 +286,31 @@ private:
     CallBargeGate m_bargeGate;
     bool m_routePicked = false;
     bool m_interrupted = false;
+    QString m_userLineID;
+    QString m_botLineID;
+
+    void setPhase(Phase phase);
+    QCoro::Task<> readLoop(std::shared_ptr<ChatSocket> socket);
+    QCoro::Task<> waitAndConnect(double delay, std::stop_token stop);
+    void sendTurnStats();
+    void watchLevel();
+    QCoro::Task<> levelLoop(std::stop_token stop);
+    void resetForAccount(const QString &account);
+
+    std::shared_ptr<ChatSocket> m_socket;
+    bool m_ready = false;
+    QString m_resume;
+    bool m_ending = false;
+    int m_attempt = 0;
+    QList<QByteArray> m_pending;
+    int m_wireGeneration = 0;
+    bool m_inputActive = false;
+    bool m_awaitingReply = false;
+    QSet<QString> m_webSearchCallIDs;
+    std::stop_source m_stop; // tripped when the call goes
+    std::stop_source m_meter; // the level loop's
+    std::optional<QString> m_account; // whose call this is; none before the first check
+    NewestStamp m_availability;
+    NewestStamp m_choice;
+    double m_level = 0;
 };

@@ -36,7 +36,6 @@ protected:
     void SetUp() override
     {
         StandinTest::SetUp();
-        standin::seedAccountPages(standin());
         L::setCurrent(L::Language::En);
         Defaults::remove(u"qv.exp.taskTrigger"_s);
         Defaults::remove(u"qv.reduceMotion"_s);

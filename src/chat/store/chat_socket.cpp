@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 std::shared_ptr<ChatSocket> ChatSocket::open(API::Socket socket)
 {
@@ -23,6 +24,10 @@ ChatSocket::ChatSocket(API::Socket socket)
             return;
         m_frames.enqueue(text);
         wake();
+    });
+    connect(ws, &QWebSocket::connected, this, [this] {
+        for (const QString &frame : std::exchange(m_outgoing, {}))
+            m_socket->sendTextMessage(frame);
     });
     connect(ws, &QWebSocket::disconnected, this, &ChatSocket::end);
     connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &ChatSocket::end);
@@ -51,6 +56,17 @@ QCoro::Task<std::optional<QString>> ChatSocket::next()
     if (m_frames.isEmpty())
         co_return std::nullopt;
     co_return m_frames.dequeue();
+}
+
+bool ChatSocket::send(const QString &text)
+{
+    if (m_ended)
+        return false;
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->sendTextMessage(text);
+    else
+        m_outgoing.append(text);
+    return true;
 }
 
 void ChatSocket::close()

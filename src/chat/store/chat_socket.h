@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
@@ -29,6 +30,8 @@ public:
 
     // The next text frame, or none once the socket has ended. One reader at a time.
     QCoro::Task<std::optional<QString>> next();
+    // Sends one text frame, held until the upgrade completes; false once the socket has ended.
+    bool send(const QString &text);
     // Going away (1001); a reader waiting in next() sees the end from the event loop, later.
     void close();
     // The same, but a reader waiting in next() is resumed inside this call: for an owner being
@@ -57,6 +60,7 @@ private:
 
     std::unique_ptr<QWebSocket> m_socket;
     QQueue<QString> m_frames;
+    QStringList m_outgoing; // sent once connected
     bool m_ended = false;
     std::coroutine_handle<> m_reader;
     bool m_wakePosted = false;
