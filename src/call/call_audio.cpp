@@ -50,6 +50,7 @@ CallAudio::CallAudio(QObject *parent)
 
 CallAudio::~CallAudio()
 {
+    m_going.request_stop();
     halt();
 }
 
@@ -179,11 +180,11 @@ QCoro::Task<> CallAudio::releaseAfter(double delay, int generation)
 {
     QPointer self(this);
     try {
-        co_await Clock::shared().sleep(delay);
+        co_await Clock::shared().sleep(delay, m_going.get_token());
     } catch (const std::exception &e) {
         noteCushionFailure(e.what());
     }
-    if (!self)
+    if (!self || m_going.stop_requested())
         co_return;
     release(generation);
 }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "platform/microphone.h"
@@ -120,6 +121,8 @@ private:
     float m_limiterEnvelope = 0.0F;
 
     mutable std::mutex m_lock;
+    // Ends a cushion's wait when the engine goes, so no release is left waiting on the clock.
+    std::stop_source m_going;
     // Under m_lock.
     double m_lastTapAt = 0;
     int m_queued = 0;

@@ -288,7 +288,7 @@ void UpdateDetail::renderApproval()
     }
     if (m_approval) {
         if (card)
-            m_stack->replaceWidget(m_approval, card);
+            delete m_stack->replaceWidget(m_approval, card);
         m_approval->hide();
         m_approval->deleteLater();
     } else if (card) {

@@ -186,7 +186,7 @@ QCoro::Task<> UpdatesInbox::watch(bool active, std::stop_token stop)
         const bool refreshed = co_await refresh();
         if (!refreshed || stop.stop_requested())
             co_return;
-        co_await Clock::shared().sleep(watchEvery);
+        co_await Clock::shared().sleep(watchEvery, stop);
         if (stop.stop_requested())
             co_return;
     }

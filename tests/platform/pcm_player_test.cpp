@@ -43,9 +43,10 @@ class PlayedBack : public FakeSpeaker, public testing::WithParamInterface<Advanc
 
 TEST_P(PlayedBack, TellsEachBufferDoneOnceItsEndIsPassed)
 {
+    // Before the player: stopping it as it goes tells what is still pending.
+    std::vector<int> order;
     PcmPlayer player(24000);
     player.start();
-    std::vector<int> order;
     for (int at = 0; at < 3; ++at)
         player.schedule(silence(2400), [&order, at] { order.push_back(at); });
     for (const double step : GetParam().steps)

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Device, PlantedInput,
             }},
         PlantCase {"settingsFileHoldsJunk",
             [](const QString &settings, const QString &, const QString &) {
-                writeFile(settings, QByteArray("\x00\xff[[[=\n\n==\xc3\x28", 14));
+                writeFile(settings, QByteArray("\x00\xff[[[=\n\n==\xc3\x28", 12));
             }},
         PlantCase {"settingsHoldAnotherAccountsKeys",
             [](const QString &settings, const QString &, const QString &) { writeFile(settings, bobsKeys); }},
