@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -53,12 +55,13 @@ void CallLine::adopt(QWebSocket *socket, const Standin::Seen &seen)
     m_sockets.append(QPointer<QWebSocket>(socket));
     m_queries.append(seen.query);
     QObject::connect(socket, &QWebSocket::textMessageReceived, m_context.get(),
-        [this, socket](const QString &frame) { take(socket, frame); });
+        [this, socket, scope = seen.queryItem(u"project_id"_s)](
+            const QString &frame) { take(socket, scope, frame); });
     QObject::connect(socket, &QWebSocket::disconnected, m_context.get(),
         [this, socket] { m_sockets.removeAll(QPointer<QWebSocket>(socket)); });
 }
 
-void CallLine::take(QWebSocket *socket, const QString &frame)
+void CallLine::take(QWebSocket *socket, const QString &scope, const QString &frame)
 {
     const QJsonObject object = QJsonDocument::fromJson(frame.toUtf8()).object();
     const QString type = object.value(u"type"_s).toString();
@@ -70,6 +73,22 @@ void CallLine::take(QWebSocket *socket, const QString &frame)
     m_hellos.append(object);
     if (!neverReady)
         socket->sendTextMessage(compact({{u"type"_s, u"ready"_s}, {u"voice"_s, readyVoice}}));
+    play(socket, m_scripts.value(scope));
+}
+
+void CallLine::play(QWebSocket *socket, const QList<Cue> &cues)
+{
+    int at = 0;
+    for (const Cue &cue : cues) {
+        at += std::max(cue.delayMS, 0);
+        // The socket as context: a connection that is gone takes the rest of its script along.
+        QTimer::singleShot(at, socket, [socket, event = cue.event] {
+            if (event.isEmpty())
+                socket->abort();
+            else if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->sendTextMessage(compact(event));
+        });
+    }
 }
 
 int CallLine::open() const

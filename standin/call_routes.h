@@ -50,6 +50,17 @@ public:
     // Cuts every open connection without a closing handshake.
     void drop();
 
+    // One step of a paced script: `delayMS` after the previous step, `event` goes out on the
+    // connection; an empty event cuts the connection instead.
+    struct Cue
+    {
+        int delayMS = 0;
+        QJsonObject event;
+    };
+    // Played on every later connection of the scope ("" for the main chat, else the project id)
+    // from its hello on, after the ready reply when there is one; empty stops scripting.
+    void setScript(const QString &scope, QList<Cue> cues) { m_scripts.insert(scope, std::move(cues)); }
+
     // The voice desk of one scope ("" for the main chat, else the project id).
     struct Desk
     {
@@ -73,7 +84,8 @@ public:
 
 private:
     void adopt(QWebSocket *socket, const Standin::Seen &seen);
-    void take(QWebSocket *socket, const QString &frame);
+    void take(QWebSocket *socket, const QString &scope, const QString &frame);
+    void play(QWebSocket *socket, const QList<Cue> &cues);
 
     std::unique_ptr<QObject> m_context;
     QList<QPointer<QWebSocket>> m_sockets;
@@ -82,4 +94,5 @@ private:
     QList<QJsonObject> m_hellos;
     QStringList m_queries;
     QHash<QString, Desk> m_desks;
+    QHash<QString, QList<Cue>> m_scripts;
 };

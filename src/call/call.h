@@ -246,8 +246,9 @@ public:
     // changed. Only the newest of overlapping checks publishes.
     QCoro::Task<> checkAvailability();
     // Reads the scope's journal into the call; false (with the failure as the notice) when it
-    // could not be read.
-    QCoro::Task<bool> loadJournal();
+    // could not be read. With `check`, an availability check's ticket, a reply that comes after a
+    // newer check began applies nothing.
+    QCoro::Task<bool> loadJournal(std::optional<NewestStamp::Ticket> check = std::nullopt);
     // Applies a journal answer.
     void applyJournal(const QJsonObject &journal);
     // Starts a call when none runs, the call is available and voice time is left.

@@ -103,7 +103,7 @@ QCoro::Task<> Call::checkAvailability()
         m_state.provider = provider.isString() ? provider.toString() : u"openai"_s;
         if (const QJsonValue quota = answer->value(u"quota"_s); quota.isObject())
             updateQuota(quota.toObject());
-        const bool loaded = co_await loadJournal();
+        const bool loaded = co_await loadJournal(ticket);
         if (!self || !m_availability.isNewest(ticket))
             co_return;
         Q_UNUSED(loaded)
@@ -114,7 +114,7 @@ QCoro::Task<> Call::checkAvailability()
     }
 }
 
-QCoro::Task<bool> Call::loadJournal()
+QCoro::Task<bool> Call::loadJournal(std::optional<NewestStamp::Ticket> check)
 {
     QPointer self(this);
     std::optional<QJsonObject> journal;
@@ -124,7 +124,7 @@ QCoro::Task<bool> Call::loadJournal()
     } catch (const std::exception &e) {
         failure = describeCallFailure(e);
     }
-    if (!self)
+    if (!self || (check && !m_availability.isNewest(*check)))
         co_return false;
     if (!journal) {
         m_state.notice = failure;

@@ -657,4 +657,187 @@ TEST_F(CallLifecycleTest, ChooseDuringACallIsIgnored)
     EXPECT_EQ(standin().count(u"webapi/voice-live/preferences"_s), 0);
 }
 
+struct StatsRow
+{
+    const char *name;
+    std::function<void(Call &)> before; // what happens to the wire before the turn ends
+    int playbackStats;
+    int gateStats;
+};
+
+class CallTurnStatsTest : public CallWireTest, public testing::WithParamInterface<StatsRow>
+{
+};
+
+TEST_P(CallTurnStatsTest, GateStatsFollowOnlyASentPlaybackStats)
+{
+    openReady();
+    GetParam().before(call());
+    call().absorb(wireJson(R"({"type":"turn_complete"})"));
+    if (GetParam().playbackStats > 0)
+        ASSERT_TRUE(waitUntil([&] { return line().received(u"gate_stats"_s) == GetParam().gateStats; }));
+    else
+        QTest::qWait(50);
+    EXPECT_EQ(line().received(u"playback_stats"_s), GetParam().playbackStats);
+    EXPECT_EQ(line().received(u"gate_stats"_s), GetParam().gateStats);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wires, CallTurnStatsTest,
+    testing::Values(StatsRow {"Wired", [](Call &) {}, 1, 1},
+        StatsRow {"WireStopped", [](Call &c) { c.stopWire(); }, 0, 0},
+        // Only the hang-up's own report.
+        StatsRow {"HungUp", [](Call &c) { c.hangUp(); }, 0, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct DropRow
+{
+    const char *name;
+    bool neverReady;
+};
+
+class CallDroppingLinkTest : public CallWireTest, public testing::WithParamInterface<DropRow>
+{
+};
+
+void expectWithinCaps(const Call &call)
+{
+    EXPECT_LE(call.state().trace.size(), 200);
+    EXPECT_LE(call.state().lines.size(), 200);
+    for (const Call::Step &step : call.state().steps)
+        EXPECT_LE(step.events.size(), 60);
+}
+
+TEST_P(CallDroppingLinkTest, RecoversWhileReadyComesElseFailsOnTheSixthDrop)
+{
+    // Every connection is cut soon after its hello, with an event on the way.
+    line().neverReady = GetParam().neverReady;
+    line().setScript({}, {{5, wireJson(R"({"type":"agent_event","job_id":"j","text":"tick"})")}, {25, {}}});
+    open();
+    if (GetParam().neverReady) {
+        ASSERT_TRUE(waitUntil([&] { return call().state().phase.kind == Kind::Failed; }));
+        EXPECT_EQ(call().state().phase.failure, u"Call dropped"_s);
+        EXPECT_EQ(line().hellos().size(), 6);
+    } else {
+        // Well past six drops in a row: each ready started the count again.
+        ASSERT_TRUE(waitUntil([&] { return line().hellos().size() >= 9; }));
+        EXPECT_TRUE(call().state().phase.live());
+        EXPECT_FALSE(m_phases.contains(Kind::Failed));
+        EXPECT_LE(call().attempt(), 1);
+        line().setScript({}, {});
+        call().hangUp();
+        EXPECT_EQ(call().state().phase.kind, Kind::Idle);
+    }
+    expectWithinCaps(call());
+    ASSERT_EQ(call().state().steps.size(), 1);
+    EXPECT_EQ(call().state().steps.first().events.size(), 1); // the same text once
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CallDroppingLinkTest,
+    testing::Values(DropRow {"ReadyBetweenDrops", false}, DropRow {"NeverReady", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CallWireTest, TenThousandAgentEventsStayWithinTheCaps)
+{
+    openReady();
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 40 == 0) {
+            line().send({{u"type"_s, u"input_activity"_s}, {u"active"_s, true}});
+            line().send({{u"type"_s, u"user_text"_s}, {u"text"_s, QString::number(i)}});
+        }
+        const char *types[] = {"agent_event", "agent_progress", "task_created", "agent_merged"};
+        line().send(QJsonObject {{u"type"_s, QString::fromLatin1(types[i % 4])}, {u"job_id"_s, i % 7},
+            {u"text"_s, u"event "_s + QString::number(i)}, {u"event_id"_s, QString::number(i)}});
+    }
+    line().send(wireJson(R"({"type":"bot_text","text":"end"})"));
+    ASSERT_TRUE(waitUntil([&] { return call().state().said == u"end"_s; }));
+    EXPECT_EQ(call().state().trace.size(), 200);
+    EXPECT_EQ(call().state().lines.size(), 200);
+    ASSERT_EQ(call().state().steps.size(), 7);
+    for (const Call::Step &step : call().state().steps)
+        EXPECT_EQ(step.events.size(), 60) << step.id.toStdString();
+    EXPECT_TRUE(call().ready());
+}
+
+struct OverlapRow
+{
+    const char *name;
+    const char *path; // whose first reply comes late
+    const char *older;
+    const char *newer;
+    std::function<void(const Call &)> check;
+};
+
+class CallOverlapTest : public CallLifecycleTest, public testing::WithParamInterface<OverlapRow>
+{
+};
+
+TEST_P(CallOverlapTest, OnlyTheNewestCheckPublishes)
+{
+    const QString path = QString::fromLatin1(GetParam().path);
+    standin().delay(path, 150, 1); // inside the request timeout, which the test clock shortens
+    standin().answer(path, 200, GetParam().older, "application/json", 1);
+    standin().answer(path, 200, GetParam().newer, "application/json", 1);
+    QCoro::Task<> older = call().checkAvailability();
+    QTest::qWait(30);
+    QCoro::Task<> newer = call().checkAvailability();
+    ASSERT_TRUE(waitUntil([&] { return call().state().availabilityChecked; }));
+    GetParam().check(call());
+    // The older reply, last to come, changes nothing.
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(path) == 2; }));
+    QTest::qWait(50);
+    GetParam().check(call());
+    EXPECT_EQ(standin().count(u"webapi/voice-live/status"_s), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CallOverlapTest,
+    testing::Values(
+        OverlapRow {"StatusLate", "webapi/voice-live/status",
+            R"({"available":false,"enabled":true,"reason":"Old","provider":"gemini","quota":{"remaining_seconds":5}})",
+            R"({"available":true,"enabled":true,"provider":"openai","quota":{"remaining_seconds":900}})",
+            [](const Call &c) {
+                EXPECT_TRUE(c.state().available);
+                EXPECT_EQ(c.state().unavailableReason, QString());
+                EXPECT_EQ(c.state().provider, u"openai"_s);
+                EXPECT_EQ(c.state().remainingSeconds, 3000); // the journal's quota, read after
+            }},
+        OverlapRow {"JournalLate", "webapi/voice-live/journal",
+            R"({"preferences":{"voice":"Puck","language":"he"},"selected_provider":"gemini","memory":{"short_term":9}})",
+            R"({"preferences":{"voice":"Kore","language":"en"},"selected_provider":"openai","memory":{"short_term":2}})",
+            [](const Call &c) {
+                EXPECT_EQ(c.state().voice, u"Kore"_s);
+                EXPECT_EQ(c.state().language, u"en"_s);
+                EXPECT_EQ(c.state().provider, u"openai"_s);
+                EXPECT_EQ(c.state().shortMemory, 2);
+            }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CallLifecycleTest, PacedServerEventsReachAProjectCall)
+{
+    line().setScript(u"7"_s,
+        {{10, wireJson(R"({"type":"resume_handle","handle":"h9"})")},
+            {10, wireJson(R"({"type":"quota","remaining_seconds":1200})")},
+            {10, wireJson(R"({"type":"volume","level":150})")},
+            {10, wireJson(R"({"type":"web_search_started","call_id":"w1"})")},
+            {10, wireJson(R"({"type":"agent_call","job_id":"j1","title":"Research","text":"go"})")},
+            {10, wireJson(R"({"type":"task_created","job_id":"j1","task_id":"t1","text":"queued"})")},
+            {10, wireJson(R"({"type":"fast_response_started","call_id":"f1","query":"weather"})")},
+            {10, wireJson(R"({"type":"fast_response_finished","call_id":"f1","answer":"Sunny"})")},
+            {300, wireJson(R"({"type":"web_search_finished","call_id":"w1"})")}});
+    line().setScript({}, {{0, wireJson(R"({"type":"volume","level":10})")}}); // another scope's
+    checked(ChatScope {7});
+    call().start();
+    ASSERT_TRUE(waitUntil([&] { return call().ready() && call().state().searchingWeb; }));
+    EXPECT_EQ(call().resumeHandle(), u"h9"_s);
+    EXPECT_EQ(call().state().remainingSeconds, 1200);
+    EXPECT_EQ(call().state().speaker, 150);
+    ASSERT_TRUE(waitUntil([&] { return !call().state().searchingWeb; }));
+    ASSERT_EQ(call().state().steps.size(), 1);
+    EXPECT_EQ(call().state().steps.first().taskID, u"t1"_s);
+    ASSERT_EQ(call().state().fastAnswers.size(), 1);
+    EXPECT_EQ(call().state().fastAnswers.first().answer, u"Sunny"_s);
+    EXPECT_EQ(call().state().fastAnswers.first().state, u"done"_s);
+    EXPECT_EQ(call().state().phase.kind, Kind::Listening);
+    call().hangUp();
+}
+
 } // namespace
