@@ -21,6 +21,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include "core/app_paths.h"
 
 // The median of launch times in seconds, in milliseconds (0 for none): the start-up goals compare
@@ -305,3 +307,33 @@ private:
     QUrl m_service;
     QString m_program = QStringLiteral("hollowquay");
 };
+
+// Launches the app to `page` once per iteration and the bare window in turn with it, and reports
+// both figures side by side.
+inline void measureLaunches(benchmark::State &state, AppHome &home, const QString &page, const QString &what,
+    void (AppHome::*prepare)() = nullptr)
+{
+    using namespace Qt::StringLiterals;
+    BesideBare figures;
+    for (auto _ : state) {
+        // A service that refuses the cookie ends the session: each launch starts as the first.
+        if (prepare)
+            (home.*prepare)();
+        const AppHome::Run run = home.run(page);
+        if (run.seconds < 0) {
+            state.SkipWithError(
+                (u"the app did not paint "_s + what + u" and quit: "_s + run.failure).toUtf8().constData());
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        figures.add({run.seconds, run.exitSeconds});
+        state.PauseTiming();
+        const bool bare = figures.launchBare();
+        state.ResumeTiming();
+        if (!bare) {
+            state.SkipWithError("the bare window did not paint and quit");
+            break;
+        }
+    }
+    figures.report(state.counters);
+}

@@ -643,26 +643,7 @@ void BM_ChatStartToPaint(benchmark::State &state)
         state.SkipWithError("the transcript could not be written");
         return;
     }
-    BesideBare figures;
-    for (auto _ : state) {
-        home.signedInEarlier();
-        const AppHome::Run run = home.run(chatRows);
-        if (run.seconds < 0) {
-            state.SkipWithError(
-                (u"the app did not paint the chat and quit: "_s + run.failure).toUtf8().constData());
-            break;
-        }
-        state.SetIterationTime(run.seconds);
-        figures.add({run.seconds, run.exitSeconds});
-        state.PauseTiming();
-        const bool bare = figures.launchBare();
-        state.ResumeTiming();
-        if (!bare) {
-            state.SkipWithError("the bare window did not paint and quit");
-            break;
-        }
-    }
-    figures.report(state.counters);
+    measureLaunches(state, home, chatRows, u"the chat"_s, &AppHome::signedInEarlier);
 }
 BENCHMARK(BM_ChatStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

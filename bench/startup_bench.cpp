@@ -11,33 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void measure(
-    benchmark::State &state, AppHome &home, const QString &page, void (AppHome::*prepare)() = nullptr)
-{
-    BesideBare figures;
-    for (auto _ : state) {
-        // A service that refuses the cookie ends the session: each launch starts as the first.
-        if (prepare)
-            (home.*prepare)();
-        const AppHome::Run run = home.run(page);
-        if (run.seconds < 0) {
-            state.SkipWithError(
-                (u"the app did not paint the page and quit: "_s + run.failure).toUtf8().constData());
-            break;
-        }
-        state.SetIterationTime(run.seconds);
-        figures.add({run.seconds, run.exitSeconds});
-        state.PauseTiming();
-        const bool bare = figures.launchBare();
-        state.ResumeTiming();
-        if (!bare) {
-            state.SkipWithError("the bare window did not paint and quit");
-            break;
-        }
-    }
-    figures.report(state.counters);
-}
-
 // The yardstick: the spawn to the first paint of a window with a label that quits after it,
 // launched as the app is (offscreen, from the benchmark's folder); exit_median_ms is the spawn to
 // its exit. Every start-up figure also launches it in turn with the app and reports the ratio of
@@ -71,7 +44,7 @@ void startToShellFromOfflineProfile(benchmark::State &state, const QString &prog
 {
     AppHome home;
     home.setProgram(program);
-    measure(state, home, u"shell"_s, &AppHome::signedInEarlier);
+    measureLaunches(state, home, u"shell"_s, u"the page"_s, &AppHome::signedInEarlier);
 }
 
 void BM_StartToShellFromOfflineProfile(benchmark::State &state)
@@ -94,7 +67,7 @@ void startToSignInPageWithoutSession(benchmark::State &state, const QString &pro
     AppHome home;
     home.setProgram(program);
     home.setting("qv.onboarded=true");
-    measure(state, home, u"login"_s);
+    measureLaunches(state, home, u"login"_s, u"the page"_s);
 }
 
 void BM_StartToSignInPageWithoutSession(benchmark::State &state)

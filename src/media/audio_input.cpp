@@ -14,20 +14,6 @@ namespace media::parts {
 
 namespace {
 
-QAudioFormat audioFormat(const PcmFormat &format)
-{
-    QAudioFormat result;
-    result.setSampleRate(format.sampleRate);
-    result.setChannelCount(format.channels);
-    result.setSampleFormat(QAudioFormat::SampleFormat(format.sampleFormat));
-    return result;
-}
-
-PcmFormat pcmFormat(const QAudioFormat &format)
-{
-    return {format.sampleRate(), format.channelCount(), int(format.sampleFormat())};
-}
-
 class Source final : public AudioInput
 {
 public:
@@ -93,9 +79,7 @@ namespace {
 
 InputDevice described(const QAudioDevice &device, const PcmFormat &wanted)
 {
-    const QAudioFormat target = audioFormat(wanted);
-    const QAudioFormat format = device.isFormatSupported(target) ? target : device.preferredFormat();
-    return InputDevice {device.id(), device.description(), pcmFormat(format)};
+    return InputDevice {device.id(), device.description(), openedFormat(device, wanted)};
 }
 
 } // namespace

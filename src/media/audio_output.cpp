@@ -14,15 +14,6 @@ namespace media::parts {
 
 namespace {
 
-QAudioFormat sinkFormat(const PcmFormat &format)
-{
-    QAudioFormat result;
-    result.setSampleRate(format.sampleRate);
-    result.setChannelCount(format.channels);
-    result.setSampleFormat(QAudioFormat::SampleFormat(format.sampleFormat));
-    return result;
-}
-
 class Sink final : public AudioOutput
 {
 public:
@@ -99,10 +90,7 @@ private:
 
 OutputDevice describedOutput(const QAudioDevice &device, const PcmFormat &wanted)
 {
-    const QAudioFormat target = sinkFormat(wanted);
-    const QAudioFormat format = device.isFormatSupported(target) ? target : device.preferredFormat();
-    return OutputDevice {device.id(), device.description(),
-        PcmFormat {format.sampleRate(), format.channelCount(), int(format.sampleFormat())}};
+    return OutputDevice {device.id(), device.description(), openedFormat(device, wanted)};
 }
 
 } // namespace
@@ -135,7 +123,7 @@ std::unique_ptr<AudioOutput> openOutput(
         *failure = u"the output went away: %1"_s.arg(device.description);
         return nullptr;
     }
-    auto sink = std::make_unique<Sink>(*found, sinkFormat(device.format), std::move(events));
+    auto sink = std::make_unique<Sink>(*found, audioFormat(device.format), std::move(events));
     *failure = sink->start(bufferBytes);
     if (!failure->isEmpty())
         return nullptr;

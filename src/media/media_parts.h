@@ -1,9 +1,33 @@
 #pragma once
 
+#include <QAudioDevice>
+#include <QAudioFormat>
+
 #include "platform/media_backend.h"
 
 // The module's pieces behind its Backend, one file each.
 namespace media::parts {
+
+inline QAudioFormat audioFormat(const PcmFormat &format)
+{
+    QAudioFormat result;
+    result.setSampleRate(format.sampleRate);
+    result.setChannelCount(format.channels);
+    result.setSampleFormat(QAudioFormat::SampleFormat(format.sampleFormat));
+    return result;
+}
+
+inline PcmFormat pcmFormat(const QAudioFormat &format)
+{
+    return {format.sampleRate(), format.channelCount(), int(format.sampleFormat())};
+}
+
+// The format a device is opened in: the one wanted where it takes it, else its own.
+inline PcmFormat openedFormat(const QAudioDevice &device, const PcmFormat &wanted)
+{
+    const QAudioFormat target = audioFormat(wanted);
+    return pcmFormat(device.isFormatSupported(target) ? target : device.preferredFormat());
+}
 
 std::optional<InputDevice> defaultInput(const PcmFormat &wanted);
 std::unique_ptr<AudioInput> openInput(
