@@ -345,12 +345,7 @@ void PcmPlayer::stop()
     if (m_fake) {
         std::erase(fakePlayers(), this);
         m_fake = nullptr;
-        std::vector<Queued> dropped = std::exchange(m_fakeQueue, {});
-        m_fakePlayed = 0;
-        for (Queued &buffer : dropped) {
-            if (buffer.done)
-                buffer.done();
-        }
+        dropFakeQueue();
         return;
     }
     QMetaObject::invokeMethod(
@@ -362,17 +357,22 @@ void PcmPlayer::stop()
     m_deviceBuffer = 0.0;
 }
 
+void PcmPlayer::dropFakeQueue()
+{
+    std::vector<Queued> dropped = std::exchange(m_fakeQueue, {});
+    m_fakePlayed = 0;
+    for (Queued &buffer : dropped) {
+        if (buffer.done)
+            buffer.done();
+    }
+}
+
 void PcmPlayer::flush()
 {
     if (!m_running)
         return;
     if (m_fake) {
-        std::vector<Queued> dropped = std::exchange(m_fakeQueue, {});
-        m_fakePlayed = 0;
-        for (Queued &buffer : dropped) {
-            if (buffer.done)
-                buffer.done();
-        }
+        dropFakeQueue();
         return;
     }
     QMetaObject::invokeMethod(

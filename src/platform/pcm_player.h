@@ -94,6 +94,8 @@ Q_SIGNALS:
     void interrupted();
 
 private:
+    // Fake only: empties the queue, telling every buffer in it done.
+    void dropFakeQueue();
     friend class PcmPlayerWorker;
     struct Queued
     {
