@@ -166,7 +166,8 @@ TEST_F(SpokenReplyTest, PartsPlayAndTheCompleteFileTakesOverWhereTheyEnd)
     EXPECT_EQ(player().phase(), Phase::Playing);
     EXPECT_DOUBLE_EQ(player().progress().time(), 0);
     m_clips.advance(2);
-    ASSERT_TRUE(waitUntil([&] { return player().progress().time() == 2; }));
+    // The time reads 2 as soon as part 0 ends; the file plays only once its clip has loaded.
+    ASSERT_TRUE(waitUntil([&] { return player().progress().time() == 2 && m_clips.playing() == 1; }));
     EXPECT_DOUBLE_EQ(player().progress().duration(), 6);
     EXPECT_EQ(player().phase(), Phase::Playing);
     // From here it is a voice note: its end rewinds it.
