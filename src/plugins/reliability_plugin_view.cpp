@@ -179,8 +179,7 @@ QWidget *ReliabilityPluginView::runRow(const ReliabilityRunSummary &run)
         ReliabilityText::passedCount(run.passed.value_or(0), run.requirements.value_or(0)),
         TextStyle::caption(), &Skin::dim);
     passed->setObjectName(u"reliability.row.count"_s);
-    counts->addWidget(passed, 0, Qt::AlignVCenter);
-    counts->addStretch(1);
+    counts->addWidget(passed, 1, Qt::AlignVCenter);
     QLabel *date
         = ReliabilityParts::plain(PluginText::date(run.updatedAt), TextStyle::caption2(), &Skin::faint);
     date->setWordWrap(false);

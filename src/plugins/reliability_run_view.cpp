@@ -104,7 +104,12 @@ ClampedText *machineText(const QString &text, Tone Skin::*tone, int lines, const
 {
     auto *label = new ClampedText(TextStyle::monospaced(TextStyle::caption2()), tone, lines);
     label->setObjectName(name);
-    label->setText(isolated(shortened(text)));
+    // A text layout breaks lines only at a line separator, not at a newline.
+    QString shown = isolated(shortened(text));
+    shown.replace(u"\r\n"_s, QString(QChar::LineSeparator));
+    shown.replace(u'\n', QChar::LineSeparator);
+    shown.replace(u'\r', QChar::LineSeparator);
+    label->setText(shown);
     EnglishBlock::apply(label);
     return label;
 }
@@ -121,7 +126,6 @@ QWidget *thumbnailStrip(
     strip->setFixedHeight(thumbnail.height());
     strip->viewport()->setAutoFillBackground(false);
     auto *inside = new QWidget;
-    inside->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(inside);
     row->setContentsMargins({});
     row->setSpacing(8);
@@ -143,6 +147,7 @@ QWidget *thumbnailStrip(
     }
     row->addStretch(1);
     strip->setWidget(inside);
+    inside->setAutoFillBackground(false); // setWidget turns it on; the card shows through
     return strip;
 }
 

@@ -1,6 +1,7 @@
 #include "plugins/reliability_shot_sheet.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 #include "core/bidi.h"
 #include "kit/sheet_bar.h"
 #include "kit/skins.h"
+#include "kit/tint.h"
 #include "plugins/reliability_text.h"
 
 using namespace Qt::StringLiterals;
@@ -41,8 +43,7 @@ ShotSheet::ShotSheet(ReliabilityShotRef ref, ShotLoader *loader, const QString &
     setWindowModality(Qt::WindowModal);
     setWindowTitle(title(m_ref));
     resize(startSize);
-    const Skin &skin = Skins::current();
-    setStyleSheet(u"ShotSheet { background: %1; }"_s.arg(skin.shell.resolve().name(QColor::HexArgb)));
+    Tint::repaint(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
@@ -54,15 +55,20 @@ ShotSheet::ShotSheet(ReliabilityShotRef ref, ShotLoader *loader, const QString &
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_column->setAutoFillBackground(false);
     m_loader->setParent(m_column);
     m_scroll->setWidget(m_column);
+    m_column->setAutoFillBackground(false); // setWidget turns it on; the shell shows through
     layout->addWidget(m_scroll, 1);
 
     m_scroll->viewport()->installEventFilter(this);
     connect(m_loader, &ShotLoader::imageChanged, this, &ShotSheet::place);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     place();
+}
+
+void ShotSheet::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Skins::current().shell.resolve());
 }
 
 bool ShotSheet::eventFilter(QObject *watched, QEvent *event)

@@ -25,6 +25,7 @@ public:
 protected:
     ShotSheet(ReliabilityShotRef ref, ShotLoader *loader, const QString &closeName, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void place();
