@@ -13,13 +13,12 @@
 
 #include "kit/lazy_column.h"
 #include "net/feed.h"
-#include "plugins/reliability_shot.h"
+#include "plugins/reliability_shot_sheet.h"
 #include "plugins/run_records.h"
 
 class Placeholder;
 class QVBoxLayout;
 class Screen;
-class ShotSheet;
 
 // The QA rows of a run, the server's last row first; only the rows near the visible part exist,
 // so a run of hundreds of rows and screenshots opens at once and loads only the thumbnails seen.
