@@ -194,7 +194,6 @@ public:
             Tint::text(code, qa.exitCode == 0 ? Ink::green() : Ink::pink());
             exitLine->addWidget(code);
             exitLine->addStretch(1);
-            EnglishBlock::apply(exitRow);
             add(exitRow);
             if (qa.output && !qa.output->isEmpty())
                 add(machineText(*qa.output, &Skin::faint, outputLines, u"reliability.qa.output"_s));
