@@ -441,7 +441,7 @@ TEST_F(RunPage, AHugeRunOpensWithoutFetchingEveryThumbnail)
     const QString megabyte(1024 * 1024, u'x');
     for (int i = 0; i < 500; ++i) {
         QJsonObject row = qaRow(u"R%1"_s.arg(i % 7), u"pass"_s);
-        if (i < 200)
+        if (i >= 300) // the newest, shown first
             row.insert(u"screenshots"_s, QJsonArray {QJsonObject {{u"name"_s, u"s%1.png"_s.arg(i)}}});
         if (i == 499) {
             row.insert(u"command"_s, u"dump"_s);
@@ -453,12 +453,15 @@ TEST_F(RunPage, AHugeRunOpensWithoutFetchingEveryThumbnail)
     clock.start();
     open({{u"qa"_s, qa}});
     EXPECT_LT(clock.elapsed(), 2000);
-    standin().clearSeen();
+    const auto shotRequests = [this] {
+        int sent = 0;
+        for (int i = 300; i < 500; ++i)
+            sent += standin().count(runPath + u"t1/shots/s%1.png"_s.arg(i));
+        return sent;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shotRequests() > 0; }));
     QTest::qWait(100);
-    int shotRequests = 0;
-    for (int i = 0; i < 200; ++i)
-        shotRequests += standin().count(runPath + u"t1/shots/s%1.png"_s.arg(i));
-    EXPECT_LT(shotRequests, 40);
+    EXPECT_LT(shotRequests(), 40);
     auto *output = page->qaList()->card(499)->findChild<ClampedText *>(u"reliability.qa.output"_s);
     ASSERT_NE(output, nullptr);
     EXPECT_LE(output->text().size(), 8194);
