@@ -1,5 +1,6 @@
 #include "call/call_command_card.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include "call/call_route_picker.h"
 #include "call/call_view.h"
 #include "call/voice_tuning.h"
+#include "core/bidi.h"
 #include "core/lang.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
@@ -75,6 +77,11 @@ QLabel *commandLabel(const QString &id, const QFont &font, QWidget *parent)
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    // A Latin text (the product's name, a failure from the desktop) keeps to the interface's
+    // leading edge in a right-to-left page too.
+    label->setAlignment(Qt::AlignAbsolute
+        | (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+        | Qt::AlignVCenter);
     return label;
 }
 
@@ -84,6 +91,8 @@ CallTileButton::CallTileButton(QWidget *parent)
     : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    // A click leaves no focus ring behind; the keyboard still reaches it.
+    setFocusPolicy(Qt::TabFocus);
     Tint::repaint(this);
 }
 
@@ -294,7 +303,11 @@ void CallCommandCard::render()
     static_cast<CallStatusMark *>(m_tile)->set(live ? u"waveform"_s : u"mic.fill"_s, statusTone);
     static_cast<CallStatusMark *>(m_dot)->set({}, statusTone);
     m_status->setText(CallView::status(state.phase));
-    m_subtitle->setText(subtitle(state, m_call.languageLabel()));
+    // In a right-to-left page the voice still comes first, read from the right.
+    m_subtitle->setText(!live && layoutDirection() == Qt::RightToLeft
+            ? Bidi::mark(true) + Bidi::isolated(voiceLabel(state.provider, state.voice)) + u" · "_s
+                + Bidi::isolated(m_call.languageLabel())
+            : subtitle(state, m_call.languageLabel()));
     m_webSearch->setVisible(state.searchingWeb);
     m_heardBox->setVisible(live && !state.heard.isEmpty());
     m_heard->setText(state.heard);

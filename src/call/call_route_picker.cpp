@@ -1,6 +1,7 @@
 #include "call/call_route_picker.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/bidi.h"
 #include "core/lang.h"
 #include "kit/skins.h"
 #include "kit/symbols.h"
@@ -47,6 +49,7 @@ public:
         setCheckable(true);
         setAutoExclusive(false);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setMinimumHeight(44);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         Tint::repaint(this);
@@ -135,6 +138,9 @@ CallRoutePicker::CallRoutePicker(Call &call, QWidget *parent)
     m_readback->setFont(TextStyle::caption2());
     m_readback->setTextFormat(Qt::PlainText);
     m_readback->setWordWrap(true);
+    m_readback->setAlignment(Qt::AlignAbsolute
+        | (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+        | Qt::AlignVCenter);
     m_readback->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Tint::text(m_readback, &Skin::dim);
     readbackRow->addWidget(m_readback, 1);
@@ -178,6 +184,14 @@ QString CallRoutePicker::readback(const Call::State &state)
     return state.inputName + u" · "_s + state.routeDetail;
 }
 
+QString CallRoutePicker::shownReadback(const Call::State &state, bool rightToLeft)
+{
+    // Device names of either direction stay whole, and the line reads from the interface's side.
+    if (!rightToLeft)
+        return readback(state);
+    return Bidi::mark(true) + Bidi::isolated(state.inputName) + u" · "_s + Bidi::isolated(state.routeDetail);
+}
+
 QAbstractButton *CallRoutePicker::routeButton(Call::Route route) const
 {
     return m_routes.value(int(route));
@@ -216,6 +230,6 @@ void CallRoutePicker::render()
         button->setChecked(state.route == look.route);
         button->update();
     }
-    m_readback->setText(readback(state));
+    m_readback->setText(shownReadback(state, layoutDirection() == Qt::RightToLeft));
     m_system->setIcon(Symbols::icon(u"speaker.wave.2.fill"_s, Skins::current().accent.resolve()));
 }

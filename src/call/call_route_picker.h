@@ -20,6 +20,8 @@ public:
 
     static QString routeTitle(Call::Route route);
     static QString readback(const Call::State &state);
+    // As the line shows it in a layout of that direction.
+    static QString shownReadback(const Call::State &state, bool rightToLeft);
     QAbstractButton *routeButton(Call::Route route) const;
     QToolButton *systemRoute() const { return m_system; }
     // The device menu as it is about to show: the inputs, then the outputs, the used ones checked.

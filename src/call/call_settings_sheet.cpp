@@ -39,6 +39,8 @@ QLabel *sheetText(const QString &text, const QFont &font, Tone Skin::*tone, QWid
     auto *label = new QLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignAbsolute | (L::current() == L::Language::He ? Qt::AlignRight : Qt::AlignLeft)
+        | Qt::AlignVCenter);
     Tint::text(label, tone);
     return label;
 }
@@ -65,7 +67,7 @@ CallSettingsSheet::CallSettingsSheet(Call &call, QWidget *parent)
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(L::current() == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
-    resize(460, 640);
+    resize(460, 720);
 
     auto *done = sheetBarButton(u"voice.settings.done"_s, L::t(u"סיום"_s, u"Done"_s, u"Готово"_s));
     done->setMinimumSize(44, 44);

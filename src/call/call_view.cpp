@@ -1,5 +1,6 @@
 #include "call/call_view.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -72,6 +73,11 @@ QLabel *callViewLabel(const QString &text, const QFont &font, Tone Skin::*tone, 
     auto *label = new QLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
+    // A Latin text (the product's name, a failure from the desktop) keeps to the interface's
+    // leading edge in a right-to-left page too.
+    label->setAlignment(Qt::AlignAbsolute
+        | (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+        | Qt::AlignVCenter);
     Tint::text(label, tone);
     return label;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "call/voice_tuning.h"
+#include "core/bidi.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
@@ -195,8 +196,10 @@ QString VoiceInterruptionControls::statusText(const Reading &reading)
 {
     if (!reading.active)
         return L::t(u"המיקרופון לא פעיל"_s, u"Microphone inactive"_s, u"Микрофон неактивен"_s);
+    const QString level = QString::number(qint64(std::round(reading.levelDB))) + u" dB"_s;
+    // In Hebrew the level keeps its minus sign in front.
     return L::t(u"מיקרופון"_s, u"Microphone"_s, u"Микрофон"_s) + u' '
-        + QString::number(qint64(std::round(reading.levelDB))) + u" dB"_s;
+        + (L::current() == L::Language::He ? Bidi::isolated(level, false) : level);
 }
 
 QString VoiceInterruptionControls::gaugeValue(const Reading &reading, double threshold)

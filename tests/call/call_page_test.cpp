@@ -554,7 +554,7 @@ TEST_F(CallPageTest, HebrewLaysThePageRightToLeftButTheGaugeFillsFromTheLeft)
     EXPECT_EQ(m_view->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(find<QWidget>(u"voice.interruption.gauge"_s)->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(text(u"voice.status"_s), u"מוכן לשיחה"_s);
-    EXPECT_EQ(text(u"voice.route.readback"_s), u"Mac · רמקול ה-Mac"_s);
+    EXPECT_EQ(text(u"voice.route.readback"_s), u"\u200F\u2066Mac\u2069 · \u2067רמקול ה-Mac\u2069"_s);
     startListening();
     EXPECT_EQ(find<QAbstractButton>(u"voice.end"_s)->text(), u"סיום שיחה"_s);
 }

@@ -293,7 +293,7 @@ TEST(InterruptionTexts, ThreeLanguages)
     }
     {
         const InLanguage hebrew(L::Language::He);
-        EXPECT_EQ(VoiceInterruptionControls::statusText(live), u"מיקרופון -42 dB"_s);
+        EXPECT_EQ(VoiceInterruptionControls::statusText(live), u"מיקרופון \u2066-42 dB\u2069"_s);
         EXPECT_EQ(VoiceInterruptionControls::statusText({}), u"המיקרופון לא פעיל"_s);
     }
 }
