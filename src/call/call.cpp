@@ -245,9 +245,8 @@ void Call::chooseInput(const QByteArray &id)
     try {
         AudioSession::shared().setPreferredInput(id);
     } catch (const AudioSession::Failed &e) {
-        m_state.notice = e.reason;
-        Q_EMIT changed();
-        return;
+        // The device went between the menu's opening and the choice: the route as it is now shows.
+        qCInfo(lcCall) << "input not taken:" << e.what();
     }
     followDevices();
 }
@@ -259,9 +258,7 @@ void Call::chooseOutput(const QByteArray &id)
         session.setPreferredOutput(id);
         session.overrideOutput(AudioSession::Override::None);
     } catch (const AudioSession::Failed &e) {
-        m_state.notice = e.reason;
-        Q_EMIT changed();
-        return;
+        qCInfo(lcCall) << "output not taken:" << e.what();
     }
     followDevices();
 }

@@ -200,7 +200,7 @@ public:
     void readRoute();
     // A device picked from the app's own device menu, as the system's chooser would pick it: the
     // route is read again and a running call's audio moves to it. A device that has gone leaves
-    // the route as it was, with the reason as the notice.
+    // the route as it was.
     void chooseInput(const QByteArray &id);
     void chooseOutput(const QByteArray &id);
     void routeChanged(std::optional<unsigned> reason);

@@ -393,6 +393,24 @@ TEST_F(CallPageTest, TheDeviceMenuListsTheDesktopsDevicesAndTheRouteFollowsAChoi
     EXPECT_EQ(call().audio().outputDevice(), pageHeadset.id);
 }
 
+TEST_F(CallPageTest, ATrayRouteOutranksAMenuOutputAndAGoneDeviceChangesNothing)
+{
+    const Output usbOut {AudioSession::Port::Usb, u"Desk Speakers"_s, "alsa_output.usb-desk"};
+    AudioSession::shared().setDevicesForTesting({pageMic}, {pageSpeaker, usbOut});
+    open();
+    startListening();
+    call().chooseOutput(usbOut.id);
+    EXPECT_EQ(text(u"voice.route.readback"_s), u"Mac · Desk Speakers"_s);
+    EXPECT_EQ(call().audio().outputDevice(), usbOut.id);
+    call().chooseOutput("alsa_output.gone");
+    call().chooseInput("alsa_input.gone");
+    EXPECT_EQ(text(u"voice.route.readback"_s), u"Mac · Desk Speakers"_s);
+    EXPECT_TRUE(call().state().notice.isEmpty());
+    press(u"voice.route.receiver"_s);
+    EXPECT_EQ(text(u"voice.route.readback"_s), u"Mac · Mac speaker"_s);
+    EXPECT_EQ(call().audio().outputDevice(), pageSpeaker.id);
+}
+
 TEST_F(CallPageTest, TheThresholdIsTheAccountsAndTheSettingsPageShowsTheSameOne)
 {
     call::install();
