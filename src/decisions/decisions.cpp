@@ -4,8 +4,7 @@ namespace decisions {
 
 void install()
 {
-    // No page yet: the shell keeps its placeholder for the decision systems until their list
-    // page registers here.
+    // Registers nothing: the shell's placeholder stands in for the decision systems' page.
 }
 
 } // namespace decisions

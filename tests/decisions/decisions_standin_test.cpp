@@ -166,6 +166,23 @@ TEST_F(DecisionsReplies, UnknownOrHostileNamesGetAJsonNotFound)
     EXPECT_EQ(pathSegment(u".."_s), std::nullopt);
 }
 
+TEST_F(DecisionsReplies, OneBadRowFailsTheWholeReplyWithItsPath)
+{
+    standin().setPage(u"webapi/learning-loops"_s,
+        R"({"loops":[{"name":"a"},{"title":"no name"}],"local_models":[{"benchmarks":[]}]})");
+    Feed<LearningLoopsPayload> list(listPath(u"he"_s));
+    run(list.load());
+    EXPECT_EQ(list.value(), nullptr);
+    EXPECT_EQ(list.failure(), u"The server answered in an unexpected shape: missing loops.1.name"_s);
+
+    standin().setPage(u"webapi/learning-loops/reply%20tone"_s,
+        R"({"loop":{"name":"reply tone"},"versions":[],"events":[],"impact":{"live":true}})");
+    Feed<LearningLoopPayload> page(detailPath(u"reply tone"_s, u"ru"_s));
+    run(page.load());
+    EXPECT_EQ(page.value(), nullptr);
+    EXPECT_TRUE(page.failure().endsWith(u"missing impact.affects"_s)) << page.failure().toStdString();
+}
+
 TEST_F(DecisionsReplies, WritesLastForTheAccountThatMadeThem)
 {
     EXPECT_EQ(run(RuxSystemAction::send(u"reply tone"_s, u"switch"_s, {{u"on"_s, false}})), QString());

@@ -117,16 +117,17 @@ class SystemActionName : public SignedInTest, public testing::WithParamInterface
 
 TEST_P(SystemActionName, GoesAsOneSegmentOrNotAtAll)
 {
+    QStringList reached;
+    QObject::connect(&standin(), &Standin::requestSeen, &standin(),
+        [&reached](const QString &path) { reached.append(path); });
     const QString text = run(RuxSystemAction::send(GetParam().system, u"switch"_s, {{u"on"_s, true}}));
+    // Refused before sending, or unknown to the stand-in: the same text either way.
+    EXPECT_EQ(text, notThrough);
     if (GetParam().path.isEmpty()) {
-        EXPECT_EQ(text, notThrough);
-        EXPECT_EQ(standin().count(u"webapi/learning-loops/switch"_s), 0);
-        EXPECT_EQ(standin().count(u"webapi/switch"_s), 0);
-        EXPECT_EQ(standin().count(u"webapi/learning-loops/.%2Fswitch"_s), 0);
+        EXPECT_EQ(reached, QStringList());
         return;
     }
-    // Unknown to the stand-in, so refused there; what matters is where it went.
-    EXPECT_EQ(text, notThrough);
+    EXPECT_EQ(reached.size(), 1);
     EXPECT_EQ(standin().count(GetParam().path), 1);
 }
 
