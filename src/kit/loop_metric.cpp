@@ -1,6 +1,8 @@
 #include "kit/loop_metric.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "kit/ink.h"
@@ -20,7 +22,6 @@ QLabel *metricLine(const QString &text, const QString &name, const QFont &font)
     line->setObjectName(name);
     line->setTextFormat(Qt::PlainText);
     line->setFont(font);
-    line->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     // No line limit of its own: a long caption or value wraps rather than being cut.
     line->setWordWrap(true);
     return line;
@@ -43,6 +44,24 @@ LoopMetric::LoopMetric(const QString &value, const QString &label, const Tone &t
     layout->addWidget(m_label);
     // A taller grid row gives its room below the caption: the two lines stay 4 apart.
     layout->addStretch();
+    alignLines();
+}
+
+void LoopMetric::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignLines();
+}
+
+void LoopMetric::alignLines()
+{
+    // A wrapping label lays its text out as a document, whose leading edge follows the text's
+    // own direction: "1,204" would sit on the left of a Hebrew tile. The tile's edge decides.
+    const Qt::Alignment leading
+        = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignAbsolute;
+    for (QLabel *line : {m_value, m_label})
+        line->setAlignment(leading | Qt::AlignTop);
 }
 
 Tone LoopMetric::toneOf(RuxPerf::Shade shade)

@@ -20,7 +20,12 @@ public:
     // The colour of a performance figure's change.
     static Tone toneOf(RuxPerf::Shade shade);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void alignLines();
+
     QLabel *m_value = nullptr;
     QLabel *m_label = nullptr;
 };

@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "core/defaults.h"
 #include "core/lang.h"
@@ -55,9 +58,40 @@ TEST(LoopMetricLook, LinesFourPointsApartOnTheLeadingEdge)
     QLabel *label = labelOf(tile);
     ASSERT_TRUE(value && label);
     EXPECT_EQ(label->geometry().top() - value->geometry().bottom() - 1, 4);
-    EXPECT_TRUE(value->alignment() & Qt::AlignLeading);
-    EXPECT_TRUE(label->alignment() & Qt::AlignLeading);
+    EXPECT_TRUE(value->alignment() & Qt::AlignLeft);
+    EXPECT_TRUE(label->alignment() & Qt::AlignLeft);
     EXPECT_EQ(value->width(), 300); // the tile fills what it is given
+}
+
+// The columns of ink a line's text covers: [first, last], or {-1, -1} for none.
+std::pair<int, int> inkColumns(QLabel *line)
+{
+    const QImage image = line->grab().toImage();
+    const QColor background = image.pixelColor(0, image.height() - 1);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) != background) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// In a right-to-left layout the leading edge is the right one: both lines end there.
+TEST(LoopMetricLook, RightToLeftLinesHugTheRightEdge)
+{
+    LoopMetric tile(u"1,204"_s, u"החלטות"_s, Skins::current().text);
+    tile.setLayoutDirection(Qt::RightToLeft);
+    tile.resize(300, tile.heightForWidth(300));
+    tile.show();
+    for (QLabel *line : {valueOf(tile), labelOf(tile)}) {
+        const auto [first, last] = inkColumns(line);
+        EXPECT_GT(first, 150) << line->objectName().toStdString();
+        EXPECT_GT(last, 280) << line->objectName().toStdString();
+    }
 }
 
 TEST(LoopMetricLook, DigitsOfEqualWidth)
