@@ -426,8 +426,10 @@ void HealthWatcherView::fill(QWidget *section, const QList<QWidget *> &parts)
 {
     QLayout *layout = section->layout();
     clear(layout);
-    for (QWidget *part : parts)
+    for (QWidget *part : parts) {
         layout->addWidget(part);
+        part->show(); // in a section already shown, a new part would wait for the event loop
+    }
     section->setVisible(!parts.isEmpty());
 }
 

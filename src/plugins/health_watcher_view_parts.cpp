@@ -49,7 +49,7 @@ public:
         setVerticalScrollBarPolicy(m_long ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         document()->setDocumentMargin(0);
         viewport()->setAutoFillBackground(false);
-        setPlainText(text);
+        setPlainText(m_long ? inBlocks(text) : text);
         if (Markup::lean(text).value_or(false))
             document()->setDefaultTextOption([&] {
                 QTextOption option = document()->defaultTextOption();
@@ -87,6 +87,30 @@ protected:
     }
 
 private:
+    // The editor lays out a paragraph whole, again at each width; one of a megabyte stalls it for
+    // seconds. Cut into paragraphs of a few lines, at a space where there is one, only those in
+    // view are laid out.
+    static QString inBlocks(const QString &text)
+    {
+        constexpr qsizetype block = 2000;
+        QString out;
+        out.reserve(text.size() + text.size() / block + 1);
+        qsizetype from = 0;
+        while (text.size() - from > block) {
+            qsizetype cut = text.lastIndexOf(u' ', from + block);
+            if (cut <= from)
+                cut = from + block;
+            else
+                ++cut;
+            out += QStringView(text).mid(from, cut - from);
+            if (!out.endsWith(u'\n'))
+                out += u'\n';
+            from = cut;
+        }
+        out += QStringView(text).mid(from);
+        return out;
+    }
+
     bool m_long;
 };
 

@@ -169,7 +169,8 @@ QJsonArray healthFixes(const PluginsState &state)
         {u"message"_s, u"Send me the report"_s}};
     if (state.broken)
         repair.remove(u"act"_s);
-    return {redispatch, afterRedispatch, ackNoWork, forceAck, repair, redeliver, resume, routing, cardNoRun,
+    // The fixture that breaks drops the act of the third row, where the reply's readers expect it.
+    return {redispatch, afterRedispatch, repair, ackNoWork, forceAck, redeliver, resume, routing, cardNoRun,
         withoutSeq, crash, unclear, unknownReason};
 }
 

@@ -808,20 +808,17 @@ TEST_F(WatcherPage, HugeInputStaysResponsive)
     show(true);
     ASSERT_TRUE(
         waitUntil([this] { return settled > 0 && page->feed().value() && !page->feed().loading(); }, 8000));
-    fprintf(stderr, "settled %lld\n", (long long)clock.elapsed());
     ASSERT_TRUE(waitUntil([this] { return !page->log()->shownRows().isEmpty(); }));
-    fprintf(stderr, "rows %lld\n", (long long)clock.elapsed());
     EXPECT_EQ(page->log()->rows().size(), 5000);
     EXPECT_LT(page->log()->shownRows().size(), 100) << "only rows near the view exist";
     // The newest row carries the megabyte message; opening it shows the page without a freeze.
     page->log()->shownRows().first()->click();
     auto *repair = qobject_cast<HealthFixView *>(stack->current());
     ASSERT_TRUE(repair);
-    fprintf(stderr, "pushed %lld\n", (long long)clock.elapsed());
     QApplication::processEvents();
-    fprintf(stderr, "shown %lld\n", (long long)clock.elapsed());
     EXPECT_LT(clock.elapsed(), 8000);
-    EXPECT_EQ(repair->findChild<QPlainTextEdit *>(u"fix.message.text"_s)->toPlainText().size(), huge.size());
+    EXPECT_EQ(repair->findChild<QPlainTextEdit *>(u"fix.message.text"_s)->toPlainText().remove(u'\n').size(),
+        huge.size());
 }
 
 // ---- how it looks
