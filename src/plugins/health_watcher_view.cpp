@@ -1,8 +1,10 @@
 #include "plugins/health_watcher_view.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -10,6 +12,7 @@
 #include <utility>
 
 #include "core/lang.h"
+#include "core/markup.h"
 #include "core/plugin_text.h"
 #include "kit/card.h"
 #include "kit/ink.h"
@@ -83,6 +86,40 @@ void clear(QLayout *layout)
     }
 }
 
+constexpr int stepSymbol = 30;
+
+// A step of how the watcher works: its texts in a column, its symbol in a circle beside them at
+// the leading edge. The column alone is laid out, so its height follows the width it gets.
+class StepLine : public QWidget
+{
+public:
+    explicit StepLine(QWidget *symbol)
+        : m_symbol(symbol)
+    {
+        symbol->setParent(this);
+    }
+
+    // A card lays its rows out by their size hints; the hint is the height the current width needs.
+    QSize sizeHint() const override
+    {
+        const QSize natural = QWidget::sizeHint();
+        return {natural.width(),
+            std::max(heightForWidth(width() > 0 ? width() : natural.width()), m_symbol->height())};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_symbol->move(isRightToLeft() ? width() - m_symbol->width() : 0, 0);
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();
+    }
+
+private:
+    QWidget *m_symbol;
+};
+
 } // namespace
 
 // ---- one row of the fix log
@@ -152,7 +189,7 @@ void WatcherLogRowView::build()
             spoken.append(shown->text().text);
         }
         QLabel *waited
-            = WatcherParts::plain(waitedText(*fix), TextStyle::caption2(), WatcherParts::role(&Skin::faint));
+            = WatcherParts::tag(waitedText(*fix), TextStyle::caption2(), WatcherParts::role(&Skin::faint));
         waited->setObjectName(u"row.waited"_s);
         spoken.append(waited->text());
         card->content()->addLayout(bottomLine(waited, fix->at));
@@ -520,6 +557,11 @@ QWidget *HealthWatcherView::howItWorks() const
 
     auto *card = new Card;
     card->setObjectName(u"watcher.how"_s);
+    // A card is only as tall as its size hint, which its wrapped steps undercount; let it take the
+    // height its width needs.
+    QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    grows.setHeightForWidth(true);
+    card->setSizePolicy(grows);
     QLabel *title = WatcherParts::plain(L::t(u"איך זה עובד"_s, u"How it works"_s, u"Как это работает"_s),
         TextStyle::headline(), WatcherParts::role(&Skin::text));
     title->setObjectName(u"watcher.how.title"_s);
@@ -527,30 +569,33 @@ QWidget *HealthWatcherView::howItWorks() const
     int number = 0;
     for (const Step &step : steps) {
         ++number;
-        auto *line = new QWidget;
-        line->setObjectName(u"watcher.how.step"_s);
-        auto *layout = WatcherParts::row(12);
-        line->setLayout(layout);
         auto *ground = new RoundedPanel(WatcherParts::role(&Skin::raised), 15);
-        ground->setFixedSize(30, 30);
+        ground->setFixedSize(stepSymbol, stepSymbol);
         auto *stack = new QVBoxLayout(ground);
         stack->setContentsMargins({});
         stack->addWidget(
             new SymbolView(step.symbol, 15, WatcherParts::role(&Skin::accent)), 0, Qt::AlignCenter);
-        layout->addWidget(ground, 0, Qt::AlignTop);
-        auto *texts = new QWidget;
-        QVBoxLayout *lines = WatcherParts::column(texts, 3);
+        auto *line = new StepLine(ground);
+        line->setObjectName(u"watcher.how.step"_s);
+        QVBoxLayout *lines = WatcherParts::column(line, 3);
+        // Layout margins are not mirrored: the room for the symbol goes on the leading side.
+        const int room = stepSymbol + 12;
+        if (QGuiApplication::isRightToLeft())
+            lines->setContentsMargins(0, 0, room, 0);
+        else
+            lines->setContentsMargins(room, 0, 0, 0);
         const QString head = QString::number(number) + u". "_s + step.title;
-        StyledLabel *heading
-            = WatcherParts::rich(L::current() == L::Language::He ? WatcherParts::rlm() + head : head,
-                TextStyle::semibold(TextStyle::subheadline()), WatcherParts::role(&Skin::text));
+        // Fixed sentences without markup: plain labels, whose height follows their width
+        // inside the nested column.
+        QLabel *heading = WatcherParts::plain(
+            Markup::shown(L::current() == L::Language::He ? WatcherParts::rlm() + head : head).text,
+            TextStyle::semibold(TextStyle::subheadline()), WatcherParts::role(&Skin::text));
         heading->setObjectName(u"watcher.how.step.title"_s);
         lines->addWidget(heading);
-        StyledLabel *text
-            = WatcherParts::rich(step.text, TextStyle::subheadline(), WatcherParts::role(&Skin::dim));
+        QLabel *text = WatcherParts::plain(
+            Markup::shown(step.text).text, TextStyle::subheadline(), WatcherParts::role(&Skin::dim));
         text->setObjectName(u"watcher.how.step.text"_s);
         lines->addWidget(text);
-        layout->addWidget(texts, 1, Qt::AlignTop);
         line->setAccessibleName(head + u". "_s + step.text);
         card->add(line);
     }

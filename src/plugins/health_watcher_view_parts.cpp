@@ -184,9 +184,10 @@ QWidget *label(const QString &symbol, const QString &text, const QFont &font, co
     auto *icon = new SymbolView(symbol, QFontMetrics(font).height() - 2, fixed(tone));
     icon->setAccessibleName(QString());
     layout->addWidget(icon, 0, Qt::AlignVCenter);
-    QLabel *title = plain(text, font, fixed(tone));
+    QLabel *title = tag(text, font, fixed(tone)); // a wrapping label guesses a narrow width
     title->setObjectName(u"label.text"_s);
-    layout->addWidget(title, 1, Qt::AlignVCenter);
+    layout->addWidget(title, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
     return widget;
 }
 

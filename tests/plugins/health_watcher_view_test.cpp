@@ -840,10 +840,13 @@ TEST_P(WatcherShots, PageAndRepairs)
     const Shots shots(GetParam(), u"watcher"_s, QDir::tempPath() + u"/shots"_s);
     show();
     ASSERT_TRUE(settle());
-    window->resize(480, 4200);
-    stack->resize(480, 4200);
+    window->resize(480, 7000);
+    stack->resize(480, 7000);
     ASSERT_TRUE(waitUntil([this] { return !page->log()->shownRows().isEmpty(); }));
     shots.save(*window, u"page"_s);
+    // The long page also in screen-sized parts, to look at closely.
+    for (int part = 0; part < 3; ++part)
+        window->grab(QRect(0, part * 1400, 480, 1400)).save(shots.file(u"page-part%1"_s.arg(part + 1)));
     page->log()->shownRows().first()->click();
     shots.save(*window, u"message-repair"_s);
     stack->pop();
