@@ -125,7 +125,7 @@ QString AutomationFixView::waitedText(qint64 minutes)
 QWidget *AutomationFixView::head() const
 {
     const PluginText::LabelledState act = PluginText::automationAct(m_fix.act);
-    auto *card = new Card;
+    auto *card = WatcherParts::card();
     card->setObjectName(u"autofix.head"_s);
     QStringList spoken;
     QHBoxLayout *top = WatcherParts::row(8);

@@ -62,6 +62,10 @@ FixSection::FixSection(
     const QString &title, const QString &icon, const Tone &tone, const QString &id, QWidget *parent)
     : Card(parent)
 {
+    QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred); // see WatcherParts::card
+    grows.setHeightForWidth(true);
+    setSizePolicy(grows);
+    content()->setAlignment(Qt::Alignment());
     setObjectName(id);
     setAccessibleName(title);
     QWidget *heading = WatcherParts::label(icon, title, TextStyle::headline(), tone);
@@ -192,7 +196,7 @@ Tone HealthFixView::stateTone(const std::optional<QString> &status)
 QWidget *HealthFixView::head() const
 {
     const PluginText::LabelledState act = PluginText::act(m_fix.act);
-    auto *card = new Card;
+    auto *card = WatcherParts::card();
     card->setObjectName(u"fix.head"_s);
     QHBoxLayout *top = WatcherParts::row(8);
     QWidget *name

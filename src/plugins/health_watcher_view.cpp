@@ -150,7 +150,7 @@ void WatcherLogRowView::build()
         m_card->hide();
         m_card->deleteLater();
     }
-    auto *card = new Card;
+    auto *card = WatcherParts::card();
     card->setAttribute(Qt::WA_TransparentForMouseEvents); // the whole row takes the click
     m_card = card;
     QStringList spoken;
@@ -555,13 +555,8 @@ QWidget *HealthWatcherView::howItWorks() const
                 L::t(u"אוטומציות מתוזמנות"_s, u"Scheduled automations"_s, u"Автоматизации по расписанию"_s), L::t(u"בכל דקה, כל תקלה מקבלת תיקון. אוטומציה שהתור השאיר ממתינה מתחילה מעצמה. ריצה שמתה מתקלה פנימית רצה שוב פעם אחת, בלי לחזור על פרסום או שליחה שכבר יצאו. מגבלת ספק: ברגע שהיא מוסרת, האוטומציה רצה שוב. תקלה שאף כלל לא מתקן מקבלת ריצת תיקון של \u2066Claude Opus 5.5\u2069, אחת בכל פעם, עם הדוח שלה בעדכונים."_s, u"Every minute, every fault gets a fix. An automation the queue left waiting starts by itself. A run that died of an internal fault runs again once, never repeating a post or send that already went out. A provider limit: once it lifts, the automation runs again. A fault no rule fixes gets a Claude Opus 5.5 repair run, one at a time, with its report in Updates."_s, u"Каждую минуту каждая неисправность получает исправление. Автоматизация, которую очередь оставила ждать, запускается сама. Запуск, упавший из-за внутренней ошибки, повторяется один раз, не повторяя уже ушедшие публикации или отправки. Лимит провайдера: как только он снят, автоматизация запускается снова. Неисправность, которую не исправляет ни одно правило, получает ремонтный запуск Claude Opus 5.5, по одному за раз, с отчётом в «Обновлениях»."_s)},
         };
 
-    auto *card = new Card;
+    auto *card = WatcherParts::card();
     card->setObjectName(u"watcher.how"_s);
-    // A card is only as tall as its size hint, which its wrapped steps undercount; let it take the
-    // height its width needs.
-    QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    grows.setHeightForWidth(true);
-    card->setSizePolicy(grows);
     QLabel *title = WatcherParts::plain(L::t(u"איך זה עובד"_s, u"How it works"_s, u"Как это работает"_s),
         TextStyle::headline(), WatcherParts::role(&Skin::text));
     title->setObjectName(u"watcher.how.title"_s);
@@ -624,7 +619,7 @@ QWidget *HealthWatcherView::sectionHeader(
 QWidget *HealthWatcherView::alertRow(const AutomationAlert &alert) const
 {
     const PluginText::LabelledState act = PluginText::automationAct(alert.lastAct.value_or(QString()));
-    auto *card = new Card;
+    auto *card = WatcherParts::card();
     card->setObjectName(u"watcher.alert."_s + alert.jobId);
     QStringList spoken;
     StyledLabel *job = WatcherParts::rich(alert.jobName.value_or(alert.jobId),
@@ -682,7 +677,7 @@ QWidget *HealthWatcherView::taskChecker(const TaskCheck &check) const
     heading->setAccessibleName(spokenHeading);
     layout->addWidget(heading);
 
-    auto *stats = new Card;
+    auto *stats = WatcherParts::card();
     stats->setObjectName(u"watcher.tasks.stats"_s);
     QLabel *about = WatcherParts::plain(
         L::t(
@@ -733,7 +728,7 @@ QWidget *HealthWatcherView::taskChecker(const TaskCheck &check) const
 QWidget *HealthWatcherView::taskCheckRow(const TaskCheckRow &check) const
 {
     const PluginText::LabelledState act = PluginText::taskCheckAct(check.act);
-    auto *card = new Card;
+    auto *card = WatcherParts::card();
     card->setObjectName(u"watcher.task."_s + check.unit);
     QStringList spoken;
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/markup.h"
+#include "kit/card.h"
 #include "kit/english_block.h"
 #include "kit/ink.h"
 #include "kit/rounded_panel.h"
@@ -222,6 +223,18 @@ StyledLabel *english(const QString &text, const QFont &font, ToneOf tone)
     label->setTone([tone = std::move(tone)] { return tone().resolve(); });
     EnglishBlock::apply(label);
     return label;
+}
+
+Card *card()
+{
+    auto *made = new Card;
+    QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    grows.setHeightForWidth(true);
+    made->setSizePolicy(grows);
+    // A column held to the top lays its rows out by their size hints, cutting wrapped lines
+    // short; filling the card it lays them out by the height their width needs.
+    made->content()->setAlignment(Qt::Alignment());
+    return made;
 }
 
 QWidget *raised(QWidget *inside)

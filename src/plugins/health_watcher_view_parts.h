@@ -8,6 +8,7 @@
 #include "kit/skin.h"
 #include "kit/tone.h"
 
+class Card;
 class QFont;
 class QHBoxLayout;
 class QLabel;
@@ -48,6 +49,9 @@ QWidget *chevron();
 QWidget *selectable(const QString &text, const QFont &font, ToneOf tone);
 // A plain text that is always English (a record, an error), left to right and wrapped anywhere.
 StyledLabel *english(const QString &text, const QFont &font, ToneOf tone);
+// A card of these pages: as tall as its width needs, since a card otherwise stops at its size hint,
+// which its wrapped lines undercount.
+Card *card();
 // A block on the skin's raised colour, rounded, padded 10 on all sides, holding `inside`.
 QWidget *raised(QWidget *inside);
 

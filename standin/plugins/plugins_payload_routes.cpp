@@ -227,6 +227,7 @@ QJsonObject automation(const PluginsState &state)
     rerun.insert(u"done_at"_s, stamp(-500));
     rerun.insert(u"next_at"_s, stamp(2700));
     rerun.insert(u"error"_s, u"worker lost: connection reset by peer"_s);
+    rerun.insert(u"detail"_s, u"sync.run id=sync-88 stage=push err=ECONNRESET attempt=2/2 sent=0"_s);
     QJsonObject tooLate = fix(t - 4000, u"automation_rearmed"_s, u"job-sync"_s, u"too_late"_s);
     tooLate.insert(u"job_name"_s, u"CRM sync"_s);
     tooLate.insert(u"due_at"_s, u"yesterday at seven"_s); // unreadable: shows a dash

@@ -847,11 +847,13 @@ TEST_P(WatcherShots, PageAndRepairs)
     // The long page also in screen-sized parts, to look at closely.
     for (int part = 0; part < 3; ++part)
         window->grab(QRect(0, part * 1400, 480, 1400)).save(shots.file(u"page-part%1"_s.arg(part + 1)));
+    window->resize(480, 1500);
+    stack->resize(480, 1500);
     page->log()->shownRows().first()->click();
     shots.save(*window, u"message-repair"_s);
     stack->pop();
     for (WatcherLogRowView *row : page->log()->shownRows())
-        if (row->objectName() == u"watcher.automation.job-backup"_s) {
+        if (row->objectName() == u"watcher.automation.job-sync"_s) {
             row->click();
             break;
         }
