@@ -354,6 +354,7 @@ HealthWatcherView::HealthWatcherView(bool logOnly, bool messagesOnly, bool tasks
     QVBoxLayout *log = WatcherParts::column(m_logSection, rowGap);
     auto *header = new QWidget;
     header->setObjectName(u"watcher.fixes"_s);
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     header->setAccessibleName(L::t(u"יומן תיקונים"_s, u"Fix log"_s, u"Журнал исправлений"_s));
     QHBoxLayout *headerRow = WatcherParts::row(8);
     headerRow->setContentsMargins(0, 4, 0, 0);
@@ -377,6 +378,7 @@ HealthWatcherView::HealthWatcherView(bool logOnly, bool messagesOnly, bool tasks
     m_log = new WatcherLogList;
     m_log->setObjectName(u"watcher.fixes.list"_s);
     log->addWidget(m_log);
+    log->addStretch(1); // a tall window leaves its room below the rows, not between them
     m_logSection->setVisible(!m_tasksOnly);
     page->addWidget(m_logSection);
     page->addStretch(1);
@@ -602,6 +604,7 @@ QWidget *HealthWatcherView::sectionHeader(
 {
     auto *header = new QWidget;
     header->setObjectName(id);
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     header->setAccessibleName(title + u", "_s + count(n));
     QHBoxLayout *layout = WatcherParts::row(8);
     layout->setContentsMargins(0, 4, 0, 0);
@@ -658,6 +661,7 @@ QWidget *HealthWatcherView::taskChecker(const TaskCheck &check) const
 
     auto *heading = new QWidget;
     heading->setObjectName(u"watcher.tasks"_s);
+    heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QHBoxLayout *headingRow = WatcherParts::row(8);
     headingRow->setContentsMargins(0, 4, 0, 0);
     heading->setLayout(headingRow);
