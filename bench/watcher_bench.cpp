@@ -77,8 +77,8 @@ double median(std::vector<double> times)
 }
 
 // Opening the page: the reply fetched from the stand-in and decoded, the log built and sorted, the
-// page laid out and its first log row painted (the window is tall enough to hold it). The page remembered from the open before is dropped
-// first, so every open decodes the reply anew.
+// page laid out and its first log row painted (the window is tall enough to hold it). The page remembered
+// from the open before is dropped first, so every open decodes the reply anew.
 void BM_WatcherPageOpen(benchmark::State &state)
 {
     L::setCurrent(L::Language::En);
