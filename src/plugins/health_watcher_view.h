@@ -123,6 +123,4 @@ private:
     Pill *m_logCount = nullptr;
     Placeholder *m_empty = nullptr;
     WatcherLogList *m_log = nullptr;
-    std::optional<PluginsPayload::Plugin> m_shownWatcher;
-    bool m_rendered = false;
 };

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "core/chat_scope.h"
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/ink.h"
@@ -776,6 +777,62 @@ TEST_F(WatcherPage, TheHubCardOpensThePage)
     ASSERT_TRUE(waitUntil([this] { return page->feed().value() && !page->feed().loading(); }, 3000));
     EXPECT_TRUE(visible(u"watcher.how"_s));
 }
+
+TEST_F(WatcherPage, EveryDemoTaskLinkReachesATask)
+{
+    show();
+    ASSERT_TRUE(settle());
+    QList<qint64> linked;
+    for (const HealthFix &fix : page->feed().value()->watcher()->fixes.value_or(QList<HealthFix>()))
+        for (const std::optional<HealthFix::FixTask> &task : {fix.task, fix.repair})
+            if (task && !linked.contains(task->id))
+                linked.append(task->id);
+    ASSERT_GE(linked.size(), 5);
+    for (const qint64 id : linked) {
+        TaskDetail task(u"p-"_s + QString::number(id), ChatScope {}, QString());
+        task.show();
+        ASSERT_TRUE(waitUntil([&] { return !task.loading(); }, 3000)) << id;
+        EXPECT_FALSE(task.task().isEmpty()) << "no demo task " << id;
+    }
+}
+
+struct HowCase
+{
+    const char *name;
+    L::Language language;
+    QString title;
+    QString firstStep;
+};
+
+class HowItWorks : public WatcherPage, public testing::WithParamInterface<HowCase>
+{
+protected:
+    void TearDown() override
+    {
+        L::setCurrent(L::Language::En);
+        WatcherPage::TearDown();
+    }
+};
+
+TEST_P(HowItWorks, FiveNumberedStepsInTheLanguage)
+{
+    L::setCurrent(GetParam().language);
+    show();
+    QStringList titles;
+    for (QLabel *title : page->findChildren<QLabel *>(u"watcher.how.step.title"_s))
+        titles.append(bare(title->text()));
+    ASSERT_EQ(titles.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(titles.at(i).startsWith(QString::number(i + 1) + u". "_s)) << titles.at(i).toStdString();
+    EXPECT_EQ(titles.first(), GetParam().firstStep);
+    EXPECT_EQ(page->findChild<QLabel *>(u"watcher.how.title"_s)->text(), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HowItWorks,
+    testing::Values(HowCase {"english", L::Language::En, u"How it works"_s, u"1. Every message is timed"_s},
+        HowCase {"russian", L::Language::Ru, u"Как это работает"_s, u"1. Каждое сообщение засекается"_s},
+        HowCase {"hebrew", L::Language::He, u"איך זה עובד"_s, u"1. כל הודעה מתוזמנת"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // ---- bad input
 
