@@ -117,7 +117,7 @@ QJsonArray healthFixes(const PluginsState &state)
         {u"seq"_s, 418}, {u"age"_s, 454}, {u"deadline"_s, 90},
         {u"message"_s, u"Can you check why the invoice export is empty?"_s},
         {u"reason"_s, u"after_redispatch"_s}, {u"repair_task"_s, 148},
-        {u"detail"_s, u"still silent 360s after redispatch; repair task 148 opened with the timeline"_s},
+        {u"detail"_s, u"still silent 360s after redispatch; repair task #148"_s},
         {u"repair"_s, fixTask(148, u"completed"_s, u"Find why message 418 stayed unanswered"_s, t - 120)},
         {u"sent_at"_s, t - 694}};
     QJsonObject ackNoWork {{u"at"_s, t - 900}, {u"act"_s, u"force_ack"_s}, {u"seq"_s, 418}, {u"age"_s, 300},
@@ -130,7 +130,7 @@ QJsonArray healthFixes(const PluginsState &state)
         {u"posted"_s, u"On it: task `#141` is running."_s},
         {u"task"_s, fixTask(141, u"running"_s, u"Invoice export as CSV"_s, 0)}, {u"sent_at"_s, t - 3130}};
     QJsonObject repair {{u"at"_s, t - 9000.25}, {u"act"_s, u"repair"_s}, {u"ok"_s, false},
-        {u"detail"_s, u"task 147 ended without delivery; repair task 153 opened"_s}, {u"seq"_s, 377},
+        {u"detail"_s, u"task 147 ended without delivery; repair task #153"_s}, {u"seq"_s, 377},
         {u"task_id"_s, 147}, {u"conversation_id"_s, u"proj-garden"_s}, {u"lanes"_s, QJsonArray {1, 3}},
         {u"reason"_s, u"finished_undelivered"_s}, {u"prior"_s, u"redispatch"_s},
         {u"status"_s, u"completed"_s}, {u"repair_task"_s, 153}, {u"message"_s, u"Plan the garden beds…"_s},
@@ -163,6 +163,7 @@ QJsonArray healthFixes(const PluginsState &state)
     QJsonObject unclear {{u"at"_s, t - 30000}, {u"act"_s, u"opus_repair"_s}, {u"seq"_s, 290},
         {u"task_id"_s, 155}, {u"age"_s, 400}, {u"deadline"_s, 90}, {u"reason"_s, u"task_dropped_unclear"_s},
         {u"message"_s, u"Draft the newsletter"_s}, {u"repair_task"_s, 157},
+        {u"detail"_s, u"task 155 ended with no answer and no reason; repair task #157"_s},
         {u"repair"_s, QJsonObject {{u"id"_s, 157}, {u"title"_s, u"Why task 155 ended silently"_s}}}};
     QJsonObject unknownReason {{u"at"_s, t - 40000}, {u"act"_s, u"redeliver"_s}, {u"ok"_s, true},
         {u"seq"_s, 280}, {u"task_id"_s, 160}, {u"age"_s, 97}, {u"deadline"_s, 90},
