@@ -30,6 +30,7 @@
 #include "app/placeholder_page.h"
 #include "plugins/health_watcher_view.h"
 #include "plugins/meter_share_bar.h"
+#include "plugins/reliability_plugin_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -417,7 +418,8 @@ QWidget *reliability(const PluginsPayload::Plugin &plugin, const Switch &turn)
 
     Card *frame = card();
     frame->add(linkHeader(
-        top, u"plugin."_s + reliabilityId, head, reliabilityId, placeholderPage(head, reliabilityId)));
+        top, u"plugin."_s + reliabilityId, head, reliabilityId, [] { return new ReliabilityPluginView; },
+        PageStack::Bar::BackOnly));
     frame->add(divider());
     frame->content()->addLayout(counters(20,
         {figure(counter(stats, &PluginsPayload::Stats::runs), L::t(u"בקשות"_s, u"Requests"_s, u"Запросы"_s),

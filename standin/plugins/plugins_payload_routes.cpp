@@ -7,6 +7,10 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <array>
+#include <optional>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace standin {
@@ -17,6 +21,7 @@ using Seen = Standin::Seen;
 
 const QString payloadPath = u"webapi/plugins"_s;
 const QString runPrefix = u"webapi/plugins/request-reliability/runs/"_s;
+const QString motionRunPrefix = u"webapi/plugins/motion-design-qa/runs/"_s;
 
 struct PluginsState
 {
@@ -61,10 +66,18 @@ struct Words
 QJsonObject runSummary(const QString &id, const QString &request, qint64 complexity, qint64 task,
     const QString &status, qint64 requirements, qint64 passed, double createdAt)
 {
-    return {{u"id"_s, id}, {u"request"_s, request}, {u"think"_s, u"medium"_s}, {u"complexity"_s, complexity},
-        {u"task_id"_s, task}, {u"status"_s, status}, {u"requirements"_s, requirements}, {u"passed"_s, passed},
-        {u"visual"_s, requirements / 2}, {u"data"_s, requirements - requirements / 2},
-        {u"qa_rows"_s, passed + 1}, {u"created_at"_s, createdAt}, {u"updated_at"_s, createdAt + 1260.5}};
+    QJsonObject out {{u"id"_s, id}, {u"request"_s, request}, {u"think"_s, u"medium"_s},
+        {u"requirements"_s, requirements}, {u"passed"_s, passed}, {u"visual"_s, requirements / 2},
+        {u"data"_s, requirements - requirements / 2}, {u"qa_rows"_s, passed + 1},
+        {u"created_at"_s, createdAt}, {u"updated_at"_s, createdAt + 1260.5}};
+    // 0 stands for a field the run does not have yet.
+    if (complexity > 0)
+        out.insert(u"complexity"_s, complexity);
+    if (task > 0)
+        out.insert(u"task_id"_s, task);
+    if (!status.isEmpty())
+        out.insert(u"status"_s, status);
+    return out;
 }
 
 QJsonObject reliability(const PluginsState &state, const Words &say)
@@ -82,7 +95,16 @@ QJsonObject reliability(const PluginsState &state, const Words &say)
                 runSummary(
                     u"rr-815"_s, u"Let the owner export invoices as CSV"_s, 2, 815, u"qa"_s, 4, 2, t - 3600),
                 runSummary(u"web/845"_s, u"Rebuild the onboarding flow with three steps"_s, 4, 845,
-                    u"failing"_s, 9, 5, t - 900)}}};
+                    u"failing"_s, 9, 5, t - 900),
+                runSummary(u"rr-851"_s,
+                    u"Give the **settings** page a night mode, with a [preview](https://example.com/night)"_s,
+                    3, 851, u"failing"_s, 4, 2, t - 600),
+                runSummary(u"rr-857"_s, u"Move the billing emails to the new template"_s, 2, 857,
+                    u"qa_pending"_s, 0, 0, t - 400),
+                runSummary(u"rr-860"_s, u"Plan a data export for accountants"_s, 0, 0, u"prd_pending"_s, 0, 0,
+                    t - 120),
+                runSummary(u"rr-861"_s, u"Sort the team list by last activity"_s, 2, 861, QString(), 0, 0,
+                    t - 60)}}};
 }
 
 QJsonObject motionQA(const PluginsState &state)
@@ -508,6 +530,161 @@ Reply flip(Standin &standin, const Seen &seen)
     return Reply::json(200, QJsonObject {{u"ok"_s, true}, {u"id"_s, id}, {u"enabled"_s, on}});
 }
 
+// A run in the middle of its QA: a PRD of four requirements, visual and data rows, a pass after a
+// fail, a row without a result, a row for a requirement the PRD does not list, commands that
+// exit 0, 2 and with no code, an output without its command, and screenshots of every kind the
+// shot route knows (a tall one, a JSON body, a cut file, a missing one).
+QJsonObject nightModeRun(double t)
+{
+    auto shot = [](const QString &name, qint64 bytes = 0) {
+        QJsonObject out {{u"name"_s, name}};
+        if (bytes > 0)
+            out.insert(u"bytes"_s, bytes);
+        return out;
+    };
+    const QJsonArray requirements {
+        QJsonObject {{u"id"_s, u"R1"_s}, {u"title"_s, u"A night switch in **Settings**"_s},
+            {u"detail"_s, u"Settings → Appearance holds a switch *Night*; it takes effect at once."_s},
+            {u"qa"_s, u"visual"_s}, {u"check"_s, u"Open Settings, flip the switch, capture both looks."_s}},
+        QJsonObject {{u"id"_s, u"R2"_s}, {u"title"_s, u"The choice survives a restart"_s},
+            {u"detail"_s, u"Stored under the account, not the device."_s}, {u"qa"_s, u"data"_s},
+            {u"check"_s, u"Read the stored preference back."_s}},
+        QJsonObject {{u"id"_s, u"R3"_s}, {u"title"_s, u"Contrast of every text"_s}, {u"qa"_s, u"data"_s}},
+        QJsonObject {
+            {u"id"_s, u"R4"_s}, {u"title"_s, u"Charts follow the night colours"_s}, {u"qa"_s, u"visual"_s}}};
+    const QJsonArray qa {
+        QJsonObject {{u"req"_s, u"R1"_s}, {u"kind"_s, u"visual"_s}, {u"result"_s, u"fail"_s},
+            {u"steps"_s, u"Opened Settings → Appearance, flipped **Night**"_s},
+            {u"note"_s, u"The switch label stays dark on dark."_s},
+            {u"screenshots"_s,
+                QJsonArray {shot(u"settings-day.png"_s, 52011), shot(u"settings night.png"_s)}},
+            {u"at"_s, t - 560}},
+        QJsonObject {{u"req"_s, u"R2"_s}, {u"kind"_s, u"data"_s}, {u"result"_s, u"pass"_s},
+            {u"steps"_s, u"Set night, restarted, read the preference"_s},
+            {u"command"_s, u"curl -s localhost:8080/api/prefs | jq .night"_s}, {u"exit_code"_s, 0},
+            {u"output"_s, u"true"_s}, {u"at"_s, t - 540}},
+        QJsonObject {{u"req"_s, u"R3"_s}, {u"kind"_s, u"data"_s}, {u"result"_s, u"fail"_s},
+            {u"command"_s, u"python3 tools/contrast.py --theme night"_s}, {u"exit_code"_s, 2},
+            {u"output"_s, u"3 of 41 texts below 4.5:1\nsettings.caption 3.9:1\ncharts.axis 3.1:1"_s},
+            {u"at"_s, t - 520}},
+        QJsonObject {{u"req"_s, u"R4"_s}, {u"kind"_s, u"visual"_s},
+            {u"steps"_s, u"Opened Reports at night"_s}, {u"command"_s, u"tools/capture.sh reports"_s},
+            {u"screenshots"_s,
+                QJsonArray {shot(u"reports-tall.png"_s), shot(u"reports.json.png"_s),
+                    shot(u"reports-cut.png"_s), shot(u"reports-missing.png"_s)}},
+            {u"at"_s, t - 500}},
+        QJsonObject {{u"req"_s, u"R9"_s}, {u"kind"_s, u"data"_s}, {u"result"_s, u"pass"_s},
+            {u"output"_s, u"no command was run for this row"_s}, {u"at"_s, t - 480}},
+        QJsonObject {{u"req"_s, u"R1"_s}, {u"kind"_s, u"visual"_s}, {u"result"_s, u"pass"_s},
+            {u"steps"_s, u"Same steps after the fix"_s},
+            {u"screenshots"_s, QJsonArray {shot(u"settings-night-fixed.png"_s, 50877)}}, {u"at"_s, t - 300}}};
+    const QJsonArray events {QJsonObject {{u"at"_s, t - 600}, {u"kind"_s, u"prd"_s},
+                                 {u"message"_s, u"PRD written: **4** requirements"_s}},
+        QJsonObject {
+            {u"at"_s, t - 520}, {u"kind"_s, u"qa"_s}, {u"message"_s, u"R3 failed its contrast check"_s}},
+        QJsonObject {{u"at"_s, t - 300}, {u"kind"_s, u"qa"_s}, {u"message"_s, u"R1 passed after the fix"_s}}};
+    return {{u"id"_s, u"rr-851"_s},
+        {u"request"_s,
+            u"Give the **settings** page a night mode, with a [preview](https://example.com/night)"_s},
+        {u"think"_s, u"high"_s}, {u"complexity"_s, 3}, {u"task_id"_s, 851}, {u"status"_s, u"failing"_s},
+        {u"prd"_s,
+            QJsonObject {{u"summary"_s, u"A night mode for Settings."_s}, {u"requirements"_s, requirements},
+                {u"version"_s, 3}, {u"written_at"_s, t - 600}}},
+        {u"qa"_s, qa}, {u"events"_s, events},
+        {u"gate_now"_s, QJsonObject {{u"ok"_s, false}, {u"reason"_s, u"R3 and R4 have no passing QA"_s}}}};
+}
+
+quint32 crcOf(const QByteArray &bytes)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> out {};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            out[n] = c;
+        }
+        return out;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes)
+        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void appendBig(QByteArray &out, quint32 value)
+{
+    out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
+}
+
+void appendChunk(QByteArray &out, const char *type, const QByteArray &data)
+{
+    appendBig(out, quint32(data.size()));
+    QByteArray typed(type);
+    typed.append(data);
+    out.append(typed);
+    appendBig(out, crcOf(typed));
+}
+
+// A real PNG of a made-up screen, its colours taken from the name, without an image library: the
+// stand-in links no GUI module. Rows are stored unfiltered; qCompress gives a zlib stream after its
+// own four-byte length.
+QByteArray pngOf(const QString &name, int width, int height)
+{
+    const size_t seed = qHash(name);
+    const int red = int(seed % 160) + 60;
+    const int green = int((seed / 160) % 160) + 60;
+    const int blue = int((seed / 25600) % 160) + 60;
+    QByteArray raw;
+    raw.reserve((width * 3 + 1) * height);
+    for (int y = 0; y < height; ++y) {
+        raw.append(char(0));
+        const bool band = (y / 40) % 5 == 0; // a bar every 200 rows, like rows of a list
+        for (int x = 0; x < width; ++x) {
+            const bool edge = x < 12 || x >= width - 12;
+            const int shade = band ? 235 : 40 + (y * 140) / height;
+            raw.append(char(edge ? red : (band ? shade : (red * shade) / 255)));
+            raw.append(char(edge ? green : (band ? shade : (green + shade) / 2)));
+            raw.append(char(edge ? blue : (band ? shade : (blue * 3 + shade) / 4)));
+        }
+    }
+    QByteArray header;
+    appendBig(header, quint32(width));
+    appendBig(header, quint32(height));
+    header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", qCompress(raw, 6).mid(4));
+    appendChunk(png, "IEND", QByteArray());
+    return png;
+}
+
+// One image of a plugin's run by its name: a PNG, a tall one for a name with "-tall", a JSON
+// body for ".json.", the first half of a PNG for "-cut" and nothing for "-missing".
+Reply shot(const QString &name)
+{
+    if (name.contains(u"-missing"_s))
+        return Reply::failure(404, u"not_found"_s, u"No such screenshot."_s);
+    if (name.contains(u".json."_s))
+        return Reply::json(200, QJsonObject {{u"ok"_s, true}, {u"name"_s, name}});
+    const bool tall = name.contains(u"-tall"_s);
+    QByteArray bytes = pngOf(name, tall ? 360 : 420, tall ? 2400 : 820);
+    if (name.contains(u"-cut"_s))
+        bytes.truncate(bytes.size() / 2);
+    return {200, "image/png", bytes, {}, false};
+}
+
+// "<run>/shots/<name>" below a plugin's runs, each part one segment with its escapes undone; none
+// for any other shape.
+std::optional<std::pair<QString, QString>> shotOf(const QString &rest)
+{
+    const QStringList parts = rest.split(u'/');
+    if (parts.size() != 3 || parts.at(1) != u"shots"_s || parts.at(0).isEmpty() || parts.at(2).isEmpty())
+        return std::nullopt;
+    return std::pair {
+        QUrl::fromPercentEncoding(parts.at(0).toUtf8()), QUrl::fromPercentEncoding(parts.at(2).toUtf8())};
+}
+
 QJsonObject fullRun(const PluginsState &state, const QString &id)
 {
     const double t = state.origin;
@@ -553,22 +730,50 @@ QJsonObject fullRun(const PluginsState &state, const QString &id)
                     QJsonObject {{u"req"_s, u"R3"_s}, {u"kind"_s, u"visual"_s}, {u"result"_s, u"fail"_s},
                         {u"note"_s, u"Step two is cut off on narrow windows."_s}, {u"at"_s, t - 800}}}},
             {u"gate_now"_s, QJsonObject {{u"ok"_s, false}, {u"reason"_s, u"R3 failed visual QA"_s}}}};
+    if (id == u"rr-851")
+        return nightModeRun(t);
+    if (id == u"rr-857")
+        return {{u"id"_s, id}, {u"request"_s, u"Move the billing emails to the new template"_s},
+            {u"complexity"_s, 2}, {u"task_id"_s, 857}, {u"status"_s, u"qa_pending"_s},
+            {u"prd"_s,
+                QJsonObject {{u"summary"_s, u"Not split into requirements yet."_s}, {u"version"_s, 1}}},
+            {u"events"_s,
+                QJsonArray {QJsonObject {
+                    {u"at"_s, t - 400}, {u"kind"_s, u"prd"_s}, {u"message"_s, u"PRD started"_s}}}}};
+    if (id == u"rr-860")
+        return {{u"id"_s, id}, {u"request"_s, u"Plan a data export for accountants"_s},
+            {u"status"_s, u"prd_pending"_s}};
+    if (id == u"rr-861")
+        return {{u"id"_s, id}, {u"request"_s, u"Sort the team list by last activity"_s}, {u"complexity"_s, 2},
+            {u"task_id"_s, 861}};
     return {};
 }
 
 // One run by the one segment after the prefix, its escapes undone ("web%2F845" is the run
-// "web/845"); a deeper path names no run.
+// "web/845"), or one of its screenshots; any other deeper path names nothing.
 Reply run(Standin &standin, const Seen &seen)
 {
     if (seen.method != "GET")
         return Reply::wrongMethod();
     const QString rest = seen.path.mid(runPrefix.size());
+    if (shotOf(rest))
+        return shot(shotOf(rest)->second);
     const QString id = QUrl::fromPercentEncoding(rest.toUtf8());
     const QJsonObject found
         = rest.isEmpty() || rest.contains(u'/') ? QJsonObject() : fullRun(pluginsStateOf(standin), id);
     if (found.isEmpty())
         return Reply::failure(404, u"not_found"_s, u"No run with this id."_s);
     return Reply::page(compactJson(QJsonObject {{u"run"_s, found}}), seen.header("x-qv-have"));
+}
+
+// The images of motion-design QA's runs; its runs themselves are not served here.
+Reply motionRun(const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    if (const auto found = shotOf(seen.path.mid(motionRunPrefix.size())))
+        return shot(found->second);
+    return Reply::failure(404, u"not_found"_s, u"No run with this id."_s);
 }
 
 } // namespace
@@ -579,6 +784,7 @@ void pluginsPayloadRoutes(Standin &standin, const Standin::Demo &)
     standin.route(payloadPath, [&standin](const Seen &seen) { return plugins(standin, seen); });
     standin.route(payloadPath + u"/*"_s, [&standin](const Seen &seen) { return flip(standin, seen); });
     standin.route(runPrefix + u'*', [&standin](const Seen &seen) { return run(standin, seen); });
+    standin.route(motionRunPrefix + u'*', [](const Seen &seen) { return motionRun(seen); });
 }
 
 void setPluginsBroken(Standin &standin, bool broken)

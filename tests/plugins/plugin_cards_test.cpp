@@ -520,8 +520,9 @@ TEST_P(CardLink, OpensItsPageOrNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardLink,
+    // The reliability card opens its page itself, no longer a placeholder.
     testing::Values(LinkCase {"reliability", reliabilityCard, R"({"id":"request-reliability"})",
-                        u"plugin.request-reliability"_s, u"page.request-reliability"_s},
+                        u"plugin.request-reliability"_s, u"page.reliability"_s},
         // The watcher's card opens its page itself, no longer a placeholder.
         LinkCase {"watcher", watcherCard, R"({"id":"system-health-watcher"})",
             u"plugin.system-health-watcher"_s, u"watcher.page"_s},
