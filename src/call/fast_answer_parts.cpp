@@ -6,6 +6,7 @@
 
 #include "core/lang.h"
 #include "core/open_address.h"
+#include "core/rux_perf.h"
 #include "kit/ink.h"
 #include "kit/skin.h"
 #include "kit/skins.h"
@@ -35,7 +36,7 @@ QString modelLabel(const QString &model)
 {
     if (model == u"gpt-6-luna"_s)
         return u"GPT-6 Luna"_s;
-    return model;
+    return RuxPerf::model(model);
 }
 
 QString badgeLead()
