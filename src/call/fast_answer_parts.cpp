@@ -148,7 +148,8 @@ void FastBadge::setText(const QString &text)
 QSize FastBadge::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text) + 16, metrics.height() + 8};
+    // A little beyond the advance: the middle dots' rounding must not cut the last letters.
+    return {metrics.horizontalAdvance(m_text) + 20, metrics.height() + 8};
 }
 
 void FastBadge::paintEvent(QPaintEvent *)
@@ -161,6 +162,6 @@ void FastBadge::paintEvent(QPaintEvent *)
     painter.fillPath(capsule, Ink::amber().opacity(0.12).resolve());
     painter.setPen(Ink::amber().resolve());
     painter.setFont(font());
-    const QString shown = painter.fontMetrics().elidedText(m_text, Qt::ElideRight, width() - 16);
-    painter.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignCenter, shown);
+    const QString shown = painter.fontMetrics().elidedText(m_text, Qt::ElideRight, width() - 12);
+    painter.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter, shown);
 }
