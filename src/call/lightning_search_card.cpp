@@ -263,6 +263,10 @@ LightningSearchCard::LightningSearchCard(QWidget *parent)
     m_pulse->setLoopCount(-1);
     connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_glow = (1 - std::cos(2 * std::numbers::pi * value.toDouble())) / 2;
+        // A soft shadow's swell reads as smooth at 30 frames a second, at half the drawing.
+        if (m_pulseFrame.isValid() && m_pulseFrame.elapsed() < 33)
+            return;
+        m_pulseFrame.start();
         static_cast<lightningCard::BoltIcon *>(m_icon)->set(tone(m_answer), m_glow);
     });
     connect(&Motion::changes(), &Motion::Changes::changed, this, &LightningSearchCard::follow);

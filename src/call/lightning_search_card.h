@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -71,5 +72,6 @@ private:
     FastBadge *m_badge;
     QTimer m_tick;
     QVariantAnimation *m_pulse;
+    QElapsedTimer m_pulseFrame;
     double m_glow = 0;
 };
