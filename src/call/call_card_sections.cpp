@@ -1,8 +1,10 @@
 #include "call/call_card_sections.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -13,6 +15,7 @@
 #include "call/voice_task_terminal.h"
 #include "core/lang.h"
 #include "kit/keyed_column.h"
+#include "kit/motion.h"
 #include "kit/pill.h"
 #include "kit/skin.h"
 #include "kit/skins.h"
@@ -54,12 +57,29 @@ LightningSection::LightningSection(CallCardSource *source, QWidget *parent)
     : QWidget(parent)
     , m_source(source)
     , m_card(new LightningSearchCard)
+    , m_slide(new QVariantAnimation(this))
 {
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_card);
+    stack->addWidget(m_card, 0, Qt::AlignBottom);
+    m_slide->setDuration(250);
+    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double shown = value.toDouble();
+        setMaximumHeight(int(shown * m_card->sizeHint().height()));
+        if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect()))
+            fade->setOpacity(shown);
+    });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] {
+        setGraphicsEffect(nullptr);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        setVisible(m_shown);
+    });
     connect(source, &CallCardSource::changed, this, &LightningSection::render);
-    render();
+    m_shown = !source->state().fastAnswers.isEmpty();
+    if (m_shown)
+        m_card->setAnswer(source->state().fastAnswers.last());
+    setVisible(m_shown);
 }
 
 void LightningSection::render()
@@ -69,7 +89,27 @@ void LightningSection::render()
     const QList<Call::FastAnswer> &answers = m_source->state().fastAnswers;
     if (!answers.isEmpty())
         m_card->setAnswer(answers.last());
-    setVisible(!answers.isEmpty());
+    const bool show = !answers.isEmpty();
+    if (show == m_shown)
+        return;
+    m_shown = show;
+    // The card slides in from the top while it fades in, and leaves the same way.
+    const bool animate = !Motion::reduced() && parentWidget() && parentWidget()->isVisible();
+    m_slide->stop();
+    if (!animate) {
+        setGraphicsEffect(nullptr);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        setVisible(show);
+        return;
+    }
+    auto *fade = new QGraphicsOpacityEffect(this);
+    fade->setOpacity(show ? 0 : 1);
+    setGraphicsEffect(fade);
+    setMaximumHeight(show ? 0 : height());
+    setVisible(true);
+    m_slide->setStartValue(show ? 0.0 : 1.0);
+    m_slide->setEndValue(show ? 1.0 : 0.0);
+    m_slide->start();
 }
 
 FastResponsesSection::FastResponsesSection(CallCardSource *source, QWidget *parent)

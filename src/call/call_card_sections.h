@@ -10,6 +10,7 @@ class CallCardSource;
 class LightningSearchCard;
 class Pill;
 class QVBoxLayout;
+class QVariantAnimation;
 class VoiceFastAnswerCard;
 class VoiceMemoryCard;
 class VoiceTaskTerminal;
@@ -30,6 +31,8 @@ private:
 
     QPointer<CallCardSource> m_source;
     LightningSearchCard *m_card;
+    QVariantAnimation *m_slide;
+    bool m_shown = false;
 };
 
 // "Fast responses": the earlier fast answers, newest first, from the second answer on.

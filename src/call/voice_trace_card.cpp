@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "call/call_card_source.h"
 #include "call/call_log.h"
 #include "core/lang.h"
 #include "kit/ink.h"
+#include "kit/motion.h"
 #include "kit/skin.h"
 #include "kit/skins.h"
 #include "kit/symbol_button.h"
@@ -100,6 +102,7 @@ VoiceTraceCard::VoiceTraceCard(CallCardSource *source, QWidget *parent)
     , m_count(new QLabel)
     , m_fold(new SymbolButton(u"chevron.up"_s, 12, [] { return Skins::current().text; }))
     , m_placeholder(new QLabel)
+    , m_foldEase(new QVariantAnimation(this))
 {
     setObjectName(u"voice.trace"_s);
     content()->setSpacing(12);
@@ -143,7 +146,15 @@ VoiceTraceCard::VoiceTraceCard(CallCardSource *source, QWidget *parent)
     m_log->setHead(m_placeholder);
     content()->addWidget(m_log);
 
-    connect(m_fold, &QAbstractButton::clicked, this, [this] { setShowTrace(!m_showTrace); });
+    m_foldEase->setDuration(180);
+    m_foldEase->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_foldEase, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &value) { m_log->setMaximumHeight(value.toInt()); });
+    connect(m_foldEase, &QVariantAnimation::finished, this, [this] {
+        m_log->setVisible(m_showTrace);
+        m_log->setBoxHeight(boxHeight());
+    });
+    connect(m_fold, &QAbstractButton::clicked, this, [this] { fold(!m_showTrace, true); });
     connect(source, &CallCardSource::changed, this, &VoiceTraceCard::render);
     m_trace = source->state().trace;
     m_count->setText(QString::number(m_trace.size()));
@@ -155,12 +166,38 @@ VoiceTraceCard::VoiceTraceCard(CallCardSource *source, QWidget *parent)
 
 void VoiceTraceCard::setShowTrace(bool show)
 {
+    fold(show, false);
+}
+
+int VoiceTraceCard::boxHeight() const
+{
+    return m_trace.isEmpty() ? 64 : 180;
+}
+
+void VoiceTraceCard::fold(bool show, bool animated)
+{
     m_showTrace = show;
     m_fold->setSymbol(show ? u"chevron.up"_s : u"chevron.down"_s, [] { return Skins::current().text; });
     m_fold->setAccessibleName(show ? u"Hide activity"_s : u"Show activity"_s);
-    m_log->setVisible(show);
-    if (show)
+    m_foldEase->stop();
+    if (!animated || Motion::reduced() || !isVisible()) {
+        m_log->setBoxHeight(boxHeight());
+        m_log->setVisible(show);
+        if (show)
+            m_log->scrollToStart();
+        return;
+    }
+    // The box eases open or shut; its rows keep their place inside it.
+    const int from = m_log->isVisible() ? m_log->height() : 0;
+    m_log->setMinimumHeight(0);
+    m_log->setMaximumHeight(from);
+    if (show) {
+        m_log->show();
         m_log->scrollToStart();
+    }
+    m_foldEase->setStartValue(from);
+    m_foldEase->setEndValue(show ? boxHeight() : 0);
+    m_foldEase->start();
 }
 
 void VoiceTraceCard::render()
@@ -174,7 +211,8 @@ void VoiceTraceCard::render()
     m_trace = trace;
     m_count->setText(QString::number(m_trace.size()));
     m_placeholder->setVisible(m_trace.isEmpty());
-    m_log->setBoxHeight(m_trace.isEmpty() ? 64 : 180);
+    if (m_foldEase->state() != QAbstractAnimation::Running)
+        m_log->setBoxHeight(boxHeight());
     m_log->reload();
     // Counts only: once the engine's cap holds the count, newer events replace older ones unseen.
     if (m_trace.size() != before && m_showTrace)

@@ -11,6 +11,7 @@
 class CallCardSource;
 class CallLog;
 class QLabel;
+class QVariantAnimation;
 class SymbolButton;
 
 // One line of the activity trace: clock time, kind dot and text, left to right in every language.
@@ -49,6 +50,9 @@ public:
 
 private:
     void render();
+    // Eased over 0.18 s when the user folds it, unless motion is reduced.
+    void fold(bool show, bool animated);
+    int boxHeight() const;
 
     QPointer<CallCardSource> m_source;
     QList<Call::Event> m_trace;
@@ -57,4 +61,5 @@ private:
     SymbolButton *m_fold;
     QLabel *m_placeholder;
     CallLog *m_log;
+    QVariantAnimation *m_foldEase;
 };

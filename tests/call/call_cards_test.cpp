@@ -116,6 +116,8 @@ protected:
     void publish() { m_source.set(m_state); }
 };
 
+Call::FastAnswer answer(QString id, QString state);
+
 // --- Live trace card ------------------------------------------------------------------------
 
 TEST_F(CallCardsTest, TraceFollowsNewEventsUntilTheCapHoldsTheCount)
@@ -174,6 +176,35 @@ TEST_F(CallCardsTest, TraceFoldsAwayKeepsCountingAndUnfoldsAtItsTop)
     settle();
     EXPECT_TRUE(card->log()->isVisible());
     EXPECT_EQ(bar(card->log())->value(), 0);
+}
+
+TEST_F(CallCardsTest, FoldingAndTheNewestAnswerEaseWhenMotionIsOn)
+{
+    Motion::setReduced(false);
+    m_state.trace = events(0, 20);
+    publish();
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *lightning = new LightningSection(&m_source);
+    auto *card = new VoiceTraceCard(&m_source);
+    column->addWidget(lightning);
+    column->addWidget(card);
+    Holder holder(page);
+    auto *toggle = card->findChild<QAbstractButton *>(u"voice.trace.toggle"_s);
+    toggle->click();
+    EXPECT_TRUE(card->log()->isVisible()); // still folding
+    ASSERT_TRUE(waitUntil([&] { return !card->log()->isVisible(); }, 1000));
+    toggle->click();
+    ASSERT_TRUE(waitUntil([&] { return card->log()->height() == 180; }, 1000));
+
+    m_state.fastAnswers = {answer(u"a"_s, u"running"_s)};
+    publish();
+    EXPECT_TRUE(lightning->isVisible());
+    EXPECT_LT(lightning->maximumHeight(), lightning->card()->sizeHint().height()); // sliding in
+    ASSERT_TRUE(waitUntil([&] { return lightning->maximumHeight() == QWIDGETSIZE_MAX; }, 1000));
+    m_state.fastAnswers.clear();
+    publish();
+    ASSERT_TRUE(waitUntil([&] { return !lightning->isVisible(); }, 1000));
 }
 
 TEST_F(CallCardsTest, TraceLinesReadLeftToRightInHebrew)
