@@ -6,14 +6,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/settings_view.h"
+#include "app/surface.h"
 #include "call/call_audio.h"
+#include "call/call_view.h"
+#include "call/voice_interruption_controls.h"
 #include "call/own_device.h"
 #include "chat/store/chat_socket.h"
 #include "call/voice_tuning.h"
 #include "core/lang.h"
+#include "kit/page_stack.h"
 #include "net/session_link.h"
 #include "platform/app_phase.h"
 #include "platform/audio_session.h"
+#include "work/projects/project_chat_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +29,17 @@ namespace call {
 
 void install()
 {
-    // No page yet: Voice and the project chat's call link keep their not-available page.
+    // The voice page's stack: the second call screen's task pages go over the call.
+    Surface::install(Surface::Voice, [](QWidget *parent) -> QWidget * {
+        return new PageStack(new CallView(ChatScope {}), CallView::pageTitle(), u"voice"_s, parent);
+    });
+    ProjectChatView::setCallPage([](ChatScope scope, QString title) -> QWidget * {
+        return new CallView(std::move(scope), std::move(title));
+    });
+    // The settings page has no call: a microphone at rest, nothing applied or held back.
+    SettingsView::installVoiceControls([](QWidget *parent) -> QWidget * {
+        return new VoiceInterruptionControls(VoiceTuning::shared(), {}, parent);
+    });
 }
 
 } // namespace call
@@ -187,6 +203,8 @@ void Call::applyRoute(bool automatic)
         session.setCategory(AudioSession::Category::PlayAndRecord, AudioSession::Mode::VoiceChat,
             AudioSession::Options(Option::AllowBluetooth));
     session.setActive(true);
+    // A route of the tray, or one the call takes by itself, outranks a device picked from the menu.
+    session.setPreferredOutput(std::nullopt);
 
     const QList<AudioSession::Input> inputs = session.availableInputs();
     const auto headset = std::find_if(inputs.begin(), inputs.end(),
@@ -220,6 +238,39 @@ void Call::applyRoute(bool automatic)
     const AudioSession::Route now = session.currentRoute();
     m_audio->useDevices(now.inputs.isEmpty() ? QByteArray() : now.inputs.first().id,
         now.outputs.isEmpty() ? QByteArray() : now.outputs.first().id);
+}
+
+void Call::chooseInput(const QByteArray &id)
+{
+    try {
+        AudioSession::shared().setPreferredInput(id);
+    } catch (const AudioSession::Failed &e) {
+        // The device went between the menu's opening and the choice: the route as it is now shows.
+        qCInfo(lcCall) << "input not taken:" << e.what();
+    }
+    followDevices();
+}
+
+void Call::chooseOutput(const QByteArray &id)
+{
+    try {
+        AudioSession &session = AudioSession::shared();
+        session.setPreferredOutput(id);
+        session.overrideOutput(AudioSession::Override::None);
+    } catch (const AudioSession::Failed &e) {
+        qCInfo(lcCall) << "output not taken:" << e.what();
+    }
+    followDevices();
+}
+
+void Call::followDevices()
+{
+    if (m_state.phase.live()) {
+        const AudioSession::Route now = AudioSession::shared().currentRoute();
+        m_audio->useDevices(now.inputs.isEmpty() ? QByteArray() : now.inputs.first().id,
+            now.outputs.isEmpty() ? QByteArray() : now.outputs.first().id);
+    }
+    readRoute();
 }
 
 void Call::readRoute()

@@ -198,6 +198,11 @@ public:
     void applyRoute(bool automatic);
     // What the session uses now, into inputName, routeDetail and route.
     void readRoute();
+    // A device picked from the app's own device menu, as the system's chooser would pick it: the
+    // route is read again and a running call's audio moves to it. A device that has gone leaves
+    // the route as it was.
+    void chooseInput(const QByteArray &id);
+    void chooseOutput(const QByteArray &id);
     void routeChanged(std::optional<unsigned> reason);
     // An interruption of the audio may have ended.
     void interruptionEnded();
@@ -291,6 +296,7 @@ private:
     QString m_botLineID;
 
     void setPhase(Phase phase);
+    void followDevices();
     QCoro::Task<> readLoop(std::shared_ptr<ChatSocket> socket);
     QCoro::Task<> waitAndConnect(double delay, std::stop_token stop);
     void sendTurnStats();

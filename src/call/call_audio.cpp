@@ -115,6 +115,12 @@ void CallAudio::setSpeakerGain(float gain)
     m_speakerGain = gain;
 }
 
+float CallAudio::speakerGain() const
+{
+    std::lock_guard hold(m_lock);
+    return m_speakerGain;
+}
+
 CallAudio::Playback CallAudio::playback() const
 {
     std::lock_guard hold(m_lock);

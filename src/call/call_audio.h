@@ -71,6 +71,7 @@ public:
     void setPaced(bool paced) { m_paced = paced; }
     // Linear playback gain, 0…3.
     void setSpeakerGain(float gain);
+    float speakerGain() const;
 
     // What the call reads of playback.
     struct Playback

@@ -208,6 +208,26 @@ void AudioSession::setPreferredInput(std::optional<QByteArray> id)
     m_preferredInput = std::move(id);
 }
 
+std::optional<QByteArray> AudioSession::preferredOutput() const
+{
+    std::lock_guard hold(m_lock);
+    return m_preferredOutput;
+}
+
+void AudioSession::setPreferredOutput(std::optional<QByteArray> id)
+{
+    std::lock_guard hold(m_lock);
+    if (id) {
+        if (m_preferenceRefusal)
+            throw Failed(*m_preferenceRefusal);
+        const QList<Output> outputs = outputsLocked();
+        if (std::none_of(
+                outputs.begin(), outputs.end(), [&id](const Output &output) { return output.id == *id; }))
+            throw Failed(u"the output is not available"_s);
+    }
+    m_preferredOutput = std::move(id);
+}
+
 AudioSession::Override AudioSession::outputOverride() const
 {
     std::lock_guard hold(m_lock);
@@ -235,9 +255,13 @@ AudioSession::Route AudioSession::currentRoute() const
     if (input != inputs.end())
         route.inputs.append(*input);
     auto output = outputs.begin();
+    const auto preferred = std::find_if(outputs.begin(), outputs.end(),
+        [this](const Output &each) { return m_preferredOutput && each.id == *m_preferredOutput; });
     if (m_override == Override::Speaker) {
         output = std::find_if(
             outputs.begin(), outputs.end(), [](const Output &each) { return each.kind == Port::Speaker; });
+    } else if (preferred != outputs.end()) {
+        output = preferred;
     } else if (input != inputs.end() && input->kind == InputPort::BluetoothHfp && m_preferredInput) {
         // The headset's microphone and its earpiece come as one.
         output = std::find_if(
@@ -345,6 +369,7 @@ void AudioSession::resetForTesting()
     m_preferenceRefusal.reset();
     m_overrideRefusal.reset();
     m_preferredInput.reset();
+    m_preferredOutput.reset();
     m_override = Override::None;
     m_testInputs.reset();
     m_testOutputs.reset();

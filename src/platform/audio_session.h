@@ -106,6 +106,10 @@ public:
     // available is refused.
     std::optional<QByteArray> preferredInput() const;
     void setPreferredInput(std::optional<QByteArray> id);
+    // The output the app asks for while no override holds; none leaves it to the system (and is
+    // never refused). Setting an output that is not available is refused.
+    std::optional<QByteArray> preferredOutput() const;
+    void setPreferredOutput(std::optional<QByteArray> id);
     // Speaker sends sound to the built-in output whatever else is there.
     Override outputOverride() const;
     void overrideOutput(Override override);
@@ -153,6 +157,7 @@ private:
     std::optional<QString> m_preferenceRefusal;
     std::optional<QString> m_overrideRefusal;
     std::optional<QByteArray> m_preferredInput;
+    std::optional<QByteArray> m_preferredOutput;
     Override m_override = Override::None;
     std::optional<QList<Input>> m_testInputs;
     std::optional<QList<Output>> m_testOutputs;
