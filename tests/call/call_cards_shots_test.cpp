@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QJsonObject>
 #include <QPalette>
 #include <QScrollArea>
@@ -9,21 +10,26 @@
 
 #include <memory>
 
+#include "app/session.h"
 #include "call/call.h"
 #include "call/call_card_sections.h"
 #include "call/call_card_source.h"
 #include "call/call_console.h"
+#include "call/call_view.h"
 #include "call/voice_card.h"
 #include "call/voice_trace_card.h"
 #include "call/voice_tuning.h"
 #include "kit/motion.h"
+#include "kit/page_stack.h"
 #include "kit/skin.h"
 #include "kit/skins.h"
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
 #include "platform/pcm_player.h"
 #include "standin/call_routes.h"
+#include "support/run_task.h"
 #include "support/shots.h"
+#include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -123,5 +129,81 @@ TEST_P(CallCardsShots, CardsOfALiveCall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CallCardsShots, testing::ValuesIn(everyLook()), shotName);
+
+// The call page itself during a scripted call, on the shell's voice page.
+class CallPageLiveShots : public StandinTest, public testing::WithParamInterface<ShotCase>
+{
+protected:
+    void SetUp() override
+    {
+        Session::shared(); // as in the app: the session's link comes first, the test's over it
+        StandinTest::SetUp();
+        signIn(u"demo"_s);
+        VoiceTuning::shared().resetForTesting();
+        AudioSession::shared().resetForTesting();
+        AudioSession::shared().setDevicesForTesting(
+            {{AudioSession::InputPort::BuiltInMic, u"Built-in Audio"_s, "alsa_input.builtin"}},
+            {{AudioSession::Port::Speaker, u"Built-in Audio"_s, "alsa_output.builtin"}});
+        Capture::setFakeForTesting(&m_microphone);
+        PcmPlayer::setFakeForTesting(&m_speaker);
+        Motion::setReduced(true);
+    }
+    void TearDown() override
+    {
+        PcmPlayer::setFakeForTesting(nullptr);
+        Capture::setFakeForTesting(nullptr);
+        AudioSession::shared().resetForTesting();
+        VoiceTuning::shared().resetForTesting();
+        Motion::setReduced(false);
+        L::setCurrent(L::Language::En);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        StandinTest::TearDown();
+    }
+
+    Capture::Fake m_microphone;
+    PcmPlayer::Fake m_speaker;
+};
+
+TEST_P(CallPageLiveShots, PageOfALiveCall)
+{
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "set QV_SHOTS_DIR to look at the pictures";
+    const Shots shots(GetParam(), u"call-page"_s, QString());
+    QList<CallLine::Cue> script = CallLine::liveScript(1);
+    for (int turn = 0; turn < 12; ++turn) {
+        script.append({1, {{u"type"_s, u"turn_started"_s}}});
+        script.append({1,
+            {{u"type"_s, u"bot_text"_s},
+                {u"text"_s,
+                    u"Part "_s + QString::number(turn + 1)
+                        + u" of a long answer: the metro's red line runs from the airport to the "
+                          u"centre every few minutes."_s}}});
+    }
+    standin().state<CallLine>().setScript({}, script);
+    auto *view = new CallView(ChatScope {});
+    PageStack stack(view, CallView::pageTitle(), u"voice"_s);
+    stack.resize(460, 900);
+    stack.show();
+    ASSERT_TRUE(waitUntil([&] { return view->call() && view->call()->state().available; }));
+    auto *start = view->findChild<QAbstractButton *>(u"voice.start"_s);
+    ASSERT_TRUE(start);
+    start->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const Call::State &state = view->call()->state();
+        return state.fastAnswers.size() == 4 && !state.fastAnswers.last().queries.isEmpty()
+            && state.lines.size() >= 14;
+    }));
+    auto *page = view->findChild<QScrollArea *>(u"voice.page"_s);
+    ASSERT_TRUE(page && page->widget());
+    QTest::qWait(100);
+    shots.save(stack, u"top"_s);
+    // The whole column in one picture.
+    stack.resize(460, page->widget()->sizeHint().height() + 120);
+    QTest::qWait(150);
+    shots.save(stack, u"whole"_s);
+    view->call()->hangUp();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, CallPageLiveShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace callCardsShots
