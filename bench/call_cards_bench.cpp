@@ -1,3 +1,5 @@
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,6 +22,7 @@
 #include "call/call_card_sections.h"
 #include "call/call_card_source.h"
 #include "call/call_console.h"
+#include "call/call_view.h"
 #include "call/lightning_search_card.h"
 #include "call/voice_card.h"
 #include "call/voice_trace_card.h"
@@ -27,6 +30,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "kit/motion.h"
+#include "kit/page_stack.h"
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
 #include "platform/pcm_player.h"
@@ -97,8 +101,8 @@ private:
 };
 
 // A busy call's script: five tasks of 60 tool events each (which also fill the trace to its
-// 200), a fast answer left running, then the agent's answer streamed in `updates` pieces,
-// twenty a second.
+// 200), a fast answer left running, then, a second later, the agent's answer streamed in
+// `updates` pieces, twenty a second.
 QList<CallLine::Cue> busyScript(int updates)
 {
     QList<CallLine::Cue> cues;
@@ -120,7 +124,8 @@ QList<CallLine::Cue> busyScript(int updates)
     cues.append({0,
         {{u"type"_s, u"fast_response_progress"_s}, {u"call_id"_s, u"fast-1"_s},
             {u"stage"_s, u"searching"_s}}});
-    cues.append({0, {{u"type"_s, u"turn_started"_s}}});
+    // A second for the busy cards to be drawn, so that the frames measured are the stream's.
+    cues.append({1000, {{u"type"_s, u"turn_started"_s}}});
     for (int i = 0; i < updates; ++i)
         cues.append({50, {{u"type"_s, u"bot_text"_s}, {u"text"_s, u"and then some more words "_s}}});
     return cues;
@@ -133,6 +138,29 @@ int streamed(const Call &call)
     return lines.isEmpty() ? 0
                            : int(lines.last().text.size() / QStringView(u"and then some more words ").size());
 }
+
+// The main thread's CPU time, summed per window of `windowMs`, as a timer samples it.
+class CpuWindows
+{
+public:
+    explicit CpuWindows(int windowMs)
+    {
+        m_last = threadCpuMs();
+        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this] {
+            const double now = threadCpuMs();
+            m_cpu.push_back(now - m_last);
+            m_last = now;
+        });
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.start(windowMs);
+    }
+    const std::vector<double> &windows() const { return m_cpu; }
+
+private:
+    QTimer m_tick;
+    double m_last = 0;
+    std::vector<double> m_cpu;
+};
 
 // The call page's cards in one tall column, every card on screen at once.
 struct CardPage
@@ -162,7 +190,7 @@ struct CardPage
 
 // From a streamed piece of the agent's answer reaching the engine to the page painted with it,
 // while the trace holds 200 events, five terminals 60 each and the Lightning card runs.
-void BM_CallCardsStreamingFrames(benchmark::State &state)
+void BM_CallCardsChangeToPaint(benchmark::State &state)
 {
     QTemporaryDir data;
     AppPaths::setDataForTesting(data.path());
@@ -210,7 +238,52 @@ void BM_CallCardsStreamingFrames(benchmark::State &state)
         call.hangUp();
     }
 }
-BENCHMARK(BM_CallCardsStreamingFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CallCardsChangeToPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The main thread's CPU time per 50 ms (one streamed piece of the agent's answer every 50 ms) on
+// the call page itself, every card on screen at once, while the trace holds 200 events, five
+// terminals 60 each and the Lightning card runs its clock.
+void BM_CallPageStreamingWork(benchmark::State &state)
+{
+    QTemporaryDir data;
+    AppPaths::setDataForTesting(data.path());
+    QuietAudio audio;
+    BenchService service;
+    const int updates = 200;
+    service.with([&](Standin &standin) { standin.state<CallLine>().setScript({}, busyScript(updates)); });
+    for (auto _ : state) {
+        auto *view = new CallView(ChatScope {});
+        PageStack stack(view, CallView::pageTitle(), u"voice"_s);
+        stack.resize(460, 3600);
+        stack.show();
+        idleUntil([&] { return view->call() && view->call()->state().available; }, 10000);
+        auto *start = view->findChild<QAbstractButton *>(u"voice.start"_s);
+        if (!start || !view->call()) {
+            state.SkipWithError("the call page did not become available");
+            return;
+        }
+        Call &call = *view->call();
+        start->click();
+        // The busy cards first: five terminals and the full trace, then the stream.
+        idleUntil([&] { return streamed(call) >= 1; }, 10000);
+        CpuWindows busy(50);
+        const double cpuBefore = threadCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        idleUntil([&] { return streamed(call) >= updates; }, 30000);
+        const std::vector<double> &frames = busy.windows();
+        state.counters["updates"] = streamed(call);
+        state.counters["cpu_share"] = (threadCpuMs() - cpuBefore) / double(wall.elapsed());
+        state.counters["windows"] = double(frames.size());
+        state.counters["trace"] = double(call.state().trace.size());
+        state.counters["terminals"] = double(call.state().steps.size());
+        state.counters["median_ms"] = percentile(frames, 0.5);
+        state.counters["p95_ms"] = percentile(frames, 0.95);
+        state.counters["worst_ms"] = percentile(frames, 1.0);
+        call.hangUp();
+    }
+}
+BENCHMARK(BM_CallPageStreamingWork)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Main-thread CPU time per second of the Lightning card's 0.1 s timer: the card on screen with
 // a running answer, against the same card hidden (its timer stopped).
