@@ -114,8 +114,12 @@ VoiceCard::VoiceCard(CallCardSource *source, QWidget *parent)
     quota->addWidget(m_bar);
     content()->addLayout(quota);
 
-    connect(m_providers, &SegmentedPicker::picked, this,
-        [this](const QString &provider) { choose(std::nullopt, provider); });
+    connect(m_providers, &SegmentedPicker::picked, this, [this](const QString &provider) {
+        // The segments show the call's provider: a choice moves them once the call takes it.
+        if (m_source)
+            m_providers->setValue(m_source->state().provider);
+        choose(std::nullopt, provider);
+    });
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &VoiceCard::renderQuota);
     connect(source, &CallCardSource::changed, this, &VoiceCard::render);
@@ -167,7 +171,10 @@ void VoiceCard::render()
             QAction *entry = m_menu->addAction(name);
             entry->setCheckable(true);
             entry->setChecked(name == state.voice);
-            connect(entry, &QAction::triggered, this, [this, name] { choose(name, std::nullopt); });
+            connect(entry, &QAction::triggered, this, [this, entry, name] {
+                entry->setChecked(m_source && name == m_source->state().voice);
+                choose(name, std::nullopt);
+            });
         }
         m_voices->setEnabled(!live);
     }

@@ -409,6 +409,14 @@ TEST_F(CallCardsTest, VoiceCardOffersAMenuForGeminiOnlyAndNothingWhileLive)
     entries.at(2)->trigger();
     EXPECT_EQ(voice, u"Kore"_s);
     EXPECT_EQ(provider, std::nullopt);
+    // Until the call takes the choice, the menu and the segments go on showing what it has.
+    EXPECT_FALSE(entries.at(2)->isChecked());
+    EXPECT_TRUE(entries.at(1)->isChecked());
+    auto *openai = picker->findChild<QAbstractButton *>(u"voice.providerPicker.openai"_s);
+    ASSERT_TRUE(openai);
+    openai->click();
+    EXPECT_EQ(provider, u"openai"_s);
+    EXPECT_EQ(picker->value(), u"gemini"_s);
 
     m_state.provider = u"another"_s; // no segment, the fixed row
     publish();
