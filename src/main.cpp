@@ -2,6 +2,7 @@
 #include "call/call.h"
 #include "chat/chat.h"
 #include "connect/connect.h"
+#include "decisions/decisions.h"
 #include "inbox/inbox.h"
 #include "knowledge/knowledge.h"
 #include "plugins/plugins.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
         connections::install();
         knowledge::install();
         plugins::install();
+        decisions::install();
         welcome::install();
     });
 }

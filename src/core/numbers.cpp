@@ -1,16 +1,18 @@
 #include "core/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
-
-#include <locale.h>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
+
+#include <locale.h>
 
 #include <unicode/numberformatter.h>
 
@@ -153,6 +155,8 @@ std::optional<Digits> fixedDigits(double value, int fractionDigits)
         = std::to_chars(text, text + sizeof text, value + 0.0, std::chars_format::fixed, fractionDigits);
     std::string_view written(text, size_t(result.ptr - text));
     Digits digits;
+    // A negative value that rounds to zero keeps its sign, as the C library writes "-0.0"; only
+    // a negative zero itself was made positive above.
     if (!written.empty() && written.front() == '-') {
         digits.negative = true;
         written.remove_prefix(1);
@@ -161,7 +165,6 @@ std::optional<Digits> fixedDigits(double value, int fractionDigits)
     digits.whole = std::string(written.substr(0, point));
     if (point != std::string_view::npos)
         digits.fraction = std::string(written.substr(point + 1));
-    // A negative value that rounds to zero keeps its sign, as the C library writes "-0.0".
     return digits;
 }
 

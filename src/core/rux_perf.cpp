@@ -17,7 +17,7 @@ namespace {
 
 constexpr double smallestChange = 0.005;
 
-QString ltr(const QString &text)
+QString perfIsolated(const QString &text)
 {
     return Bidi::isolated(text, false);
 }
@@ -40,7 +40,7 @@ QString capitalized(const QString &word)
 }
 
 // A real cut toward zero to a whole number, when a 64-bit integer holds it.
-std::optional<qint64> whole(double value)
+std::optional<qint64> cutToCount(double value)
 {
     const double cut = std::trunc(value);
     // -2^63 is exact as a double; 2^63 is the first value past the range.
@@ -50,28 +50,29 @@ std::optional<qint64> whole(double value)
     return qint64(cut);
 }
 
-std::optional<QString> written(const RuxPerf::Figure &figure, double v)
+std::optional<QString> figureText(const RuxPerf::Figure &figure, double v)
 {
     const QString unit = figure.unit.value_or(QString());
     if (unit == "usd"_L1)
         return RuxKind::dollars(v);
     if (unit == "percent"_L1) {
         const std::optional<QString> digits = Numbers::usFixed(v * 100, 1);
-        return digits ? std::optional(ltr(*digits + u'%')) : std::nullopt;
+        return digits ? std::optional(perfIsolated(*digits + u'%')) : std::nullopt;
     }
     if (unit == "seconds"_L1) {
         const std::optional<QString> digits = Numbers::usFixed(v, 2);
-        return digits ? std::optional(ltr(*digits) + L::t(u" שנ׳"_s, u" s"_s, u" с"_s)) : std::nullopt;
+        return digits ? std::optional(perfIsolated(*digits) + L::t(u" שנ׳"_s, u" s"_s, u" с"_s))
+                      : std::nullopt;
     }
     if (unit == "points"_L1) {
         const std::optional<QString> digits = Numbers::usFixed(v, 1);
-        return digits ? std::optional(ltr((v >= 0 ? u"+"_s : QString()) + *digits)) : std::nullopt;
+        return digits ? std::optional(perfIsolated((v >= 0 ? u"+"_s : QString()) + *digits)) : std::nullopt;
     }
-    const std::optional<qint64> count = whole(v);
+    const std::optional<qint64> count = cutToCount(v);
     if (!count)
         return std::nullopt;
     if (figure.id == "automations"_L1 && figure.of)
-        return ltr(QString::number(*count) + u'/' + QString::number(*figure.of));
+        return perfIsolated(QString::number(*count) + u'/' + QString::number(*figure.of));
     return Numbers::regionInteger(*count, DeviceRegion::locale());
 }
 
@@ -106,7 +107,7 @@ QString value(const Figure &figure, std::optional<double> value)
 {
     if (!value)
         return LoopText::unknown();
-    return written(figure, *value).value_or(LoopText::unknown());
+    return figureText(figure, *value).value_or(LoopText::unknown());
 }
 
 Shade tone(const Figure &figure)
@@ -125,7 +126,7 @@ std::optional<QString> change(const Figure &figure)
             : *delta > 0                                         ? u'\u2191'
                                                                  : u'\u2193';
         const QString percent = Numbers::usFixed(std::abs(*delta) * 100, 0).value_or(QString());
-        const QString shown = ltr(QChar(arrow) + u' ' + percent + u'%');
+        const QString shown = perfIsolated(QChar(arrow) + u' ' + percent + u'%');
         return L::t(
             u"לעומת שבוע שעבר: "_s + shown, shown + u" on last week"_s, shown + u" к прошлой неделе"_s);
     }

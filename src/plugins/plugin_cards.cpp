@@ -28,6 +28,7 @@
 #include "kit/whole_button.h"
 #include "kit/written_text.h"
 #include "app/placeholder_page.h"
+#include "plugins/health_watcher_view.h"
 #include "plugins/meter_share_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -186,8 +187,20 @@ QWidget *plainHeader(QWidget *header, const QString &id, const Header &head)
     return header;
 }
 
-// A header whose whole rectangle opens a page; until the page is built, its placeholder.
-QWidget *linkHeader(QWidget *header, const QString &id, const Header &head, const QString &pageId)
+// Makes the page a card's header opens, each time it is clicked.
+using PageMaker = std::function<QWidget *()>;
+
+// The stand-in for a page that is not built yet: its symbol, its title and a line saying so.
+PageMaker placeholderPage(const Header &head, const QString &pageId)
+{
+    return
+        [icon = head.icon, title = head.title, pageId] { return new PlaceholderPage(icon, title, pageId); };
+}
+
+// A header whose whole rectangle pushes the page `makePage` makes, named by the card's title; a page
+// that heads itself takes the bar with only the way back.
+QWidget *linkHeader(QWidget *header, const QString &id, const Header &head, const QString &pageId,
+    PageMaker makePage, PageStack::Bar bar = PageStack::Bar::Titled)
 {
     auto *button = new WholeButton;
     button->setObjectName(id);
@@ -197,11 +210,10 @@ QWidget *linkHeader(QWidget *header, const QString &id, const Header &head, cons
     header->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *inside = column(button, 0);
     inside->addWidget(header);
-    const QString icon = head.icon;
     const QString title = head.title;
-    QObject::connect(button, &QAbstractButton::clicked, button, [button, icon, title, pageId] {
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, title, pageId, makePage, bar] {
         if (PageStack *stack = PageStack::of(button))
-            stack->push(new PlaceholderPage(icon, title, pageId), title, pageId);
+            stack->push(makePage(), title, pageId, bar);
     });
     return button;
 }
@@ -404,7 +416,8 @@ QWidget *reliability(const PluginsPayload::Plugin &plugin, const Switch &turn)
             + count(stats, &PluginsPayload::Stats::prdPending);
 
     Card *frame = card();
-    frame->add(linkHeader(top, u"plugin."_s + reliabilityId, head, reliabilityId));
+    frame->add(linkHeader(
+        top, u"plugin."_s + reliabilityId, head, reliabilityId, placeholderPage(head, reliabilityId)));
     frame->add(divider());
     frame->content()->addLayout(counters(20,
         {figure(counter(stats, &PluginsPayload::Stats::runs), L::t(u"בקשות"_s, u"Requests"_s, u"Запросы"_s),
@@ -467,7 +480,9 @@ QWidget *watcher(const PluginsPayload::Plugin &plugin, const Switch &turn)
     if (plugin.deadlineS)
         deadline = double(*plugin.deadlineS);
     Card *frame = card();
-    frame->add(linkHeader(top, u"plugin."_s + watcherId, head, watcherId));
+    frame->add(linkHeader(
+        top, u"plugin."_s + watcherId, head, watcherId,
+        [] { return new HealthWatcherView(false, false, false); }, PageStack::Bar::BackOnly));
     frame->add(divider());
     frame->content()->addLayout(counters(20,
         {label(PluginText::seconds(plugin.usualS),
@@ -567,7 +582,7 @@ QWidget *meter(const PluginsPayload::Plugin &plugin)
 
     const std::optional<MeterSummary> &week = plugin.week;
     Card *frame = card();
-    frame->add(linkHeader(top, u"plugin."_s + meterId, head, meterId));
+    frame->add(linkHeader(top, u"plugin."_s + meterId, head, meterId, placeholderPage(head, meterId)));
     frame->add(divider());
     frame->content()->addLayout(counters(18,
         {figure(

@@ -105,59 +105,181 @@ QJsonObject fixTask(qint64 id, const QString &status, const QString &title, doub
 QJsonArray healthFixes(const PluginsState &state)
 {
     const double t = state.origin;
+    // Message 418 of the main chat went through three acts; 377 of a project through two; the acts
+    // without a seq are one message of the main chat and another without a conversation at all.
     QJsonObject redispatch {{u"at"_s, t - 600}, {u"act"_s, u"redispatch"_s}, {u"ok"_s, true},
         {u"detail"_s, u"no ack after 94s; dispatched again to lane 2"_s}, {u"seq"_s, 418}, {u"age"_s, 94},
         {u"deadline"_s, 90}, {u"message"_s, u"Can you check why the invoice export is empty?"_s},
         {u"conversation_id"_s, u"main"_s}, {u"lanes"_s, QJsonArray {2}}, {u"reason"_s, u"not_received"_s},
+        {u"posted"_s, u"Your message is back in the queue: `redispatch` once, lane 2."_s},
         {u"sent_at"_s, t - 694}};
+    QJsonObject afterRedispatch {{u"at"_s, t - 240}, {u"act"_s, u"repair"_s}, {u"ok"_s, true},
+        {u"seq"_s, 418}, {u"age"_s, 454}, {u"deadline"_s, 90},
+        {u"message"_s, u"Can you check why the invoice export is empty?"_s},
+        {u"reason"_s, u"after_redispatch"_s}, {u"repair_task"_s, 148},
+        {u"detail"_s, u"still silent 360s after redispatch; repair task #148"_s},
+        {u"repair"_s, fixTask(148, u"completed"_s, u"Find why message 418 stayed unanswered"_s, t - 120)},
+        {u"sent_at"_s, t - 694}};
+    QJsonObject ackNoWork {{u"at"_s, t - 900}, {u"act"_s, u"force_ack"_s}, {u"seq"_s, 418}, {u"age"_s, 300},
+        {u"deadline"_s, 90}, {u"conversation_id"_s, u"main"_s}, {u"reason"_s, u"ack_no_work"_s},
+        {u"message"_s, u"Can you check why the invoice export is empty?"_s}};
     QJsonObject forceAck {{u"at"_s, t - 3000}, {u"act"_s, u"force_ack"_s}, {u"ok"_s, true}, {u"seq"_s, 402},
-        {u"task_id"_s, 815}, {u"age"_s, 130}, {u"deadline"_s, 90},
+        {u"task_id"_s, 141}, {u"age"_s, 130}, {u"deadline"_s, 90},
         {u"message"_s, u"Export invoices as CSV please"_s}, {u"reason"_s, u"task_live"_s},
-        {u"status"_s, u"running"_s}, {u"posted"_s, u"On it: task #815 is running."_s},
-        {u"task"_s, fixTask(815, u"running"_s, u"Invoice export as CSV"_s, 0)}, {u"sent_at"_s, t - 3130}};
+        {u"status"_s, u"running"_s}, {u"lanes"_s, QJsonArray {1}},
+        {u"posted"_s, u"On it: task `#141` is running."_s},
+        {u"task"_s, fixTask(141, u"running"_s, u"Invoice export as CSV"_s, 0)}, {u"sent_at"_s, t - 3130}};
     QJsonObject repair {{u"at"_s, t - 9000.25}, {u"act"_s, u"repair"_s}, {u"ok"_s, false},
-        {u"detail"_s, u"task 790 ended without delivery; repair task 801 opened"_s}, {u"seq"_s, 377},
-        {u"task_id"_s, 790}, {u"conversation_id"_s, u"proj-garden"_s}, {u"lanes"_s, QJsonArray {1, 3}},
+        {u"detail"_s, u"task 147 ended without delivery; repair task #153"_s}, {u"seq"_s, 377},
+        {u"task_id"_s, 147}, {u"conversation_id"_s, u"proj-garden"_s}, {u"lanes"_s, QJsonArray {1, 3}},
         {u"reason"_s, u"finished_undelivered"_s}, {u"prior"_s, u"redispatch"_s},
-        {u"status"_s, u"completed"_s}, {u"repair_task"_s, 801}, {u"message"_s, u"Plan the garden beds…"_s},
+        {u"status"_s, u"completed"_s}, {u"repair_task"_s, 153}, {u"message"_s, u"Plan the garden beds…"_s},
         {u"message_full"_s, u"Plan the garden beds for spring, with a list of seeds to order."_s},
-        {u"task"_s, fixTask(790, u"completed"_s, u"Garden beds plan"_s, t - 9100)},
-        {u"repair"_s, fixTask(801, u"queued"_s, u"Deliver the garden beds plan"_s, 0)}};
+        {u"task"_s, fixTask(147, u"completed"_s, u"Garden beds plan"_s, t - 9100)},
+        {u"repair"_s, fixTask(153, u"failed"_s, u"Deliver the garden beds plan"_s, t - 8000)}};
+    QJsonObject redeliver {{u"at"_s, t - 8000}, {u"act"_s, u"redeliver"_s}, {u"ok"_s, true}, {u"seq"_s, 377},
+        {u"task_id"_s, 147}, {u"age"_s, 1200}, {u"deadline"_s, 90}, {u"conversation_id"_s, u"proj-garden"_s},
+        {u"reason"_s, u"finished_undelivered"_s}, {u"status"_s, u"complete"_s},
+        {u"message"_s, u"Plan the garden beds…"_s},
+        {u"task"_s, fixTask(147, u"complete"_s, u"Garden beds plan"_s, t - 9100)}};
     QJsonObject resume {{u"at"_s, t - 86000}, {u"act"_s, u"resume_task"_s}, {u"ok"_s, true},
-        {u"task_id"_s, 760}, {u"reason"_s, u"interrupted"_s}, {u"status"_s, u"running"_s}};
+        {u"task_id"_s, 143}, {u"reason"_s, u"task_dropped_throttle"_s}, {u"status"_s, u"interrupted"_s},
+        {u"seq"_s, 350}, {u"message"_s, u"Summarise the supplier contracts"_s},
+        {u"task"_s, QJsonObject {{u"id"_s, 143}, {u"title"_s, u"Supplier contracts summary"_s}}}};
+    QJsonObject routing {{u"at"_s, t - 12000}, {u"act"_s, u"force_ack"_s}, {u"ok"_s, true}, {u"age"_s, 101},
+        {u"deadline"_s, 90}, {u"reason"_s, u"routing"_s},
+        {u"message"_s, u"Book the **team lunch** for Friday"_s},
+        {u"posted"_s, u"Got it, the answer will land here."_s}};
+    QJsonObject cardNoRun {{u"at"_s, t - 12000}, {u"act"_s, u"redispatch"_s}, {u"ok"_s, true},
+        {u"age"_s, 160}, {u"deadline"_s, 90}, {u"conversation_id"_s, u"main"_s}, {u"task_id"_s, 144},
+        {u"reason"_s, u"card_no_run"_s}, {u"message"_s, u"Book the **team lunch** for Friday"_s}};
+    QJsonObject withoutSeq {{u"at"_s, t - 15000}, {u"act"_s, u"redispatch"_s}, {u"ok"_s, true},
+        {u"conversation_id"_s, u"proj-garden"_s}, {u"reason"_s, u"task_dropped_stop"_s}, {u"age"_s, 95},
+        {u"deadline"_s, 90}, {u"message"_s, u"Water the seedlings reminder"_s}};
+    QJsonObject crash {{u"at"_s, t - 20000}, {u"act"_s, u"resume_task"_s}, {u"ok"_s, false}, {u"seq"_s, 301},
+        {u"task_id"_s, 154}, {u"reason"_s, u"task_dropped_crash"_s}, {u"status"_s, u"failed"_s},
+        {u"detail"_s, u"worker 7 exited with signal 9 at step 3 of 5"_s},
+        {u"task"_s, fixTask(154, u"failed"_s, u"Quarterly numbers deck"_s, t - 20100)}};
+    QJsonObject unclear {{u"at"_s, t - 30000}, {u"act"_s, u"opus_repair"_s}, {u"seq"_s, 290},
+        {u"task_id"_s, 155}, {u"age"_s, 400}, {u"deadline"_s, 90}, {u"reason"_s, u"task_dropped_unclear"_s},
+        {u"message"_s, u"Draft the newsletter"_s}, {u"repair_task"_s, 157},
+        {u"detail"_s, u"task 155 ended with no answer and no reason; repair task #157"_s},
+        {u"repair"_s, QJsonObject {{u"id"_s, 157}, {u"title"_s, u"Why task 155 ended silently"_s}}}};
+    QJsonObject unknownReason {{u"at"_s, t - 40000}, {u"act"_s, u"redeliver"_s}, {u"ok"_s, true},
+        {u"seq"_s, 280}, {u"task_id"_s, 160}, {u"age"_s, 97}, {u"deadline"_s, 90},
+        {u"message"_s, u"Send me the report"_s}};
     if (state.broken)
         repair.remove(u"act"_s);
-    return {redispatch, forceAck, repair, resume};
+    // The fixture that breaks drops the act of the third row, where the reply's readers expect it.
+    return {redispatch, afterRedispatch, repair, ackNoWork, forceAck, redeliver, resume, routing, cardNoRun,
+        withoutSeq, crash, unclear, unknownReason};
 }
 
 QJsonObject automation(const PluginsState &state)
 {
     const double t = state.origin;
-    const QString day = QDateTime::fromSecsSinceEpoch(qint64(t), Qt::UTC).toString(Qt::ISODate);
-    const QString later = QDateTime::fromSecsSinceEpoch(qint64(t) + 3600, Qt::UTC).toString(Qt::ISODate);
-    const QString earlier = QDateTime::fromSecsSinceEpoch(qint64(t) - 5400, Qt::UTC).toString(Qt::ISODate);
+    const auto stamp = [t](qint64 shift) {
+        return QDateTime::fromSecsSinceEpoch(qint64(t) + shift, Qt::UTC).toString(Qt::ISODate);
+    };
+    // The same moment with milliseconds, as part of the service writes it.
+    const auto precise = [t](qint64 shift) {
+        return QDateTime::fromSecsSinceEpoch(qint64(t) + shift, Qt::UTC).toString(Qt::ISODateWithMs);
+    };
+    const QString day = stamp(0);
+    const QString later = stamp(3600);
+    const QString earlier = stamp(-5400);
     const QJsonArray alerts {
         QJsonObject {{u"job_id"_s, u"job-digest"_s}, {u"job_name"_s, u"Morning digest"_s},
             {u"kind"_s, u"missed"_s}, {u"detail"_s, u"due 07:00, no run started"_s},
             {u"last_act"_s, u"automation_rerun"_s}, {u"opened_at"_s, earlier}, {u"reason"_s, u"queue_busy"_s},
             {u"due_at"_s, earlier}, {u"next_at"_s, later}},
-        QJsonObject {{u"job_id"_s, u"job-backup"_s}, {u"job_name"_s, u"Nightly backup"_s},
-            {u"kind"_s, u"failed"_s}, {u"opened_at"_s, day}, {u"error"_s, u"disk quota exceeded"_s},
+        QJsonObject {{u"job_id"_s, u"job-post"_s}, {u"job_name"_s, u"LinkedIn weekly post"_s},
+            {u"kind"_s, u"failed"_s}, {u"last_act"_s, u"automation_stopped"_s}, {u"opened_at"_s, day},
+            {u"reason"_s, u"provider"_s}, {u"due_at"_s, precise(-7200)},
+            {u"error"_s, u"HTTP 429: rate limit exceeded for this account"_s}},
+        QJsonObject {{u"job_id"_s, u"job-backup"_s}, {u"kind"_s, u"failed"_s}, {u"opened_at"_s, day},
+            {u"reason"_s, u"outward"_s}, {u"error"_s, u"disk quota exceeded"_s},
+            {u"detail"_s, u"backup stopped after uploading 2 of 5 archives"_s},
             {u"outward"_s, u"uploaded 2 of 5 archives"_s}}};
-    const QJsonArray fixing {
-        QJsonObject {{u"job_id"_s, u"job-backup"_s}, {u"job_name"_s, u"Nightly backup"_s},
-            {u"kind"_s, u"failed"_s}, {u"last_act"_s, u"automation_repair"_s}}};
-    const QJsonArray fixes {
-        QJsonObject {{u"at"_s, t - 1800}, {u"act"_s, u"automation_rerun"_s}, {u"ok"_s, true},
-            {u"job_id"_s, u"job-digest"_s}, {u"job_name"_s, u"Morning digest"_s}, {u"kind"_s, u"missed"_s},
-            {u"reason"_s, u"queue_busy"_s}, {u"due_at"_s, earlier}, {u"done_at"_s, day}, {u"waited"_s, 12}},
-        QJsonObject {{u"at"_s, t - 5000.5}, {u"act"_s, u"automation_repair"_s}, {u"ok"_s, false},
-            {u"job_id"_s, u"job-backup"_s}, {u"job_name"_s, u"Nightly backup"_s}, {u"kind"_s, u"failed"_s},
-            {u"error"_s, u"disk quota exceeded"_s}, {u"outward"_s, u"uploaded 2 of 5 archives"_s},
-            {u"repair_id"_s, u"rp-77"_s}},
-        QJsonObject {{u"at"_s, t - 40000}, {u"act"_s, u"limit_reset"_s}, {u"ok"_s, true},
-            {u"job_name"_s, u"Weekly report"_s}, {u"reason"_s, u"provider"_s}, {u"next_at"_s, later},
-            {u"lifted_at"_s, earlier}}};
+    const QJsonArray fixing {QJsonObject {{u"job_id"_s, u"job-backup"_s},
+        {u"job_name"_s, u"Nightly backup"_s}, {u"kind"_s, u"failed"_s},
+        {u"last_act"_s, u"automation_repair"_s}, {u"reason"_s, u"repair"_s}, {u"due_at"_s, earlier}}};
+    const auto fix = [](double at, const QString &act, const QString &job, const QString &reason) {
+        QJsonObject row {{u"at"_s, at}, {u"act"_s, act}, {u"job_id"_s, job}, {u"reason"_s, reason}};
+        return row;
+    };
+    QJsonObject queueBusy = fix(t - 1800, u"automation_launched"_s, u"job-digest"_s, u"queue_busy"_s);
+    queueBusy.insert(u"ok"_s, true);
+    queueBusy.insert(u"job_name"_s, u"Morning digest"_s);
+    queueBusy.insert(u"due_at"_s, earlier);
+    queueBusy.insert(u"done_at"_s, precise(-1700));
+    queueBusy.insert(u"next_at"_s, later);
+    queueBusy.insert(u"waited"_s, 3);
+    queueBusy.insert(u"detail"_s, u"queue depth 14 at 07:00; launched in its own worker after 3 min"_s);
+    QJsonObject missed = fix(t - 2500, u"automation_missed"_s, u"job-digest"_s, u"missed"_s);
+    missed.insert(u"job_name"_s, u"Morning digest"_s);
+    missed.insert(u"due_at"_s, earlier);
+    missed.insert(u"next_at"_s, later);
+    missed.insert(u"waited"_s, 0);
+    QJsonObject rerun = fix(t - 600, u"automation_rerun"_s, u"job-sync"_s, u"rerun"_s);
+    rerun.insert(u"ok"_s, true);
+    rerun.insert(u"job_name"_s, u"CRM sync"_s);
+    rerun.insert(u"due_at"_s, stamp(-900));
+    rerun.insert(u"done_at"_s, stamp(-500));
+    rerun.insert(u"next_at"_s, stamp(2700));
+    rerun.insert(u"error"_s, u"worker lost: connection reset by peer"_s);
+    rerun.insert(u"detail"_s, u"sync.run id=sync-88 stage=push err=ECONNRESET attempt=2/2 sent=0"_s);
+    QJsonObject tooLate = fix(t - 4000, u"automation_rearmed"_s, u"job-sync"_s, u"too_late"_s);
+    tooLate.insert(u"job_name"_s, u"CRM sync"_s);
+    tooLate.insert(u"due_at"_s, u"yesterday at seven"_s); // unreadable: shows a dash
+    tooLate.insert(u"next_at"_s, later);
+    QJsonObject provider = fix(t - 5000.5, u"automation_stopped"_s, u"job-post"_s, u"provider"_s);
+    provider.insert(u"ok"_s, false);
+    provider.insert(u"job_name"_s, u"LinkedIn weekly post"_s);
+    provider.insert(u"error"_s, u"HTTP 429: rate limit exceeded for this account"_s);
+    provider.insert(u"next_at"_s, later);
+    QJsonObject blocked = fix(t - 6000, u"automation_stopped"_s, u"job-calendar"_s, u"blocked"_s);
+    blocked.insert(u"ok"_s, false);
+    blocked.insert(u"job_name"_s, u"Calendar cleanup"_s);
+    blocked.insert(u"error"_s, u"calendar connection needs to be signed in again"_s);
+    QJsonObject outward = fix(t - 7000, u"automation_repair"_s, u"job-backup"_s, u"outward"_s);
+    outward.insert(u"ok"_s, false);
+    outward.insert(u"job_name"_s, u"Nightly backup"_s);
+    outward.insert(u"outward"_s, u"uploaded 2 of 5 archives"_s);
+    outward.insert(u"error"_s, u"disk quota exceeded"_s);
+    outward.insert(u"detail"_s,
+        u"backup.run id=bk-2291 stage=upload archives=2/5 bytes=1.4G quota=2G err=EDQUOT retry=never"_s);
+    QJsonObject failedAgain = fix(t - 8000, u"automation_stopped"_s, u"job-sync"_s, u"failed_again"_s);
+    failedAgain.insert(u"ok"_s, false);
+    failedAgain.insert(u"due_at"_s, stamp(-8600));
+    QJsonObject tooClose = fix(t - 9000, u"automation_stopped"_s, u"job-news"_s, u"too_close"_s);
+    tooClose.insert(u"job_name"_s, u"News roundup"_s);
+    tooClose.insert(u"due_at"_s, stamp(-9300));
+    tooClose.insert(u"next_at"_s, stamp(-8700));
+    QJsonObject recovered = fix(t - 10000, u"automation_recovered"_s, u"job-news"_s, u"recovered"_s);
+    recovered.insert(u"ok"_s, true);
+    recovered.insert(u"job_name"_s, u"News roundup"_s);
+    recovered.insert(u"done_at"_s, precise(-10100));
+    QJsonObject settled = fix(t - 11000, u"automation_settled"_s, u"job-post"_s, u"settled"_s);
+    settled.insert(u"ok"_s, true);
+    settled.insert(u"job_name"_s, u"LinkedIn weekly post"_s);
+    settled.insert(u"due_at"_s, stamp(-11500));
+    QJsonObject limitReset {{u"at"_s, t - 40000}, {u"act"_s, u"automation_rerun"_s}, {u"ok"_s, true},
+        {u"job_name"_s, u"Weekly report"_s}, {u"reason"_s, u"limit_reset"_s}, {u"due_at"_s, stamp(-43200)},
+        {u"next_at"_s, later}, {u"lifted_at"_s, earlier}};
+    QJsonObject repairStarted = fix(t - 6500, u"automation_repair"_s, u"job-backup"_s, u"repair"_s);
+    repairStarted.insert(u"job_name"_s, u"Nightly backup"_s);
+    repairStarted.insert(u"due_at"_s, earlier);
+    repairStarted.insert(u"repair_id"_s, u"rp-77"_s);
+    QJsonObject repaired = fix(t - 5200, u"automation_repaired"_s, u"job-backup"_s, u"repaired"_s);
+    repaired.insert(u"ok"_s, true);
+    repaired.insert(u"job_name"_s, u"Nightly backup"_s);
+    repaired.insert(u"repair_id"_s, u"rp-77"_s);
+    QJsonObject other = fix(t - 50000, u"automation_stopped"_s, u"job-misc"_s, u"quota_unknown"_s);
+    other.insert(u"job_name"_s, u""_s);
+    other.insert(u"detail"_s, u"stopped: an unknown fault the rules do not cover"_s);
+    const QJsonArray fixes {queueBusy, missed, rerun, tooLate, provider, blocked, outward, failedAgain,
+        tooClose, recovered, settled, limitReset, repairStarted, repaired, other};
     return {{u"live"_s, true}, {u"checked_at"_s, t - 5}, {u"fixes_24h"_s, 3}, {u"alerts"_s, alerts},
         {u"fixing"_s, fixing}, {u"fixes"_s, fixes}};
 }
@@ -165,18 +287,62 @@ QJsonObject automation(const PluginsState &state)
 QJsonObject taskCheck(const PluginsState &state)
 {
     const double t = state.origin;
-    const QJsonArray recent {
-        QJsonObject {{u"at"_s, t - 700}, {u"act"_s, u"task_ok"_s}, {u"ok"_s, true}, {u"unit"_s, u"812"_s},
-            {u"verdict"_s, u"everything asked was delivered"_s}, {u"asked"_s, 6}, {u"delivered"_s, 6},
-            {u"missing"_s, 0}, {u"title"_s, u"Weekly digest page"_s}},
-        QJsonObject {{u"at"_s, t - 2400}, {u"act"_s, u"task_complete"_s}, {u"ok"_s, true},
-            {u"unit"_s, u"790"_s}, {u"verdict"_s, u"two of five beds had no plan"_s}, {u"asked"_s, 5},
-            {u"delivered"_s, 3}, {u"missing"_s, 2}, {u"completion"_s, 801},
-            {u"title"_s, u"Garden beds plan"_s}},
-        QJsonObject {{u"at"_s, t - 5200}, {u"act"_s, u"x_round_complete"_s}, {u"ok"_s, true},
-            {u"unit"_s, u"x_round:1870044"_s}, {u"asked"_s, 10}, {u"delivered"_s, 8}, {u"missing"_s, 2},
-            {u"completion"_s, u"x_round:1870051"_s}}};
-    return {{u"checked_at"_s, t - 60}, {u"checks_24h"_s, 14}, {u"shortfalls_24h"_s, 2},
+    const auto check = [t](double ago, const QString &act, const QString &unit) {
+        return QJsonObject {{u"at"_s, t - ago}, {u"act"_s, act}, {u"unit"_s, unit}};
+    };
+    QJsonArray recent;
+    QJsonObject ok = check(700, u"task_ok"_s, u"150"_s);
+    ok.insert(u"ok"_s, true);
+    ok.insert(u"verdict"_s, u"everything asked was delivered"_s);
+    ok.insert(u"asked"_s, 6);
+    ok.insert(u"delivered"_s, 6);
+    ok.insert(u"missing"_s, 0);
+    ok.insert(u"title"_s, u"Weekly digest page"_s);
+    recent.append(ok);
+    QJsonObject complete = check(2400, u"task_complete"_s, u"147"_s);
+    complete.insert(u"ok"_s, true);
+    complete.insert(u"verdict"_s, u"two of five beds had no plan"_s);
+    complete.insert(u"asked"_s, 5);
+    complete.insert(u"delivered"_s, 3);
+    complete.insert(u"missing"_s, 2);
+    complete.insert(u"completion"_s, 153);
+    complete.insert(u"title"_s, u"Garden beds plan"_s);
+    recent.append(complete);
+    QJsonObject round = check(5200, u"x_round_complete"_s, u"x_round:1870044123456"_s); // 13 after the prefix
+    round.insert(u"ok"_s, true);
+    round.insert(u"asked"_s, 10);
+    round.insert(u"delivered"_s, 8);
+    round.insert(u"missing"_s, 2);
+    round.insert(u"completion"_s, u"x_round:1870051"_s);
+    recent.append(round);
+    QJsonObject shortRound = check(6000, u"x_round_wait"_s, u"x_round:a7"_s);
+    shortRound.insert(u"asked"_s, 4);
+    recent.append(shortRound);
+    QJsonObject bare = check(7000, u"x_round_owner"_s, u"x_round:"_s);
+    bare.insert(u"title"_s, u"Reply round on the launch post"_s);
+    recent.append(bare);
+    QJsonObject failed = check(8000, u"task_rux_failed"_s, u"154"_s);
+    failed.insert(u"ok"_s, false);
+    failed.insert(u"title"_s, u"Quarterly numbers deck"_s);
+    recent.append(failed);
+    QJsonObject untitled = check(9000, u"task_owner"_s, u"155"_s);
+    untitled.insert(u"delivered"_s, 2);
+    recent.append(untitled);
+    QJsonObject deferred = check(10000, u"task_deferred_x_round"_s, u"156"_s);
+    deferred.insert(u"title"_s, u"Launch thread replies"_s);
+    recent.append(deferred);
+    QJsonObject reported = check(11000, u"task_short"_s, u"157"_s);
+    reported.insert(u"ok"_s, false);
+    reported.insert(u"asked"_s, 3);
+    reported.insert(u"delivered"_s, 1);
+    reported.insert(u"title"_s, u"Supplier list"_s);
+    recent.append(reported);
+    for (int i = 0; i < 3; ++i) {
+        QJsonObject older = check(20000 + 1000 * i, u"x_round_ok"_s, u"x_round:18700%1"_s.arg(i));
+        older.insert(u"ok"_s, true);
+        recent.append(older);
+    }
+    return {{u"checked_at"_s, t - 60}, {u"checks_24h"_s, 14}, {u"shortfalls_24h"_s, 3},
         {u"completions_24h"_s, 2}, {u"recent"_s, recent}};
 }
 
@@ -187,8 +353,8 @@ QJsonObject watcher(const PluginsState &state, const Words &say)
         {u"usual_s"_s, 4.2}, {u"deadline_s"_s, 90}, {u"checked_at"_s, state.origin - 5},
         {u"stats"_s,
             QJsonObject {{u"watched"_s, 1840}, {u"answered"_s, 1836}, {u"fixes_24h"_s, 5},
-                {u"repairs_24h"_s, 2}, {u"fixes"_s, 317}, {u"automation_alerts"_s, 2},
-                {u"automation_fixes_24h"_s, 3}}},
+                {u"repairs_24h"_s, 2}, {u"fixes"_s, 317}, {u"automation_alerts"_s, 3},
+                {u"automation_fixes_24h"_s, 15}}},
         {u"fixes"_s, healthFixes(state)}, {u"automation"_s, automation(state)},
         {u"task_check"_s, taskCheck(state)}};
 }

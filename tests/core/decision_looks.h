@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct DecisionLook
 
     bool german() const { return regionCountry == QLocale::Germany; }
 };
+
+inline void PrintTo(const DecisionLook &look, std::ostream *out)
+{
+    *out << look.name;
+}
 
 inline const std::vector<DecisionLook> &decisionLooks()
 {

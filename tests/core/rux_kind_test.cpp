@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <tuple>
 
 #include "core/rux_day.h"
@@ -11,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace rux_kind_test_cases {
 
 const QString nbsp = QString(QChar(0x00A0));
 
@@ -23,6 +24,11 @@ struct DollarsCase
     double amount;
     QString shown; // without the isolates
 };
+
+void PrintTo(const DollarsCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class RuxKindDollars : public testing::TestWithParam<std::tuple<DollarsCase, DecisionLook>>
 {
@@ -98,6 +104,11 @@ struct RegionCase
     QString deDE;
 };
 
+void PrintTo(const RegionCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class RuxKindTokens : public testing::TestWithParam<std::tuple<RegionCase, DecisionLook>>
 {
 };
@@ -171,4 +182,4 @@ TEST(RuxDayDecisionsHuge, IsWrittenInFull)
     EXPECT_TRUE(shown.startsWith(u"1,000,000,000,000,000,052,504"_s)) << shown.toStdString();
 }
 
-} // namespace
+} // namespace rux_kind_test_cases

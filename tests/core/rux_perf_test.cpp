@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace rux_perf_test_cases {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
@@ -243,4 +243,4 @@ INSTANTIATE_TEST_SUITE_P(Rows, RuxPerfDayOf,
         DayCase {"hebrew", u"יום-ב"_s, u"ב"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
-} // namespace
+} // namespace rux_perf_test_cases

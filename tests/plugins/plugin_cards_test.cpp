@@ -522,8 +522,9 @@ TEST_P(CardLink, OpensItsPageOrNothing)
 INSTANTIATE_TEST_SUITE_P(Cards, CardLink,
     testing::Values(LinkCase {"reliability", reliabilityCard, R"({"id":"request-reliability"})",
                         u"plugin.request-reliability"_s, u"page.request-reliability"_s},
+        // The watcher's card opens its page itself, no longer a placeholder.
         LinkCase {"watcher", watcherCard, R"({"id":"system-health-watcher"})",
-            u"plugin.system-health-watcher"_s, u"page.system-health-watcher"_s},
+            u"plugin.system-health-watcher"_s, u"watcher.page"_s},
         LinkCase {"meter", meterCard, R"({"id":"task-token-meter"})", u"plugin.task-token-meter"_s,
             u"page.task-token-meter"_s},
         LinkCase {
