@@ -128,6 +128,47 @@ QList<FastSourceRow *> FastSources::rows() const
     return findChildren<FastSourceRow *>(Qt::FindDirectChildrenOnly);
 }
 
+FastAnswerText::FastAnswerText(QWidget *parent)
+    : QLabel(parent)
+{
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void FastAnswerText::setAnswer(const QString &text)
+{
+    if (text == QLabel::text())
+        return;
+    m_heights.clear();
+    setText(text);
+}
+
+int FastAnswerText::heightForWidth(int width) const
+{
+    for (const auto &[known, height] : m_heights)
+        if (known == width)
+            return height;
+    const int height = QLabel::heightForWidth(width);
+    m_heights.prepend({width, height});
+    if (m_heights.size() > 4)
+        m_heights.removeLast();
+    return height;
+}
+
+QSize FastAnswerText::sizeHint() const
+{
+    // Before it is placed the layout asks its height for the width it gives.
+    if (width() <= 0)
+        return minimumSizeHint();
+    return {width(), heightForWidth(width())};
+}
+
+QSize FastAnswerText::minimumSizeHint() const
+{
+    return {0, fontMetrics().height()};
+}
+
 FastBadge::FastBadge(QWidget *parent)
     : QWidget(parent)
 {

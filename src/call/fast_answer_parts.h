@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPair>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -69,6 +71,25 @@ private:
     std::function<Tone()> m_linkTone;
     QList<Call::FastAnswer::Source> m_sources;
     QVBoxLayout *m_column;
+};
+
+// A selectable plain text that wraps over as many lines as it needs, and measures its height at a
+// width once: a long answer is laid out again only when its text or its width changes, not each
+// time the page's layout asks.
+class FastAnswerText final : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit FastAnswerText(QWidget *parent = nullptr);
+
+    void setAnswer(const QString &text);
+    int heightForWidth(int width) const override;
+    // Without the label's search for a pleasing width, which lays a long text out many times.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    mutable QList<QPair<int, int>> m_heights; // width, height; the last few asked
 };
 
 // A short text on a capsule of its colour at 12 %.

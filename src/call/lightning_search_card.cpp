@@ -179,7 +179,7 @@ LightningSearchCard::LightningSearchCard(QWidget *parent)
     , m_backup(new QWidget)
     , m_queries(new QWidget)
     , m_queryRows(new QVBoxLayout(m_queries))
-    , m_text(new QLabel)
+    , m_text(new FastAnswerText)
     , m_error(new QLabel)
     , m_sources(new FastSources([] { return Ink::amber(); }))
     , m_badge(new FastBadge)
@@ -238,9 +238,6 @@ LightningSearchCard::LightningSearchCard(QWidget *parent)
 
     m_text->setObjectName(u"voice.lightning.answer"_s);
     m_text->setFont(TextStyle::body());
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Tint::text(m_text, &Skin::text);
     stack->addWidget(m_text);
     m_error->setFont(TextStyle::caption());
@@ -312,7 +309,7 @@ void LightningSearchCard::setAnswer(const Call::FastAnswer &answer)
         }
     }
     m_queries->setVisible(!answer.queries.isEmpty());
-    m_text->setText(answer.answer);
+    m_text->setAnswer(answer.answer);
     m_text->setVisible(!answer.answer.isEmpty());
     m_error->setText(answer.error);
     m_error->setVisible(answer.answer.isEmpty() && answer.state == u"failed"_s && !answer.error.isEmpty());

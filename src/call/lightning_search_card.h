@@ -11,6 +11,7 @@
 #include "call/call.h"
 #include "kit/tone.h"
 
+class FastAnswerText;
 class FastBadge;
 class FastSources;
 class QLabel;
@@ -66,7 +67,7 @@ private:
     QWidget *m_queries;
     QVBoxLayout *m_queryRows;
     QStringList m_queriesShown;
-    QLabel *m_text;
+    FastAnswerText *m_text;
     QLabel *m_error;
     FastSources *m_sources;
     FastBadge *m_badge;

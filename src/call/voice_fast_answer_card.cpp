@@ -59,7 +59,7 @@ VoiceFastAnswerCard::VoiceFastAnswerCard(QWidget *parent)
     , m_query(new QLabel)
     , m_phase(new QLabel)
     , m_spinner(new Spinner(14))
-    , m_text(new QLabel)
+    , m_text(new FastAnswerText)
     , m_error(new QLabel)
     , m_sources(new FastSources([] { return Skins::current().accent; }))
     , m_badge(new FastBadge)
@@ -81,9 +81,6 @@ VoiceFastAnswerCard::VoiceFastAnswerCard(QWidget *parent)
     content()->addLayout(header);
 
     m_text->setFont(TextStyle::subheadline());
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Tint::text(m_text, &Skin::text);
     content()->addWidget(m_text);
     m_error->setFont(TextStyle::caption());
@@ -109,7 +106,7 @@ void VoiceFastAnswerCard::setAnswer(const Call::FastAnswer &answer)
     m_phase->setObjectName(u"voice.fast.status."_s + answer.id);
     Tint::text(m_phase, tone);
     m_spinner->setVisible(answer.state == u"running"_s);
-    m_text->setText(answer.answer);
+    m_text->setAnswer(answer.answer);
     // Only a shown answer answers to its name.
     m_text->setObjectName(answer.answer.isEmpty() ? QString() : u"voice.fast.answer."_s + answer.id);
     m_text->setVisible(!answer.answer.isEmpty());

@@ -6,6 +6,7 @@
 #include "kit/card.h"
 #include "kit/tone.h"
 
+class FastAnswerText;
 class FastBadge;
 class FastSources;
 class QLabel;
@@ -37,7 +38,7 @@ private:
     QLabel *m_query;
     QLabel *m_phase;
     Spinner *m_spinner;
-    QLabel *m_text;
+    FastAnswerText *m_text;
     QLabel *m_error;
     FastSources *m_sources;
     FastBadge *m_badge;
