@@ -135,6 +135,97 @@ QStringList CallLine::voices(const QString &provider)
     return {u"Orus"_s};
 }
 
+QList<CallLine::Cue> CallLine::liveScript(int paceMS)
+{
+    const QJsonArray sources {
+        QJsonObject {
+            {u"title"_s, u"Lisbon weather today"_s}, {u"url"_s, u"https://weather.example.com/lisbon"_s}},
+        QJsonObject {{u"title"_s, u"Harbour office notice board"_s}, {u"url"_s, u""_s}},
+        QJsonObject {{u"title"_s, u""_s}, {u"url"_s, u"https://news.example.org/coast/today"_s}},
+        QJsonObject {{u"title"_s, u"Click to see the forecast"_s}, {u"url"_s, u"javascript:alert(1)"_s}},
+    };
+    const QList<QJsonObject> frames {
+        {{u"type"_s, u"input_activity"_s}, {u"active"_s, true}},
+        {{u"type"_s, u"user_text"_s}, {u"text"_s, u"Find me a flight to Lisbon on Friday, "_s}},
+        {{u"type"_s, u"user_text"_s}, {u"text"_s, u"and what is the weather there?"_s}},
+        {{u"type"_s, u"input_activity"_s}, {u"active"_s, false}},
+        {{u"type"_s, u"turn_started"_s}},
+        {{u"type"_s, u"bot_text"_s}, {u"text"_s, u"I'll hand the flights to a task "_s}},
+        {{u"type"_s, u"bot_text"_s}, {u"text"_s, u"and look the weather up **right now**."_s}},
+        {{u"type"_s, u"agent_call"_s}, {u"call_id"_s, u"call-flights"_s},
+            {u"title"_s, u"Flights to Lisbon"_s}, {u"text"_s, u"Asking an agent to search flights"_s},
+            {u"event_id"_s, u"flights-1"_s}},
+        {{u"type"_s, u"task_created"_s}, {u"call_id"_s, u"call-flights"_s}, {u"job_id"_s, u"job-flights"_s},
+            {u"task_id"_s, 42}, {u"text"_s, u"Task 42 created"_s}, {u"event_id"_s, u"flights-2"_s}},
+        {{u"type"_s, u"agent_started"_s}, {u"job_id"_s, u"job-flights"_s}, {u"text"_s, u"Agent started"_s},
+            {u"event_id"_s, u"flights-3"_s}},
+        {{u"type"_s, u"web_search_started"_s}, {u"call_id"_s, u"search-weather"_s}},
+        {{u"type"_s, u"fast_response_started"_s}, {u"call_id"_s, u"fast-weather"_s},
+            {u"query"_s, u"Weather in Lisbon today"_s}, {u"model"_s, u"gpt-6-luna"_s},
+            {u"effort"_s, u"low"_s}},
+        {{u"type"_s, u"fast_response_progress"_s}, {u"call_id"_s, u"fast-weather"_s},
+            {u"stage"_s, u"searching"_s},
+            {u"queries"_s, QJsonArray {u"lisbon weather today"_s, u"lisbon forecast friday"_s}}},
+        {{u"type"_s, u"agent_event"_s}, {u"job_id"_s, u"job-flights"_s}, {u"event_type"_s, u"tool_started"_s},
+            {u"text"_s, u"Searching fares for **LIS**"_s}, {u"event_id"_s, u"flights-4"_s}},
+        {{u"type"_s, u"fast_response_progress"_s}, {u"call_id"_s, u"fast-weather"_s},
+            {u"stage"_s, u"source"_s}, {u"title"_s, u"Lisbon weather today"_s},
+            {u"url"_s, u"https://weather.example.com/lisbon"_s}},
+        {{u"type"_s, u"fast_response_progress"_s}, {u"call_id"_s, u"fast-weather"_s},
+            {u"stage"_s, u"backup"_s}},
+        {{u"type"_s, u"fast_response_progress"_s}, {u"call_id"_s, u"fast-weather"_s},
+            {u"stage"_s, u"searched"_s}},
+        {{u"type"_s, u"fast_response_progress"_s}, {u"call_id"_s, u"fast-weather"_s},
+            {u"stage"_s, u"writing"_s}},
+        {{u"type"_s, u"web_search_finished"_s}, {u"call_id"_s, u"search-weather"_s}},
+        {{u"type"_s, u"fast_response_finished"_s}, {u"call_id"_s, u"fast-weather"_s},
+            {u"answer"_s, u"Sunny in Lisbon, 24 °C, a light breeze from the sea."_s}, {u"sources"_s, sources},
+            {u"latency_ms"_s, 1234}},
+        {{u"type"_s, u"agent_event"_s}, {u"job_id"_s, u"job-flights"_s},
+            {u"event_type"_s, u"tool_completed"_s}, {u"text"_s, u"Found 3 fares"_s},
+            {u"event_id"_s, u"flights-5"_s}},
+        {{u"type"_s, u"fast_response_started"_s}, {u"call_id"_s, u"fast-tide"_s},
+            {u"query"_s, u"High tide at Cascais"_s}, {u"model"_s, u"claude-sonnet-4-5"_s},
+            {u"effort"_s, u"medium"_s}},
+        {{u"type"_s, u"fast_response_failed"_s}, {u"call_id"_s, u"fast-tide"_s},
+            {u"detail"_s, u"No two sources agreed on the tide times."_s}, {u"latency_ms"_s, 2100}},
+        {{u"type"_s, u"agent_call"_s}, {u"call_id"_s, u"call-invoice"_s},
+            {u"title"_s, u"Draft the March invoice"_s},
+            {u"text"_s, u"Asking an agent to draft the invoice"_s}, {u"event_id"_s, u"invoice-1"_s}},
+        {{u"type"_s, u"agent_progress"_s}, {u"call_id"_s, u"call-invoice"_s}, {u"task_id"_s, u"w-7"_s},
+            {u"event_type"_s, u"tool_started"_s}, {u"text"_s, u"Opening the billing sheet"_s},
+            {u"event_id"_s, u"invoice-2"_s}},
+        {{u"type"_s, u"agent_failed"_s}, {u"call_id"_s, u"call-invoice"_s},
+            {u"event_type"_s, u"tool_failed"_s},
+            {u"text"_s, u"The billing sheet is locked by *another user*."_s},
+            {u"event_id"_s, u"invoice-3"_s}},
+        {{u"type"_s, u"fast_response_started"_s}, {u"call_id"_s, u"fast-visa"_s},
+            {u"query"_s, u"Do I need a visa for Portugal?"_s}, {u"model"_s, u"gpt-6-luna"_s}},
+        {{u"type"_s, u"fast_response_finished"_s}, {u"call_id"_s, u"fast-visa"_s}, {u"route"_s, u"agent"_s},
+            {u"answer"_s, u""_s}, {u"latency_ms"_s, 800}},
+        {{u"type"_s, u"agent_result"_s}, {u"job_id"_s, u"job-flights"_s},
+            {u"event_type"_s, u"agent_result"_s},
+            {u"text"_s,
+                u"Three fares on Friday: **TAP 1351** at 07:10 for 129 €, easy 8441 at 09:55 for 94 €, "
+                u"and a late one at 21:40. Details in [the task](https://app.example.com/tasks/p-42)."_s},
+            {u"event_id"_s, u"flights-6"_s}},
+        {{u"type"_s, u"agent_merged"_s}, {u"job_id"_s, u"job-flights"_s}, {u"state"_s, u"complete"_s},
+            {u"text"_s, u"The cheapest fare is 94 € on Friday morning."_s}, {u"event_id"_s, u"flights-7"_s}},
+        {{u"type"_s, u"turn_started"_s}},
+        {{u"type"_s, u"bot_text"_s}, {u"text"_s, u"The cheapest flight is 94 euros on Friday morning."_s}},
+        {{u"type"_s, u"turn_complete"_s}},
+        {{u"type"_s, u"fast_response_started"_s}, {u"call_id"_s, u"fast-museum"_s},
+            {u"query"_s, u"Is the tile museum open on Friday?"_s}, {u"model"_s, u"gpt-6-luna"_s}},
+        {{u"type"_s, u"fast_response_progress"_s}, {u"call_id"_s, u"fast-museum"_s},
+            {u"stage"_s, u"searching"_s}, {u"queries"_s, QJsonArray {u"museu do azulejo opening hours"_s}}},
+    };
+    QList<Cue> cues;
+    cues.reserve(frames.size());
+    for (const QJsonObject &frame : frames)
+        cues.append({paceMS, frame});
+    return cues;
+}
+
 namespace {
 
 QJsonObject quotaOf(const CallLine::Desk &desk)

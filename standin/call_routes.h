@@ -60,6 +60,10 @@ public:
     // Played on every later connection of the scope ("" for the main chat, else the project id)
     // from its hello on, after the ready reply when there is one; empty stops scripting.
     void setScript(const QString &scope, QList<Cue> cues) { m_scripts.insert(scope, std::move(cues)); }
+    // A live call with everything the call page's cards show, one frame every `paceMS`: a
+    // spoken turn, two handed-on tasks (one returns to the call, one fails), web searches and
+    // four fast answers (answered, failed, handed to an agent, and one left running).
+    static QList<Cue> liveScript(int paceMS);
 
     // The voice desk of one scope ("" for the main chat, else the project id).
     struct Desk

@@ -11,8 +11,14 @@
 
 #include <QCoroTask>
 
+#include "app/session.h"
+#include "call/call_card_sections.h"
+#include "call/call_card_source.h"
 #include "call/call_command_card.h"
+#include "call/call_console.h"
 #include "call/call_settings_sheet.h"
+#include "call/voice_card.h"
+#include "call/voice_trace_card.h"
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/ink.h"
@@ -227,6 +233,14 @@ void CallView::ensureCall()
     m_commandCard = new CallCommandCard(*m_call, card);
     card->add(m_commandCard);
     m_commandSlot->addWidget(card);
+    auto *cards = new CallCardSource(m_call, this);
+    m_lightningSlot->addWidget(new LightningSection(cards));
+    m_voiceCardSlot->addWidget(new VoiceCard(cards));
+    m_traceSlot->addWidget(new VoiceTraceCard(cards));
+    m_fastResponsesSlot->addWidget(new FastResponsesSection(cards));
+    m_tasksSlot->addWidget(new VoiceTasksSection(cards));
+    m_consoleSlot->addWidget(new CallConsole(cards));
+    m_memorySlot->addWidget(new VoiceMemorySection(cards, Session::shared().isOwner()));
 }
 
 void CallView::leave()

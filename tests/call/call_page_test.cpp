@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/session.h"
 #include "app/settings_view.h"
 #include "app/surface.h"
 #include "call/call.h"
@@ -57,6 +58,9 @@ class CallPageTest : public StandinTest
 protected:
     void SetUp() override
     {
+        // As in the app, the session exists before any page asks it: made later, it would put
+        // its own link in place of the test's.
+        Session::shared();
         StandinTest::SetUp();
         signIn(u"demo"_s);
         L::setCurrent(L::Language::En);
