@@ -205,6 +205,7 @@ CallCommandCard::CallCommandCard(Call &call, QWidget *parent)
     heardColumn->addWidget(you);
     m_heard = new ClampedText(TextStyle::subheadline(), &Skin::text, 4, m_heardBox);
     m_heard->setObjectName(u"voice.input.text"_s);
+    m_heard->setOwnDirection(true);
     heardColumn->addWidget(m_heard);
     column->addWidget(m_heardBox);
 

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include "core/bidi.h"
 #include "kit/skins.h"
 #include "kit/tint.h"
 
@@ -134,15 +135,18 @@ QSize ClampedText::minimumSizeHint() const
 void ClampedText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setLayoutDirection(layoutDirection());
+    painter.setLayoutDirection(m_ownDirection ? Bidi::direction(m_text) : layoutDirection());
     painter.setPen((m_fixedTone ? *m_fixedTone : Skins::current().*m_tone).resolve());
     const QFont font = fittedFont(width());
     painter.setFont(font);
+    // The widget's leading edge, whichever way the text itself reads.
+    const Qt::Alignment edge = m_centred       ? Qt::AlignHCenter
+        : layoutDirection() == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignAbsolute
+                                               : Qt::AlignLeft | Qt::AlignAbsolute;
     const int step = QFontMetrics(font).lineSpacing();
     int top = 0;
     for (const QString &line : shown(font, width())) {
-        painter.drawText(QRect(0, top, width(), step),
-            int((m_centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter), line);
+        painter.drawText(QRect(0, top, width(), step), int(edge | Qt::AlignVCenter), line);
         top += step;
     }
 }
@@ -152,6 +156,14 @@ void ClampedText::setCentred(bool centred)
     if (centred == m_centred)
         return;
     m_centred = centred;
+    update();
+}
+
+void ClampedText::setOwnDirection(bool own)
+{
+    if (own == m_ownDirection)
+        return;
+    m_ownDirection = own;
     update();
 }
 

@@ -27,6 +27,9 @@ public:
     void setShrinkLimit(qreal share);
     // Each line centred across the width instead of at the leading edge.
     void setCentred(bool centred);
+    // The text reads in its own direction (what someone said, in whatever language) while it
+    // stays at the widget's leading edge; otherwise it reads in the widget's direction.
+    void setOwnDirection(bool own);
 
     // The font the text is drawn in at `width`: the largest size from full down to the limit at
     // which it takes at most the allowed lines.
@@ -54,6 +57,7 @@ private:
     int m_lines;
     qreal m_shrinkLimit = 1.0;
     bool m_centred = false;
+    bool m_ownDirection = false;
     mutable QHash<int, QFont> m_fits;
     mutable QHash<int, int> m_heights;
 };
