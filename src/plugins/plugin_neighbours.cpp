@@ -4,9 +4,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/bidi.h"
 #include "core/lang.h"
 #include "core/plugin_text.h"
 #include "kit/card.h"
+#include "kit/clamped_text.h"
+#include "kit/english_block.h"
 #include "kit/ink.h"
 #include "kit/on_off_switch.h"
 #include "kit/page_stack.h"
@@ -14,9 +17,12 @@
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
+#include "kit/tint.h"
 #include "kit/whole_button.h"
 #include "kit/written_text.h"
 #include "app/placeholder_page.h"
+#include "plugins/model_systems_card.h"
+#include "plugins/model_systems_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -140,50 +146,46 @@ QString RuxRouterPluginRow::title()
 ModelSystemsSection::ModelSystemsSection(const ModelSystems &payload, QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(u"plugins.modelSystems"_s);
+    setObjectName(u"model-systems"_s);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(headingLabel(title(), u"plugins.modelSystems.heading"_s));
-    auto *card = new Card;
-    QLabel *families
-        = WrittenText::label(familiesLine(payload.families.size()), TextStyle::subheadline(), &Skin::text);
-    families->setObjectName(u"plugins.modelSystems.families"_s);
-    card->add(families);
-    const qsizetype unplaced = payload.unplaced ? payload.unplaced->size() : 0;
-    if (unplaced > 0) {
-        QLabel *line = WrittenText::label(unplacedLine(unplaced), TextStyle::caption(), &Skin::dim);
-        line->setObjectName(u"plugins.modelSystems.unplaced"_s);
-        card->add(line);
+    column->setContentsMargins({});
+    column->setSpacing(12);
+
+    auto *heading = new QWidget;
+    auto *lines = new QVBoxLayout(heading);
+    lines->setContentsMargins(0, 8, 0, 0);
+    lines->setSpacing(4);
+    lines->addWidget(headingLabel(ModelSystemsText::section(), u"plugins.model-systems"_s));
+    QLabel *line = WrittenText::label(ModelSystemsText::sectionLine(), TextStyle::caption(), &Skin::dim);
+    line->setObjectName(u"model-systems.line"_s);
+    lines->addWidget(line);
+    column->addWidget(heading);
+
+    if (payload.unplaced && !payload.unplaced->isEmpty()) {
+        auto *card = new Card;
+        card->setObjectName(u"model-systems.unplaced"_s);
+        auto *note = new QHBoxLayout;
+        note->setSpacing(6);
+        note->addWidget(new SymbolView(u"exclamationmark.triangle.fill"_s, 14, [] { return Ink::amber(); }),
+            0, Qt::AlignTop);
+        QLabel *count = WrittenText::label(ModelSystemsText::unplaced(payload.unplaced->size()),
+            TextStyle::semibold(TextStyle::subheadline()));
+        Tint::text(count, Ink::amber());
+        count->setObjectName(u"model-systems.unplaced.note"_s);
+        note->addWidget(count, 1);
+        card->content()->addLayout(note);
+        for (const QString &path : *payload.unplaced) {
+            auto *file = new ClampedText(TextStyle::monospaced(TextStyle::caption()), &Skin::dim, 1);
+            file->setObjectName(u"model-systems.unplaced.file"_s);
+            file->setText(Bidi::leftToRightIsolate + path + Bidi::popIsolate);
+            file->setAccessibleName(path);
+            EnglishBlock::apply(file);
+            card->add(file);
+        }
+        column->addWidget(card);
     }
-    column->addSpacing(4);
-    column->addWidget(card);
-}
-
-QString ModelSystemsSection::title()
-{
-    return L::t(u"מערכות מודלים"_s, u"Model systems"_s, u"Системы моделей"_s);
-}
-
-QString ModelSystemsSection::familiesLine(qsizetype count)
-{
-    const QString n = QString::number(count);
-    if (count == 1)
-        return L::t(u"\u200Fמשפחה אחת"_s, u"1 family"_s, u"1 семейство"_s);
-    // Russian plural of "семейство": 2-4 take the genitive singular, the rest the plural.
-    const qsizetype tens = count % 100;
-    const qsizetype ones = count % 10;
-    const bool few = ones >= 2 && ones <= 4 && (tens < 12 || tens > 14);
-    const bool one = ones == 1 && tens != 11;
-    const QString ru = n + (one ? u" семейство"_s : few ? u" семейства"_s : u" семейств"_s);
-    return L::t(u"\u200F"_s + n + u" משפחות"_s, n + u" families"_s, ru);
-}
-
-QString ModelSystemsSection::unplacedLine(qsizetype count)
-{
-    const QString n = QString::number(count);
-    return L::t(u"\u200F"_s + n + u" קבצים בלי משפחה"_s,
-        n + (count == 1 ? u" file"_s : u" files"_s) + u" not placed"_s, u"Без семейства: "_s + n);
+    for (const ModelSystems::Family &family : payload.families)
+        column->addWidget(new ModelFamilyCard(family));
 }
 
 // ---- procedures

@@ -67,17 +67,14 @@ public:
     static QString title();
 };
 
-// The model systems overview: how many families the service runs and how many files it could
-// not place in one.
+// The hub's last section: every system that runs on a Claude model, one card per model family,
+// after a warning card with the code files that call a model but belong to no system. Drawn from
+// the block of the hub's reply as given; it keeps nothing of its own.
 class ModelSystemsSection : public QWidget
 {
     Q_OBJECT
 public:
     explicit ModelSystemsSection(const ModelSystems &payload, QWidget *parent = nullptr);
-
-    static QString title();
-    static QString familiesLine(qsizetype count);
-    static QString unplacedLine(qsizetype count);
 };
 
 // The heading and the one line over the hub's procedures.
