@@ -1,5 +1,7 @@
 #include "bidi.h"
 
+#include <algorithm>
+
 namespace Bidi {
 
 Letter letter(char16_t unit)
@@ -57,6 +59,14 @@ QString isolated(const QString &text, bool rightToLeft)
     out += text;
     out += QChar(popIsolate);
     return out;
+}
+
+QString isolatedByHebrew(const QString &text)
+{
+    // The block lies in the basic plane, so no half of a surrogate pair falls inside it.
+    const bool hebrew = std::any_of(text.cbegin(), text.cend(),
+        [](QChar unit) { return unit.unicode() >= 0x0590 && unit.unicode() <= 0x05FF; });
+    return isolated(text, hebrew);
 }
 
 Qt::LayoutDirection direction(QStringView text)

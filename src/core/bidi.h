@@ -35,6 +35,10 @@ QChar mark(bool rightToLeft);
 // putting a name or an address into a sentence of either direction.
 QString isolated(const QString &text);
 QString isolated(const QString &text, bool rightToLeft);
+// The text wrapped in a right-to-left isolate when it holds any letter of the Hebrew block
+// (U+0590-U+05FF), else in a left-to-right one: the rule of the free texts of the decision and
+// benchmark pages, where one Hebrew word makes a text Hebrew whatever else it holds.
+QString isolatedByHebrew(const QString &text);
 
 // The layout direction a view holding the text takes: right-to-left exactly when it leans so.
 Qt::LayoutDirection direction(QStringView text);

@@ -8,6 +8,11 @@
 #include <limits>
 
 #include <locale.h>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include <unicode/numberformatter.h>
 
 using namespace Qt::StringLiterals;
 
@@ -119,3 +124,205 @@ std::optional<qint64> Numbers::integerOf(const QJsonValue &value)
         return std::nullopt;
     return qint64(number);
 }
+
+namespace Numbers {
+
+namespace {
+
+// Past this, std::to_chars would need a buffer larger than any figure a screen shows, and the
+// extra digits are zeros anyway.
+constexpr int mostFractionDigits = 40;
+constexpr int mostSignificantDigits = 17;
+
+struct Digits
+{
+    bool negative = false;
+    std::string whole; // at least one digit
+    std::string fraction;
+};
+
+// The exact value rounded to `fractionDigits`, ties to even, as plain digits.
+std::optional<Digits> fixedDigits(double value, int fractionDigits)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    fractionDigits = std::clamp(fractionDigits, 0, mostFractionDigits);
+    // The largest double written out is 309 digits, plus sign, point and fraction.
+    char text[400];
+    const auto result
+        = std::to_chars(text, text + sizeof text, value + 0.0, std::chars_format::fixed, fractionDigits);
+    std::string_view written(text, size_t(result.ptr - text));
+    Digits digits;
+    if (!written.empty() && written.front() == '-') {
+        digits.negative = true;
+        written.remove_prefix(1);
+    }
+    const size_t point = written.find('.');
+    digits.whole = std::string(written.substr(0, point));
+    if (point != std::string_view::npos)
+        digits.fraction = std::string(written.substr(point + 1));
+    // A negative value that rounds to zero keeps its sign, as the C library writes "-0.0".
+    return digits;
+}
+
+QString usGrouped(const std::string &whole)
+{
+    QString out;
+    out.reserve(qsizetype(whole.size() + whole.size() / 3));
+    for (size_t at = 0; at < whole.size(); ++at) {
+        if (at > 0 && (whole.size() - at) % 3 == 0)
+            out += u',';
+        out += QLatin1Char(whole[at]);
+    }
+    return out;
+}
+
+QString usText(const Digits &digits)
+{
+    QString out = digits.negative ? u"-"_s : QString();
+    out += usGrouped(digits.whole);
+    if (!digits.fraction.empty())
+        out += u'.' + QString::fromLatin1(digits.fraction.data(), qsizetype(digits.fraction.size()));
+    return out;
+}
+
+std::string decimalText(const Digits &digits)
+{
+    std::string out = digits.negative ? "-" : "";
+    out += digits.whole;
+    if (!digits.fraction.empty())
+        out += '.' + digits.fraction;
+    return out;
+}
+
+enum class Style { Decimal, Percent, Compact };
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// ICU writes the region's symbols and grouping. Making a formatter reads locale data, so one
+// is kept per region, style and digit count; a list of rows asks for the same few again and again.
+const icu::number::LocalizedNumberFormatter &formatter(const QLocale &region, Style style, int fractionDigits)
+{
+    using Key = std::tuple<QString, Style, int>;
+    thread_local std::map<Key, icu::number::LocalizedNumberFormatter> made;
+    const Key key {region.name(), style, fractionDigits};
+    auto found = made.find(key);
+    if (found != made.end())
+        return found->second;
+    icu::number::UnlocalizedNumberFormatter format = icu::number::NumberFormatter::with();
+    if (style == Style::Compact) {
+        format = format.notation(icu::number::Notation::compactShort());
+    } else {
+        // The digits arrive rounded already; this only keeps their trailing zeros.
+        format = format.precision(icu::number::Precision::fixedFraction(fractionDigits))
+                     .roundingMode(UNUM_ROUND_HALFEVEN);
+        if (style == Style::Percent)
+            format = format.unit(icu::MeasureUnit::getPercent());
+    }
+    const icu::Locale locale(std::get<0>(key).toLatin1().constData());
+    return made.emplace(key, format.locale(locale)).first->second;
+}
+
+std::optional<QString> regionText(const QLocale &region, Style style, const Digits &digits)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string decimal = decimalText(digits);
+    const icu::number::FormattedNumber formatted
+        = formatter(region, style, int(digits.fraction.size())).formatDecimal(decimal.c_str(), status);
+    icu::UnicodeString text = formatted.toString(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return fromIcu(text);
+}
+
+} // namespace
+
+std::optional<QString> usFixed(double value, int fractionDigits)
+{
+    const std::optional<Digits> digits = fixedDigits(value, fractionDigits);
+    if (!digits)
+        return std::nullopt;
+    return usText(*digits);
+}
+
+std::optional<QString> usSignificant(double value, int digits)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    digits = std::clamp(digits, 1, mostSignificantDigits);
+    char text[64];
+    const auto result
+        = std::to_chars(text, text + sizeof text, value + 0.0, std::chars_format::scientific, digits - 1);
+    std::string_view written(text, size_t(result.ptr - text));
+    Digits out;
+    if (written.front() == '-') {
+        out.negative = true;
+        written.remove_prefix(1);
+    }
+    const size_t e = written.find('e');
+    std::string mantissa;
+    for (const char c : written.substr(0, e))
+        if (c != '.')
+            mantissa += c;
+    int exponent = 0;
+    const std::string_view power = written.substr(e + 1);
+    std::from_chars(power.data() + (power.front() == '+' ? 1 : 0), power.data() + power.size(), exponent);
+    // The mantissa's first digit stands for 10^exponent.
+    const int wholeDigits = exponent + 1;
+    if (wholeDigits <= 0) {
+        out.whole = "0";
+        out.fraction = std::string(size_t(-wholeDigits), '0') + mantissa;
+    } else if (size_t(wholeDigits) >= mantissa.size()) {
+        out.whole = mantissa + std::string(size_t(wholeDigits) - mantissa.size(), '0');
+    } else {
+        out.whole = mantissa.substr(0, size_t(wholeDigits));
+        out.fraction = mantissa.substr(size_t(wholeDigits));
+    }
+    return usText(out);
+}
+
+std::optional<QString> regionFixed(double value, int fractionDigits, const QLocale &region)
+{
+    const std::optional<Digits> digits = fixedDigits(value, fractionDigits);
+    if (!digits)
+        return std::nullopt;
+    return regionText(region, Style::Decimal, *digits);
+}
+
+std::optional<QString> regionPercent(double percent, int fractionDigits, const QLocale &region)
+{
+    const std::optional<Digits> digits = fixedDigits(percent, fractionDigits);
+    if (!digits)
+        return std::nullopt;
+    return regionText(region, Style::Percent, *digits);
+}
+
+QString regionInteger(qint64 value, const QLocale &region)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    Digits digits;
+    std::string_view written(text, size_t(result.ptr - text));
+    if (written.front() == '-') {
+        digits.negative = true;
+        written.remove_prefix(1);
+    }
+    digits.whole = std::string(written);
+    return regionText(region, Style::Decimal, digits).value_or(QString::number(value));
+}
+
+QString compact(qint64 value, const QLocale &region)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::number::FormattedNumber formatted
+        = formatter(region, Style::Compact, 0).formatInt(int64_t(value), status);
+    icu::UnicodeString text = formatted.toString(status);
+    if (U_FAILURE(status))
+        return QString::number(value);
+    return fromIcu(text);
+}
+
+} // namespace Numbers

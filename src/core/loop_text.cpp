@@ -1,0 +1,135 @@
+#include "core/loop_text.h"
+
+#include <QHash>
+
+#include <cmath>
+
+#include "core/bidi.h"
+#include "core/dates.h"
+#include "core/device_region.h"
+#include "core/lang.h"
+#include "core/numbers.h"
+#include "core/qv_date.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Phrase
+{
+    QString he;
+    QString en;
+    QString ru;
+};
+
+// The table's rows in its order, each word pointing at its row's phrase. No word is listed
+// twice, so the first row that lists a word is the only one.
+const QHash<QString, Phrase> &statePhrases()
+{
+    static const QHash<QString, Phrase> phrases = [] {
+        const std::initializer_list<std::pair<std::initializer_list<const char16_t *>, Phrase>> rows {
+            {{u"monitoring"},
+                {u"יציבה, RUX מנטר"_s, u"Stable, RUX is watching"_s, u"Стабильна, RUX наблюдает"_s}},
+            {{u"running", u"active"}, {u"משתפרת כעת"_s, u"Improving now"_s, u"Улучшается сейчас"_s}},
+            {{u"system1", u"baseline", u"rebaseline"},
+                {u"RUX מבצע"_s, u"RUX executes"_s, u"RUX выполняет"_s}},
+            {{u"system2", u"review", u"improve", u"revising", u"revision"},
+                {u"מערכת 2 משפרת"_s, u"System 2 is improving"_s, u"Система 2 улучшает"_s}},
+            {{u"evaluate", u"evaluating"},
+                {u"מודד איכות"_s, u"Measuring quality"_s, u"Измерение качества"_s}},
+            {{u"promote", u"promoting"},
+                {u"בוחר את הטוב ביותר"_s, u"Keeping the best"_s, u"Выбор лучшего"_s}},
+            {{u"waiting", u"collect_more"},
+                {u"ממתין לראיות"_s, u"Waiting for evidence"_s, u"Ожидание данных"_s}},
+            {{u"blocked", u"error", u"failed"}, {u"דורש בדיקה"_s, u"Needs attention"_s, u"Нужна проверка"_s}},
+            {{u"frozen"}, {u"הגרסה קובעה"_s, u"Version pinned"_s, u"Версия закреплена"_s}},
+            {{u"external"}, {u"מנוהל חיצונית"_s, u"Externally managed"_s, u"Внешнее управление"_s}},
+            {{u"paused"}, {u"מושהה"_s, u"Paused"_s, u"Приостановлено"_s}},
+            {{u"installed"}, {u"הותקנה"_s, u"Installed"_s, u"Установлена"_s}},
+            {{u"switched_on"}, {u"הודלקה"_s, u"Switched on"_s, u"Включена"_s}},
+            {{u"switched_off"}, {u"כובתה"_s, u"Switched off"_s, u"Выключена"_s}},
+            {{u"improvement_building"},
+                {u"מערכת שיפור בבנייה"_s, u"Improvement system being built"_s,
+                    u"Система улучшения строится"_s}},
+            {{u"improvement_installed"},
+                {u"מערכת שיפור הותקנה"_s, u"Improvement system installed"_s,
+                    u"Система улучшения установлена"_s}},
+            {{u"improvement_none"},
+                {u"מערכת שיפור לא הותקנה"_s, u"Improvement system not installed"_s,
+                    u"Система улучшения не установлена"_s}},
+            {{u"open", u"ready", u"idle"}, {u"מוכן"_s, u"Ready"_s, u"Готово"_s}},
+            {{u"converged", u"completed"}, {u"הושלם"_s, u"Completed"_s, u"Завершено"_s}},
+        };
+        QHash<QString, Phrase> out;
+        for (const auto &[words, phrase] : rows)
+            for (const char16_t *word : words)
+                out.insert(QString::fromUtf16(word), phrase);
+        return out;
+    }();
+    return phrases;
+}
+
+} // namespace
+
+namespace LoopText {
+
+QString unknown()
+{
+    return L::t(u"טרם נמדד"_s, u"Not measured"_s, u"Нет данных"_s);
+}
+
+QString refresh()
+{
+    return L::t(u"רענון"_s, u"Refresh"_s, u"Обновить"_s);
+}
+
+QString system2()
+{
+    return L::t(u"מערכת 2"_s, u"System 2"_s, u"Система 2"_s);
+}
+
+QString improving()
+{
+    return L::t(u"משפרת עכשיו"_s, u"Improving now"_s, u"Улучшает сейчас"_s);
+}
+
+QString resting()
+{
+    return L::t(u"נחה"_s, u"Resting"_s, u"Отдыхает"_s);
+}
+
+QString score(std::optional<double> value)
+{
+    if (!value)
+        return unknown();
+    return Numbers::regionPercent(*value * 100, 1, DeviceRegion::locale()).value_or(unknown());
+}
+
+QString date(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return L::t(u"אין תאריך"_s, u"No timestamp"_s, u"Нет даты"_s);
+    // A date and time without a zone, as some records carry, is the server's UTC.
+    const std::optional<QDateTime> moment = QVDate::parse(text->size() == 19 ? *text + u'Z' : *text);
+    if (!moment)
+        return *text;
+    return Dates::abbreviatedMoment(moment->toTimeZone(DeviceRegion::zone()), DeviceRegion::locale());
+}
+
+QString state(const std::optional<QString> &word)
+{
+    if (!word)
+        return unknown();
+    const QHash<QString, Phrase> &phrases = statePhrases();
+    const auto found = phrases.constFind(*word);
+    if (found != phrases.constEnd())
+        return L::t(found->he, found->en, found->ru);
+    return QString(*word).replace(u'_', u' ');
+}
+
+QString autoDirection(const QString &text)
+{
+    return Bidi::isolatedByHebrew(text);
+}
+
+} // namespace LoopText
