@@ -10,7 +10,7 @@
 
 #include "core/bidi.h"
 #include "core/lang.h"
-#include "core/plugin_text.h"
+#include "core/rux_kind.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/english_block.h"
@@ -193,7 +193,7 @@ QWidget *ModelSystemDetail::weekCard() const
             failures ? Ink::amber() : skin.dim),
         weekTile(u"median"_s, stats.medianS ? ModelSystemsText::seconds(*stats.medianS) : none,
             ModelSystemsText::medianTime(), skin.text),
-        weekTile(u"cost"_s, stats.cost7d ? PluginText::usd(*stats.cost7d) : none, ModelSystemsText::cost(),
+        weekTile(u"cost"_s, stats.cost7d ? RuxKind::dollars(*stats.cost7d) : none, ModelSystemsText::cost(),
             skin.text)};
     for (int i = 0; i < tiles.size(); ++i)
         grid->addWidget(tiles.at(i), i / 3, i % 3, Qt::AlignTop);

@@ -1,5 +1,7 @@
 #include "plugins/plugin_neighbours.h"
 
+#include <QEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -145,9 +147,14 @@ QString RuxRouterPluginRow::title()
 
 ModelSystemsSection::ModelSystemsSection(const ModelSystems &payload, QWidget *parent)
     : QWidget(parent)
+    , m_column(new QWidget(this))
 {
     setObjectName(u"model-systems"_s);
-    auto *column = new QVBoxLayout(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_column->installEventFilter(this);
+    auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins({});
     column->setSpacing(12);
 
@@ -186,6 +193,41 @@ ModelSystemsSection::ModelSystemsSection(const ModelSystems &payload, QWidget *p
     }
     for (const ModelSystems::Family &family : payload.families)
         column->addWidget(new ModelFamilyCard(family));
+}
+
+int ModelSystemsSection::heightForWidth(int width) const
+{
+    if (const auto known = m_heights.constFind(width); known != m_heights.constEnd())
+        return *known;
+    const int height = m_column->heightForWidth(width);
+    m_heights.insert(width, height);
+    return height;
+}
+
+QSize ModelSystemsSection::sizeHint() const
+{
+    return m_column->sizeHint();
+}
+
+QSize ModelSystemsSection::minimumSizeHint() const
+{
+    return m_column->minimumSizeHint();
+}
+
+bool ModelSystemsSection::eventFilter(QObject *watched, QEvent *event)
+{
+    // The column's layout changed (a font, a language, a row's size): measure again.
+    if (watched == m_column && event->type() == QEvent::LayoutRequest) {
+        m_heights.clear();
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModelSystemsSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_column->setGeometry(rect());
 }
 
 // ---- procedures

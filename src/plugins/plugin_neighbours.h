@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -75,6 +76,23 @@ class ModelSystemsSection : public QWidget
     Q_OBJECT
 public:
     explicit ModelSystemsSection(const ModelSystems &payload, QWidget *parent = nullptr);
+
+    // Remembered per width until the section's own layout changes: the hub lays itself out anew
+    // whenever one of its cards changes, and measuring thousands of rows again each time would
+    // stall it. The rows sit in a column of their own, since a layout of the section itself would
+    // be measured around these.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_column;
+    mutable QHash<int, int> m_heights;
 };
 
 // The heading and the one line over the hub's procedures.

@@ -25,6 +25,7 @@
 
 #include "core/lang.h"
 #include "core/plugin_text.h"
+#include "core/rux_kind.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
@@ -506,7 +507,7 @@ TEST_P(ModelSystemsSectionUnplaced, TheWarningCardOnlyWithFiles)
         expected.append(isolated(file));
     EXPECT_EQ(shownFiles, expected);
     // The warning stands between the heading and the first family.
-    auto *column = qobject_cast<QVBoxLayout *>(section->layout());
+    auto *column = qobject_cast<QVBoxLayout *>(card->parentWidget()->layout());
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(column->indexOf(card), 1);
     EXPECT_EQ(column->indexOf(section->findChild<QWidget *>(u"model-systems.haiku"_s)), 2);
@@ -592,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(Records, ModelSystemPage,
                 EXPECT_TRUE(paints(tileWidget(page, u"through"_s), Ink::green()));
                 EXPECT_TRUE(paints(tileWidget(page, u"week"_s), Skins::current().accent));
                 EXPECT_EQ(tileValue(page, u"median"_s), isolated(u"1,234 s"_s));
-                EXPECT_EQ(tileValue(page, u"cost"_s), isolated(PluginText::usd(48.2)));
+                EXPECT_EQ(tileValue(page, u"cost"_s), isolated(u"\u2066$48.20\u2069"_s));
                 EXPECT_EQ(
                     labelText(page, u"model-system.last"_s), u"Last run: "_s + PluginText::date(1700000000));
             }},
