@@ -907,7 +907,9 @@ TEST_P(ModelSystemsShots, TheSectionAndASystemPage)
     row->click();
     shots.save(*stack, u"builder"_s);
     stack->pop();
-    hub->findChild<QAbstractButton *>(u"model-system.titles"_s)->click();
+    auto *titles = hub->findChild<QAbstractButton *>(u"model-system.chat-titles"_s);
+    ASSERT_NE(titles, nullptr);
+    titles->click();
     shots.save(*stack, u"titles"_s);
 }
 
