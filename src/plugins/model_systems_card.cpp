@@ -156,7 +156,8 @@ ModelFamilyCard::ModelFamilyCard(const ModelSystems::Family &family, QWidget *pa
         // The parts only show; the button around them takes the click.
         inside->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *layout = new QVBoxLayout(button);
-        layout->setContentsMargins({});
+        // Room for the focus ring around the row's text.
+        layout->setContentsMargins(6, 4, 6, 4);
         layout->addWidget(inside);
         card->add(button);
     }

@@ -32,8 +32,7 @@ QString section()
 
 QString sectionLine()
 {
-    return L::t(u"כל מערכת שרצה על "_s + textLtr(u"Claude Haiku"_s) + u", "_s + textLtr(u"Sonnet"_s)
-            + u" או "_s + textLtr(u"Opus"_s) + u", במקום שלה, עם המספרים של השבוע."_s,
+    return L::t(u"כל מערכת שרצה על Claude Haiku, Sonnet או Opus, במקום שלה, עם המספרים של השבוע."_s,
         u"Every system that runs on Claude Haiku, Sonnet or Opus, in its place, with this week's numbers."_s,
         u"Каждая система на Claude Haiku, Sonnet или Opus на своём месте, с цифрами этой недели."_s);
 }
@@ -106,7 +105,7 @@ QString alsoUses(const QStringList &models)
     QStringList shown;
     for (const QString &model : models)
         shown.append(textLtr(model));
-    return L::t(u"משתמשת גם ב: "_s, u"Also uses: "_s, u"Также использует: "_s) + shown.join(u", "_s);
+    return L::t(u"מודלים נוספים: "_s, u"Also uses: "_s, u"Также использует: "_s) + shown.join(u", "_s);
 }
 
 QString builtIn(qint64 task)

@@ -680,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, ModelSystemPageLanguage,
     testing::Values(PageLanguageCase {"english", L::Language::En, u"Built in task #640"_s, u"Also uses: "_s,
                         u"Last run: "_s},
         PageLanguageCase {
-            "hebrew", L::Language::He, u"נבנה במשימה #640"_s, u"משתמשת גם ב: "_s, u"ריצה אחרונה: "_s},
+            "hebrew", L::Language::He, u"נבנה במשימה #640"_s, u"מודלים נוספים: "_s, u"ריצה אחרונה: "_s},
         PageLanguageCase {"russian", L::Language::Ru, u"Создана в задаче #640"_s, u"Также использует: "_s,
             u"Последний запуск: "_s}),
     [](const auto &row) { return std::string(row.param.name); });
