@@ -13,6 +13,7 @@
 
 #include "bench/bench_service.h"
 #include "core/lang.h"
+#include "plugins/model_systems_card.h"
 #include "plugins/plugins_view.h"
 
 using namespace Qt::StringLiterals;
@@ -182,10 +183,22 @@ void BM_PluginsHubSwitchRebuild(benchmark::State &state)
     PluginsView page;
     page.resize(560, 900);
     page.show();
+    QElapsedTimer filling;
+    filling.start();
     if (!waitFor([&page] { return page.feed().value() && !page.feed().loading(); }, 20000)) {
         state.SkipWithError("the hub did not load");
         return;
     }
+    // The model systems fill in over the turns after the first drawing; measure once they are all in.
+    const auto families = [&page] {
+        const QWidget *section = page.shown(u"model-systems"_s);
+        return section ? section->findChildren<ModelFamilyCard *>().size() : 0;
+    };
+    if (!waitFor([&families] { return families() == familyCount; }, 60000)) {
+        state.SkipWithError("the model systems did not fill in");
+        return;
+    }
+    const double filled = double(filling.nsecsElapsed()) / 1e6;
     QCoreApplication::processEvents();
     int turn = 0;
     double wall = 0;
@@ -211,13 +224,15 @@ void BM_PluginsHubSwitchRebuild(benchmark::State &state)
         worst = std::max(worst, longest);
         state.SetIterationTime(longest / 1000);
     }
+    state.counters["systems_filled_ms"] = filled;
     state.counters["switch_wall_ms"] = wall;
     state.counters["longest_turn_ms"] = longest;
     state.counters["worst_turn_ms"] = worst;
     std::cout << "plugins hub switch with a " << bodies[0].size() / 1024 << " KB reload (" << familyCount
               << " model families of " << systemsPerFamily << " systems), one card changed: " << wall
               << " ms to the end of the reload; longest main-thread turn " << longest << " ms (worst "
-              << worst << " ms, target under 16 ms)\n";
+              << worst << " ms, target under 16 ms); all model families in " << filled
+              << " ms after the hub was shown\n";
 }
 BENCHMARK(BM_PluginsHubSwitchRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

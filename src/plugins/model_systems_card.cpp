@@ -11,6 +11,7 @@
 
 #include "core/bidi.h"
 #include "kit/card.h"
+#include "kit/clamped_text.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
@@ -28,6 +29,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int nameLines = 3;
+constexpr int summaryLines = 2;
 
 QString familyLtr(const QString &text)
 {
@@ -177,8 +181,10 @@ QWidget *ModelFamilyCard::row(const ModelSystems::System &system, const Tone &to
     text->setSpacing(3);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    QLabel *name
-        = WrittenText::label(system.name, TextStyle::semibold(TextStyle::subheadline()), &Skin::text);
+    // Texts that remember their measure per width: a hub with thousands of rows lays itself out
+    // anew whenever a card changes, and shaping every row's text again each time would stall it.
+    auto *name = new ClampedText(TextStyle::semibold(TextStyle::subheadline()), &Skin::text, nameLines);
+    name->setText(system.name);
     name->setObjectName(u"model-system.name"_s);
     first->addWidget(name, 0, Qt::AlignVCenter);
     auto *model = new ModelLabelPill(familyLtr(shortModelLabel(system.modelLabel)), tone);
@@ -187,13 +193,11 @@ QWidget *ModelFamilyCard::row(const ModelSystems::System &system, const Tone &to
     first->addStretch(1);
     text->addLayout(first);
 
-    QLabel *summary = WrittenText::label(ModelSystemsText::summary(system.stats), TextStyle::caption());
+    auto *summary = new ClampedText(TextStyle::caption(), &Skin::dim, summaryLines);
+    summary->setText(ModelSystemsText::summary(system.stats));
     summary->setObjectName(u"model-system.summary"_s);
-    const bool failures = system.stats && system.stats->failed7d && *system.stats->failed7d >= 1;
-    if (failures)
-        Tint::text(summary, Ink::amber());
-    else
-        Tint::text(summary, &Skin::dim);
+    if (system.stats && system.stats->failed7d && *system.stats->failed7d >= 1)
+        summary->setFixedTone(Ink::amber());
     text->addWidget(summary);
     line->addLayout(text, 1);
     line->addSpacing(4);

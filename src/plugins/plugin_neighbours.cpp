@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -191,8 +192,26 @@ ModelSystemsSection::ModelSystemsSection(const ModelSystems &payload, QWidget *p
         }
         column->addWidget(card);
     }
-    for (const ModelSystems::Family &family : payload.families)
-        column->addWidget(new ModelFamilyCard(family));
+    m_list = column;
+    m_families = payload.families;
+    addFamilies();
+}
+
+void ModelSystemsSection::addFamilies()
+{
+    // About what one turn builds well within a frame; a family is never split.
+    constexpr qsizetype rowsPerTurn = 40;
+    qsizetype rows = 0;
+    while (m_added < m_families.size()
+        && (rows == 0 || rows + m_families.at(m_added).systems.size() < rowsPerTurn)) {
+        const ModelSystems::Family &family = m_families.at(m_added++);
+        rows += family.systems.size() + 1;
+        m_list->addWidget(new ModelFamilyCard(family));
+    }
+    if (m_added < m_families.size())
+        QTimer::singleShot(0, this, &ModelSystemsSection::addFamilies);
+    else
+        m_families.clear();
 }
 
 int ModelSystemsSection::heightForWidth(int width) const

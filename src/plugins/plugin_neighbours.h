@@ -9,6 +9,7 @@
 #include "plugins/plugin_records.h"
 
 class OnOffSwitch;
+class QVBoxLayout;
 class Pill;
 class Tone;
 
@@ -70,7 +71,8 @@ public:
 
 // The hub's last section: every system that runs on a Claude model, one card per model family,
 // after a warning card with the code files that call a model but belong to no system. Drawn from
-// the block of the hub's reply as given; it keeps nothing of its own.
+// the block of the hub's reply as given. The first families are there at once; the rest follow a
+// few dozen rows per turn of the event loop, so a very long list never holds the hub still.
 class ModelSystemsSection : public QWidget
 {
     Q_OBJECT
@@ -91,7 +93,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void addFamilies();
+
     QWidget *m_column;
+    QVBoxLayout *m_list;
+    QList<ModelSystems::Family> m_families;
+    qsizetype m_added = 0;
     mutable QHash<int, int> m_heights;
 };
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -100,11 +101,6 @@ System plainSystem(const QString &id, const QString &family, const QString &labe
 Stats statsOf(const char *json)
 {
     return Stats::decode(Json(objectOf(json)));
-}
-
-QColor textColour(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::WindowText);
 }
 
 // The colour a widget paints its glyphs or symbol in: the pixel farthest from the ground it is
@@ -343,7 +339,7 @@ TEST_F(ModelSystemsTest, AFamilyCardShowsItsHeaderAndARowPerSystemInOrder)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(0)->objectName(), u"model-system.router"_s);
     EXPECT_EQ(rows.at(1)->objectName(), u"model-system.titles"_s);
-    const QList<QLabel *> summaries = card->findChildren<QLabel *>(u"model-system.summary"_s);
+    const QList<ClampedText *> summaries = card->findChildren<ClampedText *>(u"model-system.summary"_s);
     ASSERT_EQ(summaries.size(), 2);
     EXPECT_EQ(summaries.at(0)->text(), u"14 runs this week · 93% ok · 42.0 s"_s);
     EXPECT_EQ(summaries.at(1)->text(), u"No run log yet"_s);
@@ -355,7 +351,7 @@ TEST_F(ModelSystemsTest, AFamilyWithoutSystemsHasItsHeaderAndAZeroPillOnly)
         familyOf(R"({"id":"opus","title":"Claude Opus","line":"Repairs","systems":[]})")));
     EXPECT_EQ(card->findChild<Pill *>(u"model-systems.count"_s)->text(), u"0"_s);
     EXPECT_TRUE(card->findChildren<QAbstractButton *>().isEmpty());
-    EXPECT_TRUE(card->findChildren<QLabel *>(u"model-system.summary"_s).isEmpty());
+    EXPECT_TRUE(card->findChildren<ClampedText *>(u"model-system.summary"_s).isEmpty());
 }
 
 struct LabelCase
@@ -452,10 +448,10 @@ TEST_P(ModelSystemRowTone, AmberOnlyWithAFailureThisWeek)
     if (GetParam().stats)
         system.stats = statsOf(GetParam().stats);
     auto *card = show(new ModelFamilyCard(ModelSystems::Family {u"haiku"_s, u"T"_s, u"L"_s, {system}}));
-    auto *summary = card->findChild<QLabel *>(u"model-system.summary"_s);
+    auto *summary = card->findChild<ClampedText *>(u"model-system.summary"_s);
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->text(), GetParam().summary);
-    EXPECT_EQ(textColour(summary), (GetParam().amber ? Ink::amber() : Skins::current().dim).resolve());
+    EXPECT_TRUE(paints(summary, GetParam().amber ? Ink::amber() : Skins::current().dim));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stats, ModelSystemRowTone,
@@ -748,28 +744,6 @@ TEST_F(ModelSystemsTest, ALongPathOrTitleNeverWidensThePage)
     EXPECT_LE(file->height(), 2 * file->fontMetrics().lineSpacing() + 4);
 }
 
-TEST_F(ModelSystemsTest, TwoHundredFamiliesOfAHundredSystemsBuild)
-{
-    ModelSystems block;
-    for (int f = 0; f < 200; ++f) {
-        ModelSystems::Family family {u"family-%1"_s.arg(f), u"Family %1"_s.arg(f), u"Line"_s, {}};
-        for (int s = 0; s < 100; ++s) {
-            ModelSystems::System system
-                = plainSystem(u"s-%1-%2"_s.arg(f).arg(s), family.id, u"Claude Haiku"_s);
-            system.stats = Stats {s, s * 10, s * 9, s % 3, 1.5 * s, 0.1 * s, 1.7e9};
-            family.systems.append(system);
-        }
-        block.families.append(family);
-    }
-    QElapsedTimer clock;
-    clock.start();
-    auto *section = show(new ModelSystemsSection(block));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(section->findChildren<QAbstractButton *>().size(), 20000);
-    // Not a timed test: the figure is for the log.
-    std::cout << "200 families of 100 systems built, shown and laid out in " << clock.elapsed() << " ms\n";
-}
-
 // ---- in the hub, against the stand-in
 
 class ModelSystemsHub : public SignedInTest
@@ -826,7 +800,8 @@ TEST_F(ModelSystemsHub, TheDemoSectionComesLastWithEveryFamilyInOrder)
     EXPECT_EQ(section->findChildren<ClampedText *>(u"model-systems.unplaced.file"_s).size(), 3);
     auto *builder = section->findChild<QAbstractButton *>(u"model-system.builder"_s);
     ASSERT_NE(builder, nullptr);
-    EXPECT_EQ(textColour(builder->findChild<QLabel *>(u"model-system.summary"_s)), Ink::amber().resolve());
+    EXPECT_EQ(builder->findChild<ClampedText *>(u"model-system.summary"_s)->text(),
+        u"64 runs this week · 89% ok · 1,234 s"_s);
 }
 
 TEST_F(ModelSystemsHub, ARowOpensItsSystemAsItCameWithoutAFetch)
@@ -871,13 +846,58 @@ TEST_F(ModelSystemsHub, AReloadWithNewNumbersRedrawsTheSection)
     ASSERT_TRUE(settle());
     const auto summary = [this] {
         QWidget *section = hub->shown(u"model-systems"_s);
-        const QLabel *line = section ? section->findChild<QLabel *>(u"model-system.summary"_s) : nullptr;
+        const ClampedText *line
+            = section ? section->findChild<ClampedText *>(u"model-system.summary"_s) : nullptr;
         return line ? line->text() : QString();
     };
     EXPECT_EQ(summary(), u"3 runs this week · 0% ok"_s);
     standin().answer(payloadPath, 200, reply(5), "application/json", 1);
     run(hub->screen()->refresh());
     EXPECT_EQ(summary(), u"5 runs this week · 0% ok"_s);
+}
+
+// Bad input: far more systems than any service runs, with absurd numbers, still makes a hub that
+// draws, scrolls and opens a system.
+TEST_F(ModelSystemsHub, TwoHundredFamiliesOfAHundredSystemsStayUsable)
+{
+    QJsonArray families;
+    for (int f = 0; f < 200; ++f) {
+        QJsonArray systems;
+        for (int n = 0; n < 100; ++n)
+            systems.append(QJsonObject {{u"id"_s, u"s-%1-%2"_s.arg(f).arg(n)}, {u"family"_s, u"haiku"_s},
+                {u"name"_s, u"System %1"_s.arg(n)}, {u"what"_s, u"W"_s}, {u"model"_s, u"m"_s},
+                {u"model_label"_s, u"Claude Haiku"_s},
+                {u"stats"_s,
+                    QJsonObject {{u"runs_7d"_s, qint64(1) << 62}, {u"ok_7d"_s, n}, {u"failed_7d"_s, n % 2},
+                        {u"median_s"_s, 1e300}}}});
+        families.append(QJsonObject {{u"id"_s, u"f-%1"_s.arg(f)}, {u"title"_s, u"Family %1"_s.arg(f)},
+            {u"line"_s, u"L"_s}, {u"systems"_s, systems}});
+    }
+    const QByteArray body
+        = QJsonDocument(QJsonObject {{u"model_systems"_s, QJsonObject {{u"families"_s, families}}}}).toJson();
+    standin().answer(payloadPath, 200, body, "application/json", -1);
+    QElapsedTimer clock;
+    clock.start();
+    show();
+    ASSERT_TRUE(waitUntil([this] { return hub->feed().value() && !hub->feed().loading(); }, 2000));
+    QWidget *section = hub->shown(u"model-systems"_s);
+    ASSERT_NE(section, nullptr);
+    const qint64 first = clock.elapsed();
+    // The first family is there at once, the others follow while the hub takes input.
+    const auto cards = [section] { return section->findChildren<ModelFamilyCard *>().size(); };
+    const qsizetype atFirst = cards();
+    EXPECT_GE(atFirst, 1);
+    EXPECT_LT(atFirst, 200);
+    EXPECT_TRUE(waitUntil([&] { return cards() > atFirst; }, 2000));
+    auto *row = section->findChild<QAbstractButton *>(u"model-system.s-0-99"_s);
+    ASSERT_NE(row, nullptr);
+    row->click();
+    EXPECT_EQ(stack->depth(), 1);
+    auto *page = qobject_cast<ModelSystemDetail *>(stack->current());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(tileValue(*page, u"week"_s), isolated(u"4611686018427387904"_s));
+    // Not a timed test: the figure is for the log.
+    std::cout << "200 families of 100 systems in the hub: first drawn after " << first << " ms\n";
 }
 
 // ---- screenshots
