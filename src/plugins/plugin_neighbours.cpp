@@ -238,6 +238,8 @@ bool ModelSystemsSection::eventFilter(QObject *watched, QEvent *event)
     // The column's layout changed (a font, a language, a row's size): measure again.
     if (watched == m_column && event->type() == QEvent::LayoutRequest) {
         m_heights.clear();
+        if (width() > 0)
+            m_column->resize(width(), heightForWidth(width()));
         updateGeometry();
     }
     return QWidget::eventFilter(watched, event);
@@ -246,7 +248,10 @@ bool ModelSystemsSection::eventFilter(QObject *watched, QEvent *event)
 void ModelSystemsSection::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_column->setGeometry(rect());
+    // The rows keep their own height whatever the hub gives for a moment (it may squeeze the
+    // section for a turn while it settles): a squeeze clips the bottom instead of laying every
+    // row out again, and only a new width does that.
+    m_column->setGeometry(0, 0, width(), heightForWidth(width()));
 }
 
 // ---- procedures
