@@ -2,6 +2,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QCoroTask>
 
@@ -183,22 +185,28 @@ void BM_PluginsHubSwitchRebuild(benchmark::State &state)
     PluginsView page;
     page.resize(560, 900);
     page.show();
-    QElapsedTimer filling;
-    filling.start();
     if (!waitFor([&page] { return page.feed().value() && !page.feed().loading(); }, 20000)) {
         state.SkipWithError("the hub did not load");
         return;
     }
-    // The model systems fill in over the turns after the first drawing; measure once they are all in.
-    const auto families = [&page] {
-        const QWidget *section = page.shown(u"model-systems"_s);
-        return section ? section->findChildren<ModelFamilyCard *>().size() : 0;
-    };
-    if (!waitFor([&families] { return families() == familyCount; }, 60000)) {
-        state.SkipWithError("the model systems did not fill in");
-        return;
+    const bool systemsInSight = state.range(0) != 0;
+    if (systemsInSight) {
+        // The model systems scrolled into view, so their cards exist while the switch turns.
+        auto *area = page.findChild<QScrollArea *>();
+        QWidget *section = page.shown(u"model-systems"_s);
+        if (!area || !section) {
+            state.SkipWithError("no model systems");
+            return;
+        }
+        const auto cardsMade = [&] {
+            area->verticalScrollBar()->setValue(section->mapTo(area->widget(), QPoint(0, 0)).y());
+            return section->findChild<ModelFamilyCard *>() != nullptr;
+        };
+        if (!waitFor(cardsMade, 5000)) {
+            state.SkipWithError("the model systems did not come into view");
+            return;
+        }
     }
-    const double filled = double(filling.nsecsElapsed()) / 1e6;
     QCoreApplication::processEvents();
     int turn = 0;
     double wall = 0;
@@ -224,17 +232,22 @@ void BM_PluginsHubSwitchRebuild(benchmark::State &state)
         worst = std::max(worst, longest);
         state.SetIterationTime(longest / 1000);
     }
-    state.counters["systems_filled_ms"] = filled;
     state.counters["switch_wall_ms"] = wall;
     state.counters["longest_turn_ms"] = longest;
     state.counters["worst_turn_ms"] = worst;
     std::cout << "plugins hub switch with a " << bodies[0].size() / 1024 << " KB reload (" << familyCount
-              << " model families of " << systemsPerFamily << " systems), one card changed: " << wall
+              << " model families of " << systemsPerFamily << " systems, "
+              << (systemsInSight ? "in sight" : "below the fold") << "), one card changed: " << wall
               << " ms to the end of the reload; longest main-thread turn " << longest << " ms (worst "
-              << worst << " ms, target under 16 ms); all model families in " << filled
-              << " ms after the hub was shown\n";
+              << worst << " ms, target under 16 ms)\n";
 }
-BENCHMARK(BM_PluginsHubSwitchRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PluginsHubSwitchRebuild)
+    ->ArgName("systems_in_sight")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

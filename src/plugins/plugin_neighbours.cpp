@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "kit/clamped_text.h"
 #include "kit/english_block.h"
 #include "kit/ink.h"
+#include "kit/lazy_column.h"
 #include "kit/on_off_switch.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
@@ -38,6 +38,56 @@ QLabel *headingLabel(const QString &text, const QString &id)
     label->setAccessibleName(text);
     return label;
 }
+
+// The family cards as the rows of a lazy column: a card is made when it comes near sight and
+// set aside when it leaves.
+class ModelFamilyColumn : public LazyColumn
+{
+public:
+    explicit ModelFamilyColumn(QList<ModelSystems::Family> families)
+        : m_families(std::move(families))
+    {
+        setObjectName(u"model-systems.families"_s);
+        setSpacing(12);
+        reload();
+    }
+
+protected:
+    int rowCount() const override { return int(m_families.size()); }
+    QString rowKey(int row) const override { return QString::number(row); }
+    // A family's card never changes: a new reply makes a new section.
+    size_t rowHash(int row) const override { return qHash(row); }
+    int estimateRow(int row, int) const override
+    {
+        // The header and a line per system, near enough that the scroll bar does not jump.
+        return 76 + 52 * int(m_families.at(row).systems.size());
+    }
+    int measureRow(const QWidget *widget, int, int width) const override
+    {
+        const int height = widget->heightForWidth(width);
+        return height >= 0 ? height : widget->sizeHint().height();
+    }
+    QWidget *fillRow(int row, QWidget *reused) override
+    {
+        QWidget *slot = reused;
+        if (!slot) {
+            slot = new QWidget(this);
+            auto *frame = new QVBoxLayout(slot);
+            frame->setContentsMargins({});
+        }
+        if (slot->property(familyRow).toInt() != row || !slot->findChild<ModelFamilyCard *>()) {
+            delete slot->findChild<ModelFamilyCard *>(QString(), Qt::FindDirectChildrenOnly);
+            slot->layout()->addWidget(new ModelFamilyCard(m_families.at(row)));
+            slot->setProperty(familyRow, row);
+        }
+        return slot;
+    }
+
+private:
+    static constexpr const char *familyRow = "qv.familyRow";
+
+    QList<ModelSystems::Family> m_families;
+};
 
 } // namespace
 
@@ -192,26 +242,7 @@ ModelSystemsSection::ModelSystemsSection(const ModelSystems &payload, QWidget *p
         }
         column->addWidget(card);
     }
-    m_list = column;
-    m_families = payload.families;
-    addFamilies();
-}
-
-void ModelSystemsSection::addFamilies()
-{
-    // About what one turn builds well within a frame; a family is never split.
-    constexpr qsizetype rowsPerTurn = 40;
-    qsizetype rows = 0;
-    while (m_added < m_families.size()
-        && (rows == 0 || rows + m_families.at(m_added).systems.size() < rowsPerTurn)) {
-        const ModelSystems::Family &family = m_families.at(m_added++);
-        rows += family.systems.size() + 1;
-        m_list->addWidget(new ModelFamilyCard(family));
-    }
-    if (m_added < m_families.size())
-        QTimer::singleShot(0, this, &ModelSystemsSection::addFamilies);
-    else
-        m_families.clear();
+    column->addWidget(new ModelFamilyColumn(payload.families));
 }
 
 int ModelSystemsSection::heightForWidth(int width) const

@@ -9,7 +9,6 @@
 #include "plugins/plugin_records.h"
 
 class OnOffSwitch;
-class QVBoxLayout;
 class Pill;
 class Tone;
 
@@ -71,8 +70,8 @@ public:
 
 // The hub's last section: every system that runs on a Claude model, one card per model family,
 // after a warning card with the code files that call a model but belong to no system. Drawn from
-// the block of the hub's reply as given. The first families are there at once; the rest follow a
-// few dozen rows per turn of the event loop, so a very long list never holds the hub still.
+// the block of the hub's reply as given. Only the family cards in or near sight exist as widgets,
+// so a reply with thousands of systems draws and scrolls like a short one.
 class ModelSystemsSection : public QWidget
 {
     Q_OBJECT
@@ -93,12 +92,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void addFamilies();
-
     QWidget *m_column;
-    QVBoxLayout *m_list;
-    QList<ModelSystems::Family> m_families;
-    qsizetype m_added = 0;
     mutable QHash<int, int> m_heights;
 };
 

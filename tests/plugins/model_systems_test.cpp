@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -139,6 +141,12 @@ bool paints(QWidget *widget, const Tone &tone)
         std::cout << "paints " << found.name().toStdString() << ", expected " << expected.name().toStdString()
                   << "\n";
     return same;
+}
+
+// A section shown on its own, once its family cards are made.
+bool cardsMade(const QWidget *section)
+{
+    return waitUntil([section] { return section->findChild<ModelFamilyCard *>() != nullptr; }, 1000);
 }
 
 // Every test puts the language and direction back.
@@ -506,7 +514,7 @@ TEST_P(ModelSystemsSectionUnplaced, TheWarningCardOnlyWithFiles)
     auto *column = qobject_cast<QVBoxLayout *>(card->parentWidget()->layout());
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(column->indexOf(card), 1);
-    EXPECT_EQ(column->indexOf(section->findChild<QWidget *>(u"model-systems.haiku"_s)), 2);
+    EXPECT_EQ(column->indexOf(section->findChild<QWidget *>(u"model-systems.families"_s)), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Unplaced, ModelSystemsSectionUnplaced,
@@ -736,6 +744,7 @@ TEST_F(ModelSystemsTest, ALongPathOrTitleNeverWidensThePage)
     block.unplaced = QStringList {longPath};
     auto *section = show(new ModelSystemsSection(block));
     EXPECT_LT(section->minimumSizeHint().width(), 600);
+    ASSERT_TRUE(cardsMade(section));
     EXPECT_EQ(section->findChild<QLabel *>(u"model-systems.title"_s)->text(), isolated(title));
     auto *page = show(new ModelSystemDetail(system));
     EXPECT_LT(page->minimumSizeHint().width(), 600);
@@ -781,6 +790,30 @@ protected:
         return n;
     }
 
+    // The section scrolled into sight, once its first family card is there: the cards are made
+    // as they come near the visible part.
+    QWidget *sectionInSight()
+    {
+        QWidget *section = hub->shown(u"model-systems"_s);
+        if (!section || !hub->findChild<QScrollArea *>())
+            return nullptr;
+        // Again at each check: the hub may still be laying itself out.
+        if (!waitUntil(
+                [&] {
+                    scrollToTopOf(section);
+                    return section->findChild<ModelFamilyCard *>() != nullptr;
+                },
+                1000))
+            return nullptr;
+        return section;
+    }
+    // The hub scrolled so that the top of `widget` stands at the top of the visible part.
+    void scrollToTopOf(QWidget *widget)
+    {
+        auto *area = hub->findChild<QScrollArea *>();
+        area->verticalScrollBar()->setValue(widget->mapTo(area->widget(), QPoint(0, 0)).y());
+    }
+
     std::unique_ptr<PageStack> stack;
     PluginsView *hub = nullptr;
 };
@@ -790,7 +823,7 @@ TEST_F(ModelSystemsHub, TheDemoSectionComesLastWithEveryFamilyInOrder)
     show();
     ASSERT_TRUE(settle()) << hub->feed().failure().toStdString();
     ASSERT_EQ(hub->shownKeys().last(), u"model-systems"_s);
-    QWidget *section = hub->shown(u"model-systems"_s);
+    QWidget *section = sectionInSight();
     ASSERT_NE(section, nullptr);
     QStringList cards;
     for (const ModelFamilyCard *card : section->findChildren<ModelFamilyCard *>())
@@ -810,6 +843,7 @@ TEST_F(ModelSystemsHub, ARowOpensItsSystemAsItCameWithoutAFetch)
     ASSERT_TRUE(settle());
     const int before = loads();
     const ModelSystems::System expected = hub->feed().value()->modelSystems->families.at(1).systems.at(0);
+    ASSERT_NE(sectionInSight(), nullptr);
     auto *row = hub->findChild<QAbstractButton *>(u"model-system.builder"_s);
     ASSERT_NE(row, nullptr);
     row->click();
@@ -845,7 +879,7 @@ TEST_F(ModelSystemsHub, AReloadWithNewNumbersRedrawsTheSection)
     show();
     ASSERT_TRUE(settle());
     const auto summary = [this] {
-        QWidget *section = hub->shown(u"model-systems"_s);
+        QWidget *section = sectionInSight();
         const ClampedText *line
             = section ? section->findChild<ClampedText *>(u"model-system.summary"_s) : nullptr;
         return line ? line->text() : QString();
@@ -880,16 +914,21 @@ TEST_F(ModelSystemsHub, TwoHundredFamiliesOfAHundredSystemsStayUsable)
     clock.start();
     show();
     ASSERT_TRUE(waitUntil([this] { return hub->feed().value() && !hub->feed().loading(); }, 2000));
-    QWidget *section = hub->shown(u"model-systems"_s);
+    QWidget *section = sectionInSight();
     ASSERT_NE(section, nullptr);
     const qint64 first = clock.elapsed();
-    // The first family is there at once, the others follow while the hub takes input.
-    const auto cards = [section] { return section->findChildren<ModelFamilyCard *>().size(); };
-    const qsizetype atFirst = cards();
-    EXPECT_GE(atFirst, 1);
-    EXPECT_LT(atFirst, 200);
-    EXPECT_TRUE(waitUntil([&] { return cards() > atFirst; }, 2000));
-    auto *row = section->findChild<QAbstractButton *>(u"model-system.s-0-99"_s);
+    // Only the cards near sight exist, so the hub is as quick as with a short list.
+    EXPECT_LT(section->findChildren<ModelFamilyCard *>().size(), 10);
+    auto *area = hub->findChild<QScrollArea *>();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    EXPECT_TRUE(waitUntil(
+        [section] { return section->findChild<QAbstractButton *>(u"model-system.s-199-99"_s) != nullptr; },
+        2000));
+    scrollToTopOf(section);
+    ASSERT_TRUE(waitUntil(
+        [section] { return section->findChild<QAbstractButton *>(u"model-system.s-0-0"_s) != nullptr; },
+        2000));
+    auto *row = section->findChild<QAbstractButton *>(u"model-system.s-0-0"_s);
     ASSERT_NE(row, nullptr);
     row->click();
     EXPECT_EQ(stack->depth(), 1);
@@ -897,7 +936,7 @@ TEST_F(ModelSystemsHub, TwoHundredFamiliesOfAHundredSystemsStayUsable)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(tileValue(*page, u"week"_s), isolated(u"4611686018427387904"_s));
     // Not a timed test: the figure is for the log.
-    std::cout << "200 families of 100 systems in the hub: first drawn after " << first << " ms\n";
+    std::cout << "200 families of 100 systems in the hub: in sight after " << first << " ms\n";
 }
 
 // ---- screenshots
@@ -918,10 +957,13 @@ TEST_P(ModelSystemsShots, TheSectionAndASystemPage)
         auto *layout = new QVBoxLayout(&frame);
         layout->setContentsMargins(16, 8, 16, 16);
         layout->addWidget(new ModelSystemsSection(*hub->feed().value()->modelSystems));
-        frame.resize(560, frame.sizeHint().height());
+        frame.resize(560, 1200);
         frame.show();
+        ASSERT_TRUE(cardsMade(&frame));
+        frame.resize(560, frame.sizeHint().height());
         shots.save(frame, u"section"_s);
     }
+    ASSERT_NE(sectionInSight(), nullptr);
     auto *row = hub->findChild<QAbstractButton *>(u"model-system.builder"_s);
     ASSERT_NE(row, nullptr);
     row->click();
