@@ -2,6 +2,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QCoroTask>
 
@@ -13,6 +15,7 @@
 
 #include "bench/bench_service.h"
 #include "core/lang.h"
+#include "plugins/model_systems_card.h"
 #include "plugins/plugins_view.h"
 
 using namespace Qt::StringLiterals;
@@ -23,6 +26,8 @@ namespace {
 
 constexpr int fixRows = 700;
 constexpr int procedureCount = 40;
+constexpr int familyCount = 50;
+constexpr int systemsPerFamily = 40;
 const QString hubPath = u"webapi/plugins"_s;
 
 QJsonObject fixRow(int i)
@@ -44,9 +49,35 @@ QJsonObject plugin(const QString &id, bool on)
         {u"stats"_s, QJsonObject {{u"runs"_s, 48}, {u"passed"_s, 41}, {u"fixes_24h"_s, 5}}}};
 }
 
+// Fifty model families of forty systems, each with a full week's numbers and its files.
+QJsonArray modelFamilies()
+{
+    const QString ids[] = {u"haiku"_s, u"sonnet"_s, u"opus"_s};
+    QJsonArray families;
+    for (int f = 0; f < familyCount; ++f) {
+        QJsonArray systems;
+        for (int s = 0; s < systemsPerFamily; ++s) {
+            const int n = f * systemsPerFamily + s;
+            QJsonObject stats {{u"runs_today"_s, n % 90}, {u"runs_7d"_s, 100 + n}, {u"ok_7d"_s, 95 + n},
+                {u"failed_7d"_s, n % 4}, {u"median_s"_s, 0.5 + n % 300}, {u"cost_7d"_s, 0.01 * n},
+                {u"last_at"_s, 1.7e9 + n}};
+            systems.append(QJsonObject {{u"id"_s, u"system-%1"_s.arg(n)}, {u"family"_s, ids[f % 3]},
+                {u"name"_s, u"System %1"_s.arg(n)},
+                {u"what"_s, u"Reads the messages of kind %1 and decides where they go next."_s.arg(n)},
+                {u"model"_s, u"claude-model"_s}, {u"model_label"_s, u"Claude Haiku 5"_s},
+                {u"task"_s, 600 + n}, {u"files"_s, QJsonArray {u"server/systems/system_%1.py"_s.arg(n)}},
+                {u"stats"_s, stats}});
+        }
+        families.append(QJsonObject {{u"id"_s, ids[f % 3]}, {u"title"_s, u"Family %1"_s.arg(f)},
+            {u"line"_s, u"The systems of family %1, with this week's numbers."_s.arg(f)},
+            {u"systems"_s, systems}});
+    }
+    return families;
+}
+
 // A plugins reply of about 2 MB: the watcher's message repairs with their full messages, every
-// plugin of the hub, the seats, forty procedures and the model systems. `aliveOn` is the one
-// switch that a turn changes.
+// plugin of the hub, the seats, forty procedures and fifty model families of forty systems. `aliveOn` is the
+// one switch that a turn changes.
 QByteArray hubBody(bool aliveOn)
 {
     QJsonArray fixes;
@@ -80,9 +111,7 @@ QByteArray hubBody(bool aliveOn)
             {u"what"_s, u"When a task of kind %1 ends and its check passes, the system closes it."_s.arg(i)},
             {u"enabled"_s, i % 2 == 0}});
     const QJsonObject systems {
-        {u"families"_s,
-            QJsonArray {QJsonObject {{u"id"_s, u"haiku"_s}}, QJsonObject {{u"id"_s, u"sonnet"_s}}}},
-        {u"unplaced"_s, QJsonArray {u"tools/one_off.py"_s}}};
+        {u"families"_s, modelFamilies()}, {u"unplaced"_s, QJsonArray {u"tools/one_off.py"_s}}};
     const QJsonObject root {
         {u"plugins"_s, plugins}, {u"procedures"_s, procedures}, {u"model_systems"_s, systems}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
@@ -132,8 +161,8 @@ void BM_PluginsHubFirstLayout(benchmark::State &state)
     state.counters["first_layout_ms"] = first;
     state.counters["worst_first_layout_ms"] = worst;
     std::cout << "plugins hub from a " << body.size() / 1024 << " KB reply (" << fixRows << " fix rows, "
-              << procedureCount << " procedures): first layout and paint " << first << " ms (worst " << worst
-              << " ms)\n";
+              << procedureCount << " procedures, " << familyCount << " model families of " << systemsPerFamily
+              << " systems): first layout and paint " << first << " ms (worst " << worst << " ms)\n";
 }
 BENCHMARK(BM_PluginsHubFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -159,6 +188,24 @@ void BM_PluginsHubSwitchRebuild(benchmark::State &state)
     if (!waitFor([&page] { return page.feed().value() && !page.feed().loading(); }, 20000)) {
         state.SkipWithError("the hub did not load");
         return;
+    }
+    const bool systemsInSight = state.range(0) != 0;
+    if (systemsInSight) {
+        // The model systems scrolled into view, so their cards exist while the switch turns.
+        auto *area = page.findChild<QScrollArea *>();
+        QWidget *section = page.shown(u"model-systems"_s);
+        if (!area || !section) {
+            state.SkipWithError("no model systems");
+            return;
+        }
+        const auto cardsMade = [&] {
+            area->verticalScrollBar()->setValue(section->mapTo(area->widget(), QPoint(0, 0)).y());
+            return section->findChild<ModelFamilyCard *>() != nullptr;
+        };
+        if (!waitFor(cardsMade, 5000)) {
+            state.SkipWithError("the model systems did not come into view");
+            return;
+        }
     }
     QCoreApplication::processEvents();
     int turn = 0;
@@ -188,12 +235,19 @@ void BM_PluginsHubSwitchRebuild(benchmark::State &state)
     state.counters["switch_wall_ms"] = wall;
     state.counters["longest_turn_ms"] = longest;
     state.counters["worst_turn_ms"] = worst;
-    std::cout << "plugins hub switch with a " << bodies[0].size() / 1024
-              << " KB reload, one card changed: " << wall
+    std::cout << "plugins hub switch with a " << bodies[0].size() / 1024 << " KB reload (" << familyCount
+              << " model families of " << systemsPerFamily << " systems, "
+              << (systemsInSight ? "in sight" : "below the fold") << "), one card changed: " << wall
               << " ms to the end of the reload; longest main-thread turn " << longest << " ms (worst "
               << worst << " ms, target under 16 ms)\n";
 }
-BENCHMARK(BM_PluginsHubSwitchRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PluginsHubSwitchRebuild)
+    ->ArgName("systems_in_sight")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

@@ -241,6 +241,8 @@ const QHash<QString, Row> &table()
             {u"link.badge.plus"_s, {u":/icons/link-45deg.svg"_s}},
             {u"books.vertical.fill"_s, {u":/icons/journals.svg"_s}},
             {u"crown.fill"_s, {u":/icons/award-fill.svg"_s}},
+            {u"hare.fill"_s, {u":/icons/lightning-charge-fill.svg"_s}},
+            {u"text.book.closed.fill"_s, {u":/icons/journals.svg"_s}},
             {u"envelope"_s, {u":/icons/envelope.svg"_s}},
             {u"rectangle.portrait.and.arrow.right"_s, {u":/icons/box-arrow-right.svg"_s, true}},
             {u"at"_s, {u":/icons/at.svg"_s}},

@@ -1,5 +1,9 @@
 #include "plugins/meter_records.h"
 
+#include <QHashFunctions>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 MeterSummary::Agent MeterSummary::Agent::decode(const Json &json)
@@ -40,8 +44,51 @@ Procedure Procedure::decode(const Json &json)
         f.opt<QJsonObject>(u"metrics"_s), f.opt<QList<QJsonObject>>(u"recent"_s)};
 }
 
+ModelSystems::Stats ModelSystems::Stats::decode(const Json &json)
+{
+    Fields<Stats> f(json);
+    return {f.opt<qint64>(u"runs_today"_s), f.opt<qint64>(u"runs_7d"_s), f.opt<qint64>(u"ok_7d"_s),
+        f.opt<qint64>(u"failed_7d"_s), f.opt<double>(u"median_s"_s), f.opt<double>(u"cost_7d"_s),
+        f.opt<double>(u"last_at"_s)};
+}
+
+ModelSystems::System ModelSystems::System::decode(const Json &json)
+{
+    Fields<System> f(json);
+    return {f.req<QString>(u"id"_s), f.req<QString>(u"family"_s), f.req<QString>(u"name"_s),
+        f.req<QString>(u"what"_s), f.req<QString>(u"model"_s), f.req<QString>(u"model_label"_s),
+        f.opt<QStringList>(u"also"_s), f.opt<qint64>(u"task"_s), f.opt<QStringList>(u"files"_s),
+        f.opt<Stats>(u"stats"_s)};
+}
+
+bool ModelSystems::System::sameAs(const System &other) const
+{
+    return id == other.id && family == other.family && name == other.name && what == other.what
+        && model == other.model && modelLabel == other.modelLabel && also == other.also && task == other.task
+        && files == other.files && stats == other.stats;
+}
+
+ModelSystems::Family ModelSystems::Family::decode(const Json &json)
+{
+    Fields<Family> f(json);
+    return {f.req<QString>(u"id"_s), f.req<QString>(u"title"_s), f.req<QString>(u"line"_s),
+        f.req<QList<System>>(u"systems"_s)};
+}
+
+bool ModelSystems::Family::operator==(const Family &other) const
+{
+    return id == other.id && title == other.title && line == other.line
+        && std::equal(systems.begin(), systems.end(), other.systems.begin(), other.systems.end(),
+            [](const System &a, const System &b) { return a.sameAs(b); });
+}
+
 ModelSystems ModelSystems::decode(const Json &json)
 {
     Fields<ModelSystems> f(json);
-    return {f.req<QList<QJsonObject>>(u"families"_s), f.opt<QStringList>(u"unplaced"_s)};
+    return {f.req<QList<Family>>(u"families"_s), f.opt<QStringList>(u"unplaced"_s)};
+}
+
+size_t qHash(const ModelSystems::System &system, size_t seed)
+{
+    return qHash(system.id, seed);
 }

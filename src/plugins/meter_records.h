@@ -9,9 +9,11 @@
 
 #include "core/decode.h"
 
-// The records of the token meter, the procedures and the model systems as far as the plugins
-// reply carries them to the hub. Their own pages read more of the same objects, so what the hub
-// does not read is kept as the JSON object it came as. Decoded strictly.
+// The records of the token meter, the procedures and the model systems as the plugins reply
+// carries them to the hub. The meter's and the procedures' own pages read more of the same
+// objects, so what the hub does not read of them is kept as the JSON object it came as; the model
+// systems are read whole, since a system's page shows the record it was opened with. Decoded
+// strictly.
 
 // The week or today summary of the token meter (the plugin's `week` and `today`).
 struct MeterSummary
@@ -95,10 +97,65 @@ struct Procedure
     bool operator==(const Procedure &) const = default;
 };
 
-// The model-systems overview (the reply's `model_systems`).
+// The service's systems that run on a Claude model, grouped by model family, with their run
+// numbers of the week (the reply's `model_systems`), and the code files that call a model but
+// belong to no system.
 struct ModelSystems
 {
-    QList<QJsonObject> families; // required: a block without it fails the reply
+    // A system's numbers; each one may be missing on its own.
+    struct Stats
+    {
+        std::optional<qint64> runsToday; // runs_today
+        std::optional<qint64> runs7d; // runs_7d
+        std::optional<qint64> ok7d; // ok_7d
+        std::optional<qint64> failed7d; // failed_7d
+        std::optional<double> medianS; // median_s, seconds
+        std::optional<double> cost7d; // cost_7d, US dollars
+        std::optional<double> lastAt; // last_at, seconds since 1970
+
+        static constexpr const char *decodeName = "ModelSystems.Stats";
+        static Stats decode(const Json &json);
+
+        bool operator==(const Stats &) const = default;
+    };
+
+    struct System
+    {
+        QString id;
+        QString family; // picks the look of the system's page
+        QString name;
+        QString what;
+        QString model;
+        QString modelLabel; // model_label
+        std::optional<QStringList> also;
+        std::optional<qint64> task;
+        std::optional<QStringList> files;
+        std::optional<Stats> stats; // none: the system keeps no run log
+
+        static constexpr const char *decodeName = "ModelSystems.System";
+        static System decode(const Json &json);
+
+        // Two systems are the same system when their ids are; the other fields take no part.
+        bool operator==(const System &other) const { return id == other.id; }
+        // Every field alike, as a redraw needs to know.
+        bool sameAs(const System &other) const;
+    };
+
+    struct Family
+    {
+        QString id;
+        QString title;
+        QString line;
+        QList<System> systems;
+
+        static constexpr const char *decodeName = "ModelSystems.Family";
+        static Family decode(const Json &json);
+
+        // Every field, the systems' numbers included: a family whose week changed is drawn anew.
+        bool operator==(const Family &other) const;
+    };
+
+    QList<Family> families;
     std::optional<QStringList> unplaced;
 
     static constexpr const char *decodeName = "ModelSystems";
@@ -106,3 +163,5 @@ struct ModelSystems
 
     bool operator==(const ModelSystems &) const = default;
 };
+
+size_t qHash(const ModelSystems::System &system, size_t seed = 0);

@@ -1,22 +1,31 @@
 #include "plugins/plugin_neighbours.h"
 
+#include <QEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/bidi.h"
 #include "core/lang.h"
 #include "core/plugin_text.h"
 #include "kit/card.h"
+#include "kit/clamped_text.h"
+#include "kit/english_block.h"
 #include "kit/ink.h"
+#include "kit/lazy_column.h"
 #include "kit/on_off_switch.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
+#include "kit/tint.h"
 #include "kit/whole_button.h"
 #include "kit/written_text.h"
 #include "app/placeholder_page.h"
+#include "plugins/model_systems_card.h"
+#include "plugins/model_systems_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +38,56 @@ QLabel *headingLabel(const QString &text, const QString &id)
     label->setAccessibleName(text);
     return label;
 }
+
+// The family cards as the rows of a lazy column: a card is made when it comes near sight and
+// set aside when it leaves.
+class ModelFamilyColumn : public LazyColumn
+{
+public:
+    explicit ModelFamilyColumn(QList<ModelSystems::Family> families)
+        : m_families(std::move(families))
+    {
+        setObjectName(u"model-systems.families"_s);
+        setSpacing(12);
+        reload();
+    }
+
+protected:
+    int rowCount() const override { return int(m_families.size()); }
+    QString rowKey(int row) const override { return QString::number(row); }
+    // A family's card never changes: a new reply makes a new section.
+    size_t rowHash(int row) const override { return qHash(row); }
+    int estimateRow(int row, int) const override
+    {
+        // The header and a line per system, near enough that the scroll bar does not jump.
+        return 76 + 52 * int(m_families.at(row).systems.size());
+    }
+    int measureRow(const QWidget *widget, int, int width) const override
+    {
+        const int height = widget->heightForWidth(width);
+        return height >= 0 ? height : widget->sizeHint().height();
+    }
+    QWidget *fillRow(int row, QWidget *reused) override
+    {
+        QWidget *slot = reused;
+        if (!slot) {
+            slot = new QWidget(this);
+            auto *frame = new QVBoxLayout(slot);
+            frame->setContentsMargins({});
+        }
+        if (slot->property(familyRow).toInt() != row || !slot->findChild<ModelFamilyCard *>()) {
+            delete slot->findChild<ModelFamilyCard *>(QString(), Qt::FindDirectChildrenOnly);
+            slot->layout()->addWidget(new ModelFamilyCard(m_families.at(row)));
+            slot->setProperty(familyRow, row);
+        }
+        return slot;
+    }
+
+private:
+    static constexpr const char *familyRow = "qv.familyRow";
+
+    QList<ModelSystems::Family> m_families;
+};
 
 } // namespace
 
@@ -139,51 +198,91 @@ QString RuxRouterPluginRow::title()
 
 ModelSystemsSection::ModelSystemsSection(const ModelSystems &payload, QWidget *parent)
     : QWidget(parent)
+    , m_column(new QWidget(this))
 {
-    setObjectName(u"plugins.modelSystems"_s);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(headingLabel(title(), u"plugins.modelSystems.heading"_s));
-    auto *card = new Card;
-    QLabel *families
-        = WrittenText::label(familiesLine(payload.families.size()), TextStyle::subheadline(), &Skin::text);
-    families->setObjectName(u"plugins.modelSystems.families"_s);
-    card->add(families);
-    const qsizetype unplaced = payload.unplaced ? payload.unplaced->size() : 0;
-    if (unplaced > 0) {
-        QLabel *line = WrittenText::label(unplacedLine(unplaced), TextStyle::caption(), &Skin::dim);
-        line->setObjectName(u"plugins.modelSystems.unplaced"_s);
-        card->add(line);
+    setObjectName(u"model-systems"_s);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_column->installEventFilter(this);
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins({});
+    column->setSpacing(12);
+
+    auto *heading = new QWidget;
+    auto *lines = new QVBoxLayout(heading);
+    lines->setContentsMargins(0, 8, 0, 0);
+    lines->setSpacing(4);
+    lines->addWidget(headingLabel(ModelSystemsText::section(), u"plugins.model-systems"_s));
+    QLabel *line = WrittenText::label(ModelSystemsText::sectionLine(), TextStyle::caption(), &Skin::dim);
+    line->setObjectName(u"model-systems.line"_s);
+    lines->addWidget(line);
+    column->addWidget(heading);
+
+    if (payload.unplaced && !payload.unplaced->isEmpty()) {
+        auto *card = new Card;
+        card->setObjectName(u"model-systems.unplaced"_s);
+        auto *note = new QHBoxLayout;
+        note->setSpacing(6);
+        note->addWidget(new SymbolView(u"exclamationmark.triangle.fill"_s, 14, [] { return Ink::amber(); }),
+            0, Qt::AlignTop);
+        QLabel *count = WrittenText::label(ModelSystemsText::unplaced(payload.unplaced->size()),
+            TextStyle::semibold(TextStyle::subheadline()));
+        Tint::text(count, Ink::amber());
+        count->setObjectName(u"model-systems.unplaced.note"_s);
+        note->addWidget(count, 1);
+        card->content()->addLayout(note);
+        for (const QString &path : *payload.unplaced) {
+            auto *file = new ClampedText(TextStyle::monospaced(TextStyle::caption()), &Skin::dim, 1);
+            file->setObjectName(u"model-systems.unplaced.file"_s);
+            file->setText(Bidi::leftToRightIsolate + path + Bidi::popIsolate);
+            file->setAccessibleName(path);
+            EnglishBlock::apply(file);
+            card->add(file);
+        }
+        column->addWidget(card);
     }
-    column->addSpacing(4);
-    column->addWidget(card);
+    column->addWidget(new ModelFamilyColumn(payload.families));
 }
 
-QString ModelSystemsSection::title()
+int ModelSystemsSection::heightForWidth(int width) const
 {
-    return L::t(u"מערכות מודלים"_s, u"Model systems"_s, u"Системы моделей"_s);
+    if (const auto known = m_heights.constFind(width); known != m_heights.constEnd())
+        return *known;
+    const int height = m_column->heightForWidth(width);
+    m_heights.insert(width, height);
+    return height;
 }
 
-QString ModelSystemsSection::familiesLine(qsizetype count)
+QSize ModelSystemsSection::sizeHint() const
 {
-    const QString n = QString::number(count);
-    if (count == 1)
-        return L::t(u"\u200Fמשפחה אחת"_s, u"1 family"_s, u"1 семейство"_s);
-    // Russian plural of "семейство": 2-4 take the genitive singular, the rest the plural.
-    const qsizetype tens = count % 100;
-    const qsizetype ones = count % 10;
-    const bool few = ones >= 2 && ones <= 4 && (tens < 12 || tens > 14);
-    const bool one = ones == 1 && tens != 11;
-    const QString ru = n + (one ? u" семейство"_s : few ? u" семейства"_s : u" семейств"_s);
-    return L::t(u"\u200F"_s + n + u" משפחות"_s, n + u" families"_s, ru);
+    return m_column->sizeHint();
 }
 
-QString ModelSystemsSection::unplacedLine(qsizetype count)
+QSize ModelSystemsSection::minimumSizeHint() const
 {
-    const QString n = QString::number(count);
-    return L::t(u"\u200F"_s + n + u" קבצים בלי משפחה"_s,
-        n + (count == 1 ? u" file"_s : u" files"_s) + u" not placed"_s, u"Без семейства: "_s + n);
+    return m_column->minimumSizeHint();
+}
+
+bool ModelSystemsSection::eventFilter(QObject *watched, QEvent *event)
+{
+    // The column's layout changed (a font, a language, a row's size): measure again.
+    if (watched == m_column && event->type() == QEvent::LayoutRequest) {
+        m_heights.clear();
+        if (width() > 0)
+            m_column->resize(width(), heightForWidth(width()));
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModelSystemsSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The rows keep their own height whatever the hub gives for a moment (it may squeeze the
+    // section for a turn while it settles): a squeeze clips the bottom instead of laying every
+    // row out again, and only a new width does that.
+    m_column->setGeometry(0, 0, width(), heightForWidth(width()));
 }
 
 // ---- procedures

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -67,17 +68,32 @@ public:
     static QString title();
 };
 
-// The model systems overview: how many families the service runs and how many files it could
-// not place in one.
+// The hub's last section: every system that runs on a Claude model, one card per model family,
+// after a warning card with the code files that call a model but belong to no system. Drawn from
+// the block of the hub's reply as given. Only the family cards in or near sight exist as widgets,
+// so a reply with thousands of systems draws and scrolls like a short one.
 class ModelSystemsSection : public QWidget
 {
     Q_OBJECT
 public:
     explicit ModelSystemsSection(const ModelSystems &payload, QWidget *parent = nullptr);
 
-    static QString title();
-    static QString familiesLine(qsizetype count);
-    static QString unplacedLine(qsizetype count);
+    // Remembered per width until the section's own layout changes: the hub lays itself out anew
+    // whenever one of its cards changes, and measuring thousands of rows again each time would
+    // stall it. The rows sit in a column of their own, since a layout of the section itself would
+    // be measured around these.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_column;
+    mutable QHash<int, int> m_heights;
 };
 
 // The heading and the one line over the hub's procedures.

@@ -473,24 +473,74 @@ QJsonArray procedures(const PluginsState &state, const Words &say)
     return {close, summarise};
 }
 
-QJsonObject modelSystems(const Words &say)
+// Three families, one of them empty, whose systems cover the shapes a page must take: failures
+// this week, no run log, a log with nothing in it, other models and code files, task 0, and model
+// labels with and without the "Claude " that the family card drops.
+QJsonObject modelSystems(const PluginsState &state, const Words &say)
 {
-    const QJsonObject router {{u"id"_s, u"router"_s}, {u"family"_s, u"haiku"_s}, {u"name"_s, u"Router"_s},
-        {u"what"_s, u"Chooses the lane of every message."_s}, {u"model"_s, u"claude-haiku"_s},
-        {u"model_label"_s, u"Claude Haiku"_s}, {u"task"_s, 640},
-        {u"files"_s, QJsonArray {u"server/router.py"_s}},
-        {u"stats"_s, QJsonObject {{u"runs_7d"_s, 8120}, {u"errors_7d"_s, 3}}}};
-    const QJsonObject builder {{u"id"_s, u"builder"_s}, {u"family"_s, u"sonnet"_s}, {u"name"_s, u"Builder"_s},
-        {u"what"_s, u"Writes the code of a task."_s}, {u"model"_s, u"claude-sonnet"_s},
-        {u"model_label"_s, u"Claude Sonnet"_s}, {u"also"_s, QJsonArray {u"claude-haiku"_s}}};
+    const double t = state.origin;
+    const auto system = [](const QString &id, const QString &family, const QString &name, const QString &what,
+                            const QString &model, const QString &label) {
+        return QJsonObject {{u"id"_s, id}, {u"family"_s, family}, {u"name"_s, name}, {u"what"_s, what},
+            {u"model"_s, model}, {u"model_label"_s, label}};
+    };
+    QJsonObject router = system(u"router"_s, u"haiku"_s,
+        say(u"נתב הודעות"_s, u"Message router"_s, u"Маршрутизатор сообщений"_s),
+        say(u"בוחר לכל הודעה את המסלול שלה: תשובה מהירה, משימה או שאלה בחזרה."_s,
+            u"Chooses the lane of every message: a quick answer, a task or a question back."_s,
+            u"Выбирает путь каждого сообщения: быстрый ответ, задача или встречный вопрос."_s),
+        u"claude-haiku-5"_s, u"Claude Haiku 5"_s);
+    router.insert(u"task"_s, 640);
+    router.insert(u"files"_s, QJsonArray {u"server/router/lane.py"_s, u"server/router/prompts/lane.md"_s});
+    router.insert(u"stats"_s,
+        QJsonObject {{u"runs_today"_s, 1184}, {u"runs_7d"_s, 8120}, {u"ok_7d"_s, 8034}, {u"failed_7d"_s, 0},
+            {u"median_s"_s, 0.42}, {u"cost_7d"_s, 3.87}, {u"last_at"_s, t - 35}});
+    QJsonObject titles = system(u"chat-titles"_s, u"haiku"_s,
+        say(u"כותרות לצ'אטים"_s, u"Chat titles"_s, u"Заголовки чатов"_s),
+        say(u"נותן לכל צ'אט חדש כותרת קצרה."_s, u"Gives every new chat a short title."_s,
+            u"Даёт каждому новому чату короткий заголовок."_s),
+        u"claude-haiku-5"_s, u"Claude Haiku 5"_s);
+    titles.insert(u"task"_s, 0);
+    titles.insert(u"stats"_s, QJsonObject {});
+    QJsonObject builder = system(u"builder"_s, u"sonnet"_s, say(u"בונה"_s, u"Builder"_s, u"Сборщик"_s),
+        say(u"כותב את הקוד של משימה, מריץ את הבדיקות ומגיש את השינוי."_s,
+            u"Writes the code of a task, runs its tests and hands in the change."_s,
+            u"Пишет код задачи, запускает её тесты и сдаёт изменение."_s),
+        u"claude-sonnet"_s, u"claude sonnet"_s);
+    builder.insert(u"task"_s, 812);
+    builder.insert(u"also"_s, QJsonArray {u"Claude Haiku 5"_s, u"Gemini"_s});
+    builder.insert(u"files"_s,
+        QJsonArray {
+            u"server/build/worker.py"_s, u"server/build/review.py"_s, u"server/build/prompts/code.md"_s});
+    builder.insert(u"stats"_s,
+        QJsonObject {{u"runs_today"_s, 9}, {u"runs_7d"_s, 64}, {u"ok_7d"_s, 57}, {u"failed_7d"_s, 7},
+            {u"median_s"_s, 1234.4}, {u"cost_7d"_s, 48.2}, {u"last_at"_s, t - 1800}});
+    const QJsonObject reviewer
+        = system(u"reviewer"_s, u"sonnet"_s, say(u"סוקר קוד"_s, u"Code reviewer"_s, u"Ревьюер кода"_s),
+            say(u"קורא כל שינוי לפני שהוא נכנס ומסמן מה חסר."_s,
+                u"Reads every change before it goes in and marks what is missing."_s,
+                u"Читает каждое изменение до того, как оно войдёт, и отмечает, чего не хватает."_s),
+            u"claude-sonnet"_s, u"Claude"_s);
     const QJsonArray families {
-        QJsonObject {{u"id"_s, u"haiku"_s}, {u"title"_s, u"Haiku"_s},
-            {u"line"_s, say(u"מהיר וזול"_s, u"Fast and cheap"_s, u"Быстро и дёшево"_s)},
-            {u"systems"_s, QJsonArray {router}}},
-        QJsonObject {{u"id"_s, u"sonnet"_s}, {u"title"_s, u"Sonnet"_s},
-            {u"line"_s, say(u"לעבודה הכבדה"_s, u"For the heavy work"_s, u"Для тяжёлой работы"_s)},
-            {u"systems"_s, QJsonArray {builder}}}};
-    return {{u"families"_s, families}, {u"unplaced"_s, QJsonArray {u"tools/one_off_summary.py"_s}}};
+        QJsonObject {{u"id"_s, u"haiku"_s}, {u"title"_s, u"Claude Haiku"_s},
+            {u"line"_s,
+                say(u"מהיר וזול, לכל החלטה קטנה"_s, u"Fast and cheap, for every small decision"_s,
+                    u"Быстро и дёшево, для каждого мелкого решения"_s)},
+            {u"systems"_s, QJsonArray {router, titles}}},
+        QJsonObject {{u"id"_s, u"sonnet"_s}, {u"title"_s, u"Claude Sonnet"_s},
+            {u"line"_s,
+                say(u"לעבודה הכבדה: קוד, בדיקות וסקירה"_s, u"For the heavy work: code, tests and review"_s,
+                    u"Для тяжёлой работы: код, тесты и ревью"_s)},
+            {u"systems"_s, QJsonArray {builder, reviewer}}},
+        QJsonObject {{u"id"_s, u"opus"_s}, {u"title"_s, u"Claude Opus"_s},
+            {u"line"_s,
+                say(u"לתיקונים שאף כלל לא פותר"_s, u"For the repairs no rule can make"_s,
+                    u"Для починок, которые не сделать правилом"_s)},
+            {u"systems"_s, QJsonArray {}}}};
+    return {{u"families"_s, families},
+        {u"unplaced"_s,
+            QJsonArray {u"tools/one_off_summary.py"_s, u"scripts/translate_release_notes.py"_s,
+                u"server/legacy/digest_writer.py"_s}}};
 }
 
 QJsonObject payload(const PluginsState &state, const Words &say)
@@ -500,7 +550,7 @@ QJsonObject payload(const PluginsState &state, const Words &say)
     for (const QJsonValue &seat : seats(state))
         plugins.append(seat);
     return {{u"plugins"_s, plugins}, {u"procedures"_s, procedures(state, say)},
-        {u"model_systems"_s, modelSystems(say)}};
+        {u"model_systems"_s, modelSystems(state, say)}};
 }
 
 Reply plugins(Standin &standin, const Seen &seen)

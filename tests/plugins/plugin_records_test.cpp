@@ -42,7 +42,10 @@ const char *const baseline = R"({
      "rux": {"calls": 3}, "tasks": [{"task": 1}], "efficiency": {}}
   ],
   "procedures": [{"id": "p1", "enabled": true, "rux": {"name": "task-type"}}],
-  "model_systems": {"families": [{"id": "haiku"}], "unplaced": ["a.py"]}
+  "model_systems": {"families": [{"id": "haiku", "title": "Claude Haiku", "line": "Fast", "systems": [
+      {"id": "router", "family": "haiku", "name": "Router", "what": "Routes", "model": "claude-haiku",
+       "model_label": "Claude Haiku", "task": 640, "stats": {"runs_7d": 8, "median_s": 0.5}}]}],
+    "unplaced": ["a.py"]}
 })";
 
 // `value` placed at the dotted `path` of `root` (list positions as numbers); an undefined value
@@ -219,6 +222,42 @@ INSTANTIATE_TEST_SUITE_P(Rows, PluginsPayloadDecode,
             u"missing model_systems.families"_s, {}},
         Mutation {"unplaced_number", "model_systems.unplaced", QJsonArray {1},
             u"model_systems.unplaced.0 is not String"_s, {}},
+        Mutation {"systems_block_missing", "model_systems", removed, {},
+            [](const PluginsPayload &p) { EXPECT_EQ(p.modelSystems, std::nullopt); }},
+        Mutation {"systems_block_null", "model_systems", QJsonValue::Null, {},
+            [](const PluginsPayload &p) { EXPECT_EQ(p.modelSystems, std::nullopt); }},
+        Mutation {"family_without_line", "model_systems.families.0.line", removed,
+            u"missing model_systems.families.0.line"_s, {}},
+        Mutation {"family_without_systems", "model_systems.families.0.systems", removed,
+            u"missing model_systems.families.0.systems"_s, {}},
+        Mutation {"task_as_text", "model_systems.families.0.systems.0.task", u"640"_s,
+            u"model_systems.families.0.systems.0.task is not Int"_s, {}},
+        Mutation {"system_without_label", "model_systems.families.0.systems.0.model_label", removed,
+            u"missing model_systems.families.0.systems.0.model_label"_s, {}},
+        Mutation {"runs_with_fraction", "model_systems.families.0.systems.0.stats.runs_7d", 8.5,
+            u"model_systems.families.0.systems.0.stats.runs_7d is not Int"_s, {}},
+        Mutation {"median_as_text", "model_systems.families.0.systems.0.stats.median_s", u"0.5"_s,
+            u"model_systems.families.0.systems.0.stats.median_s is not Double"_s, {}},
+        Mutation {"unplaced_missing", "model_systems.unplaced", removed, {},
+            [](const PluginsPayload &p) { EXPECT_EQ(p.modelSystems->unplaced, std::nullopt); }},
+        Mutation {"unplaced_null", "model_systems.unplaced", QJsonValue::Null, {},
+            [](const PluginsPayload &p) { EXPECT_EQ(p.modelSystems->unplaced, std::nullopt); }},
+        Mutation {"unplaced_empty", "model_systems.unplaced", QJsonArray {}, {},
+            [](const PluginsPayload &p) { EXPECT_EQ(p.modelSystems->unplaced, QStringList()); }},
+        Mutation {"stats_null", "model_systems.families.0.systems.0.stats", QJsonValue::Null, {},
+            [](const PluginsPayload &p) {
+                EXPECT_EQ(p.modelSystems->families.at(0).systems.at(0).stats, std::nullopt);
+            }},
+        Mutation {"stats_empty_object", "model_systems.families.0.systems.0.stats", QJsonObject {}, {},
+            [](const PluginsPayload &p) {
+                EXPECT_EQ(p.modelSystems->families.at(0).systems.at(0).stats, ModelSystems::Stats());
+            }},
+        // Counts past 2^53 keep their exact value.
+        Mutation {"runs_two_to_sixty_two", "model_systems.families.0.systems.0.stats.runs_7d", qint64(1) << 62,
+            {},
+            [](const PluginsPayload &p) {
+                EXPECT_EQ(p.modelSystems->families.at(0).systems.at(0).stats->runs7d, qint64(1) << 62);
+            }},
         Mutation {"unknown_keys", "plugins.1.fixes.0.weird",
             QJsonObject {{u"deep"_s, QJsonArray {1, u"x"_s}}}, {},
             [](const PluginsPayload &p) { EXPECT_EQ(firstFix(p).act, u"redispatch"_s); }},
