@@ -778,7 +778,8 @@ TEST_P(CallOverlapTest, OnlyTheNewestCheckPublishes)
     standin().answer(path, 200, GetParam().older, "application/json", 1);
     standin().answer(path, 200, GetParam().newer, "application/json", 1);
     QCoro::Task<> older = call().checkAvailability();
-    QTest::qWait(30);
+    // The older check's request must be the one the late reply answers.
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
     QCoro::Task<> newer = call().checkAvailability();
     ASSERT_TRUE(waitUntil([&] { return call().state().availabilityChecked; }));
     GetParam().check(call());
