@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace standin {
 namespace {
 
-constexpr int usualMainMessages = 316; // ends, as ever, on the user's PDF of a round
+constexpr int usualMainMessages = 364; // ends, as ever, on the user's PDF of a round
 constexpr int roofMessages = 34;
 constexpr int gardenMessages = 26;
 constexpr int memberMessages = 6;
@@ -159,7 +159,7 @@ struct MainRound
     qint64 task;
 };
 
-constexpr int mainCycle = 38;
+constexpr int mainCycle = 44;
 
 MainRound mainRound(qint64 round)
 {
@@ -305,6 +305,19 @@ QJsonObject mainMessage(qint64 seq)
                 first));
     case 36:
         return user(u"Put every detail of the three quotes for %1 side by side, please."_s.arg(en));
+    case 38:
+        return user(u"Plan the skip hire and the clean-up as two separate jobs."_s);
+    case 39:
+        return assistant(u"🧭 מקבילי · high\nפוצל ל-2 משימות"_s);
+    case 40:
+        return user(u"Think it through properly: is it worth insulating the attic before winter?"_s);
+    case 41:
+        return assistant(u"🧭 ראשי · ultra"_s);
+    case 42:
+        return user(u"Add the warranty question to #%1 as well."_s.arg(task));
+    case 43:
+        // Written by a client that ends its lines with CR LF: the level keeps the CR and reads as none.
+        return assistant(u"🧭 המשך משימה · high\r\nממשיך את #%1\r\n"_s.arg(task));
     default:
         // Twelve columns: more than a bubble holds, so the grid scrolls sideways.
         return assistant(
