@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace standin {
 namespace {
 
-constexpr int usualMainMessages = 364; // ends, as ever, on the user's PDF of a round
+constexpr int usualMainMessages = 320; // ends, as ever, on the user's PDF of a round
 constexpr int roofMessages = 34;
 constexpr int gardenMessages = 26;
 constexpr int memberMessages = 6;
