@@ -83,12 +83,11 @@ QPlainTextEdit *growingText(const QString &name, const QString &prompt, int leas
         for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
             lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
         lines = std::clamp(lines, least, most);
-        edit->setFixedHeight(lines * lineHeight + 2 * int(edit->document()->documentMargin()) + 20);
+        edit->setFixedHeight(lines * lineHeight + 2 * int(edit->document()->documentMargin()) + 4);
     };
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, fit);
     QObject::connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
         edit, [fit](const QSizeF &) { fit(); });
-    edit->setContentsMargins(10, 10, 10, 10);
     fit();
     return edit;
 }
@@ -97,7 +96,7 @@ QWidget *onPanel(QWidget *content, QWidget *parent)
 {
     auto *panel = new RaisedPanel(parent);
     auto *layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setContentsMargins(6, 6, 6, 6); // with the text's own margin, 10 on every side
     content->setParent(panel);
     layout->addWidget(content);
     return panel;
@@ -152,6 +151,9 @@ struct RouteNoteSheet::Chip final : public QAbstractButton
     {
         const Skin &skin = Skins::current();
         QPainter painter(this);
+        // The painter starts in the application's direction; a grid that reads left to right in
+        // every language sets its chips' own.
+        painter.setLayoutDirection(layoutDirection());
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setBrush(isChecked() ? skin.accent.opacity(0.28).resolve() : skin.raised.resolve());
@@ -387,6 +389,7 @@ RouteNoteSheet::RouteNoteSheet(ChatMessage message, ChatStore &store, QString vo
     frame->setSpacing(0);
     QPushButton *close = sheetBarButton(u"route.note.close"_s, tr3(u"סגור", u"Close", u"Закрыть"));
     m_save = sheetBarButton(u"route.note.save"_s, tr3(u"שמור", u"Save", u"Сохранить"));
+    close->setFont(TextStyle::body());
     m_save->setFont(TextStyle::weighted(TextStyle::body(), QFont::DemiBold));
     auto *heading = new QLabel(title);
     heading->setTextFormat(Qt::PlainText);
