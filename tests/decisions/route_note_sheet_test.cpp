@@ -420,6 +420,21 @@ TEST_F(NoteSheet, AHundredKilobyteNoteIsSentWhole)
     EXPECT_EQ(bodyOf(standin().last(feedbackPath)).value(u"note"_s).toString(), note);
 }
 
+TEST_F(NoteSheet, AMegabyteCardOfHashesOpensItsSheet)
+{
+    QString card = u"🧭 מקבילי · high\r\n"_s;
+    while (card.size() < 512 * 1024)
+        card += u"#### #1 ## שלום world #12a مرحبا #\r\n"_s;
+    card += u"פוצל ל-4 משימות\r\n#48213"_s;
+    openAs(u"demo"_s, {said(7, u"assistant"_s, card)});
+    RouteNoteSheet *sheet = sheetOn(7, u"down"_s);
+    ASSERT_NE(sheet, nullptr);
+    QLabel *caseLine = find<QLabel>(sheet, u"route.case.split"_s);
+    ASSERT_NE(caseLine, nullptr);
+    EXPECT_EQ(caseLine->text(), u"Split into 4 tasks"_s) << "the header's CR spoils its level";
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(feedbackPath) == 1; }));
+}
+
 // ---- dictation
 
 class NoteDictation : public NoteSheet
