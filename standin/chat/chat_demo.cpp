@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace standin {
 namespace {
 
-constexpr int usualMainMessages = 320; // ends, as ever, on the user's PDF of a round
+constexpr int usualMainMessages = 316; // ends, as ever, on the user's PDF of a round
 constexpr int roofMessages = 34;
 constexpr int gardenMessages = 26;
 constexpr int memberMessages = 6;
@@ -159,7 +159,7 @@ struct MainRound
     qint64 task;
 };
 
-constexpr int mainCycle = 44;
+constexpr int mainCycle = 38;
 
 MainRound mainRound(qint64 round)
 {
@@ -188,7 +188,12 @@ QJsonObject mainMessage(qint64 seq)
         return user(
             u"Could you compare the quotes for %1 and tell me which one is the best value?"_s.arg(en));
     case 1: {
-        QJsonObject card = assistant(u"🧭 ראשי · high"_s);
+        // The router's card of the round: the main lane at high; a split at high; the main lane at
+        // ultra; and one written with CR LF line ends, whose level then keeps its CR.
+        static const std::array<QStringView, 4> cards {u"🧭 ראשי · high",
+            u"🧭 מקבילי · high\nפוצל ל-2 משימות", u"🧭 ראשי · ultra",
+            u"🧭 ראשי · high\r\nעובר על שלוש ההצעות\r\n"};
+        QJsonObject card = assistant(cards[std::size_t(round % qint64(cards.size()))].toString());
         if (round % 3 != 2)
             card.insert(u"route_vote"_s, round % 3 == 0 ? u"up"_s : u"down"_s);
         return card;
@@ -305,19 +310,6 @@ QJsonObject mainMessage(qint64 seq)
                 first));
     case 36:
         return user(u"Put every detail of the three quotes for %1 side by side, please."_s.arg(en));
-    case 38:
-        return user(u"Plan the skip hire and the clean-up as two separate jobs."_s);
-    case 39:
-        return assistant(u"🧭 מקבילי · high\nפוצל ל-2 משימות"_s);
-    case 40:
-        return user(u"Think it through properly: is it worth insulating the attic before winter?"_s);
-    case 41:
-        return assistant(u"🧭 ראשי · ultra"_s);
-    case 42:
-        return user(u"Add the warranty question to #%1 as well."_s.arg(task));
-    case 43:
-        // Written by a client that ends its lines with CR LF: the level keeps the CR and reads as none.
-        return assistant(u"🧭 המשך משימה · high\r\nממשיך את #%1\r\n"_s.arg(task));
     default:
         // Twelve columns: more than a bubble holds, so the grid scrolls sideways.
         return assistant(
