@@ -1,10 +1,13 @@
 #include "decisions/decisions.h"
 
+#include "decisions/route_vote.h"
+
 namespace decisions {
 
 void install()
 {
-    // Registers nothing: the shell's placeholder stands in for the decision systems' page.
+    // The shell's placeholder stands in for the decision systems' page.
+    RouteVote::install();
 }
 
 } // namespace decisions

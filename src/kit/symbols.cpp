@@ -251,6 +251,12 @@ const QHash<QString, Row> &table()
             {u"wifi.exclamationmark"_s, {u":/icons/wifi-off.svg"_s}},
             {u"arrow.right.circle.fill"_s, {u":/icons/arrow-right-circle-fill.svg"_s, true}},
             {u"PalivondraLogo"_s, {u":/icons/palivondra-logo.svg"_s}},
+            // The route feedback's thumbs and its dictation.
+            {u"hand.thumbsup"_s, {u":/icons/hand-thumbs-up.svg"_s}},
+            {u"hand.thumbsup.fill"_s, {u":/icons/hand-thumbs-up-fill.svg"_s}},
+            {u"hand.thumbsdown"_s, {u":/icons/hand-thumbs-down.svg"_s}},
+            {u"hand.thumbsdown.fill"_s, {u":/icons/hand-thumbs-down-fill.svg"_s}},
+            {u"stop.circle.fill"_s, {u":/icons/stop-circle-fill.svg"_s}},
         };
     }();
     return rows;

@@ -188,7 +188,12 @@ QJsonObject mainMessage(qint64 seq)
         return user(
             u"Could you compare the quotes for %1 and tell me which one is the best value?"_s.arg(en));
     case 1: {
-        QJsonObject card = assistant(u"🧭 ראשי · high"_s);
+        // The router's card of the round: the main lane at high; a split at high; the main lane at
+        // ultra; and one written with CR LF line ends, whose level then keeps its CR.
+        static const std::array<QStringView, 4> cards {u"🧭 ראשי · high",
+            u"🧭 מקבילי · high\nפוצל ל-2 משימות", u"🧭 ראשי · ultra",
+            u"🧭 ראשי · high\r\nעובר על שלוש ההצעות\r\n"};
+        QJsonObject card = assistant(cards[std::size_t(round % qint64(cards.size()))].toString());
         if (round % 3 != 2)
             card.insert(u"route_vote"_s, round % 3 == 0 ? u"up"_s : u"down"_s);
         return card;

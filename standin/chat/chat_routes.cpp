@@ -18,6 +18,7 @@
 #include "standin/chat/chat_state.h"
 #include "standin/chat/chat_voice.h"
 #include "standin/chat/pilot_line.h"
+#include "standin/chat/route_votes.h"
 #include "standin/standin.h"
 #include "standin/chat/video_routes.h"
 #include "standin/chat/voice_play_routes.h"
@@ -146,10 +147,14 @@ Reply messages(const ChatState &chats, const Seen &seen)
 
 // ---- route vote
 
-Reply routeFeedback(ChatState &chats, const Seen &seen)
+Reply routeFeedback(Standin &standin, const Seen &seen)
 {
     if (seen.method != "POST")
         return Reply::wrongMethod();
+    // Route ratings are the owner's alone.
+    const Accounts::User *user = standin.accounts().user(seen.user);
+    if (!user || user->role != u"owner"_s)
+        return Reply::failure(403, u"forbidden"_s, u"Only the owner rates routes."_s);
     const auto body = objectOf(seen.body);
     if (!body)
         return Reply::failure(400, u"bad request"_s, u"The feedback must be a JSON object."_s);
@@ -161,8 +166,10 @@ Reply routeFeedback(ChatState &chats, const Seen &seen)
     if (!vote.isString())
         return Reply::failure(400, u"bad request"_s, u"vote must be text."_s);
     const QJsonValue shown = vote.toString().isEmpty() ? QJsonValue(QJsonValue::Undefined) : vote;
-    if (!chats.set(seen.user, ChatState::mainChat.toString(), *seq, u"route_vote"_s, shown))
+    if (!standin.state<ChatState>().set(
+            seen.user, ChatState::mainChat.toString(), *seq, u"route_vote"_s, shown))
         return Reply::failure(404, u"not_found"_s, u"No such message."_s);
+    standin.state<RouteVotes>().record(seen.user, *body);
     return Reply::json(200, {{u"ok"_s, true}});
 }
 
@@ -181,7 +188,7 @@ void chatRoutes(Standin &standin, const Standin::Demo &demo)
         return messages(chats, seen);
     });
     standin.route(
-        u"webapi/router/feedback"_s, [&chats](const Seen &seen) { return routeFeedback(chats, seen); });
+        u"webapi/router/feedback"_s, [&standin](const Seen &seen) { return routeFeedback(standin, seen); });
     standin.state<ChatLive>().install(standin, demo);
     standin.state<ChatSend>().install(standin);
     standin.state<ChatVoice>().install(standin);

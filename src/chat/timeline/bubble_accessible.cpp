@@ -157,6 +157,7 @@ public:
         const std::optional<BubbleDelegate::Control> found = control();
         state.invisible = !found;
         state.focusable = found && bool(found->press);
+        state.selected = found && found->selected;
         return state;
     }
     void *interface_cast(QAccessible::InterfaceType type) override

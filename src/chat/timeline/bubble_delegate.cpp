@@ -41,6 +41,7 @@
 #include "chat/timeline/reading_hold.h"
 #include "chat/timeline/remote_image.h"
 #include "chat/timeline/remote_image_look.h"
+#include "chat/timeline/route_thumbs.h"
 #include "chat/timeline/spin_turn.h"
 #include "app/files/stored_files.h"
 #include "chat/timeline/task_thread.h"
@@ -124,6 +125,14 @@ void drawFilled(QPainter &painter, const QRect &target, const QImage &image)
     const QRectF source(
         (image.width() - cut.width()) / 2, (image.height() - cut.height()) / 2, cut.width(), cut.height());
     painter.drawImage(QRectF(target), image, source);
+}
+
+// Thumb `i` of `count` in the row of thumbs: the first at the leading edge.
+QRect thumbSlot(const QRect &row, qsizetype i, qsizetype count)
+{
+    const qsizetype place = QGuiApplication::layoutDirection() == Qt::RightToLeft ? count - 1 - i : i;
+    return QRect(
+        row.left() + int(place) * RouteThumbs::side, row.top(), RouteThumbs::side, RouteThumbs::side);
 }
 
 // The button to the message that started a task, behind a device setting that is off at first.
@@ -219,6 +228,7 @@ struct BubbleDelegate::Geometry
     QRect statusButton;
     QRect listen; // the listen control, or the room of the voice bar
     bool listenBar = false;
+    QRect routeVote; // the route card's thumbs, side by side
     QRect footer;
     QString stamp;
     QRect laneLabel;
@@ -514,6 +524,9 @@ void BubbleDelegate::layOut(Row &row, int width) const
     const bool listenBar = s.listen && VoiceControl::showsBar(bubble.message, m_store->scope());
     if (s.listen)
         want(listenBar ? VoiceBar::preferredWidth : VoiceControl::size(bubble.message).width());
+    const qsizetype thumbCount = s.routeVote ? routeThumbs(bubble.message).size() : 0;
+    if (thumbCount > 0)
+        want(int(thumbCount) * RouteThumbs::side);
     for (qsizetype i = 0; i < qsizetype(row.local.size()); ++i) {
         const LocalAttachment &local = row.local[size_t(i)];
         want(local.picture().isNull() ? localChip(local, maxInner).width() : local.shownSize().width());
@@ -661,6 +674,10 @@ void BubbleDelegate::layOut(Row &row, int width) const
             size = QSize(inner, VoiceBar::heightFor(inner));
         size.setWidth(std::min(size.width(), inner));
         g.listen = QRect(place(size.width()), next(size.height()), size.width(), size.height());
+    }
+    if (thumbCount > 0) {
+        const int rowWidth = std::min(inner, int(thumbCount) * RouteThumbs::side);
+        g.routeVote = QRect(place(rowWidth), next(RouteThumbs::side), rowWidth, RouteThumbs::side);
     }
     {
         const int footerWidth = (s.telegram ? 8 + 6 : 0) + advance(stampFont(), g.stamp);
@@ -926,6 +943,12 @@ void BubbleDelegate::paint(
     }
     if (!g.listen.isEmpty() && !g.listenBar)
         VoiceControl::paint(*painter, at(g.listen), row->bubble->message);
+    if (!g.routeVote.isEmpty()) {
+        const QList<Control> thumbs = routeThumbs(row->bubble->message);
+        for (qsizetype i = 0; i < thumbs.size(); ++i)
+            drawSymbol(*painter, centred(at(thumbSlot(g.routeVote, i, thumbs.size())), 18),
+                thumbs.at(i).symbol, colour(thumbs.at(i).tone));
+    }
     {
         QRect footer = at(g.footer);
         if (s.telegram) {
@@ -938,6 +961,14 @@ void BubbleDelegate::paint(
         painter->drawText(footer, int(Qt::AlignLeft | Qt::AlignVCenter), g.stamp);
     }
     painter->restore();
+}
+
+QList<BubbleDelegate::Control> BubbleDelegate::routeThumbs(const ChatMessage &message) const
+{
+    const auto &thumbs = RouteThumbs::hooks().thumbs;
+    if (!thumbs || !m_store)
+        return {};
+    return thumbs(message, *m_store, m_view->window());
 }
 
 QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index) const
@@ -1110,6 +1141,13 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
                 if (store)
                     VoiceControl::play(message, *store);
             }});
+    }
+    if (!g.routeVote.isEmpty()) {
+        QList<Control> thumbs = routeThumbs(bubble.message);
+        for (qsizetype i = 0; i < thumbs.size(); ++i) {
+            thumbs[i].rect = at(thumbSlot(g.routeVote, i, thumbs.size()));
+            out.append(thumbs.at(i));
+        }
     }
     out.append({QString(), g.stamp, QAccessible::StaticText, at(g.footer), {}});
     return out;

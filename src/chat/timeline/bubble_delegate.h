@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/chat_records.h"
+#include "kit/tone.h"
 #include "chat/timeline/resting_row.h"
 
 class ChatListModel;
@@ -26,12 +27,12 @@ class VoiceBar;
 // Draws the chat's rows: a message as a framed bubble (the user's own at the right edge, the
 // agent's at the left, in every language) holding, top to bottom, the quoted message, the task
 // row, the text, video cards, the service's files, files still being sent with their upload bars,
-// the delivery line of an unconfirmed turn, the listen control and the time; a run's lane as its
-// summary. Controls are painted and hit-tested here; each is also an accessible child of its row
-// (see controls()). The message the voice player serves shows the voice bar, a live widget laid
-// over its row where the listen control (or an audio file's control) stands otherwise. What the
-// user asks of a row that changes the chat or the clipboard is signalled for the view to carry
-// out.
+// the delivery line of an unconfirmed turn, the listen control, the route card's thumbs (see
+// route_thumbs.h) and the time; a run's lane as its summary. Controls are painted and hit-tested
+// here; each is also an accessible child of its row (see controls()). The message the voice
+// player serves shows the voice bar, a live widget laid over its row where the listen control
+// (or an audio file's control) stands otherwise. What the user asks of a row that changes the
+// chat or the clipboard is signalled for the view to carry out.
 //
 // A row's laid-out content (text layouts, file and video state) is kept while the row is near the
 // visible span; a restable row 900 px or more away drops it and keeps only its measured height,
@@ -75,6 +76,10 @@ public:
         QAccessible::Role role = QAccessible::Button;
         QRect rect;
         std::function<void()> press; // empty for what only shows
+        // A control drawn as a symbol alone (the route card's thumbs): its name and tone.
+        QString symbol = {};
+        Tone tone = {};
+        bool selected = false;
     };
     // The controls of the row at `index`, as laid out now; empty for a resting row.
     QList<Control> controls(const QModelIndex &index) const;
@@ -124,6 +129,8 @@ private:
     std::optional<ChatMessage> barMessage(Row &row) const;
     // Where the row's bar stands, in row coordinates; empty when it shows none.
     QRect barRect(Row &row, const Geometry &geometry) const;
+    // The thumbs under a route card, from the hook the decisions feature fills; empty without it.
+    QList<Control> routeThumbs(const ChatMessage &message) const;
     // Opens the bar over the row the player serves and closes the others; rows whose bar comes or
     // goes are measured again.
     void syncBars() const;

@@ -671,9 +671,9 @@ TEST_F(ChatRoutes, AnotherUsersChatIsNeverServed)
         EXPECT_NE(members[i].text, owners[i].text) << "seq " << members[i].seq;
     EXPECT_TRUE(messagesOf(follow(ChatScope {12})).isEmpty()) << "the owner's project chat is the owner's";
 
-    // The member's vote lands on the member's own message of that seq.
-    EXPECT_EQ(vote(2, u"down"_s).status, 200);
-    EXPECT_EQ(messageAt(2).routeVote, u"down"_s);
+    // Route ratings are the owner's alone: the member's vote is refused and lands nowhere.
+    EXPECT_EQ(vote(2, u"down"_s).status, 403);
+    EXPECT_FALSE(messageAt(2).routeVote);
     EXPECT_EQ(chats().messages(owner, mainChat).at(1).value(u"route_vote"_s),
         owners[1].routeVote ? QJsonValue(*owners[1].routeVote) : QJsonValue(QJsonValue::Undefined));
     // Nor does a message new in the owner's chat reach the member.
