@@ -2,6 +2,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QString>
 #include <QStringList>
 
@@ -305,6 +308,20 @@ TEST_F(CoachCalls, TheCookieAppearsInNoLogAndNoFailure)
             u"The server answered in an unexpected shape: corrupt at "_s, QString()}));
     for (const QString &line : LogCatch::lines())
         EXPECT_FALSE(line.contains(cookie)) << line.toStdString();
+}
+
+// The speech stream sets its own Cookie header: a session that kept or added cookies would send
+// a stale one beside it, or keep the service's Set-Cookie past a sign-out.
+TEST(CoachSpeechSession, KeepsNoCookiesNoCacheAndTimesOutTransfers)
+{
+    QNetworkAccessManager &speech = CoachAPI::speech();
+    EXPECT_EQ(&speech, &CoachAPI::speech());
+    EXPECT_NE(&speech, &API::network());
+    const QUrl base(u"http://127.0.0.1:8765/"_s);
+    speech.cookieJar()->setCookiesFromUrl({QNetworkCookie("qv_web_session", "kept")}, base);
+    EXPECT_TRUE(speech.cookieJar()->cookiesForUrl(base).isEmpty());
+    EXPECT_EQ(speech.cache(), nullptr);
+    EXPECT_EQ(speech.transferTimeout(), 35000);
 }
 
 } // namespace
