@@ -1,6 +1,7 @@
 #include "app/hollowquay_app.h"
 #include "call/call.h"
 #include "chat/chat.h"
+#include "coach/coach.h"
 #include "connect/connect.h"
 #include "decisions/decisions.h"
 #include "inbox/inbox.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
         knowledge::install();
         plugins::install();
         decisions::install();
+        coach::install();
         welcome::install();
     });
 }
