@@ -2,6 +2,9 @@
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 
 #include "core/lang.h"
 #include "net/api.h"
@@ -62,7 +65,17 @@ QCoro::Task<> VaultStore::load()
     std::optional<QString> failure;
     try {
         const QByteArray bytes = co_await call(u"webapi/vault"_s, "GET", std::nullopt);
-        fresh = decodeReply<VaultListBody>(bytes).items;
+        // A list of thousands takes tens of milliseconds to decode: off the main thread, in a
+        // named future (see the toolchain notes).
+        QFuture<VaultListBody> decoding = QtConcurrent::run(&decodeReply<VaultListBody>, bytes);
+        try {
+            VaultListBody list = co_await decoding;
+            fresh = std::move(list.items);
+        } catch (const QUnhandledException &wrapped) {
+            if (wrapped.exception())
+                std::rethrow_exception(wrapped.exception());
+            throw;
+        }
     } catch (const API::Unauthorized &) {
         // The session deals with a lost sign-in; the vault shows nothing of it.
     } catch (const API::Failed &refused) {

@@ -97,7 +97,8 @@ public:
         m_title->setFont(QFont(TextStyle::weighted(TextStyle::body(), QFont::Medium)));
         m_title->setTextFormat(Qt::PlainText);
         Tint::text(m_title, &Skin::text);
-        head->addWidget(m_title, 1);
+        m_title->setMinimumWidth(1);
+        head->addWidget(m_title);
         m_pill = new Pill(VaultText::primary(), Ink::gold(), this);
         head->addWidget(m_pill);
         head->addStretch();
@@ -124,6 +125,9 @@ public:
         m_pill->setVisible(item.primary.value_or(false));
         const QString subtitle = item.subtitle();
         m_subtitle->setText(subtitle.isEmpty() ? Vault::title(item.shownKind()) : subtitle);
+        // A subtitle in another script than the page's still starts at the page's leading edge.
+        m_subtitle->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+            | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         update();
     }
     const QString &id() const { return m_id; }
@@ -272,6 +276,7 @@ VaultView::VaultView(QWidget *parent)
     m_add->setIcon(Symbols::icon(u"plus.circle.fill"_s, Skins::current().accent.resolve()));
     m_add->setIconSize(QSize(22, 22));
     m_add->setPopupMode(QToolButton::InstantPopup);
+    m_add->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     auto *menu = new QMenu(m_add);
     for (VaultKind kind : Vault::allKinds()) {
         QAction *action = menu->addAction(
