@@ -169,13 +169,19 @@ public:
             co_return Answer {Outcome::Failed, can.reason};
         const QString user = accountName();
         QPointer<PasswordDialog> dialog = new PasswordDialog(reason, user, QApplication::activeWindow());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // Not deleted on close: the wait for `finished` resumes through the dialog's own event
+        // queue, which a deletion at closing would take away before the answer is read.
         dialog->open();
         // A dialog closed by the window manager finishes as rejected.
         const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-        if (!dialog || result != QDialog::Accepted)
+        if (!dialog)
             co_return Answer {Outcome::Cancelled, {}};
         QByteArray password = dialog->take();
+        dialog->deleteLater();
+        if (result != QDialog::Accepted) {
+            wipe(password);
+            co_return Answer {Outcome::Cancelled, {}};
+        }
 #if QV_HAVE_PAM
         // The modules may take seconds (a deliberate delay after a wrong password): off the
         // main thread. A named future: see the toolchain notes.
