@@ -1,3 +1,6 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QStackedWidget>
 
@@ -6,6 +9,7 @@
 #include "kit/capsule_chip.h"
 #include "kit/page_stack.h"
 #include "kit/placeholder.h"
+#include "net/screen.h"
 #include "platform/app_phase.h"
 #include "support/printers.h"
 #include "support/shots.h"
@@ -150,6 +154,39 @@ TEST_F(VaultViewTest, LeavingTheActiveStateLocksAndKeepsTheSearch)
     view->findChild<QAbstractButton *>(u"vault.unlock"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return view->store().items().size() == 8; }));
     EXPECT_EQ(shownIds(), QStringList {u"v1"_s});
+}
+
+TEST_F(VaultViewTest, RefreshReloadsAndAFailureKeepsTheCounts)
+{
+    auth.answers.append({OwnerAuth::Outcome::Success, {}});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return view->store().items().size() == 8; }));
+    const int lists = standin().count(u"webapi/vault"_s);
+    standin().answer(u"webapi/vault"_s, 503, "", "application/json", 1);
+    run(view->findChild<Screen *>()->refresh());
+    EXPECT_EQ(standin().count(u"webapi/vault"_s), lists + 1);
+    EXPECT_EQ(state(), u"HTTP 503"_s);
+    EXPECT_EQ(chip(u"vault.filter.all"_s), u"All 8"_s);
+    run(view->findChild<Screen *>()->refresh());
+    EXPECT_EQ(state(), QString());
+}
+
+TEST_F(VaultViewTest, TenThousandItemsStayResponsive)
+{
+    QJsonArray items;
+    for (int i = 0; i < 10000; ++i)
+        items.append(QJsonObject {{u"id"_s, u"n%1"_s.arg(i)}, {u"kind"_s, i % 2 ? u"login"_s : u"wifi"_s},
+            {u"title"_s, i % 3 ? u"Mail %1"_s.arg(i) : u"שם Имя %1"_s.arg(i)}});
+    standin().answer(u"webapi/vault"_s, 200, QJsonDocument(QJsonObject {{u"items"_s, items}}).toJson());
+    auth.answers.append({OwnerAuth::Outcome::Success, {}});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return view->store().items().size() == 10000; }, 3000));
+    EXPECT_EQ(chip(u"vault.filter.all"_s), u"All 10000"_s);
+    EXPECT_EQ(chip(u"vault.filter.login"_s), u"Logins 5000"_s);
+    search(u"имя 99"_s);
+    EXPECT_EQ(shownIds().size(), 39);
+    // Only the rows near the visible part are made.
+    EXPECT_LT(view->findChildren<QAbstractButton *>().size(), 200);
 }
 
 TEST_F(VaultViewTest, EmptyVaultSaysSo)
