@@ -237,6 +237,13 @@ private:
     bool m_border;
 };
 
+// The pull to refresh; the store is passed by value, so the coroutine holds its own pointer.
+QCoro::Task<> refreshNow(QPointer<VaultStore> store)
+{
+    if (store)
+        co_await store->load();
+}
+
 // Holds the unlock and its answer; fire-and-forget, so it catches at its top.
 QCoro::Task<> unlockNow(QPointer<VaultStore> store)
 {
@@ -291,10 +298,7 @@ VaultView::VaultView(QWidget *parent)
     m_pages->addWidget(makeLockPage());
     m_pages->addWidget(makeContent());
     m_screen->setContent(m_pages);
-    m_screen->setRefresh([store = QPointer<VaultStore>(m_store)]() -> QCoro::Task<> {
-        if (store)
-            co_await store->load();
-    });
+    m_screen->setRefresh([store = QPointer<VaultStore>(m_store)] { return refreshNow(store); });
 
     connect(m_store, &VaultStore::changed, this, &VaultView::render);
     render();
