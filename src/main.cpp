@@ -7,6 +7,7 @@
 #include "inbox/inbox.h"
 #include "knowledge/knowledge.h"
 #include "plugins/plugins.h"
+#include "system/system.h"
 #include "welcome/welcome.h"
 #include "work/work.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
         plugins::install();
         decisions::install();
         coach::install();
+        systems::install();
         welcome::install();
     });
 }

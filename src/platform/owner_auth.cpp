@@ -1,0 +1,217 @@
+#include "platform/owner_auth.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFuture>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#if QV_HAVE_PAM
+#include <security/pam_appl.h>
+#endif
+
+#include "core/lang.h"
+
+using namespace Qt::StringLiterals;
+
+// A named namespace: the check's types are held in a coroutine frame.
+namespace owner_auth {
+
+QString accountName()
+{
+    const passwd *entry = ::getpwuid(::getuid());
+    if (entry && entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return {};
+}
+
+// Overwrites the buffer before it is freed, so the password does not linger in freed memory.
+void wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        std::memset(bytes.data(), 0, size_t(bytes.size()));
+    bytes.clear();
+}
+
+#if QV_HAVE_PAM
+struct Secret
+{
+    const char *password;
+};
+
+int converse(int count, const pam_message **messages, pam_response **responses, void *data)
+{
+    if (count <= 0 || !messages || !responses)
+        return PAM_CONV_ERR;
+    auto *answers = static_cast<pam_response *>(std::calloc(size_t(count), sizeof(pam_response)));
+    if (!answers)
+        return PAM_BUF_ERR;
+    const auto *secret = static_cast<const Secret *>(data);
+    for (int i = 0; i < count; ++i) {
+        // Only a hidden prompt is answered with the password; anything the modules say is not
+        // shown, and a visible prompt (a user name) gets nothing.
+        if (messages[i]->msg_style == PAM_PROMPT_ECHO_OFF)
+            answers[i].resp = ::strdup(secret->password);
+    }
+    *responses = answers;
+    return PAM_SUCCESS;
+}
+
+OwnerAuth::Answer check(const QString &user, QByteArray password)
+{
+    OwnerAuth::Answer answer;
+    password.append('\0');
+    Secret secret {password.constData()};
+    const pam_conv conversation {&converse, &secret};
+    pam_handle_t *handle = nullptr;
+    const QByteArray name = user.toLocal8Bit();
+    int status = ::pam_start("hollowquay", name.constData(), &conversation, &handle);
+    if (status == PAM_SUCCESS)
+        status = ::pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
+    if (status == PAM_SUCCESS)
+        status = ::pam_acct_mgmt(handle, PAM_DISALLOW_NULL_AUTHTOK);
+    if (status == PAM_SUCCESS) {
+        answer.outcome = OwnerAuth::Outcome::Success;
+    } else if (status == PAM_AUTH_ERR || status == PAM_USER_UNKNOWN || status == PAM_MAXTRIES) {
+        answer.text = L::t(u"הסיסמה שגויה."_s, u"The password is not right."_s, u"Неверный пароль."_s);
+    } else {
+        answer.text = QString::fromLocal8Bit(::pam_strerror(handle, status));
+    }
+    if (handle)
+        ::pam_end(handle, status);
+    wipe(password);
+    return answer;
+}
+#endif
+
+class PasswordDialog : public QDialog
+{
+public:
+    PasswordDialog(const QString &reason, const QString &user, QWidget *parent)
+        : QDialog(parent)
+    {
+        setObjectName(u"owner-auth.dialog"_s);
+        setWindowTitle(reason);
+        setWindowModality(Qt::WindowModal);
+        auto *column = new QVBoxLayout(this);
+        auto *line = new QLabel(reason, this);
+        line->setWordWrap(true);
+        column->addWidget(line);
+        auto *account = new QLabel(L::t(u"הסיסמה של %1 במחשב זה"_s, u"The password of %1 on this computer"_s,
+                                       u"Пароль %1 на этом компьютере"_s)
+                                       .arg(user),
+            this);
+        account->setWordWrap(true);
+        column->addWidget(account);
+        m_field = new QLineEdit(this);
+        m_field->setObjectName(u"owner-auth.password"_s);
+        m_field->setEchoMode(QLineEdit::Password);
+        m_field->setAttribute(Qt::WA_InputMethodEnabled, false);
+        column->addWidget(m_field);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        buttons->button(QDialogButtonBox::Ok)->setText(L::t(u"פתיחה"_s, u"Unlock"_s, u"Открыть"_s));
+        buttons->button(QDialogButtonBox::Cancel)->setText(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        column->addWidget(buttons);
+        setMinimumWidth(360);
+    }
+
+    // The typed password, taken out of the field so that the field no longer holds it.
+    QByteArray take()
+    {
+        QByteArray bytes = m_field->text().toUtf8();
+        m_field->clear();
+        return bytes;
+    }
+
+private:
+    QLineEdit *m_field;
+};
+
+class DesktopAuth : public OwnerAuth
+{
+public:
+    Availability available() override
+    {
+#if QV_HAVE_PAM
+        if (accountName().isEmpty())
+            return {false,
+                L::t(u"לא ידוע באיזה חשבון המחשב פועל."_s, u"The computer account is not known."_s,
+                    u"Учётная запись компьютера неизвестна."_s)};
+        return {true, {}};
+#else
+        return {false,
+            L::t(u"בדיקת הסיסמה של המחשב אינה זמינה בגרסה זו."_s,
+                u"Checking the computer password is not available in this build."_s,
+                u"Проверка пароля компьютера недоступна в этой сборке."_s)};
+#endif
+    }
+
+    QCoro::Task<Answer> authenticate(QString reason) override
+    {
+        const Availability can = available();
+        if (!can.available)
+            co_return Answer {Outcome::Failed, can.reason};
+        const QString user = accountName();
+        QPointer<PasswordDialog> dialog = new PasswordDialog(reason, user, QApplication::activeWindow());
+        // Not deleted on close: the wait for `finished` resumes through the dialog's own event
+        // queue, which a deletion at closing would take away before the answer is read.
+        dialog->open();
+        // A dialog closed by the window manager finishes as rejected.
+        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        if (!dialog)
+            co_return Answer {Outcome::Cancelled, {}};
+        QByteArray password = dialog->take();
+        dialog->deleteLater();
+        if (result != QDialog::Accepted) {
+            wipe(password);
+            co_return Answer {Outcome::Cancelled, {}};
+        }
+#if QV_HAVE_PAM
+        // The modules may take seconds (a deliberate delay after a wrong password): off the
+        // main thread. A named future: see the toolchain notes.
+        QFuture<Answer> checking = QtConcurrent::run(&check, user, std::move(password));
+        const Answer answer = co_await checking;
+        co_return answer;
+#else
+        wipe(password);
+        co_return Answer {Outcome::Failed, can.reason};
+#endif
+    }
+};
+
+OwnerAuth *&replacement()
+{
+    static OwnerAuth *auth = nullptr;
+    return auth;
+}
+
+} // namespace owner_auth
+
+OwnerAuth &OwnerAuth::shared()
+{
+    if (OwnerAuth *auth = owner_auth::replacement())
+        return *auth;
+    static owner_auth::DesktopAuth desktop;
+    return desktop;
+}
+
+void OwnerAuth::setForTesting(OwnerAuth *auth)
+{
+    owner_auth::replacement() = auth;
+}

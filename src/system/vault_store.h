@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+#include <stdexcept>
+
+#include "core/newest_stamp.h"
+#include "system/vault_item.h"
+
+// The vault page's store: the items the service listed, the lock, and the last load and
+// authentication failures. Nothing of it is written to disk, and leaving the active state empties
+// it. Main thread.
+class VaultStore : public QObject
+{
+    Q_OBJECT
+public:
+    // An item id that cannot be one path segment ("", ".", ".."): nothing is sent.
+    struct BadId : std::invalid_argument
+    {
+        BadId()
+            : std::invalid_argument("the item id cannot go into a path")
+        { }
+    };
+
+    explicit VaultStore(QObject *parent = nullptr);
+
+    const QList<VaultItem> &items() const { return m_items; }
+    bool loading() const { return m_loading; }
+    const QString &failure() const { return m_failure; }
+    bool unlocked() const { return m_unlocked; }
+    const QString &authError() const { return m_authError; }
+
+    // Locks and forgets the items; a reply of a load made before this is dropped.
+    void lock();
+    // Refreshes the items when unlocked; failures become `failure`, never thrown.
+    QCoro::Task<> load();
+    // Creates (no id) or changes the item, reloads the list and answers the item as saved.
+    QCoro::Task<VaultItem> save(
+        std::optional<QString> id, VaultKind kind, QMap<QString, QString> fields, bool primary);
+    // Deletes the item on the service, then from the list, without a reload.
+    QCoro::Task<> deleteItem(QString id);
+    // Asks the owner (unless unlocked already) and loads once unlocked.
+    QCoro::Task<> unlock();
+
+    // One request of the vault with the session's cookie and the user agent; the body and its
+    // Content-Type only when a body is given. Answers the reply's bytes.
+    static QCoro::Task<QByteArray> call(QString path, QByteArray method, std::optional<QJsonObject> body);
+    // The item with its secrets filled in; changes nothing in any store.
+    static QCoro::Task<VaultItem> reveal(QString id);
+    // The save request's body: kind, primary only when true, then the fields, which may replace
+    // either.
+    static QJsonObject saveBody(VaultKind kind, const QMap<QString, QString> &fields, bool primary);
+    // "webapi/vault/<id>" with the id as one segment.
+    static QString itemPath(const QString &id);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setLoading(bool loading);
+
+    QList<VaultItem> m_items;
+    bool m_loading = false;
+    QString m_failure;
+    bool m_unlocked = false;
+    QString m_authError;
+    NewestStamp m_loads;
+    int m_loadsRunning = 0;
+};
