@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,7 @@
 #include "net/feed.h"
 
 class Card;
-class QDialog;
+
 class QHBoxLayout;
 class QJsonObject;
 class QVBoxLayout;
