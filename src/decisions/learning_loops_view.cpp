@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,6 +41,9 @@
 using namespace Qt::StringLiterals;
 
 namespace learning_loops_view {
+
+constexpr qsizetype firstCards = 8;
+constexpr qsizetype moreCards = 24;
 
 // Tiles in as many columns of at least 140 as the width holds, 18 between rows.
 class TileGrid : public QWidget
@@ -287,6 +291,11 @@ QWidget *LearningLoopsView::header(const QString &title, qint64 count, const Ton
     return row;
 }
 
+bool LearningLoopsView::drawing() const
+{
+    return m_drawn && m_realized < m_drawn->loops.size();
+}
+
 QStringList LearningLoopsView::shownKeys() const
 {
     QStringList keys = m_keys;
@@ -475,7 +484,19 @@ void LearningLoopsView::renderLoops()
 {
     if (!m_drawn)
         return;
-    const QList<LearningLoop> loops = priced(m_drawn->loops, m_sort);
+    const QList<LearningLoop> all = priced(m_drawn->loops, m_sort);
+    // A card costs about a millisecond to make and another to lay out: the first screenful is
+    // drawn now, the rest a batch at a time after it has been painted. Cards once made stay.
+    m_realized = std::min(all.size(), std::max(m_realized, learning_loops_view::firstCards));
+    const QList<LearningLoop> loops = all.mid(0, m_realized);
+    if (m_realized < all.size() && !m_growing) {
+        m_growing = true;
+        QTimer::singleShot(1, this, [this] {
+            m_growing = false;
+            m_realized += learning_loops_view::moreCards;
+            renderLoops();
+        });
+    }
     QPointer self(this);
     const std::function<void()> reloadList = [self] {
         if (self)

@@ -68,6 +68,8 @@ public:
     QStringList shownKeys() const;
     QWidget *shown(const QString &key) const;
     const QList<LoopRow *> &rows() const { return m_rows; }
+    // Cards are still being made for the page shown.
+    bool drawing() const;
 
     // One load, unless one runs: then nothing (the refresh key, showing the page).
     QCoro::Task<> load();
@@ -96,6 +98,8 @@ private:
     std::optional<LearningLoopsPayload> m_drawn;
     QString m_sort;
     int m_badge;
+    qsizetype m_realized = 0; // cards made, from the top of the order
+    bool m_growing = false;
     bool m_refreshing = false;
     bool m_again = false;
 };

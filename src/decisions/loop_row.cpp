@@ -1,5 +1,7 @@
 #include "decisions/loop_row.h"
 
+#include <QEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -39,15 +41,54 @@ LoopRow::LoopRow(const LearningLoop &loop, std::function<void()> reload, QWidget
     , m_loop(loop)
 {
     setObjectName(u"system."_s + loop.name);
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    m_card = new Card;
-    frame->addWidget(m_card);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_card = new Card(this);
+    m_card->installEventFilter(this);
     m_link = build(loop);
     m_card->add(m_link);
     m_card->add(Divider::make());
     m_switch = new RuxListSwitch(loop.name, loop.enabled.value_or(true), std::move(reload));
     m_card->add(m_switch);
+}
+
+int LoopRow::heightForWidth(int width) const
+{
+    // A layout pass asks at a few widths (the least, the given one): each is kept.
+    for (const auto &[at, height] : m_heights) {
+        if (at == width)
+            return height;
+    }
+    const int height = m_card->heightForWidth(width);
+    if (m_heights.size() >= 4)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
+}
+
+QSize LoopRow::sizeHint() const
+{
+    return m_card->sizeHint();
+}
+
+QSize LoopRow::minimumSizeHint() const
+{
+    return m_card->minimumSizeHint();
+}
+
+void LoopRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_card->setGeometry(rect());
+}
+
+bool LoopRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A part of the card changed its size (a new record, a failure under the switch, a font).
+    if (watched == m_card && event->type() == QEvent::LayoutRequest) {
+        m_heights.clear();
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LoopRow::give(const LearningLoop &loop)
@@ -60,6 +101,7 @@ void LoopRow::give(const LearningLoop &loop)
     m_link->hide();
     m_link->deleteLater();
     m_link = fresh;
+    m_heights.clear();
     m_switch->setListed(loop.enabled.value_or(true));
 }
 

@@ -43,6 +43,15 @@ public:
     static QString bestScoreLabel();
     static QString roundsLabel();
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *build(const LearningLoop &loop);
     void open();
@@ -51,4 +60,8 @@ private:
     Card *m_card;
     QWidget *m_link = nullptr;
     RuxListSwitch *m_switch;
+    // The height at one width, until the card's content changes: a reorder of the list lays the
+    // column out anew, and a card's own layout is the costly part. The card is placed by hand, not
+    // by a layout, so that the column asks this row and not the card's layout.
+    mutable QList<std::pair<int, int>> m_heights;
 };
