@@ -126,6 +126,8 @@ void RuxListSwitch::turn(bool wanted)
         if (self && !self->m_flip->sending())
             QCoro::connect(self->m_flip->flip(false), self.data(), [] {});
     });
+    // Once answered, the question is over, whenever the box itself goes.
+    connect(m_question, &QMessageBox::finished, this, [this] { m_question = nullptr; });
 }
 
 void RuxListSwitch::render()
@@ -218,6 +220,7 @@ void RuxSwitchCard::turn(bool wanted)
             if (self && !self->m_flip->sending())
                 QCoro::connect(self->m_flip->flip(false), self.data(), [] {});
         });
+    connect(m_question, &QMessageBox::finished, this, [this] { m_question = nullptr; });
 }
 
 void RuxSwitchCard::render()
