@@ -153,7 +153,7 @@ void accountRoutes(Standin &standin, const Standin::Demo &demo)
     standin.addUser(Standin::memberName.toString(), Standin::memberPassword.toString(), u"user"_s);
     standin.addUser(demo.owner, demo.password, u"owner"_s); // last: an owner named "member" wins
     standin.setAccount(Standin::memberName.toString(),
-        {u"chat"_s, u"tasks"_s, u"projects"_s, u"board"_s, u"memory"_s}, u"member@example.com"_s);
+        {u"chat"_s, u"tasks"_s, u"projects"_s, u"board"_s, u"memory"_s, u"loops"_s}, u"member@example.com"_s);
     standin.setAccount(demo.owner, {}, u"owner@example.com"_s, true);
 }
 

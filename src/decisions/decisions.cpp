@@ -1,12 +1,20 @@
 #include "decisions/decisions.h"
 
+#include "app/surface.h"
+#include "decisions/learning_loops_view.h"
 #include "decisions/route_vote.h"
+#include "kit/page_stack.h"
+
+using namespace Qt::StringLiterals;
 
 namespace decisions {
 
 void install()
 {
-    // The shell's placeholder stands in for the decision systems' page.
+    // A system's row pushes its page over the list.
+    Surface::install(Surface::LearningLoops, [](QWidget *parent) -> QWidget * {
+        return new PageStack(new LearningLoopsView, LearningLoopsView::title(), u"learning-loops"_s, parent);
+    });
     RouteVote::install();
 }
 

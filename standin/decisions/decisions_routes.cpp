@@ -577,8 +577,12 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
         if (seen.method != "GET")
             return Reply::wrongMethod();
         const DecisionWords say {seen.queryItem(u"lang"_s)};
-        return Reply::page(
-            compactJson(listReply(decisionsAccountOf(standin, seen.user), say)), seen.header("x-qv-have"));
+        QJsonObject reply = listReply(decisionsAccountOf(standin, seen.user), say);
+        // The manual is the owner's; a member's list still counts the fine-tunes.
+        const Accounts::User *user = standin.accounts().user(seen.user);
+        if (!user || user->role != u"owner")
+            reply.remove(u"manual"_s);
+        return Reply::page(compactJson(reply), seen.header("x-qv-have"));
     });
     standin.route(loopsPath + u"/*"_s, [&standin](const Seen &seen) { return below(standin, seen); });
 }

@@ -169,9 +169,10 @@ TEST_F(ShellTest, AMemberSeesOnlyGrantedPagesAndNoEmptySection)
     standin().setPage(u"webapi/codex-accounts"_s, R"({"visible":false})");
     signInAs(u"member"_s, u"member-pass"_s);
     EXPECT_EQ(rows(),
-        (QStringList {u"sidebar.chat"_s, u"sidebar.updates"_s, u"sidebar.projects"_s, u"sidebar.store"_s,
-            u"sidebar.tasks"_s, u"sidebar.memory"_s, u"sidebar.settings"_s}));
-    EXPECT_EQ(sections(), QStringList {u"work"_s});
+        (QStringList {u"sidebar.chat"_s, u"sidebar.updates"_s, u"sidebar.projects"_s,
+            u"sidebar.learning-loops"_s, u"sidebar.store"_s, u"sidebar.tasks"_s, u"sidebar.memory"_s,
+            u"sidebar.settings"_s}));
+    EXPECT_EQ(sections(), (QStringList {u"decisions"_s, u"work"_s}));
     EXPECT_FALSE(window().findChild<QWidget *>(u"sidebar.builds"_s));
     auto *version = window().findChild<QLabel *>(u"sidebar.version"_s);
     ASSERT_TRUE(version);
@@ -185,7 +186,7 @@ TEST_F(ShellTest, OfferedAccountRowsOpenTheSystemSectionInTheirOrder)
     standin().setPage(u"webapi/codex-accounts"_s, R"({"visible":true,"accounts":[]})");
     signInAs(u"member"_s, u"member-pass"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return row(u"sidebar.codex"_s) != nullptr; }, 2000));
-    EXPECT_EQ(sections(), (QStringList {u"work"_s, u"system"_s}));
+    EXPECT_EQ(sections(), (QStringList {u"decisions"_s, u"work"_s, u"system"_s}));
     const QStringList listed = rows();
     EXPECT_EQ(listed.indexOf(u"sidebar.codex"_s), listed.indexOf(u"sidebar.claude"_s) + 1);
     // An offered page opens although the access rule alone would refuse it.

@@ -1,0 +1,516 @@
+#include "decisions/learning_loops_view.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "core/loop_text.h"
+#include "core/rux_kind.h"
+#include "decisions/loop_lines.h"
+#include "decisions/loop_row.h"
+#include "decisions/loops_hero.h"
+#include "kit/card.h"
+#include "kit/ink.h"
+#include "kit/keyed_column.h"
+#include "kit/loop_metric.h"
+#include "kit/pill.h"
+#include "kit/placeholder.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/symbols.h"
+#include "kit/text_style.h"
+#include "kit/title_bar.h"
+#include "net/query_value.h"
+#include "net/screen.h"
+#include "app/segmented_picker.h"
+#include "app/session.h"
+#include "plugins/plugin_neighbours.h"
+
+using namespace Qt::StringLiterals;
+
+namespace learning_loops_view {
+
+constexpr qsizetype firstCards = 8;
+constexpr qsizetype moreCards = 24;
+
+// Tiles in as many columns of at least 140 as the width holds, 18 between rows.
+class TileGrid : public QWidget
+{
+public:
+    explicit TileGrid(QList<QWidget *> tiles)
+        : m_tiles(std::move(tiles))
+    {
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins({});
+        m_grid->setVerticalSpacing(18);
+        m_grid->setHorizontalSpacing(12);
+        arrange(1);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int spacing = m_grid->horizontalSpacing();
+        arrange(std::max(1, (event->size().width() + spacing) / (140 + spacing)));
+    }
+
+private:
+    void arrange(int columns)
+    {
+        if (columns == m_columns)
+            return;
+        m_columns = columns;
+        for (QWidget *tile : std::as_const(m_tiles))
+            m_grid->removeWidget(tile);
+        for (int c = 0; c < m_grid->columnCount(); ++c)
+            m_grid->setColumnStretch(c, 0);
+        for (qsizetype i = 0; i < m_tiles.size(); ++i)
+            m_grid->addWidget(m_tiles.at(i), int(i) / columns, int(i) % columns, Qt::AlignTop);
+        for (int c = 0; c < columns; ++c)
+            m_grid->setColumnStretch(c, 1);
+    }
+
+    QList<QWidget *> m_tiles;
+    QGridLayout *m_grid;
+    int m_columns = 0;
+};
+
+Tone toneOf(LearningLoopsView::Tile::Shade shade)
+{
+    using Shade = LearningLoopsView::Tile::Shade;
+    switch (shade) {
+    case Shade::Accent:
+        return Skins::current().accent;
+    case Shade::Green:
+        return Ink::green();
+    case Shade::Amber:
+        return Ink::amber();
+    case Shade::Text:
+        break;
+    }
+    return Skins::current().text;
+}
+
+QString count(const std::optional<qint64> &value)
+{
+    return value ? QString::number(*value) : LoopText::unknown();
+}
+
+// The round icons of the hero: 28 at the standard subheadline, growing with it.
+int badgeSide()
+{
+    return qRound(28.0 * QFontInfo(TextStyle::subheadline()).pixelSize() / 14.0);
+}
+
+QString sortLabel()
+{
+    return L::t(u"מיון המערכות המותקנות לפי מחיר ליום"_s, u"Sort installed systems by cost a day"_s,
+        u"Сортировка установленных систем по цене в день"_s);
+}
+
+} // namespace learning_loops_view
+
+LearningLoopsView::LearningLoopsView(QWidget *parent)
+    : QWidget(parent)
+    , m_feed(path(L::code()))
+    , m_screen(new Screen)
+    , m_badge(learning_loops_view::badgeSide())
+{
+    setObjectName(u"learning-loops"_s);
+    m_sort = Defaults::text(sortKey());
+    m_feed.setKeepsContentOnFailure(true);
+    m_screen->setKeepsContentOnFailure(true);
+    m_screen->setTitle(title());
+    m_screen->follow(m_feed);
+
+    m_refresh = new QToolButton;
+    m_refresh->setObjectName(u"learning-loops.refresh"_s);
+    m_refresh->setText(LoopText::refresh());
+    m_refresh->setAccessibleName(LoopText::refresh());
+    m_refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_refresh->setAutoRaise(true);
+    m_refresh->setIconSize(QSize(16, 16));
+    m_refresh->setIcon(Symbols::icon(u"arrow.clockwise"_s, Skins::current().accent.resolve()));
+    m_screen->bar()->addTrailing(m_refresh);
+    connect(m_refresh, &QToolButton::clicked, this, &LearningLoopsView::reload);
+    // The frame's own refresh key would have no action here; this page's key keeps the rule
+    // that a load asked for while one runs does nothing.
+    for (QShortcut *key : m_screen->findChildren<QShortcut *>()) {
+        if (key->key() == QKeySequence(QKeySequence::Refresh))
+            key->setEnabled(false);
+    }
+    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, [this] { QCoro::connect(load(), this, [] {}); });
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins({});
+    column->setSpacing(12);
+    m_sections = new QVBoxLayout;
+    m_sections->setContentsMargins({});
+    m_sections->setSpacing(12);
+    m_loops = new QVBoxLayout;
+    m_loops->setContentsMargins({});
+    m_loops->setSpacing(12);
+    column->addLayout(m_sections);
+    column->addLayout(m_loops);
+    column->addStretch(1);
+    m_screen->setContent(content);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addWidget(m_screen);
+    connect(&m_feed, &FeedBase::changed, this, &LearningLoopsView::render);
+    render(); // the memo may hold the page already
+}
+
+LearningLoopsView::~LearningLoopsView() = default;
+
+QString LearningLoopsView::title()
+{
+    return L::t(u"מערכות החלטות"_s, u"Decision Systems"_s, u"Системы решений"_s);
+}
+
+QString LearningLoopsView::path(const QString &language)
+{
+    return u"webapi/learning-loops?lang="_s + queryValue(language);
+}
+
+QString LearningLoopsView::sortKey()
+{
+    return u"rux.sort.price"_s;
+}
+
+double LearningLoopsView::costADay(const LearningLoop &loop)
+{
+    if (!loop.meter || !loop.meter->perDay || !loop.meter->perDay->d7 || !loop.meter->perDay->d7->costUsd)
+        return 0;
+    const double cost = *loop.meter->perDay->d7->costUsd;
+    // Not a number has no place in an order: it counts as no cost.
+    return std::isnan(cost) ? 0 : cost;
+}
+
+QList<LearningLoop> LearningLoopsView::priced(QList<LearningLoop> loops, const QString &sort)
+{
+    const bool high = sort == u"high";
+    if (!high && sort != u"low")
+        return loops;
+    QList<std::pair<double, qsizetype>> order;
+    order.reserve(loops.size());
+    for (qsizetype i = 0; i < loops.size(); ++i)
+        order.append({costADay(loops.at(i)), i});
+    std::stable_sort(order.begin(), order.end(),
+        [high](const auto &a, const auto &b) { return high ? a.first > b.first : a.first < b.first; });
+    QList<LearningLoop> out;
+    out.reserve(loops.size());
+    for (const auto &[cost, index] : order)
+        out.append(std::move(loops[index]));
+    return out;
+}
+
+QStringList LearningLoopsView::sections(const LearningLoopsPayload &page, bool owner)
+{
+    QStringList keys {u"hero"_s};
+    if (owner && page.finetunes && page.finetunes->models.value_or(0) > 0)
+        keys << u"finetunes"_s;
+    if (page.system2)
+        keys << u"system2"_s;
+    if (page.summary)
+        keys << u"summary"_s;
+    if (page.localModels && !page.localModels->isEmpty())
+        keys << u"local-models"_s;
+    keys << u"sort"_s << u"systems"_s << u"system.rux-router"_s;
+    if (page.loops.isEmpty())
+        keys << u"empty"_s;
+    return keys;
+}
+
+QList<LearningLoopsView::Tile> LearningLoopsView::tiles(const LearningLoopsPayload::Summary &summary)
+{
+    using learning_loops_view::count;
+    using Shade = Tile::Shade;
+    QList<Tile> out;
+    out << Tile {count(summary.active), L::t(u"משתפרות"_s, u"Improving"_s, u"Улучшаются"_s), Shade::Accent};
+    out << Tile {count(summary.monitoring), L::t(u"יציבות"_s, u"Stable"_s, u"Стабильные"_s), Shade::Green};
+    out << Tile {count(summary.totalDecisions), L::t(u"החלטות"_s, u"Decisions"_s, u"Решения"_s), Shade::Text};
+    QString total;
+    if (summary.allCostUsd) {
+        const bool lowerBound = summary.allCostComplete == false;
+        total = (lowerBound ? u"\u2265 "_s : QString()) + RuxKind::dollars(summary.allCostUsd);
+    } else {
+        total = RuxKind::dollars(summary.totalCostUsd);
+    }
+    out << Tile {total, L::t(u"עלות מצטברת"_s, u"Total cost"_s, u"Общие затраты"_s), Shade::Text};
+    if (summary.costDayUsd) {
+        out << Tile {RuxKind::dollars(summary.costDayUsd),
+            L::t(u"עלות ממוצעת ליום"_s, u"Average cost a day"_s, u"Средняя стоимость в день"_s),
+            Shade::Accent};
+    }
+    if (summary.ruxCost30d) {
+        out << Tile {RuxKind::dollars(summary.ruxCost30d),
+            L::t(u"Rux ב-30 יום"_s, u"Rux, 30 days"_s, u"Rux за 30 дней"_s), Shade::Text};
+        out << Tile {RuxKind::dollars(summary.savedUsd30d),
+            L::t(u"נחסך ב-30 יום"_s, u"Saved, 30 days"_s, u"Сэкономлено за 30 дней"_s), Shade::Green};
+        out << Tile {count(summary.off), L::t(u"מערכות כבויות"_s, u"Systems off"_s, u"Выключено систем"_s),
+            summary.off.value_or(0) >= 1 ? Shade::Amber : Shade::Text};
+    }
+    return out;
+}
+
+QWidget *LearningLoopsView::header(const QString &title, qint64 count, const Tone &tone)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(8);
+    QLabel *text = LoopLines::text(title, TextStyle::headline(), &Skin::text);
+    text->setWordWrap(false);
+    layout->addWidget(text, 0, Qt::AlignVCenter);
+    QString spoken = title;
+    if (count >= 1) {
+        auto *pill = new Pill(QString::number(count), tone);
+        layout->addWidget(pill, 0, Qt::AlignVCenter);
+        spoken += u", "_s + QString::number(count);
+    }
+    layout->addStretch(1);
+    row->setAccessibleName(spoken);
+    return row;
+}
+
+bool LearningLoopsView::drawing() const
+{
+    return m_drawn && m_realized < m_drawn->loops.size();
+}
+
+QStringList LearningLoopsView::shownKeys() const
+{
+    QStringList keys = m_keys;
+    for (const LoopRow *row : m_rows)
+        keys << row->objectName();
+    return keys;
+}
+
+QWidget *LearningLoopsView::shown(const QString &key) const
+{
+    if (m_keys.contains(key))
+        return m_parts.value(key);
+    for (LoopRow *row : m_rows) {
+        if (row->objectName() == key)
+            return row;
+    }
+    return nullptr;
+}
+
+QCoro::Task<> LearningLoopsView::load()
+{
+    if (m_refreshing)
+        co_return;
+    QPointer self(this);
+    m_refreshing = true;
+    m_refresh->setEnabled(false);
+    do {
+        m_again = false;
+        QCoro::Task<> loading = m_feed.load();
+        co_await std::move(loading);
+        if (!self)
+            co_return;
+    } while (m_again);
+    m_refreshing = false;
+    m_refresh->setEnabled(true);
+}
+
+void LearningLoopsView::reload()
+{
+    if (m_refreshing) {
+        // The running load may have been sent before the write it should show.
+        m_again = true;
+        return;
+    }
+    QCoro::connect(load(), this, [] {});
+}
+
+void LearningLoopsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QCoro::connect(load(), this, [] {});
+}
+
+void LearningLoopsView::pick(const QString &sort)
+{
+    m_sort = sort;
+    Defaults::set(sortKey(), sort);
+    renderLoops();
+}
+
+QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoopsPayload &page)
+{
+    using namespace learning_loops_view;
+    if (key == u"hero")
+        return new LoopsHero(m_badge);
+    if (key == u"finetunes") {
+        auto *row = new PluginPageRow(u"finetunes"_s, u"slider.horizontal.3"_s,
+            L::t(u"מודלים מכווננים"_s, u"Fine-tuned models"_s, u"Дообученные модели"_s), QString());
+        row->setObjectName(u"learning-loops.finetunes"_s);
+        return row;
+    }
+    if (key == u"system2")
+        return new System2Panel(*page.system2);
+    if (key == u"summary") {
+        QList<QWidget *> tiles;
+        for (const Tile &tile : LearningLoopsView::tiles(*page.summary))
+            tiles << new LoopMetric(tile.value, tile.label, toneOf(tile.shade));
+        auto *card = new Card;
+        card->setObjectName(u"learning-loops.summary"_s);
+        card->add(new TileGrid(tiles));
+        return card;
+    }
+    if (key == u"local-models") {
+        auto *section = new QWidget;
+        section->setObjectName(u"learning-loops.local-models"_s);
+        auto *column = new QVBoxLayout(section);
+        column->setContentsMargins({});
+        column->setSpacing(12);
+        column->addWidget(
+            header(L::t(u"מודל החלטות מקומי"_s, u"Local decision model"_s, u"Локальная модель решений"_s),
+                page.localModels->size(), Ink::green()));
+        for (const LocalModel &model : *page.localModels) {
+            auto *row = new PluginPageRow(
+                u"local-model"_s, u"gauge.with.dots.needle.67percent"_s, model.name, QString());
+            row->setObjectName(u"learning-loops.local-model."_s + model.name);
+            column->addWidget(row);
+        }
+        return section;
+    }
+    if (key == u"sort") {
+        auto *card = new Card;
+        card->setObjectName(u"learning-loops.sort-card"_s);
+        auto *label = new QHBoxLayout;
+        label->setSpacing(6);
+        label->addWidget(
+            new SymbolView(u"arrow.up.arrow.down"_s, QFontMetrics(TextStyle::subheadline()).height(),
+                [] { return Skins::current().text; }),
+            0, Qt::AlignTop);
+        label->addWidget(
+            LoopLines::text(sortLabel(), TextStyle::semibold(TextStyle::subheadline()), &Skin::text), 1);
+        card->content()->addLayout(label);
+        m_picker = new SegmentedPicker({{QString(), L::t(u"רגיל"_s, u"Default"_s, u"Обычно"_s)},
+                                           {u"high"_s, L::t(u"מהיקר"_s, u"Highest"_s, u"Дороже"_s)},
+                                           {u"low"_s, L::t(u"מהזול"_s, u"Lowest"_s, u"Дешевле"_s)}},
+            u"learning-loops.sort"_s);
+        m_picker->setAccessibleName(L::t(u"מיון"_s, u"Sort"_s, u"Сортировка"_s));
+        // Any stored value but the two orders reads as the service's order, and shows so.
+        m_picker->setValue(m_sort == u"high" || m_sort == u"low" ? m_sort : QString());
+        connect(m_picker, &SegmentedPicker::picked, this, &LearningLoopsView::pick);
+        card->add(m_picker);
+        return card;
+    }
+    if (key == u"systems") {
+        QWidget *row = header(L::t(u"מערכות Rux"_s, u"Rux systems"_s, u"Системы Rux"_s), page.loops.size(),
+            Skins::current().accent);
+        row->setObjectName(u"learning-loops.systems"_s);
+        return row;
+    }
+    if (key == u"system.rux-router")
+        return new RuxRouterPluginRow;
+    if (key == u"empty") {
+        auto *empty = new Placeholder(u"bolt.circle"_s,
+            L::t(u"עדיין אין מערכות RUX"_s, u"No Rux systems yet"_s, u"Систем Rux пока нет"_s),
+            L::t(u"\u200FPalivondra יציע כאן מערכת כשיזהה עבודה שחוזרת על עצמה."_s,
+                u"Palivondra will suggest a system here when it spots work that repeats."_s,
+                u"Palivondra предложит здесь систему, когда заметит повторяющуюся работу."_s));
+        empty->setObjectName(u"learning-loops.empty"_s);
+        return empty;
+    }
+    return nullptr;
+}
+
+void LearningLoopsView::render()
+{
+    const LearningLoopsPayload *page = m_feed.value();
+    if (!page) {
+        // Nothing before the first page: the frame shows the spinner or the failure.
+        return;
+    }
+    if (m_drawn && *m_drawn == *page)
+        return;
+    const bool owner = Session::shared().isOwner();
+    const QStringList keys = sections(*page, owner);
+    // The hero, the sort card and the router row never change with the page; the rest is drawn
+    // from it anew.
+    static const QStringList lasting {u"hero"_s, u"sort"_s, u"system.rux-router"_s};
+    for (auto it = m_parts.begin(); it != m_parts.end();) {
+        if (lasting.contains(it.key()) && keys.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        m_sections->removeWidget(*it);
+        (*it)->hide();
+        (*it)->deleteLater();
+        if (it.key() == u"sort")
+            m_picker = nullptr;
+        it = m_parts.erase(it);
+    }
+    while (m_sections->count() > 0)
+        delete m_sections->takeAt(0);
+    for (const QString &key : keys) {
+        QWidget *part = m_parts.value(key);
+        if (!part) {
+            part = buildSection(key, *page);
+            m_parts.insert(key, part);
+        }
+        m_sections->addWidget(part);
+        part->show();
+    }
+    m_keys = keys;
+    m_drawn = *page;
+    renderLoops();
+}
+
+void LearningLoopsView::renderLoops()
+{
+    if (!m_drawn)
+        return;
+    const QList<LearningLoop> all = priced(m_drawn->loops, m_sort);
+    // A card costs about a millisecond to make and another to lay out: the first screenful is
+    // drawn now, the rest a batch at a time after it has been painted. Cards once made stay.
+    m_realized = std::min(all.size(), std::max(m_realized, learning_loops_view::firstCards));
+    const QList<LearningLoop> loops = all.mid(0, m_realized);
+    if (m_realized < all.size() && !m_growing) {
+        m_growing = true;
+        QTimer::singleShot(1, this, [this] {
+            m_growing = false;
+            m_realized += learning_loops_view::moreCards;
+            renderLoops();
+        });
+    }
+    QPointer self(this);
+    const std::function<void()> reloadList = [self] {
+        if (self)
+            self->reload();
+    };
+    // The column asks for a new row's widget just before it gives that row, in the list's order:
+    // the count of rows given so far names the row a new widget is for (its switch needs the name).
+    qsizetype given = 0;
+    m_rows = keyedColumn(
+        m_loops, m_rows, loops, [](LoopRow *row) { return row->loop().name; },
+        [](const LearningLoop &loop) { return loop.name; },
+        [&] { return new LoopRow(loops.at(given), reloadList); },
+        [&given](LoopRow *row, const LearningLoop &loop) {
+            row->give(loop);
+            ++given;
+        });
+}

@@ -1,0 +1,283 @@
+#include "decisions/loop_row.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/device_region.h"
+#include "core/lang.h"
+#include "core/loop_text.h"
+#include "decisions/learning_loop_detail.h"
+#include "decisions/loop_lines.h"
+#include "decisions/rux_connection_line.h"
+#include "decisions/rux_meter_line.h"
+#include "decisions/rux_on_off.h"
+#include "decisions/rux_switch_card.h"
+#include "decisions/side_or_stack.h"
+#include "kit/card.h"
+#include "kit/divider.h"
+#include "kit/ink.h"
+#include "kit/loop_metric.h"
+#include "kit/page_stack.h"
+#include "kit/pill.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/text_style.h"
+#include "kit/whole_button.h"
+
+using namespace Qt::StringLiterals;
+
+namespace loop_row {
+
+const QChar ltrIsolate(0x2066);
+const QChar popIsolate(0x2069);
+
+} // namespace loop_row
+
+LoopRow::LoopRow(const LearningLoop &loop, std::function<void()> reload, QWidget *parent)
+    : QWidget(parent)
+    , m_loop(loop)
+{
+    setObjectName(u"system."_s + loop.name);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_card = new Card(this);
+    m_card->installEventFilter(this);
+    m_link = build(loop);
+    m_card->add(m_link);
+    m_card->add(Divider::make());
+    m_switch = new RuxListSwitch(loop.name, loop.enabled.value_or(true), std::move(reload));
+    m_card->add(m_switch);
+}
+
+int LoopRow::heightForWidth(int width) const
+{
+    // A layout pass asks at a few widths (the least, the given one): each is kept.
+    for (const auto &[at, height] : m_heights) {
+        if (at == width)
+            return height;
+    }
+    const int height = m_card->heightForWidth(width);
+    if (m_heights.size() >= 4)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
+}
+
+QSize LoopRow::sizeHint() const
+{
+    return m_card->sizeHint();
+}
+
+QSize LoopRow::minimumSizeHint() const
+{
+    return m_card->minimumSizeHint();
+}
+
+void LoopRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_card->setGeometry(rect());
+}
+
+bool LoopRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A part of the card changed its size (a new record, a failure under the switch, a font).
+    if (watched == m_card && event->type() == QEvent::LayoutRequest) {
+        m_heights.clear();
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoopRow::give(const LearningLoop &loop)
+{
+    if (loop == m_loop)
+        return;
+    m_loop = loop;
+    QWidget *fresh = build(loop);
+    m_card->content()->replaceWidget(m_link, fresh);
+    m_link->hide();
+    m_link->deleteLater();
+    m_link = fresh;
+    m_heights.clear();
+    m_switch->setListed(loop.enabled.value_or(true));
+}
+
+QWidget *LoopRow::build(const LearningLoop &loop)
+{
+    using namespace loop_row;
+    auto *button = new WholeButton;
+    button->setObjectName(u"learning-loop."_s + loop.name);
+    button->setAccessibleName(title(loop));
+    connect(button, &QAbstractButton::clicked, this, &LoopRow::open);
+    auto *inside = new QWidget;
+    // The lines only show; the button around them takes the click.
+    inside->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *wrap = new QVBoxLayout(button);
+    wrap->setContentsMargins({});
+    wrap->addWidget(inside);
+    auto *lines = new QVBoxLayout(inside);
+    lines->setContentsMargins({});
+    lines->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(LoopLines::text(title(loop), TextStyle::headline(), &Skin::text), 1, Qt::AlignTop);
+    head->addWidget(new SymbolView(u"chevron.forward"_s, QFontMetrics(TextStyle::caption()).height(),
+                        [] { return Skins::current().dim; }),
+        0, Qt::AlignTop);
+    lines->addLayout(head);
+
+    if (loop.enabled) {
+        auto *pillRow = new QHBoxLayout;
+        pillRow->addWidget(RuxKind::onOff(loop.enabled));
+        pillRow->addStretch(1);
+        lines->addLayout(pillRow);
+    }
+    if (const std::optional<QString> doing = activity(loop))
+        lines->addWidget(LoopLines::text(*doing, TextStyle::subheadline(), &Skin::dim));
+
+    const bool watching = loop.monitoring();
+    auto *state = new QHBoxLayout;
+    state->setSpacing(6);
+    const Tone stateTone = watching ? Ink::green() : Skins::current().accent;
+    auto *icon = new SymbolView(
+        stateIcon(loop), QFontMetrics(TextStyle::subheadline()).height(), [stateTone] { return stateTone; });
+    icon->setObjectName(u"learning-loop.state-icon"_s);
+    state->addWidget(icon, 0, Qt::AlignTop);
+    QLabel *stateText = LoopLines::inked(LoopText::state(loop.status), TextStyle::subheadline(), stateTone);
+    stateText->setObjectName(u"learning-loop.state"_s);
+    state->addWidget(stateText, 1);
+    lines->addLayout(state);
+    if (const std::optional<QString> phase = phaseLine(loop)) {
+        QLabel *label = LoopLines::text(*phase, TextStyle::caption(), &Skin::dim);
+        label->setObjectName(u"learning-loop.phase"_s);
+        lines->addWidget(label);
+    }
+
+    if (const std::optional<QStringList> parts = system2Line(loop)) {
+        auto *row = new QWidget;
+        row->setObjectName(u"learning-loop.system2"_s);
+        row->setAccessibleName(parts->join(u' '));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins({});
+        layout->setSpacing(6);
+        layout->addWidget(
+            LoopLines::text(parts->at(0), TextStyle::semibold(TextStyle::caption()), &Skin::dim));
+        qsizetype next = 1;
+        if (loop.system2Model && !loop.system2Model->isEmpty()) {
+            layout->addWidget(
+                LoopLines::text(parts->at(next++), TextStyle::monospaced(TextStyle::caption()), &Skin::dim));
+        }
+        if (loop.system2Active) {
+            const QFont font = TextStyle::weighted(TextStyle::caption(), QFont::Medium);
+            layout->addWidget(*loop.system2Active ? LoopLines::text(parts->at(next), font, &Skin::accent)
+                                                  : LoopLines::text(parts->at(next), font, &Skin::faint));
+        }
+        for (QLabel *label : row->findChildren<QLabel *>())
+            label->setWordWrap(false);
+        layout->addStretch(1);
+        lines->addWidget(row);
+    }
+
+    if (loop.impact) {
+        lines->addWidget(
+            new RuxConnectionLine(loop.impact->connection, loop.impact->live, loop.impact->note, false));
+        if (const std::optional<QString> decisions = decisionsLine(*loop.impact)) {
+            QLabel *label = LoopLines::text(*decisions, TextStyle::caption(), &Skin::dim);
+            label->setObjectName(u"learning-loop.decisions"_s);
+            lines->addWidget(label);
+        }
+    }
+    lines->addWidget(Divider::make());
+
+    auto *score = new LoopMetric(LoopText::score(loop.bestScore), bestScoreLabel(), Ink::green());
+    score->setObjectName(u"learning-loop.best-score"_s);
+    auto *rounds = new LoopMetric(loop.rounds ? QString::number(*loop.rounds) : LoopText::unknown(),
+        roundsLabel(), Skins::current().text);
+    rounds->setObjectName(u"learning-loop.rounds"_s);
+    auto *figures = new SideOrStack(score, rounds, {20, 0, 12, Qt::AlignVCenter, true});
+    figures->setObjectName(u"learning-loop.figures"_s);
+    lines->addWidget(figures);
+
+    if (loop.meter)
+        lines->addWidget(new RuxMeterLine(loop.meter, std::nullopt, false));
+    QLabel *date = LoopLines::text(LoopText::date(loop.updatedAt), TextStyle::caption(), &Skin::dim);
+    date->setObjectName(u"learning-loop.date"_s);
+    lines->addWidget(date);
+    return button;
+}
+
+void LoopRow::open()
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    stack->push(new LearningLoopDetail(m_loop.name), m_loop.name, u"learning-loop"_s);
+}
+
+QString LoopRow::title(const LearningLoop &loop)
+{
+    if (loop.title && !loop.title->isEmpty())
+        return *loop.title;
+    return loop.name;
+}
+
+std::optional<QString> LoopRow::activity(const LearningLoop &loop)
+{
+    if (!loop.activity || loop.activity->isEmpty())
+        return std::nullopt;
+    return LoopText::autoDirection(*loop.activity);
+}
+
+QString LoopRow::stateIcon(const LearningLoop &loop)
+{
+    return loop.monitoring() ? u"eye"_s : u"arrow.triangle.2.circlepath"_s;
+}
+
+std::optional<QString> LoopRow::phaseLine(const LearningLoop &loop)
+{
+    const QString phase = LoopText::state(loop.phase);
+    // Compared as phrases: two words that read alike give no second line.
+    if (phase == LoopText::state(loop.status))
+        return std::nullopt;
+    return phase;
+}
+
+std::optional<QStringList> LoopRow::system2Line(const LearningLoop &loop)
+{
+    using namespace loop_row;
+    const bool model = loop.system2Model && !loop.system2Model->isEmpty();
+    if (!model && !loop.system2Active)
+        return std::nullopt;
+    QStringList parts {LoopText::system2()};
+    if (model)
+        parts << ltrIsolate + *loop.system2Model + popIsolate;
+    if (loop.system2Active)
+        parts << (*loop.system2Active ? LoopText::improving() : LoopText::resting());
+    return parts;
+}
+
+std::optional<QString> LoopRow::decisionsLine(const RuxImpactBrief &impact)
+{
+    if (!impact.live.value_or(false))
+        return std::nullopt;
+    const qint64 calls = impact.connection ? impact.connection->calls7d.value_or(0) : 0;
+    const QString n = DeviceRegion::locale().toString(std::max(impact.last7d.value_or(0), calls));
+    const QString k = QString::number(impact.automationsOn.value_or(0));
+    return L::t(n + u" החלטות ב-7 ימים · "_s + k + u" אוטומציות פעילות"_s,
+        n + u" decisions in 7 days · "_s + k + u" automations on"_s,
+        n + u" решений за 7 дней · автоматизаций включено: "_s + k);
+}
+
+QString LoopRow::bestScoreLabel()
+{
+    return L::t(u"הציון הטוב ביותר"_s, u"Best score"_s, u"Лучший результат"_s);
+}
+
+QString LoopRow::roundsLabel()
+{
+    return L::t(u"סבבים"_s, u"Rounds"_s, u"Раунды"_s);
+}

@@ -1,0 +1,211 @@
+#include "decisions/loops_hero.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "core/loop_text.h"
+#include "decisions/loop_lines.h"
+#include "decisions/side_or_stack.h"
+#include "kit/card.h"
+#include "kit/divider.h"
+#include <QPainter>
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/text_style.h"
+
+using namespace Qt::StringLiterals;
+
+namespace loops_hero {
+
+const QChar ltrIsolate(0x2066);
+const QChar popIsolate(0x2069);
+
+// A symbol in its tone on a raised disc `badge` wide.
+class Badge : public QWidget
+{
+public:
+    Badge(const QString &icon, Tone Skin::*tone, int badge)
+    {
+        setFixedSize(badge, badge);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins({});
+        const int symbol = std::max(10, QFontMetrics(TextStyle::subheadline()).height() - 2);
+        layout->addWidget(
+            new SymbolView(icon, symbol, [tone] { return Skins::current().*tone; }), 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Skins::current().raised.resolve());
+        painter.drawEllipse(rect());
+    }
+};
+
+QWidget *systemRow(
+    const QString &icon, Tone Skin::*tone, const QString &title, const QString &detail, int badge)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins({});
+    layout->setSpacing(12);
+    layout->addWidget(new Badge(icon, tone, badge), 0, Qt::AlignTop);
+    auto *text = new QVBoxLayout;
+    text->setSpacing(3);
+    text->addWidget(LoopLines::text(title, TextStyle::semibold(TextStyle::subheadline()), &Skin::text));
+    text->addWidget(LoopLines::text(detail, TextStyle::subheadline(), &Skin::dim));
+    layout->addLayout(text, 1);
+    row->setAccessibleName(title + u'\n' + detail);
+    return row;
+}
+
+// A symbol before a text, in one colour of the skin.
+QWidget *labelled(const QString &icon, const QString &text, const QFont &font, Tone Skin::*tone, bool wraps)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins({});
+    layout->setSpacing(6);
+    layout->addWidget(
+        new SymbolView(icon, QFontMetrics(font).height(), [tone] { return Skins::current().*tone; }), 0,
+        Qt::AlignTop);
+    QLabel *label = LoopLines::text(text, font, tone);
+    label->setWordWrap(wraps);
+    layout->addWidget(label, wraps ? 1 : 0);
+    if (!wraps)
+        layout->addStretch(1);
+    return row;
+}
+
+} // namespace loops_hero
+
+LoopsHero::LoopsHero(int badge, QWidget *parent)
+    : QWidget(parent)
+{
+    using namespace loops_hero;
+    setObjectName(u"learning-loops.hero"_s);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins({});
+    auto *card = new Card;
+    frame->addWidget(card);
+    card->add(labelled(u"bolt.fill"_s, title(), TextStyle::semibold(TextStyle::title2()), &Skin::text, true));
+    card->add(systemRow(u"bolt"_s, &Skin::accent,
+        L::t(u"מערכת 1 · RUX"_s, u"System 1 · RUX"_s, u"Система 1 · RUX"_s),
+        L::t(u"בוחר מתוך אפשרויות סגורות בפחות משנייה, כמעט בחינם. הוא מריץ את העבודה."_s,
+            u"Picks from a closed list in under a second, almost free. It runs the work."_s,
+            u"Выбирает из готового списка меньше чем за секунду, почти бесплатно. Он делает саму работу."_s),
+        badge));
+    card->add(systemRow(u"brain"_s, &Skin::accent2,
+        L::t(u"מערכת 2 · מוח חושב"_s, u"System 2 · thinking brain"_s, u"Система 2 · думающий мозг"_s),
+        L::t(
+            u"קורא את ההחלטות של RUX ומשכתב לו את ההוראות. עוצר כשהשיפור מפסיק לעזור, וחוזר כשהתוצאות יורדות."_s,
+            u"Reads RUX's decisions and rewrites its instructions. Stops when improving stops helping, "
+            u"returns "
+            u"when results drop."_s,
+            u"Читает решения RUX и переписывает его инструкции. Останавливается, когда улучшения перестают "
+            u"помогать, и возвращается, когда результаты падают."_s),
+        badge));
+    card->add(Divider::make());
+    card->add(
+        LoopLines::text(L::t(u"\u200FPalivondra מוסיף לכאן מערכות כשהוא מזהה עבודה שחוזרת על עצמה."_s,
+                            u"Palivondra adds systems here when it spots work that repeats."_s,
+                            u"Palivondra добавляет сюда системы, когда замечает повторяющуюся работу."_s),
+            TextStyle::caption(), &Skin::dim));
+}
+
+QString LoopsHero::title()
+{
+    return L::t(
+        u"מחליט מהר, משתפר לבד"_s, u"Decides fast, improves itself"_s, u"Решает быстро, улучшается сам"_s);
+}
+
+System2Panel::System2Panel(const LearningLoopsPayload::System2 &system2, QWidget *parent)
+    : QWidget(parent)
+{
+    using namespace loops_hero;
+    setObjectName(u"learning-loops.system2"_s);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins({});
+    auto *card = new Card;
+    frame->addWidget(card);
+    card->add(LoopLines::text(L::t(u"מערכת 2 עכשיו"_s, u"System 2 now"_s, u"Система 2 сейчас"_s),
+        TextStyle::headline(), &Skin::text));
+    const QList<LearningLoopsPayload::System2::Active> active
+        = system2.active.value_or(QList<LearningLoopsPayload::System2::Active>());
+    if (active.isEmpty()) {
+        QLabel *resting
+            = LoopLines::text(L::t(u"מערכת 2 נחה. אף מוח חושב לא עובד כרגע."_s,
+                                  u"System 2 is resting. No thinking brain is working right now."_s,
+                                  u"Система 2 отдыхает. Сейчас ни один думающий мозг не работает."_s),
+                TextStyle::subheadline(), &Skin::dim);
+        resting->setObjectName(u"learning-loops.system2.resting"_s);
+        card->add(resting);
+        const QStringList connected = models(system2);
+        if (!connected.isEmpty()) {
+            auto *list = new QWidget;
+            list->setObjectName(u"learning-loops.system2.models"_s);
+            auto *lines = new QVBoxLayout(list);
+            lines->setContentsMargins({});
+            lines->setSpacing(3);
+            const QString heading = L::t(u"מוחות מחוברים"_s, u"Connected brains"_s, u"Подключённые мозги"_s);
+            lines->addWidget(LoopLines::text(heading, TextStyle::caption(), &Skin::dim));
+            QStringList spoken {heading};
+            for (const QString &model : connected) {
+                QLabel *line = LoopLines::text(ltrIsolate + model + popIsolate,
+                    TextStyle::monospaced(TextStyle::caption()), &Skin::text);
+                line->setObjectName(u"learning-loops.system2.model"_s);
+                lines->addWidget(line);
+                spoken << model;
+            }
+            list->setAccessibleName(spoken.join(u'\n'));
+            card->add(list);
+        }
+    }
+    for (qsizetype i = 0; i < active.size(); ++i) {
+        const LearningLoopsPayload::System2::Active &run = active.at(i);
+        if (i > 0)
+            card->add(Divider::make());
+        auto *brain = new QWidget;
+        auto *lines = new QVBoxLayout(brain);
+        lines->setContentsMargins({});
+        lines->setSpacing(3);
+        const QString name = label(run);
+        lines->addWidget(LoopLines::text(name, TextStyle::semibold(TextStyle::subheadline()), &Skin::text));
+        QStringList spoken {name};
+        if (run.model && !run.model->isEmpty()) {
+            lines->addWidget(LoopLines::text(ltrIsolate + *run.model + popIsolate,
+                TextStyle::monospaced(TextStyle::caption()), &Skin::dim));
+            spoken << *run.model;
+        }
+        QWidget *improving = labelled(u"brain"_s, LoopText::improving(),
+            TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::accent, false);
+        spoken << LoopText::improving();
+        auto *row = new SideOrStack(brain, improving, {12, 8, 6, Qt::AlignTop});
+        row->setObjectName(u"learning-loops.system2.run.%1"_s.arg(i));
+        row->setAccessibleName(spoken.join(u'\n'));
+        card->add(row);
+        m_rows << row;
+    }
+}
+
+QString System2Panel::label(const LearningLoopsPayload::System2::Active &active)
+{
+    if (active.title && !active.title->isEmpty())
+        return *active.title;
+    return active.name.value_or(QString());
+}
+
+QStringList System2Panel::models(const LearningLoopsPayload::System2 &system2)
+{
+    QStringList out;
+    for (const QString &model : system2.models.value_or(QStringList())) {
+        if (!model.isEmpty())
+            out << model;
+    }
+    return out;
+}
