@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/page_stack.h"
+#include "net/project_cache.h"
 #include "plugins/motion_qa_records.h"
 #include "plugins/motion_qa_view.h"
 #include "bench/bench_service.h"
@@ -80,7 +81,8 @@ void BM_MotionQADecode(benchmark::State &state)
 BENCHMARK(BM_MotionQADecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // From the push of the page until its first film row paints, the reply fetched from the service
-// and decoded on the way. Each round is a fresh service and session, so no memo shows a page early.
+// and decoded on the way. Each round is a fresh service and session with the page memo emptied, so
+// no remembered page paints early.
 void BM_MotionQAFirstPaint(benchmark::State &state)
 {
     const QByteArray body = bigReply();
@@ -88,6 +90,7 @@ void BM_MotionQAFirstPaint(benchmark::State &state)
     int fetched = 0;
     for (auto _ : state) {
         BenchData bench;
+        ProjectCache::clear();
         if (!signInDemo()) {
             state.SkipWithError("not signed in");
             return;

@@ -127,27 +127,32 @@ public:
         inside->setContentsMargins({});
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (PageStack *stack = PageStack::of(this))
-                stack->push(new MotionQAFilmView(m_id), MotionQAText::motionDesign(), u"motionqa.film"_s,
+                stack->push(new MotionQAFilmView(m_film.id), MotionQAText::motionDesign(), u"motionqa.film"_s,
                     PageStack::Bar::BackOnly);
         });
     }
 
     void setFilm(const MotionQAFilm &film)
     {
-        m_id = film.id;
+        if (m_label && film == m_film)
+            return;
+        m_film = film;
         setObjectName(u"motionqa.film."_s + film.id);
         setAccessibleName(film.title.value_or(film.id));
         delete m_label;
         m_label = MotionQAView::filmRow(film);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout()->addWidget(m_label);
+        // Added to a row already on screen, the card would stay hidden until the next event
+        // round and measure as nothing; the column measures it right away.
+        m_label->show();
     }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
 private:
-    QString m_id;
+    MotionQAFilm m_film;
     QWidget *m_label = nullptr;
 };
 
