@@ -6,6 +6,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "core/bidi.h"
+#include "core/markup.h"
 #include "core/plugin_text.h"
 #include "kit/card.h"
 #include "kit/ink.h"
@@ -62,6 +64,14 @@ QLabel *defectLine(const MotionQADefect &defect)
         Tint::text(label, &Skin::faint);
     else
         Tint::text(label, Ink::pink());
+    return label;
+}
+
+// A server title with its markup, on the leading side whatever language its words are in.
+StyledLabel *title(const QString &text, const QFont &font)
+{
+    auto *label = new StyledLabel(Markup::shown(text), font);
+    label->setTone([] { return Skins::current().text.resolve(); });
     return label;
 }
 
@@ -182,8 +192,7 @@ QWidget *MotionQAFilmView::header(const MotionQARunPayload::Run &run) const
 {
     auto *card = new Card;
     card->setObjectName(u"motionqa.run.header"_s);
-    QWidget *title = ReliabilityParts::rich(
-        run.title.value_or(run.id), TextStyle::headline(), ReliabilityParts::skinTone(&Skin::text));
+    QWidget *title = mqf::title(run.title.value_or(run.id), TextStyle::headline());
     title->setObjectName(u"motionqa.run.title"_s);
     card->add(title);
     auto *line = mqf::row(8);
@@ -231,8 +240,10 @@ QWidget *MotionQAFilmView::checkCard(const QString &key, const MotionQACheck &ch
         lines->setSpacing(2);
         lines->addWidget(mqf::defectLine(defect));
         if (defect.review) {
+            // The note keeps its own direction inside a sentence of the other one.
+            const QString note = defect.review->note.value_or(QString());
             const QString said = MotionQAText::reviewed(defect.review->falseAlarm())
-                + defect.review->note.value_or(QString());
+                + (note.isEmpty() ? note : Bidi::isolated(note));
             lines->addWidget(
                 mqf::plain(said, TextStyle::caption2(), &Skin::dim, u"motionqa.defect.review"_s));
         }
@@ -268,8 +279,8 @@ QWidget *MotionQAFilmView::checkCard(const QString &key, const MotionQACheck &ch
         scroll->setWidgetResizable(true);
         scroll->setFixedHeight(mqf::sheetHeight);
         scroll->viewport()->setAutoFillBackground(false);
-        strip->setAutoFillBackground(false);
         scroll->setWidget(strip);
+        strip->setAutoFillBackground(false); // setWidget fills it; the card shows through instead
         card->add(scroll);
     }
     return card;

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "core/markup.h"
 #include "core/plugin_text.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
@@ -155,6 +156,14 @@ private:
     MotionQAFilm m_film;
     QWidget *m_label = nullptr;
 };
+
+// A server title with its markup, on the leading side whatever language its words are in.
+StyledLabel *title(const QString &text, const QFont &font)
+{
+    auto *label = new StyledLabel(Markup::shown(text), font);
+    label->setTone([] { return Skins::current().text.resolve(); });
+    return label;
+}
 
 } // namespace motion_qa_view
 
@@ -344,8 +353,7 @@ QWidget *MotionQAView::filmRow(const MotionQAFilm &film)
                           mqv::fixedTone(passed ? Ink::green() : Ink::pink())),
         0, Qt::AlignTop);
     auto *words = mqv::column(4);
-    QWidget *title = ReliabilityParts::rich(film.title.value_or(film.id),
-        TextStyle::semibold(TextStyle::subheadline()), mqv::skinTone(&Skin::text));
+    QWidget *title = mqv::title(film.title.value_or(film.id), TextStyle::semibold(TextStyle::subheadline()));
     title->setObjectName(u"motionqa.film.title"_s);
     words->addWidget(title);
     words->addWidget(
