@@ -149,22 +149,6 @@ void PluginPageRow::open()
     stack->push(new PlaceholderPage(m_icon, m_title, m_id), m_title, m_id);
 }
 
-MotionQARow::MotionQARow(const PluginsPayload::Plugin &card, QWidget *parent)
-    : PluginPageRow(card.id, u"sparkles"_s, title(),
-        L::t(u"בודק תנועה ועיצוב בכל מסך שנבנה"_s, u"Checks the motion and design of every screen built"_s,
-            u"Проверяет движение и дизайн каждого собранного экрана"_s),
-        parent)
-{
-    setObjectName(u"plugin."_s + card.id);
-    const bool on = card.enabled.value_or(false);
-    setPill(on ? PluginText::on() : PluginText::off(), on ? Ink::green() : Skins::current().dim);
-}
-
-QString MotionQARow::title()
-{
-    return L::t(u"בקרת תנועה ועיצוב"_s, u"Motion design QA"_s, u"Контроль анимации и дизайна"_s);
-}
-
 BenchmarkTrackerRow::BenchmarkTrackerRow(QWidget *parent)
     : PluginPageRow(u"benchmarks"_s, u"chart.line.uptrend.xyaxis"_s, title(),
         L::t(u"איך כל מודל מתקדם במבחנים לאורך זמן"_s, u"How each model scores on the benchmarks over time"_s,

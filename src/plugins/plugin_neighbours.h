@@ -38,16 +38,6 @@ private:
     Pill *m_pill = nullptr;
 };
 
-// The motion design QA plugin's row: its title and whether it is on, leading to its page.
-class MotionQARow : public PluginPageRow
-{
-    Q_OBJECT
-public:
-    explicit MotionQARow(const PluginsPayload::Plugin &card, QWidget *parent = nullptr);
-
-    static QString title();
-};
-
 // The owner's row to the benchmark tracker.
 class BenchmarkTrackerRow : public PluginPageRow
 {

@@ -30,6 +30,7 @@ struct PluginsState
     double origin = 0; // seconds since 1970 when the demo began; every time is relative to it
     // The switches of the plugins and procedures, by id; a switch post changes only these.
     QHash<QString, bool> enabled;
+    bool motionRefused = false; // the motion-design QA switch answers 503 while set
 };
 
 PluginsState &pluginsStateOf(Standin &standin)
@@ -107,13 +108,143 @@ QJsonObject reliability(const PluginsState &state, const Words &say)
                     t - 60)}}};
 }
 
+QJsonObject review(const QString &verdict, const QString &note)
+{
+    QJsonObject out {{u"by"_s, u"frame-review"_s}};
+    if (!verdict.isEmpty())
+        out.insert(u"verdict"_s, verdict);
+    if (!note.isEmpty())
+        out.insert(u"note"_s, note);
+    return out;
+}
+
+// The films motion-design QA judged, as the list and the film pages carry them: a clean one, a
+// continuity defect with a confirmed and a dismissed review, a still without its moment, a film
+// without title or verdict holding a fifth check, an id with a space, and two equal defects with a
+// review that gives no verdict.
+struct MotionFilm
+{
+    QString id;
+    QString title;
+    double ago;
+    std::optional<bool> passed;
+    QJsonObject checks; // key to the check's run object
+    double seconds;
+};
+
+QJsonObject motionCheck(std::optional<bool> passed, QJsonArray defects = {}, QStringList sheets = {})
+{
+    QJsonObject out {{u"detail"_s, u"Judged frame by frame."_s}};
+    if (passed)
+        out.insert(u"passed"_s, *passed);
+    if (!defects.isEmpty())
+        out.insert(u"defects"_s, defects);
+    if (!sheets.isEmpty())
+        out.insert(u"sheets"_s, QJsonArray::fromStringList(sheets));
+    return out;
+}
+
+QJsonObject motionDefect(
+    const QString &check, std::optional<double> t, const QString &what, QJsonObject review = {})
+{
+    QJsonObject out {{u"check"_s, check}, {u"kind"_s, check}, {u"segment"_s, u"s1"_s}};
+    if (t) {
+        out.insert(u"t"_s, *t);
+        out.insert(u"t_to"_s, *t + 0.5);
+    }
+    if (!what.isEmpty())
+        out.insert(u"what"_s, what);
+    if (!review.isEmpty())
+        out.insert(u"review"_s, review);
+    return out;
+}
+
+QList<MotionFilm> motionFilms()
+{
+    const QJsonObject clean = motionCheck(true);
+    const QJsonObject equal = motionDefect(u"smooth"_s, 4, u"Two frames repeat"_s);
+    return {
+        {u"mq-101"_s, u"Morning coffee pour"_s, 600, true,
+            {{u"continuity"_s, motionCheck(true, {}, {u"sheet-1.png"_s})}, {u"still"_s, clean},
+                {u"frame"_s, clean}, {u"smooth"_s, clean}},
+            12},
+        {u"mq-102"_s, u"Bike ride through the park"_s, 1800, false,
+            {{u"continuity"_s,
+                 motionCheck(false,
+                     {motionDefect(u"continuity"_s, 3.2, u"The cup in the left hand vanishes"_s,
+                          review(u"confirmed"_s, u"Gone between frames 77 and 78."_s)),
+                         motionDefect(u"continuity"_s, 7, u"The bell changes colour"_s,
+                             review(u"false_alarm"_s, u"Only the light changes."_s))},
+                     {u"sheet-1.png"_s, u"sheet-2.png"_s, u"sheet-3-tall.png"_s})},
+                {u"still"_s, clean}, {u"frame"_s, clean}, {u"smooth"_s, clean}},
+            18},
+        {u"mq-103"_s, u"Product turntable"_s, 5400, false,
+            {{u"still"_s,
+                 motionCheck(false,
+                     {motionDefect(u"still"_s, std::nullopt, u"A still picture with a slow zoom"_s)},
+                     {u"sheet-1.png"_s, u"notes.json.txt"_s, u"sheet-missing.png"_s})},
+                {u"smooth"_s, clean}},
+            9},
+        {u"mq-104"_s, QString(), 7200, std::nullopt,
+            {{u"frame"_s, motionCheck(false, {motionDefect(u"frame"_s, 12.5, QString())}, {})},
+                {u"audio"_s, motionCheck(true)}, {u"continuity"_s, clean}},
+            30},
+        {u"mq 105"_s, u"Night skyline"_s, 86400, true,
+            {{u"continuity"_s, clean}, {u"still"_s, clean}, {u"frame"_s, motionCheck(true, {}, {})},
+                {u"smooth"_s, clean}},
+            15},
+        {u"mq-106"_s, u"Kitchen tour"_s, 172800, false,
+            {{u"smooth"_s,
+                 motionCheck(false,
+                     {equal, equal,
+                         motionDefect(u"smooth"_s, 9, u"A stall of half a second"_s,
+                             review(QString(), u"Seen twice."_s))})},
+                {u"continuity"_s, clean}},
+            21},
+    };
+}
+
+QJsonObject motionFilm(const PluginsState &state, const MotionFilm &film)
+{
+    QJsonObject checks;
+    QJsonArray defects;
+    for (auto it = film.checks.begin(); it != film.checks.end(); ++it) {
+        const QJsonObject check = it.value().toObject();
+        checks.insert(it.key(), check.value(u"passed"_s).toBool());
+        for (const QJsonValue &defect : check.value(u"defects"_s).toArray())
+            defects.append(defect);
+    }
+    QJsonObject out {{u"id"_s, film.id}, {u"at"_s, state.origin - film.ago}, {u"seconds"_s, film.seconds},
+        {u"checks"_s, checks}, {u"passed"_s, film.passed ? QJsonValue(*film.passed) : QJsonValue()}};
+    if (!film.title.isEmpty())
+        out.insert(u"title"_s, film.title);
+    if (!defects.isEmpty())
+        out.insert(u"defects"_s, defects);
+    return out;
+}
+
+QJsonObject motionRunOf(const PluginsState &state, const MotionFilm &film)
+{
+    QJsonObject out {{u"id"_s, film.id}, {u"at"_s, state.origin - film.ago}, {u"seconds"_s, film.seconds},
+        {u"judge"_s, u"frame-judge 2"_s}, {u"checks"_s, film.checks}};
+    if (!film.title.isEmpty())
+        out.insert(u"title"_s, film.title);
+    if (film.passed)
+        out.insert(u"passed"_s, *film.passed);
+    return out;
+}
+
 QJsonObject motionQA(const PluginsState &state)
 {
-    return {{u"id"_s, u"motion-design-qa"_s}, {u"enabled"_s, state.enabled.value(u"motion-design-qa"_s)},
-        {u"checked_at"_s, state.origin - 300},
+    QJsonArray films;
+    for (const MotionFilm &film : motionFilms())
+        films.append(motionFilm(state, film));
+    return {{u"id"_s, u"motion-design-qa"_s}, {u"section"_s, u"design"_s},
+        {u"enabled"_s, state.enabled.value(u"motion-design-qa"_s)}, {u"checked_at"_s, state.origin - 300},
         {u"stats"_s,
             QJsonObject {{u"runs"_s, 19}, {u"passed"_s, 15}, {u"failing"_s, 2}, {u"qa_pending"_s, 2},
-                {u"visual"_s, 19}}}};
+                {u"visual"_s, 19}}},
+        {u"films"_s, films}};
 }
 
 QJsonObject fixTask(qint64 id, const QString &status, const QString &title, double finishedAt)
@@ -576,6 +707,8 @@ Reply flip(Standin &standin, const Seen &seen)
     if (!body || !body->value(u"enabled"_s).isBool())
         return Reply::failure(400, u"bad_request"_s, u"The body must hold enabled as true or false."_s);
     const bool on = body->value(u"enabled"_s).toBool();
+    if (id == u"motion-design-qa"_s && state.motionRefused)
+        return Reply::failure(503, u"busy"_s, u"Motion-design QA is judging a film; try again shortly."_s);
     state.enabled.insert(id, on);
     return Reply::json(200, QJsonObject {{u"ok"_s, true}, {u"id"_s, id}, {u"enabled"_s, on}});
 }
@@ -816,13 +949,23 @@ Reply run(Standin &standin, const Seen &seen)
     return Reply::page(compactJson(QJsonObject {{u"run"_s, found}}), seen.header("x-qv-have"));
 }
 
-// The images of motion-design QA's runs; its runs themselves are not served here.
-Reply motionRun(const Seen &seen)
+// A film of motion-design QA by the one segment after the prefix, its escapes undone ("mq%20105"
+// is the film "mq 105"), or one of its frame sheets; any other deeper path names nothing.
+Reply motionRun(Standin &standin, const Seen &seen)
 {
     if (seen.method != "GET")
         return Reply::wrongMethod();
-    if (const auto found = shotOf(seen.path.mid(motionRunPrefix.size())))
+    const QString rest = seen.path.mid(motionRunPrefix.size());
+    if (const auto found = shotOf(rest))
         return shot(found->second);
+    const QString id = QUrl::fromPercentEncoding(rest.toUtf8());
+    if (!rest.isEmpty() && !rest.contains(u'/')) {
+        const PluginsState &state = pluginsStateOf(standin);
+        for (const MotionFilm &film : motionFilms())
+            if (film.id == id)
+                return Reply::page(compactJson(QJsonObject {{u"run"_s, motionRunOf(state, film)}}),
+                    seen.header("x-qv-have"));
+    }
     return Reply::failure(404, u"not_found"_s, u"No run with this id."_s);
 }
 
@@ -834,12 +977,17 @@ void pluginsPayloadRoutes(Standin &standin, const Standin::Demo &)
     standin.route(payloadPath, [&standin](const Seen &seen) { return plugins(standin, seen); });
     standin.route(payloadPath + u"/*"_s, [&standin](const Seen &seen) { return flip(standin, seen); });
     standin.route(runPrefix + u'*', [&standin](const Seen &seen) { return run(standin, seen); });
-    standin.route(motionRunPrefix + u'*', [](const Seen &seen) { return motionRun(seen); });
+    standin.route(motionRunPrefix + u'*', [&standin](const Seen &seen) { return motionRun(standin, seen); });
 }
 
 void setPluginsBroken(Standin &standin, bool broken)
 {
     pluginsStateOf(standin).broken = broken;
+}
+
+void setMotionQARefused(Standin &standin, bool refused)
+{
+    pluginsStateOf(standin).motionRefused = refused;
 }
 
 bool pluginEnabled(Standin &standin, const QString &id)

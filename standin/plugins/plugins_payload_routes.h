@@ -11,6 +11,9 @@ void pluginsPayloadRoutes(Standin &standin, const Standin::Demo &demo);
 // reader must refuse whole.
 void setPluginsBroken(Standin &standin, bool broken);
 
+// While set, the motion-design QA switch refuses every post and changes nothing.
+void setMotionQARefused(Standin &standin, bool refused);
+
 // Whether the plugin or procedure `id` is switched on now; false for an unknown id.
 bool pluginEnabled(Standin &standin, const QString &id);
 
