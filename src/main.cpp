@@ -6,6 +6,7 @@
 #include "inbox/inbox.h"
 #include "knowledge/knowledge.h"
 #include "plugins/plugins.h"
+#include "watcher/watcher.h"
 #include "welcome/welcome.h"
 #include "work/work.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
         knowledge::install();
         plugins::install();
         decisions::install();
+        watcher::install();
         welcome::install();
     });
 }
