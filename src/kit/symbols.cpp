@@ -220,6 +220,8 @@ const QHash<QString, Row> &table()
             {u"arrow.forward.circle.fill"_s, {u":/icons/arrow-right-circle-fill.svg"_s, true}},
             {u"hand.raised.fill"_s, {u":/icons/sign-stop-fill.svg"_s}},
             {u"bolt.fill"_s, {u":/icons/lightning-charge-fill.svg"_s}},
+            {u"bolt.badge.automatic.fill"_s, {u":/icons/lightning-charge-fill.svg"_s}},
+            {u"hand.tap.fill"_s, {u":/icons/person-circle.svg"_s}},
             {u"stop.fill"_s, {u":/icons/stop-circle.svg"_s}},
             {u"iphone"_s, {u":/icons/phone-vibrate.svg"_s}},
             {u"headphones"_s, {u":/icons/earbuds.svg"_s}},

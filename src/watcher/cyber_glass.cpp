@@ -99,8 +99,9 @@ void CyberGlass::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(box, 20, 20);
     const QColor tone = m_tone.resolve(true);
-    // The thin material: the night panel, mostly see-through, at 85 %; then the tint.
-    painter.fillPath(shape, Tone::faded(Skins::current().panel.night(), 0.5 * 0.85));
+    // The thin material, without the blur behind it: the night panel at 85 %, so the night text
+    // reads over a page of either tone; then the tint.
+    painter.fillPath(shape, Tone::faded(Skins::current().panel.night(), 0.85));
     painter.fillPath(shape, Tone::faded(tone, 0.06));
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     QLinearGradient border(
