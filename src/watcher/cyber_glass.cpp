@@ -122,7 +122,11 @@ CyberAuthored::CyberAuthored(const QString &text, QWidget *parent)
     setText(text);
     setLayoutDirection(directionOf(text));
     setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // Full width, and as tall as the text needs at that width (a policy set whole drops the
+    // height-for-width that word wrap asks for).
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 Qt::LayoutDirection CyberAuthored::directionOf(const QString &text)

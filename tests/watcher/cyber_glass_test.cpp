@@ -134,6 +134,7 @@ TEST_P(CyberGlassShots, StudioMacLastAction)
 
     auto *alone = new CyberActionLine(*mac.lastAction, &page);
     column->addWidget(alone);
+    column->addStretch();
     page.show();
     shots.save(page, u"glass"_s);
 }
