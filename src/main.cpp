@@ -8,6 +8,7 @@
 #include "knowledge/knowledge.h"
 #include "plugins/plugins.h"
 #include "system/system.h"
+#include "watcher/watcher.h"
 #include "welcome/welcome.h"
 #include "work/work.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
         knowledge::install();
         plugins::install();
         decisions::install();
+        watcher::install();
         coach::install();
         systems::install();
         welcome::install();

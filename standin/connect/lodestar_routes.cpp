@@ -261,6 +261,15 @@ Reply probe(Standin &standin, const QString &owner, const Seen &seen)
 
 } // namespace
 
+QList<FleetMachine> fleetMachines(Standin &standin, const QString &owner, const QString &user)
+{
+    QList<FleetMachine> out;
+    for (const Machine &machine : fleetOf(standin, owner, user))
+        out.append({machine.id, machine.label, machine.platform, machine.os, machine.online, machine.enrolled,
+            machine.lastSeen});
+    return out;
+}
+
 void lodestarRoutes(Standin &standin, const Standin::Demo &demo)
 {
     const QString owner = demo.owner;

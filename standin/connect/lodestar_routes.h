@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 #include "standin/standin.h"
 
 namespace standin {
@@ -20,6 +23,21 @@ namespace standin {
 //   "garbled" a body that is not JSON; an offline machine answers {ok:false, error}.
 // Ids come percent-encoded as one segment; "/", "#", "?" and spaces in them are the id's own.
 void lodestarRoutes(Standin &standin, const Standin::Demo &demo);
+
+// One machine of a user's fleet, as the other stand-ins that tell of the same computers read it.
+struct FleetMachine
+{
+    QString id;
+    QString label;
+    QString platform; // mac, windows or linux
+    QString os;
+    bool online = false;
+    bool enrolled = false;
+    double lastSeen = 0; // seconds since 1970; 0: never seen
+};
+// The user's fleet now, machines registered since included; `owner` is the demo's owner, who
+// starts with the demo machines.
+QList<FleetMachine> fleetMachines(Standin &standin, const QString &owner, const QString &user);
 
 // Test hooks.
 // The user's machine checks in at its next status poll.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include "standin/standin.h"
+
+namespace standin {
+
+// The security watcher's feed, GET webapi/cyber-watcher, for the signed-in user. Its computers are
+// the user's fleet of the machines stand-in (a computer enrolled there joins the feed, not yet
+// watched); the owner's world adds to them:
+// - the Studio Mac, watched: disk at 91 %, a battery, findings of every severity with options (one
+//   with a past treatment) and a last action that cleaned, stopped and shut down things;
+// - the Home server (Linux), watched: one finding fixed, one whose fix failed, one open with its
+//   fix command, risk and options; the offline Office PC with an old check; a phone of the
+//   Watcher's own, never checked;
+// - five server runs, automations and ideas, the guard with its counters, model, two blocked
+//   sources and recent cuts; labels, summaries and evidence in English, Hebrew and Russian.
+// Everyone else has only their fleet, and `added` false.
+void watcherRoutes(Standin &standin, const Standin::Demo &demo);
+
+// Test hooks; each holds until changed.
+enum class WatcherBreak {
+    None,
+    FractionalHits, // a blocked source's `hits` is 2.5
+    BlockedWithoutSource, // a blocked source has no `source`
+    MachinesAsNumber, // `machines` is 3
+};
+void setWatcherBreak(Standin &standin, WatcherBreak broken);
+// The Watcher is preparing ideas.
+void setWatcherIdeasMaking(Standin &standin, bool making);
+// The machine shows work under way (`what`, `stage`); an empty `what` and `stage` clear it.
+void setWatcherBusy(Standin &standin, const QString &deviceId, const QString &what, const QString &stage);
+
+} // namespace standin
