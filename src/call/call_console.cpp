@@ -2,13 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "call/call_card_source.h"
 #include "call/call_log.h"
+#include "call/tone_square.h"
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/directed_text.h"
@@ -21,49 +20,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace callConsole {
-
-// The speaker's symbol on a square of its colour at 9 %.
-class SpeakerBadge final : public QWidget
-{
-public:
-    explicit SpeakerBadge(QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_symbol(new SymbolView(
-              u"waveform"_s, 12, [] { return Skins::current().text; }, this))
-    {
-        setFixedSize(28, 28);
-        m_symbol->move(8, 8);
-    }
-    void setRole(const QString &role)
-    {
-        m_tone = VoiceTranscriptRow::tone(role);
-        const Tone tone = m_tone;
-        m_symbol->setName(VoiceTranscriptRow::symbol(role));
-        m_symbol->setTone([tone] { return tone; });
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath square;
-        square.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(square, m_tone.opacity(0.09).resolve());
-    }
-
-private:
-    SymbolView *m_symbol;
-    Tone m_tone;
-};
-
-} // namespace callConsole
-
 VoiceTranscriptRow::VoiceTranscriptRow(QWidget *parent)
     : QWidget(parent)
-    , m_badge(new callConsole::SpeakerBadge)
+    , m_badge(new ToneSquare(28, 8, 0.09)) // the speaker's symbol on its colour at 9 %
     , m_title(new QLabel)
     , m_text(new DirectedText)
 {
@@ -86,7 +45,8 @@ void VoiceTranscriptRow::setLine(const Call::Line &line)
     const bool sameRole = m_line.role == line.role && !m_title->text().isEmpty();
     m_line = line;
     if (!sameRole) {
-        static_cast<callConsole::SpeakerBadge *>(m_badge)->setRole(line.role);
+        m_badge->setTone(tone(line.role));
+        m_badge->setSymbol(symbol(line.role), 12);
         m_title->setText(title(line.role));
         Tint::text(m_title, tone(line.role));
     }

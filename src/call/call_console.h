@@ -8,6 +8,7 @@
 #include "call/call.h"
 #include "kit/tone.h"
 
+class ToneSquare;
 class CallCardSource;
 class CallLog;
 class DirectedText;
@@ -35,7 +36,7 @@ public:
 
 private:
     Call::Line m_line;
-    QWidget *m_badge;
+    ToneSquare *m_badge;
     QLabel *m_title;
     DirectedText *m_text;
 };

@@ -2,60 +2,24 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "call/fast_answer_parts.h"
+#include "call/tone_square.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "kit/ink.h"
 #include "kit/skin.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
-#include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
 
 using namespace Qt::StringLiterals;
 
-namespace fastCard {
-
-// The bolt in its tone on a square of the tone at 12 %.
-class BoltSquare final : public QWidget
-{
-public:
-    explicit BoltSquare(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedSize(36, 36);
-    }
-    void setTone(Tone tone)
-    {
-        m_tone = tone;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath square;
-        square.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(square, m_tone.opacity(0.12).resolve());
-        Symbols::paint(painter, QRectF(10, 10, 16, 16), u"bolt.fill"_s, m_tone.resolve());
-    }
-
-private:
-    Tone m_tone;
-};
-
-} // namespace fastCard
-
 VoiceFastAnswerCard::VoiceFastAnswerCard(QWidget *parent)
     : Card(parent)
-    , m_icon(new fastCard::BoltSquare)
+    , m_icon(new ToneSquare(36, 10, 0.12)) // the bolt in its tone on the tone at 12 %
     , m_query(new QLabel)
     , m_phase(new QLabel)
     , m_spinner(new Spinner(14))
@@ -64,6 +28,7 @@ VoiceFastAnswerCard::VoiceFastAnswerCard(QWidget *parent)
     , m_sources(new FastSources([] { return Skins::current().accent; }))
     , m_badge(new FastBadge)
 {
+    m_icon->setSymbol(u"bolt.fill"_s, 16);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     auto *texts = new QVBoxLayout;
@@ -100,7 +65,7 @@ void VoiceFastAnswerCard::setAnswer(const Call::FastAnswer &answer)
     m_answer = answer;
     setObjectName(u"voice.fast."_s + answer.id);
     const Tone tone = phaseTone(answer.state);
-    static_cast<fastCard::BoltSquare *>(m_icon)->setTone(tone);
+    m_icon->setTone(tone);
     m_query->setText(answer.query);
     m_phase->setText(phase(answer.state));
     m_phase->setObjectName(u"voice.fast.status."_s + answer.id);

@@ -6,6 +6,7 @@
 #include "kit/card.h"
 #include "kit/tone.h"
 
+class ToneSquare;
 class FastAnswerText;
 class FastBadge;
 class FastSources;
@@ -34,7 +35,7 @@ public:
 private:
     Call::FastAnswer m_answer;
     bool m_filled = false;
-    QWidget *m_icon;
+    ToneSquare *m_icon;
     QLabel *m_query;
     QLabel *m_phase;
     Spinner *m_spinner;

@@ -3,11 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "call/call_log.h"
+#include "call/tone_square.h"
 #include "core/chat_scope.h"
 #include "core/lang.h"
 #include "kit/directed_text.h"
@@ -23,35 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace taskTerminal {
-
-// A square of a tone at 12 % behind a symbol of that tone.
-class ToneSquare final : public QWidget
-{
-public:
-    explicit ToneSquare(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedSize(36, 36);
-    }
-    void setTone(Tone tone)
-    {
-        m_tone = tone;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath square;
-        square.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(square, m_tone.opacity(0.12).resolve());
-    }
-
-private:
-    Tone m_tone;
-};
 
 // The result link: a whole row that pushes the task page.
 class ResultLink final : public QAbstractButton
@@ -152,7 +122,7 @@ Tone VoiceTaskEventRow::tagTone(const QString &phase)
 
 VoiceTaskTerminal::VoiceTaskTerminal(QWidget *parent)
     : Card(parent)
-    , m_icon(new taskTerminal::ToneSquare)
+    , m_icon(new ToneSquare(36, 10, 0.12))
     , m_symbol(new SymbolView(
           u"terminal"_s, 17, [] { return Skins::current().accent; }, m_icon))
     , m_title(new QLabel)
@@ -218,7 +188,7 @@ void VoiceTaskTerminal::setStep(const Call::Step &step)
 
     setObjectName(u"voice.task."_s + step.id);
     const Tone tone = stateTone(step.state);
-    static_cast<taskTerminal::ToneSquare *>(m_icon)->setTone(tone);
+    m_icon->setTone(tone);
     m_symbol->setTone([tone] { return tone; });
     m_title->setText(step.title);
     m_title->setAccessibleDescription(step.phase);

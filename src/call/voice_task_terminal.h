@@ -8,6 +8,7 @@
 #include "kit/card.h"
 #include "kit/tone.h"
 
+class ToneSquare;
 class CallLog;
 class DirectedText;
 class QLabel;
@@ -62,7 +63,7 @@ private:
 
     Call::Step m_step;
     bool m_filled = false;
-    QWidget *m_icon;
+    ToneSquare *m_icon;
     SymbolView *m_symbol;
     QLabel *m_title;
     QLabel *m_phase;
