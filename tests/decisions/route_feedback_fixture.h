@@ -125,6 +125,12 @@ protected:
         for (const QJsonObject &each : messages)
             chats.append(user, ChatState::mainChat.toString(), each);
         run(store().open());
+        // A list read that ends after a refused vote clears its banner: the banners shown count.
+        m_banners.clear();
+        QObject::connect(&store(), &ChatStore::changed, &m_bannerWatch, [this] {
+            if (m_banners.isEmpty() || m_banners.last() != store().banner())
+                m_banners.append(store().banner());
+        });
         m_view = std::make_unique<ChatView>(store());
         m_view->resize(520, 900);
         m_view->show();
@@ -172,6 +178,10 @@ protected:
     {
         return QJsonDocument::fromJson(seen.body).object();
     }
+
+    // Every banner the chat showed since the page opened, in order.
+    QStringList m_banners;
+    QObject m_bannerWatch;
 };
 
 } // namespace route_feedback

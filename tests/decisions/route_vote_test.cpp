@@ -185,16 +185,10 @@ TEST_P(ThumbsRefused, TheEarlierVoteComesBackWithTheBanner)
 {
     openAs(u"demo"_s);
     standin().answer(feedbackPath, GetParam().status, GetParam().body, GetParam().type);
-    // A message list read that ends later clears the banner again: what counts is that it showed.
-    QStringList banners;
-    QObject::connect(&store(), &ChatStore::changed, m_view.get(), [&] {
-        if (banners.isEmpty() || banners.last() != store().banner())
-            banners.append(store().banner());
-    });
     control(u"seq:3"_s, u"chat.route.down.3"_s)->press();
     EXPECT_EQ(message(3)->routeVote, u"down"_s);
     ASSERT_TRUE(waitUntil([&] { return message(3)->routeVote == u"up"_s; }));
-    EXPECT_TRUE(banners.contains(u"Vote not saved"_s)) << banners.join(u" | "_s).toStdString();
+    EXPECT_TRUE(m_banners.contains(u"Vote not saved"_s)) << m_banners.join(u" | "_s).toStdString();
     ASSERT_TRUE(waitUntil([&] { return control(u"seq:3"_s, u"chat.route.up.3"_s)->selected; }));
     EXPECT_EQ(standin().count(feedbackPath), 1) << "nothing is sent twice";
 }
@@ -212,7 +206,7 @@ TEST_F(Thumbs, TheStandinRefusesTheMemberAndKeepsTheOwnersVotes)
     EXPECT_FALSE(saved);
     EXPECT_EQ(standin().count(feedbackPath), 1);
     EXPECT_TRUE(standin().state<RouteVotes>().votes.isEmpty());
-    EXPECT_EQ(store().banner(), u"Vote not saved"_s);
+    EXPECT_TRUE(m_banners.contains(u"Vote not saved"_s)) << m_banners.join(u" | "_s).toStdString();
 }
 
 struct WantCase
