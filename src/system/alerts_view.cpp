@@ -23,6 +23,7 @@
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
+#include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/written_text.h"
@@ -492,8 +493,13 @@ void AlertsView::render()
     const Payload::Hook hook = reply && reply->hook ? *reply->hook : Payload::Hook {};
     m_url->setText(hook.url);
     m_token->setText(m_showToken ? hook.token : QString(12, u'•'));
-    m_copyUrl->setText(m_copied == u"url" ? u"✓"_s : u"⧉"_s);
-    m_copyToken->setText(m_copied == u"token" ? u"✓"_s : u"⧉"_s);
+    const QColor mark = Skins::current().dim.resolve();
+    for (auto [button, id] : {std::pair {m_copyUrl, u"url"_s}, std::pair {m_copyToken, u"token"_s}}) {
+        // The text stays beside the icon for screen readers; the button draws the icon only.
+        const bool done = m_copied == id;
+        button->setText(done ? u"✓"_s : u"⧉"_s);
+        button->setIcon(Symbols::icon(done ? u"checkmark"_s : u"doc.on.doc"_s, mark));
+    }
     m_showTokenButton->setText(m_showToken ? L::t(u"הסתר"_s, u"Hide"_s, u"Скрыть"_s)
                                            : L::t(u"הצג טוקן"_s, u"Show token"_s, u"Показать токен"_s));
 }
