@@ -234,6 +234,21 @@ TEST_F(AlertsViewTest, PollsOnTheTestClockAndStopsWhenHidden)
     EXPECT_LE(standin().answered(alertsPath), stopped + 1);
 }
 
+// A number has no strong letters, so in Hebrew it would take the page's direction and its plus
+// sign would move to the far end.
+TEST_F(AlertsViewTest, PhoneReadsLeftToRightInHebrew)
+{
+    L::setCurrent(L::Language::He);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    ASSERT_TRUE(loaded());
+    find<QPushButton>(u"alerts.phone.edit"_s)->click();
+    auto *field = find<QLineEdit>(u"alerts.phone"_s);
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field->cursorPositionAt(QPoint(1, field->height() / 2)), 0);
+    EXPECT_EQ(find<QLabel>(u"alerts.token"_s)->layoutDirection(), Qt::LeftToRight);
+}
+
 class AlertsShots : public AlertsViewTest, public testing::WithParamInterface<ShotCase>
 {
 };
