@@ -2,6 +2,7 @@
 
 #include "app/surface.h"
 #include "kit/page_stack.h"
+#include "system/alerts_view.h"
 #include "system/vault_view.h"
 
 using namespace Qt::StringLiterals;
@@ -14,6 +15,7 @@ void install()
     Surface::install(Surface::Vault, [](QWidget *parent) -> QWidget * {
         return new PageStack(new VaultView, VaultView::title(), u"vault"_s, parent);
     });
+    Surface::install(Surface::Alerts, [](QWidget *parent) -> QWidget * { return new AlertsView(parent); });
 }
 
 } // namespace systems

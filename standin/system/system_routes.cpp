@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "standin/reply.h"
+#include "standin/system/alerts_routes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -192,8 +193,9 @@ Reply below(Standin &standin, const Seen &seen)
 
 } // namespace vault_fixtures
 
-void systemRoutes(Standin &standin, const Standin::Demo &)
+void systemRoutes(Standin &standin, const Standin::Demo &demo)
 {
+    alertsRoutes(standin, demo);
     using namespace vault_fixtures;
     standin.route(vaultPath, [&standin](const Seen &seen) {
         if (seen.method == "GET")
