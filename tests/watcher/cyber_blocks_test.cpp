@@ -449,6 +449,13 @@ const std::vector<ShotCase> &darkLooks()
     return looks;
 }
 
+// A window takes its height from the size hints, not from the height its texts need at its
+// width; a page in a scroll area gives them that height.
+void fitHeight(QWidget &root)
+{
+    root.setFixedHeight(root.layout()->totalHeightForWidth(root.width()));
+}
+
 class CyberBlocksShots : public SignedInTest, public testing::WithParamInterface<ShotCase>
 {
 protected:
@@ -489,6 +496,7 @@ TEST_P(CyberBlocksShots, DetailsTreatmentsAndGuard)
         glass->content()->addLayout(head);
         glass->content()->addWidget(new CyberDetails(mac, *mac.lastCheck->vitals, glass));
         root.layout()->addWidget(glass);
+        fitHeight(root);
         root.show();
         shots.save(root, u"details"_s);
     }
@@ -531,6 +539,7 @@ TEST_P(CyberBlocksShots, DetailsTreatmentsAndGuard)
             shown<QAbstractButton>(root, u"cyber.option."_s + look.finding.id + u'.' + look.pick)->click();
             settle();
         }
+        fitHeight(root);
         root.show();
         shots.save(root, u"treat-"_s + look.what);
         *release = true;
@@ -547,6 +556,7 @@ TEST_P(CyberBlocksShots, DetailsTreatmentsAndGuard)
                 const std::exception *error) { note = error ? QString::fromUtf8(error->what()) : QString(); },
             Skins::current().accent2, &root);
         root.layout()->addWidget(panel);
+        fitHeight(root);
         root.show();
         shots.save(root, u"guard"_s);
         CyberGuard missing = *feed.value()->guard;
@@ -554,6 +564,7 @@ TEST_P(CyberBlocksShots, DetailsTreatmentsAndGuard)
         missing.enabled = false;
         missing.model->online.reset();
         panel->refresh(missing);
+        fitHeight(root);
         shots.save(root, u"guard-off"_s);
     }
 }
