@@ -187,6 +187,9 @@ struct CyberGuard
     QList<Cut> recent;
 
     bool on() const { return enabled.value_or(true); }
+    // The word for an attack family in the interface language; a key the app does not know,
+    // the empty key and none are all "Injection".
+    static QString family(const std::optional<QString> &key);
 
     static constexpr const char *decodeName = "CyberGuard";
     static CyberGuard decode(const Json &json);

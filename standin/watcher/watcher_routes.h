@@ -17,6 +17,8 @@ namespace standin {
 // - five server runs, automations and ideas, the guard with its counters, model, two blocked
 //   sources and recent cuts; labels, summaries and evidence in English, Hebrew and Russian.
 // Everyone else has only their fleet, and `added` false.
+// POST webapi/cyber-watcher/guard {enabled} switches the guard and POST …/guard/release {source}
+// drops that source from `blocked`; both show in the next feed.
 void watcherRoutes(Standin &standin, const Standin::Demo &demo);
 
 // Test hooks; each holds until changed.

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "kit/tone.h"
+#include "watcher/cyber_records.h"
+
+class Act;
+class QVBoxLayout;
+
+// A selectable row of treatment choices: a mark, a title and an optional detail. The whole row is
+// one button; its being the current choice is its checked state, set only by its owner.
+class CyberChoiceRow : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    CyberChoiceRow(const QString &title, const QString &detail, bool on, Tone tone, const QString &icon,
+        std::function<void()> tap, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void nextCheckState() override { }
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Tone m_tone;
+    QVBoxLayout *m_texts;
+};
+
+// The last piece of a finding's card: the treatment options, the start of the picked one, a way
+// into the command sheet, the running treatment and the outcome of the last one. It sends nothing
+// itself. The page keeps one block per finding and feeds it each new value, so the pick survives.
+class CyberTreatBlock : public QWidget
+{
+    Q_OBJECT
+public:
+    CyberTreatBlock(const CyberFinding &finding, const CyberMachine &machine, Act &act,
+        std::function<void()> other, std::function<void(const CyberOption &)> treat,
+        QWidget *parent = nullptr);
+
+    void refresh(const CyberFinding &finding, const CyberMachine &machine);
+    const std::optional<QString> &picked() const { return m_picked; }
+
+private:
+    void rebuild();
+    void pick(const QString &optionId);
+    void addResult(const CyberTreatment &treatment, QVBoxLayout *into);
+    void addTreatButton(const CyberOption &option, const Tone &tone, QVBoxLayout *into);
+
+    CyberFinding m_finding;
+    CyberMachine m_machine;
+    QPointer<Act> m_act;
+    std::function<void()> m_other;
+    std::function<void(const CyberOption &)> m_treat;
+    std::optional<QString> m_picked;
+    bool m_running = false;
+    QVBoxLayout *m_layout;
+};
