@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "coach/coach_api.h"
 #include "coach/coach_text.h"
@@ -85,6 +86,15 @@ QString endedText()
     return CoachText::failure(API::Failed(409, {}, {}));
 }
 
+// A stop request resumes the stopped task at once, and that task may clear the handle itself:
+// the handle is taken out first so that it outlives its own request.
+void stopTask(std::optional<std::stop_source> &handle)
+{
+    std::optional<std::stop_source> stopping = std::exchange(handle, std::nullopt);
+    if (stopping)
+        stopping->request_stop();
+}
+
 // One letter of each script the coach speaks: Hebrew, Latin and Cyrillic.
 QStringList warmSamples()
 {
@@ -100,11 +110,10 @@ CoachEngine::CoachEngine(QObject *parent)
 
 CoachEngine::~CoachEngine()
 {
-    if (m_pump)
-        m_pump->request_stop();
-    if (m_poller)
-        m_poller->request_stop();
-    m_flash.request_stop();
+    stopTask(m_pump);
+    stopTask(m_poller);
+    std::stop_source flash = std::exchange(m_flash, std::stop_source());
+    flash.request_stop();
 }
 
 CoachEngine &CoachEngine::shared()
@@ -218,12 +227,8 @@ QCoro::Task<> CoachEngine::end()
     m_ending = true;
     const qint64 ticket = m_lifecycle;
     m_wantsMic = false;
-    if (m_poller)
-        m_poller->request_stop();
-    if (m_pump)
-        m_pump->request_stop();
-    m_poller.reset();
-    m_pump.reset();
+    stopTask(m_poller);
+    stopTask(m_pump);
     ++m_pumpRun;
     m_queue.clear();
     m_overCue.clear();
@@ -292,18 +297,14 @@ void CoachEngine::close()
     m_responseCursor = 0;
     m_wantsMic = false;
     m_interruptionActive = false;
-    if (m_poller)
-        m_poller->request_stop();
-    if (m_pump)
-        m_pump->request_stop();
-    m_poller.reset();
-    m_pump.reset();
+    stopTask(m_poller);
+    stopTask(m_pump);
     // The set only marks segments still waiting; with the queue gone its entries mean nothing.
     m_queue.clear();
     m_overCue.clear();
     quiet();
-    m_flash.request_stop();
-    m_flash = std::stop_source();
+    std::stop_source flash = std::exchange(m_flash, std::stop_source());
+    flash.request_stop();
     m_session.reset();
     m_cue.reset();
     m_preparing = false;

@@ -410,6 +410,43 @@ TEST_F(CoachEngineTest, RetriesWaitOneAndAHalfSeconds)
     EXPECT_EQ(waits, (QList<double> {1.5, 1.5}));
 }
 
+TEST_F(CoachEngineTest, CloseDuringARetryWaitStopsThePump)
+{
+    open();
+    const QString route = sessionRoute(u"segments"_s);
+    standin().answer(route, 503, "{}", "application/json", 3);
+    Clock::shared().setScale(1.0); // the retry waits 1.5 real seconds: long enough to close in
+    engine.say(u"held"_s);
+    ASSERT_TRUE(waitUntil([&] { return !engine.failure().isEmpty(); }));
+    ASSERT_TRUE(engine.pumping());
+    engine.close();
+    Clock::shared().setScale(0.01);
+    EXPECT_FALSE(engine.pumping());
+    EXPECT_TRUE(engine.queue().isEmpty());
+    EXPECT_EQ(standin().count(route), 1);
+    run(engine.start(u"Again"_s, u"en"_s, false));
+    EXPECT_TRUE(engine.session());
+}
+
+// A long session: many lines said during cues and many polls leave nothing behind.
+TEST_F(CoachEngineTest, ALongSessionHoldsNothingThatGrows)
+{
+    open();
+    engine.setEarbudMic(true);
+    engine.setSpeaking(true);
+    for (int i = 0; i < 50; ++i)
+        engine.say(u"line %1"_s.arg(i));
+    EXPECT_EQ(engine.overCue().size(), 50);
+    ASSERT_TRUE(waitUntil([&] { return !engine.pumping(); }, 3000));
+    for (int i = 0; i < 200; ++i)
+        run(engine.refresh());
+    EXPECT_TRUE(engine.overCue().isEmpty());
+    EXPECT_TRUE(engine.queue().isEmpty());
+    EXPECT_TRUE(engine.session());
+    EXPECT_TRUE(engine.failure().isEmpty());
+    EXPECT_EQ(engine.cueStamp(), 50);
+}
+
 struct OverCueRow
 {
     const char *name;
