@@ -1,0 +1,619 @@
+#include "coach/coach_engine.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "coach/coach_api.h"
+#include "coach/coach_text.h"
+#include "core/clock.h"
+#include "core/defaults.h"
+#include "core/graphemes.h"
+#include "net/api.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype coachLineLimit = 2000;
+constexpr double coachPollEvery = 2.0;
+constexpr double coachRetryAfter = 1.5;
+constexpr double coachOverCueSpan = 1.5;
+constexpr double coachPrepLimit = 125.0;
+constexpr double coachReadyFlash = 0.9;
+constexpr double coachOldestCue = 15.0;
+constexpr double coachEarliestCue = -5.0;
+constexpr int coachSends = 3;
+
+std::unique_ptr<CoachEngine> &coachSharedEngine()
+{
+    static std::unique_ptr<CoachEngine> engine;
+    return engine;
+}
+
+QString coachTrimmed(const QString &text)
+{
+    return Graphemes::left(text.trimmed(), coachLineLimit);
+}
+
+// The status a failure carries: -1 for a lost sign-in, 0 for anything that is no service answer.
+int coachStatusOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const API::Unauthorized &) {
+        return -1;
+    } catch (const API::Failed &failed) {
+        return failed.status;
+    } catch (...) {
+        return 0;
+    }
+}
+
+QJsonObject startBody(const QString &goal, const QString &language)
+{
+    return {{u"goal"_s, goal}, {u"language"_s, language}};
+}
+
+QJsonObject segmentBody(const CoachEngine::Segment &segment, bool speakerActive)
+{
+    return {{u"request_id"_s, segment.requestID}, {u"text"_s, segment.text},
+        {u"speaker_active"_s, speakerActive}};
+}
+
+QString endPath(const QString &id)
+{
+    return CoachAPI::sessionPath(id, u"end"_s);
+}
+
+QString segmentsPath(const QString &id)
+{
+    return CoachAPI::sessionPath(id, u"segments"_s);
+}
+
+bool hasEnded(const CoachSession &session)
+{
+    return session.status == u"ended";
+}
+
+QString endedText()
+{
+    return CoachText::failure(API::Failed(409, {}, {}));
+}
+
+// A stop request resumes the stopped task at once, and that task may clear the handle itself:
+// the handle is taken out first so that it outlives its own request.
+void stopTask(std::optional<std::stop_source> &handle)
+{
+    std::optional<std::stop_source> stopping = std::exchange(handle, std::nullopt);
+    if (stopping)
+        stopping->request_stop();
+}
+
+// One letter of each script the coach speaks: Hebrew, Latin and Cyrillic.
+QStringList warmSamples()
+{
+    return {u"\u05D0"_s, u"a"_s, u"\u0430"_s};
+}
+
+} // namespace
+
+CoachEngine::CoachEngine(QObject *parent)
+    : QObject(parent)
+    , m_earbudMic(Defaults::flag(u"coach.mic.earbud"_s))
+{ }
+
+CoachEngine::~CoachEngine()
+{
+    stopTask(m_pump);
+    stopTask(m_poller);
+    std::stop_source flash = std::exchange(m_flash, std::stop_source());
+    flash.request_stop();
+}
+
+CoachEngine &CoachEngine::shared()
+{
+    if (!coachSharedEngine())
+        makeShared();
+    return *coachSharedEngine();
+}
+
+void CoachEngine::makeShared()
+{
+    if (!coachSharedEngine())
+        coachSharedEngine() = std::make_unique<CoachEngine>();
+}
+
+void CoachEngine::setEarbudMic(bool on)
+{
+    if (m_earbudMic == on)
+        return;
+    m_earbudMic = on;
+    Q_EMIT changed();
+}
+
+void CoachEngine::setSpeaking(bool on)
+{
+    if (m_speaking == on)
+        return;
+    if (m_speaking && !on)
+        m_spokeAt = Clock::shared().now();
+    m_speaking = on;
+    Q_EMIT changed();
+}
+
+bool CoachEngine::holdsSession(const QString &id) const
+{
+    return m_session && m_session->id == id;
+}
+
+QCoro::Task<> CoachEngine::start(QString goal, QString language, bool microphone)
+{
+    const QString trimmed = coachTrimmed(goal);
+    if (m_starting || m_session || trimmed.isEmpty())
+        co_return;
+    m_starting = true;
+    m_failure.clear();
+    const qint64 ticket = m_lifecycle;
+    Q_EMIT changed();
+    QPointer self(this);
+    std::optional<CoachSession> record;
+    std::exception_ptr error;
+    try {
+        const QString path = CoachAPI::sessionsPath();
+        const QJsonObject body = startBody(trimmed, language);
+        CoachSession answer = co_await CoachAPI::call<CoachSession>(path, body);
+        record = std::move(answer);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || m_lifecycle != ticket)
+        co_return;
+    if (record) {
+        m_language = record->language.value_or(language);
+        m_cue.reset();
+        m_queue.clear();
+        m_responseCursor = 0;
+        adopt(std::move(*record));
+        m_wantsMic = microphone;
+        co_await resume();
+        if (!self)
+            co_return;
+    } else {
+        m_failure = CoachText::failure(error);
+    }
+    if (m_lifecycle == ticket)
+        m_starting = false;
+    Q_EMIT changed();
+}
+
+void CoachEngine::adopt(CoachSession session)
+{
+    const std::optional<CoachPrep> prep = session.prep;
+    m_session = std::move(session);
+    notePrep(prep);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> CoachEngine::resume()
+{
+    if (!m_session)
+        co_return;
+    watchRoute();
+    poll();
+    startPump();
+    if (m_wantsMic) {
+        QPointer self(this);
+        co_await listen();
+        if (!self)
+            co_return;
+        attend();
+    } else {
+        playbackOnly();
+    }
+    warm(warmSamples());
+}
+
+QCoro::Task<> CoachEngine::end()
+{
+    if (!m_session || m_ending)
+        co_return;
+    const QString id = m_session->id;
+    m_ending = true;
+    const qint64 ticket = m_lifecycle;
+    m_wantsMic = false;
+    stopTask(m_poller);
+    stopTask(m_pump);
+    ++m_pumpRun;
+    m_queue.clear();
+    m_overCue.clear();
+    quiet();
+    Q_EMIT changed();
+    QPointer self(this);
+    std::exception_ptr error;
+    try {
+        const QString path = endPath(id);
+        const QJsonObject body;
+        const CoachSession answer = co_await CoachAPI::call<CoachSession>(path, body);
+        Q_UNUSED(answer);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!error) {
+        if (holdsSession(id)) {
+            m_failure.clear();
+            close();
+        }
+    } else if (coachStatusOf(error) == 409) {
+        if (holdsSession(id))
+            close();
+    } else if (holdsSession(id)) {
+        m_failure = CoachText::failure(error);
+    }
+    if (m_lifecycle == ticket)
+        m_ending = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> CoachEngine::endStale(QString id)
+{
+    QPointer self(this);
+    std::exception_ptr error;
+    try {
+        const QString path = endPath(id);
+        const QJsonObject body;
+        const CoachSession answer = co_await CoachAPI::call<CoachSession>(path, body);
+        Q_UNUSED(answer);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_failure = !error || coachStatusOf(error) == 409 ? QString() : CoachText::failure(error);
+    Q_EMIT changed();
+}
+
+void CoachEngine::quiet()
+{
+    stopListening();
+    hush();
+    if (m_sessionActive)
+        m_sessionActive = false;
+}
+
+void CoachEngine::close()
+{
+    ++m_lifecycle;
+    m_starting = false;
+    m_ending = false;
+    m_replaying = false;
+    m_responseCursor = 0;
+    m_wantsMic = false;
+    m_interruptionActive = false;
+    stopTask(m_poller);
+    stopTask(m_pump);
+    // The set only marks segments still waiting; with the queue gone its entries mean nothing.
+    m_queue.clear();
+    m_overCue.clear();
+    quiet();
+    std::stop_source flash = std::exchange(m_flash, std::stop_source());
+    flash.request_stop();
+    m_session.reset();
+    m_cue.reset();
+    m_preparing = false;
+    m_prepared = false;
+    m_prepProgress = 0;
+    m_prepSince.reset();
+    m_generalList = false;
+    Q_EMIT changed();
+}
+
+void CoachEngine::say(const QString &text)
+{
+    const QString line = coachTrimmed(text);
+    if (!m_session || m_ending || m_preparing || line.isEmpty())
+        return;
+    const QString requestID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (m_earbudMic && (m_speaking || Clock::shared().now() - m_spokeAt < coachOverCueSpan))
+        m_overCue.insert(requestID);
+    m_queue.append({requestID, line});
+    startPump();
+    Q_EMIT changed();
+}
+
+void CoachEngine::startPump()
+{
+    if (m_pump || m_queue.isEmpty())
+        return;
+    const qint64 run = ++m_pumpRun;
+    m_pump.emplace();
+    QCoro::connect(drain(run, m_pump->get_token()), this, [] {});
+}
+
+QCoro::Task<> CoachEngine::drain(qint64 run, std::stop_token stop)
+{
+    QPointer self(this);
+    int failures = 0;
+    try {
+        while (true) {
+            if (m_queue.isEmpty() || !m_session || stop.stop_requested())
+                break;
+            const Segment head = m_queue.first();
+            const QString id = m_session->id;
+            const QJsonObject body = segmentBody(head, m_overCue.contains(head.requestID));
+            const QString path = segmentsPath(id);
+            std::optional<CoachSegmentReply> answer;
+            std::exception_ptr error;
+            try {
+                CoachSegmentReply reply = co_await CoachAPI::call<CoachSegmentReply>(
+                    CoachAPI::sessionPath(id, u"segments"_s), body);
+                answer = std::move(reply);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (!self)
+                co_return;
+            if (answer) {
+                if (!holdsSession(id) || stop.stop_requested() || m_pumpRun != run || m_queue.isEmpty())
+                    break;
+                m_overCue.remove(m_queue.takeFirst().requestID);
+                if (!m_pollFailed)
+                    m_failure.clear();
+                take(*answer, true);
+                failures = 0;
+                continue;
+            }
+            if (stop.stop_requested() || !holdsSession(id) || m_queue.isEmpty())
+                break;
+            m_failure = CoachText::failure(error);
+            const int status = coachStatusOf(error);
+            if (status == -1 || status == 403 || status == 409) {
+                close();
+                co_return;
+            }
+            if (status > 0 && status <= 499) {
+                m_overCue.remove(m_queue.takeFirst().requestID);
+                failures = 0;
+                Q_EMIT changed();
+                continue;
+            }
+            Q_EMIT changed();
+            if (failures + 1 < coachSends) {
+                co_await Clock::shared().sleep(coachRetryAfter, stop);
+                if (!self)
+                    co_return;
+                ++failures;
+                continue;
+            }
+            m_overCue.remove(m_queue.takeFirst().requestID);
+            failures = 0;
+        }
+    } catch (...) {
+        // Nothing above throws past its own catch; a fault here must still not leave the pump
+        // marked as running.
+    }
+    if (self && m_pumpRun == run)
+        m_pump.reset();
+}
+
+void CoachEngine::poll()
+{
+    if (m_poller)
+        return;
+    m_poller.emplace();
+    QCoro::connect(pollLoop(m_poller->get_token()), this, [] {});
+}
+
+QCoro::Task<> CoachEngine::pollLoop(std::stop_token stop)
+{
+    QPointer self(this);
+    try {
+        while (!stop.stop_requested()) {
+            co_await Clock::shared().sleep(coachPollEvery, stop);
+            if (stop.stop_requested() || !self)
+                co_return;
+            co_await refresh();
+            if (!self)
+                co_return;
+        }
+    } catch (...) {
+        // refresh() turns every failure into the failure line; nothing is left to report.
+    }
+}
+
+QCoro::Task<> CoachEngine::refresh()
+{
+    if (!m_session)
+        co_return;
+    const QString id = m_session->id;
+    QPointer self(this);
+    std::optional<CoachSession> record;
+    std::exception_ptr error;
+    try {
+        const QString path = CoachAPI::sessionPath(id);
+        CoachSession answer = co_await CoachAPI::call<CoachSession>(path);
+        record = std::move(answer);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || !holdsSession(id))
+        co_return;
+    if (!record) {
+        const QString text = CoachText::failure(error);
+        if (!text.isEmpty()) {
+            m_failure = text;
+            m_pollFailed = true;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    if (m_pollFailed) {
+        m_failure.clear();
+        m_pollFailed = false;
+    }
+    if (hasEnded(*record)) {
+        m_failure = endedText();
+        close();
+        co_return;
+    }
+    adopt(std::move(*record));
+    co_await replay();
+}
+
+QCoro::Task<> CoachEngine::replay()
+{
+    if (!m_session || m_ending || m_replaying)
+        co_return;
+    const QString id = m_session->id;
+    const qint64 ticket = m_lifecycle;
+    m_replaying = true;
+    QPointer self(this);
+    std::optional<CoachResponses> page;
+    std::exception_ptr error;
+    try {
+        const QString path = CoachAPI::responsesPath(id, m_responseCursor);
+        CoachResponses answer = co_await CoachAPI::call<CoachResponses>(path);
+        page = std::move(answer);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (holdsSession(id) && m_lifecycle == ticket && !m_ending) {
+        if (page) {
+            QList<CoachSegmentReply> replies = std::move(page->responses);
+            std::stable_sort(
+                replies.begin(), replies.end(), [](const CoachSegmentReply &a, const CoachSegmentReply &b) {
+                    return a.seq.value_or(0) < b.seq.value_or(0);
+                });
+            for (qsizetype i = 0; i < replies.size(); ++i)
+                take(replies.at(i), i + 1 == replies.size());
+            m_responseCursor = std::max(m_responseCursor, page->cursor);
+        } else {
+            m_failure = CoachText::failure(error);
+        }
+    }
+    if (m_lifecycle == ticket)
+        m_replaying = false;
+    Q_EMIT changed();
+}
+
+void CoachEngine::take(const CoachSegmentReply &reply, bool allowSpeech)
+{
+    if (!m_session || m_ending || !reply.seq || *reply.seq <= m_responseCursor)
+        return;
+    m_responseCursor = *reply.seq;
+    if (reply.type == u"error") {
+        m_failure = reply.message.value_or(CoachText::offline());
+        Q_EMIT changed();
+        return;
+    }
+    std::optional<CoachCue> shown;
+    if (reply.cue && reply.cue->text && !reply.cue->text->isEmpty())
+        shown = reply.cue;
+    m_cue = shown;
+    ++m_cueStamp;
+    if (reply.dictionaryVersion)
+        m_session->dictionaryVersion = reply.dictionaryVersion;
+    if (reply.system2)
+        m_session->system2 = reply.system2;
+    const double now = Clock::shared().now();
+    std::optional<double> age;
+    if (const std::optional<QDateTime> at = CoachText::parse(reply.at))
+        age = now - double(at->toMSecsSinceEpoch()) / 1000.0;
+    if (shown && allowSpeech && age && *age >= coachEarliestCue && *age <= coachOldestCue)
+        speak(*shown, now - *age);
+    Q_EMIT changed();
+}
+
+void CoachEngine::notePrep(const std::optional<CoachPrep> &prep)
+{
+    const std::optional<QString> state = prep ? prep->state : std::nullopt;
+    bool general = false;
+    const double now = Clock::shared().now();
+    if (state == u"preparing") {
+        const double waited = m_prepSince ? now - *m_prepSince : 0.0;
+        if (waited <= coachPrepLimit) {
+            if (!m_prepSince)
+                m_prepSince = now;
+            m_preparing = true;
+            m_prepProgress = std::min(0.95, std::max(m_prepProgress, prep->progress.value_or(0.0)));
+            Q_EMIT changed();
+            return;
+        }
+        general = true;
+    } else {
+        general = state == u"failed";
+    }
+    m_generalList = general;
+    if (m_preparing) {
+        m_preparing = false;
+        m_prepProgress = 1;
+        const qint64 ticket = m_lifecycle;
+        QCoro::connect(restartAudio(ticket), this, [] {});
+        if (!m_generalList) {
+            m_prepared = true;
+            QCoro::connect(flashReady(ticket, m_flash.get_token()), this, [] {});
+        }
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> CoachEngine::restartAudio(qint64 ticket)
+{
+    if (m_lifecycle != ticket || m_ending || !m_session)
+        co_return;
+    if (m_wantsMic) {
+        QPointer self(this);
+        co_await listen();
+        if (!self)
+            co_return;
+        attend();
+    } else {
+        playbackOnly();
+    }
+    warm(warmSamples());
+}
+
+QCoro::Task<> CoachEngine::flashReady(qint64 ticket, std::stop_token stop)
+{
+    QPointer self(this);
+    co_await Clock::shared().sleep(coachReadyFlash, stop);
+    if (!self || m_lifecycle != ticket)
+        co_return;
+    m_prepared = false;
+    Q_EMIT changed();
+}
+
+void CoachEngine::watchRoute() { }
+
+QCoro::Task<> CoachEngine::listen()
+{
+    co_return;
+}
+
+void CoachEngine::attend() { }
+
+void CoachEngine::playbackOnly() { }
+
+void CoachEngine::stopListening() { }
+
+void CoachEngine::hush() { }
+
+void CoachEngine::warm(const QStringList &samples)
+{
+    Q_UNUSED(samples);
+}
+
+void CoachEngine::speak(const CoachCue &cue, double bornAt)
+{
+    ++m_spokenCount;
+    m_lastSpoken = SpokenCue {cue, bornAt};
+}

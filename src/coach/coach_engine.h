@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <limits>
+#include <optional>
+#include <stop_token>
+
+#include "coach/coach_reply_records.h"
+#include "coach/coach_session_records.h"
+
+namespace coach_engine {
+
+// One line said in the conversation, waiting for the service to accept it.
+struct Segment
+{
+    QString requestID; // upper-case UUID, kept across the re-sends of this line
+    QString text;
+
+    bool operator==(const Segment &) const = default;
+};
+
+// A cue handed to the speech, with the time it was born on the service.
+struct SpokenCue
+{
+    CoachCue cue;
+    double bornAt = 0;
+};
+
+} // namespace coach_engine
+
+// The live coach: runs at most one coaching session at a time, sends what is said as segments,
+// follows the session with a 2 s poll and takes every reply through one gate. Main thread only.
+// Every continuation after a network answer or a wait holds the engine through a QPointer and
+// compares the lifecycle ticket it took, so a close() makes the answers of the closed session
+// harmless even after a new one has started.
+class CoachEngine : public QObject
+{
+    Q_OBJECT
+public:
+    enum class MicState { Off, Asking, Listening, Interrupted, Denied, Failed };
+    using Segment = coach_engine::Segment;
+    using SpokenCue = coach_engine::SpokenCue;
+
+    explicit CoachEngine(QObject *parent = nullptr);
+    ~CoachEngine() override;
+
+    // The engine of the process, made by coach::install().
+    static CoachEngine &shared();
+    static void makeShared();
+
+    // Starts a session from a goal (trimmed, at most 2000 user-perceived characters).
+    QCoro::Task<> start(QString goal, QString language, bool microphone);
+    // Ends the open session; after a failure other than 409 it stays shown, stopped.
+    QCoro::Task<> end();
+    // Ends another session on the service without touching the open one.
+    QCoro::Task<> endStale(QString id);
+    // Queues one line of text for the service.
+    void say(const QString &text);
+    // Reads the session record and then fetches the replies not taken yet.
+    QCoro::Task<> refresh();
+    // Stops everything and forgets the open session; `failure` stays.
+    void close();
+
+    // The gate every reply passes, whatever road it took.
+    void take(const CoachSegmentReply &reply, bool allowSpeech);
+    // Follows the preparation of the session's lines.
+    void notePrep(const std::optional<CoachPrep> &prep);
+    // Fetches the replies after the cursor.
+    QCoro::Task<> replay();
+
+    // Published state.
+    const std::optional<CoachSession> &session() const { return m_session; }
+    const std::optional<CoachCue> &cue() const { return m_cue; }
+    qint64 cueStamp() const { return m_cueStamp; }
+    bool starting() const { return m_starting; }
+    bool ending() const { return m_ending; }
+    const QString &failure() const { return m_failure; }
+    MicState mic() const { return m_mic; }
+    const QString &partial() const { return m_partial; }
+    bool reconnecting() const { return m_reconnecting; }
+    bool deviceEars() const { return m_deviceEars; }
+    bool earbudMic() const { return m_earbudMic; }
+    bool earbud() const { return m_earbud; }
+    bool speaking() const { return m_speaking; }
+    bool preparing() const { return m_preparing; }
+    bool prepared() const { return m_prepared; }
+    double prepProgress() const { return m_prepProgress; }
+    bool generalList() const { return m_generalList; }
+
+    // Written by the audio route and the cue speech.
+    void setEarbudMic(bool on);
+    void setSpeaking(bool on);
+
+    // What the lifecycle and the pump hold, for the screens' tests and diagnostics.
+    const QString &language() const { return m_language; }
+    qint64 lifecycle() const { return m_lifecycle; }
+    const QList<Segment> &queue() const { return m_queue; }
+    const QSet<QString> &overCue() const { return m_overCue; }
+    double spokeAt() const { return m_spokeAt; }
+    qint64 responseCursor() const { return m_responseCursor; }
+    bool replaying() const { return m_replaying; }
+    bool pumping() const { return m_pump.has_value(); }
+    bool polling() const { return m_poller.has_value(); }
+    bool wantsMic() const { return m_wantsMic; }
+    // How many cues were handed to the speech, and the last of them.
+    qint64 spokenCount() const { return m_spokenCount; }
+    const std::optional<SpokenCue> &lastSpoken() const { return m_lastSpoken; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void adopt(CoachSession session);
+    QCoro::Task<> resume();
+    void quiet();
+    void poll();
+    void startPump();
+    QCoro::Task<> drain(qint64 run, std::stop_token stop);
+    QCoro::Task<> pollLoop(std::stop_token stop);
+    QCoro::Task<> restartAudio(qint64 ticket);
+    QCoro::Task<> flashReady(qint64 ticket, std::stop_token stop);
+    bool holdsSession(const QString &id) const;
+
+    // The audio path, filled by the audio pieces of the engine; here they do nothing.
+    void watchRoute();
+    QCoro::Task<> listen();
+    void attend();
+    void playbackOnly();
+    void stopListening();
+    void hush();
+    void warm(const QStringList &samples);
+    void speak(const CoachCue &cue, double bornAt);
+
+    std::optional<CoachSession> m_session;
+    std::optional<CoachCue> m_cue;
+    qint64 m_cueStamp = 0;
+    bool m_starting = false;
+    bool m_ending = false;
+    QString m_failure;
+    MicState m_mic = MicState::Off;
+    QString m_partial;
+    bool m_reconnecting = false;
+    bool m_deviceEars = false;
+    bool m_earbudMic = false;
+    bool m_earbud = false;
+    bool m_speaking = false;
+    bool m_preparing = false;
+    bool m_prepared = false;
+    double m_prepProgress = 0;
+    bool m_generalList = false;
+
+    std::optional<double> m_prepSince;
+    QString m_language = QStringLiteral("en");
+    bool m_wantsMic = false;
+    bool m_sessionActive = false;
+    bool m_interruptionActive = false;
+    qint64 m_lifecycle = 0;
+    QList<Segment> m_queue;
+    QSet<QString> m_overCue;
+    double m_spokeAt = std::numeric_limits<double>::lowest();
+    qint64 m_responseCursor = 0;
+    bool m_replaying = false;
+    std::optional<std::stop_source> m_pump;
+    qint64 m_pumpRun = 0;
+    std::optional<std::stop_source> m_poller;
+    bool m_pollFailed = false;
+    // Ends the wait of the ready flash early when the engine closes.
+    std::stop_source m_flash;
+    qint64 m_spokenCount = 0;
+    std::optional<SpokenCue> m_lastSpoken;
+};
