@@ -361,8 +361,8 @@ QWidget *RuxRouterPluginView::pass(const RuxRouterPlugin::Pass &pass)
                                         : std::function<Tone()>([] { return Skins::current().accent; });
     QWidget *outcome = routerMarked(symbol, RouterText::outcome(pass),
         TextStyle::semibold(TextStyle::subheadline()), tone, u"rux-router.pass.outcome"_s);
-    header->addWidget(outcome, 0, Qt::AlignVCenter);
-    header->addStretch(1);
+    header->addWidget(outcome, 1, Qt::AlignVCenter);
+    header->addSpacing(8);
     QLabel *at = routerPlain(RouterText::wrapped(LoopText::date(pass.at)), TextStyle::caption(), &Skin::dim);
     at->setWordWrap(false);
     header->addWidget(at, 0, Qt::AlignVCenter);
