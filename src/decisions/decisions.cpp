@@ -3,7 +3,9 @@
 #include "app/surface.h"
 #include "decisions/learning_loops_view.h"
 #include "decisions/route_vote.h"
+#include "decisions/rux_router_view.h"
 #include "kit/page_stack.h"
+#include "plugins/plugin_pages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +18,7 @@ void install()
         return new PageStack(new LearningLoopsView, LearningLoopsView::title(), u"learning-loops"_s, parent);
     });
     RouteVote::install();
+    PluginPages::setRouterPage([] { return new RuxRouterPluginView; });
 }
 
 } // namespace decisions

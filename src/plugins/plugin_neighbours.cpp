@@ -26,6 +26,7 @@
 #include "app/placeholder_page.h"
 #include "plugins/model_systems_card.h"
 #include "plugins/model_systems_text.h"
+#include "plugins/plugin_pages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -164,18 +165,34 @@ QString BenchmarkTrackerRow::title()
 }
 
 RuxRouterPluginRow::RuxRouterPluginRow(QWidget *parent)
-    : PluginPageRow(u"rux-router"_s, u"point.3.connected.trianglepath.dotted"_s, title(),
-        L::t(u"מנוע ההחלטות בוחר את המסלול של כל הודעה"_s,
-            u"The decision engine picks the route of every message"_s,
-            u"Движок решений выбирает маршрут каждого сообщения"_s),
-        parent)
+    : PluginPageRow(u"rux-router"_s, u"arrow.triangle.branch"_s, title(), line(), parent)
 {
-    setObjectName(u"plugins.router"_s);
+    setObjectName(u"plugins.rux-router"_s);
 }
 
 QString RuxRouterPluginRow::title()
 {
-    return L::t(u"נתב Rux"_s, u"Rux router"_s, u"Маршрутизатор Rux"_s);
+    return L::t(u"למידת נתב הודעות"_s, u"Message Router Learning"_s, u"Обучение маршрутизатора сообщений"_s);
+}
+
+QString RuxRouterPluginRow::line()
+{
+    return L::t(u"לומד כל 4 הצבעות, ומשתפר גם לבד כל 3 ימים"_s,
+        u"Learns every 4 votes, and improves on its own every 3 days"_s,
+        u"Учится каждые 4 голоса и сам улучшается каждые 3 дня"_s);
+}
+
+void RuxRouterPluginRow::open()
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    QWidget *page = PluginPages::routerPage();
+    if (!page) {
+        PluginPageRow::open();
+        return;
+    }
+    stack->push(page, title(), pageId(), PageStack::Bar::BackOnly);
 }
 
 // ---- model systems

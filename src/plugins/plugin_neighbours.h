@@ -29,9 +29,11 @@ public:
     void setPill(const QString &text, const Tone &tone);
     const QString &pageId() const { return m_id; }
 
-private:
-    void open();
+protected:
+    // Pushes the row's page on the nearest page stack.
+    virtual void open();
 
+private:
     QString m_id;
     QString m_icon;
     QString m_title;
@@ -48,14 +50,21 @@ public:
     static QString title();
 };
 
-// The owner's row to the decision router's plugin page.
+// The owner's row to the message router's learning page: the page that the decisions feature
+// sets up as the router page, or a plain page while none is set. Its line states the fixed
+// schedule and never reads a reply.
 class RuxRouterPluginRow : public PluginPageRow
 {
     Q_OBJECT
 public:
     explicit RuxRouterPluginRow(QWidget *parent = nullptr);
 
+    // The page's fixed name, also its title when the reply brings none.
     static QString title();
+    static QString line();
+
+protected:
+    void open() override;
 };
 
 // The hub's last section: every system that runs on a Claude model, one card per model family,

@@ -570,6 +570,9 @@ Reply below(Standin &standin, const Seen &seen)
 
 } // namespace decision_fixtures
 
+// The router plugin's page (router_plugin_routes.cpp).
+void routerPluginRoutes(Standin &standin);
+
 void decisionsRoutes(Standin &standin, const Standin::Demo &)
 {
     using namespace decision_fixtures;
@@ -585,6 +588,7 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
         return Reply::page(compactJson(reply), seen.header("x-qv-have"));
     });
     standin.route(loopsPath + u"/*"_s, [&standin](const Seen &seen) { return below(standin, seen); });
+    routerPluginRoutes(standin);
 }
 
 } // namespace standin
