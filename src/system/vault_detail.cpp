@@ -432,6 +432,10 @@ QWidget *VaultDetail::fieldRow(const VaultField &field)
     shownValue->setTextFormat(Qt::PlainText);
     shownValue->setWordWrap(true);
     shownValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A wrapping label would align a left-to-right value (an address, a password) by its own
+    // direction; it stands under its label at the leading edge.
+    shownValue->setAlignment(
+        (row->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
     shownValue->setFont(field.secret && shown ? TextStyle::monospaced(TextStyle::body()) : TextStyle::body());
     if (!field.isLong)
         shownValue->setMaximumHeight(2 * shownValue->fontMetrics().lineSpacing() + 2);
