@@ -2,7 +2,10 @@
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QtConcurrent>
+
+#include <limits>
 
 #include <QCoroFuture>
 
@@ -12,6 +15,7 @@
 #include "net/session_link.h"
 #include "platform/app_phase.h"
 #include "platform/owner_auth.h"
+#include "platform/secret_clipboard.h"
 #include "system/vault_text.h"
 
 using namespace Qt::StringLiterals;
@@ -217,4 +221,40 @@ QCoro::Task<VaultItem> VaultStore::reveal(QString id)
     const QString path = itemPath(id) + u"/reveal"_s;
     const QByteArray bytes = co_await call(path, "POST", QJsonObject());
     co_return decodeReply<VaultOneBody>(bytes).item;
+}
+
+const QString &VaultStore::passwordAlphabet()
+{
+    static const QString alphabet
+        = u"ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789!@#$%&*-_=+?"_s;
+    return alphabet;
+}
+
+void VaultStore::copy(const QString &text)
+{
+    SecretClipboard::shared().copy(text, copyLifetime);
+}
+
+QString VaultStore::generate()
+{
+    // Not bounded(): it scales one 32-bit draw without rejection, which favours some characters.
+    return generate([] { return QRandomGenerator::system()->generate64(); });
+}
+
+QString VaultStore::generate(const std::function<quint64()> &draw)
+{
+    const QString &alphabet = passwordAlphabet();
+    const quint64 size = quint64(alphabet.size());
+    // The words from `limit` on would make a partial last round of the alphabet.
+    const quint64 spare = (std::numeric_limits<quint64>::max() % size + 1) % size;
+    const quint64 limit = std::numeric_limits<quint64>::max() - spare + 1;
+    QString password;
+    password.reserve(passwordLength);
+    while (password.size() < passwordLength) {
+        const quint64 word = draw();
+        if (spare != 0 && word >= limit)
+            continue;
+        password.append(alphabet.at(qsizetype(word % size)));
+    }
+    return password;
 }

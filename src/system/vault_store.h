@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -60,6 +61,20 @@ public:
     static QJsonObject saveBody(VaultKind kind, const QMap<QString, QString> &fields, bool primary);
     // "webapi/vault/<id>" with the id as one segment.
     static QString itemPath(const QString &id);
+
+    // How long a copied value stays on the clipboard, in seconds.
+    static constexpr double copyLifetime = 60;
+    static constexpr int passwordLength = 20;
+    // 69 characters: no I, O, l, 0 or 1, which read alike.
+    static const QString &passwordAlphabet();
+    // Puts `text` on the clipboard as a secret that is cleared after `copyLifetime`.
+    static void copy(const QString &text);
+    // A new password of `passwordLength` characters drawn evenly from the alphabet, from the
+    // system's secure random source.
+    static QString generate();
+    // The same from `draw`'s 64-bit words; a word past the last whole multiple of the alphabet's
+    // size is drawn again, so that no character is favoured.
+    static QString generate(const std::function<quint64()> &draw);
 
 Q_SIGNALS:
     void changed();

@@ -34,6 +34,7 @@
 #include "kit/title_bar.h"
 #include "kit/tone_button.h"
 #include "net/screen.h"
+#include "system/vault_detail.h"
 #include "system/vault_filter.h"
 #include "system/vault_store.h"
 #include "system/vault_text.h"
@@ -519,9 +520,17 @@ void VaultView::setFilter(std::optional<VaultKind> kind)
 
 void VaultView::openItem(const VaultItem &item)
 {
-    if (PageStack *stack = PageStack::of(this))
-        stack->push(new PlaceholderPage(Vault::symbol(item.shownKind()), item.title, u"vault.item"_s),
-            item.title, u"vault.item"_s);
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    auto *page = new VaultDetail(*m_store, item, {});
+    QPointer<PageStack> into(stack);
+    QPointer<VaultDetail> pushed(page);
+    page->setClose([into, pushed] {
+        if (into && pushed && into->current() == pushed)
+            into->pop();
+    });
+    stack->push(page, item.title, u"vault.item"_s);
 }
 
 void VaultView::startAdding(VaultKind kind)
