@@ -5,6 +5,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "core/lang.h"
 #include "core/loop_text.h"
 #include "core/markup.h"
@@ -84,22 +86,29 @@ QWidget *routerTiles(const QList<LoopMetric *> &metrics)
     return grid;
 }
 
-// The latest votes as rows of a lazy column: ten thousand votes draw like ten.
-class RouterVoteColumn : public LazyColumn
+// A list as the rows of a lazy column: ten thousand votes or two hundred passes draw like ten.
+constexpr qsizetype passesLaidOutWhole = 24;
+
+template <typename Item> class RouterColumn : public LazyColumn
 {
 public:
-    explicit RouterVoteColumn(QList<RuxRouterPlugin::Vote> votes)
-        : m_votes(std::move(votes))
+    RouterColumn(const QString &name, QList<Item> items, std::function<QString(const Item &)> key,
+        std::function<QWidget *(const Item &)> make, int gap, int estimate)
+        : m_items(std::move(items))
+        , m_key(std::move(key))
+        , m_make(std::move(make))
+        , m_gap(gap)
+        , m_estimate(estimate)
     {
-        setObjectName(u"rux-router.votes.rows"_s);
+        setObjectName(name);
         reload();
     }
 
 protected:
-    int rowCount() const override { return int(m_votes.size()); }
-    QString rowKey(int row) const override { return QString::number(m_votes.at(row).seq); }
+    int rowCount() const override { return int(m_items.size()); }
+    QString rowKey(int row) const override { return m_key(m_items.at(row)); }
     size_t rowHash(int row) const override { return qHash(row); }
-    int estimateRow(int, int) const override { return 64; }
+    int estimateRow(int, int) const override { return m_estimate; }
     int measureRow(const QWidget *widget, int, int width) const override
     {
         const int height = widget->heightForWidth(width);
@@ -111,23 +120,27 @@ protected:
         if (!slot) {
             slot = new QWidget(this);
             auto *frame = new QVBoxLayout(slot);
-            frame->setContentsMargins({});
+            frame->setContentsMargins(0, 0, 0, m_gap);
         }
-        if (slot->property(voteRow).toInt() != row || slot->layout()->count() == 0) {
+        if (slot->property(shownRow).toInt() != row || slot->layout()->count() == 0) {
             while (QLayoutItem *item = slot->layout()->takeAt(0)) {
                 delete item->widget();
                 delete item;
             }
-            slot->layout()->addWidget(RuxRouterPluginView::voteRow(m_votes.at(row)));
-            slot->setProperty(voteRow, row);
+            slot->layout()->addWidget(m_make(m_items.at(row)));
+            slot->setProperty(shownRow, row);
         }
         return slot;
     }
 
 private:
-    static constexpr const char *voteRow = "qv.voteRow";
+    static constexpr const char *shownRow = "qv.shownRow";
 
-    QList<RuxRouterPlugin::Vote> m_votes;
+    QList<Item> m_items;
+    std::function<QString(const Item &)> m_key;
+    std::function<QWidget *(const Item &)> m_make;
+    int m_gap;
+    int m_estimate;
 };
 
 } // namespace
@@ -339,8 +352,17 @@ QWidget *RuxRouterPluginView::passes(const QList<RuxRouterPlugin::Pass> &passes)
         empty->setObjectName(u"rux-router.passes.empty"_s);
         column->addWidget(empty);
     }
-    for (const RuxRouterPlugin::Pass &one : passes)
-        column->addWidget(pass(one));
+    // A few passes are cards in the column; a long history becomes a lazy column, whose cards
+    // exist only near the visible part.
+    if (passes.size() <= passesLaidOutWhole) {
+        for (const RuxRouterPlugin::Pass &one : passes)
+            column->addWidget(pass(one));
+    } else {
+        column->addWidget(new RouterColumn<RuxRouterPlugin::Pass>(
+            u"rux-router.passes.rows"_s, passes,
+            [](const RuxRouterPlugin::Pass &one) { return one.identity(); },
+            [](const RuxRouterPlugin::Pass &one) { return pass(one); }, 12, 220));
+    }
     return section;
 }
 
@@ -410,7 +432,10 @@ QWidget *RuxRouterPluginView::votes(const QList<RuxRouterPlugin::Vote> &votes)
         lines->addWidget(routerPlain(
             RouterText::noVotes(), TextStyle::subheadline(), &Skin::dim, u"rux-router.votes.empty"_s));
     else
-        lines->addWidget(new RouterVoteColumn(votes));
+        lines->addWidget(new RouterColumn<RuxRouterPlugin::Vote>(
+            u"rux-router.votes.rows"_s, votes,
+            [](const RuxRouterPlugin::Vote &vote) { return QString::number(vote.seq); },
+            [](const RuxRouterPlugin::Vote &vote) { return voteRow(vote); }, 0, 64));
     return card;
 }
 
