@@ -236,6 +236,8 @@ const QHash<QString, Row> &table()
             {u"checklist.checked"_s, {u":/icons/list-check.svg"_s}},
             {u"questionmark.circle.fill"_s, {u":/icons/exclamation-circle-fill.svg"_s}},
             {u"text.bubble.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
+            {u"phone.arrow.down.left.fill"_s, {u":/icons/telephone-fill.svg"_s}},
+            {u"bubble.left.and.text.bubble.right.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"arrow.forward.circle.fill"_s, {u":/icons/arrow-right-circle-fill.svg"_s, true}},
             {u"hand.raised.fill"_s, {u":/icons/sign-stop-fill.svg"_s}},
             {u"bolt.fill"_s, {u":/icons/lightning-charge-fill.svg"_s}},
