@@ -61,20 +61,9 @@ AutomationFixView::AutomationFixView(AutomationFix fix, QWidget *parent)
     QVBoxLayout *page = WatcherParts::column(content, 14);
     page->addWidget(head());
 
-    auto *why = new FixSection(
-        L::t(u"למה"_s, u"Why"_s, u"Почему"_s), u"questionmark.circle.fill"_s, Ink::amber(), u"autofix.why"_s);
-    StyledLabel *whyText = WatcherParts::rich(
-        PluginText::automationWhy(m_fix), TextStyle::subheadline(), WatcherParts::role(&Skin::text));
-    whyText->setObjectName(u"autofix.why.text"_s);
-    why->add(whyText);
-    page->addWidget(why);
+    page->addWidget(FixSection::why(PluginText::automationWhy(m_fix), u"autofix"_s));
 
-    auto *what = new FixSection(L::t(u"מה המערכת עשתה"_s, u"What the system did"_s, u"Что сделала система"_s),
-        u"wrench.and.screwdriver.fill"_s, act.tone, u"autofix.what"_s);
-    StyledLabel *whatText = WatcherParts::rich(
-        PluginText::automationWhat(m_fix), TextStyle::subheadline(), WatcherParts::role(&Skin::text));
-    whatText->setObjectName(u"autofix.what.text"_s);
-    what->add(whatText);
+    FixSection *what = FixSection::what(PluginText::automationWhat(m_fix), act.tone, u"autofix"_s);
     if (m_fix.error && !m_fix.error->isEmpty()) {
         what->add(autofixCaption(L::t(u"השגיאה שנראתה"_s, u"The error it saw"_s, u"Замеченная ошибка"_s)));
         StyledLabel *error = WatcherParts::english(

@@ -73,6 +73,30 @@ FixSection::FixSection(
     add(heading);
 }
 
+FixSection *FixSection::why(const QString &text, const QString &page)
+{
+    auto *section = new FixSection(
+        L::t(u"למה"_s, u"Why"_s, u"Почему"_s), u"questionmark.circle.fill"_s, Ink::amber(), page + u".why"_s);
+    section->addText(text, page + u".why.text"_s);
+    return section;
+}
+
+FixSection *FixSection::what(const QString &text, const Tone &tone, const QString &page)
+{
+    auto *section
+        = new FixSection(L::t(u"מה המערכת עשתה"_s, u"What the system did"_s, u"Что сделала система"_s),
+            u"wrench.and.screwdriver.fill"_s, tone, page + u".what"_s);
+    section->addText(text, page + u".what.text"_s);
+    return section;
+}
+
+void FixSection::addText(const QString &text, const QString &id)
+{
+    StyledLabel *label = WatcherParts::rich(text, TextStyle::subheadline(), WatcherParts::role(&Skin::text));
+    label->setObjectName(id);
+    add(label);
+}
+
 HealthFixView::HealthFixView(
     HealthFix fix, QList<HealthFix> history, std::optional<QString> jump, QWidget *parent)
     : QWidget(parent)
@@ -89,20 +113,9 @@ HealthFixView::HealthFixView(
     QVBoxLayout *page = WatcherParts::column(content, 14);
     page->addWidget(head());
 
-    auto *why = new FixSection(
-        L::t(u"למה"_s, u"Why"_s, u"Почему"_s), u"questionmark.circle.fill"_s, Ink::amber(), u"fix.why"_s);
-    StyledLabel *whyText = WatcherParts::rich(
-        PluginText::fixWhy(m_fix), TextStyle::subheadline(), WatcherParts::role(&Skin::text));
-    whyText->setObjectName(u"fix.why.text"_s);
-    why->add(whyText);
-    page->addWidget(why);
+    page->addWidget(FixSection::why(PluginText::fixWhy(m_fix), u"fix"_s));
 
-    auto *what = new FixSection(L::t(u"מה המערכת עשתה"_s, u"What the system did"_s, u"Что сделала система"_s),
-        u"wrench.and.screwdriver.fill"_s, act.tone, u"fix.what"_s);
-    StyledLabel *whatText = WatcherParts::rich(
-        PluginText::fixWhat(m_fix), TextStyle::subheadline(), WatcherParts::role(&Skin::text));
-    whatText->setObjectName(u"fix.what.text"_s);
-    what->add(whatText);
+    FixSection *what = FixSection::what(PluginText::fixWhat(m_fix), act.tone, u"fix"_s);
     if (m_fix.posted && !m_fix.posted->isEmpty()) {
         what->add(caption(L::t(u"מה היא פרסמה בצ׳אט, מילה במילה"_s,
             u"What it posted in the chat, word for word"_s, u"Что она написала в чате, слово в слово"_s)));

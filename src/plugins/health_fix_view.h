@@ -20,6 +20,14 @@ class FixSection : public Card
 public:
     FixSection(const QString &title, const QString &icon, const Tone &tone, const QString &id,
         QWidget *parent = nullptr);
+
+    // The two sections every repair page opens with, their text as the body's first line: why the
+    // repair was needed and what the system did. `page` names them ("fix.why", "fix.why.text").
+    static FixSection *why(const QString &text, const QString &page);
+    static FixSection *what(const QString &text, const Tone &tone, const QString &page);
+
+private:
+    void addText(const QString &text, const QString &id);
 };
 
 // One repair of a stuck message: the act and its outcome, why the message counted as stuck, what
