@@ -9,8 +9,8 @@
 #include <iostream>
 #include <vector>
 
-#include "system/vault_filter.h"
-#include "system/vault_item.h"
+#include "system/vault/vault_filter.h"
+#include "system/vault/vault_item.h"
 
 using namespace Qt::StringLiterals;
 

@@ -15,8 +15,8 @@
 #include "bench/bench_service.h"
 #include "platform/app_phase.h"
 #include "platform/owner_auth.h"
-#include "system/vault_detail.h"
-#include "system/vault_store.h"
+#include "system/vault/vault_detail.h"
+#include "system/vault/vault_store.h"
 
 using namespace Qt::StringLiterals;
 

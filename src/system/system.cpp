@@ -2,8 +2,8 @@
 
 #include "app/surface.h"
 #include "kit/page_stack.h"
-#include "system/alerts_view.h"
-#include "system/vault_view.h"
+#include "system/alerts/alerts_view.h"
+#include "system/vault/vault_view.h"
 
 using namespace Qt::StringLiterals;
 

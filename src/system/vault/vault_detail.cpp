@@ -1,4 +1,4 @@
-#include "system/vault_detail.h"
+#include "system/vault/vault_detail.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -26,9 +26,9 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/api.h"
-#include "system/vault_signature.h"
-#include "system/vault_store.h"
-#include "system/vault_text.h"
+#include "system/vault/vault_signature.h"
+#include "system/vault/vault_store.h"
+#include "system/vault/vault_text.h"
 
 using namespace Qt::StringLiterals;
 

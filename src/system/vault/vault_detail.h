@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "system/vault_item.h"
+#include "system/vault/vault_item.h"
 
 class QDialog;
 class QLabel;

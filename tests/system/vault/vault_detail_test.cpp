@@ -20,10 +20,10 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "system/fake_owner_auth.h"
-#include "system/vault_detail.h"
-#include "system/vault_store.h"
-#include "system/vault_text.h"
+#include "system/vault/fake_owner_auth.h"
+#include "system/vault/vault_detail.h"
+#include "system/vault/vault_store.h"
+#include "system/vault/vault_text.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;

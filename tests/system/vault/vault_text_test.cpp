@@ -2,7 +2,7 @@
 
 #include "core/lang.h"
 #include "support/printers.h"
-#include "system/vault_text.h"
+#include "system/vault/vault_text.h"
 
 using namespace Qt::StringLiterals;
 

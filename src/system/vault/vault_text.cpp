@@ -1,4 +1,4 @@
-#include "system/vault_text.h"
+#include "system/vault/vault_text.h"
 
 #include "core/lang.h"
 

@@ -4,7 +4,7 @@
 #include "kit/ink.h"
 #include "support/in_zone.h"
 #include "support/printers.h"
-#include "system/alerts_text.h"
+#include "system/alerts/alerts_text.h"
 
 using namespace Qt::StringLiterals;
 

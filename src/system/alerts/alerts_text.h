@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "kit/tone.h"
-#include "system/alerts_record.h"
+#include "system/alerts/alerts_record.h"
 
 // One system event that may phone the user; `id` names its switch in the set-up's triggers.
 struct SystemTrigger

@@ -12,8 +12,8 @@
 #include "platform/secret_clipboard.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "system/vault_signature.h"
-#include "system/vault_store.h"
+#include "system/vault/vault_signature.h"
+#include "system/vault/vault_store.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "system/alerts_text.h"
+#include "system/alerts/alerts_text.h"
 
 #include <QLocale>
 

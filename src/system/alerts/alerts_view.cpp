@@ -1,4 +1,4 @@
-#include "system/alerts_view.h"
+#include "system/alerts/alerts_view.h"
 
 #include <QClipboard>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "system/vault_view.h"
+#include "system/vault/vault_view.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -34,10 +34,10 @@
 #include "kit/title_bar.h"
 #include "kit/tone_button.h"
 #include "net/screen.h"
-#include "system/vault_detail.h"
-#include "system/vault_filter.h"
-#include "system/vault_store.h"
-#include "system/vault_text.h"
+#include "system/vault/vault_detail.h"
+#include "system/vault/vault_filter.h"
+#include "system/vault/vault_store.h"
+#include "system/vault/vault_text.h"
 
 using namespace Qt::StringLiterals;
 

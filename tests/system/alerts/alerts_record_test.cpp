@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/decode_rows.h"
-#include "system/alerts_record.h"
+#include "system/alerts/alerts_record.h"
 
 using namespace Qt::StringLiterals;
 

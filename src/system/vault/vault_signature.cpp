@@ -1,4 +1,4 @@
-#include "system/vault_signature.h"
+#include "system/vault/vault_signature.h"
 
 #include <QBuffer>
 #include <QImageReader>

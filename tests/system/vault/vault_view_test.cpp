@@ -13,9 +13,9 @@
 #include "platform/app_phase.h"
 #include "support/printers.h"
 #include "support/shots.h"
-#include "system/fake_owner_auth.h"
-#include "system/vault_store.h"
-#include "system/vault_view.h"
+#include "system/vault/fake_owner_auth.h"
+#include "system/vault/vault_store.h"
+#include "system/vault/vault_view.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "system/vault_store.h"
+#include "system/vault/vault_store.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -16,7 +16,7 @@
 #include "platform/app_phase.h"
 #include "platform/owner_auth.h"
 #include "platform/secret_clipboard.h"
-#include "system/vault_text.h"
+#include "system/vault/vault_text.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "system/vault_filter.h"
+#include "system/vault/vault_filter.h"
 
 using namespace Qt::StringLiterals;
 

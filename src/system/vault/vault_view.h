@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "system/vault_item.h"
+#include "system/vault/vault_item.h"
 
 class CapsuleChip;
 class Placeholder;

@@ -11,8 +11,8 @@
 #include "platform/owner_auth.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "system/fake_owner_auth.h"
-#include "system/vault_store.h"
+#include "system/vault/fake_owner_auth.h"
+#include "system/vault/vault_store.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;

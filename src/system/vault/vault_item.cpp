@@ -1,4 +1,4 @@
-#include "system/vault_item.h"
+#include "system/vault/vault_item.h"
 
 #include "core/lang.h"
 #include "kit/ink.h"

@@ -1,4 +1,4 @@
-#include "system/alerts_record.h"
+#include "system/alerts/alerts_record.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include "core/decode.h"
 #include "core/lang.h"
 #include "support/printers.h"
-#include "system/vault_item.h"
+#include "system/vault/vault_item.h"
 
 using namespace Qt::StringLiterals;
 

@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "core/newest_stamp.h"
-#include "system/vault_item.h"
+#include "system/vault/vault_item.h"
 
 // The vault page's store: the items the service listed, the lock, and the last load and
 // authentication failures. Nothing of it is written to disk, and leaving the active state empties

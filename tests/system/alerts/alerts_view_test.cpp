@@ -16,7 +16,7 @@
 #include "net/screen.h"
 #include "support/printers.h"
 #include "support/shots.h"
-#include "system/alerts_view.h"
+#include "system/alerts/alerts_view.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;

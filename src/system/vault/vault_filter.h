@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "system/vault_item.h"
+#include "system/vault/vault_item.h"
 
 namespace VaultFilter {
 

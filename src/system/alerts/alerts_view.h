@@ -8,8 +8,8 @@
 
 #include "net/act.h"
 #include "net/feed.h"
-#include "system/alerts_record.h"
-#include "system/alerts_text.h"
+#include "system/alerts/alerts_record.h"
+#include "system/alerts/alerts_text.h"
 
 class OnOffSwitch;
 class Pill;
