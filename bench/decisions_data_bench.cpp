@@ -9,7 +9,7 @@
 #include <iostream>
 #include <vector>
 
-#include "decisions/loop_records.h"
+#include "decisions/records/loop_records.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,9 +12,9 @@
 #include "net/session_link.h"
 #include "chat/composer/recorder.h"
 #include "chat/store/chat_store.h"
-#include "decisions/route_case.h"
-#include "decisions/route_note_sheet.h"
-#include "decisions/route_vote.h"
+#include "decisions/router/route_case.h"
+#include "decisions/router/route_note_sheet.h"
+#include "decisions/router/route_vote.h"
 
 using namespace Qt::StringLiterals;
 

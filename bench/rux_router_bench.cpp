@@ -14,9 +14,9 @@
 
 #include "core/decode.h"
 #include "core/markup.h"
-#include "decisions/rux_router_records.h"
-#include "decisions/rux_router_text.h"
-#include "decisions/rux_router_view.h"
+#include "decisions/records/rux_router_records.h"
+#include "decisions/router/rux_router_text.h"
+#include "decisions/router/rux_router_view.h"
 
 using namespace Qt::StringLiterals;
 

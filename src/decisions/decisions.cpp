@@ -2,8 +2,8 @@
 
 #include "app/surface.h"
 #include "decisions/learning_loops_view.h"
-#include "decisions/route_vote.h"
-#include "decisions/rux_router_view.h"
+#include "decisions/router/route_vote.h"
+#include "decisions/router/rux_router_view.h"
 #include "kit/page_stack.h"
 #include "plugins/plugin_pages.h"
 

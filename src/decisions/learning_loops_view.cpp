@@ -18,7 +18,7 @@
 #include "core/lang.h"
 #include "core/loop_text.h"
 #include "core/rux_kind.h"
-#include "decisions/loop_lines.h"
+#include "decisions/cards/loop_lines.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
 #include "kit/card.h"

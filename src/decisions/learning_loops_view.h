@@ -8,7 +8,7 @@
 
 #include <QCoroTask>
 
-#include "decisions/loop_records.h"
+#include "decisions/records/loop_records.h"
 #include "net/feed.h"
 
 class LoopRow;

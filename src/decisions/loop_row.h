@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "decisions/loop_records.h"
+#include "decisions/records/loop_records.h"
 
 class Card;
 class RuxListSwitch;

@@ -6,8 +6,8 @@
 
 #include "core/lang.h"
 #include "core/loop_text.h"
-#include "decisions/loop_lines.h"
-#include "decisions/side_or_stack.h"
+#include "decisions/cards/loop_lines.h"
+#include "decisions/cards/side_or_stack.h"
 #include "kit/card.h"
 #include "kit/divider.h"
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "decisions/loop_records.h"
+#include "decisions/records/loop_records.h"
 
 class SideOrStack;
 

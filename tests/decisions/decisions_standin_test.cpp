@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/lang.h"
-#include "decisions/loop_records.h"
-#include "decisions/rux_system_action.h"
+#include "decisions/records/loop_records.h"
+#include "decisions/records/rux_system_action.h"
 #include "net/api.h"
 #include "net/feed.h"
 #include "net/path_segment.h"

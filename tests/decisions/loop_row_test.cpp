@@ -10,7 +10,7 @@
 
 #include "core/device_region.h"
 #include "core/lang.h"
-#include "decisions/rux_switch_card.h"
+#include "decisions/cards/rux_switch_card.h"
 #include "kit/on_off_switch.h"
 #include "kit/pill.h"
 #include "support/printers.h"
