@@ -78,6 +78,12 @@ void fill(QMenuBar *bar)
             QObject::connect(
                 go, &QMenu::aboutToShow, item, [item, on = command.on] { item->setChecked(on()); });
         }
+        if (command.offered) {
+            // Who may open the page can change while the window lives (another sign-in).
+            item->setVisible(command.offered());
+            QObject::connect(go, &QMenu::aboutToShow, item,
+                [item, offered = command.offered] { item->setVisible(offered()); });
+        }
         QObject::connect(item, &QAction::triggered, bar, [run = command.run] { run(); });
     }
 

@@ -33,6 +33,8 @@ public:
         std::function<QString()> title; // read whenever the menu is filled, in the interface language
         std::function<void()> run;
         std::function<bool()> on; // when set, the item is a switch that shows this state
+        std::function<bool()>
+            offered; // when set, the item shows only while this holds, read as the menu opens
     };
     static void addCommand(Command command);
 

@@ -59,7 +59,8 @@ void install()
             [] {
                 const VoicePilot *pilot = VoicePilot::ifMade();
                 return pilot && pilot->phase().kind != VoicePilot::Phase::Kind::Off;
-            }});
+            },
+            {}});
     // Signing out ends the pilot's line with the session that opened it.
     QObject::connect(&Session::shared(), &Session::gateChanged, &Session::shared(), [] {
         VoicePilot *pilot = VoicePilot::ifMade();

@@ -508,7 +508,7 @@ TEST_F(VoicePilotTest, TheMenuSwitchesThePilot)
     QMainWindow host;
     MacCommands::addCommand(
         {u"menu.go.pilot"_s, [] { return u"Voice pilot"_s; }, [] { VoicePilot::shared().toggle(); },
-            [] { return VoicePilot::shared().phase().kind != Kind::Off; }});
+            [] { return VoicePilot::shared().phase().kind != Kind::Off; }, {}});
     MacCommands::install(&host);
     auto *item = host.findChild<QAction *>(u"menu.go.pilot"_s);
     ASSERT_TRUE(item);
