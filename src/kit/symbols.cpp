@@ -84,6 +84,8 @@ const QHash<QString, Row> &table()
             {u"folder.badge.plus"_s, {u":/icons/folder-plus.svg"_s}},
             {u"mic.circle.fill"_s, {u":/icons/mic-fill.svg"_s}},
             {u"mic.fill"_s, {u":/icons/mic-fill.svg"_s}},
+            {u"mic"_s, {u":/icons/mic-fill.svg"_s}},
+            {u"ear"_s, {u":/icons/soundwave.svg"_s}},
             {u"mic.slash.fill"_s, {u":/icons/mic-mute-fill.svg"_s}},
             {u"arrow.up.circle.fill"_s, {u":/icons/arrow-up-circle-fill.svg"_s}},
             {u"trash"_s, {u":/icons/trash.svg"_s}},
