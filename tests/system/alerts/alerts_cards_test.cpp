@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "app/surface.h"
 #include "chat/composer/recorder.h"
 #include "core/clock.h"
 #include "inbox/push_status_sheet.h"
@@ -22,6 +23,7 @@
 #include "support/shots.h"
 #include "system/alerts/alerts_parts.h"
 #include "system/alerts/alerts_view.h"
+#include "system/system.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -646,6 +648,22 @@ TEST_F(AlertsCardsTest, PushButtonOpensTheStatusSheetAndClosingClearsIt)
     EXPECT_TRUE(view->pushSheet());
     sheet->reject();
     EXPECT_FALSE(view->pushSheet());
+}
+
+// The shell's Alerts page is this page, and it reads in Russian too.
+TEST_F(AlertsCardsTest, ShellOpensThePageInRussian)
+{
+    systems::install();
+    L::setCurrent(L::Language::Ru);
+    std::unique_ptr<QWidget> page(Surface(Surface::Alerts).view());
+    auto *alerts = qobject_cast<AlertsView *>(page.get());
+    ASSERT_TRUE(alerts);
+    alerts->resize(720, 1400);
+    alerts->show();
+    ASSERT_TRUE(waitUntil([&] { return alerts->feed().value() != nullptr; }));
+    EXPECT_EQ(AlertsView::title(), u"Оповещения"_s);
+    EXPECT_EQ(alerts->findChild<Pill *>(u"alerts.push.pill"_s)->text(), u"Вкл"_s);
+    EXPECT_EQ(alerts->findChild<QLabel *>(u"alerts.recent.empty"_s)->isVisible(), false);
 }
 
 // ---- screenshots
