@@ -276,6 +276,13 @@ const QHash<QString, Row> &table()
             {u"hand.thumbsdown"_s, {u":/icons/hand-thumbs-down.svg"_s}},
             {u"hand.thumbsdown.fill"_s, {u":/icons/hand-thumbs-down-fill.svg"_s}},
             {u"stop.circle.fill"_s, {u":/icons/stop-circle-fill.svg"_s}},
+            // The phone-call pages.
+            {u"phone"_s, {u":/icons/telephone.svg"_s}},
+            {u"phone.fill"_s, {u":/icons/telephone-fill.svg"_s}},
+            {u"phone.arrow.up.right"_s, {u":/icons/telephone-outbound.svg"_s}},
+            {u"phone.arrow.down.left"_s, {u":/icons/telephone-inbound.svg"_s}},
+            {u"recordingtape"_s, {u":/icons/cassette.svg"_s}},
+            {u"pause.circle.fill"_s, {u":/icons/pause-circle-fill.svg"_s}},
         };
     }();
     return rows;
