@@ -291,6 +291,12 @@ const QHash<QString, Row> &table()
             {u"cpu"_s, {u":/icons/cpu.svg"_s}},
             {u"memorychip"_s, {u":/icons/memory.svg"_s}},
             {u"internaldrive"_s, {u":/icons/device-hdd.svg"_s}},
+            // The phone-call pages.
+            {u"phone"_s, {u":/icons/telephone.svg"_s}},
+            {u"phone.arrow.up.right"_s, {u":/icons/telephone-outbound.svg"_s}},
+            {u"phone.arrow.down.left"_s, {u":/icons/telephone-inbound.svg"_s}},
+            {u"recordingtape"_s, {u":/icons/cassette.svg"_s}},
+            {u"pause.circle.fill"_s, {u":/icons/pause-circle-fill.svg"_s}},
         };
     }();
     return rows;
