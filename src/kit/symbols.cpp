@@ -222,6 +222,10 @@ const QHash<QString, Row> &table()
             {u"wand.and.stars"_s, {u":/icons/magic.svg"_s}},
             {u"xmark.octagon.fill"_s, {u":/icons/x-octagon-fill.svg"_s}},
             {u"eye"_s, {u":/icons/eye.svg"_s}},
+            // A decision system's page.
+            {u"leaf.fill"_s, {u":/icons/tree-fill.svg"_s}},
+            {u"list.bullet.clipboard"_s, {u":/icons/clipboard-data.svg"_s}},
+            {u"puzzlepiece.extension"_s, {u":/icons/puzzle.svg"_s}},
             {u"eye.slash"_s, {u":/icons/eye-slash.svg"_s}},
             {u"cylinder.split.1x2"_s, {u":/icons/database.svg"_s}},
             {u"checkmark.bubble.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
