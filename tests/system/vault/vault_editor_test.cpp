@@ -1,0 +1,384 @@
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/lang.h"
+#include "kit/appearance.h"
+#include "platform/app_phase.h"
+#include "platform/owner_auth.h"
+#include "support/printers.h"
+#include "support/run_task.h"
+#include "support/shots.h"
+#include "system/vault/fake_owner_auth.h"
+#include "system/vault/vault_editor.h"
+#include "system/vault/vault_signature_pad.h"
+#include "system/vault/vault_store.h"
+#include "work/signed_in_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vault_editor_test {
+
+namespace {
+
+// One stroke whose ink covers 100 × 40 points: its points span 95 × 35, the pen adds 2.5 a side.
+SignatureDrawing stroke100x40()
+{
+    return {{QPolygonF {QPointF(10, 10), QPointF(60, 45), QPointF(105, 20)}}};
+}
+
+class VaultEditorTest : public SignedInTest
+{
+protected:
+    void SetUp() override
+    {
+        SignedInTest::SetUp();
+        AppPhase::shared().setActiveForTesting(true);
+        OwnerAuth::setForTesting(&auth);
+        auth.answers.append({OwnerAuth::Outcome::Success, {}});
+        run(store.unlock());
+        ASSERT_TRUE(store.unlocked());
+    }
+    void TearDown() override
+    {
+        if (editor)
+            delete editor.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OwnerAuth::setForTesting(nullptr);
+        AppPhase::shared().setActiveForTesting(std::nullopt);
+        SignedInTest::TearDown();
+    }
+    VaultItem listed(const QString &id) const
+    {
+        for (const VaultItem &item : store.items())
+            if (item.id == id)
+                return item;
+        ADD_FAILURE() << "no item " << id.toStdString();
+        return {};
+    }
+    VaultEditor &openNew(VaultKind kind)
+    {
+        editor = new VaultEditor(
+            store, kind, std::nullopt, [this](const VaultItem &item) { savedItems.append(item); });
+        editor->show();
+        return *editor;
+    }
+    VaultEditor &openEdit(const QString &id)
+    {
+        const VaultItem revealed = run(VaultStore::reveal(id));
+        editor = new VaultEditor(store, revealed.shownKind(), revealed,
+            [this](const VaultItem &item) { savedItems.append(item); });
+        editor->show();
+        return *editor;
+    }
+    QList<QJsonObject> posts(const QString &path)
+    {
+        QList<QJsonObject> bodies;
+        for (const Standin::Seen &seen : standin().seen(path))
+            if (seen.method == "POST")
+                bodies.append(QJsonDocument::fromJson(seen.body).object());
+        return bodies;
+    }
+    bool saveAndWait()
+    {
+        editor->save();
+        return waitUntil([&] { return !editor || !editor->busy(); });
+    }
+
+    VaultStore store;
+    FakeOwnerAuth auth;
+    QPointer<VaultEditor> editor;
+    QList<VaultItem> savedItems;
+};
+
+TEST_F(VaultEditorTest, NewLoginWithOnlyATitleSendsEverySixKeys)
+{
+    openNew(VaultKind::Login);
+    editor->setValue(u"title"_s, u" Bank "_s);
+    ASSERT_TRUE(saveAndWait());
+    const QJsonObject expected {{u"kind"_s, u"login"_s}, {u"title"_s, u" Bank "_s}, {u"url"_s, QString()},
+        {u"username"_s, QString()}, {u"password"_s, QString()}, {u"client"_s, QString()},
+        {u"notes"_s, QString()}};
+    ASSERT_EQ(posts(u"webapi/vault"_s).size(), 1);
+    EXPECT_EQ(posts(u"webapi/vault"_s).last(), expected);
+    ASSERT_EQ(savedItems.size(), 1);
+    EXPECT_EQ(savedItems.last().title, u" Bank "_s);
+    EXPECT_TRUE(editor.isNull() || !editor->isVisible()); // dismissed
+}
+
+struct EditCase
+{
+    const char *name;
+    const char *id;
+    QString key; // empty: nothing changed
+    QString text;
+    QJsonObject expected;
+};
+
+class VaultEditBodies : public VaultEditorTest, public testing::WithParamInterface<EditCase>
+{
+};
+
+TEST_P(VaultEditBodies, SendOnlyWhatChanged)
+{
+    const EditCase &row = GetParam();
+    openEdit(QString::fromLatin1(row.id));
+    if (!row.key.isEmpty())
+        editor->setValue(row.key, row.text);
+    ASSERT_TRUE(editor->ready());
+    ASSERT_TRUE(saveAndWait());
+    const QList<QJsonObject> sent = posts(VaultStore::itemPath(QString::fromLatin1(row.id)));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.last(), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, VaultEditBodies,
+    testing::Values(EditCase {"unchanged", "v1", {}, {}, {{u"kind"_s, u"login"_s}}},
+        EditCase {"password", "v1", u"password"_s, u"new pass "_s,
+            {{u"kind"_s, u"login"_s}, {u"password"_s, u"new pass "_s}}},
+        EditCase {"signature_without_drawing", "v7", {}, {}, {{u"kind"_s, u"signature"_s}}},
+        // An item of a kind the app does not know is edited as a note but keeps its own kind.
+        EditCase {"unknown_kind_keeps_it", "v8", u"title"_s, u"Office"_s,
+            {{u"kind"_s, u"wifi"_s}, {u"title"_s, u"Office"_s}}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(VaultEditorTest, NewSignatureSendsItsPictureAndTheServiceKeepsIt)
+{
+    openNew(VaultKind::Signature);
+    editor->setValue(u"title"_s, u"Mine"_s);
+    EXPECT_FALSE(editor->ready());
+    editor->setDrawing(stroke100x40());
+    EXPECT_TRUE(editor->ready());
+    ASSERT_TRUE(saveAndWait());
+    const QJsonObject sent = posts(u"webapi/vault"_s).last();
+    const QString image = sent.value(u"image"_s).toString();
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(image.toLatin1()), "png").size(), QSize(348, 168));
+    ASSERT_EQ(savedItems.size(), 1);
+    const VaultItem revealed = run(VaultStore::reveal(savedItems.last().id));
+    EXPECT_EQ(revealed.secrets.value_or(QMap<QString, QString> {}).value(u"image"_s), image);
+}
+
+struct ReadyCase
+{
+    const char *name;
+    VaultKind kind;
+    QString title;
+    bool stroke;
+    bool ready;
+};
+
+class VaultEditorReady : public VaultEditorTest, public testing::WithParamInterface<ReadyCase>
+{
+};
+
+TEST_P(VaultEditorReady, NeedsAVisibleTitleAndForANewSignatureAStroke)
+{
+    const ReadyCase &row = GetParam();
+    openNew(row.kind);
+    editor->setValue(u"title"_s, row.title);
+    if (row.stroke)
+        editor->setDrawing(stroke100x40());
+    EXPECT_EQ(editor->ready(), row.ready);
+    EXPECT_EQ(editor->findChild<QPushButton *>(u"vault.save"_s)->isEnabled(), row.ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, VaultEditorReady,
+    testing::Values(ReadyCase {"title", VaultKind::Login, u"Bank"_s, false, true},
+        ReadyCase {"empty", VaultKind::Login, QString(), false, false},
+        ReadyCase {"spaces_and_tabs", VaultKind::Note, u" \t  "_s, false, false},
+        ReadyCase {"no_break_spaces", VaultKind::Note, u"\u00a0\u2003\u00a0"_s, false, false},
+        ReadyCase {"combining_marks_only", VaultKind::Note, u"\u0301\u0308"_s, false, true},
+        ReadyCase {"signature_without_stroke", VaultKind::Signature, u"Mine"_s, false, false},
+        ReadyCase {"signature_with_stroke", VaultKind::Signature, u"Mine"_s, true, true}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(VaultEditorTest, ClearTakesTheStrokesAndReadiness)
+{
+    openNew(VaultKind::Signature);
+    editor->setValue(u"title"_s, u"Mine"_s);
+    auto *pad = editor->findChild<SignaturePad *>(u"vault.signpad"_s);
+    ASSERT_TRUE(pad && pad->isVisible());
+    QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(pad, QPoint(80, 60));
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(120, 70));
+    EXPECT_FALSE(editor->drawing().isEmpty()); // the stroke reached the form at once
+    EXPECT_TRUE(editor->ready());
+    editor->findChild<QPushButton *>(u"vault.sign.clear"_s)->click();
+    EXPECT_TRUE(editor->drawing().isEmpty());
+    EXPECT_TRUE(pad->drawing().isEmpty());
+    EXPECT_FALSE(editor->ready());
+    EXPECT_FALSE(SignaturePad::png(editor->drawing()).has_value());
+    EXPECT_FALSE(editor->outgoing().contains(u"image"_s));
+}
+
+TEST_F(VaultEditorTest, SeedingTwiceKeepsWhatWasTyped)
+{
+    openEdit(u"v1"_s);
+    EXPECT_EQ(editor->values().value(u"password"_s), u"correct-horse-9"_s);
+    editor->setValue(u"username"_s, u"typed"_s);
+    editor->hide();
+    editor->show();
+    EXPECT_EQ(editor->values().value(u"username"_s), u"typed"_s);
+}
+
+TEST_F(VaultEditorTest, SwitchingKindsKeepsSharedInputsAndSendsOnlyTheKindsKeys)
+{
+    openNew(VaultKind::Login);
+    editor->setValue(u"title"_s, u"Shared"_s);
+    editor->setValue(u"client"_s, u"Orvane"_s);
+    editor->setValue(u"username"_s, u"only-login"_s);
+    editor->setKind(VaultKind::Note);
+    editor->setKind(VaultKind::Card);
+    editor->setKind(VaultKind::Note);
+    EXPECT_EQ(editor->findChild<QLineEdit *>(u"vault.field.title"_s)->text(), u"Shared"_s);
+    EXPECT_EQ(editor->findChild<QLineEdit *>(u"vault.field.client"_s)->text(), u"Orvane"_s);
+    EXPECT_EQ(editor->findChild<QLineEdit *>(u"vault.field.username"_s), nullptr);
+    ASSERT_TRUE(saveAndWait());
+    EXPECT_EQ(posts(u"webapi/vault"_s).last(),
+        (QJsonObject {{u"kind"_s, u"note"_s}, {u"title"_s, u"Shared"_s}, {u"client"_s, u"Orvane"_s},
+            {u"notes"_s, QString()}}));
+}
+
+TEST_F(VaultEditorTest, WandFillsAndShowsThePasswordAndTheEyeMasksIt)
+{
+    openNew(VaultKind::Login);
+    auto *input = editor->findChild<QLineEdit *>(u"vault.field.password"_s);
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->echoMode(), QLineEdit::Password);
+    editor->findChild<QAbstractButton *>(u"vault.generate"_s)->click();
+    const QString first = input->text();
+    EXPECT_EQ(first.size(), 20);
+    EXPECT_EQ(input->echoMode(), QLineEdit::Normal);
+    editor->findChild<QAbstractButton *>(u"vault.eye.password"_s)->click();
+    EXPECT_EQ(input->echoMode(), QLineEdit::Password);
+    editor->findChild<QAbstractButton *>(u"vault.generate"_s)->click();
+    EXPECT_NE(input->text(), first);
+}
+
+struct FailureCase
+{
+    const char *name;
+    int status;
+    QByteArray body;
+    QString shown;
+};
+
+class VaultEditorFailure : public VaultEditorTest, public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(VaultEditorFailure, ShowsWhyAndKeepsEverything)
+{
+    standin().answer(u"webapi/vault"_s, GetParam().status, GetParam().body);
+    openNew(VaultKind::Login);
+    editor->setValue(u"title"_s, u"Bank"_s);
+    editor->setValue(u"password"_s, u"secret"_s);
+    ASSERT_TRUE(saveAndWait());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->failure(), GetParam().shown);
+    auto *line = editor->findChild<QLabel *>(u"vault.failure"_s);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), GetParam().shown);
+    EXPECT_EQ(editor->values().value(u"password"_s), u"secret"_s);
+    EXPECT_TRUE(editor->findChild<QPushButton *>(u"vault.save"_s)->isEnabled());
+    EXPECT_TRUE(savedItems.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, VaultEditorFailure,
+    testing::Values(FailureCase {"reason", 500, R"({"detail":"Vault is full"})", u"Vault is full"_s},
+        FailureCase {"no_reason", 500, "{}", u"HTTP 500"_s},
+        FailureCase {"not_json", 200, "<html>", u"Saving failed."_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(VaultEditorTest, SaveThatEndsAfterCancelStillReportsTheItem)
+{
+    standin().delay(u"webapi/vault"_s, 300, 1);
+    openNew(VaultKind::Note);
+    editor->setValue(u"title"_s, u"Late"_s);
+    editor->save();
+    editor->findChild<QPushButton *>(u"vault.cancel"_s)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(editor.isNull());
+    ASSERT_TRUE(waitUntil([&] { return !savedItems.isEmpty(); }));
+    EXPECT_EQ(savedItems.last().title, u"Late"_s);
+}
+
+// ---- the stored picture
+
+TEST(SignaturePadPng, GrowsTheInkByEightPointsAtScaleThree)
+{
+    const std::optional<QString> stored = SignaturePad::png(stroke100x40());
+    ASSERT_TRUE(stored);
+    const QByteArray bytes = QByteArray::fromBase64(stored->toLatin1());
+    EXPECT_EQ(QString::fromLatin1(bytes.toBase64()), *stored); // standard, no line breaks
+    EXPECT_FALSE(stored->contains(u'\n'));
+    const QImage picture = QImage::fromData(bytes, "png");
+    EXPECT_EQ(picture.size(), QSize(348, 168));
+    EXPECT_FALSE(SignaturePad::png({}).has_value());
+}
+
+TEST(SignaturePadPng, InkIsBlackByNightToo)
+{
+    QImage picture;
+    {
+        const Appearance::NightCover night;
+        picture
+            = QImage::fromData(QByteArray::fromBase64(SignaturePad::png(stroke100x40())->toLatin1()), "png");
+    }
+    int inked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (pixel.alpha() == 255) {
+                ++inked;
+                EXPECT_EQ(pixel.rgb() & 0xffffff, 0u) << x << "," << y;
+                if (pixel.rgb() & 0xffffff)
+                    return;
+            }
+        }
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(picture.pixelColor(1, 1).alpha(), 0); // a clear ground
+}
+
+// ---- screenshots
+
+class VaultEditorShots : public VaultEditorTest, public testing::WithParamInterface<ShotCase>
+{
+};
+
+TEST_P(VaultEditorShots, LoginHiddenAndShownAndASignature)
+{
+    const Shots shots(GetParam(), u"vault-editor"_s, QString());
+    openEdit(u"v1"_s);
+    editor->resize(460, 620);
+    shots.save(*editor, u"login-hidden"_s);
+    editor->toggleVisible(u"password"_s);
+    shots.save(*editor, u"login-shown"_s);
+    delete editor.data();
+    openNew(VaultKind::Signature);
+    editor->resize(460, 620);
+    editor->setValue(
+        u"title"_s, GetParam().language == L::Language::He ? u"החתימה שלי"_s : u"My signature"_s);
+    SignatureDrawing drawing;
+    for (int i = 0; i < 3; ++i)
+        drawing.strokes.append(QPolygonF {QPointF(30 + 90 * i, 150), QPointF(60 + 90 * i, 80),
+            QPointF(90 + 90 * i, 160), QPointF(110 + 90 * i, 120)});
+    editor->setDrawing(drawing);
+    shots.save(*editor, u"signature"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, VaultEditorShots, testing::ValuesIn(everyLook()), shotName);
+
+} // namespace
+
+} // namespace vault_editor_test
