@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
+#include <QComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,9 +21,12 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "system/vault/fake_owner_auth.h"
+#include "kit/page_stack.h"
+#include "system/vault/vault_detail.h"
 #include "system/vault/vault_editor.h"
 #include "system/vault/vault_signature_pad.h"
 #include "system/vault/vault_store.h"
+#include "system/vault/vault_view.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -94,6 +99,10 @@ protected:
         return waitUntil([&] { return !editor || !editor->busy(); });
     }
 
+public:
+    void lockStore() { store.lock(); }
+
+protected:
     VaultStore store;
     FakeOwnerAuth auth;
     QPointer<VaultEditor> editor;
@@ -312,6 +321,157 @@ TEST_F(VaultEditorTest, SaveThatEndsAfterCancelStillReportsTheItem)
     ASSERT_TRUE(waitUntil([&] { return !savedItems.isEmpty(); }));
     EXPECT_EQ(savedItems.last().title, u"Late"_s);
 }
+
+// A megabyte pasted into the notes and typing while a save runs: nothing entered is lost.
+TEST_F(VaultEditorTest, BigPasteAndTypingDuringASaveAreKept)
+{
+    standin().answer(u"webapi/vault"_s, 500, R"({"detail":"later"})");
+    standin().delay(u"webapi/vault"_s, 200, 1);
+    openNew(VaultKind::Note);
+    editor->setValue(u"title"_s, u"Big"_s);
+    QString pasted;
+    while (pasted.size() < (1 << 20))
+        pasted += QString(99, u'n') + u'\n';
+    editor->setValue(u"notes"_s, pasted);
+    editor->save();
+    ASSERT_TRUE(editor->busy());
+    EXPECT_FALSE(editor->findChild<QPushButton *>(u"vault.save"_s)->isEnabled());
+    editor->setValue(u"title"_s, u"Big, typed meanwhile"_s);
+    ASSERT_TRUE(waitUntil([&] { return !editor->busy(); }));
+    EXPECT_EQ(editor->values().value(u"title"_s), u"Big, typed meanwhile"_s);
+    EXPECT_EQ(editor->values().value(u"notes"_s), pasted);
+    EXPECT_EQ(posts(u"webapi/vault"_s).last().value(u"notes"_s).toString().size(), pasted.size());
+}
+
+// ---- the controls of the three screens
+
+// The screens a row acts on: the vault page in its stack, one item's page and the editor.
+struct Screens
+{
+    VaultEditorTest *test = nullptr;
+    VaultView *view = nullptr;
+    std::unique_ptr<PageStack> stack;
+    std::unique_ptr<VaultDetail> detail;
+    int closes = 0;
+
+    VaultEditor *sheet() const
+    {
+        QWidget *top = view ? view->window() : detail ? detail->window() : nullptr;
+        return top ? top->findChild<VaultEditor *>() : nullptr;
+    }
+};
+
+struct ControlRow
+{
+    const char *name;
+    const char *screen;
+    std::function<void(Screens &)> act;
+    std::function<bool(Screens &)> holds;
+};
+
+class VaultControls : public VaultEditorTest, public testing::WithParamInterface<ControlRow>
+{
+protected:
+    void TearDown() override
+    {
+        screens.detail.reset();
+        screens.stack.reset();
+        VaultEditorTest::TearDown();
+    }
+    Screens screens;
+};
+
+TEST_P(VaultControls, EachControlDoesWhatTheTableSays)
+{
+    screens.test = this;
+    const std::string screen = GetParam().screen;
+    if (screen == "vault") {
+        auth.answers.append({OwnerAuth::Outcome::Success, {}});
+        screens.view = new VaultView;
+        screens.stack = std::make_unique<PageStack>(screens.view, VaultView::title(), u"vault"_s);
+        screens.stack->resize(720, 900);
+        screens.stack->show();
+        ASSERT_TRUE(waitUntil(
+            [&] { return screens.view->store().unlocked() && !screens.view->store().items().isEmpty(); }));
+    } else {
+        VaultItem item;
+        for (const VaultItem &one : store.items())
+            if (one.id == (screen == "signature" ? u"v7"_s : u"v1"_s))
+                item = one;
+        screens.detail = std::make_unique<VaultDetail>(store, item, [this] { ++screens.closes; });
+        screens.detail->resize(420, 640);
+        screens.detail->show();
+    }
+    GetParam().act(screens);
+    EXPECT_TRUE(waitUntil([&] { return GetParam().holds(screens); }));
+}
+
+VaultEditor *openedFromDetail(Screens &screens)
+{
+    run(screens.detail->edit());
+    return screens.sheet();
+}
+
+std::vector<ControlRow> controlRows()
+{
+    std::vector<ControlRow> rows;
+    static const char *addNames[]
+        = {"add_login", "add_api_key", "add_passkey", "add_note", "add_card", "add_signature"};
+    for (qsizetype i = 0; i < Vault::allKinds().size(); ++i) {
+        const VaultKind kind = Vault::allKinds().at(i);
+        rows.push_back({addNames[i], "vault",
+            [kind](Screens &s) {
+                s.view->findChild<QAction *>(u"vault.add."_s + Vault::rawValue(kind))->trigger();
+            },
+            [kind](Screens &s) {
+                VaultEditor *sheet = s.sheet();
+                return sheet && sheet->isVisible() && sheet->kind() == kind
+                    && sheet->windowTitle() == VaultEditor::newTitle()
+                    && sheet->findChild<QComboBox *>(u"vault.kind"_s);
+            }});
+    }
+    rows.push_back({"edit_seeds_from_the_revealed_copy", "login", [](Screens &s) { openedFromDetail(s); },
+        [](Screens &s) {
+            VaultEditor *sheet = s.sheet();
+            return sheet && sheet->windowTitle() == VaultEditor::editTitle()
+                && sheet->values().value(u"password"_s) == u"correct-horse-9"_s
+                && !sheet->findChild<QComboBox *>(u"vault.kind"_s);
+        }});
+    rows.push_back({"lock_closes_the_page_and_its_sheet", "login",
+        [](Screens &s) {
+            openedFromDetail(s);
+            s.test->lockStore();
+        },
+        [](Screens &s) { return s.closes == 1 && !s.sheet(); }});
+    rows.push_back({"wand_generates", "login",
+        [](Screens &s) { openedFromDetail(s)->findChild<QAbstractButton *>(u"vault.generate"_s)->click(); },
+        [](Screens &s) {
+            const QString password = s.sheet()->values().value(u"password"_s);
+            return password.size() == 20 && password != u"correct-horse-9"_s;
+        }});
+    rows.push_back({"clear_empties_the_drawing", "signature",
+        [](Screens &s) {
+            VaultEditor *sheet = openedFromDetail(s);
+            sheet->setDrawing(stroke100x40());
+            sheet->findChild<QPushButton *>(u"vault.sign.clear"_s)->click();
+        },
+        [](Screens &s) { return s.sheet()->drawing().isEmpty() && s.sheet()->ready(); }});
+    rows.push_back({"save_sends_the_picture_and_the_page_shows_the_saved_item", "signature",
+        [](Screens &s) {
+            VaultEditor *sheet = openedFromDetail(s);
+            sheet->setValue(u"title"_s, u"Renamed signature"_s);
+            sheet->setDrawing(stroke100x40());
+            sheet->save();
+        },
+        [](Screens &s) {
+            return s.detail->item().title == u"Renamed signature"_s && !s.sheet()
+                && !s.detail->item().secrets.has_value();
+        }});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VaultControls, testing::ValuesIn(controlRows()),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // ---- the stored picture
 
