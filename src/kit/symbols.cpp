@@ -244,6 +244,7 @@ const QHash<QString, Row> &table()
             {u"text.bubble.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"phone.arrow.down.left.fill"_s, {u":/icons/telephone-fill.svg"_s}},
             {u"phone.fill"_s, {u":/icons/telephone-fill.svg"_s}},
+            {u"eraser"_s, {u":/icons/x-circle.svg"_s}},
             {u"server.rack"_s, {u":/icons/database.svg"_s}},
             {u"folder.badge.questionmark"_s, {u":/icons/folder.svg"_s}},
             {u"iphone.radiowaves.left.and.right"_s, {u":/icons/phone-vibrate.svg"_s}},
