@@ -3,6 +3,7 @@
 #include "app/surface.h"
 #include "kit/page_stack.h"
 #include "system/alerts/alerts_view.h"
+#include "system/board/board_view.h"
 #include "system/vault/vault_view.h"
 
 using namespace Qt::StringLiterals;
@@ -16,6 +17,8 @@ void install()
         return new PageStack(new VaultView, VaultView::title(), u"vault"_s, parent);
     });
     Surface::install(Surface::Alerts, [](QWidget *parent) -> QWidget * { return new AlertsView(parent); });
+    Surface::install(
+        Surface::AgentsBoard, [](QWidget *parent) -> QWidget * { return new AgentsBoardView(parent); });
 }
 
 } // namespace systems
