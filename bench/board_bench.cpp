@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollArea>
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,9 @@
 #include <iostream>
 #include <vector>
 
+#include "core/relative_time.h"
 #include "system/board/board_agents_tab.h"
+#include "system/board/board_notes.h"
 #include "system/board/board_record.h"
 
 using namespace Qt::StringLiterals;
@@ -93,26 +96,96 @@ void BM_BoardAgentsTabReload(benchmark::State &state)
 {
     const AgentsBoardData first = decodeReply<AgentsBoardData>(bigBoard(0));
     const AgentsBoardData second = decodeReply<AgentsBoardData>(bigBoard(1));
-    AgentsTab tab;
-    tab.resize(760, 1200);
+    // As on the page: the tab scrolls inside a window of 760 by 1200, and what lies outside the
+    // view is laid out but not painted.
+    QScrollArea frame;
+    frame.setWidgetResizable(true);
+    frame.resize(760, 1200);
+    auto *tabWidget = new AgentsTab;
+    AgentsTab &tab = *tabWidget;
+    frame.setWidget(tabWidget);
     tab.setBoard(first);
-    tab.show();
+    frame.show();
     QApplication::processEvents();
     std::vector<double> times;
+    std::vector<double> given;
     int turn = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         tab.setBoard(++turn % 2 ? second : first);
+        given.push_back(double(clock.nsecsElapsed()) / 1e6);
         QApplication::processEvents(); // the relayout and paint of what changed
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.SetIterationTime(times.back() / 1000);
     }
     state.counters["median_ms"] = median(times);
     std::cout << "Agents tab rebuilt from a reload of 300 agents in a median of " << median(times)
-              << " ms (target under 16 ms on the main thread)" << std::endl;
+              << " ms (target under 16 ms on the main thread), of which giving the cards their agents "
+              << median(given) << " ms" << std::endl;
 }
 BENCHMARK(BM_BoardAgentsTabReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+QList<BoardNote> manyNotes(int count, int first)
+{
+    QList<BoardNote> notes;
+    notes.reserve(count);
+    for (int i = first; i < first + count; ++i)
+        notes.append({u"n%1"_s.arg(i), 1766000000.0 + i * 30, u"task:%1/explorer"_s.arg(i % 300),
+            i % 4 ? u"all"_s : u"task:12"_s, u"question"_s, u"A note between agents number %1"_s.arg(i)});
+    return notes;
+}
+
+// The notes card given 10,000 notes on a reload that brought one more: `shown` keeps the last 30
+// and the card's 30 rows are kept by id, the oldest dropped and the newest added.
+void BM_BoardNotesReload(benchmark::State &state)
+{
+    const QList<BoardNote> first = manyNotes(10000, 0);
+    const QList<BoardNote> second = manyNotes(10000, 1);
+    NotesCard card(std::nullopt, {});
+    card.resize(700, 1400);
+    card.setBoard(first, {}, {u"note"_s});
+    card.show();
+    QApplication::processEvents();
+    std::vector<double> times;
+    int turn = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        card.setBoard(++turn % 2 ? second : first, {}, {u"note"_s});
+        QApplication::processEvents();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1000);
+    }
+    std::vector<double> filter;
+    for (int i = 0; i < 50; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(BoardNotes::shown(first, u"task:12"_s));
+        filter.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    state.counters["median_ms"] = median(times);
+    std::cout << "Notes card of 10,000 notes (30 rows) rebuilt on a reload in a median of " << median(times)
+              << " ms (target under 16 ms); shown() for one agent's detail in " << median(filter) << " ms"
+              << std::endl;
+}
+BENCHMARK(BM_BoardNotesReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_BoardRelativePhrase(benchmark::State &state)
+{
+    const double now = 1766100000;
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 30; ++i)
+            benchmark::DoNotOptimize(RelativeTime::phrase(now - i * 4000.0, now, QLocale(u"he_IL"_s)));
+        times.push_back(double(clock.nsecsElapsed()) / 1e6 / 30);
+        state.SetIterationTime(times.back() / 1000);
+    }
+    std::cout << "Relative phrase per row: a median of " << median(times) * 1000 << " us" << std::endl;
+}
+BENCHMARK(BM_BoardRelativePhrase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -239,6 +239,22 @@ Reply read(Standin &standin, const Seen &seen)
     return Reply::page(compactJson(body), seen.header("x-qv-have"));
 }
 
+// A note from the owner, stamped by the stand-in's clock.
+Reply addNote(Standin &standin, const Seen &seen)
+{
+    const std::optional<QJsonObject> sent = objectOf(seen.body);
+    if (!sent || !sent->value(u"text"_s).isString() || !sent->value(u"to"_s).isString())
+        return Reply::json(200, {{u"ok"_s, false}, {u"error"_s, u"text and to are required"_s}});
+    const QString text = sent->value(u"text"_s).toString().trimmed();
+    if (text.isEmpty())
+        return Reply::json(200, {{u"ok"_s, false}, {u"error"_s, u"The note is empty."_s}});
+    BoardAccount &account = accountOf(standin, seen.user);
+    const QString kind = sent->value(u"kind"_s).toString(u"note"_s);
+    account.notes.append(note(u"n%1"_s.arg(account.notes.size() + 1), standin.state<WorkState>().now(),
+        u"owner"_s, sent->value(u"to"_s).toString(), kind, text));
+    return Reply::json(200, {{u"ok"_s, true}});
+}
+
 } // namespace board_fixtures
 
 void boardRoutes(Standin &standin, const Standin::Demo &)
@@ -247,6 +263,11 @@ void boardRoutes(Standin &standin, const Standin::Demo &)
     standin.route(boardPath, [&standin](const Seen &seen) {
         if (seen.method == "GET")
             return read(standin, seen);
+        return Reply::wrongMethod();
+    });
+    standin.route(boardPath + u"/notes"_s, [&standin](const Seen &seen) {
+        if (seen.method == "POST")
+            return addNote(standin, seen);
         return Reply::wrongMethod();
     });
 }

@@ -9,6 +9,9 @@ namespace standin {
 //   topics, categories, curator}. Between reads the live agents' `elapsed_s` grows with the
 //   stand-in's clock (WorkState::now()), and every read moves the demo on a step: an agent
 //   starts or ends its run, a status changes, sub-agents start, wait and finish.
+// - POST webapi/agents-board/notes {text, to, kind}: the note from "owner", stamped by the
+//   stand-in's clock, for the next read → {ok: true}; a blank text → {ok: false, error}.
+// Refusals, an empty object, a 500 and a delay are scripted with Standin::answer and delay.
 // The demo: four live agents and eight recent ones (one a developer without a task, one named
 // after a person, one holding a resource, one with eight sub-agents, one that hit a limit),
 // titles in three languages, links with reasons, notes from agents and the owner and to all,

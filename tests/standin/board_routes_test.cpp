@@ -85,6 +85,22 @@ TEST_F(BoardRoutes, ScriptedMalformedTopicLacksItsExcerpt)
         EXPECT_TRUE(topic.toObject().contains(u"excerpt"_s));
 }
 
+TEST_F(BoardRoutes, ANoteFromTheOwnerIsListedOnTheNextRead)
+{
+    const qsizetype before = read()[u"notes"_s].toArray().size();
+    const Answer answer = send("POST", path + u"/notes"_s, u"demo"_s,
+        R"({"text":"Please check the backups","to":"task:12","kind":"question"})");
+    EXPECT_EQ(answer.json(), (QJsonObject {{u"ok"_s, true}}));
+    const QJsonArray notes = read()[u"notes"_s].toArray();
+    ASSERT_EQ(notes.size(), before + 1);
+    EXPECT_EQ(notes.last()[u"from"_s], u"owner"_s);
+    EXPECT_EQ(notes.last()[u"to"_s], u"task:12"_s);
+    EXPECT_EQ(notes.last()[u"kind"_s], u"question"_s);
+    EXPECT_GT(notes.last()[u"ts"_s].toDouble(), 1.7e9);
+    EXPECT_EQ(
+        send("POST", path + u"/notes"_s, u"demo"_s, R"({"text":"  ","to":"all"})").json()[u"ok"_s], false);
+}
+
 TEST_F(BoardRoutes, OnlyReadsAreAnswered)
 {
     EXPECT_EQ(send("POST", path, u"demo"_s, "{}").status, 405);

@@ -77,6 +77,34 @@ void BoardStateDot::paintEvent(QPaintEvent *)
     painter.drawEllipse(dot);
 }
 
+BoardTicker::BoardTicker(QWidget *parent)
+    : QWidget(parent)
+{
+    setFont(TextStyle::monospaced(TextStyle::caption()));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void BoardTicker::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    const int width = fontMetrics().horizontalAdvance(text) + 2;
+    if (width > m_width) {
+        m_width = width;
+        updateGeometry();
+    }
+    update();
+}
+
+void BoardTicker::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(Skins::current().dim.resolve());
+    painter.drawText(rect(), int(Qt::AlignTrailing | Qt::AlignVCenter), m_text);
+}
+
 SubRow::SubRow(bool compact, QWidget *parent)
     : QWidget(parent)
     , m_compact(compact)
@@ -117,6 +145,8 @@ SubRow::SubRow(bool compact, QWidget *parent)
 
 void SubRow::setSub(const BoardSub &sub)
 {
+    if (sub == m_sub && !objectName().isEmpty())
+        return;
     m_sub = sub;
     setObjectName(u"board.sub."_s + sub.id);
     if (sub.state == u"working") {
@@ -153,7 +183,7 @@ AgentCard::AgentCard(QWidget *parent)
           TextStyle::monospaced(TextStyle::weighted(TextStyle::subheadline(), QFont::Bold)), &Skin::text))
     , m_developer(new Pill(QString(), Skins::current().accent2))
     , m_status(new Pill(QString(), Skins::current().accent))
-    , m_elapsed(board_agent_card::oneLine(TextStyle::monospaced(TextStyle::caption()), &Skin::dim))
+    , m_elapsed(new BoardTicker)
     , m_title(new ClampedText(TextStyle::subheadline(), &Skin::text, 2))
     , m_resource(new QWidget)
     , m_resourceText(board_agent_card::oneLine(TextStyle::semibold(TextStyle::caption2()), nullptr))
@@ -173,7 +203,6 @@ AgentCard::AgentCard(QWidget *parent)
     header->addWidget(m_status, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_elapsed->setObjectName(u"board.card.elapsed"_s);
-    m_elapsed->setLayoutDirection(Qt::LeftToRight);
     header->addWidget(m_elapsed, 0, Qt::AlignVCenter);
     add(headerBox);
 
@@ -204,6 +233,8 @@ AgentCard::AgentCard(QWidget *parent)
 
 void AgentCard::setAgent(const BoardAgent &agent)
 {
+    if (agent == m_agent && !m_handle->text().isEmpty())
+        return; // an unchanged agent wakes nothing: a reload repaints only what moved
     m_agent = agent;
     const Tone tone = stateTone(agent.status);
     m_dot->set(tone, agent.live);

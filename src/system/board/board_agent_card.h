@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "kit/card.h"
+#include "kit/tone.h"
 #include "system/board/board_record.h"
 
 class ClampedText;
@@ -28,6 +29,26 @@ protected:
 private:
     Tone m_tone;
     bool m_live = false;
+};
+
+// A short text that changes at every reload (an elapsed time): it repaints in place and asks for
+// a relayout of its card only when it grows wider than it has ever been.
+class BoardTicker : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BoardTicker(QWidget *parent = nullptr);
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    QSize sizeHint() const override { return {m_width, fontMetrics().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    int m_width = 0;
 };
 
 // One sub-agent: its state icon, type and model, what it was asked and, in full, what it does.
@@ -69,7 +90,7 @@ private:
     QLabel *m_handle;
     Pill *m_developer;
     Pill *m_status;
-    QLabel *m_elapsed;
+    BoardTicker *m_elapsed;
     ClampedText *m_title;
     QWidget *m_resource;
     QLabel *m_resourceText;

@@ -171,7 +171,7 @@ void BoardLinkChip::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box, radius, radius);
 }
 
-AgentsTab::AgentsTab(QWidget *parent)
+AgentsTab::AgentsTab(NotesCard::Posted posted, QWidget *parent)
     : QWidget(parent)
     , m_working(new BoardTile(u"board.summary.working"_s, Ink::green()))
     , m_subagents(new BoardTile(u"board.summary.subagents"_s, Skins::current().accent2))
@@ -185,7 +185,7 @@ AgentsTab::AgentsTab(QWidget *parent)
     , m_recentTitle(board_agents_tab::oneLine({}, TextStyle::headline(), &Skin::text))
     , m_recentCount(new Pill(QString(), Skins::current().accent))
     , m_showAll(new QPushButton)
-    , m_notesPlace(new QWidget)
+    , m_notes(new NotesCard(std::nullopt, std::move(posted)))
 {
     setObjectName(u"board.agents"_s);
     auto *column = new QVBoxLayout(this);
@@ -249,10 +249,7 @@ AgentsTab::AgentsTab(QWidget *parent)
     });
     column->addWidget(m_showAll);
 
-    m_notesPlace->setObjectName(u"board.notes.place"_s);
-    auto *notes = new QVBoxLayout(m_notesPlace);
-    notes->setContentsMargins({});
-    column->addWidget(m_notesPlace);
+    column->addWidget(m_notes);
     column->addStretch(1);
 }
 
@@ -324,4 +321,5 @@ void AgentsTab::render()
     m_showAll->setText(L::t(u"הצג את כולם ("_s, u"Show all ("_s, u"Показать все ("_s)
         + QString::number(recent.size()) + u')');
     m_showAll->setVisible(folded);
+    m_notes->setBoard(board.notes, board.agents, board.kinds);
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "kit/tone.h"
+#include "system/board/board_notes.h"
 #include "system/board/board_record.h"
 
 class AgentButton;
@@ -57,11 +59,11 @@ class AgentsTab : public QWidget
 public:
     static constexpr int recentShown = 6;
 
-    explicit AgentsTab(QWidget *parent = nullptr);
+    // `posted` reloads the board after a note was taken.
+    explicit AgentsTab(NotesCard::Posted posted = {}, QWidget *parent = nullptr);
     void setBoard(const AgentsBoardData &board);
     bool allRecent() const { return m_allRecent; }
-    // The place at the end of the tab that the notes card fills.
-    QWidget *notesPlace() const { return m_notesPlace; }
+    NotesCard *notes() const { return m_notes; }
 
 Q_SIGNALS:
     void chosen(const QString &agentId);
@@ -91,5 +93,5 @@ private:
     QBoxLayout *m_recentColumn;
     QList<AgentButton *> m_recentCards;
     QPushButton *m_showAll;
-    QWidget *m_notesPlace;
+    NotesCard *m_notes;
 };

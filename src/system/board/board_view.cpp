@@ -1,9 +1,5 @@
 #include "system/board/board_view.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -14,6 +10,7 @@
 #include "kit/placeholder.h"
 #include "net/screen.h"
 #include "system/board/board_agents_tab.h"
+#include "system/board/board_detail.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +23,10 @@ AgentsBoardView::AgentsBoardView(QWidget *parent)
                                      {u"agents"_s, L::t(u"סוכנים"_s, u"Agents"_s, u"Агенты"_s)}},
           u"board.tab"_s))
     , m_forum(new Placeholder(u"bubble.left.and.bubble.right"_s, L::t(u"פורום"_s, u"Forum"_s, u"Форум"_s)))
-    , m_agents(new AgentsTab)
+    , m_agents(new AgentsTab([self = QPointer(this)]() -> QCoro::Task<> {
+        if (self)
+            co_await self->load();
+    }))
 {
     setObjectName(u"page.agents-board"_s);
     // A failed reload over a shown board keeps the board and says so on the note line.
@@ -103,33 +103,28 @@ void AgentsBoardView::render()
     m_tabs->setValue(tab);
     m_pages->setCurrentWidget(tab == u"forum" ? m_forum : static_cast<QWidget *>(m_agents));
     m_agents->setBoard(*board);
-    if (m_detail && !m_open.isEmpty()) {
-        const BoardAgent *agent = board->agent(m_open);
-        m_detail->setWindowTitle(agent ? agent->handle() : QString());
-    }
+    if (m_detail)
+        m_detail->render();
     Q_EMIT boardChanged();
 }
 
 void AgentsBoardView::openDetail(const QString &agentId)
 {
     const AgentsBoardData *board = m_feed.value();
-    const BoardAgent *agent = board ? board->agent(agentId) : nullptr;
-    if (!agent)
+    if (!board || !board->agent(agentId))
         return;
     if (m_detail)
         m_detail->close();
     m_open = agentId;
-    auto *sheet = new QDialog(this);
-    sheet->setObjectName(u"board.detail"_s);
+    QPointer self(this);
+    auto *sheet = new AgentDetail(
+        agentId, [self]() -> const AgentsBoardData * { return self ? self->board() : nullptr; },
+        [self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->load();
+        },
+        this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle(agent->handle());
-    auto *column = new QVBoxLayout(sheet);
-    auto *close = new QPushButton(L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s));
-    close->setObjectName(u"board.detail.close"_s);
-    column->addStretch(1);
-    column->addWidget(close, 0, Qt::AlignTrailing);
-    connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_detail == sheet)
             m_open.clear();

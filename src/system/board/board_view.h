@@ -7,10 +7,10 @@
 #include <QCoroTask>
 
 #include "net/feed.h"
+#include "system/board/board_detail.h"
 #include "system/board/board_record.h"
 
 class AgentsTab;
-class QDialog;
 class QStackedLayout;
 class Screen;
 class SegmentedPicker;
@@ -39,6 +39,7 @@ public:
     QString tab() const;
     // The agent whose detail is open; empty for none.
     const QString &openAgent() const { return m_open; }
+    AgentDetail *detail() const { return m_detail; }
     void openDetail(const QString &agentId);
 
 Q_SIGNALS:
@@ -61,5 +62,5 @@ private:
     QWidget *m_forum;
     AgentsTab *m_agents;
     QString m_open;
-    QPointer<QDialog> m_detail;
+    QPointer<AgentDetail> m_detail;
 };

@@ -151,7 +151,7 @@ TEST_F(BoardViewTest, AgentsTabShowsTheDemoBoard)
     EXPECT_TRUE(held->findChild<QLabel *>(u"board.card.resource"_s)->isVisible());
     auto *limit = find<QWidget>(u"board.agent.task:31"_s);
     EXPECT_EQ(limit->findChild<Pill *>(u"board.card.status"_s)->text(), u"Hit a limit"_s);
-    EXPECT_EQ(limit->findChild<QLabel *>(u"board.card.elapsed"_s)->text().left(3), u"25h"_s);
+    EXPECT_EQ(limit->findChild<BoardTicker *>(u"board.card.elapsed"_s)->text().left(3), u"25h"_s);
 }
 
 struct RecentCase
@@ -337,7 +337,8 @@ TEST_F(BoardViewTest, BadInputNeitherCrashesNorLosesTheBoard)
     open();
     ASSERT_TRUE(waitUntil([&] { return view->board() != nullptr; }, 5000));
     EXPECT_EQ(view->board()->agents.size(), 500);
-    EXPECT_EQ(find<QWidget>(u"board.agent.task:1"_s)->findChild<QLabel *>(u"board.card.elapsed"_s)->text(),
+    EXPECT_EQ(
+        find<QWidget>(u"board.agent.task:1"_s)->findChild<BoardTicker *>(u"board.card.elapsed"_s)->text(),
         u"2562047788015215h 30m"_s);
     EXPECT_EQ(find<QWidget>(u"board.agent.task:9007199254740993"_s) != nullptr
             || find<QWidget>(u"board.agent.task:3"_s) != nullptr,
@@ -352,7 +353,8 @@ TEST_F(BoardViewTest, BadInputNeitherCrashesNorLosesTheBoard)
     // A parser that reads it as infinity: shown as no time.
     if (view->board()->agents.size() == 1) {
         EXPECT_EQ(
-            find<QWidget>(u"board.agent.a"_s)->findChild<QLabel *>(u"board.card.elapsed"_s)->text(), u"0s"_s);
+            find<QWidget>(u"board.agent.a"_s)->findChild<BoardTicker *>(u"board.card.elapsed"_s)->text(),
+            u"0s"_s);
     }
 }
 
