@@ -4,6 +4,7 @@
 #include "kit/page_stack.h"
 #include "system/alerts/alerts_view.h"
 #include "system/calls/calls_install.h"
+#include "system/board/board_view.h"
 #include "system/vault/vault_view.h"
 
 using namespace Qt::StringLiterals;
@@ -18,6 +19,8 @@ void install()
     });
     Surface::install(Surface::Alerts, [](QWidget *parent) -> QWidget * { return new AlertsView(parent); });
     CallsInstall::install();
+    Surface::install(
+        Surface::AgentsBoard, [](QWidget *parent) -> QWidget * { return new AgentsBoardView(parent); });
 }
 
 } // namespace systems
