@@ -308,6 +308,7 @@ const QHash<QString, Row> &table()
             {u"phone.arrow.down.left"_s, {u":/icons/telephone-inbound.svg"_s}},
             {u"recordingtape"_s, {u":/icons/cassette.svg"_s}},
             {u"pause.circle.fill"_s, {u":/icons/pause-circle-fill.svg"_s}},
+            {u"phone.connection"_s, {u":/icons/telephone-forward.svg"_s}},
         };
     }();
     return rows;
