@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollArea>
 
 #include <benchmark/benchmark.h>
 
@@ -92,14 +93,19 @@ void BM_MarketingDevicePageDecode(benchmark::State &state)
 }
 BENCHMARK(BM_MarketingDevicePageDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// A poll that changed one platform's running count: the cards updated, laid out and painted.
+// A poll that changed one platform's running count: the cards updated, laid out and the window
+// painted.
 void BM_MarketingPlatformsPoll(benchmark::State &state)
 {
     QList<MarketingOverview::Platform> platforms = manyPlatforms();
-    PlatformList list;
-    list.resize(720, 400);
-    list.setPlatforms(platforms);
-    list.show();
+    // The page's scroll area, a window tall: a frame paints the cards in view.
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    auto *list = new PlatformList;
+    window.setWidget(list);
+    window.resize(720, 1000);
+    list->setPlatforms(platforms);
+    window.show();
     QCoreApplication::processEvents();
     std::vector<double> times;
     int round = 0;
@@ -108,9 +114,9 @@ void BM_MarketingPlatformsPoll(benchmark::State &state)
         ++round;
         QElapsedTimer clock;
         clock.start();
-        list.setPlatforms(platforms);
+        list->setPlatforms(platforms);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        list.repaint();
+        window.repaint();
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.SetIterationTime(times.back() / 1000);
     }
