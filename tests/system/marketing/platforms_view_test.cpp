@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/placeholder_page.h"
+#include "app/surface.h"
 #include "core/clock.h"
 #include "kit/clamped_text.h"
 #include "kit/page_stack.h"
@@ -20,6 +21,7 @@
 #include "support/shots.h"
 #include "system/marketing/add_platform_sheet.h"
 #include "system/marketing/platforms_view.h"
+#include "system/system.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -380,6 +382,16 @@ TEST_F(PlatformsViewTest, SaveWaitsWhileAWriteRuns)
     EXPECT_TRUE(saveOf(sheet)->isEnabled());
     EXPECT_EQ(sheet->name(), u"Mastodon"_s);
     EXPECT_EQ(posts().size(), 1);
+}
+
+// The sidebar's Marketing entry opens the list as the root of its own stack.
+TEST_F(PlatformsViewTest, TheMarketingEntryOpensTheListInAStack)
+{
+    systems::install();
+    std::unique_ptr<QWidget> page(Surface(Surface::Agentic).view());
+    auto *entry = qobject_cast<PageStack *>(page.get());
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(qobject_cast<PlatformsView *>(entry->root()));
 }
 
 TEST_F(PlatformsViewTest, TappingACardPushesItsPage)
