@@ -5,6 +5,7 @@
 #include "system/alerts/alerts_view.h"
 #include "system/calls/calls_install.h"
 #include "system/board/board_view.h"
+#include "system/marketing/platforms_view.h"
 #include "system/vault/vault_view.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,10 @@ void install()
     CallsInstall::install();
     Surface::install(
         Surface::AgentsBoard, [](QWidget *parent) -> QWidget * { return new AgentsBoardView(parent); });
+    // A platform's card pushes its page over the list.
+    Surface::install(Surface::Agentic, [](QWidget *parent) -> QWidget * {
+        return new PageStack(new PlatformsView, PlatformsView::title(), u"agentic"_s, parent);
+    });
 }
 
 } // namespace systems
