@@ -284,6 +284,11 @@ const QHash<QString, Row> &table()
             {u"cpu"_s, {u":/icons/cpu.svg"_s}},
             {u"memorychip"_s, {u":/icons/memory.svg"_s}},
             {u"internaldrive"_s, {u":/icons/device-hdd.svg"_s}},
+            // The watcher page's section badges.
+            {u"server.rack"_s, {u":/icons/server.svg"_s}},
+            {u"exclamationmark.shield.fill"_s, {u":/icons/shield-fill-exclamation.svg"_s}},
+            {u"bolt.shield.fill"_s, {u":/icons/shield-fill-plus.svg"_s}},
+            {u"dot.radiowaves.left.and.right"_s, {u":/icons/broadcast.svg"_s}},
         };
     }();
     return rows;
