@@ -16,6 +16,7 @@
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
+#include "watcher/cyber_drawing.h"
 #include "watcher/cyber_glass.h"
 
 using namespace Qt::StringLiterals;
@@ -312,8 +313,7 @@ void CyberServerWorld::rebuild()
         head->addWidget(pill, 0, Qt::AlignVCenter);
     }
     rows->addLayout(head);
-    // The pulse line stands here once the page draws its sky.
-    rows->addSpacing(38);
+    rows->addWidget(new CyberPulse(tone.resolve(true), m_body));
 
     if (latest) {
         if (const std::optional<double> at = checkedAt(latest->at)) {

@@ -33,6 +33,7 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "app/placeholder_page.h"
+#include "watcher/cyber_drawing.h"
 #include "watcher/cyber_server_world.h"
 
 using namespace Qt::StringLiterals;
@@ -138,6 +139,7 @@ CyberWatcherView::CyberWatcherView(QWidget *parent)
     palette.setColor(QPalette::Base, CyberWorlds::sky(CyberWorld::Tower).top);
     setPalette(palette);
 
+    m_sky = new CyberSkyView(this);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
@@ -172,6 +174,7 @@ CyberWatcherView::CyberWatcherView(QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
     frame->addWidget(m_scroll);
 
     auto *content = new QWidget;
@@ -208,11 +211,17 @@ CyberWatcherView::CyberWatcherView(QWidget *parent)
     m_column->addWidget(m_sections);
     m_column->addStretch(1);
     m_scroll->setWidget(content);
+    // Set after setWidget, which turns the fill on: the sky shows through the page.
+    content->setAutoFillBackground(false);
 
     m_scroll->viewport()->installEventFilter(this);
     content->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CyberWatcherView::measure);
     connect(&m_feed, &FeedBase::changed, this, &CyberWatcherView::render);
+    connect(this, &CyberWatcherView::skyMoved, this, [this] {
+        const Blend now = sky();
+        m_sky->setBlend(now.from, now.to, now.t);
+    });
     showLines();
     render();
 }
@@ -344,7 +353,7 @@ void CyberWatcherView::setConfirm(std::optional<Pending> pending)
     cancel->setObjectName(u"cyber.confirm.cancel"_s);
     box->setDefaultButton(cancel);
     const Pending asked = *m_confirm;
-    connect(run, &QAbstractButton::clicked, this, [this, asked] { fix(asked.machine, asked.finding); });
+    connect(run, &QAbstractButton::clicked, this, [this, asked] { confirmFix(asked); });
     connect(box, &QDialog::finished, this, [this] {
         m_confirmBox = nullptr;
         m_confirm.reset();
@@ -381,6 +390,31 @@ void CyberWatcherView::setCommand(std::optional<CyberCommand> command)
     });
     m_commandSheet = sheet;
     sheet->open();
+}
+
+bool CyberWatcherView::stillOffered(const CyberFeed *feed, const Pending &pending)
+{
+    if (!feed)
+        return false;
+    for (const CyberMachine &machine : feed->machines) {
+        if (machine.deviceId != pending.machine.deviceId || !machine.lastCheck)
+            continue;
+        for (const CyberFinding &finding : machine.lastCheck->findings) {
+            if (finding.id == pending.finding.id)
+                return finding.fixCommand == pending.finding.fixCommand;
+        }
+    }
+    return false;
+}
+
+void CyberWatcherView::confirmFix(const Pending &asked)
+{
+    if (!stillOffered(m_feed.value(), asked)) {
+        setNote(CyberPhrases::staleFix());
+        QCoro::connect(m_feed.load(), this, [] {});
+        return;
+    }
+    fix(asked.machine, asked.finding);
 }
 
 void CyberWatcherView::fix(const CyberMachine &machine, const CyberFinding &finding)
@@ -555,9 +589,10 @@ bool CyberWatcherView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CyberWatcherView::paintEvent(QPaintEvent *)
+void CyberWatcherView::resizeEvent(QResizeEvent *event)
 {
-    // Until the sky is drawn the page is the tower's night.
-    QPainter painter(this);
-    painter.fillRect(rect(), CyberWorlds::sky(CyberWorld::Tower).top);
+    QWidget::resizeEvent(event);
+    // The sky lies behind everything, the page's own bar included.
+    m_sky->setGeometry(rect());
+    m_sky->lower();
 }

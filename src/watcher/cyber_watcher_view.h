@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 #include "watcher/cyber_records.h"
 
 class CyberServerWorld;
+class CyberSkyView;
 class CyberWatcherView;
 class QDialog;
 class QLabel;
@@ -78,6 +80,9 @@ public:
     // reads left to right inside any language.
     static QString confirmText(const Pending &pending);
     static QString confirmButton(const Pending &pending);
+    // Whether the feed still offers the fix the user was asked about, with the same command: the
+    // request names only the finding, and the feed may have moved on while the question stood.
+    static bool stillOffered(const CyberFeed *feed, const Pending &pending);
 
     Feed<CyberFeed> &feed() { return m_feed; }
     Act &act() { return m_act; }
@@ -89,6 +94,10 @@ public:
     void setConfirm(std::optional<Pending> pending);
     const std::optional<CyberCommand> &command() const { return m_command; }
     void setCommand(std::optional<CyberCommand> command);
+    // The machine enrolment sheet is asked for.
+    bool adding() const { return m_adding; }
+    // The findings whose evidence the user has opened.
+    QSet<QString> &openedEvidence() { return m_openedEvidence; }
     const QMap<QString, double> &tops() const { return m_tops; }
     double viewport() const { return m_viewport; }
     Blend sky() const;
@@ -104,9 +113,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void confirmFix(const Pending &asked);
     void start();
     void stop();
     QCoro::Task<> openFromShelf(std::stop_token stop);
@@ -121,11 +131,14 @@ private:
     QString m_done;
     std::optional<Pending> m_confirm;
     std::optional<CyberCommand> m_command;
+    bool m_adding = false;
+    QSet<QString> m_openedEvidence;
     QMap<QString, double> m_tops;
     double m_viewport = 800;
     std::stop_source m_stop;
     bool m_started = false;
 
+    CyberSkyView *m_sky;
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;
     QWidget *m_noteLine;

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
+#include "watcher/cyber_drawing.h"
 #include "watcher/cyber_server_world.h"
 #include "watcher/cyber_watcher_view.h"
 #include "watcher/watcher.h"
@@ -386,6 +389,64 @@ TEST_F(WatcherPage, AnyDismissalOfTheFixConfirmationClearsIt)
     ASSERT_TRUE(waitUntil([&] { return !view.confirm().has_value(); }));
 }
 
+struct OfferRow
+{
+    const char *name;
+    const char *feed;
+    const char *machine;
+    const char *finding;
+    bool offered;
+};
+class StillOffered : public testing::TestWithParam<OfferRow>
+{
+};
+TEST_P(StillOffered, OnlyTheSameCommandOfTheSameFinding)
+{
+    const CyberFeed feed = feedWith(GetParam().feed);
+    const CyberWatcherView::Pending pending {
+        CyberMachine::decode(Json::parse(QByteArray(GetParam().machine))),
+        CyberFinding::decode(Json::parse(QByteArray(GetParam().finding)))};
+    EXPECT_EQ(CyberWatcherView::stillOffered(&feed, pending), GetParam().offered);
+}
+const char *const offeredFeed
+    = R"({"machines":[{"device_id":"mac","last_check":{"findings":[{"id":"f","fix_command":"rm x"}]}}]})";
+INSTANTIATE_TEST_SUITE_P(Rows, StillOffered,
+    testing::Values(
+        OfferRow {"Same", offeredFeed, R"({"device_id":"mac"})", R"({"id":"f","fix_command":"rm x"})", true},
+        OfferRow {"CommandChanged", offeredFeed, R"({"device_id":"mac"})",
+            R"({"id":"f","fix_command":"rm y"})", false},
+        OfferRow {"FindingGone", offeredFeed, R"({"device_id":"mac"})", R"({"id":"g","fix_command":"rm x"})",
+            false},
+        OfferRow {
+            "MachineGone", offeredFeed, R"({"device_id":"pc"})", R"({"id":"f","fix_command":"rm x"})", false},
+        OfferRow {"NoCheck", R"({"machines":[{"device_id":"mac"}]})", R"({"device_id":"mac"})",
+            R"({"id":"f","fix_command":"rm x"})", false}),
+    rowName<OfferRow>);
+
+// The question named one command; the feed moved on while it stood open, and the yes sent the other.
+TEST_F(WatcherPage, AYesToACommandTheFeedNoLongerOffersSendsNothing)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr; }));
+    std::optional<CyberWatcherView::Pending> asked;
+    for (const CyberMachine &machine : view.feed().value()->machines) {
+        if (!asked && machine.lastCheck && !machine.lastCheck->findings.isEmpty())
+            asked = CyberWatcherView::Pending {machine, machine.lastCheck->findings.first()};
+    }
+    ASSERT_TRUE(asked);
+    asked->finding.fixCommand += u" --and-more"_s;
+    const QString fixPath = u"webapi/cyber-watcher/machines/"_s + asked->machine.deviceId + u"/fix"_s;
+    const int loads = standin().count(watcherPath);
+    view.setConfirm(asked);
+    auto *run = view.findChild<QAbstractButton *>(u"cyber.confirm.run"_s);
+    ASSERT_TRUE(run);
+    run->click();
+    ASSERT_TRUE(waitUntil([&] { return standin().count(watcherPath) > loads; }));
+    EXPECT_EQ(standin().count(fixPath), 0);
+    EXPECT_EQ(view.note(), u"That fix is no longer current. Check again."_s);
+    EXPECT_FALSE(view.confirm().has_value());
+}
+
 struct GoRow
 {
     const char *name;
@@ -448,6 +509,36 @@ TEST_P(WatcherShots, TopAndServerWorld)
         u"Этот компьютер сейчас не подключён."_s));
     QTest::qWait(50);
     shots.save(view, u"top"_s);
+
+    CyberSkyView sky;
+    sky.resize(520, 600);
+    sky.setBlend(CyberWorld::Server, CyberWorld::Machines, 0.5);
+    sky.show();
+    shots.save(sky, u"sky-midway"_s);
+
+    QWidget tower;
+    tower.setAutoFillBackground(true);
+    QPalette palette = tower.palette();
+    palette.setColor(QPalette::Window, CyberWorlds::sky(CyberWorld::Tower).top);
+    tower.setPalette(palette);
+    auto *column = new QVBoxLayout(&tower);
+    QList<CyberMachine> machines;
+    for (int i = 0; i < 12; ++i) {
+        CyberMachine machine = view.feed().value()->machines.value(i % view.feed().value()->machines.size());
+        machine.online = i % 4 != 3;
+        machine.watched = i % 3 == 0;
+        machines << machine;
+    }
+    column->addWidget(
+        new CyberRadar(machines, CyberWorlds::sky(CyberWorld::Tower).glow, &tower), 0, Qt::AlignHCenter);
+    auto *gauges = new QHBoxLayout;
+    gauges->addWidget(new CyberGauge(L::t(u"מעבד"_s, u"CPU"_s, u"ЦП"_s), 42.4, &tower));
+    gauges->addWidget(new CyberGauge(L::t(u"זיכרון"_s, u"Memory"_s, u"Память"_s), 74.6, &tower));
+    gauges->addWidget(new CyberGauge(L::t(u"דיסק"_s, u"Disk"_s, u"Диск"_s), 93, &tower));
+    column->addLayout(gauges);
+    tower.resize(360, 360);
+    tower.show();
+    shots.save(tower, u"radar-gauges"_s);
 }
 INSTANTIATE_TEST_SUITE_P(Looks, WatcherShots,
     testing::Values(
