@@ -257,7 +257,6 @@ const QHash<QString, Row> &table()
             {u"phone.arrow.down.left.fill"_s, {u":/icons/telephone-fill.svg"_s}},
             {u"phone.fill"_s, {u":/icons/telephone-fill.svg"_s}},
             {u"eraser"_s, {u":/icons/x-circle.svg"_s}},
-            {u"server.rack"_s, {u":/icons/database.svg"_s}},
             {u"folder.badge.questionmark"_s, {u":/icons/folder.svg"_s}},
             {u"iphone.radiowaves.left.and.right"_s, {u":/icons/phone-vibrate.svg"_s}},
             {u"person.3.fill"_s, {u":/icons/people-fill.svg"_s}},
@@ -315,6 +314,11 @@ const QHash<QString, Row> &table()
             {u"recordingtape"_s, {u":/icons/cassette.svg"_s}},
             {u"pause.circle.fill"_s, {u":/icons/pause-circle-fill.svg"_s}},
             {u"phone.connection"_s, {u":/icons/telephone-forward.svg"_s}},
+            // The watcher page's section badges.
+            {u"server.rack"_s, {u":/icons/server.svg"_s}},
+            {u"exclamationmark.shield.fill"_s, {u":/icons/shield-fill-exclamation.svg"_s}},
+            {u"bolt.shield.fill"_s, {u":/icons/shield-fill-plus.svg"_s}},
+            {u"dot.radiowaves.left.and.right"_s, {u":/icons/broadcast.svg"_s}},
         };
     }();
     return rows;
