@@ -3,8 +3,8 @@
 #include "app/surface.h"
 #include "kit/page_stack.h"
 #include "system/alerts/alerts_view.h"
-#include "system/calls/calls_install.h"
 #include "system/board/board_view.h"
+#include "system/calls/calls_install.h"
 #include "system/marketing/platforms_view.h"
 #include "system/vault/vault_view.h"
 
