@@ -110,7 +110,8 @@ TEST_P(Dollars, TwoSignificantDigitsInTheRegionsCurrencyLayout)
 
 INSTANTIATE_TEST_SUITE_P(Values, Dollars,
     testing::Values(DollarsCase {"small", 0.01234, ltr + u"$0.012"_s + pop},
-        DollarsCase {"half", 0.5, ltr + u"$0.50"_s + pop}, DollarsCase {"thousands", 1234.0, ltr + u"$1,200"_s + pop},
+        DollarsCase {"half", 0.5, ltr + u"$0.50"_s + pop},
+        DollarsCase {"thousands", 1234.0, ltr + u"$1,200"_s + pop},
         DollarsCase {"absent", std::nullopt, LoopText::unknown()}),
     [](const auto &row) { return std::string(row.param.name); });
 
