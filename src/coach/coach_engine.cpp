@@ -592,6 +592,34 @@ QCoro::Task<> CoachEngine::flashReady(qint64 ticket, std::stop_token stop)
     Q_EMIT changed();
 }
 
+QCoro::Task<> CoachEngine::toggleMic()
+{
+    // Without a microphone pipeline the microphone stays off and typed lines stand in for it.
+    co_return;
+}
+
+void CoachEngine::showForTesting(const Shown &shown)
+{
+    if (m_session && (!shown.session || shown.session->id != m_session->id))
+        ++m_lifecycle;
+    m_session = shown.session;
+    if (shown.cue != m_cue || shown.cue)
+        ++m_cueStamp;
+    m_cue = shown.cue;
+    m_preparing = shown.preparing;
+    m_prepared = shown.prepared;
+    m_prepProgress = shown.prepProgress;
+    m_mic = shown.mic;
+    m_partial = shown.partial;
+    m_reconnecting = shown.reconnecting;
+    m_deviceEars = shown.deviceEars;
+    m_earbud = shown.earbud;
+    m_speaking = shown.speaking;
+    m_generalList = shown.generalList;
+    m_failure = shown.failure;
+    Q_EMIT changed();
+}
+
 void CoachEngine::watchRoute() { }
 
 QCoro::Task<> CoachEngine::listen()

@@ -94,6 +94,9 @@ public:
     double prepProgress() const { return m_prepProgress; }
     bool generalList() const { return m_generalList; }
 
+    // Turns the microphone on or off for the open session.
+    QCoro::Task<> toggleMic();
+
     // Written by the audio route and the cue speech.
     void setEarbudMic(bool on);
     void setSpeaking(bool on);
@@ -112,6 +115,26 @@ public:
     // How many cues were handed to the speech, and the last of them.
     qint64 spokenCount() const { return m_spokenCount; }
     const std::optional<SpokenCue> &lastSpoken() const { return m_lastSpoken; }
+
+    // Tests: puts the published state the audio pieces and the preparation own where a screen
+    // test needs it, and tells the screens.
+    struct Shown
+    {
+        std::optional<CoachSession> session;
+        std::optional<CoachCue> cue;
+        bool preparing = false;
+        bool prepared = false;
+        double prepProgress = 0;
+        MicState mic = MicState::Off;
+        QString partial;
+        bool reconnecting = false;
+        bool deviceEars = false;
+        bool earbud = false;
+        bool speaking = false;
+        bool generalList = false;
+        QString failure;
+    };
+    void showForTesting(const Shown &shown);
 
 Q_SIGNALS:
     void changed();

@@ -84,6 +84,8 @@ const QHash<QString, Row> &table()
             {u"folder.badge.plus"_s, {u":/icons/folder-plus.svg"_s}},
             {u"mic.circle.fill"_s, {u":/icons/mic-fill.svg"_s}},
             {u"mic.fill"_s, {u":/icons/mic-fill.svg"_s}},
+            {u"mic"_s, {u":/icons/mic-fill.svg"_s}},
+            {u"ear"_s, {u":/icons/soundwave.svg"_s}},
             {u"mic.slash.fill"_s, {u":/icons/mic-mute-fill.svg"_s}},
             {u"arrow.up.circle.fill"_s, {u":/icons/arrow-up-circle-fill.svg"_s}},
             {u"trash"_s, {u":/icons/trash.svg"_s}},
@@ -237,6 +239,11 @@ const QHash<QString, Row> &table()
             {u"questionmark.circle.fill"_s, {u":/icons/exclamation-circle-fill.svg"_s}},
             {u"text.bubble.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"phone.arrow.down.left.fill"_s, {u":/icons/telephone-fill.svg"_s}},
+            {u"phone.fill"_s, {u":/icons/telephone-fill.svg"_s}},
+            {u"server.rack"_s, {u":/icons/database.svg"_s}},
+            {u"folder.badge.questionmark"_s, {u":/icons/folder.svg"_s}},
+            {u"iphone.radiowaves.left.and.right"_s, {u":/icons/phone-vibrate.svg"_s}},
+            {u"person.3.fill"_s, {u":/icons/people-fill.svg"_s}},
             {u"bubble.left.and.text.bubble.right.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"arrow.forward.circle.fill"_s, {u":/icons/arrow-right-circle-fill.svg"_s, true}},
             {u"hand.raised.fill"_s, {u":/icons/sign-stop-fill.svg"_s}},
@@ -276,6 +283,14 @@ const QHash<QString, Row> &table()
             {u"hand.thumbsdown"_s, {u":/icons/hand-thumbs-down.svg"_s}},
             {u"hand.thumbsdown.fill"_s, {u":/icons/hand-thumbs-down-fill.svg"_s}},
             {u"stop.circle.fill"_s, {u":/icons/stop-circle-fill.svg"_s}},
+            // A machine's details: its kind, battery, processor, memory and disk.
+            {u"desktopcomputer"_s, {u":/icons/pc-display-horizontal.svg"_s}},
+            {u"battery.100.bolt"_s, {u":/icons/battery-charging.svg"_s}},
+            {u"battery.75"_s, {u":/icons/battery-full.svg"_s}},
+            {u"battery.25"_s, {u":/icons/battery.svg"_s}},
+            {u"cpu"_s, {u":/icons/cpu.svg"_s}},
+            {u"memorychip"_s, {u":/icons/memory.svg"_s}},
+            {u"internaldrive"_s, {u":/icons/device-hdd.svg"_s}},
         };
     }();
     return rows;
