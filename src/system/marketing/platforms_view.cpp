@@ -228,7 +228,8 @@ void PlatformCard::open()
     if (!stack)
         return;
     auto *page = new PlatformView(m_platform.id);
-    stack->push(page, page->title(), u"platform"_s);
+    // The page heads itself: the bar shows only the way back, named after the platform.
+    stack->push(page, page->title(), u"platform"_s, PageStack::Bar::BackOnly);
 }
 
 PlatformList::PlatformList(QWidget *parent)

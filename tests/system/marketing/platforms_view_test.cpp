@@ -478,6 +478,12 @@ TEST_P(PlatformsShots, PageAndSheet)
     AddPlatformSheet *sheet = openSheet();
     ASSERT_TRUE(sheet);
     shots.save(*sheet, u"add-sheet"_s);
+    sheet->reject();
+    card(u"linkedin"_s)->click();
+    auto *platform = qobject_cast<PlatformView *>(stack->current());
+    ASSERT_TRUE(platform);
+    ASSERT_TRUE(waitUntil([&] { return platform->feed().value() != nullptr; }));
+    shots.save(*stack, u"pushed-platform"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PlatformsShots, testing::ValuesIn(everyLook()), shotName);
