@@ -15,7 +15,9 @@
 #include "core/decode.h"
 #include "system/marketing/marketing_device.h"
 #include "system/marketing/marketing_records.h"
+#include "system/marketing/platform_view.h"
 #include "system/marketing/platforms_view.h"
+#include "bench/bench_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -126,6 +128,68 @@ void BM_MarketingPlatformsPoll(benchmark::State &state)
               << f.median << " ms (best " << f.best << ", worst " << f.worst << "; target under 16 ms)\n";
 }
 BENCHMARK(BM_MarketingPlatformsPoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// A platform of 500 devices and 100 automations; `changed` varies one device's waiting count.
+QByteArray bigPlatform(int changed)
+{
+    QJsonArray devices;
+    for (int i = 0; i < 500; ++i) {
+        QJsonObject device {{u"id"_s, u"d%1"_s.arg(i)}, {u"name"_s, u"Phone %1"_s.arg(i)},
+            {u"kind"_s, i % 3 == 0 ? u"phone"_s : u"cloud"_s}, {u"connected"_s, i % 2 == 0},
+            {u"status"_s, u"connected"_s}, {u"role"_s, u"Posts and stories"_s}};
+        if (i % 4 == 0)
+            device.insert(
+                u"now"_s, QJsonObject {{u"who"_s, u"Automation %1"_s.arg(i)}, {u"why"_s, u"Posting"_s}});
+        device.insert(u"waiting_count"_s, i == 7 ? changed : i % 5);
+        devices.append(device);
+    }
+    QJsonArray automations;
+    for (int i = 0; i < 100; ++i)
+        automations.append(QJsonObject {{u"id"_s, u"a%1"_s.arg(i)}, {u"name"_s, u"Automation %1"_s.arg(i)},
+            {u"what"_s, u"Posts the day's story"_s}, {u"state"_s, i % 2 ? u"running"_s : u"paused"_s},
+            {u"device_name"_s, u"Phone %1"_s.arg(i)}, {u"schedule"_s, u"Every day at 8:00"_s}});
+    const QJsonObject page {{u"platform"_s, QJsonObject {{u"name"_s, u"Big"_s}}}, {u"devices"_s, devices},
+        {u"automations"_s, automations}};
+    return QJsonDocument(page).toJson(QJsonDocument::Compact);
+}
+
+// A 15 s poll that changed one device: the longest turn of the main thread while the reply is
+// decoded, the rows updated and the window painted.
+void BM_MarketingPlatformPoll(benchmark::State &state)
+{
+    BenchService service;
+    const QString path = u"webapi/marketing/platforms/big"_s;
+    service.with([&](Standin &standin) { standin.setPage(path, bigPlatform(0)); });
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    auto *page = new PlatformView(u"big"_s);
+    window.setWidget(page);
+    window.resize(720, 1000);
+    window.show();
+    waitFor([&] { return page->feed().value() != nullptr && page->deviceRows().size() == 500; }, 20000);
+    std::vector<double> times;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        service.with([&](Standin &standin) { standin.setPage(path, bigPlatform(round)); });
+        const MarketingPlatform *before = page->feed().value();
+        StallWatch watch;
+        bool done = false;
+        QCoro::connect(page->reload(), page, [&] { done = true; });
+        waitFor([&] { return done; });
+        window.repaint();
+        const double longest = double(watch.longest());
+        benchmark::DoNotOptimize(before);
+        times.push_back(longest);
+        state.SetIterationTime(longest / 1000);
+    }
+    const Figures f = figuresOf(times);
+    state.counters["median_ms"] = f.median;
+    std::cout << "Platform page poll with 500 devices and 100 automations, one changed: longest main-thread "
+                 "turn median "
+              << f.median << " ms (best " << f.best << ", worst " << f.worst << "; target under 16 ms)\n";
+}
+BENCHMARK(BM_MarketingPlatformPoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -27,8 +27,9 @@
 #include "net/api.h"
 #include "net/app_icon.h"
 #include "net/screen.h"
-#include "app/placeholder_page.h"
 #include "system/marketing/add_platform_sheet.h"
+#include "system/marketing/marketing_add_button.h"
+#include "system/marketing/platform_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,66 +79,6 @@ protected:
 
 private:
     QString m_letter;
-};
-
-// The wide add button: the plus and the label in the accent on the panel, inside a hairline.
-class AddButton : public QAbstractButton
-{
-public:
-    explicit AddButton(QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-    {
-        setObjectName(u"platform-add"_s);
-        setText(L::t(u"הוספת פלטפורמה"_s, u"Add platform"_s, u"Add platform"_s));
-        setAccessibleName(text());
-        setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium));
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        Tint::repaint(this);
-    }
-
-    QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(text()) + symbolSize + gap + 32, fontMetrics().height() + 22};
-    }
-    QSize minimumSizeHint() const override { return {symbolSize + 32, fontMetrics().height() + 22}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const Skin &skin = Skins::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-        QColor fill = skin.panel.resolve();
-        if (isDown())
-            fill = fill.darker(110);
-        painter.fillPath(shape, fill);
-        painter.setPen(QPen(skin.line.resolve(), 1));
-        painter.drawPath(shape);
-        const QColor ink = skin.accent.resolve();
-        const QFontMetrics metrics = fontMetrics();
-        const int room = width() - 32 - symbolSize - gap;
-        const QString shown = metrics.elidedText(text(), Qt::ElideRight, std::max(room, 0));
-        const int whole = symbolSize + gap + metrics.horizontalAdvance(shown);
-        const int start = (width() - whole) / 2;
-        // The symbol leads: on the left, or on the right when the page runs right to left.
-        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-        const int symbolX = rightToLeft ? width() - start - symbolSize : start;
-        const int textX = rightToLeft ? start : start + symbolSize + gap;
-        Symbols::paint(painter, QRectF(symbolX, (height() - symbolSize) / 2.0, symbolSize, symbolSize),
-            u"plus"_s, ink, layoutDirection());
-        painter.setPen(ink);
-        painter.setFont(font());
-        painter.drawText(QRect(textX, 0, metrics.horizontalAdvance(shown), height()),
-            Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, shown);
-        paintFocusRing(this, 16);
-    }
-
-private:
-    static constexpr int symbolSize = 14;
-    static constexpr int gap = 6;
 };
 
 QCoro::Task<> postPlatform(QPointer<PlatformsView> view, QPointer<FeedBase> feed, QString name, QString url)
@@ -286,8 +227,9 @@ void PlatformCard::open()
     PageStack *stack = PageStack::of(this);
     if (!stack)
         return;
-    stack->push(new PlaceholderPage(u"megaphone.fill"_s, m_platform.name, u"platform"_s), m_platform.name,
-        u"platform"_s);
+    auto *page = new PlatformView(m_platform.id);
+    // The page heads itself: the bar shows only the way back, named after the platform.
+    stack->push(page, page->title(), u"platform"_s, PageStack::Bar::BackOnly);
 }
 
 PlatformList::PlatformList(QWidget *parent)
@@ -341,7 +283,9 @@ PlatformsView::PlatformsView(QWidget *parent)
     column->addWidget(line);
     m_list = new PlatformList;
     column->addWidget(m_list);
-    auto *addButton = new AddButton(content);
+    auto *addButton = new MarketingAddButton(u"platform-add"_s,
+        L::t(u"הוספת פלטפורמה"_s, u"Add platform"_s, u"Add platform"_s),
+        TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), 11, 16, content);
     connect(addButton, &QAbstractButton::clicked, this, &PlatformsView::add);
     column->addWidget(addButton);
     column->addStretch(1);

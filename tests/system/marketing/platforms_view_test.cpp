@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/placeholder_page.h"
 #include "app/surface.h"
 #include "core/clock.h"
 #include "kit/clamped_text.h"
@@ -20,6 +19,7 @@
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/marketing/add_platform_sheet.h"
+#include "system/marketing/platform_view.h"
 #include "system/marketing/platforms_view.h"
 #include "system/system.h"
 #include "work/signed_in_test.h"
@@ -400,8 +400,11 @@ TEST_F(PlatformsViewTest, TappingACardPushesItsPage)
     ASSERT_TRUE(loaded());
     card(u"tiktok"_s)->click();
     ASSERT_EQ(stack->depth(), 1);
-    EXPECT_TRUE(qobject_cast<PlaceholderPage *>(stack->current()));
-    EXPECT_EQ(stack->title(), u"טיקטוק"_s);
+    auto *platform = qobject_cast<PlatformView *>(stack->current());
+    ASSERT_TRUE(platform);
+    EXPECT_EQ(platform->id(), u"tiktok"_s);
+    // Titled with the id until the page's head names it.
+    EXPECT_TRUE(waitUntil([&] { return stack->title() == u"טיקטוק"_s; })) << stack->title().toStdString();
 }
 
 // Rows that share an id keep a card each; a poll keeps each card and changes only what changed.
@@ -475,6 +478,12 @@ TEST_P(PlatformsShots, PageAndSheet)
     AddPlatformSheet *sheet = openSheet();
     ASSERT_TRUE(sheet);
     shots.save(*sheet, u"add-sheet"_s);
+    sheet->reject();
+    card(u"linkedin"_s)->click();
+    auto *platform = qobject_cast<PlatformView *>(stack->current());
+    ASSERT_TRUE(platform);
+    ASSERT_TRUE(waitUntil([&] { return platform->feed().value() != nullptr; }));
+    shots.save(*stack, u"pushed-platform"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PlatformsShots, testing::ValuesIn(everyLook()), shotName);
