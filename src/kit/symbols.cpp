@@ -206,8 +206,6 @@ const QHash<QString, Row> &table()
             {u"lock.open.fill"_s, {u":/icons/unlock-fill.svg"_s}},
             {u"arrow.left.arrow.right"_s, {u":/icons/arrow-left-right.svg"_s}},
             {u"circle.dotted.circle"_s, {u":/icons/record-circle.svg"_s}},
-            {u"pause.circle"_s, {u":/icons/pause-circle.svg"_s}},
-            {u"arrow.right"_s, {u":/icons/arrow-right.svg"_s}},
             {u"person.crop.circle.badge.plus"_s, {u":/icons/person-plus.svg"_s}},
             {u"person.crop.circle.badge.questionmark"_s, {u":/icons/person-exclamation.svg"_s}},
             {u"eye.fill"_s, {u":/icons/eye-fill.svg"_s}},
