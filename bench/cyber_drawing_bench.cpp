@@ -42,14 +42,19 @@ void BM_CyberDrawingsFrame(benchmark::State &state)
     CyberPulse pulse(QColor(52, 211, 153));
     pulse.resize(1248, 38);
     QPixmap canvas(1280, 820);
+    // 0: all three; 1, 2, 3: the sky, the radar or the pulse alone.
+    const int only = int(state.range(0));
     for (auto _ : state) {
-        sky.render(&canvas);
-        radar.render(&canvas);
-        pulse.render(&canvas);
+        if (only == 0 || only == 1)
+            sky.render(&canvas);
+        if (only == 0 || only == 2)
+            radar.render(&canvas);
+        if (only == 0 || only == 3)
+            pulse.render(&canvas);
         benchmark::DoNotOptimize(canvas.cacheKey());
     }
 }
-BENCHMARK(BM_CyberDrawingsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CyberDrawingsFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The main thread's processor time while the watcher page sits on screen with nothing changing:
 // animating, with reduced motion, and hidden.

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegion>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +148,7 @@ CyberAnimated::CyberAnimated(int interval, double stillTime, QWidget *parent)
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (Motion::reduced())
             m_timer.stop();
-        update();
+        tick();
     });
     connect(&Motion::changes(), &Motion::Changes::changed, this, [this] {
         follow();
@@ -192,24 +194,80 @@ void CyberSkyView::setBlend(CyberWorld from, CyberWorld to, double t)
     m_from = from;
     m_to = to;
     m_t = t;
+    m_whole = true;
+    m_next.reset();
     update();
+}
+
+CyberDrawing::SkyFrame CyberSkyView::shown(double time) const
+{
+    CyberDrawing::SkyFrame frame = CyberDrawing::sky(m_from, m_to, m_t, time, size());
+    frame.glowCentre.setX(std::round(frame.glowCentre.x() / 4) * 4);
+    for (CyberDrawing::Star &star : frame.stars) {
+        star.box.moveTo(std::round(star.box.x() * 2) / 2, std::round(star.box.y() * 2) / 2);
+        star.opacity = std::round(star.opacity * 64) / 64;
+    }
+    return frame;
+}
+
+void CyberSkyView::resizeEvent(QResizeEvent *event)
+{
+    CyberAnimated::resizeEvent(event);
+    m_whole = true;
+    m_next.reset();
+}
+
+void CyberSkyView::tick()
+{
+    const CyberDrawing::SkyFrame next = shown(time());
+    // The paint draws this very frame: the regions below were worked out against it.
+    m_next = next;
+    if (m_whole || next.glowCentre != m_last.glowCentre || next.stars.size() != m_last.stars.size()) {
+        m_whole = true;
+        update();
+        return;
+    }
+    QRegion moved;
+    for (qsizetype i = 0; i < next.stars.size(); ++i) {
+        const CyberDrawing::Star &now = next.stars.at(i);
+        const CyberDrawing::Star &before = m_last.stars.at(i);
+        if (now.box != before.box || now.opacity != before.opacity)
+            moved += now.box.united(before.box).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    if (!moved.isEmpty())
+        update(moved);
 }
 
 void CyberSkyView::paintEvent(QPaintEvent *)
 {
-    const CyberDrawing::SkyFrame frame = CyberDrawing::sky(m_from, m_to, m_t, time(), size());
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient ground(0, 0, 0, height());
-    ground.setColorAt(0, frame.colours.top);
-    ground.setColorAt(1, frame.colours.floor);
-    painter.fillRect(rect(), ground);
-    if (frame.glowRadius > 0) {
-        QRadialGradient glow(frame.glowCentre, frame.glowRadius);
-        glow.setColorAt(0, withAlpha(frame.colours.glow, 0.32));
-        glow.setColorAt(1, withAlpha(frame.colours.glow, 0));
-        painter.fillRect(rect(), glow);
+    const CyberDrawing::SkyFrame frame = m_next ? *m_next : shown(time());
+    m_next.reset();
+    m_last = frame;
+    m_whole = false;
+    // The two gradients are smooth over hundreds of points: drawn at a quarter of the size and
+    // stretched, they look the same and cost a sixteenth, which matters thirty times a second.
+    constexpr int shrink = 4;
+    const QSize small((width() + shrink - 1) / shrink, (height() + shrink - 1) / shrink);
+    if (m_ground.size() != small)
+        m_ground = QImage(small, QImage::Format_RGB32);
+    {
+        QPainter ground(&m_ground);
+        ground.scale(1.0 / shrink, 1.0 / shrink);
+        QLinearGradient fall(0, 0, 0, height());
+        fall.setColorAt(0, frame.colours.top);
+        fall.setColorAt(1, frame.colours.floor);
+        ground.fillRect(rect(), fall);
+        if (frame.glowRadius > 0) {
+            QRadialGradient glow(frame.glowCentre, frame.glowRadius);
+            glow.setColorAt(0, withAlpha(frame.colours.glow, 0.32));
+            glow.setColorAt(1, withAlpha(frame.colours.glow, 0));
+            ground.fillRect(rect(), glow);
+        }
     }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), m_ground);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     for (const CyberDrawing::Star &star : frame.stars) {
         painter.setBrush(withAlpha(star.glow ? frame.colours.glow : QColor(Qt::white), star.opacity));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -8,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 #include "kit/tone.h"
 #include "watcher/cyber_phrases.h"
@@ -82,6 +85,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // A frame is due: by default the whole drawing is painted again.
+    virtual void tick() { update(); }
 
 private:
     void follow();
@@ -100,11 +105,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void tick() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The frame as drawn: the glow's centre to 4 points, the stars to half a point and their
+    // opacity to 1/64. A frame that moves nothing by that much paints nothing, and one whose
+    // glow stands still paints only the stars that moved, so the page above repaints little.
+    CyberDrawing::SkyFrame shown(double time) const;
+
+    CyberDrawing::SkyFrame m_last;
+    std::optional<CyberDrawing::SkyFrame> m_next;
+    bool m_whole = true;
     CyberWorld m_from = CyberWorld::Tower;
     CyberWorld m_to = CyberWorld::Tower;
     double m_t = 0;
+    QImage m_ground; // the gradients at a quarter of the size, reused from frame to frame
 };
 
 // The tower's radar: a sweep turning once every 4 s over the machines' blips.

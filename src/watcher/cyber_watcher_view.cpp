@@ -99,24 +99,27 @@ QString machineName(const CyberMachine &machine)
 
 namespace cyber_watcher_view {
 
-QCoro::Task<> sendFix(QPointer<CyberWatcherView> view, QString path, QString findingId)
+QCoro::Task<> write(QPointer<CyberWatcherView> view, std::optional<QString> path, QJsonObject body,
+    std::optional<QString> started)
 {
     if (!view)
         co_return;
     view->setNote({});
     QString refused;
-    try {
-        QJsonObject body;
-        body.insert(u"finding_id"_s, findingId);
-        const QJsonObject reply = co_await API::post(std::move(path), std::move(body));
-        Q_UNUSED(reply);
-    } catch (const std::exception &error) {
-        refused = CyberPhrases::refusal(error);
+    if (path) {
+        try {
+            const QJsonObject reply = co_await API::post(std::move(*path), std::move(body));
+            Q_UNUSED(reply);
+        } catch (const std::exception &error) {
+            refused = CyberPhrases::refusal(error);
+        }
+        if (!view)
+            co_return;
+        if (!refused.isEmpty())
+            view->setNote(refused);
+        else if (started)
+            view->setDone(*started);
     }
-    if (!view)
-        co_return;
-    if (!refused.isEmpty())
-        view->setNote(refused);
     // The reload keeps its own failure on the feed.
     try {
         co_await view->feed().load();
@@ -417,17 +420,61 @@ void CyberWatcherView::confirmFix(const Pending &asked)
     fix(asked.machine, asked.finding);
 }
 
-void CyberWatcherView::fix(const CyberMachine &machine, const CyberFinding &finding)
+namespace {
+
+// "webapi/cyber-watcher/machines/<device>/<what>", none when the id cannot be one path segment.
+std::optional<QString> machinePath(const CyberMachine &machine, const QString &what)
 {
     const std::optional<QString> device = pathSegment(machine.deviceId);
     if (!device)
-        return;
+        return std::nullopt;
+    return u"webapi/cyber-watcher/machines/"_s + *device + u'/' + what;
+}
+
+} // namespace
+
+void CyberWatcherView::watch(const CyberMachine &machine, bool on)
+{
+    QPointer<CyberWatcherView> self(this);
+    QJsonObject body;
+    body.insert(u"device_id"_s, machine.deviceId);
+    body.insert(u"on"_s, on);
+    m_act.run(u"watch-"_s + machine.deviceId, [self, body] {
+        return cyber_watcher_view::write(self, u"webapi/cyber-watcher/watch"_s, body, std::nullopt);
+    });
+}
+
+void CyberWatcherView::check(const CyberMachine &machine)
+{
+    QPointer<CyberWatcherView> self(this);
+    m_act.run(u"check-"_s + machine.deviceId, [self, path = machinePath(machine, u"check"_s)] {
+        return cyber_watcher_view::write(self, path, QJsonObject(), std::nullopt);
+    });
+}
+
+void CyberWatcherView::fix(const CyberMachine &machine, const CyberFinding &finding)
+{
     // A second yes while the first fix runs starts nothing: the Act takes one run per key.
     QPointer<CyberWatcherView> self(this);
-    m_act.run(u"fix-"_s + finding.id,
-        [self, path = u"webapi/cyber-watcher/machines/"_s + *device + u"/fix"_s, id = finding.id]() {
-            return cyber_watcher_view::sendFix(self, path, id);
-        });
+    QJsonObject body;
+    body.insert(u"finding_id"_s, finding.id);
+    m_act.run(u"fix-"_s + finding.id, [self, path = machinePath(machine, u"fix"_s), body] {
+        return cyber_watcher_view::write(self, path, body, std::nullopt);
+    });
+}
+
+void CyberWatcherView::treat(
+    const CyberFinding &finding, const CyberOption &option, const CyberMachine &machine)
+{
+    QPointer<CyberWatcherView> self(this);
+    QJsonObject body;
+    body.insert(u"finding_id"_s, finding.id);
+    body.insert(u"option_id"_s, option.id);
+    // A started treatment is news, not a failure: it goes to the done line.
+    const QString started = L::t(u"התחיל: "_s, u"Started: "_s, u"Запущено: "_s) + option.title;
+    m_act.run(u"treat-"_s + finding.id, [self, path = machinePath(machine, u"treat"_s), body, started] {
+        return cyber_watcher_view::write(self, path, body, started);
+    });
 }
 
 QWidget *CyberWatcherView::section(CyberWorld world)

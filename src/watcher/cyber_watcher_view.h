@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -37,9 +38,11 @@ struct CyberCommand
 };
 
 namespace cyber_watcher_view {
-// POST machines/<device>/fix {finding_id}: the note is emptied as it starts and takes the refusal
-// when it fails; then the feed reloads, so that the Act key stays busy until it has returned.
-QCoro::Task<> sendFix(QPointer<CyberWatcherView> view, QString path, QString findingId);
+// One write of the page: the note is emptied as it starts and takes the refusal when it fails, a
+// success may put its words in the done line, and the feed reloads after every outcome, so that
+// the Act key stays busy until the reload has returned. Without a path nothing is sent.
+QCoro::Task<> write(QPointer<CyberWatcherView> view, std::optional<QString> path, QJsonObject body,
+    std::optional<QString> started);
 } // namespace cyber_watcher_view
 
 // The security watcher's page: one dark scrolling page of sections over a sky that follows the
@@ -102,8 +105,12 @@ public:
     double viewport() const { return m_viewport; }
     Blend sky() const;
 
-    // Runs the fix of a finding on its machine, under the Act key "fix-<finding id>".
+    // The page's writes, each under its Act key: "watch-<device>", "check-<device>",
+    // "fix-<finding>", "treat-<finding>". A device id that cannot be one path segment sends nothing.
+    void watch(const CyberMachine &machine, bool on);
+    void check(const CyberMachine &machine);
     void fix(const CyberMachine &machine, const CyberFinding &finding);
+    void treat(const CyberFinding &finding, const CyberOption &option, const CyberMachine &machine);
 
 Q_SIGNALS:
     // The section tops or the visible height moved: the sky's inputs changed.

@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "app/mac_commands.h"
 #include "app/session.h"
 #include "standin/watcher/watcher_routes.h"
+#include "standin/standin.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -446,6 +449,132 @@ TEST_F(WatcherPage, AYesToACommandTheFeedNoLongerOffersSendsNothing)
     EXPECT_EQ(view.note(), u"That fix is no longer current. Check again."_s);
     EXPECT_FALSE(view.confirm().has_value());
 }
+
+// The page's four writes against the stand-in, each under its own key.
+class WatcherActions : public WatcherPage
+{
+protected:
+    CyberMachine machine(const QString &id)
+    {
+        CyberMachine m;
+        m.deviceId = id;
+        m.online = true;
+        return m;
+    }
+    CyberFinding finding(const QString &id)
+    {
+        CyberFinding f;
+        f.id = id;
+        return f;
+    }
+    QJsonObject lastBody(const QString &path)
+    {
+        const QList<Standin::Seen> seen = standin().seen(path);
+        return seen.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(seen.last().body).object();
+    }
+};
+
+TEST_F(WatcherActions, EachSendsItsBodyUnderItsKeyAndReloadsAfter)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr && !view.feed().loading(); }));
+    view.setNote(u"old"_s);
+    const int loads = standin().count(watcherPath);
+    view.watch(machine(u"mac-studio"_s), true);
+    EXPECT_TRUE(view.act().isBusy(u"watch-mac-studio"_s));
+    EXPECT_TRUE(view.note().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !view.act().isBusy(u"watch-mac-studio"_s); }));
+    EXPECT_EQ(lastBody(u"webapi/cyber-watcher/watch"_s).value(u"on"_s), QJsonValue(true));
+    EXPECT_EQ(lastBody(u"webapi/cyber-watcher/watch"_s).value(u"device_id"_s), QJsonValue(u"mac-studio"_s));
+    EXPECT_GT(standin().count(watcherPath), loads);
+
+    view.check(machine(u"mac-studio"_s));
+    ASSERT_TRUE(waitUntil([&] { return !view.act().isBusy(u"check-mac-studio"_s); }));
+    const QList<Standin::Seen> checks = standin().seen(u"webapi/cyber-watcher/machines/mac-studio/check"_s);
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(checks.first().body, "{}");
+    EXPECT_TRUE(view.note().isEmpty());
+    // The stand-in now shows the check under way.
+    EXPECT_TRUE(view.feed().value()->machines.value(0).busy.has_value());
+}
+
+TEST_F(WatcherActions, ARefusalReachesTheNoteAndTheFeedReloadsAnyway)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr && !view.feed().loading(); }));
+    const QString path = u"webapi/cyber-watcher/machines/mac-studio/check"_s;
+    standin().answer(path, 409, R"({"error":"offline"})", "application/json", 1);
+    const int loads = standin().count(watcherPath);
+    view.check(machine(u"mac-studio"_s));
+    ASSERT_TRUE(waitUntil([&] { return !view.act().isBusy(u"check-mac-studio"_s); }));
+    EXPECT_EQ(view.note(), u"That computer is not connected now."_s);
+    EXPECT_TRUE(view.act().failure().isEmpty());
+    EXPECT_GT(standin().count(watcherPath), loads);
+}
+
+TEST_F(WatcherActions, TheKeyStaysBusyUntilTheReloadHasReturnedAndASecondStartSendsNothing)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr && !view.feed().loading(); }));
+    const QString path = u"webapi/cyber-watcher/machines/mac-studio/fix"_s;
+    const int loads = standin().count(watcherPath);
+    standin().delay(watcherPath, 300, 1);
+    view.fix(machine(u"mac-studio"_s), finding(u"mac-f1"_s));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
+    view.setNote(u"kept"_s);
+    view.fix(machine(u"mac-studio"_s), finding(u"mac-f1"_s));
+    EXPECT_EQ(view.note(), u"kept"_s);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(watcherPath) > loads; }));
+    EXPECT_TRUE(view.act().isBusy(u"fix-mac-f1"_s));
+    ASSERT_TRUE(waitUntil([&] { return !view.act().isBusy(u"fix-mac-f1"_s); }));
+    EXPECT_EQ(standin().count(path), 1);
+}
+
+TEST_F(WatcherActions, ATreatmentStartedShowsInTheDoneLineAndRunsBesideAFix)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr && !view.feed().loading(); }));
+    CyberOption option;
+    option.id = u"remove"_s;
+    view.treat(finding(u"mac-f1"_s), option, machine(u"mac-studio"_s));
+    view.fix(machine(u"mac-studio"_s), finding(u"mac-f1"_s));
+    EXPECT_TRUE(view.act().isBusy(u"treat-mac-f1"_s));
+    EXPECT_TRUE(view.act().isBusy(u"fix-mac-f1"_s));
+    ASSERT_TRUE(waitUntil([&] { return view.act().busy().isEmpty(); }));
+    EXPECT_EQ(view.done(), u"Started: "_s);
+    EXPECT_EQ(lastBody(u"webapi/cyber-watcher/machines/mac-studio/treat"_s).value(u"option_id"_s),
+        QJsonValue(u"remove"_s));
+}
+
+struct SegmentRow
+{
+    const char *name;
+    QString id;
+    std::optional<QString> path; // none: nothing is sent
+};
+class MachineIds : public WatcherActions, public testing::WithParamInterface<SegmentRow>
+{
+};
+TEST_P(MachineIds, GoOutAsOnePathSegment)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr && !view.feed().loading(); }));
+    const int loads = standin().count(watcherPath);
+    view.check(machine(GetParam().id));
+    ASSERT_TRUE(waitUntil([&] { return !view.act().isBusy(u"check-"_s + GetParam().id); }));
+    if (GetParam().path) {
+        EXPECT_EQ(standin().count(*GetParam().path), 1);
+    }
+    // Sent or not, the action ends with a reload.
+    EXPECT_GT(standin().count(watcherPath), loads);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, MachineIds,
+    testing::Values(
+        SegmentRow {"Space", u"mac studio"_s, u"webapi/cyber-watcher/machines/mac studio/check"_s},
+        SegmentRow {"Slash", u"a/b"_s, u"webapi/cyber-watcher/machines/a%2Fb/check"_s},
+        SegmentRow {"Climbing", u"a/../b"_s, u"webapi/cyber-watcher/machines/a%2F..%2Fb/check"_s},
+        SegmentRow {"DotDot", u".."_s, std::nullopt}),
+    rowName<SegmentRow>);
 
 struct GoRow
 {
