@@ -286,6 +286,8 @@ const QHash<QString, Row> &table()
             {u"recordingtape"_s, {u":/icons/cassette.svg"_s}},
             {u"pause.circle.fill"_s, {u":/icons/pause-circle-fill.svg"_s}},
             {u"phone.connection"_s, {u":/icons/telephone-forward.svg"_s}},
+            {u"phone.bubble"_s, {u":/icons/telephone.svg"_s}},
+            {u"waveform.circle"_s, {u":/icons/soundwave.svg"_s}},
             // A machine's details: its kind, battery, processor, memory and disk.
             {u"desktopcomputer"_s, {u":/icons/pc-display-horizontal.svg"_s}},
             {u"battery.100.bolt"_s, {u":/icons/battery-charging.svg"_s}},
