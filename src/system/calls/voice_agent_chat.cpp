@@ -545,11 +545,14 @@ QCoro::Task<> VoiceAgentChat::startUp()
             speakBrief();
         }
         const QString send = qEnvironmentVariable("QV_AGENT_SEND");
-        if (!send.isEmpty()) {
+        // Once per page as well: a store that reloads while the chat opens again may not list
+        // the turn sent at the first showing yet.
+        if (!send.isEmpty() && !m_presetSent) {
             const bool already = std::any_of(
                 m_chat->messages().cbegin(), m_chat->messages().cend(), [&send](const ChatMessage &message) {
                     return message.role == u"user" && message.text == send;
                 });
+            m_presetSent = true;
             if (!already)
                 co_await m_chat->send(send, false, false);
         }

@@ -88,6 +88,7 @@ private:
     std::stop_source m_saving;
     std::stop_source m_page;
     qsizetype m_messageCount = 0;
+    bool m_presetSent = false;
 
     ChatView *m_view;
     QLineEdit *m_number = nullptr;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,14 @@ protected:
         return n;
     }
     QLineEdit *field(const QString &id) { return page->findChild<QLineEdit *>(id); }
+    // Turns of the chat that carried `text`.
+    int writesOfChat(const QString &text)
+    {
+        int n = 0;
+        for (const Standin::Seen &seen : standin().seen(u"webapi/chat"_s))
+            n += QJsonDocument::fromJson(seen.body).object().value(u"text"_s).toString() == text;
+        return n;
+    }
 
     FakeContacts contacts;
     VoiceAgentView *page = nullptr;
@@ -422,6 +431,138 @@ TEST_F(VoiceAgentTest, TheStandinKeepsTheFormAndPlacesTheAgentsCall)
     ASSERT_TRUE(waitUntil([&] { return !chat->busy(); }));
     EXPECT_TRUE(chat->failure().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return chat->agentCalls().size() == 2; }, 3000));
+}
+
+class EnvGuard
+{
+public:
+    EnvGuard(const char *name, const QByteArray &value)
+        : m_name(name)
+    {
+        qputenv(name, value);
+    }
+    ~EnvGuard() { qunsetenv(m_name); }
+
+private:
+    const char *m_name;
+};
+
+TEST_F(VoiceAgentTest, AnEqualStampIsOldAndTakingOverNeverWritesBack)
+{
+    answer(pageWith(dialer(100, u"050"_s, u"first"_s)));
+    open();
+    VoiceAgentChat *chat = form();
+    ASSERT_TRUE(waitUntil([&] { return chat && chat->brief() == u"first"_s; }));
+    answer(pageWith(dialer(100, u"052"_s, u"same stamp"_s)));
+    run(const_cast<Feed<CallsPayload> &>(page->feed()).load());
+    EXPECT_EQ(chat->brief(), u"first"_s);
+    QTest::qWait(30);
+    EXPECT_TRUE(writes(u"dialer"_s).isEmpty());
+}
+
+// An empty QV_AGENT_TO still takes over: the number is emptied and older saved forms stay out.
+TEST_F(VoiceAgentTest, AnEmptyNumberPresetStillTakesOver)
+{
+    const EnvGuard to("QV_AGENT_TO", "");
+    const EnvGuard brief("QV_AGENT_BRIEF", "Preset brief");
+    answer(pageWith(dialer(100, u"050"_s, u"saved"_s)));
+    open();
+    VoiceAgentChat *chat = form();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(waitUntil([&] { return chat->seen() > 1000; }));
+    EXPECT_EQ(chat->number(), QString());
+    EXPECT_EQ(chat->brief(), u"Preset brief"_s);
+    ASSERT_TRUE(waitUntil([&] { return !writes(u"dialer"_s).isEmpty(); }));
+    EXPECT_EQ(writes(u"dialer"_s).last().value(u"brief"_s).toString(), u"Preset brief"_s);
+}
+
+struct MicCase
+{
+    const char *name;
+    QByteArray value;
+    bool records;
+};
+
+class VoiceAgentMicPreset : public VoiceAgentTest, public testing::WithParamInterface<MicCase>
+{
+};
+
+TEST_P(VoiceAgentMicPreset, RecordsForTheGivenSecondsThenTranscribes)
+{
+    const EnvGuard mic("QV_AGENT_MIC", GetParam().value);
+    answer(pageWith(dialer(1, u"0501234567"_s, QString())));
+    standin().answer(
+        u"webapi/voice"_s, 200, R"({"ok":true,"text":"Ask about Monday"})", "application/json", 1);
+    open();
+    VoiceAgentChat *chat = form();
+    ASSERT_TRUE(chat);
+    if (!GetParam().records) {
+        QTest::qWait(100);
+        EXPECT_EQ(chat->brief(), QString());
+        EXPECT_EQ(standin().count(u"webapi/voice"_s), 0);
+        return;
+    }
+    ASSERT_TRUE(waitUntil([&] { return chat->brief() == u"Ask about Monday"_s; }));
+    EXPECT_EQ(standin().count(u"webapi/voice"_s), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VoiceAgentMicPreset,
+    testing::Values(MicCase {"threeSeconds", "3", true}, MicCase {"zero", "0", false},
+        MicCase {"aWord", "three", false}, MicCase {"spaced", " 3", false}),
+    [](const testing::TestParamInfo<MicCase> &info) { return std::string(info.param.name); });
+
+TEST_F(VoiceAgentTest, TheSendPresetNeverRepeatsAUserMessage)
+{
+    answer(pageWith(dialer(1, QString(), QString())));
+    // The project's store lives for the whole process: a text of this run's own.
+    const QString text = u"Please call the plumber "_s + QUuid::createUuid().toString();
+    const EnvGuard send("QV_AGENT_SEND", text.toUtf8());
+    open();
+    VoiceAgentChat *chat = form();
+    ASSERT_TRUE(chat);
+    const auto sent = [&] {
+        int n = 0;
+        for (const ChatMessage &message : chat->chat().messages())
+            n += message.role == u"user" && message.text == text;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return sent() >= 1 && writesOfChat(text) == 1; }));
+    stack->hide();
+    stack->show();
+    QTest::qWait(100);
+    // The service got the text once, whatever the store lists while it settles.
+    EXPECT_EQ(writesOfChat(text), 1);
+}
+
+TEST_F(VoiceAgentTest, TheOpenPresetOpensTheAgentCallOnEachShowing)
+{
+    const EnvGuard open("QV_AGENT_OPEN", "c-104");
+    this->open();
+    VoiceAgentChat *chat = form();
+    ASSERT_TRUE(waitUntil([&] { return chat && !chat->agentCalls().isEmpty(); }));
+    chat->showHistory();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<CallDetailView *>(stack->current()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<CallDetailView *>(stack->current())->call().id, u"c-104"_s);
+    stack->pop();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<CallDetailView *>(stack->current()) != nullptr; }));
+}
+
+// A transcription that answers after the page went changes nothing and does not crash.
+TEST_F(VoiceAgentTest, ATranscriptionAfterThePageClosedIsDropped)
+{
+    answer(pageWith(dialer(1, u"0501234567"_s, QString())));
+    open();
+    VoiceAgentChat *chat = form();
+    ASSERT_TRUE(chat);
+    standin().delay(u"webapi/voice"_s, 200, 1);
+    chat->speakBrief();
+    ASSERT_TRUE(
+        waitUntil([&] { return page->findChild<QWidget *>(u"agent.brief.recording"_s)->isVisible(); }));
+    chat->speakBrief();
+    EXPECT_TRUE(chat->hearing());
+    stack.reset();
+    QTest::qWait(300);
+    SUCCEED();
 }
 
 // ---- screenshots
