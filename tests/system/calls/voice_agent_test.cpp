@@ -67,6 +67,7 @@ protected:
     void SetUp() override
     {
         SignedInTest::SetUp();
+        ChatStore::resetForTesting();
         ContactsSource::setSharedForTesting(&contacts);
         contacts.current = ContactsSource::Status::Denied;
         AgentRecorder::grant = true;
@@ -76,6 +77,8 @@ protected:
     void TearDown() override
     {
         stack.reset();
+        // The project's store would go on polling into the tests that follow.
+        ChatStore::resetForTesting();
         Recorder::setMaker({});
         ContactsSource::setSharedForTesting(nullptr);
         SignedInTest::TearDown();
