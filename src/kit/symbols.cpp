@@ -317,6 +317,8 @@ const QHash<QString, Row> &table()
             {u"recordingtape"_s, {u":/icons/cassette.svg"_s}},
             {u"pause.circle.fill"_s, {u":/icons/pause-circle-fill.svg"_s}},
             {u"phone.connection"_s, {u":/icons/telephone-forward.svg"_s}},
+            {u"phone.bubble"_s, {u":/icons/telephone.svg"_s}},
+            {u"waveform.circle"_s, {u":/icons/soundwave.svg"_s}},
             // The watcher page's section badges.
             {u"server.rack"_s, {u":/icons/server.svg"_s}},
             {u"exclamationmark.shield.fill"_s, {u":/icons/shield-fill-exclamation.svg"_s}},

@@ -11,6 +11,7 @@
 
 #include "standin/reply.h"
 #include "standin/sample_files.h"
+#include "standin/work/work_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,12 @@ struct CallsAccount
     int nextCall = 200;
     // The last address book sent.
     QJsonArray contacts;
+    QJsonObject dialer {{u"to"_s, u"+972541234567"_s},
+        {u"brief"_s, u"Book the plumber for Monday morning and confirm the price."_s},
+        {u"updated_at"_s, 1766048400.5}, {u"by"_s, u"demo"_s}, {u"placed_to"_s, u"+972541234567"_s},
+        {u"placed_at"_s, 1766048529.0}};
+    // Agent calls placed and not yet done, by row id: the GETs since.
+    QHash<QString, int> agentCalls;
 };
 
 const QString callerId = u"+97237630500"_s;
@@ -169,17 +176,27 @@ void advance(CallsAccount &account)
         }
         account.calls.replace(i, call);
     }
+    // A call the agent placed is answered, then recorded, transcribed and summarised.
+    for (qsizetype i = 0; i < account.calls.size(); ++i) {
+        QJsonObject call = account.calls.at(i).toObject();
+        const QString id = call.value(u"id"_s).toString();
+        if (!account.agentCalls.contains(id) || ++account.agentCalls[id] < 2)
+            continue;
+        call.insert(u"status"_s, u"done"_s);
+        call.insert(u"seconds"_s, 95);
+        call.insert(u"recording"_s, u"rec-"_s + id);
+        call.insert(
+            u"transcript"_s, u"Agent: Hello, I'm calling on behalf of Dana.\nThem: Sure, go ahead."_s);
+        call.insert(u"summary"_s, u"The agent did what the brief asked and confirmed it."_s);
+        account.calls.replace(i, call);
+        account.agentCalls.remove(id);
+    }
 }
 
 QJsonObject payload(const CallsAccount &account)
 {
     return {{u"calls"_s, account.calls}, {u"number"_s, u"+97233760000"_s}, {u"caller_id"_s, callerId},
-        {u"agent_project_id"_s, 12},
-        {u"agent_dialer"_s,
-            QJsonObject {{u"to"_s, u"+972541234567"_s},
-                {u"brief"_s, u"Book the plumber for Monday morning and confirm the price."_s},
-                {u"updated_at"_s, 1766048400.5}, {u"by"_s, u"demo"_s}, {u"placed_to"_s, u"+972541234567"_s},
-                {u"placed_at"_s, 1766048529.0}}}};
+        {u"agent_project_id"_s, 12}, {u"agent_dialer"_s, account.dialer}};
 }
 
 Reply read(CallsAccount &account, const Seen &seen)
@@ -209,6 +226,27 @@ Reply write(Standin &standin, CallsAccount &account, const Seen &seen)
         return Reply::json(200,
             {{u"ok"_s, true}, {u"server"_s, u"sip.standin.example"_s}, {u"username"_s, u"demo-7001"_s},
                 {u"password"_s, u"Tern-ringing-4417"_s}});
+    }
+    if (op == u"dialer") {
+        const double now = standin.state<WorkState>().now();
+        account.dialer.insert(u"to"_s, sent->value(u"to"_s).toString());
+        account.dialer.insert(u"brief"_s, sent->value(u"brief"_s).toString());
+        account.dialer.insert(u"updated_at"_s, now);
+        account.dialer.insert(u"by"_s, seen.user);
+        return Reply::json(200, {{u"ok"_s, true}, {u"agent_dialer"_s, account.dialer}});
+    }
+    if (op == u"agent_call") {
+        const QString to = normal(sent->value(u"to"_s).toString());
+        if (!to.startsWith(u"+972"_s) || to.size() < 12 || to.size() > 13 || to == callerId)
+            return Reply::json(200, {{u"ok"_s, false}, {u"error"_s, u"bad_number"_s}});
+        if (sent->value(u"brief"_s).toString().trimmed().isEmpty())
+            return Reply::json(200, {{u"ok"_s, false}, {u"error"_s, u"no_brief"_s}});
+        const QString id = u"c-%1"_s.arg(account.nextCall++);
+        account.placed.append(row(id, u"2026-12-19T10:05:00+0200"_s, u"agent"_s, to, 0, u"in_progress"_s));
+        account.agentCalls.insert(id, 0);
+        account.dialer.insert(u"placed_to"_s, to);
+        account.dialer.insert(u"placed_at"_s, standin.state<WorkState>().now());
+        return Reply::json(200, {{u"ok"_s, true}, {u"to"_s, to}});
     }
     if (op == u"contacts") {
         account.contacts = sent->value(u"contacts"_s).toArray();

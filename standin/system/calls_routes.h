@@ -18,6 +18,11 @@ namespace standin {
 //   {op: "sip_login"}: the owner's SIP account {ok: true, server, username, password}; any other
 //   account has none ({ok: false});
 //   {op: "contacts", contacts}: {ok: true}, the list kept for contactsOf();
+//   {op: "dialer", to, brief}: the voice agent's form saved, stamped by WorkState::now(), and sent
+//   back as {ok: true, agent_dialer};
+//   {op: "agent_call", to, brief}: {ok: true, to} and an agent row that is done, recorded,
+//   transcribed and summarised two GETs later; `bad_number` for a number that is not Israeli (or
+//   the caller id), `no_brief` for a blank brief;
 // - GET webapi/calls/<recording>/audio: a short WAV; 404 for a recording nobody has; the id is
 //   read as one path segment.
 // The demo: outgoing, incoming, a voicemail marked outgoing, an agent call with recording,

@@ -199,6 +199,33 @@ TEST_F(CallsRoutes, TheAddressBookIsKeptForTests)
     EXPECT_EQ(standin::contactsOf(standin(), u"demo"_s), contacts);
 }
 
+TEST_F(CallsRoutes, TheAgentsFormIsKeptAndItsCallIsListedThenDone)
+{
+    const QJsonObject saved = send("POST", path, u"demo"_s,
+        jsonText({{u"op"_s, u"dialer"_s}, {u"to"_s, u"0521112233"_s}, {u"brief"_s, u"Book"_s}}))
+                                  .json();
+    ASSERT_TRUE(saved.value(u"agent_dialer"_s).isObject());
+    EXPECT_EQ(saved[u"agent_dialer"_s][u"to"_s].toString(), u"0521112233"_s);
+    EXPECT_EQ(read().value(u"agent_dialer"_s).toObject(), saved.value(u"agent_dialer"_s).toObject());
+    const auto agentCall = [&](const QString &to, const QString &brief) {
+        return send("POST", path, u"demo"_s,
+            jsonText({{u"op"_s, u"agent_call"_s}, {u"to"_s, to}, {u"brief"_s, brief}}))
+            .json();
+    };
+    EXPECT_EQ(agentCall(u"+14155550123"_s, u"Book"_s).value(u"error"_s).toString(), u"bad_number"_s);
+    EXPECT_EQ(agentCall(u"0521112233"_s, u"   "_s).value(u"error"_s).toString(), u"no_brief"_s);
+    const QJsonObject placed = agentCall(u"052 111 2233"_s, u"Book a table"_s);
+    EXPECT_TRUE(placed.value(u"ok"_s).toBool());
+    EXPECT_EQ(placed.value(u"to"_s).toString(), u"+972521112233"_s);
+    const QJsonObject first = read().value(u"calls"_s).toArray().first().toObject();
+    EXPECT_EQ(first[u"direction"_s].toString(), u"agent"_s);
+    EXPECT_EQ(first[u"status"_s].toString(), u"in_progress"_s);
+    read();
+    const QJsonObject done = call(read(), first[u"id"_s].toString());
+    EXPECT_EQ(done[u"status"_s].toString(), u"done"_s);
+    EXPECT_FALSE(done[u"recording"_s].toString().isEmpty());
+}
+
 TEST_F(CallsRoutes, SignedOutIsRefused)
 {
     EXPECT_EQ(send("GET", path, QString()).status, 401);

@@ -549,6 +549,13 @@ TEST_P(CallsGoMenu, TheItemIsOfferedToTheOwnerOnly)
     ASSERT_TRUE(item);
     EXPECT_EQ(item->isVisible(), GetParam().offered);
     EXPECT_EQ(item->text(), u"Mobile Transcription Agent"_s);
+    QAction *agent = nullptr;
+    for (QAction *action : go->actions())
+        if (action->objectName() == u"menu.go.agent")
+            agent = action;
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->isVisible(), GetParam().offered);
+    EXPECT_EQ(agent->text(), u"Mobile Voice Agent"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CallsGoMenu,
