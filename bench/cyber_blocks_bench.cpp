@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -36,19 +38,28 @@ CyberGuard bigGuard(int entries)
     return CyberGuard::decode(Json::parse(json.toUtf8()));
 }
 
-// Building the panel with 1,000 blocked sources and 1,000 cuts and laying it out at a card's width.
+// Building the panel with 1,000 blocked sources and 1,000 cuts in a page's scroll area at a card's
+// width, up to its first frame on screen: the cards in view are built and measured, the rest are
+// counted in by estimate.
 void BM_GuardPanelFirstLayout(benchmark::State &state)
 {
     L::setCurrent(L::Language::En);
     const CyberGuard guard = bigGuard(int(state.range(0)));
     Act act;
     for (auto _ : state) {
-        QWidget root;
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(452, 900);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
         auto *panel = new CyberGuardPanel(
             guard, act, []() -> QCoro::Task<> { co_return; }, [](const std::exception *) {},
-            Skins::current().accent, &root);
-        panel->resize(420, panel->heightForWidth(420));
-        panel->layout()->activate();
+            Skins::current().accent, page);
+        column->addWidget(panel);
+        area.setWidget(page);
+        area.show();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
         benchmark::DoNotOptimize(panel->sizeHint());
     }
 }

@@ -1,7 +1,15 @@
 #include "coach/coach.h"
 
+#include "app/mac_commands.h"
+#include "app/mac_nav.h"
 #include "app/session.h"
+#include "app/surface.h"
 #include "coach/coach_engine.h"
+#include "coach/live_coach_view.h"
+#include "core/lang.h"
+#include "kit/page_stack.h"
+
+using namespace Qt::StringLiterals;
 
 namespace coach {
 
@@ -10,6 +18,16 @@ void install()
     CoachEngine::makeShared();
     // The session cannot own a feature's object, so it reaches the engine through this hook.
     Session::shared().setCoachCloser([] { CoachEngine::shared().close(); });
+
+    // A session's detail goes over the page.
+    Surface::install(Surface::LiveCoach, [](QWidget *parent) -> QWidget * {
+        return new PageStack(
+            new LiveCoachView(CoachEngine::shared()), LiveCoachView::title(), u"live-coach"_s, parent);
+    });
+    // The page has no sidebar row: the Go menu opens it, for accounts that may open it.
+    MacCommands::addCommand({u"menu.go.live-coach"_s, [] { return LiveCoachView::title(); },
+        [] { MacNav::shared().setPick(MacPage::surface(Surface::LiveCoach)); }, {},
+        [] { return Surface(Surface::LiveCoach).allowed(Session::shared()); }});
 }
 
 } // namespace coach

@@ -10,11 +10,14 @@
 #include <utility>
 
 #include "coach/coach_api.h"
+#include "coach/coach_local_voice.h"
 #include "coach/coach_text.h"
 #include "core/clock.h"
 #include "core/defaults.h"
 #include "core/graphemes.h"
 #include "net/api.h"
+#include "platform/app_phase.h"
+#include "platform/audio_session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -127,14 +130,6 @@ void CoachEngine::makeShared()
 {
     if (!coachSharedEngine())
         coachSharedEngine() = std::make_unique<CoachEngine>();
-}
-
-void CoachEngine::setEarbudMic(bool on)
-{
-    if (m_earbudMic == on)
-        return;
-    m_earbudMic = on;
-    Q_EMIT changed();
 }
 
 void CoachEngine::setSpeaking(bool on)
@@ -284,8 +279,17 @@ void CoachEngine::quiet()
 {
     stopListening();
     hush();
-    if (m_sessionActive)
+    for (const QMetaObject::Connection &observer : std::as_const(m_observers))
+        disconnect(observer);
+    m_observers.clear();
+    if (m_sessionActive) {
+        try {
+            AudioSession::shared().setActive(false, true);
+        } catch (const AudioSession::Failed &) {
+            // deactivating is a courtesy to other apps; a refusal changes nothing for us
+        }
         m_sessionActive = false;
+    }
 }
 
 void CoachEngine::close()
@@ -307,6 +311,7 @@ void CoachEngine::close()
     flash.request_stop();
     m_session.reset();
     m_cue.reset();
+    m_queuedCue.reset();
     m_preparing = false;
     m_prepared = false;
     m_prepProgress = 0;
@@ -592,7 +597,33 @@ QCoro::Task<> CoachEngine::flashReady(qint64 ticket, std::stop_token stop)
     Q_EMIT changed();
 }
 
-void CoachEngine::watchRoute() { }
+QCoro::Task<> CoachEngine::toggleMic()
+{
+    // Without a microphone pipeline the microphone stays off and typed lines stand in for it.
+    co_return;
+}
+
+void CoachEngine::showForTesting(const Shown &shown)
+{
+    if (m_session && (!shown.session || shown.session->id != m_session->id))
+        ++m_lifecycle;
+    m_session = shown.session;
+    if (shown.cue != m_cue || shown.cue)
+        ++m_cueStamp;
+    m_cue = shown.cue;
+    m_preparing = shown.preparing;
+    m_prepared = shown.prepared;
+    m_prepProgress = shown.prepProgress;
+    m_mic = shown.mic;
+    m_partial = shown.partial;
+    m_reconnecting = shown.reconnecting;
+    m_deviceEars = shown.deviceEars;
+    m_earbud = shown.earbud;
+    m_speaking = shown.speaking;
+    m_generalList = shown.generalList;
+    m_failure = shown.failure;
+    Q_EMIT changed();
+}
 
 QCoro::Task<> CoachEngine::listen()
 {
@@ -603,17 +634,296 @@ void CoachEngine::attend() { }
 
 void CoachEngine::playbackOnly() { }
 
-void CoachEngine::stopListening() { }
-
-void CoachEngine::hush() { }
+CoachLocalVoice &CoachEngine::local()
+{
+    if (!m_local)
+        m_local = std::make_unique<CoachLocalVoice>();
+    return *m_local;
+}
 
 void CoachEngine::warm(const QStringList &samples)
 {
-    Q_UNUSED(samples);
+    local().warm(samples);
+}
+
+bool CoachEngine::headphones(const AudioSession::Route &route, bool marked)
+{
+    for (const AudioSession::Output &output : route.outputs) {
+        switch (output.kind) {
+        case AudioSession::Port::Headphones:
+        case AudioSession::Port::BluetoothA2dp:
+        case AudioSession::Port::BluetoothLe:
+        case AudioSession::Port::BluetoothHfp:
+            return true;
+        case AudioSession::Port::Speaker:
+        case AudioSession::Port::LineOut:
+        case AudioSession::Port::Hdmi:
+        case AudioSession::Port::Usb:
+            break;
+        }
+        const QString said = (QString::fromUtf8(output.id) + u' ' + output.name).toLower();
+        for (const QString &word : {u"headphone"_s, u"headset"_s, u"earbud"_s, u"earphone"_s})
+            if (said.contains(word))
+                return true;
+        if (marked)
+            return true;
+    }
+    return false;
+}
+
+void CoachEngine::readRoute()
+{
+    const bool was = m_earbud;
+    m_earbud = headphones(
+        AudioSession::shared().currentRoute(), Defaults::flag(QString::fromLatin1(headphonesKey)));
+    if (!m_earbud) {
+        hush();
+        m_queuedCue.reset();
+    }
+    if (m_earbud != was)
+        Q_EMIT changed();
+}
+
+void CoachEngine::watchRoute()
+{
+    readRoute();
+    if (!m_observers.isEmpty())
+        return;
+    m_observers.append(connect(&AudioSession::shared().routes(), &AudioRoutes::changed, this,
+        [this](std::optional<AudioSession::Change>) { routeChanged(); }));
+    m_observers.append(connect(&AppPhase::shared(), &AppPhase::changed, this, [this](bool active) {
+        if (active)
+            becameActive();
+    }));
+}
+
+void CoachEngine::routeChanged()
+{
+    readRoute();
+    if (m_mic != MicState::Listening || m_interruptionActive)
+        return;
+    try {
+        preferInput();
+    } catch (const std::exception &error) {
+        audioFailed(CoachText::failure(error));
+        return;
+    }
+    // A change of the default input is what reconfigures the microphone's engine here.
+    rewire(true);
+}
+
+QCoro::Task<> CoachEngine::becameActive()
+{
+    QPointer self(this);
+    try {
+        interruptionEnded(true);
+        if (!self)
+            co_return;
+        co_await refresh();
+    } catch (...) {
+        // refresh() reports through the engine's failure text
+    }
+}
+
+void CoachEngine::route()
+{
+    AudioSession &audio = AudioSession::shared();
+    audio.setCategory(AudioSession::Category::PlayAndRecord, AudioSession::Mode::Default,
+        m_earbudMic ? AudioSession::Options(AudioSession::Option::AllowBluetooth)
+                    : AudioSession::Options(AudioSession::Option::AllowBluetoothA2dp));
+    audio.setActive(true);
+    m_sessionActive = true;
+    preferInput();
+}
+
+void CoachEngine::preferInput()
+{
+    AudioSession &audio = AudioSession::shared();
+    const QList<AudioSession::Input> inputs = audio.availableInputs();
+    const std::optional<QByteArray> preferred = audio.preferredInput();
+    if (m_earbudMic) {
+        std::optional<QByteArray> port;
+        for (const AudioSession::Input &input : inputs) {
+            if (input.kind == AudioSession::InputPort::BluetoothHfp) {
+                port = input.id;
+                break;
+            }
+        }
+        if (!port) {
+            for (const AudioSession::Input &input : inputs) {
+                if ((QString::fromUtf8(input.id) + u' ' + input.name).toLower().contains(u"headset"_s)) {
+                    port = input.id;
+                    break;
+                }
+            }
+        }
+        if (port == preferred)
+            return;
+        audio.setPreferredInput(port);
+        return;
+    }
+    const AudioSession::Input *mic = nullptr;
+    for (const AudioSession::Input &input : inputs) {
+        if (input.kind == AudioSession::InputPort::BuiltInMic) {
+            mic = &input;
+            break;
+        }
+    }
+    if (!mic)
+        return;
+    if (preferred != mic->id) {
+        audio.setPreferredInput(mic->id);
+        return;
+    }
+    const QList<AudioSession::Input> using_ = audio.currentRoute().inputs;
+    if (using_.isEmpty() || using_.first().id != mic->id)
+        audio.setPreferredInput(mic->id);
+    // The desktop reports no data sources or polar patterns: nothing more to choose.
+}
+
+void CoachEngine::setEarbudMic(bool on)
+{
+    if (m_earbudMic == on)
+        return;
+    m_earbudMic = on;
+    Defaults::set(u"coach.mic.earbud"_s, on);
+    Q_EMIT changed();
+    if (m_mic != MicState::Listening || m_interruptionActive)
+        return;
+    try {
+        route();
+    } catch (const std::exception &error) {
+        audioFailed(CoachText::failure(error));
+        return;
+    }
+    rewire(true);
+}
+
+void CoachEngine::noticeInterruption(std::optional<qint64> type, std::optional<qint64> options)
+{
+    if (type == 1)
+        interrupted();
+    else if (type == 0)
+        interruptionEnded((options.value_or(0) & 1) != 0);
+}
+
+void CoachEngine::interrupted()
+{
+    m_interruptionActive = true;
+    hush();
+    m_queuedCue.reset();
+    stopListening();
+    m_sessionActive = false;
+    if (m_wantsMic)
+        m_mic = MicState::Interrupted;
+    Q_EMIT changed();
+}
+
+void CoachEngine::interruptionEnded(bool shouldResume)
+{
+    if (!shouldResume || !m_interruptionActive)
+        return;
+    m_interruptionActive = false;
+    if (m_wantsMic && m_session && !m_ending)
+        listenAgain();
+    Q_EMIT changed();
+}
+
+void CoachEngine::listenAgain()
+{
+    QCoro::connect(listen(), this, [] {});
+}
+
+void CoachEngine::rewire(bool again)
+{
+    Q_UNUSED(again);
+    if (m_mic != MicState::Listening || m_interruptionActive)
+        return;
+    // The microphone's input opens with the microphone pipeline; the route is read again here.
+    readRoute();
+}
+
+void CoachEngine::stopListening()
+{
+    ++m_captureGeneration;
+    const bool was = m_mic != MicState::Off || m_deviceEars || m_reconnecting || !m_partial.isEmpty();
+    m_deviceEars = false;
+    m_reconnecting = false;
+    m_partial.clear();
+    m_mic = MicState::Off;
+    if (was)
+        Q_EMIT changed();
+}
+
+void CoachEngine::audioFailed(const QString &text)
+{
+    m_wantsMic = false;
+    stopListening();
+    hush();
+    m_queuedCue.reset();
+    m_mic = MicState::Failed;
+    m_failure = text;
+    if (m_sessionActive) {
+        try {
+            AudioSession::shared().setActive(false, true);
+        } catch (const AudioSession::Failed &) {
+            // deactivating is a courtesy to other apps; a refusal changes nothing for us
+        }
+        m_sessionActive = false;
+    }
+    Q_EMIT changed();
+}
+
+void CoachEngine::hush()
+{
+    ++m_speechGeneration;
+    if (m_local)
+        m_local->stop();
+    m_aloud = false;
+    setSpeaking(false);
+}
+
+void CoachEngine::speakNext()
+{
+    if (!m_queuedCue)
+        return;
+    const CoachCue waiting = *std::exchange(m_queuedCue, std::nullopt);
+    if (Clock::shared().now() - m_queuedCueAt > waitingCueLife)
+        return;
+    const std::optional<QString> shown = m_cue ? m_cue->text : std::nullopt;
+    if (shown != waiting.text)
+        return; // only the cue on screen is said
+    speak(waiting, m_queuedCueAt);
 }
 
 void CoachEngine::speak(const CoachCue &cue, double bornAt)
 {
     ++m_spokenCount;
     m_lastSpoken = SpokenCue {cue, bornAt};
+    readRoute();
+    if (!m_earbud || m_interruptionActive || m_ending || !m_session || !cue.text || cue.text->isEmpty())
+        return;
+    const double now = Clock::shared().now();
+    // The device voice's utterance is alive until its deadline; past it, it is stuck and replaced.
+    if (m_speaking && m_aloud && m_local && m_local->speaking() && now < m_local->deadline()) {
+        m_queuedCue = cue;
+        m_queuedCueAt = bornAt;
+        return;
+    }
+    if (m_speaking)
+        hush();
+    const qint64 generation = ++m_speechGeneration;
+    QPointer self(this);
+    const bool said = local().say(cue.spoken.value_or(*cue.text), [self, generation] {
+        if (!self || self->m_speechGeneration != generation || !self->m_aloud)
+            return;
+        self->m_aloud = false;
+        self->setSpeaking(false);
+        self->speakNext();
+    });
+    if (said) {
+        m_aloud = true;
+        setSpeaking(true);
+    }
+    // Without a device voice the cue goes to the service's speech, which the stream brings.
 }

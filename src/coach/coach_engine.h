@@ -9,11 +9,15 @@
 #include <QCoroTask>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stop_token>
 
 #include "coach/coach_reply_records.h"
 #include "coach/coach_session_records.h"
+#include "platform/audio_session.h"
+
+class CoachLocalVoice;
 
 namespace coach_engine {
 
@@ -94,6 +98,9 @@ public:
     double prepProgress() const { return m_prepProgress; }
     bool generalList() const { return m_generalList; }
 
+    // Turns the microphone on or off for the open session.
+    QCoro::Task<> toggleMic();
+
     // Written by the audio route and the cue speech.
     void setEarbudMic(bool on);
     void setSpeaking(bool on);
@@ -113,6 +120,59 @@ public:
     qint64 spokenCount() const { return m_spokenCount; }
     const std::optional<SpokenCue> &lastSpoken() const { return m_lastSpoken; }
 
+    // The cue speech: one cue said at a time, one waiting, only into headphones.
+    // A cue waiting this long (seconds since it was born) is no longer said.
+    static constexpr double waitingCueLife = 15.0;
+    void hush();
+    void speakNext();
+    qint64 speechGeneration() const { return m_speechGeneration; }
+    const std::optional<CoachCue> &queuedCue() const { return m_queuedCue; }
+    bool aloud() const { return m_aloud; }
+    CoachLocalVoice &local();
+
+    // The audio route. Qt cannot tell which jack of a built-in card is in use: this settings key
+    // marks the current output as headphones.
+    static constexpr auto headphonesKey = "qv.audio.headphones";
+    // Whether a route sends sound to headphones: a wired or Bluetooth headphone kind, an output
+    // whose id or name says headphones, a headset or earbuds, or any output while marked.
+    static bool headphones(const AudioSession::Route &route, bool marked);
+    void watchRoute();
+    void readRoute();
+    // Sets the audio session up for recording and playback and chooses the input; throws
+    // AudioSession::Failed.
+    void route();
+    void preferInput();
+    // An interruption notice as the platform gives it: type 1 began, 0 ended; option bit 1 resume.
+    void noticeInterruption(std::optional<qint64> type, std::optional<qint64> options);
+    void interrupted();
+    void interruptionEnded(bool shouldResume);
+    void rewire(bool again);
+    void stopListening();
+    void audioFailed(const QString &text);
+    bool interruptionActive() const { return m_interruptionActive; }
+    bool sessionActive() const { return m_sessionActive; }
+    int observers() const { return int(m_observers.size()); }
+
+    // Tests: puts the published state the audio pieces and the preparation own where a screen
+    // test needs it, and tells the screens.
+    struct Shown
+    {
+        std::optional<CoachSession> session;
+        std::optional<CoachCue> cue;
+        bool preparing = false;
+        bool prepared = false;
+        double prepProgress = 0;
+        MicState mic = MicState::Off;
+        QString partial;
+        bool reconnecting = false;
+        bool deviceEars = false;
+        bool earbud = false;
+        bool speaking = false;
+        bool generalList = false;
+        QString failure;
+    };
+    void showForTesting(const Shown &shown);
+
 Q_SIGNALS:
     void changed();
 
@@ -128,15 +188,15 @@ private:
     QCoro::Task<> flashReady(qint64 ticket, std::stop_token stop);
     bool holdsSession(const QString &id) const;
 
-    // The audio path, filled by the audio pieces of the engine; here they do nothing.
-    void watchRoute();
+    // The microphone side, filled by the microphone pieces of the engine; here they do nothing.
     QCoro::Task<> listen();
     void attend();
     void playbackOnly();
-    void stopListening();
-    void hush();
     void warm(const QStringList &samples);
     void speak(const CoachCue &cue, double bornAt);
+    void routeChanged();
+    QCoro::Task<> becameActive();
+    void listenAgain();
 
     std::optional<CoachSession> m_session;
     std::optional<CoachCue> m_cue;
@@ -173,6 +233,13 @@ private:
     bool m_pollFailed = false;
     // Ends the wait of the ready flash early when the engine closes.
     std::stop_source m_flash;
+    std::unique_ptr<CoachLocalVoice> m_local;
+    bool m_aloud = false;
+    qint64 m_speechGeneration = 0;
+    std::optional<CoachCue> m_queuedCue;
+    double m_queuedCueAt = std::numeric_limits<double>::lowest();
+    qint64 m_captureGeneration = 0;
+    QList<QMetaObject::Connection> m_observers;
     qint64 m_spokenCount = 0;
     std::optional<SpokenCue> m_lastSpoken;
 };

@@ -84,6 +84,8 @@ const QHash<QString, Row> &table()
             {u"folder.badge.plus"_s, {u":/icons/folder-plus.svg"_s}},
             {u"mic.circle.fill"_s, {u":/icons/mic-fill.svg"_s}},
             {u"mic.fill"_s, {u":/icons/mic-fill.svg"_s}},
+            {u"mic"_s, {u":/icons/mic-fill.svg"_s}},
+            {u"ear"_s, {u":/icons/soundwave.svg"_s}},
             {u"mic.slash.fill"_s, {u":/icons/mic-mute-fill.svg"_s}},
             {u"arrow.up.circle.fill"_s, {u":/icons/arrow-up-circle-fill.svg"_s}},
             {u"trash"_s, {u":/icons/trash.svg"_s}},
@@ -226,6 +228,10 @@ const QHash<QString, Row> &table()
             {u"wand.and.stars"_s, {u":/icons/magic.svg"_s}},
             {u"xmark.octagon.fill"_s, {u":/icons/x-octagon-fill.svg"_s}},
             {u"eye"_s, {u":/icons/eye.svg"_s}},
+            // A decision system's page.
+            {u"leaf.fill"_s, {u":/icons/tree-fill.svg"_s}},
+            {u"list.bullet.clipboard"_s, {u":/icons/clipboard-data.svg"_s}},
+            {u"puzzlepiece.extension"_s, {u":/icons/puzzle.svg"_s}},
             {u"eye.slash"_s, {u":/icons/eye-slash.svg"_s}},
             {u"cylinder.split.1x2"_s, {u":/icons/database.svg"_s}},
             {u"checkmark.bubble.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
@@ -243,6 +249,11 @@ const QHash<QString, Row> &table()
             {u"questionmark.circle.fill"_s, {u":/icons/exclamation-circle-fill.svg"_s}},
             {u"text.bubble.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"phone.arrow.down.left.fill"_s, {u":/icons/telephone-fill.svg"_s}},
+            {u"phone.fill"_s, {u":/icons/telephone-fill.svg"_s}},
+            {u"server.rack"_s, {u":/icons/database.svg"_s}},
+            {u"folder.badge.questionmark"_s, {u":/icons/folder.svg"_s}},
+            {u"iphone.radiowaves.left.and.right"_s, {u":/icons/phone-vibrate.svg"_s}},
+            {u"person.3.fill"_s, {u":/icons/people-fill.svg"_s}},
             {u"bubble.left.and.text.bubble.right.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"arrow.forward.circle.fill"_s, {u":/icons/arrow-right-circle-fill.svg"_s, true}},
             {u"hand.raised.fill"_s, {u":/icons/sign-stop-fill.svg"_s}},
@@ -282,6 +293,20 @@ const QHash<QString, Row> &table()
             {u"hand.thumbsdown"_s, {u":/icons/hand-thumbs-down.svg"_s}},
             {u"hand.thumbsdown.fill"_s, {u":/icons/hand-thumbs-down-fill.svg"_s}},
             {u"stop.circle.fill"_s, {u":/icons/stop-circle-fill.svg"_s}},
+            // A machine's details: its kind, battery, processor, memory and disk.
+            {u"desktopcomputer"_s, {u":/icons/pc-display-horizontal.svg"_s}},
+            {u"battery.100.bolt"_s, {u":/icons/battery-charging.svg"_s}},
+            {u"battery.75"_s, {u":/icons/battery-full.svg"_s}},
+            {u"battery.25"_s, {u":/icons/battery.svg"_s}},
+            {u"cpu"_s, {u":/icons/cpu.svg"_s}},
+            {u"memorychip"_s, {u":/icons/memory.svg"_s}},
+            {u"internaldrive"_s, {u":/icons/device-hdd.svg"_s}},
+            // The phone-call pages.
+            {u"phone"_s, {u":/icons/telephone.svg"_s}},
+            {u"phone.arrow.up.right"_s, {u":/icons/telephone-outbound.svg"_s}},
+            {u"phone.arrow.down.left"_s, {u":/icons/telephone-inbound.svg"_s}},
+            {u"recordingtape"_s, {u":/icons/cassette.svg"_s}},
+            {u"pause.circle.fill"_s, {u":/icons/pause-circle-fill.svg"_s}},
         };
     }();
     return rows;

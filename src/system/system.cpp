@@ -3,6 +3,7 @@
 #include "app/surface.h"
 #include "kit/page_stack.h"
 #include "system/alerts/alerts_view.h"
+#include "system/calls/calls_install.h"
 #include "system/vault/vault_view.h"
 
 using namespace Qt::StringLiterals;
@@ -16,6 +17,7 @@ void install()
         return new PageStack(new VaultView, VaultView::title(), u"vault"_s, parent);
     });
     Surface::install(Surface::Alerts, [](QWidget *parent) -> QWidget * { return new AlertsView(parent); });
+    CallsInstall::install();
 }
 
 } // namespace systems

@@ -8,9 +8,10 @@
 
 #include <cmath>
 
+#include "core/bidi.h"
 #include "core/lang.h"
-#include "kit/ink.h"
 #include "kit/clamped_text.h"
+#include "kit/ink.h"
 #include "kit/motion.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -23,6 +24,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString separator = u" \u00b7 "_s;
+
+// A number with its unit ("14%", "45°C", "16 GB") keeps its order inside a Hebrew line.
+QString measure(const QString &text)
+{
+    return L::current() == L::Language::He ? Bidi::isolated(text, false) : text;
+}
 
 // Halves away from zero, as std::round does; none when the result does not fit 64 bits.
 std::optional<qint64> rounded(double value)
@@ -54,14 +61,14 @@ std::optional<CyberDetailRow> batteryRow(const CyberVitals &vitals)
     if (!shown)
         return std::nullopt;
     const bool charging = vitals.charging && *vitals.charging > 0;
-    QString text = QString::number(*shown) + u'%';
+    QString text = measure(QString::number(*shown) + u'%');
     if (charging)
         text += separator + L::t(u"בטעינה"_s, u"charging"_s, u"заряжается"_s);
     bool hot = false;
     if (vitals.batteryTempC) {
         // A temperature that cannot be written is left out of the text, not the whole row.
         if (const std::optional<qint64> temp = rounded(*vitals.batteryTempC))
-            text += separator + QString::number(*temp) + u"°C"_s;
+            text += separator + measure(QString::number(*temp) + u"°C"_s);
         hot = *vitals.batteryTempC >= 45;
     }
     const QString icon = charging ? u"battery.100.bolt"_s : pct < 25 ? u"battery.25"_s : u"battery.75"_s;
@@ -90,14 +97,16 @@ QList<CyberDetailRow> CyberDetails::rows(const CyberMachine &machine, const Cybe
         if (const std::optional<qint64> g = rounded(*vitals.memTotalMb / 1024)) {
             const QString size = QString::number(*g);
             out << CyberDetailRow {u"memorychip"_s,
-                L::t(size + u" GB זיכרון"_s, size + u" GB memory"_s, size + u" ГБ памяти"_s), dim};
+                L::t(measure(size + u" GB"_s) + u" זיכרון"_s, size + u" GB memory"_s, size + u" ГБ памяти"_s),
+                dim};
         }
     }
     if (vitals.diskFreeGb) {
         if (const std::optional<qint64> g = CyberNumbers::truncated(*vitals.diskFreeGb)) {
             const QString size = QString::number(*g);
             out << CyberDetailRow {u"internaldrive"_s,
-                L::t(size + u" GB פנויים"_s, size + u" GB free"_s, size + u" ГБ свободно"_s), dim};
+                L::t(measure(size + u" GB"_s) + u" פנויים"_s, size + u" GB free"_s, size + u" ГБ свободно"_s),
+                dim};
         }
     }
     if (vitals.uptimeS && *vitals.uptimeS > 0) {

@@ -42,11 +42,17 @@ using namespace cyber_glass;
 CyberGlass::CyberGlass(Tone tone, QWidget *parent)
     : QWidget(parent)
     , m_tone(std::move(tone))
-    , m_content(new QVBoxLayout(this))
+    , m_content(new QVBoxLayout)
 {
-    m_content->setContentsMargins(14, 14, 14, 14);
+    // The content stands at the top of a taller card. An alignment on the layout itself would do
+    // that by squeezing the content to its size hint, which counts each wrapped text as one line.
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(14, 14, 14, 14);
+    frame->setSpacing(0);
+    frame->addLayout(m_content);
+    frame->addStretch(1);
+    m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(12);
-    m_content->setAlignment(Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // Plain widgets inside read the palette: give them the night text.
     const Skin &skin = Skins::current();

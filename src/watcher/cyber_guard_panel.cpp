@@ -7,12 +7,14 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/since.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
-#include "kit/keyed_column.h"
+#include "kit/lazy_column.h"
 #include "kit/on_off_switch.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
@@ -140,6 +142,60 @@ QLabel *tile(const QString &caption, const QString &id, QHBoxLayout *row, QWidge
 
 } // namespace
 
+// A list of the panel as the rows of a lazy column: a guard that blocked two thousand sources
+// builds the few cards on screen, not two thousand. A row is refilled in place when it keeps its
+// key, so a card keeps its widget (and its focus) across reloads.
+class CyberGuardRows final : public LazyColumn
+{
+public:
+    using Key = std::function<QString(int row)>;
+    using Hash = std::function<size_t(int row)>;
+    using Fill = std::function<QWidget *(int row, QWidget *reused)>;
+
+    CyberGuardRows(int spacing, int estimate, Key key, Hash hash, Fill fill, QWidget *parent)
+        : LazyColumn(parent)
+        , m_key(std::move(key))
+        , m_hash(std::move(hash))
+        , m_fill(std::move(fill))
+        , m_estimate(estimate)
+    {
+        setSpacing(spacing);
+    }
+
+    void setCount(int count)
+    {
+        m_count = count;
+        reload();
+    }
+    QList<QWidget *> widgets() const { return rowWidgets(); }
+
+protected:
+    int rowCount() const override { return m_count; }
+    QString rowKey(int row) const override { return m_key(row); }
+    size_t rowHash(int row) const override { return m_hash(row); }
+    int estimateRow(int, int) const override { return m_estimate; }
+    QWidget *fillRow(int row, QWidget *reused) override { return m_fill(row, reused); }
+
+private:
+    Key m_key;
+    Hash m_hash;
+    Fill m_fill;
+    int m_estimate;
+    int m_count = 0;
+};
+
+namespace {
+
+// What a piece's height depends on: its texts and whether it shows a time.
+size_t pieceHash(const QString &source, const std::optional<QString> &family, const std::optional<double> &at,
+    const std::optional<QString> &evidence)
+{
+    return qHashMulti(0, source, CyberGuard::family(family), at && *at > 0,
+        evidence ? CyberGuardWords::quoted(*evidence) : QString());
+}
+
+} // namespace
+
 CyberGuardPiece::CyberGuardPiece(QWidget *parent)
     : QWidget(parent)
 {
@@ -262,20 +318,32 @@ CyberGuardPanel::CyberGuardPanel(const CyberGuard &card, Act &act, CyberGuardWri
     m_blockedCaption
         = caption(L::t(u"מקורות חסומים"_s, u"Blocked sources"_s, u"Заблокированные источники"_s), this);
     blocks->addWidget(m_blockedCaption);
-    m_blockedColumn = new QVBoxLayout;
-    m_blockedColumn->setSpacing(10);
-    blocks->addLayout(m_blockedColumn);
+    m_blocked = new CyberGuardRows(
+        10, 180, [this](int row) { return m_card.blocked.at(row).source; },
+        [this](int row) {
+            const CyberGuard::Blocked &entry = m_card.blocked.at(row);
+            return pieceHash(entry.source, entry.family, entry.at, entry.evidence);
+        },
+        [this](int row, QWidget *reused) { return blockedCard(row, reused); }, this);
+    m_blocked->setObjectName(u"cyber.guard.blocked"_s);
+    blocks->addWidget(m_blocked);
 
     m_recentCaption = caption(L::t(u"נחתכו לאחרונה"_s, u"Cut most recently"_s, u"Вырезано недавно"_s), this);
     blocks->addWidget(m_recentCaption);
     m_recentGlass = new CyberGlass(Skins::current().faint, this);
     m_recentGlass->setObjectName(u"cyber.guard.recent"_s);
-    m_recentColumn = new QVBoxLayout;
-    m_recentColumn->setSpacing(10);
-    m_recentGlass->content()->addLayout(m_recentColumn);
+    m_recent = new CyberGuardRows(
+        10, 110, [this](int row) { return m_card.recent.at(row).identity(); },
+        [this](int row) {
+            const CyberGuard::Cut &cut = m_card.recent.at(row);
+            return qHashMulti(pieceHash(cut.source.value_or(QString()), cut.family, cut.at, cut.evidence),
+                CyberGuardWords::separated(m_card.recent, row));
+        },
+        [this](int row, QWidget *reused) { return cutRow(row, reused); }, m_recentGlass);
+    m_recentGlass->content()->addWidget(m_recent);
     blocks->addWidget(m_recentGlass);
 
-    connect(&act, &Act::changed, this, &CyberGuardPanel::showBusy);
+    connect(&act, &Act::changed, this, qOverload<>(&CyberGuardPanel::showBusy));
     refresh(card);
 }
 
@@ -331,69 +399,68 @@ void CyberGuardPanel::refresh(const CyberGuard &card)
     }
 
     m_blockedCaption->setVisible(!card.blocked.isEmpty());
-    m_blocked = keyedColumn(
-        m_blockedColumn, m_blocked, card.blocked,
-        [](QWidget *widget) { return widget->property("source").toString(); },
-        [](const CyberGuard::Blocked &entry) { return entry.source; },
-        [this]() -> QWidget * {
-            auto *glass = new CyberGlass(Ink::red(), this);
-            auto *piece = new CyberGuardPiece(glass);
-            piece->setObjectName(u"piece"_s);
-            glass->content()->addWidget(piece);
-            ToneButton::Look look;
-            look.symbol = u"lock.open"_s;
-            look.tone = [] { return Skins::current().text; };
-            look.font = TextStyle::semibold(TextStyle::subheadline());
-            look.height = 40;
-            auto *button = new ToneButton(look, glass);
-            button->setText(
-                L::t(u"לשחרר את המקור הזה"_s, u"Release this source"_s, u"Разблокировать источник"_s));
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            glass->content()->addWidget(button);
-            connect(button, &QAbstractButton::clicked, this, [this, glass] {
-                if (m_act)
-                    CyberGuardWrites::release(*m_act, glass->property("source").toString(), m_reload, m_say);
-            });
-            return glass;
-        },
-        [](QWidget *widget, const CyberGuard::Blocked &entry) {
-            widget->setProperty("source", entry.source);
-            widget->findChild<CyberGuardPiece *>()->refresh(
-                entry.source, entry.family, entry.at, entry.evidence);
-            widget->findChild<ToneButton *>()->setObjectName(u"cyber.guard.release."_s + entry.source);
-        });
-
+    m_blocked->setCount(int(card.blocked.size()));
     m_recentCaption->setVisible(!card.recent.isEmpty());
     m_recentGlass->setVisible(!card.recent.isEmpty());
-    QList<std::pair<qsizetype, CyberGuard::Cut>> cuts;
-    cuts.reserve(card.recent.size());
-    for (qsizetype i = 0; i < card.recent.size(); ++i)
-        cuts.append({i, card.recent.at(i)});
-    const QList<CyberGuard::Cut> &recent = card.recent;
-    m_recent = keyedColumn(
-        m_recentColumn, m_recent, cuts,
-        [](QWidget *widget) { return widget->property("identity").toString(); },
-        [](const std::pair<qsizetype, CyberGuard::Cut> &cut) { return cut.second.identity(); },
-        [this]() -> QWidget * {
-            auto *row = new QWidget(m_recentGlass);
-            auto *column = new QVBoxLayout(row);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(10);
-            auto *line = new Frosted(20, row);
-            line->setObjectName(u"line"_s);
-            line->setFixedHeight(1);
-            column->addWidget(line);
-            column->addWidget(new CyberGuardPiece(row));
-            return row;
-        },
-        [&recent](QWidget *widget, const std::pair<qsizetype, CyberGuard::Cut> &cut) {
-            widget->setProperty("identity", cut.second.identity());
-            widget->findChild<QWidget *>(u"line"_s)->setVisible(
-                CyberGuardWords::separated(recent, cut.first));
-            widget->findChild<CyberGuardPiece *>()->refresh(
-                cut.second.source.value_or(QString()), cut.second.family, cut.second.at, cut.second.evidence);
-        });
+    m_recent->setCount(int(card.recent.size()));
     showBusy();
+}
+
+QWidget *CyberGuardPanel::blockedCard(int row, QWidget *reused)
+{
+    auto *glass = static_cast<CyberGlass *>(reused);
+    if (!glass) {
+        glass = new CyberGlass(Ink::red(), m_blocked);
+        glass->content()->addWidget(new CyberGuardPiece(glass));
+        ToneButton::Look look;
+        look.symbol = u"lock.open"_s;
+        look.tone = [] { return Skins::current().text; };
+        look.font = TextStyle::semibold(TextStyle::subheadline());
+        look.height = 40;
+        auto *button = new ToneButton(look, glass);
+        button->setText(
+            L::t(u"לשחרר את המקור הזה"_s, u"Release this source"_s, u"Разблокировать источник"_s));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        glass->content()->addWidget(button);
+        connect(button, &QAbstractButton::clicked, this, [this, glass] {
+            if (m_act)
+                CyberGuardWrites::release(*m_act, glass->property("source").toString(), m_reload, m_say);
+        });
+    }
+    const CyberGuard::Blocked &entry = m_card.blocked.at(row);
+    glass->setProperty("source", entry.source);
+    glass->findChild<CyberGuardPiece *>()->refresh(entry.source, entry.family, entry.at, entry.evidence);
+    glass->findChild<ToneButton *>()->setObjectName(u"cyber.guard.release."_s + entry.source);
+    showBusy(glass);
+    return glass;
+}
+
+QWidget *CyberGuardPanel::cutRow(int row, QWidget *reused)
+{
+    QWidget *line = reused;
+    if (!line) {
+        line = new QWidget(m_recent);
+        auto *column = new QVBoxLayout(line);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        auto *rule = new Frosted(20, line);
+        rule->setObjectName(u"line"_s);
+        rule->setFixedHeight(1);
+        column->addWidget(rule);
+        column->addWidget(new CyberGuardPiece(line));
+    }
+    const CyberGuard::Cut &cut = m_card.recent.at(row);
+    line->findChild<QWidget *>(u"line"_s)->setVisible(CyberGuardWords::separated(m_card.recent, row));
+    line->findChild<CyberGuardPiece *>()->refresh(
+        cut.source.value_or(QString()), cut.family, cut.at, cut.evidence);
+    return line;
+}
+
+void CyberGuardPanel::showBusy(QWidget *card)
+{
+    if (m_act)
+        card->findChild<ToneButton *>()->setEnabled(
+            !m_act->isBusy(CyberGuardWrites::releaseKey(card->property("source").toString())));
 }
 
 void CyberGuardPanel::showBusy()
@@ -401,8 +468,6 @@ void CyberGuardPanel::showBusy()
     if (!m_act)
         return;
     m_switch->setBusy(m_act->isBusy(CyberGuardWrites::switchKey));
-    for (QWidget *card : std::as_const(m_blocked)) {
-        const QString key = CyberGuardWrites::releaseKey(card->property("source").toString());
-        card->findChild<ToneButton *>()->setEnabled(!m_act->isBusy(key));
-    }
+    for (QWidget *card : m_blocked->widgets())
+        showBusy(card);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,6 +10,7 @@
 class Act;
 class ClampedText;
 class CyberGlass;
+class CyberGuardRows;
 class OnOffSwitch;
 class QLabel;
 class QVBoxLayout;
@@ -55,6 +55,9 @@ public:
     void refresh(const CyberGuard &card);
 
 private:
+    QWidget *blockedCard(int row, QWidget *reused);
+    QWidget *cutRow(int row, QWidget *reused);
+    void showBusy(QWidget *card);
     void showBusy();
 
     CyberGuard m_card;
@@ -75,10 +78,8 @@ private:
     class SymbolView *m_modelIcon;
     ClampedText *m_modelText;
     QLabel *m_blockedCaption;
-    QVBoxLayout *m_blockedColumn;
-    QList<QWidget *> m_blocked;
+    CyberGuardRows *m_blocked;
     QLabel *m_recentCaption;
     CyberGlass *m_recentGlass;
-    QVBoxLayout *m_recentColumn;
-    QList<QWidget *> m_recent;
+    CyberGuardRows *m_recent;
 };

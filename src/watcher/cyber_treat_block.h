@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,9 @@ public:
     CyberChoiceRow(const QString &title, const QString &detail, bool on, Tone tone, const QString &icon,
         std::function<void()> tap, QWidget *parent = nullptr);
 
+    // The same row showing another value of its choice.
+    void showChoice(const QString &title, const QString &detail, bool on, const Tone &tone);
+
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -33,7 +37,10 @@ protected:
 
 private:
     Tone m_tone;
-    QVBoxLayout *m_texts;
+    QString m_icon;
+    class SymbolView *m_mark;
+    class ClampedText *m_title;
+    class ClampedText *m_detail;
 };
 
 // The last piece of a finding's card: the treatment options, the start of the picked one, a way
@@ -51,10 +58,14 @@ public:
     const std::optional<QString> &picked() const { return m_picked; }
 
 private:
+    // Brings the widgets, made once, to show the finding, the machine and the pick: a reload
+    // that changes nothing of what shows costs nothing, and one that does touches only that.
     void rebuild();
     void pick(const QString &optionId);
-    void addResult(const CyberTreatment &treatment, QVBoxLayout *into);
-    void addTreatButton(const CyberOption &option, const Tone &tone, QVBoxLayout *into);
+    void buildRunning();
+    void buildResult();
+    void buildButton();
+    void showResult(const CyberTreatment &treatment);
 
     CyberFinding m_finding;
     CyberMachine m_machine;
@@ -64,4 +75,16 @@ private:
     std::optional<QString> m_picked;
     bool m_running = false;
     QVBoxLayout *m_layout;
+    QWidget *m_runningRow = nullptr;
+    QWidget *m_result = nullptr;
+    class SymbolView *m_resultMark = nullptr;
+    class ClampedText *m_resultWord = nullptr;
+    class CyberAuthored *m_resultChoice = nullptr;
+    class ClampedText *m_resultAnswer = nullptr;
+    class ClampedText *m_heading = nullptr;
+    QVBoxLayout *m_choices = nullptr;
+    QList<CyberChoiceRow *> m_options;
+    CyberChoiceRow *m_otherRow = nullptr;
+    class ToneButton *m_button = nullptr;
+    class ClampedText *m_offline = nullptr;
 };

@@ -583,6 +583,7 @@ Reply below(Standin &standin, const Seen &seen)
 
 // The router plugin's page (router_plugin_routes.cpp).
 void routerPluginRoutes(Standin &standin);
+void systemRoutes(Standin &standin); // system_routes.cpp
 
 void decisionsRoutes(Standin &standin, const Standin::Demo &)
 {
@@ -603,6 +604,7 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
     standin.route(loopsPath + u"/*"_s, [&standin](const Seen &seen) { return below(standin, seen); });
     routerPluginRoutes(standin);
     suggestionRoutes(standin);
+    systemRoutes(standin);
 }
 
 } // namespace standin

@@ -1,8 +1,13 @@
 #include "platform/app_phase.h"
 
 #include <QSignalSpy>
+#include <QWidget>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -26,6 +31,33 @@ TEST(AppPhase, ForcedPhaseReportsEachChangeOnce)
     EXPECT_EQ(phase.active(), system);
     ASSERT_EQ(changes.count(), 2);
     EXPECT_EQ(changes.at(1).at(0).toBool(), system);
+}
+
+// The app is in the background while its only window is hidden or minimised, not while the
+// window is shown; losing the focus is no background.
+TEST(AppPhase, HiddenOrMinimisedWindowIsTheBackground)
+{
+    AppPhase &phase = AppPhase::shared();
+    QSignalSpy changes(&phase, &AppPhase::backgroundChanged);
+    auto window = std::make_unique<QWidget>();
+    window->resize(200, 100);
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(phase.background());
+    window->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phase.background(); }, 1000));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !phase.background(); }, 1000));
+    window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phase.background(); }, 1000));
+    window.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !phase.background(); }, 1000));
+    EXPECT_GE(changes.count(), 4);
+
+    phase.setBackgroundForTesting(true);
+    EXPECT_TRUE(phase.background());
+    phase.setBackgroundForTesting(std::nullopt);
+    EXPECT_FALSE(phase.background());
 }
 
 } // namespace

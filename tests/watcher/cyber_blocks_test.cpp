@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <QCoroTimer>
@@ -11,6 +13,7 @@
 #include "core/decode.h"
 #include "core/lang.h"
 #include "kit/clamped_text.h"
+#include "kit/lazy_column.h"
 #include "kit/motion.h"
 #include "kit/on_off_switch.h"
 #include "kit/skins.h"
@@ -199,14 +202,35 @@ INSTANTIATE_TEST_SUITE_P(Rows, GuardPanels,
             "0 0 0", 0, true, true}),
     rowName<PanelRow>);
 
+// A panel shown in a window of a page's size, inside a scroll area as the page places it: the
+// cards of its lists exist only near what is on screen.
+struct ShownPanel
+{
+    explicit ShownPanel(const CyberGuard &guard, Act &act)
+    {
+        area.setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        panel = new CyberGuardPanel(
+            guard, act, []() -> QCoro::Task<> { co_return; }, [](const std::exception *) {},
+            Skins::current().accent, page);
+        column->addWidget(panel);
+        area.setWidget(page);
+        area.resize(440, 900);
+        area.show();
+        settle();
+    }
+    QScrollArea area;
+    CyberGuardPanel *panel = nullptr;
+};
+
 TEST(GuardPanel, TwoEntriesOfOneSourceShareOneBusyKey)
 {
     Act act;
-    QWidget root;
     std::shared_ptr<bool> release = std::make_shared<bool>(false);
-    new CyberGuardPanel(
-        guardWith(R"({"blocked":[{"source":"mail"},{"source":"mail"},{"source":"web"}]})"), act,
-        []() -> QCoro::Task<> { co_return; }, [](const std::exception *) {}, Skins::current().accent, &root);
+    ShownPanel shownPanel(
+        guardWith(R"({"blocked":[{"source":"mail"},{"source":"mail"},{"source":"web"}]})"), act);
+    QWidget &root = shownPanel.area;
     const QList<QAbstractButton *> mail = root.findChildren<QAbstractButton *>(u"cyber.guard.release.mail"_s);
     ASSERT_EQ(mail.size(), 2);
     act.run(u"release-mail"_s, [release]() -> QCoro::Task<> {
@@ -221,10 +245,10 @@ TEST(GuardPanel, TwoEntriesOfOneSourceShareOneBusyKey)
     EXPECT_TRUE(mail.at(0)->isEnabled());
 }
 
+// Two thousand cards of each list used to be built at once, most of a second before the page showed.
 TEST(GuardPanel, KeepsCardsByIdentityAcrossRefreshesAndTakesThousands)
 {
     Act act;
-    QWidget root;
     QString json = u"{\"blocked\":["_s;
     for (int i = 0; i < 2000; ++i)
         json += (i ? u","_s : QString()) + u"{\"source\":\"s%1\",\"evidence\":\"e\"}"_s.arg(i);
@@ -233,13 +257,27 @@ TEST(GuardPanel, KeepsCardsByIdentityAcrossRefreshesAndTakesThousands)
         json += (i ? u","_s : QString()) + u"{\"at\":%1,\"source\":\"s\"}"_s.arg(i + 1);
     json += u"]}"_s;
     const CyberGuard big = CyberGuard::decode(Json::parse(json.toUtf8()));
-    auto *panel = new CyberGuardPanel(
-        big, act, []() -> QCoro::Task<> { co_return; }, [](const std::exception *) {},
-        Skins::current().accent, &root);
-    EXPECT_EQ(root.findChildren<CyberGuardPiece *>().size(), 4000);
-    QAbstractButton *kept = root.findChild<QAbstractButton *>(u"cyber.guard.release.s7"_s);
-    panel->refresh(big);
-    EXPECT_EQ(root.findChild<QAbstractButton *>(u"cyber.guard.release.s7"_s), kept);
+    ShownPanel shownPanel(big, act);
+    QWidget &root = shownPanel.area;
+    const qsizetype built = root.findChildren<CyberGuardPiece *>().size();
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 100);
+    QAbstractButton *kept = shown<QAbstractButton>(root, u"cyber.guard.release.s1"_s);
+    ASSERT_TRUE(kept);
+    shownPanel.panel->refresh(big);
+    settle();
+    EXPECT_EQ(shown<QAbstractButton>(root, u"cyber.guard.release.s1"_s), kept);
+    // The last card is reached by scrolling and is the source's own.
+    QScrollBar *bar = shownPanel.area.verticalScrollBar();
+    auto *blocked = root.findChild<LazyColumn *>(u"cyber.guard.blocked"_s);
+    ASSERT_TRUE(blocked);
+    // Rows measured on the way in move the ones after them: scroll until the last one stands still.
+    EXPECT_TRUE(waitUntil([&] {
+        bar->setValue(blocked->mapTo(shownPanel.area.widget(), blocked->rowRect(1999).topLeft()).y() - 100);
+        settle();
+        return shown<QAbstractButton>(root, u"cyber.guard.release.s1999"_s) != nullptr;
+    }));
+    EXPECT_LT(root.findChildren<CyberGuardPiece *>().size(), 100);
 }
 
 // The treatment block on its own, against hand-made findings.
@@ -558,13 +596,18 @@ TEST_P(CyberBlocksShots, DetailsTreatmentsAndGuard)
         root.layout()->addWidget(panel);
         fitHeight(root);
         root.show();
+        // The lists measure their cards once shown; the window then takes their real height.
+        settle();
+        fitHeight(root);
         shots.save(root, u"guard"_s);
         CyberGuard missing = *feed.value()->guard;
         missing.engine.reset();
         missing.enabled = false;
         missing.model->online.reset();
         panel->refresh(missing);
+        settle();
         fitHeight(root);
+        settle();
         shots.save(root, u"guard-off"_s);
     }
 }

@@ -96,6 +96,34 @@ INSTANTIATE_TEST_SUITE_P(Rows, DetailRows,
             "battery.75 50% [amber]"}),
     rowName<DetailRow>);
 
+struct HebrewRow
+{
+    const char *name;
+    const char *vitals;
+    QString text;
+};
+class HebrewDetails : public testing::TestWithParam<HebrewRow>
+{
+protected:
+    void TearDown() override { L::setCurrent(L::Language::En); }
+};
+// A number and its unit left bare inside a Hebrew line were reordered around the words.
+TEST_P(HebrewDetails, IsolateEachNumberWithItsUnit)
+{
+    L::setCurrent(L::Language::He);
+    const CyberVitals vitals = CyberVitals::decode(Json::parse(QByteArray(GetParam().vitals)));
+    const QList<CyberDetailRow> rows = CyberDetails::rows(CyberMachine {}, vitals);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().text, GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, HebrewDetails,
+    testing::Values(HebrewRow {"Battery", R"({"battery_pct":80,"battery_temp_c":41})",
+                        u"\u206680%\u2069 \u00b7 \u206641°C\u2069"_s},
+        HebrewRow {"Memory", R"({"mem_total_mb":16384})", u"\u206616 GB\u2069 זיכרון"_s},
+        HebrewRow {"Disk", R"({"disk_free_gb":120})", u"\u2066120 GB\u2069 פנויים"_s},
+        HebrewRow {"Cores", R"({"cores":8})", u"8 ליבות"_s}),
+    rowName<HebrewRow>);
+
 struct FamilyRow
 {
     const char *name;
