@@ -29,7 +29,7 @@
 #include "decisions/models/rux_manual_view.h"
 #include "decisions/rux_code_system_card.h"
 #include "decisions/store/rux_store_view.h"
-#include "decisions/store_install_row.h"
+#include "decisions/store/store_install_card.h"
 #include "decisions/suggestion_card.h"
 #include "kit/card.h"
 #include "kit/ink.h"
@@ -673,10 +673,10 @@ qsizetype LearningLoopsView::fill(const QString &key, const LearningLoopsPayload
         const QList<LearningLoopsPayload::Suggestion> installs = within(allInstalls);
         qsizetype given = 0;
         listed.installs = keyedColumn(
-            listed.more, listed.installs, installs, [](StoreInstallRow *row) { return row->install().id; },
+            listed.more, listed.installs, installs, [](StoreInstallCard *row) { return row->install().id; },
             [](const LearningLoopsPayload::Suggestion &install) { return install.id; },
-            [&] { return new StoreInstallRow(installs.at(given)); },
-            [&given](StoreInstallRow *row, const LearningLoopsPayload::Suggestion &install) {
+            [&] { return new StoreInstallCard(installs.at(given)); },
+            [&given](StoreInstallCard *row, const LearningLoopsPayload::Suggestion &install) {
                 row->give(install);
                 ++given;
             });

@@ -15,7 +15,7 @@
 class LoopRow;
 class QToolButton;
 class RuxCodeSystemCard;
-class StoreInstallRow;
+class StoreInstallCard;
 class SuggestionCard;
 class QVBoxLayout;
 class Screen;
@@ -126,7 +126,7 @@ private:
         QVBoxLayout *cards = nullptr;
         QVBoxLayout *more = nullptr;
         QList<RuxCodeSystemCard *> systems;
-        QList<StoreInstallRow *> installs;
+        QList<StoreInstallCard *> installs;
         QList<SuggestionCard *> suggestions;
     };
 

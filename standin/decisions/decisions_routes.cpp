@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "standin/decisions/store_routes.h"
 #include "standin/decisions/suggestion_routes.h"
 #include "standin/reply.h"
 
@@ -595,6 +596,8 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
         QJsonObject reply = listReply(decisionsAccountOf(standin, seen.user), say);
         reply.insert(u"suggestions"_s,
             decidedSuggestions(standin, seen.user, reply.value(u"suggestions"_s).toArray()));
+        reply.insert(u"store_installs"_s,
+            storeInstalls(standin, seen.user, reply.value(u"store_installs"_s).toArray()));
         // The manual is the owner's; a member's list still counts the fine-tunes.
         const Accounts::User *user = standin.accounts().user(seen.user);
         if (!user || user->role != u"owner")
@@ -603,8 +606,9 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
     });
     standin.route(loopsPath + u"/*"_s, [&standin](const Seen &seen) { return below(standin, seen); });
     routerPluginRoutes(standin);
-    systemRoutes(standin);
     suggestionRoutes(standin);
+    storeRoutes(standin);
+    systemRoutes(standin);
 }
 
 } // namespace standin

@@ -20,7 +20,7 @@
 #include "decisions/models/rux_manual_view.h"
 #include "decisions/rux_code_system_card.h"
 #include "decisions/store/rux_store_view.h"
-#include "decisions/store_install_row.h"
+#include "decisions/store/store_install_card.h"
 #include "decisions/suggestion_card.h"
 #include "kit/page_stack.h"
 #include "kit/styled_label.h"
@@ -149,7 +149,8 @@ TEST_P(SuggestionsLanguage, TheOwnerSeesTheManualStoreSuggestionsAndCodeSystemsA
     QWidget *installs = page->shown(u"installs"_s);
     ASSERT_NE(installs, nullptr);
     EXPECT_NE(installs->findChild<RuxCodeSystemCard *>(u"learning-loops.system.commit-tagger"_s), nullptr);
-    EXPECT_NE(installs->findChild<StoreInstallRow *>(u"learning-loops.install.i-triage"_s), nullptr);
+    EXPECT_NE(
+        installs->findChild<StoreInstallCard *>(u"learning-loops.store-install.support-triage"_s), nullptr);
     QWidget *projects = page->shown(u"projects"_s);
     EXPECT_NE(projects->findChild<RuxCodeSystemCard *>(u"learning-loops.system.ci-flake-guard"_s), nullptr);
     EXPECT_NE(projects->findChild<RuxCodeSystemCard *>(u"learning-loops.system.repo-labeler"_s), nullptr);
