@@ -15,6 +15,7 @@
 #include "core/relative_time.h"
 #include "kit/card.h"
 #include "kit/ink.h"
+#include "kit/lazy_column.h"
 #include "kit/pill.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
@@ -34,10 +35,14 @@ namespace forum_topic_page {
 class PostCard : public QWidget
 {
 public:
-    PostCard(const BoardPost &post)
-        : m_opening(post.opens())
+    explicit PostCard(QWidget *parent)
+        : QWidget(parent)
+        , m_author(WrittenText::label({}, TextStyle::weighted(TextStyle::caption(), QFont::Bold), nullptr))
+        , m_opening(new Pill(
+              L::t(u"פתח את הנושא"_s, u"Opened the topic"_s, u"Открыл тему"_s), Skins::current().accent2))
+        , m_when(WrittenText::label({}, TextStyle::caption2(), &Skin::faint))
+        , m_text(WrittenText::label({}, TextStyle::subheadline(), &Skin::text))
     {
-        setObjectName(u"topic.post."_s + post.id);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(6);
@@ -45,28 +50,33 @@ public:
         auto *head = new QHBoxLayout(headBox);
         head->setContentsMargins({});
         head->setSpacing(6);
-        QLabel *author = WrittenText::label(ForumText::author(post.from),
-            TextStyle::weighted(TextStyle::caption(), QFont::Bold),
-            post.from == u"owner" ? &Skin::accent : &Skin::text);
-        author->setWordWrap(false);
-        author->setObjectName(u"topic.post.author"_s);
-        head->addWidget(author);
-        if (m_opening) {
-            auto *pill = new Pill(
-                L::t(u"פתח את הנושא"_s, u"Opened the topic"_s, u"Открыл тему"_s), Skins::current().accent2);
-            pill->setObjectName(u"topic.post.opening"_s);
-            head->addWidget(pill);
-        }
+        m_author->setWordWrap(false);
+        m_author->setObjectName(u"topic.post.author"_s);
+        head->addWidget(m_author);
+        m_opening->setObjectName(u"topic.post.opening"_s);
+        head->addWidget(m_opening);
         head->addStretch(1);
-        QLabel *when = WrittenText::label(RelativeTime::phrase(post.ts), TextStyle::caption2(), &Skin::faint);
-        when->setWordWrap(false);
-        head->addWidget(when);
+        m_when->setWordWrap(false);
+        head->addWidget(m_when);
         column->addWidget(headBox);
-        QLabel *text = WrittenText::label(post.text, TextStyle::subheadline(), &Skin::text);
-        text->setObjectName(u"topic.post.text"_s);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        text->setLayoutDirection(post.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        column->addWidget(text);
+        m_text->setObjectName(u"topic.post.text"_s);
+        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        column->addWidget(m_text);
+    }
+    void setPost(const BoardPost &post)
+    {
+        setObjectName(u"topic.post."_s + post.id);
+        m_isOpening = post.opens();
+        m_author->setText(ForumText::author(post.from));
+        QPalette palette = m_author->palette();
+        palette.setColor(QPalette::WindowText,
+            (post.from == u"owner" ? Skins::current().accent : Skins::current().text).resolve());
+        m_author->setPalette(palette);
+        m_opening->setVisible(m_isOpening);
+        m_when->setText(RelativeTime::phrase(post.ts));
+        m_text->setText(post.text);
+        m_text->setLayoutDirection(post.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        update();
     }
 
 protected:
@@ -76,12 +86,53 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const Skin &skin = Skins::current();
         painter.setPen(QPen(skin.line.resolve(), 1));
-        painter.setBrush((m_opening ? skin.panel : skin.raised).resolve());
+        painter.setBrush((m_isOpening ? skin.panel : skin.raised).resolve());
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
 
 private:
-    bool m_opening;
+    QLabel *m_author;
+    Pill *m_opening;
+    QLabel *m_when;
+    QLabel *m_text;
+    bool m_isOpening = false;
+};
+
+// The posts of a thread: a thread of thousands builds only the cards on screen.
+class PostColumn : public LazyColumn
+{
+public:
+    PostColumn()
+    {
+        setObjectName(u"topic.posts"_s);
+        setSpacing(12);
+        setFirstGuess(90);
+    }
+    void setPosts(const QList<BoardPost> &posts)
+    {
+        m_posts = posts;
+        reload();
+    }
+
+protected:
+    int rowCount() const override { return int(m_posts.size()); }
+    QString rowKey(int row) const override { return m_posts[row].id; }
+    size_t rowHash(int row) const override
+    {
+        const BoardPost &post = m_posts[row];
+        return qHash(post.text) ^ qHash(post.from) ^ size_t(post.opens());
+    }
+    QWidget *fillRow(int row, QWidget *reused) override
+    {
+        auto *card = static_cast<PostCard *>(reused);
+        if (!card)
+            card = new PostCard(this);
+        card->setPost(m_posts[row]);
+        return card;
+    }
+
+private:
+    QList<BoardPost> m_posts;
 };
 
 QString replyRefused()
@@ -266,12 +317,8 @@ TopicPage::TopicPage(qint64 topicId, Reload reload, QWidget *parent)
     counts->addStretch(1);
     header->add(countsBox);
     content->addWidget(header);
-    auto *posts = new QWidget;
-    posts->setObjectName(u"topic.posts"_s);
-    m_posts = new QVBoxLayout(posts);
-    m_posts->setContentsMargins({});
-    m_posts->setSpacing(12);
-    content->addWidget(posts);
+    m_posts = new forum_topic_page::PostColumn;
+    content->addWidget(m_posts);
 
     auto *writeBox = new QWidget;
     auto *write = new QHBoxLayout(writeBox);
@@ -361,13 +408,7 @@ void TopicPage::render()
                 topic.voted ? accent.name() : Tone::faded(accent, 0.14).name(QColor::HexArgb)));
         m_replies->setText(QString::number(topic.replies));
         m_views->setText(QString::number(topic.views));
-        qDeleteAll(m_postCards);
-        m_postCards.clear();
-        for (const BoardPost &post : thread->posts) {
-            auto *card = new forum_topic_page::PostCard(post);
-            m_posts->addWidget(card);
-            m_postCards.append(card);
-        }
+        m_posts->setPosts(thread->posts);
     }
     renderComposer();
 }

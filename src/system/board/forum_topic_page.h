@@ -18,6 +18,9 @@ class QToolButton;
 class QVBoxLayout;
 class Placeholder;
 class Spinner;
+namespace forum_topic_page {
+class PostColumn;
+}
 
 // One forum topic with its posts, a vote and a reply. It loads once when shown, and again after
 // a vote or an accepted reply, then reloads the board; only its newest load is shown. Votes and
@@ -66,8 +69,7 @@ private:
     QToolButton *m_vote;
     QLabel *m_replies;
     QLabel *m_views;
-    QVBoxLayout *m_posts;
-    QList<QWidget *> m_postCards;
+    forum_topic_page::PostColumn *m_posts;
     QPlainTextEdit *m_text;
     QToolButton *m_send;
     Spinner *m_sendSpinner;
