@@ -207,7 +207,6 @@ const QHash<QString, Row> &table()
             {u"person.crop.circle.badge.questionmark"_s, {u":/icons/person-exclamation.svg"_s}},
             {u"plus.bubble"_s, {u":/icons/plus-circle.svg"_s}},
             {u"paintpalette"_s, {u":/icons/palette.svg"_s}},
-            {u"server.rack"_s, {u":/icons/server.svg"_s}},
             {u"pin.fill"_s, {u":/icons/pin-fill.svg"_s}},
             {u"arrow.up.circle"_s, {u":/icons/arrow-up-circle.svg"_s}},
             {u"bubble.left"_s, {u":/icons/chat-left.svg"_s}},
