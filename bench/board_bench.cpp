@@ -11,9 +11,13 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_service.h"
 #include "core/relative_time.h"
+#include "net/project_cache.h"
 #include "system/board/board_agents_tab.h"
 #include "system/board/board_notes.h"
+#include "system/board/forum_text.h"
+#include "system/board/forum_topic_page.h"
 #include "system/board/board_record.h"
 
 using namespace Qt::StringLiterals;
@@ -186,6 +190,83 @@ void BM_BoardRelativePhrase(benchmark::State &state)
     std::cout << "Relative phrase per row: a median of " << median(times) * 1000 << " us" << std::endl;
 }
 BENCHMARK(BM_BoardRelativePhrase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+QList<BoardTopic> manyTopics(int count)
+{
+    static const QStringList categories {u"general"_s, u"qa"_s, u"design"_s, u"development"_s, u"sales"_s};
+    QList<BoardTopic> topics;
+    topics.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        BoardTopic topic;
+        topic.id = i;
+        topic.category = categories[i % categories.size()];
+        topic.title = u"Topic %1"_s.arg(i);
+        topic.pinned = i % 97 == 0;
+        topic.hot = double(i % 50);
+        topic.top = double(i % 40);
+        topic.created_at = 1766000000.0 + (i % 300);
+        topics.append(topic);
+    }
+    return topics;
+}
+
+// The forum's order over 5,000 topics, as every redraw computes it.
+void BM_ForumShown(benchmark::State &state)
+{
+    const QList<BoardTopic> topics = manyTopics(5000);
+    std::vector<double> worst;
+    for (auto _ : state) {
+        double slowest = 0;
+        for (const QString &sort : {u"hot"_s, u"new"_s, u"top"_s}) {
+            for (const QString &category : {QString(), u"qa"_s, u"design"_s}) {
+                QElapsedTimer clock;
+                clock.start();
+                benchmark::DoNotOptimize(Forum::shown(topics, category, sort));
+                slowest = std::max(slowest, double(clock.nsecsElapsed()) / 1e6);
+            }
+        }
+        worst.push_back(slowest);
+        state.SetIterationTime(slowest / 1000);
+    }
+    std::cout << "Forum order of 5,000 topics: the slowest of three orders x three filters took a median of "
+              << median(worst) << " ms (target under 5 ms)" << std::endl;
+}
+BENCHMARK(BM_ForumShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A topic page of 5,000 posts, from the sheet's creation to its first paint with the posts.
+void BM_TopicPageFirstPaint(benchmark::State &state)
+{
+    BenchService service;
+    QJsonArray posts;
+    for (int i = 0; i < 5000; ++i)
+        posts.append(QJsonObject {{u"id"_s, u"p%1"_s.arg(i)}, {u"ts"_s, 1766000000.0 + i},
+            {u"from"_s, u"task:%1"_s.arg(i % 40)},
+            {u"text"_s, u"A reply of the thread, number %1, with a few words"_s.arg(i)}});
+    const QJsonObject topic {{u"id"_s, 9}, {u"category"_s, u"qa"_s}, {u"title"_s, u"A long thread"_s},
+        {u"by"_s, u"owner"_s}, {u"created_at"_s, 1766000000}, {u"last_at"_s, 1766005000},
+        {u"replies"_s, 4999}, {u"votes"_s, 3}, {u"voted"_s, false}, {u"views"_s, 9000}, {u"pinned"_s, false},
+        {u"excerpt"_s, u"x"_s}, {u"hot"_s, 1}, {u"top"_s, 1}};
+    const QByteArray body = QJsonDocument(QJsonObject {{u"topic"_s, topic}, {u"posts"_s, posts}})
+                                .toJson(QJsonDocument::Compact);
+    service.with([&body](Standin &standin) { standin.setPage(TopicPage::path(9), body); });
+    std::vector<double> times;
+    for (auto _ : state) {
+        ProjectCache::clear();
+        QElapsedTimer clock;
+        clock.start();
+        TopicPage page(9, {});
+        page.resize(600, 900);
+        page.show();
+        while (!page.thread() && clock.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1000);
+    }
+    std::cout << "Topic page of 5,000 posts to its first paint: a median of " << median(times) << " ms"
+              << std::endl;
+}
+BENCHMARK(BM_TopicPageFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -76,7 +76,9 @@ URelativeDateTimeUnit icuUnit(Unit unit)
 const icu::RelativeDateTimeFormatter *formatter(const QLocale &locale)
 {
     thread_local std::map<QString, std::unique_ptr<icu::RelativeDateTimeFormatter>> made;
-    const QString name = locale.name();
+    // The C locale of a process started without LANG is ICU's root, which knows no plural: it
+    // would say "1 hours ago". Such a device speaks English.
+    const QString name = locale.language() == QLocale::C ? QStringLiteral("en_US") : locale.name();
     auto found = made.find(name);
     if (found != made.end())
         return found->second.get();

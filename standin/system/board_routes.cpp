@@ -39,13 +39,17 @@ struct BoardAccount
     QList<DemoAgent> agents;
     QJsonArray notes;
     QJsonArray topics;
+    QHash<qint64, QJsonArray> posts; // by topic id
     QJsonObject curator;
+    int curatorReads = -1; // reads left that show the curator running
+    qint64 nextTopic = 100;
 };
 
 struct BoardState
 {
     QHash<QString, BoardAccount> accounts; // by user name
     bool malformedTopic = false;
+    bool curatorFails = false;
 };
 
 QJsonObject sub(const QString &id, const QString &type, const QString &description, const QString &state,
@@ -141,6 +145,16 @@ void seed(BoardAccount &account, double now)
         topic(7, u"research"_s, u"Notes from the vendor call"_s, u"builder"_s, now - 86400 * 5, now - 40000,
             0, 0, false, u"A key the app does not know."_s, 0.5, 0),
     };
+    for (const QJsonValue &one : std::as_const(account.topics)) {
+        const QJsonObject topic = one.toObject();
+        const qint64 id = topic[u"id"_s].toInteger();
+        account.posts[id] = QJsonArray {
+            QJsonObject {{u"id"_s, u"p%1-1"_s.arg(id)}, {u"ts"_s, topic[u"created_at"_s]},
+                {u"from"_s, topic[u"by"_s]}, {u"text"_s, topic[u"excerpt"_s]}, {u"opening"_s, true}},
+            QJsonObject {{u"id"_s, u"p%1-2"_s.arg(id)}, {u"ts"_s, topic[u"last_at"_s]},
+                {u"from"_s, u"owner"_s}, {u"text"_s, u"Thanks, noted."_s}},
+        };
+    }
     account.curator = {{u"state"_s, u"done"_s},
         {u"opened"_s,
             QJsonArray {QJsonObject {{u"id"_s, 4}, {u"title"_s, u"Splitting the billing service"_s}}}},
@@ -218,6 +232,18 @@ Reply read(Standin &standin, const Seen &seen)
         QJsonObject {
             {u"a"_s, u"task:31"_s}, {u"b"_s, u"task:5"_s}, {u"reasons"_s, QJsonArray {u"מכסת מיילים"_s}}},
     };
+    if (account.curatorReads > 0 && --account.curatorReads == 0) {
+        const double finished = standin.state<WorkState>().now();
+        if (state.curatorFails)
+            account.curator = {{u"state"_s, u"failed"_s}, {u"error"_s, u"The board could not be read."_s},
+                {u"finished_at"_s, finished}};
+        else
+            account.curator = {{u"state"_s, u"done"_s},
+                {u"opened"_s,
+                    QJsonArray {QJsonObject {{u"id"_s, 5}, {u"title"_s, account.topics[4][u"title"_s]}},
+                        QJsonObject {{u"id"_s, 6}, {u"title"_s, account.topics[5][u"title"_s]}}}},
+                {u"finished_at"_s, finished}};
+    }
     QJsonArray topics = account.topics;
     if (state.malformedTopic) {
         QJsonObject bad = topics.first().toObject();
@@ -255,6 +281,88 @@ Reply addNote(Standin &standin, const Seen &seen)
     return Reply::json(200, {{u"ok"_s, true}});
 }
 
+Reply wakeCurator(Standin &standin, const Seen &seen)
+{
+    BoardAccount &account = accountOf(standin, seen.user);
+    account.curator = {{u"state"_s, u"running"_s}};
+    account.curatorReads = 3;
+    return Reply::json(200, {{u"ok"_s, true}});
+}
+
+qsizetype topicAt(const BoardAccount &account, qint64 id)
+{
+    for (qsizetype i = 0; i < account.topics.size(); ++i) {
+        if (account.topics[i][u"id"_s].toInteger() == id)
+            return i;
+    }
+    return -1;
+}
+
+Reply openTopic(Standin &standin, const Seen &seen)
+{
+    const std::optional<QJsonObject> sent = objectOf(seen.body);
+    if (!sent || !sent->value(u"title"_s).isString() || !sent->value(u"text"_s).isString())
+        return Reply::json(200, {{u"ok"_s, false}, {u"error"_s, u"title and text are required"_s}});
+    BoardAccount &account = accountOf(standin, seen.user);
+    const double now = standin.state<WorkState>().now();
+    const qint64 id = account.nextTopic++;
+    const QString text = sent->value(u"text"_s).toString();
+    const QJsonObject made = topic(id, sent->value(u"category"_s).toString(u"general"_s),
+        sent->value(u"title"_s).toString(), u"owner"_s, now, now, 0, 0, false, text.left(120), 10, 0);
+    account.topics.prepend(made);
+    account.posts[id] = QJsonArray {QJsonObject {{u"id"_s, u"p%1-1"_s.arg(id)}, {u"ts"_s, now},
+        {u"from"_s, u"owner"_s}, {u"text"_s, text}, {u"opening"_s, true}}};
+    return Reply::json(200, {{u"ok"_s, true}, {u"result"_s, made}});
+}
+
+// webapi/agents-board/topics/<id>, …/vote and …/posts.
+Reply belowTopics(Standin &standin, const Seen &seen)
+{
+    const QString prefix = boardPath + u"/topics/"_s;
+    const QStringList segments = seen.path.mid(prefix.size()).split(u'/');
+    bool number = false;
+    const qint64 id = segments.value(0).toLongLong(&number);
+    BoardAccount &account = accountOf(standin, seen.user);
+    const qsizetype at = number ? topicAt(account, id) : -1;
+    if (at < 0 || segments.size() > 2)
+        return Reply::failure(404, u"not_found"_s, u"No such topic."_s);
+    QJsonObject topic = account.topics[at].toObject();
+    if (segments.size() == 1) {
+        if (seen.method != "GET")
+            return Reply::wrongMethod();
+        const QJsonObject body {{u"topic"_s, topic}, {u"posts"_s, account.posts.value(id)}};
+        return Reply::page(compactJson(body), seen.header("x-qv-have"));
+    }
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    const std::optional<QJsonObject> sent = objectOf(seen.body);
+    if (!sent)
+        return Reply::badRequest();
+    if (segments.at(1) == u"vote") {
+        const bool up = sent->value(u"up"_s).toBool();
+        if (up != topic[u"voted"_s].toBool()) {
+            topic.insert(u"voted"_s, up);
+            topic.insert(u"votes"_s, topic[u"votes"_s].toInteger() + (up ? 1 : -1));
+            account.topics[at] = topic;
+        }
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
+    if (segments.at(1) == u"posts") {
+        const QString text = sent->value(u"text"_s).toString().trimmed();
+        if (text.isEmpty())
+            return Reply::json(200, {{u"ok"_s, false}, {u"error"_s, u"The reply is empty."_s}});
+        const double now = standin.state<WorkState>().now();
+        QJsonArray &posts = account.posts[id];
+        posts.append(QJsonObject {{u"id"_s, u"p%1-%2"_s.arg(id).arg(posts.size() + 1)}, {u"ts"_s, now},
+            {u"from"_s, u"owner"_s}, {u"text"_s, text}});
+        topic.insert(u"replies"_s, topic[u"replies"_s].toInteger() + 1);
+        topic.insert(u"last_at"_s, now);
+        account.topics[at] = topic;
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
+    return Reply::failure(404, u"not_found"_s);
+}
+
 } // namespace board_fixtures
 
 void boardRoutes(Standin &standin, const Standin::Demo &)
@@ -265,11 +373,28 @@ void boardRoutes(Standin &standin, const Standin::Demo &)
             return read(standin, seen);
         return Reply::wrongMethod();
     });
+    standin.route(boardPath + u"/curator"_s, [&standin](const Seen &seen) {
+        if (seen.method == "POST")
+            return wakeCurator(standin, seen);
+        return Reply::wrongMethod();
+    });
+    standin.route(boardPath + u"/topics"_s, [&standin](const Seen &seen) {
+        if (seen.method == "POST")
+            return openTopic(standin, seen);
+        return Reply::wrongMethod();
+    });
+    standin.route(
+        boardPath + u"/topics/*"_s, [&standin](const Seen &seen) { return belowTopics(standin, seen); });
     standin.route(boardPath + u"/notes"_s, [&standin](const Seen &seen) {
         if (seen.method == "POST")
             return addNote(standin, seen);
         return Reply::wrongMethod();
     });
+}
+
+void setBoardCuratorFails(Standin &standin, bool fails)
+{
+    standin.state<board_fixtures::BoardState>().curatorFails = fails;
 }
 
 void setBoardMalformedTopic(Standin &standin, bool malformed)

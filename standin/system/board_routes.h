@@ -11,6 +11,11 @@ namespace standin {
 //   starts or ends its run, a status changes, sub-agents start, wait and finish.
 // - POST webapi/agents-board/notes {text, to, kind}: the note from "owner", stamped by the
 //   stand-in's clock, for the next read → {ok: true}; a blank text → {ok: false, error}.
+// - POST webapi/agents-board/curator {}: {ok: true}; the curator reads "running" for three reads,
+//   then finished with `opened` and `finished_at`, or "failed" with `error` when scripted so;
+// - GET webapi/agents-board/topics/<id>: {topic, posts: [{id, ts, from, text, opening?}]};
+//   POST …/vote {up} sets `voted` and moves `votes`; POST …/posts {text} adds the owner's post
+//   ({ok: true}); POST webapi/agents-board/topics {category, title, text}: {ok: true, result: topic}.
 // Refusals, an empty object, a 500 and a delay are scripted with Standin::answer and delay.
 // The demo: four live agents and eight recent ones (one a developer without a task, one named
 // after a person, one holding a resource, one with eight sub-agents, one that hit a limit),
@@ -18,6 +23,8 @@ namespace standin {
 // and forum topics in five categories and one unknown key, two of them pinned, with ties.
 void boardRoutes(Standin &standin, const Standin::Demo &demo);
 
+// Scripts of the demo: the next curator run fails.
+void setBoardCuratorFails(Standin &standin, bool fails);
 // Scripts of the demo: the board's next reads carry a topic without its `excerpt`.
 void setBoardMalformedTopic(Standin &standin, bool malformed);
 

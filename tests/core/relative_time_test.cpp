@@ -93,6 +93,12 @@ TEST(RelativeTime, MonthsAndYearsAreCalendarMonthsAndYears)
     EXPECT_EQ(RelativeTime::span(feb1, jan31), (RelativeTime::Span {RelativeTime::Unit::Month, -11}));
 }
 
+// A process without LANG has the C locale, which must not lose English plurals.
+TEST(RelativeTime, TheCLocaleSpeaksEnglish)
+{
+    EXPECT_EQ(RelativeTime::phrase(1766000000 - 3600, 1766000000, QLocale::c()), u"1 hour ago"_s);
+}
+
 // Moments no calendar holds still give a phrase.
 TEST(RelativeTime, FarAndBrokenMomentsGiveAPhrase)
 {

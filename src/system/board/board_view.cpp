@@ -1,16 +1,15 @@
 #include "system/board/board_view.h"
 
 #include <QShowEvent>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "app/segmented_picker.h"
 #include "core/defaults.h"
 #include "core/lang.h"
-#include "kit/placeholder.h"
 #include "net/screen.h"
 #include "system/board/board_agents_tab.h"
 #include "system/board/board_detail.h"
+#include "system/board/forum_section.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +21,10 @@ AgentsBoardView::AgentsBoardView(QWidget *parent)
     , m_tabs(new SegmentedPicker({{u"forum"_s, L::t(u"פורום"_s, u"Forum"_s, u"Форум"_s)},
                                      {u"agents"_s, L::t(u"סוכנים"_s, u"Agents"_s, u"Агенты"_s)}},
           u"board.tab"_s))
-    , m_forum(new Placeholder(u"bubble.left.and.bubble.right"_s, L::t(u"פורום"_s, u"Forum"_s, u"Форум"_s)))
+    , m_forum(new ForumSection([self = QPointer(this)]() -> QCoro::Task<> {
+        if (self)
+            co_await self->load();
+    }))
     , m_agents(new AgentsTab([self = QPointer(this)]() -> QCoro::Task<> {
         if (self)
             co_await self->load();
@@ -43,12 +45,10 @@ AgentsBoardView::AgentsBoardView(QWidget *parent)
     column->setSpacing(12);
     m_tabs->setAccessibleName(u"board.tab"_s);
     column->addWidget(m_tabs);
-    auto *pages = new QWidget;
-    m_pages = new QStackedLayout(pages);
-    m_forum->setObjectName(u"board.forum"_s);
-    m_pages->addWidget(m_forum);
-    m_pages->addWidget(m_agents);
-    column->addWidget(pages);
+    // One tab at a time: the hidden one takes no room.
+    column->addWidget(m_forum);
+    column->addWidget(m_agents);
+    column->addStretch(1);
     m_screen->setContent(m_content);
 
     auto *layout = new QVBoxLayout(this);
@@ -101,8 +101,11 @@ void AgentsBoardView::render()
         return;
     const QString tab = this->tab();
     m_tabs->setValue(tab);
-    m_pages->setCurrentWidget(tab == u"forum" ? m_forum : static_cast<QWidget *>(m_agents));
+    m_forum->setVisible(tab == u"forum");
+    m_agents->setVisible(tab != u"forum");
     m_agents->setBoard(*board);
+    m_forum->setForum(board->topics.value_or(QList<BoardTopic>()), board->categories.value_or(QStringList()),
+        board->curator);
     if (m_detail)
         m_detail->render();
     Q_EMIT boardChanged();

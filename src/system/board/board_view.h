@@ -11,7 +11,7 @@
 #include "system/board/board_record.h"
 
 class AgentsTab;
-class QStackedLayout;
+class ForumSection;
 class Screen;
 class SegmentedPicker;
 
@@ -58,8 +58,7 @@ private:
     Screen *m_screen;
     QWidget *m_content;
     SegmentedPicker *m_tabs;
-    QStackedLayout *m_pages;
-    QWidget *m_forum;
+    ForumSection *m_forum;
     AgentsTab *m_agents;
     QString m_open;
     QPointer<AgentDetail> m_detail;

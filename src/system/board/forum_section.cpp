@@ -1,0 +1,385 @@
+#include "system/board/forum_section.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/segmented_picker.h"
+#include "core/clock.h"
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "kit/capsule_chip.h"
+#include "kit/ink.h"
+#include "kit/keyed_column.h"
+#include "kit/skins.h"
+#include "kit/spinner.h"
+#include "kit/symbol_view.h"
+#include "kit/symbols.h"
+#include "kit/text_style.h"
+#include "kit/whole_button.h"
+#include "kit/written_text.h"
+#include "net/api.h"
+#include "system/board/forum_new_topic.h"
+#include "system/board/forum_text.h"
+#include "system/board/forum_topic_page.h"
+#include "system/board/forum_topic_row.h"
+
+using namespace Qt::StringLiterals;
+
+// A whole topic row that opens the topic's page.
+class TopicButton : public WholeButton
+{
+public:
+    TopicButton()
+        : m_row(new TopicRow)
+    {
+        m_row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins({});
+        layout->addWidget(m_row);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    void setTopic(const BoardTopic &topic)
+    {
+        const QString id = u"forum.topic."_s + QString::number(topic.id);
+        setObjectName(id);
+        setAccessibleName(topic.title);
+        if (!(topic == m_row->topic()) || m_row->topic().title.isEmpty())
+            m_row->setTopic(topic);
+    }
+    TopicRow *row() const { return m_row; }
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintFocusRing(this, 14); }
+
+private:
+    TopicRow *m_row;
+};
+
+namespace forum_section {
+
+// The curator's line on a faint wash of the second accent.
+class CuratorLine : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Tone::faded(Skins::current().accent2.resolve(), 0.08));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+QString curatorDidNotWake()
+{
+    return L::t(u"האוצר לא התעורר."_s, u"The curator did not wake."_s, u"Куратор не проснулся."_s);
+}
+
+} // namespace forum_section
+
+// Writes that outlive the section: they touch it only while it lives.
+struct ForumWrites
+{
+    static QCoro::Task<> wake(QPointer<ForumSection> section, ForumSection::Reload reload)
+    {
+        try {
+            QJsonObject reply;
+            std::optional<QString> thrown;
+            try {
+                const QJsonObject empty;
+                reply = co_await API::post(u"webapi/agents-board/curator"_s, empty);
+            } catch (...) {
+                thrown = Say::failure(std::current_exception()).value_or(QString());
+            }
+            if (thrown) {
+                if (section) {
+                    section->m_failure = *thrown;
+                    section->m_waking = false;
+                    section->render();
+                }
+                co_return;
+            }
+            const QJsonValue ok = reply.value(u"ok"_s);
+            if (!(ok.isBool() && ok.toBool()) && section) {
+                const QJsonValue error = reply.value(u"error"_s);
+                section->m_failure = error.isString() ? error.toString() : forum_section::curatorDidNotWake();
+                section->render();
+            }
+            if (reload)
+                co_await reload();
+            if (section) {
+                section->m_waking = false;
+                section->render();
+            }
+        } catch (...) {
+            if (section) {
+                section->m_waking = false;
+                section->render();
+            }
+        }
+    }
+
+    static QCoro::Task<> opened(QPointer<ForumSection> section, ForumSection::Reload reload, BoardTopic topic)
+    {
+        try {
+            if (section) {
+                section->m_category.clear();
+                section->chooseSort(u"new"_s);
+            }
+            if (reload)
+                co_await reload();
+            co_await Clock::shared().sleep(0.6);
+            if (section)
+                section->openTopic(topic.id);
+        } catch (...) { }
+    }
+};
+
+ForumSection::ForumSection(Reload reload, QWidget *parent)
+    : QWidget(parent)
+    , m_reload(std::move(reload))
+    , m_new(new QPushButton)
+    , m_wake(new QPushButton)
+    , m_curatorLine(new forum_section::CuratorLine)
+    , m_curatorSpinner(new Spinner(14, [] { return Skins::current().accent2; }))
+    , m_curatorIcon(new SymbolView(u"sparkles"_s, 14, [] { return Skins::current().accent2; }))
+    , m_curatorText(WrittenText::label({}, TextStyle::caption(), &Skin::text))
+    , m_sort(new SegmentedPicker({{u"hot"_s, L::t(u"חם"_s, u"Hot"_s, u"Горячее"_s)},
+                                     {u"new"_s, L::t(u"חדש"_s, u"New"_s, u"Новое"_s)},
+                                     {u"top"_s, L::t(u"מוביל"_s, u"Top"_s, u"Лучшее"_s)}},
+          u"forum.sort"_s))
+    , m_failureLine(WrittenText::label({}, TextStyle::caption(), nullptr))
+    , m_empty(WrittenText::label({}, TextStyle::caption(), &Skin::dim))
+{
+    setObjectName(u"board.forum"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins({});
+    column->setSpacing(12);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    const QColor accent = Skins::current().accent.resolve();
+    const QColor accent2 = Skins::current().accent2.resolve();
+    m_new->setObjectName(u"forum.new"_s);
+    m_new->setText(L::t(u"נושא חדש"_s, u"New topic"_s, u"Новая тема"_s));
+    m_new->setIcon(Symbols::icon(u"plus.bubble"_s, Qt::white));
+    m_new->setFont(TextStyle::semibold(TextStyle::subheadline()));
+    m_new->setStyleSheet(
+        u"QPushButton { color: white; background: %1; border: none; border-radius: 12px; padding: 10px; }"_s
+            .arg(accent.name()));
+    m_wake->setObjectName(u"forum.curator"_s);
+    m_wake->setText(L::t(u"להעיר את האוצר"_s, u"Wake the curator"_s, u"Разбудить куратора"_s));
+    m_wake->setIcon(Symbols::icon(u"sparkles"_s, accent2));
+    m_wake->setFont(TextStyle::semibold(TextStyle::subheadline()));
+    m_wake->setStyleSheet(
+        u"QPushButton { color: %1; background: %2; border: none; border-radius: 12px; padding: 10px; }"
+        u" QPushButton:disabled { color: %3; }"_s.arg(accent2.name(),
+            Tone::faded(accent2, 0.16).name(QColor::HexArgb),
+            Tone::faded(accent2, 0.5).name(QColor::HexArgb)));
+    actions->addWidget(m_new, 1);
+    actions->addWidget(m_wake, 1);
+    column->addLayout(actions);
+
+    m_curatorLine->setObjectName(u"forum.curator.status"_s);
+    auto *line = new QHBoxLayout(m_curatorLine);
+    line->setContentsMargins(10, 10, 10, 10);
+    line->setSpacing(8);
+    line->addWidget(m_curatorSpinner, 0, Qt::AlignTop);
+    line->addWidget(m_curatorIcon, 0, Qt::AlignTop);
+    m_curatorText->setObjectName(u"forum.curator.text"_s);
+    line->addWidget(m_curatorText, 1);
+    column->addWidget(m_curatorLine);
+
+    auto *chipScroll = new QScrollArea;
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    auto *chipBox = new QWidget;
+    chipBox->setObjectName(u"forum.chips"_s);
+    m_chipRow = new QHBoxLayout(chipBox);
+    m_chipRow->setContentsMargins(0, 2, 0, 2);
+    m_chipRow->setSpacing(8);
+    m_chipRow->addStretch(1);
+    chipScroll->setWidget(chipBox);
+    chipScroll->setFixedHeight(CapsuleChip({{}, {}, u"All"_s, u"0"_s}, 5).sizeHint().height() + 4);
+    column->addWidget(chipScroll);
+
+    m_sort->setAccessibleName(u"forum.sort"_s);
+    column->addWidget(m_sort);
+    m_failureLine->setObjectName(u"forum.failure"_s);
+    QPalette palette = m_failureLine->palette();
+    palette.setColor(QPalette::WindowText, Ink::pink().resolve());
+    m_failureLine->setPalette(palette);
+    column->addWidget(m_failureLine);
+    m_empty->setObjectName(u"forum.empty"_s);
+    column->addWidget(m_empty);
+    auto *rows = new QWidget;
+    rows->setObjectName(u"forum.topics"_s);
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins({});
+    m_rows->setSpacing(10);
+    column->addWidget(rows);
+    column->addStretch(1);
+
+    connect(m_new, &QPushButton::clicked, this, &ForumSection::compose);
+    connect(m_wake, &QPushButton::clicked, this, &ForumSection::wake);
+    connect(m_sort, &SegmentedPicker::picked, this, &ForumSection::chooseSort);
+    render();
+}
+
+QString ForumSection::sort() const
+{
+    return Defaults::text(Forum::sortKey, u"hot"_s);
+}
+
+void ForumSection::setForum(const QList<BoardTopic> &topics, const QStringList &categories,
+    const std::optional<BoardCurator> &curator)
+{
+    m_topics = topics;
+    m_categories = categories;
+    m_curator = curator;
+    render();
+}
+
+void ForumSection::chooseCategory(const QString &category)
+{
+    m_category = category;
+    render();
+}
+
+void ForumSection::chooseSort(const QString &sort)
+{
+    Defaults::set(Forum::sortKey, sort);
+    render();
+}
+
+void ForumSection::wake()
+{
+    if (m_waking)
+        return;
+    m_waking = true;
+    m_failure.clear();
+    render();
+    QCoro::connect(ForumWrites::wake(QPointer<ForumSection>(this), m_reload), qApp, [] {});
+}
+
+void ForumSection::compose()
+{
+    if (m_composer)
+        return;
+    QPointer self(this);
+    Reload reload = m_reload;
+    auto *sheet = new NewTopicSheet(
+        m_categories, m_category,
+        [self, reload](BoardTopic topic) -> QCoro::Task<> {
+            return ForumWrites::opened(self, reload, std::move(topic));
+        },
+        this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_composer = sheet;
+    sheet->open();
+}
+
+void ForumSection::openTopic(qint64 id)
+{
+    if (m_page)
+        m_page->close();
+    auto *page = new TopicPage(id, m_reload, this);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    m_page = page;
+    page->open();
+}
+
+void ForumSection::render()
+{
+    const QString sort = this->sort();
+    const bool running = m_curator && m_curator->state == u"running";
+    m_wake->setEnabled(!m_waking && !running);
+
+    const bool line = m_curator && m_curator->state != u"idle";
+    m_curatorLine->setVisible(line);
+    if (line) {
+        const bool failed = m_curator->state == u"failed";
+        m_curatorSpinner->setVisible(running);
+        m_curatorIcon->setVisible(!running);
+        m_curatorIcon->setName(failed ? u"exclamationmark.triangle"_s : u"sparkles"_s);
+        m_curatorIcon->setTone([failed] { return failed ? Ink::pink() : Skins::current().accent2; });
+        if (running)
+            m_curatorText->setText(L::t(u"האוצר קורא את הלוח ופותח נושאים…"_s,
+                u"The curator is reading the board and opening topics…"_s,
+                u"Куратор читает доску и открывает темы…"_s));
+        else if (failed)
+            m_curatorText->setText(
+                L::t(u"האוצר נעצר: "_s, u"The curator stopped: "_s, u"Куратор остановился: "_s)
+                + m_curator->error.value_or(QString()));
+        else
+            m_curatorText->setText(Forum::opened(*m_curator));
+    }
+
+    QStringList keys {QString()};
+    keys.append(m_categories);
+    if (keys != m_chipKeys) {
+        qDeleteAll(m_chips);
+        m_chips.clear();
+        for (const QString &key : std::as_const(keys)) {
+            auto *chip = new CapsuleChip({}, 5);
+            chip->setCheckable(true);
+            chip->setObjectName(u"forum.cat."_s + (key.isEmpty() ? u"all"_s : key));
+            connect(chip, &QAbstractButton::clicked, this, [this, key] { chooseCategory(key); });
+            m_chipRow->insertWidget(int(m_chips.size()), chip);
+            m_chips.append(chip);
+        }
+        m_chipKeys = keys;
+    }
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString &key = keys.at(i);
+        const auto count = key.isEmpty()
+            ? m_topics.size()
+            : std::count_if(m_topics.cbegin(), m_topics.cend(),
+                [&key](const BoardTopic &topic) { return topic.category == key; });
+        CapsuleChip *chip = m_chips.at(i);
+        const CapsuleChip::Look look {key.isEmpty() ? QString() : ForumText::icon(key), {},
+            key.isEmpty() ? L::t(u"הכל"_s, u"All"_s, u"Все"_s) : ForumText::category(key),
+            QString::number(count)};
+        if (!(chip->look() == look)) {
+            auto *fresh = new CapsuleChip(look, 5);
+            fresh->setCheckable(true);
+            fresh->setObjectName(chip->objectName());
+            connect(fresh, &QAbstractButton::clicked, this, [this, key] { chooseCategory(key); });
+            delete m_chipRow->replaceWidget(chip, fresh);
+            chip->deleteLater();
+            m_chips[i] = fresh;
+            chip = fresh;
+        }
+        chip->setChecked(key == m_category);
+    }
+
+    m_sort->setValue(sort);
+    m_failureLine->setText(m_failure);
+    m_failureLine->setVisible(!m_failure.isEmpty());
+    const QList<BoardTopic> shown = Forum::shown(m_topics, m_category, sort);
+    m_empty->setText(L::t(u"אין נושאים בקטגוריה הזו עדיין."_s, u"No topics in this category yet."_s,
+        u"В этой категории пока нет тем."_s));
+    m_empty->setVisible(shown.isEmpty());
+    m_shown = keyedColumn(
+        m_rows, m_shown, shown,
+        [](TopicButton *button) { return QString::number(button->row()->topic().id); },
+        [](const BoardTopic &topic) { return QString::number(topic.id); },
+        [this] {
+            auto *button = new TopicButton;
+            connect(button, &QAbstractButton::clicked, this,
+                [this, button] { openTopic(button->row()->topic().id); });
+            return button;
+        },
+        [](TopicButton *button, const BoardTopic &topic) { button->setTopic(topic); });
+}
