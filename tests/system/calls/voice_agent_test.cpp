@@ -172,6 +172,14 @@ TEST_F(VoiceAgentTest, ABurstOfKeystrokesWritesOnceAndASilentFailureWritesAgain)
     ASSERT_TRUE(waitUntil([&] { return chat && chat->seen() == 100; }));
     // Hidden, the page polls no more: the scripted replies go to the writes alone.
     stack->hide();
+    // The project chat's first messages still arriving ask for the page again, and such a load
+    // would take the scripted reply meant for the write: wait until the page is left alone.
+    QDeadlineTimer quiet(2000);
+    for (int before = -1; before != gets() || page->feed().loading();) {
+        ASSERT_FALSE(quiet.hasExpired());
+        before = gets();
+        QTest::qWait(80);
+    }
     standin().removePage(callsPath);
     standin().answer(callsPath, 200, R"({"ok":true})", "application/json", 1);
     for (const QString &text : {u"C"_s, u"Ca"_s, u"Cal"_s, u"Call"_s, u"Call!"_s})
