@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "coach/coach_api.h"
+#include "coach/coach_ear.h"
 #include "coach/coach_local_voice.h"
 #include "coach/coach_speaker.h"
 #include "coach/coach_text.h"
@@ -25,6 +26,7 @@
 #include "net/session_link.h"
 #include "platform/app_phase.h"
 #include "platform/audio_session.h"
+#include "platform/microphone.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,13 @@ constexpr double coachOldestCue = 15.0;
 constexpr double coachEarliestCue = -5.0;
 constexpr int coachSends = 3;
 constexpr double coachSpeechLimit = 75.0;
+constexpr double coachPermissionTurn = 0.001;
+constexpr double coachRewireAfter = 0.5;
+
+QString noInputText()
+{
+    return CoachText::offline();
+}
 
 std::unique_ptr<CoachEngine> &coachSharedEngine()
 {
@@ -608,8 +617,21 @@ QCoro::Task<> CoachEngine::flashReady(qint64 ticket, std::stop_token stop)
 
 QCoro::Task<> CoachEngine::toggleMic()
 {
-    // Without a microphone pipeline the microphone stays off and typed lines stand in for it.
-    co_return;
+    if (!m_session || m_ending)
+        co_return;
+    if (!m_wantsMic) {
+        m_wantsMic = true;
+        m_interruptionActive = false;
+        watchRoute();
+        co_await listen();
+        co_return;
+    }
+    m_wantsMic = false;
+    stopListening();
+    hush();
+    m_queuedCue.reset();
+    playbackOnly();
+    Q_EMIT changed();
 }
 
 void CoachEngine::showForTesting(const Shown &shown)
@@ -636,12 +658,115 @@ void CoachEngine::showForTesting(const Shown &shown)
 
 QCoro::Task<> CoachEngine::listen()
 {
-    co_return;
+    if (!m_session || !m_wantsMic || m_ending || m_interruptionActive || m_mic == MicState::Listening
+        || m_mic == MicState::Asking)
+        co_return;
+    QPointer self(this);
+    const QString id = m_session->id;
+    const qint64 generation = m_captureGeneration;
+    m_mic = MicState::Asking;
+    Q_EMIT changed();
+    // The answer comes from the event loop, as a platform's permission prompt does, so a switch
+    // or a session change meanwhile wins.
+    co_await Clock::shared().sleep(coachPermissionTurn);
+    if (!self)
+        co_return;
+    const bool stillWanted = m_session && m_session->id == id && m_wantsMic && !m_ending
+        && !m_interruptionActive && m_captureGeneration == generation;
+    if (!stillWanted) {
+        if (m_mic == MicState::Asking) {
+            m_mic = MicState::Off;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    if (!Capture::permitted()) {
+        m_wantsMic = false;
+        m_mic = MicState::Denied;
+        Q_EMIT changed();
+        co_return;
+    }
+    // The on-device recogniser comes with dictation: there is none to make here.
+    try {
+        route();
+        openInput();
+    } catch (const Capture::Trouble &trouble) {
+        audioFailed(trouble.kind == Capture::Trouble::Kind::NoInput ? noInputText() : CoachText::offline());
+        co_return;
+    } catch (const std::exception &error) {
+        audioFailed(CoachText::failure(error));
+        co_return;
+    }
+    m_mic = MicState::Listening;
+    attend();
+    readRoute();
+    Q_EMIT changed();
 }
+
+void CoachEngine::openInput()
+{
+    const qint64 generation = ++m_captureGeneration;
+    if (!m_ear) {
+        m_ear = std::make_unique<CoachEar>();
+    }
+    QPointer self(this);
+    // Runs on the capture's thread: the chunk goes to ours, where a stale one is dropped.
+    m_ear->open([self, generation](QByteArray chunk) {
+        QObject *context = self.data();
+        if (!context)
+            return;
+        QMetaObject::invokeMethod(
+            context,
+            [self, generation, chunk = std::move(chunk)] {
+                if (self && self->m_captureGeneration == generation)
+                    self->capture(chunk);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString CoachEngine::overflowText()
+{
+    return L::t(u"חיבור התמלול איטי מדי. הפעל שוב את המיקרופון."_s,
+        u"Transcription is too slow. Turn the microphone on again."_s,
+        u"Транскрибация слишком медленная. Включите микрофон снова."_s);
+}
+
+void CoachEngine::capture(const QByteArray &chunk)
+{
+    if (!m_wantsMic || m_mic != MicState::Listening || m_preparing || chunk.isEmpty())
+        return;
+    if (m_deviceEars)
+        return;
+    if (m_earbudMic && (m_speaking || Clock::shared().now() - m_spokeAt < coachOverCueSpan))
+        return; // the earbud's microphone hears the cue it plays
+    if (m_pendingBytes + chunk.size() <= audioQueueCap) {
+        m_pendingAudio.append(chunk);
+        m_pendingBytes += chunk.size();
+        sendAudio();
+        return;
+    }
+    audioFailed(overflowText());
+}
+
+void CoachEngine::sendAudio() { }
 
 void CoachEngine::attend() { }
 
-void CoachEngine::playbackOnly() { }
+void CoachEngine::playbackOnly()
+{
+    if (m_interruptionActive)
+        return;
+    try {
+        AudioSession::shared().setCategory(AudioSession::Category::Playback, AudioSession::Mode::SpokenAudio,
+            AudioSession::Options(AudioSession::Option::DuckOthers));
+        AudioSession::shared().setActive(true);
+    } catch (const AudioSession::Failed &) {
+        // playback goes on in whatever way the session allows
+    }
+    m_sessionActive = true;
+    readRoute();
+}
 
 CoachLocalVoice &CoachEngine::local()
 {
@@ -851,16 +976,33 @@ void CoachEngine::listenAgain()
 
 void CoachEngine::rewire(bool again)
 {
-    Q_UNUSED(again);
     if (m_mic != MicState::Listening || m_interruptionActive)
         return;
-    // The microphone's input opens with the microphone pipeline; the route is read again here.
+    try {
+        openInput();
+    } catch (const std::exception &) {
+        if (!again) {
+            audioFailed(noInputText());
+            return;
+        }
+        const qint64 lifecycle = m_lifecycle;
+        const qint64 generation = m_captureGeneration;
+        QPointer self(this);
+        QCoro::connect(Clock::shared().sleep(coachRewireAfter), this, [self, lifecycle, generation] {
+            if (self && self->m_lifecycle == lifecycle && self->m_captureGeneration == generation)
+                self->rewire(false);
+        });
+    }
     readRoute();
 }
 
 void CoachEngine::stopListening()
 {
     ++m_captureGeneration;
+    if (m_ear)
+        m_ear->close();
+    m_pendingAudio.clear();
+    m_pendingBytes = 0;
     const bool was = m_mic != MicState::Off || m_deviceEars || m_reconnecting || !m_partial.isEmpty();
     m_deviceEars = false;
     m_reconnecting = false;

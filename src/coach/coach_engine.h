@@ -19,6 +19,7 @@
 #include "coach/coach_session_records.h"
 #include "platform/audio_session.h"
 
+class CoachEar;
 class CoachLocalVoice;
 class CoachSpeaker;
 class QNetworkReply;
@@ -134,6 +135,15 @@ public:
     bool aloud() const { return m_aloud; }
     CoachLocalVoice &local();
 
+    // The microphone: chunks of 16 kHz mono s16le queued for the audio line, at most this many
+    // bytes (45 s) waiting.
+    static constexpr qint64 audioQueueCap = 1440000;
+    void capture(const QByteArray &chunk);
+    const QList<QByteArray> &pendingAudio() const { return m_pendingAudio; }
+    qint64 pendingBytes() const { return m_pendingBytes; }
+    qint64 captureGeneration() const { return m_captureGeneration; }
+    static QString overflowText();
+
     // The service's speech, for a cue the device has no voice for: requested, read as it
     // arrives and played in buffers.
     void fetch(QString text, double born, qint64 run, QString id);
@@ -206,6 +216,8 @@ private:
 
     // The microphone side, filled by the microphone pieces of the engine; here they do nothing.
     QCoro::Task<> listen();
+    void openInput();
+    void sendAudio();
     void attend();
     void playbackOnly();
     void warm(const QStringList &samples);
@@ -257,6 +269,9 @@ private:
     // Ends the wait of the ready flash early when the engine closes.
     std::stop_source m_flash;
     std::unique_ptr<CoachLocalVoice> m_local;
+    std::unique_ptr<CoachEar> m_ear;
+    QList<QByteArray> m_pendingAudio;
+    qint64 m_pendingBytes = 0;
     std::unique_ptr<CoachSpeaker> m_player;
     CoachCueAudio m_voice;
     QPointer<QNetworkReply> m_speechReply;
