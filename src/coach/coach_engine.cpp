@@ -8,7 +8,9 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QUuid>
+#include <QWebSocket>
 
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -44,6 +46,7 @@ constexpr int coachSends = 3;
 constexpr double coachSpeechLimit = 75.0;
 constexpr double coachPermissionTurn = 0.001;
 constexpr double coachRewireAfter = 0.5;
+constexpr double coachStableLine = 30.0;
 
 QString noInputText()
 {
@@ -639,7 +642,7 @@ void CoachEngine::showForTesting(const Shown &shown)
     if (m_session && (!shown.session || shown.session->id != m_session->id))
         ++m_lifecycle;
     m_session = shown.session;
-    if (shown.cue != m_cue || shown.cue)
+    if (shown.cue != m_cue)
         ++m_cueStamp;
     m_cue = shown.cue;
     m_preparing = shown.preparing;
@@ -749,9 +752,181 @@ void CoachEngine::capture(const QByteArray &chunk)
     audioFailed(overflowText());
 }
 
-void CoachEngine::sendAudio() { }
+void CoachEngine::sendAudio()
+{
+    // A send is accepted once the socket has queued the frame: only then does the chunk leave.
+    while (m_socket && m_ready && !m_rotating && !m_pendingAudio.isEmpty()) {
+        const QByteArray &chunk = m_pendingAudio.first();
+        const QString frame
+            = u"{\"type\":\"audio\",\"data\":\""_s + QString::fromLatin1(chunk.toBase64()) + u"\"}"_s;
+        if (m_socket->sendTextMessage(frame) <= 0) {
+            audioDropped(CoachText::offline(), true);
+            return;
+        }
+        m_pendingBytes -= chunk.size();
+        m_pendingAudio.removeFirst();
+    }
+}
 
-void CoachEngine::attend() { }
+void CoachEngine::attend()
+{
+    if (m_mic != MicState::Listening || !m_wantsMic || m_preparing || m_interruptionActive || m_ending
+        || m_socket || m_reconnectTask)
+        return;
+    try {
+        connectAudio();
+    } catch (const std::exception &error) {
+        audioDropped(CoachText::failure(error), false);
+    }
+}
+
+void CoachEngine::connectAudio()
+{
+    if (!m_session || !m_wantsMic || m_interruptionActive)
+        return;
+    API::Socket line = API::socket(CoachAPI::sessionPath(m_session->id, u"audio"_s) + u"?managed=1"_s);
+    QWebSocket *socket = line.socket.release();
+    socket->setParent(this);
+    m_socket = socket;
+    m_dialedAt = Clock::shared().now();
+    m_ready = false;
+    m_rotating = false;
+    connect(socket, &QWebSocket::textMessageReceived, this,
+        [this, socket](const QString &frame) { audioFrame(socket, frame.toUtf8()); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+        [this, socket](const QByteArray &frame) { audioFrame(socket, frame); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { audioLost(socket); });
+    socket->open(line.request);
+}
+
+void CoachEngine::audioFrame(QWebSocket *socket, const QByteArray &bytes)
+{
+    if (socket != m_socket)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    const QJsonObject frame = document.object();
+    const QJsonValue type = frame.value(u"type"_s);
+    if (!document.isObject() || !type.isString()) {
+        audioDropped(CoachText::offline(), true);
+        return;
+    }
+    const QString kind = type.toString();
+    if (kind == u"ready") {
+        lineReady();
+        QCoro::connect(replay(), this, [] {});
+    } else if (kind == u"transcript") {
+        const QJsonValue text = frame.value(u"text"_s);
+        if (!text.isString())
+            return;
+        m_partial = frame.value(u"final"_s) == QJsonValue(true) ? QString() : text.toString();
+        Q_EMIT changed();
+    } else if (kind == u"response" || (kind == u"error" && frame.value(u"seq"_s).isDouble())) {
+        std::optional<CoachSegmentReply> reply;
+        try {
+            reply = decodeReply<CoachSegmentReply>(bytes);
+        } catch (const std::exception &) {
+            audioDropped(CoachText::offline(), true); // a reply that does not decode breaks the line
+            return;
+        }
+        take(*reply, true);
+    } else if (kind == u"rotate") {
+        if (m_rotating)
+            return;
+        m_rotating = true;
+        m_ready = false;
+        // Everything accepted so far has gone; the server closes with 1000 after this.
+        if (m_socket->sendTextMessage(u"{\"type\":\"end_audio\"}"_s) <= 0)
+            audioDropped(CoachText::offline(), true);
+    } else if (kind == u"error") {
+        const QJsonValue message = frame.value(u"message"_s);
+        const bool retry = m_readyAt.has_value() || m_rotating;
+        audioDropped(message.isString() ? message.toString() : CoachText::offline(), retry);
+    }
+}
+
+void CoachEngine::audioLost(QWebSocket *socket)
+{
+    if (socket != m_socket)
+        return;
+    if (m_rotating && socket->closeCode() == QWebSocketProtocol::CloseCodeNormal) {
+        m_socket = nullptr;
+        socket->deleteLater();
+        try {
+            connectAudio();
+        } catch (const std::exception &error) {
+            audioDropped(CoachText::failure(error), false);
+        }
+        return;
+    }
+    audioDropped(CoachText::offline(), true);
+}
+
+void CoachEngine::lineReady()
+{
+    m_ready = true;
+    m_rotating = false;
+    m_readyAt = Clock::shared().now();
+    m_reconnecting = false;
+    if (m_deviceEars)
+        m_deviceEars = false;
+    Q_EMIT changed();
+    sendAudio();
+}
+
+void CoachEngine::closeAudioSocket(int code)
+{
+    if (QWebSocket *socket = m_socket.data()) {
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->close(QWebSocketProtocol::CloseCode(code));
+        socket->deleteLater();
+    }
+}
+
+void CoachEngine::audioDropped(const QString &text, bool retry)
+{
+    if (!m_wantsMic || m_mic != MicState::Listening || !m_session || m_ending || m_interruptionActive)
+        return;
+    if (m_readyAt && Clock::shared().now() - *m_readyAt > coachStableLine)
+        m_reconnects = 0; // the line that dropped had been stable
+    // No on-device recogniser to fall back to: give up when no redial is wanted or allowed.
+    if (!retry || m_reconnects > 5) {
+        audioFailed(text);
+        return;
+    }
+    ++m_reconnects;
+    m_readyAt.reset();
+    m_reconnecting = retry;
+    m_ready = false;
+    m_rotating = false;
+    closeAudioSocket(QWebSocketProtocol::CloseCodeGoingAway);
+    stopTask(m_reconnectTask);
+    const double delay = std::pow(2.0, std::min(m_reconnects - 1, 3));
+    m_reconnectTask = std::stop_source();
+    redial(delay, m_reconnectTask->get_token());
+    Q_EMIT changed();
+}
+
+QCoro::Task<> CoachEngine::redial(double delay, std::stop_token stop)
+{
+    QPointer self(this);
+    try {
+        co_await Clock::shared().sleep(delay, stop);
+        if (!self || stop.stop_requested())
+            co_return;
+        m_reconnectTask.reset();
+        if (!m_wantsMic || m_mic != MicState::Listening || m_socket || !m_session || m_ending
+            || m_interruptionActive)
+            co_return;
+        try {
+            connectAudio();
+        } catch (const std::exception &error) {
+            audioDropped(CoachText::failure(error), false);
+        }
+    } catch (...) {
+        // the clock's wait does not fail; nothing is left to undo
+    }
+}
 
 void CoachEngine::playbackOnly()
 {
@@ -999,6 +1174,11 @@ void CoachEngine::rewire(bool again)
 void CoachEngine::stopListening()
 {
     ++m_captureGeneration;
+    m_ready = false;
+    m_rotating = false;
+    stopTask(m_reconnectTask);
+    m_reconnects = 0;
+    closeAudioSocket(QWebSocketProtocol::CloseCodeNormal);
     if (m_ear)
         m_ear->close();
     m_pendingAudio.clear();

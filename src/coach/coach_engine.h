@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QWebSocket>
 
 #include <QCoroTask>
 
@@ -22,7 +24,6 @@
 class CoachEar;
 class CoachLocalVoice;
 class CoachSpeaker;
-class QNetworkReply;
 
 namespace coach_engine {
 
@@ -144,6 +145,16 @@ public:
     qint64 captureGeneration() const { return m_captureGeneration; }
     static QString overflowText();
 
+    // The audio line: the socket that carries the chunks to the service and its transcripts and
+    // replies back; redialled after 1, 2, 4, then 8 s.
+    void connectAudio();
+    void audioDropped(const QString &text, bool retry);
+    bool audioReady() const { return m_ready; }
+    bool rotating() const { return m_rotating; }
+    int reconnects() const { return m_reconnects; }
+    bool redialing() const { return m_reconnectTask.has_value(); }
+    QWebSocket *audioSocket() const { return m_socket.data(); }
+
     // The service's speech, for a cue the device has no voice for: requested, read as it
     // arrives and played in buffers.
     void fetch(QString text, double born, qint64 run, QString id);
@@ -223,6 +234,11 @@ private:
     void warm(const QStringList &samples);
     void speak(const CoachCue &cue, double bornAt);
     void routeChanged();
+    void audioFrame(QWebSocket *socket, const QByteArray &bytes);
+    void audioLost(QWebSocket *socket);
+    void lineReady();
+    void closeAudioSocket(int code);
+    QCoro::Task<> redial(double delay, std::stop_token stop);
     enum class SpeechStep { Go, Quiet, Done };
     void speechRead(QNetworkReply *reply, qint64 run);
     void speechFinished(QNetworkReply *reply, qint64 run, QByteArray sentCookie);
@@ -270,6 +286,13 @@ private:
     std::stop_source m_flash;
     std::unique_ptr<CoachLocalVoice> m_local;
     std::unique_ptr<CoachEar> m_ear;
+    QPointer<QWebSocket> m_socket;
+    bool m_ready = false;
+    bool m_rotating = false;
+    int m_reconnects = 0;
+    std::optional<double> m_readyAt;
+    double m_dialedAt = std::numeric_limits<double>::max();
+    std::optional<std::stop_source> m_reconnectTask;
     QList<QByteArray> m_pendingAudio;
     qint64 m_pendingBytes = 0;
     std::unique_ptr<CoachSpeaker> m_player;

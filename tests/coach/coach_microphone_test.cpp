@@ -9,6 +9,7 @@
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
 #include "platform/speech.h"
+#include "standin/coach/coach_routes.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -31,6 +32,8 @@ protected:
             {{AudioSession::InputPort::BuiltInMic, u"Built-in"_s, "alsa_input.analog"}},
             {{AudioSession::Port::BluetoothA2dp, u"Earbuds"_s, "bluez_output.A0"}});
         signIn();
+        // The audio line never becomes ready here, so what is captured stays queued.
+        standin().state<standin::CoachService>().neverReady = true;
     }
     void TearDown() override
     {

@@ -697,6 +697,14 @@ TEST_P(LiveCoachShots, NoSessionPreparingRunningAndDetail)
     shots.save(*stack, u"running"_s);
     state.speaking = false;
 
+    state.mic = CoachEngine::MicState::Listening;
+    engine.showForTesting(state);
+    shots.save(*stack, u"listening"_s);
+    state.reconnecting = true;
+    engine.showForTesting(state);
+    shots.save(*stack, u"reconnecting"_s);
+    state.reconnecting = false;
+
     state.mic = CoachEngine::MicState::Failed;
     state.earbud = false;
     engine.showForTesting(state);
