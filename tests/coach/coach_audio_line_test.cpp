@@ -125,6 +125,26 @@ TEST_F(CoachAudioLineTest, DropsRedialAfterOneTwoFourEightEightAndTheSeventhFail
     EXPECT_EQ(engine->failure(), u"Cannot reach the server."_s);
 }
 
+TEST_F(CoachAudioLineTest, ALineReadyForOverThirtySecondsStartsTheWaitsAgain)
+{
+    QList<double> waits;
+    Clock::shared().setSleepObserverForTesting([&](double seconds) {
+        if (seconds >= 1)
+            waits.append(seconds);
+    });
+    listening();
+    ASSERT_TRUE(readyLine());
+    line()->close(QWebSocketProtocol::CloseCodeGoingAway);
+    ASSERT_TRUE(waitUntil([&] { return service().lines.size() == 2 && engine->audioReady(); }));
+    line()->close(QWebSocketProtocol::CloseCodeGoingAway);
+    ASSERT_TRUE(waitUntil([&] { return service().lines.size() == 3 && engine->audioReady(); }));
+    Clock::shared().shift(31);
+    line()->close(QWebSocketProtocol::CloseCodeGoingAway);
+    ASSERT_TRUE(waitUntil([&] { return service().lines.size() == 4 && engine->audioReady(); }));
+    Clock::shared().shift(-31);
+    EXPECT_EQ(waits, (QList<double> {1, 2, 1})); // a short ready does not reset the count; 30 s does
+}
+
 // Frames from the service and what they do to the line.
 struct FrameCase
 {
