@@ -1484,7 +1484,7 @@ void CoachEngine::speakNext()
     if (!m_queuedCue)
         return;
     const CoachCue waiting = *std::exchange(m_queuedCue, std::nullopt);
-    if (Clock::shared().now() - m_queuedCueAt > waitingCueLife)
+    if (!stillFresh(m_queuedCueAt, Clock::shared().now()))
         return;
     const std::optional<QString> shown = m_cue ? m_cue->text : std::nullopt;
     if (shown != waiting.text)

@@ -131,6 +131,8 @@ public:
     static constexpr double waitingCueLife = 15.0;
     void hush();
     void speakNext();
+    // Whether a cue born at `bornAt` may still be said at `now`: 15 s exactly still may.
+    static bool stillFresh(double bornAt, double now) { return now - bornAt <= waitingCueLife; }
     qint64 speechGeneration() const { return m_speechGeneration; }
     const std::optional<CoachCue> &queuedCue() const { return m_queuedCue; }
     bool aloud() const { return m_aloud; }

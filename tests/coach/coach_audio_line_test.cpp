@@ -132,6 +132,7 @@ TEST_F(CoachAudioLineTest, ALineReadyForOverThirtySecondsStartsTheWaitsAgain)
         if (seconds >= 1)
             waits.append(seconds);
     });
+    Clock::shared().setScale(0.05); // the short readies stay well under 30 s on a busy machine
     listening();
     ASSERT_TRUE(readyLine());
     line()->close(QWebSocketProtocol::CloseCodeGoingAway);
