@@ -8,12 +8,15 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QUuid>
+#include <QWebSocket>
 
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <utility>
 
 #include "coach/coach_api.h"
+#include "coach/coach_ear.h"
 #include "coach/coach_local_voice.h"
 #include "coach/coach_speaker.h"
 #include "coach/coach_text.h"
@@ -25,6 +28,7 @@
 #include "net/session_link.h"
 #include "platform/app_phase.h"
 #include "platform/audio_session.h"
+#include "platform/microphone.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +44,14 @@ constexpr double coachOldestCue = 15.0;
 constexpr double coachEarliestCue = -5.0;
 constexpr int coachSends = 3;
 constexpr double coachSpeechLimit = 75.0;
+constexpr double coachPermissionTurn = 0.001;
+constexpr double coachRewireAfter = 0.5;
+constexpr double coachStableLine = 30.0;
+
+QString noInputText()
+{
+    return CoachText::offline();
+}
 
 std::unique_ptr<CoachEngine> &coachSharedEngine()
 {
@@ -608,8 +620,21 @@ QCoro::Task<> CoachEngine::flashReady(qint64 ticket, std::stop_token stop)
 
 QCoro::Task<> CoachEngine::toggleMic()
 {
-    // Without a microphone pipeline the microphone stays off and typed lines stand in for it.
-    co_return;
+    if (!m_session || m_ending)
+        co_return;
+    if (!m_wantsMic) {
+        m_wantsMic = true;
+        m_interruptionActive = false;
+        watchRoute();
+        co_await listen();
+        co_return;
+    }
+    m_wantsMic = false;
+    stopListening();
+    hush();
+    m_queuedCue.reset();
+    playbackOnly();
+    Q_EMIT changed();
 }
 
 void CoachEngine::showForTesting(const Shown &shown)
@@ -617,7 +642,7 @@ void CoachEngine::showForTesting(const Shown &shown)
     if (m_session && (!shown.session || shown.session->id != m_session->id))
         ++m_lifecycle;
     m_session = shown.session;
-    if (shown.cue != m_cue || shown.cue)
+    if (shown.cue != m_cue)
         ++m_cueStamp;
     m_cue = shown.cue;
     m_preparing = shown.preparing;
@@ -636,12 +661,287 @@ void CoachEngine::showForTesting(const Shown &shown)
 
 QCoro::Task<> CoachEngine::listen()
 {
-    co_return;
+    if (!m_session || !m_wantsMic || m_ending || m_interruptionActive || m_mic == MicState::Listening
+        || m_mic == MicState::Asking)
+        co_return;
+    QPointer self(this);
+    const QString id = m_session->id;
+    const qint64 generation = m_captureGeneration;
+    m_mic = MicState::Asking;
+    Q_EMIT changed();
+    // The answer comes from the event loop, as a platform's permission prompt does, so a switch
+    // or a session change meanwhile wins.
+    co_await Clock::shared().sleep(coachPermissionTurn);
+    if (!self)
+        co_return;
+    const bool stillWanted = m_session && m_session->id == id && m_wantsMic && !m_ending
+        && !m_interruptionActive && m_captureGeneration == generation;
+    if (!stillWanted) {
+        if (m_mic == MicState::Asking) {
+            m_mic = MicState::Off;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    if (!Capture::permitted()) {
+        m_wantsMic = false;
+        m_mic = MicState::Denied;
+        Q_EMIT changed();
+        co_return;
+    }
+    // The on-device recogniser comes with dictation: there is none to make here.
+    try {
+        route();
+        openInput();
+    } catch (const Capture::Trouble &trouble) {
+        audioFailed(trouble.kind == Capture::Trouble::Kind::NoInput ? noInputText() : CoachText::offline());
+        co_return;
+    } catch (const std::exception &error) {
+        audioFailed(CoachText::failure(error));
+        co_return;
+    }
+    m_mic = MicState::Listening;
+    attend();
+    readRoute();
+    Q_EMIT changed();
 }
 
-void CoachEngine::attend() { }
+void CoachEngine::openInput()
+{
+    const qint64 generation = ++m_captureGeneration;
+    if (!m_ear) {
+        m_ear = std::make_unique<CoachEar>();
+    }
+    QPointer self(this);
+    // Runs on the capture's thread: the chunk goes to ours, where a stale one is dropped.
+    m_ear->open([self, generation](QByteArray chunk) {
+        QObject *context = self.data();
+        if (!context)
+            return;
+        QMetaObject::invokeMethod(
+            context,
+            [self, generation, chunk = std::move(chunk)] {
+                if (self && self->m_captureGeneration == generation)
+                    self->capture(chunk);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
-void CoachEngine::playbackOnly() { }
+QString CoachEngine::overflowText()
+{
+    return L::t(u"חיבור התמלול איטי מדי. הפעל שוב את המיקרופון."_s,
+        u"Transcription is too slow. Turn the microphone on again."_s,
+        u"Транскрибация слишком медленная. Включите микрофон снова."_s);
+}
+
+void CoachEngine::capture(const QByteArray &chunk)
+{
+    if (!m_wantsMic || m_mic != MicState::Listening || m_preparing || chunk.isEmpty())
+        return;
+    if (m_deviceEars)
+        return;
+    if (m_earbudMic && (m_speaking || Clock::shared().now() - m_spokeAt < coachOverCueSpan))
+        return; // the earbud's microphone hears the cue it plays
+    if (m_pendingBytes + chunk.size() <= audioQueueCap) {
+        m_pendingAudio.append(chunk);
+        m_pendingBytes += chunk.size();
+        sendAudio();
+        return;
+    }
+    audioFailed(overflowText());
+}
+
+void CoachEngine::sendAudio()
+{
+    // A send is accepted once the socket has queued the frame: only then does the chunk leave.
+    while (m_socket && m_ready && !m_rotating && !m_pendingAudio.isEmpty()) {
+        const QByteArray &chunk = m_pendingAudio.first();
+        const QString frame
+            = u"{\"type\":\"audio\",\"data\":\""_s + QString::fromLatin1(chunk.toBase64()) + u"\"}"_s;
+        if (m_socket->sendTextMessage(frame) <= 0) {
+            audioDropped(CoachText::offline(), true);
+            return;
+        }
+        m_pendingBytes -= chunk.size();
+        m_pendingAudio.removeFirst();
+    }
+}
+
+void CoachEngine::attend()
+{
+    if (m_mic != MicState::Listening || !m_wantsMic || m_preparing || m_interruptionActive || m_ending
+        || m_socket || m_reconnectTask)
+        return;
+    try {
+        connectAudio();
+    } catch (const std::exception &error) {
+        audioDropped(CoachText::failure(error), false);
+    }
+}
+
+void CoachEngine::connectAudio()
+{
+    if (!m_session || !m_wantsMic || m_interruptionActive)
+        return;
+    API::Socket line = API::socket(CoachAPI::sessionPath(m_session->id, u"audio"_s) + u"?managed=1"_s);
+    QWebSocket *socket = line.socket.release();
+    socket->setParent(this);
+    m_socket = socket;
+    m_dialedAt = Clock::shared().now();
+    m_ready = false;
+    m_rotating = false;
+    connect(socket, &QWebSocket::textMessageReceived, this,
+        [this, socket](const QString &frame) { audioFrame(socket, frame.toUtf8()); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+        [this, socket](const QByteArray &frame) { audioFrame(socket, frame); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { audioLost(socket); });
+    socket->open(line.request);
+}
+
+void CoachEngine::audioFrame(QWebSocket *socket, const QByteArray &bytes)
+{
+    if (socket != m_socket)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    const QJsonObject frame = document.object();
+    const QJsonValue type = frame.value(u"type"_s);
+    if (!document.isObject() || !type.isString()) {
+        audioDropped(CoachText::offline(), true);
+        return;
+    }
+    const QString kind = type.toString();
+    if (kind == u"ready") {
+        lineReady();
+        QCoro::connect(replay(), this, [] {});
+    } else if (kind == u"transcript") {
+        const QJsonValue text = frame.value(u"text"_s);
+        if (!text.isString())
+            return;
+        m_partial = frame.value(u"final"_s) == QJsonValue(true) ? QString() : text.toString();
+        Q_EMIT changed();
+    } else if (kind == u"response" || (kind == u"error" && frame.value(u"seq"_s).isDouble())) {
+        std::optional<CoachSegmentReply> reply;
+        try {
+            reply = decodeReply<CoachSegmentReply>(bytes);
+        } catch (const std::exception &) {
+            audioDropped(CoachText::offline(), true); // a reply that does not decode breaks the line
+            return;
+        }
+        take(*reply, true);
+    } else if (kind == u"rotate") {
+        if (m_rotating)
+            return;
+        m_rotating = true;
+        m_ready = false;
+        // Everything accepted so far has gone; the server closes with 1000 after this.
+        if (m_socket->sendTextMessage(u"{\"type\":\"end_audio\"}"_s) <= 0)
+            audioDropped(CoachText::offline(), true);
+    } else if (kind == u"error") {
+        const QJsonValue message = frame.value(u"message"_s);
+        const bool retry = m_readyAt.has_value() || m_rotating;
+        audioDropped(message.isString() ? message.toString() : CoachText::offline(), retry);
+    }
+}
+
+void CoachEngine::audioLost(QWebSocket *socket)
+{
+    if (socket != m_socket)
+        return;
+    if (m_rotating && socket->closeCode() == QWebSocketProtocol::CloseCodeNormal) {
+        m_socket = nullptr;
+        socket->deleteLater();
+        try {
+            connectAudio();
+        } catch (const std::exception &error) {
+            audioDropped(CoachText::failure(error), false);
+        }
+        return;
+    }
+    audioDropped(CoachText::offline(), true);
+}
+
+void CoachEngine::lineReady()
+{
+    m_ready = true;
+    m_rotating = false;
+    m_readyAt = Clock::shared().now();
+    m_reconnecting = false;
+    if (m_deviceEars)
+        m_deviceEars = false;
+    Q_EMIT changed();
+    sendAudio();
+}
+
+void CoachEngine::closeAudioSocket(int code)
+{
+    if (QWebSocket *socket = m_socket.data()) {
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->close(QWebSocketProtocol::CloseCode(code));
+        socket->deleteLater();
+    }
+}
+
+void CoachEngine::audioDropped(const QString &text, bool retry)
+{
+    if (!m_wantsMic || m_mic != MicState::Listening || !m_session || m_ending || m_interruptionActive)
+        return;
+    if (m_readyAt && Clock::shared().now() - *m_readyAt > coachStableLine)
+        m_reconnects = 0; // the line that dropped had been stable
+    // No on-device recogniser to fall back to: give up when no redial is wanted or allowed.
+    if (!retry || m_reconnects > 5) {
+        audioFailed(text);
+        return;
+    }
+    ++m_reconnects;
+    m_readyAt.reset();
+    m_reconnecting = retry;
+    m_ready = false;
+    m_rotating = false;
+    closeAudioSocket(QWebSocketProtocol::CloseCodeGoingAway);
+    stopTask(m_reconnectTask);
+    const double delay = std::pow(2.0, std::min(m_reconnects - 1, 3));
+    m_reconnectTask = std::stop_source();
+    redial(delay, m_reconnectTask->get_token());
+    Q_EMIT changed();
+}
+
+QCoro::Task<> CoachEngine::redial(double delay, std::stop_token stop)
+{
+    QPointer self(this);
+    try {
+        co_await Clock::shared().sleep(delay, stop);
+        if (!self || stop.stop_requested())
+            co_return;
+        m_reconnectTask.reset();
+        if (!m_wantsMic || m_mic != MicState::Listening || m_socket || !m_session || m_ending
+            || m_interruptionActive)
+            co_return;
+        try {
+            connectAudio();
+        } catch (const std::exception &error) {
+            audioDropped(CoachText::failure(error), false);
+        }
+    } catch (...) {
+        // the clock's wait does not fail; nothing is left to undo
+    }
+}
+
+void CoachEngine::playbackOnly()
+{
+    if (m_interruptionActive)
+        return;
+    try {
+        AudioSession::shared().setCategory(AudioSession::Category::Playback, AudioSession::Mode::SpokenAudio,
+            AudioSession::Options(AudioSession::Option::DuckOthers));
+        AudioSession::shared().setActive(true);
+    } catch (const AudioSession::Failed &) {
+        // playback goes on in whatever way the session allows
+    }
+    m_sessionActive = true;
+    readRoute();
+}
 
 CoachLocalVoice &CoachEngine::local()
 {
@@ -851,16 +1151,38 @@ void CoachEngine::listenAgain()
 
 void CoachEngine::rewire(bool again)
 {
-    Q_UNUSED(again);
     if (m_mic != MicState::Listening || m_interruptionActive)
         return;
-    // The microphone's input opens with the microphone pipeline; the route is read again here.
+    try {
+        openInput();
+    } catch (const std::exception &) {
+        if (!again) {
+            audioFailed(noInputText());
+            return;
+        }
+        const qint64 lifecycle = m_lifecycle;
+        const qint64 generation = m_captureGeneration;
+        QPointer self(this);
+        QCoro::connect(Clock::shared().sleep(coachRewireAfter), this, [self, lifecycle, generation] {
+            if (self && self->m_lifecycle == lifecycle && self->m_captureGeneration == generation)
+                self->rewire(false);
+        });
+    }
     readRoute();
 }
 
 void CoachEngine::stopListening()
 {
     ++m_captureGeneration;
+    m_ready = false;
+    m_rotating = false;
+    stopTask(m_reconnectTask);
+    m_reconnects = 0;
+    closeAudioSocket(QWebSocketProtocol::CloseCodeNormal);
+    if (m_ear)
+        m_ear->close();
+    m_pendingAudio.clear();
+    m_pendingBytes = 0;
     const bool was = m_mic != MicState::Off || m_deviceEars || m_reconnecting || !m_partial.isEmpty();
     m_deviceEars = false;
     m_reconnecting = false;
@@ -1162,7 +1484,7 @@ void CoachEngine::speakNext()
     if (!m_queuedCue)
         return;
     const CoachCue waiting = *std::exchange(m_queuedCue, std::nullopt);
-    if (Clock::shared().now() - m_queuedCueAt > waitingCueLife)
+    if (!stillFresh(m_queuedCueAt, Clock::shared().now()))
         return;
     const std::optional<QString> shown = m_cue ? m_cue->text : std::nullopt;
     if (shown != waiting.text)

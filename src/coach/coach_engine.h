@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QWebSocket>
 
 #include <QCoroTask>
 
@@ -19,9 +21,9 @@
 #include "coach/coach_session_records.h"
 #include "platform/audio_session.h"
 
+class CoachEar;
 class CoachLocalVoice;
 class CoachSpeaker;
-class QNetworkReply;
 
 namespace coach_engine {
 
@@ -129,10 +131,31 @@ public:
     static constexpr double waitingCueLife = 15.0;
     void hush();
     void speakNext();
+    // Whether a cue born at `bornAt` may still be said at `now`: 15 s exactly still may.
+    static bool stillFresh(double bornAt, double now) { return now - bornAt <= waitingCueLife; }
     qint64 speechGeneration() const { return m_speechGeneration; }
     const std::optional<CoachCue> &queuedCue() const { return m_queuedCue; }
     bool aloud() const { return m_aloud; }
     CoachLocalVoice &local();
+
+    // The microphone: chunks of 16 kHz mono s16le queued for the audio line, at most this many
+    // bytes (45 s) waiting.
+    static constexpr qint64 audioQueueCap = 1440000;
+    void capture(const QByteArray &chunk);
+    const QList<QByteArray> &pendingAudio() const { return m_pendingAudio; }
+    qint64 pendingBytes() const { return m_pendingBytes; }
+    qint64 captureGeneration() const { return m_captureGeneration; }
+    static QString overflowText();
+
+    // The audio line: the socket that carries the chunks to the service and its transcripts and
+    // replies back; redialled after 1, 2, 4, then 8 s.
+    void connectAudio();
+    void audioDropped(const QString &text, bool retry);
+    bool audioReady() const { return m_ready; }
+    bool rotating() const { return m_rotating; }
+    int reconnects() const { return m_reconnects; }
+    bool redialing() const { return m_reconnectTask.has_value(); }
+    QWebSocket *audioSocket() const { return m_socket.data(); }
 
     // The service's speech, for a cue the device has no voice for: requested, read as it
     // arrives and played in buffers.
@@ -206,11 +229,18 @@ private:
 
     // The microphone side, filled by the microphone pieces of the engine; here they do nothing.
     QCoro::Task<> listen();
+    void openInput();
+    void sendAudio();
     void attend();
     void playbackOnly();
     void warm(const QStringList &samples);
     void speak(const CoachCue &cue, double bornAt);
     void routeChanged();
+    void audioFrame(QWebSocket *socket, const QByteArray &bytes);
+    void audioLost(QWebSocket *socket);
+    void lineReady();
+    void closeAudioSocket(int code);
+    QCoro::Task<> redial(double delay, std::stop_token stop);
     enum class SpeechStep { Go, Quiet, Done };
     void speechRead(QNetworkReply *reply, qint64 run);
     void speechFinished(QNetworkReply *reply, qint64 run, QByteArray sentCookie);
@@ -257,6 +287,16 @@ private:
     // Ends the wait of the ready flash early when the engine closes.
     std::stop_source m_flash;
     std::unique_ptr<CoachLocalVoice> m_local;
+    std::unique_ptr<CoachEar> m_ear;
+    QPointer<QWebSocket> m_socket;
+    bool m_ready = false;
+    bool m_rotating = false;
+    int m_reconnects = 0;
+    std::optional<double> m_readyAt;
+    double m_dialedAt = std::numeric_limits<double>::max();
+    std::optional<std::stop_source> m_reconnectTask;
+    QList<QByteArray> m_pendingAudio;
+    qint64 m_pendingBytes = 0;
     std::unique_ptr<CoachSpeaker> m_player;
     CoachCueAudio m_voice;
     QPointer<QNetworkReply> m_speechReply;

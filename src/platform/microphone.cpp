@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include "core/clock.h"
+#include "platform/audio_session.h"
 #include "platform/media_module.h"
 
 using namespace Qt::StringLiterals;
@@ -291,6 +292,17 @@ void Capture::reportLost(Capture *capture, int run)
                 Q_EMIT capture->interrupted();
         },
         Qt::QueuedConnection);
+}
+
+bool Capture::permitted()
+{
+    {
+        std::lock_guard hold(fakeLock);
+        if (installedCaptureFake)
+            return !(installedCaptureFake->failure
+                && installedCaptureFake->failure->kind == Trouble::Kind::Failed);
+    }
+    return !AudioSession::shared().availableInputs().isEmpty();
 }
 
 void Capture::setFakeForTesting(Fake *fake)

@@ -89,6 +89,9 @@ public:
         int running() const;
     };
     static void setFakeForTesting(Fake *fake);
+    // Whether the app may record. Desktops ask no permission: recording is possible when an input
+    // device exists. Under a fake, a `failure` of kind Failed stands for a refusal.
+    static bool permitted();
 
 Q_SIGNALS:
     // The input stopped by itself (the device went away or failed). Emitted on the capture's

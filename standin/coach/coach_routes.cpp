@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -354,6 +355,68 @@ Reply below(CoachService &service, const Seen &seen)
     return action == u"end" ? end(session) : segment(service, session, seen);
 }
 
+void sendFrame(QWebSocket *socket, const QJsonObject &frame)
+{
+    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+}
+
+void audioMessage(
+    CoachService &service, const std::shared_ptr<CoachService::AudioLine> &line, const QString &text)
+{
+    QWebSocket *socket = line->socket.data();
+    if (!socket)
+        return;
+    const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString type = frame.value(u"type"_s).toString();
+    ++service.audioFrames[type];
+    if (type == u"end_audio") {
+        socket->close(QWebSocketProtocol::CloseCodeNormal);
+        return;
+    }
+    if (type != u"audio")
+        return;
+    const qint64 before = line->bytes;
+    line->bytes += QByteArray::fromBase64(frame.value(u"data"_s).toString().toLatin1()).size();
+    ++line->audioFrames;
+    const CoachService::Session session = service.sessions.value(line->session);
+    const QString language = session.record.value(u"language"_s).toString();
+    if (line->bytes / 32000 > before / 32000) {
+        const QString heard = inLanguage(
+            language, u"אז מה לגבי המחיר"_s, u"so what about the price"_s, u"так что насчёт цены"_s);
+        sendFrame(socket, {{u"type"_s, u"transcript"_s}, {u"text"_s, heard}, {u"final"_s, false}});
+        sendFrame(socket, {{u"type"_s, u"transcript"_s}, {u"text"_s, heard}, {u"final"_s, true}});
+    }
+    if (line->bytes / 96000 > before / 96000) {
+        const qint64 seq = service.nextSeq++;
+        QJsonObject reply {{u"seq"_s, seq}, {u"at"_s, now()}, {u"type"_s, u"response"_s},
+            {u"cue"_s, cueFor(language, seq)}, {u"duplicate"_s, false}};
+        service.sessions[line->session].replies.append(reply);
+        sendFrame(socket, reply);
+    }
+    if (service.rotateAfter > 0 && !line->rotated && line->audioFrames >= service.rotateAfter) {
+        line->rotated = true;
+        sendFrame(socket, {{u"type"_s, u"rotate"_s}});
+    }
+}
+
+void audioRoute(Standin &standin, const QString &id)
+{
+    standin.socketRoute(
+        sessionsPath + u'/' + id + u"/audio"_s, [&standin, id](QWebSocket *socket, const Seen &) {
+            CoachService &service = standin.state<CoachService>();
+            auto line = std::make_shared<CoachService::AudioLine>();
+            line->socket = socket;
+            line->session = id;
+            service.lines.append(line);
+            QObject::connect(
+                socket, &QWebSocket::textMessageReceived, socket, [&standin, line](const QString &text) {
+                    audioMessage(standin.state<CoachService>(), line, text);
+                });
+            if (!service.neverReady)
+                sendFrame(socket, {{u"type"_s, u"ready"_s}});
+        });
+}
+
 // The coach answers the owner alone, and nobody at all where the service has none.
 std::optional<Reply> refusal(Standin &standin, const CoachService &service, const Seen &seen)
 {
@@ -371,12 +434,18 @@ void coachRoutes(Standin &standin, const Standin::Demo &)
 {
     using namespace coach_fixtures;
     addDemo(standin.state<CoachService>());
+    for (const QString &id : standin.state<CoachService>().order)
+        audioRoute(standin, id);
     standin.route(sessionsPath, [&standin](const Seen &seen) {
         CoachService &service = standin.state<CoachService>();
         if (const std::optional<Reply> refused = refusal(standin, service, seen))
             return *refused;
-        if (seen.method == "POST")
-            return start(service, seen);
+        if (seen.method == "POST") {
+            Reply made = start(service, seen);
+            if (made.status == 200)
+                audioRoute(standin, service.order.last());
+            return made;
+        }
         if (seen.method == "GET")
             return list(service);
         return Reply::wrongMethod();

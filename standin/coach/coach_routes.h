@@ -3,7 +3,11 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWebSocket>
+
+#include <memory>
 
 #include "standin/standin.h"
 
@@ -21,6 +25,10 @@ namespace standin {
 // - GET …/<id>/responses?after=<n>: {responses, cursor}, the replies after n.
 // - POST …/<id>/speech {text}: application/x-ndjson lines {"type":"audio","data":<base64 of
 //   s16le 24 kHz mono>} of a tone, paced over time, then {"type":"done"}; `speech` scripts it.
+// - WebSocket …/<id>/audio?managed=1 (cookie checked): "ready" at once; each second of "audio"
+//   received brings a "transcript" partial and then a final, every three seconds a "response"
+//   with a cue; after `rotateAfter` audio frames a "rotate", and "end_audio" is answered by a
+//   close with 1000. Frames received are counted by type; tests reach the lines to inject more.
 // The id is one segment, its escapes undone; an unknown id is a 404 with a JSON error.
 struct CoachService
 {
@@ -56,6 +64,19 @@ struct CoachService
     double speechSeconds = 1.5; // of tone, in quarter seconds
     int speechEvery = 20; // ms between lines
     QList<QString> spokenTexts; // what speech was asked for, in order
+    // The audio lines, newest last.
+    struct AudioLine
+    {
+        QPointer<QWebSocket> socket;
+        QString session;
+        qint64 bytes = 0;
+        int audioFrames = 0;
+        bool rotated = false;
+    };
+    QList<std::shared_ptr<AudioLine>> lines;
+    QHash<QString, int> audioFrames; // received on every line, by type
+    bool neverReady = false;
+    int rotateAfter = 0; // 0: never
     QHash<QString, Session> sessions; // by id
     QList<QString> order; // ids, oldest first
     qint64 nextSeq = 1;

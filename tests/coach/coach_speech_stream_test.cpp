@@ -180,6 +180,8 @@ protected:
             engine->close();
         };
         service().speechEvery = 1;
+        // Real time: the 15 s freshness and 75 s limit must not run out on a busy machine.
+        Clock::shared().setScale(1.0);
     }
     void TearDown() override
     {

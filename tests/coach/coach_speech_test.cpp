@@ -139,6 +139,8 @@ class WaitingAge : public CoachSpeechTest, public testing::WithParamInterface<Ag
 
 TEST_P(WaitingAge, DecidesWhetherTheWaitingCueIsSaid)
 {
+    // Real time: a busy machine must not age the cue by seconds of the fast test clock.
+    Clock::shared().setScale(1.0);
     open();
     cue(u"first"_s);
     ASSERT_TRUE(said({u"first"_s}));
@@ -155,8 +157,15 @@ TEST_P(WaitingAge, DecidesWhetherTheWaitingCueIsSaid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ages, WaitingAge,
-    testing::Values(AgeCase {"exactly_15", 15.0 - 0.001, true}, AgeCase {"past_15", 15.01, false}),
+    testing::Values(AgeCase {"under_15", 14.5, true}, AgeCase {"past_15", 15.01, false}),
     [](const auto &row) { return std::string(row.param.name); });
+
+TEST(WaitingCueLife, FifteenSecondsExactlyIsStillFresh)
+{
+    EXPECT_TRUE(CoachEngine::stillFresh(100.0, 115.0));
+    EXPECT_FALSE(CoachEngine::stillFresh(100.0, 115.01));
+    EXPECT_TRUE(CoachEngine::stillFresh(100.0, 100.0));
+}
 
 TEST_F(CoachSpeechTest, AWaitingCueNoLongerShownIsDropped)
 {

@@ -240,7 +240,8 @@ TEST_F(LiveCoachViewTest, PreparedFromTheStartFillsInFourTicks)
     state.prepared = true;
     engine.showForTesting(state);
     QStringList figures;
-    Clock::shared().setSleepObserverForTesting({});
+    // Real tenths of a second: each tick is seen on its own, even on a busy machine.
+    Clock::shared().setScale(1.0);
     open();
     auto *card = stack->findChild<CoachPrepCard *>();
     ASSERT_TRUE(card);
@@ -251,6 +252,7 @@ TEST_F(LiveCoachViewTest, PreparedFromTheStartFillsInFourTicks)
         ASSERT_TRUE(waitUntil([&] { return card->shown() != before; }));
         figures.append(percent->text());
     }
+    Clock::shared().setScale(0.01);
     EXPECT_EQ(figures, (QStringList {u"0%"_s, u"25%"_s, u"50%"_s, u"75%"_s, u"100%"_s}));
     EXPECT_EQ(text(u"live-coach.prep.title"_s), u"Ready"_s);
 }
@@ -696,6 +698,14 @@ TEST_P(LiveCoachShots, NoSessionPreparingRunningAndDetail)
     QTest::qWait(300); // the cue's fade in
     shots.save(*stack, u"running"_s);
     state.speaking = false;
+
+    state.mic = CoachEngine::MicState::Listening;
+    engine.showForTesting(state);
+    shots.save(*stack, u"listening"_s);
+    state.reconnecting = true;
+    engine.showForTesting(state);
+    shots.save(*stack, u"reconnecting"_s);
+    state.reconnecting = false;
 
     state.mic = CoachEngine::MicState::Failed;
     state.earbud = false;

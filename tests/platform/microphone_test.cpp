@@ -295,3 +295,21 @@ TEST(RealMicrophone, HandsOutTenthsOfASecond)
 }
 
 } // namespace
+
+namespace capture_permission_test {
+
+// A fake's refusal to start stands for a refused permission; no input is no refusal.
+TEST(CapturePermission, AFakesRefusalIsARefusedPermission)
+{
+    Capture::Fake fake;
+    Capture::setFakeForTesting(&fake);
+    EXPECT_TRUE(Capture::permitted());
+    fake.failure
+        = std::make_unique<Capture::Trouble>(Capture::Trouble::Kind::NoInput, QStringLiteral("none"));
+    EXPECT_TRUE(Capture::permitted());
+    fake.failure = std::make_unique<Capture::Trouble>(Capture::Trouble::Kind::Failed, QStringLiteral("no"));
+    EXPECT_FALSE(Capture::permitted());
+    Capture::setFakeForTesting(nullptr);
+}
+
+} // namespace capture_permission_test
