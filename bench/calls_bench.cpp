@@ -2,6 +2,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QtConcurrent>
 
 #include <benchmark/benchmark.h>
 
@@ -10,12 +14,16 @@
 #include <vector>
 
 #include "bench/bench_service.h"
+#include "core/app_paths.h"
+#include "platform/contacts.h"
 #include "kit/page_stack.h"
 #include "kit/symbol_button.h"
 #include "net/screen.h"
 #include "standin/system/calls_routes.h"
 #include "system/calls/call_detail_view.h"
 #include "system/calls/calls_view.h"
+#include "system/calls/contact_pick.h"
+#include "system/calls/contact_sync.h"
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +145,96 @@ void BM_CallsPlayPress(benchmark::State &state)
               << " presses found no sound output\n";
 }
 BENCHMARK(BM_CallsPlayPress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// A vCard of 10,000 contacts, one to three numbers each.
+QByteArray bigVcard()
+{
+    QByteArray file;
+    for (int i = 0; i < 10000; ++i) {
+        file += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Family" + QByteArray::number(i) + ";Given "
+            + QByteArray::number(i) + ";;;\r\nORG:Company " + QByteArray::number(i % 97) + "\r\n";
+        for (int n = 0; n <= i % 3; ++n)
+            file += "TEL;TYPE=CELL:+972 5" + QByteArray::number(n) + "-" + QByteArray::number(1000000 + i)
+                + "\r\n";
+        file += "END:VCARD\r\n";
+    }
+    return file;
+}
+
+ContactsSource::Reading readBook()
+{
+    return ContactsSource::shared().enumerate();
+}
+
+// Reading the address book file and building the upload, as the sync does off the main thread.
+void BM_CallsContactsUpload(benchmark::State &state)
+{
+    QTemporaryDir data;
+    AppPaths::setDataForTesting(data.path());
+    QFile file(ContactsSource::vcardPath());
+    file.open(QIODevice::WriteOnly);
+    const QByteArray vcard = bigVcard();
+    file.write(vcard);
+    file.close();
+    std::vector<double> times;
+    qsizetype records = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<ContactsSource::Reading> reading = QtConcurrent::run(&readBook);
+        reading.waitForFinished();
+        const QJsonArray upload = ContactSync::records(reading.result().cards);
+        const QByteArray body = QJsonDocument(QJsonObject {{u"op"_s, u"contacts"_s}, {u"contacts"_s, upload}})
+                                    .toJson(QJsonDocument::Compact);
+        records = upload.size();
+        benchmark::DoNotOptimize(body);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1000);
+    }
+    AppPaths::setDataForTesting({});
+    const Figures f = figures(times);
+    state.counters["median_ms"] = f.median;
+    std::cout << "Address book of " << records << " contacts (" << vcard.size() / 1024
+              << " KB vCard) read and its upload built: median " << f.median << " ms, worst " << f.worst
+              << " ms (target 500 ms)\n";
+}
+BENCHMARK(BM_CallsContactsUpload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// From open() to the picker's first paint with its 10,000 contacts listed.
+void BM_CallsPickerOpen(benchmark::State &state)
+{
+    QTemporaryDir data;
+    AppPaths::setDataForTesting(data.path());
+    QFile file(ContactsSource::vcardPath());
+    file.open(QIODevice::WriteOnly);
+    file.write(bigVcard());
+    file.close();
+    QWidget host;
+    host.resize(800, 700);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        ContactPick::shared().open([](const QString &) {});
+        QDialog *picker = ContactPick::shared().picker();
+        auto *list = picker->findChild<QListWidget *>(u"calls.contacts.list"_s);
+        waitFor([&] { return list->count() > 0; }, 5000);
+        const QPixmap painted = picker->grab();
+        benchmark::DoNotOptimize(painted);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1000);
+        picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    AppPaths::setDataForTesting({});
+    const Figures f = figures(times);
+    state.counters["median_ms"] = f.median;
+    std::cout << "Contact picker over 10,000 contacts, open to first paint: median " << f.median
+              << " ms, worst " << f.worst << " ms (target 100 ms)\n";
+}
+BENCHMARK(BM_CallsPickerOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

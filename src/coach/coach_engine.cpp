@@ -1,6 +1,10 @@
 #include "coach/coach_engine.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUuid>
@@ -11,11 +15,14 @@
 
 #include "coach/coach_api.h"
 #include "coach/coach_local_voice.h"
+#include "coach/coach_speaker.h"
 #include "coach/coach_text.h"
 #include "core/clock.h"
 #include "core/defaults.h"
 #include "core/graphemes.h"
+#include "core/lang.h"
 #include "net/api.h"
+#include "net/session_link.h"
 #include "platform/app_phase.h"
 #include "platform/audio_session.h"
 
@@ -32,6 +39,7 @@ constexpr double coachReadyFlash = 0.9;
 constexpr double coachOldestCue = 15.0;
 constexpr double coachEarliestCue = -5.0;
 constexpr int coachSends = 3;
+constexpr double coachSpeechLimit = 75.0;
 
 std::unique_ptr<CoachEngine> &coachSharedEngine()
 {
@@ -282,6 +290,7 @@ void CoachEngine::quiet()
     for (const QMetaObject::Connection &observer : std::as_const(m_observers))
         disconnect(observer);
     m_observers.clear();
+    m_player.reset();
     if (m_sessionActive) {
         try {
             AudioSession::shared().setActive(false, true);
@@ -687,6 +696,8 @@ void CoachEngine::readRoute()
 void CoachEngine::watchRoute()
 {
     readRoute();
+    const QList<AudioSession::Output> outputs = AudioSession::shared().currentRoute().outputs;
+    m_lastOutput = outputs.isEmpty() ? QByteArray() : outputs.first().id;
     if (!m_observers.isEmpty())
         return;
     m_observers.append(connect(&AudioSession::shared().routes(), &AudioRoutes::changed, this,
@@ -700,6 +711,10 @@ void CoachEngine::watchRoute()
 void CoachEngine::routeChanged()
 {
     readRoute();
+    const QList<AudioSession::Output> outputs = AudioSession::shared().currentRoute().outputs;
+    const QByteArray output = outputs.isEmpty() ? QByteArray() : outputs.first().id;
+    if (output != std::exchange(m_lastOutput, output))
+        playerChanged();
     if (m_mic != MicState::Listening || m_interruptionActive)
         return;
     try {
@@ -877,10 +892,269 @@ void CoachEngine::audioFailed(const QString &text)
 void CoachEngine::hush()
 {
     ++m_speechGeneration;
+    dropSpeechRequest();
     if (m_local)
         m_local->stop();
     m_aloud = false;
+    if (m_player)
+        m_player->stop();
+    m_voice = {};
     setSpeaking(false);
+}
+
+QString CoachEngine::speechFailureText()
+{
+    return L::t(u"לא ניתן להשמיע את התגובה. בדוק את החיבור ואת האוזנייה."_s,
+        u"Could not play the response. Check your connection and headphones."_s,
+        u"Не удалось озвучить ответ. Проверьте соединение и наушники."_s);
+}
+
+void CoachEngine::dropSpeechRequest()
+{
+    std::stop_source timer = std::exchange(m_speechTimer, std::stop_source(std::nostopstate));
+    if (timer.stop_possible())
+        timer.request_stop();
+    if (QNetworkReply *reply = m_speechReply.data()) {
+        m_speechReply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void CoachEngine::fetch(QString text, double born, qint64 run, QString id)
+{
+    dropSpeechRequest();
+    QString path;
+    try {
+        path = CoachAPI::sessionPath(id, u"speech"_s);
+    } catch (...) {
+        speechFailed(run, std::current_exception());
+        return;
+    }
+    const QString cookie = SessionLink::shared().currentCookie();
+    if (cookie.isEmpty()) {
+        speechFailed(run, std::make_exception_ptr(API::Unauthorized()));
+        return;
+    }
+    QNetworkRequest request(API::url(path));
+    const QByteArray sentCookie = "qv_web_session=" + cookie.toUtf8();
+    request.setRawHeader("Cookie", sentCookie);
+    request.setHeader(QNetworkRequest::UserAgentHeader, API::userAgent());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Accept", "application/x-ndjson");
+    const QByteArray body = QJsonDocument(QJsonObject {{u"text"_s, text}}).toJson(QJsonDocument::Compact);
+    QNetworkReply *reply = CoachAPI::speech().post(request, body);
+    m_speechReply = reply;
+    m_speechChecked = false;
+    m_stream = {};
+    m_lines = {};
+    m_speechText = std::move(text);
+    m_speechBorn = born;
+    m_speechId = std::move(id);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, run] { speechRead(reply, run); });
+    connect(reply, &QNetworkReply::finished, this,
+        [this, reply, run, sentCookie] { speechFinished(reply, run, sentCookie); });
+    m_speechTimer = std::stop_source();
+    const std::stop_token stop = m_speechTimer.get_token();
+    QCoro::connect(
+        Clock::shared().sleep(coachSpeechLimit, stop), this, [this, stop, reply = QPointer(reply)] {
+            if (!stop.stop_requested() && reply && reply == m_speechReply)
+                reply->abort(); // ends as a transport failure through finished
+        });
+}
+
+void CoachEngine::speechRead(QNetworkReply *reply, qint64 run)
+{
+    if (reply != m_speechReply)
+        return;
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return; // the answer is read when it has finished
+    try {
+        if (!m_speechChecked) {
+            m_speechChecked = true;
+            if (!reply->header(QNetworkRequest::ContentTypeHeader)
+                     .toString()
+                     .startsWith(u"application/x-ndjson"_s))
+                throw CoachSpeechStream::Invalid();
+        }
+        const QList<QString> lines = m_lines.feed(reply->readAll());
+        for (const QString &line : lines) {
+            const SpeechStep step = speechLine(line, run);
+            if (step == SpeechStep::Go)
+                continue;
+            dropSpeechRequest();
+            speechOver(run);
+            return;
+        }
+    } catch (...) {
+        dropSpeechRequest();
+        speechFailed(run, std::current_exception());
+    }
+}
+
+void CoachEngine::speechFinished(QNetworkReply *reply, qint64 run, QByteArray sentCookie)
+{
+    if (reply != m_speechReply)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    std::exception_ptr error;
+    if (status == 200) {
+        speechRead(reply, run);
+        if (reply != m_speechReply)
+            return; // the read ended it
+        error = reply->error() != QNetworkReply::NoError
+            ? std::make_exception_ptr(API::TransportError(reply->error()))
+            : std::make_exception_ptr(CoachSpeechStream::Invalid()); // no "done"
+    } else if (status == 401) {
+        // Only the login that was sent is signed out: one adopted meanwhile stays.
+        if (sentCookie == "qv_web_session=" + SessionLink::shared().currentCookie().toUtf8()) {
+            SessionLink &link = SessionLink::shared();
+            if (link.closeCoach)
+                link.closeCoach();
+            if (!link.out() && link.expire)
+                link.expire();
+        }
+        error = std::make_exception_ptr(API::Unauthorized());
+    } else if (status == 0) {
+        error = std::make_exception_ptr(API::TransportError(reply->error()));
+    } else {
+        error = std::make_exception_ptr(API::Failed(status, {}, {}));
+    }
+    dropSpeechRequest();
+    speechFailed(run, error);
+}
+
+CoachEngine::SpeechStep CoachEngine::speechLine(const QString &line, qint64 run)
+{
+    if (run != m_speechGeneration || !m_session || m_session->id != m_speechId)
+        return SpeechStep::Quiet;
+    readRoute();
+    if (run != m_speechGeneration || !m_earbud || m_interruptionActive || m_ending)
+        return SpeechStep::Quiet;
+    if (!m_speaking) {
+        const bool shown = m_cue && m_cue->text && *m_cue->text == m_speechText;
+        if (!shown || Clock::shared().now() - m_speechBorn > waitingCueLife)
+            return SpeechStep::Quiet;
+    }
+    const std::optional<QByteArray> audio = m_stream.accept(line);
+    if (audio) {
+        m_voice.pcm.append(*audio);
+        pour(run);
+    }
+    if (!m_stream.done)
+        return SpeechStep::Go;
+    m_voice.ended = true;
+    pour(run);
+    finishSpeech();
+    return SpeechStep::Done;
+}
+
+void CoachEngine::speechFailed(qint64 run, std::exception_ptr error)
+{
+    if (run != m_speechGeneration) {
+        speechOver(run);
+        return;
+    }
+    if (m_speaking) {
+        m_voice.ended = true;
+        bool poured = true;
+        try {
+            pour(run);
+        } catch (...) {
+            poured = false;
+        }
+        if (poured) {
+            finishSpeech();
+        } else {
+            hush();
+            speakNext();
+        }
+    }
+    bool quiet = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const API::Failed &failed) {
+        quiet = failed.status == 409;
+    } catch (const API::Unauthorized &) {
+        quiet = run != m_speechGeneration; // closed: the generation moved on
+    } catch (...) { }
+    if (!quiet && run == m_speechGeneration) {
+        m_failure = speechFailureText();
+        Q_EMIT changed();
+    }
+    speechOver(run);
+}
+
+void CoachEngine::speechOver(qint64 run)
+{
+    if (run != m_speechGeneration)
+        return;
+    dropSpeechRequest();
+    if (!m_speaking) {
+        m_voice = {};
+        speakNext();
+    }
+}
+
+void CoachEngine::pour(qint64 run)
+{
+    const QList<QByteArray> buffers = m_voice.pour(Clock::shared().now());
+    for (const QByteArray &buffer : buffers) {
+        if (!m_player) {
+            m_player = std::make_unique<CoachSpeaker>();
+            connect(m_player.get(), &CoachSpeaker::outputLost, this, &CoachEngine::playerChanged);
+        }
+        QPointer self(this);
+        m_player->play(buffer, [self, run](qint64 node, qsizetype bytes) {
+            if (self)
+                self->spoken(run, node, bytes);
+        });
+        setSpeaking(true);
+    }
+}
+
+void CoachEngine::spoken(qint64 run, qint64 node, qsizetype bytes)
+{
+    if (run != m_speechGeneration || !m_player || node != m_player->run())
+        return;
+    m_voice.played = std::min(m_voice.played + bytes, m_voice.scheduled);
+    finishSpeech();
+}
+
+void CoachEngine::finishSpeech()
+{
+    if (!m_speaking || !m_voice.ended || m_voice.played < m_voice.pcm.size())
+        return;
+    setSpeaking(false);
+    m_voice = {};
+    if (!fetching())
+        speakNext();
+}
+
+void CoachEngine::playerChanged()
+{
+    if (m_player)
+        m_player->rebuild();
+    if (!m_speaking)
+        return;
+    if (m_voice.started) {
+        if (m_voice.restarts > 2) {
+            hush();
+            speakNext();
+            return;
+        }
+        ++m_voice.restarts;
+        m_voice.scheduled = m_voice.played;
+    }
+    try {
+        pour(m_speechGeneration);
+    } catch (...) {
+        hush();
+        speakNext();
+        return;
+    }
+    finishSpeech();
 }
 
 void CoachEngine::speakNext()
@@ -905,12 +1179,16 @@ void CoachEngine::speak(const CoachCue &cue, double bornAt)
         return;
     const double now = Clock::shared().now();
     // The device voice's utterance is alive until its deadline; past it, it is stuck and replaced.
-    if (m_speaking && m_aloud && m_local && m_local->speaking() && now < m_local->deadline()) {
-        m_queuedCue = cue;
-        m_queuedCueAt = bornAt;
-        return;
+    if (m_speaking) {
+        const bool alive = m_aloud ? m_local && m_local->speaking() && now < m_local->deadline()
+                                   : !(now - m_voice.startedAt > double(m_voice.pcm.size()) / 48000.0 + 5.0);
+        if (alive) {
+            m_queuedCue = cue;
+            m_queuedCueAt = bornAt;
+            return;
+        }
     }
-    if (m_speaking)
+    if (fetching() || m_speaking)
         hush();
     const qint64 generation = ++m_speechGeneration;
     QPointer self(this);
@@ -924,6 +1202,7 @@ void CoachEngine::speak(const CoachCue &cue, double bornAt)
     if (said) {
         m_aloud = true;
         setSpeaking(true);
+        return;
     }
-    // Without a device voice the cue goes to the service's speech, which the stream brings.
+    fetch(*cue.text, bornAt, generation, m_session->id);
 }

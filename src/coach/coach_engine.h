@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 
 #include <limits>
 #include <memory>
+#include <exception>
 #include <optional>
 #include <stop_token>
 
@@ -18,6 +20,8 @@
 #include "platform/audio_session.h"
 
 class CoachLocalVoice;
+class CoachSpeaker;
+class QNetworkReply;
 
 namespace coach_engine {
 
@@ -130,6 +134,18 @@ public:
     bool aloud() const { return m_aloud; }
     CoachLocalVoice &local();
 
+    // The service's speech, for a cue the device has no voice for: requested, read as it
+    // arrives and played in buffers.
+    void fetch(QString text, double born, qint64 run, QString id);
+    // Throws what the player throws.
+    void pour(qint64 run);
+    void finishSpeech();
+    void spoken(qint64 run, qint64 node, qsizetype bytes);
+    void playerChanged();
+    const CoachCueAudio &voice() const { return m_voice; }
+    bool fetching() const { return !m_speechReply.isNull(); }
+    static QString speechFailureText();
+
     // The audio route. Qt cannot tell which jack of a built-in card is in use: this settings key
     // marks the current output as headphones.
     static constexpr auto headphonesKey = "qv.audio.headphones";
@@ -195,6 +211,13 @@ private:
     void warm(const QStringList &samples);
     void speak(const CoachCue &cue, double bornAt);
     void routeChanged();
+    enum class SpeechStep { Go, Quiet, Done };
+    void speechRead(QNetworkReply *reply, qint64 run);
+    void speechFinished(QNetworkReply *reply, qint64 run, QByteArray sentCookie);
+    SpeechStep speechLine(const QString &line, qint64 run);
+    void dropSpeechRequest();
+    void speechFailed(qint64 run, std::exception_ptr error);
+    void speechOver(qint64 run);
     QCoro::Task<> becameActive();
     void listenAgain();
 
@@ -234,6 +257,17 @@ private:
     // Ends the wait of the ready flash early when the engine closes.
     std::stop_source m_flash;
     std::unique_ptr<CoachLocalVoice> m_local;
+    std::unique_ptr<CoachSpeaker> m_player;
+    CoachCueAudio m_voice;
+    QPointer<QNetworkReply> m_speechReply;
+    bool m_speechChecked = false;
+    CoachSpeechStream m_stream;
+    CoachSpeechLines m_lines;
+    QString m_speechText;
+    double m_speechBorn = 0;
+    QString m_speechId;
+    std::stop_source m_speechTimer;
+    QByteArray m_lastOutput;
     bool m_aloud = false;
     qint64 m_speechGeneration = 0;
     std::optional<CoachCue> m_queuedCue;

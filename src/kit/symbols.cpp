@@ -199,6 +199,12 @@ const QHash<QString, Row> &table()
             {u"arrow.up.arrow.down"_s, {u":/icons/arrow-down-up.svg"_s}},
             {u"lock.fill"_s, {u":/icons/lock-fill.svg"_s}},
             {u"lock.open.fill"_s, {u":/icons/unlock-fill.svg"_s}},
+            {u"arrow.left.arrow.right"_s, {u":/icons/arrow-left-right.svg"_s}},
+            {u"circle.dotted.circle"_s, {u":/icons/record-circle.svg"_s}},
+            {u"pause.circle"_s, {u":/icons/pause-circle.svg"_s}},
+            {u"arrow.right"_s, {u":/icons/arrow-right.svg"_s}},
+            {u"person.crop.circle.badge.plus"_s, {u":/icons/person-plus.svg"_s}},
+            {u"person.crop.circle.badge.questionmark"_s, {u":/icons/person-exclamation.svg"_s}},
             {u"eye.fill"_s, {u":/icons/eye-fill.svg"_s}},
             {u"circle.dashed"_s, {u":/icons/dash-circle-dotted.svg"_s}},
             {u"person.crop.circle.fill"_s, {u":/icons/person-circle.svg"_s}},
@@ -253,7 +259,7 @@ const QHash<QString, Row> &table()
             {u"text.bubble.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"phone.arrow.down.left.fill"_s, {u":/icons/telephone-fill.svg"_s}},
             {u"phone.fill"_s, {u":/icons/telephone-fill.svg"_s}},
-            {u"server.rack"_s, {u":/icons/database.svg"_s}},
+            {u"eraser"_s, {u":/icons/x-circle.svg"_s}},
             {u"folder.badge.questionmark"_s, {u":/icons/folder.svg"_s}},
             {u"iphone.radiowaves.left.and.right"_s, {u":/icons/phone-vibrate.svg"_s}},
             {u"person.3.fill"_s, {u":/icons/people-fill.svg"_s}},
@@ -310,6 +316,12 @@ const QHash<QString, Row> &table()
             {u"phone.arrow.down.left"_s, {u":/icons/telephone-inbound.svg"_s}},
             {u"recordingtape"_s, {u":/icons/cassette.svg"_s}},
             {u"pause.circle.fill"_s, {u":/icons/pause-circle-fill.svg"_s}},
+            {u"phone.connection"_s, {u":/icons/telephone-forward.svg"_s}},
+            // The watcher page's section badges.
+            {u"server.rack"_s, {u":/icons/server.svg"_s}},
+            {u"exclamationmark.shield.fill"_s, {u":/icons/shield-fill-exclamation.svg"_s}},
+            {u"bolt.shield.fill"_s, {u":/icons/shield-fill-plus.svg"_s}},
+            {u"dot.radiowaves.left.and.right"_s, {u":/icons/broadcast.svg"_s}},
         };
     }();
     return rows;

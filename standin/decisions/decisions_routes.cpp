@@ -606,9 +606,9 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
     });
     standin.route(loopsPath + u"/*"_s, [&standin](const Seen &seen) { return below(standin, seen); });
     routerPluginRoutes(standin);
+    systemRoutes(standin);
     suggestionRoutes(standin);
     storeRoutes(standin);
-    systemRoutes(standin);
 }
 
 } // namespace standin

@@ -1,3 +1,4 @@
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -59,12 +60,52 @@ QJsonObject triageDetail(const QString &lang)
                 {u"label"_s, he ? u"דחופים היום"_s : u"Urgent today"_s}, {u"value"_s, u"14"_s}}}}};
 }
 
+// Loops whose charts have edges to show: "other-set" (every version in a set the loop no longer
+// uses), "holdout-only" (versions measured only on the holdout), "quiet-fortnight" (14 days of no
+// decisions) and "long-run" (400 days of decisions).
+QJsonObject chartDetail(const QString &name)
+{
+    const int days = name == u"long-run" ? 400 : 14;
+    QJsonArray perDay;
+    for (int i = 0; i < days; ++i) {
+        const QDate day = QDate(2025, 11, 15).addDays(i);
+        perDay.append(QJsonObject {{u"day"_s, day.toString(u"yyyy-MM-dd"_s)},
+            {u"decisions"_s, name == u"quiet-fortnight" ? 0 : 20 + (i * 7) % 30}});
+    }
+    QJsonArray versions;
+    for (int i = 1; i <= 6; ++i) {
+        QJsonObject version {{u"version"_s, i}, {u"cohort_id"_s, name == u"other-set" ? u"old"_s : u"now"_s}};
+        if (name != u"holdout-only")
+            version.insert(u"score"_s, 0.55 + 0.05 * i);
+        version.insert(u"holdout_score"_s, 0.5 + 0.06 * i);
+        versions.append(version);
+    }
+    QJsonArray log;
+    for (int i = 0; i < 3; ++i)
+        log.append(QJsonObject {{u"at"_s, u"2026-12-18T08:0%1:00Z"_s.arg(i)}, {u"choice"_s, u"keep"_s},
+            {u"latency_s"_s, 0.3 + 1.35 * i}, {u"caller"_s, u"nightly-sweep"_s},
+            {u"outcome"_s, i == 1 ? u"Right"_s : u"right"_s}});
+    const QJsonObject metrics {{u"live_decisions"_s, 1234}, {u"last_24h"_s, 0}, {u"last_7d"_s, 0},
+        {u"per_day"_s, perDay}, {u"latency_median_s"_s, 1.25}, {u"latency_p90_s"_s, 2.0},
+        {u"cost_per_decision_usd"_s, 0.01234}, {u"verified"_s, 10}, {u"verified_accuracy"_s, 0.8},
+        {u"baseline_holdout"_s, 0.62}, {u"best_holdout"_s, 0.81}, {u"quality_gain"_s, 0},
+        {u"last_live_at"_s, u"2026-12-18T08:02:00Z"_s}};
+    return {{u"loop"_s,
+                QJsonObject {{u"name"_s, name}, {u"status"_s, u"improving"_s}, {u"cohort_id"_s, u"now"_s},
+                    {u"system2_active"_s, false}}},
+        {u"versions"_s, versions}, {u"events"_s, QJsonArray {}},
+        {u"impact"_s, QJsonObject {{u"affects"_s, QJsonArray {}}, {u"metrics"_s, metrics}, {u"log"_s, log}}}};
+}
+
 } // namespace system_fixtures
 
 // A decision system's page beyond the detail replies of decisions_routes.cpp:
 // - GET webapi/learning-loops/inbox-triage?lang=: a watched loop without a title whose patience
 //   has run out (7 of 5), with a name version, a place of a kind spelt "Machine", a code process
-//   without a title and a connection whose status is "Connected".
+//   without a title and a connection whose status is "Connected";
+// - GET webapi/learning-loops/{other-set,holdout-only,quiet-fortnight,long-run}?lang=: loops whose
+//   quality and decisions charts meet their edges (no current version, holdout scores only, 14 idle
+//   days, 400 days).
 void systemRoutes(Standin &standin)
 {
     standin.route(u"webapi/learning-loops/inbox-triage"_s, [](const Standin::Seen &seen) {
@@ -73,6 +114,13 @@ void systemRoutes(Standin &standin)
         return Reply::page(
             compactJson(system_fixtures::triageDetail(seen.queryItem(u"lang"_s))), seen.header("x-qv-have"));
     });
+    for (const QString &name : {u"other-set"_s, u"holdout-only"_s, u"quiet-fortnight"_s, u"long-run"_s}) {
+        standin.route(u"webapi/learning-loops/"_s + name, [name](const Standin::Seen &seen) {
+            if (seen.method != "GET")
+                return Reply::wrongMethod();
+            return Reply::page(compactJson(system_fixtures::chartDetail(name)), seen.header("x-qv-have"));
+        });
+    }
 }
 
 } // namespace standin

@@ -28,7 +28,29 @@ struct CallsAccount
     QJsonArray calls;
     // Rows whose retry was asked, by row id: the GETs since.
     QHash<QString, int> retrying;
+    // Calls placed and not yet listed: they show at the next GET.
+    QJsonArray placed;
+    int nextCall = 200;
+    // The last address book sent.
+    QJsonArray contacts;
 };
+
+const QString callerId = u"+97237630500"_s;
+
+// The digits of a number, with a leading plus kept: "+972 50-123 4567" reads "+972501234567".
+QString normal(const QString &number)
+{
+    QString out;
+    for (const QChar c : number) {
+        if (c.isDigit())
+            out += QChar(u'0' + c.digitValue());
+        else if (c == u'+' && out.isEmpty())
+            out += c;
+    }
+    if (out.startsWith(u'0'))
+        out = u"+972"_s + out.mid(1);
+    return out;
+}
 
 struct CallsState
 {
@@ -126,6 +148,9 @@ CallsAccount &accountOf(Standin &standin, const QString &user)
 // A retried row moves on at the polls that follow: processing, then done.
 void advance(CallsAccount &account)
 {
+    for (const QJsonValue &placed : std::as_const(account.placed))
+        account.calls.prepend(placed);
+    account.placed = {};
     for (qsizetype i = 0; i < account.calls.size(); ++i) {
         QJsonObject call = account.calls.at(i).toObject();
         const QString id = call.value(u"id"_s).toString();
@@ -148,8 +173,8 @@ void advance(CallsAccount &account)
 
 QJsonObject payload(const CallsAccount &account)
 {
-    return {{u"calls"_s, account.calls}, {u"number"_s, u"+97233760000"_s},
-        {u"caller_id"_s, u"+97237630500"_s}, {u"agent_project_id"_s, 12},
+    return {{u"calls"_s, account.calls}, {u"number"_s, u"+97233760000"_s}, {u"caller_id"_s, callerId},
+        {u"agent_project_id"_s, 12},
         {u"agent_dialer"_s,
             QJsonObject {{u"to"_s, u"+972541234567"_s},
                 {u"brief"_s, u"Book the plumber for Monday morning and confirm the price."_s},
@@ -163,12 +188,32 @@ Reply read(CallsAccount &account, const Seen &seen)
     return Reply::page(compactJson(payload(account)), seen.header("x-qv-have"));
 }
 
-Reply write(CallsAccount &account, const Seen &seen)
+Reply write(Standin &standin, CallsAccount &account, const Seen &seen)
 {
     const std::optional<QJsonObject> sent = objectOf(seen.body);
     if (!sent)
         return Reply::badRequest();
     const QString op = sent->value(u"op"_s).toString();
+    if (op == u"dial") {
+        const QString to = normal(sent->value(u"to"_s).toString());
+        if (!to.startsWith(u"+972"_s) || to.size() < 12 || to.size() > 13 || to == callerId)
+            return Reply::json(200, {{u"ok"_s, false}, {u"error"_s, u"bad_number"_s}});
+        account.placed.append(row(u"c-%1"_s.arg(account.nextCall++), u"2026-12-19T10:00:00+0200"_s,
+            u"outgoing"_s, to, 0, u"in_progress"_s));
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
+    if (op == u"sip_login") {
+        const Accounts::User *user = standin.accounts().user(seen.user);
+        if (!user || user->role != u"owner")
+            return Reply::json(200, {{u"ok"_s, false}});
+        return Reply::json(200,
+            {{u"ok"_s, true}, {u"server"_s, u"sip.standin.example"_s}, {u"username"_s, u"demo-7001"_s},
+                {u"password"_s, u"Tern-ringing-4417"_s}});
+    }
+    if (op == u"contacts") {
+        account.contacts = sent->value(u"contacts"_s).toArray();
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
     if (op != u"retry")
         return Reply::failure(400, u"bad_request"_s, u"unknown op"_s);
     const QString retry = sent->value(u"id"_s).toString();
@@ -205,6 +250,11 @@ Reply audio(CallsAccount &account, const Seen &seen)
 
 } // namespace calls_fixtures
 
+QJsonArray contactsOf(Standin &standin, const QString &user)
+{
+    return calls_fixtures::accountOf(standin, user).contacts;
+}
+
 void callsRoutes(Standin &standin, const Standin::Demo &)
 {
     namespace f = calls_fixtures;
@@ -213,7 +263,7 @@ void callsRoutes(Standin &standin, const Standin::Demo &)
         if (seen.method == "GET")
             return f::read(account, seen);
         if (seen.method == "POST")
-            return f::write(account, seen);
+            return f::write(standin, account, seen);
         return Reply::wrongMethod();
     });
     standin.route(f::callsPath + u"/*"_s,

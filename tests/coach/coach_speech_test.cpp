@@ -14,6 +14,7 @@
 #include "core/lang.h"
 #include "platform/app_phase.h"
 #include "platform/audio_session.h"
+#include "platform/pcm_player.h"
 #include "platform/speech.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -232,13 +233,17 @@ TEST_F(CoachSpeechTest, TheDeviceVoiceSaysTheSpokenForm)
     ASSERT_TRUE(said({u"Ask them: why now?"_s}));
 }
 
-TEST_F(CoachSpeechTest, ACueWithoutADeviceVoiceEndsQuietly)
+TEST_F(CoachSpeechTest, ACueWithoutADeviceVoiceGoesToTheServiceSpeech)
 {
+    PcmPlayer::Fake output;
+    PcmPlayer::setFakeForTesting(&output);
     open();
     cue(u"שאל למה"_s);
-    QTest::qWait(20);
+    EXPECT_TRUE(engine->fetching());
+    engine->hush();
+    PcmPlayer::setFakeForTesting(nullptr);
     EXPECT_TRUE(voice.spoken.isEmpty());
-    EXPECT_FALSE(engine->speaking());
+    EXPECT_FALSE(engine->fetching());
 }
 
 TEST_F(CoachSpeechTest, AHugeCueIsSaidAndKept)

@@ -150,6 +150,55 @@ INSTANTIATE_TEST_SUITE_P(Rows, CallsRouteAudio,
         AudioCase {"moreSegments", u"webapi/calls/rec-104/audio/more"_s, 404}),
     [](const testing::TestParamInfo<AudioCase> &info) { return std::string(info.param.name); });
 
+struct DialCase
+{
+    const char *name;
+    QString to;
+    bool ok;
+};
+
+class CallsRouteDial : public CallsRoutes, public testing::WithParamInterface<DialCase>
+{
+};
+
+TEST_P(CallsRouteDial, PlacesCallsToIsraeliNumbersOtherThanTheCallerId)
+{
+    const int before = int(read().value(u"calls"_s).toArray().size());
+    const Answer answer
+        = send("POST", path, u"demo"_s, jsonText({{u"op"_s, u"dial"_s}, {u"to"_s, GetParam().to}}));
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.json().value(u"ok"_s).toBool(), GetParam().ok);
+    if (!GetParam().ok) {
+        EXPECT_EQ(answer.json().value(u"error"_s).toString(), u"bad_number"_s);
+    }
+    // A placed call is listed at the next poll.
+    EXPECT_EQ(read().value(u"calls"_s).toArray().size(), before + (GetParam().ok ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CallsRouteDial,
+    testing::Values(DialCase {"international", u"+972 50-123-4567"_s, true},
+        DialCase {"local", u"054 123 4567"_s, true}, DialCase {"callerIdItself", u"+97237630500"_s, false},
+        DialCase {"unitedStates", u"+14155550123"_s, false}, DialCase {"short", u"050"_s, false}),
+    [](const testing::TestParamInfo<DialCase> &info) { return std::string(info.param.name); });
+
+TEST_F(CallsRoutes, TheOwnerHasASipAccountAndTheMemberNone)
+{
+    const QJsonObject owner = send("POST", path, u"demo"_s, jsonText({{u"op"_s, u"sip_login"_s}})).json();
+    EXPECT_TRUE(owner.value(u"ok"_s).toBool());
+    EXPECT_FALSE(owner.value(u"password"_s).toString().isEmpty());
+    const QJsonObject member = send("POST", path, u"member"_s, jsonText({{u"op"_s, u"sip_login"_s}})).json();
+    EXPECT_EQ(member, (QJsonObject {{u"ok"_s, false}}));
+}
+
+TEST_F(CallsRoutes, TheAddressBookIsKeptForTests)
+{
+    const QJsonArray contacts {QJsonObject {{u"name"_s, u"Dana"_s}, {u"numbers"_s, QJsonArray {u"050"_s}}}};
+    const Answer answer
+        = send("POST", path, u"demo"_s, jsonText({{u"op"_s, u"contacts"_s}, {u"contacts"_s, contacts}}));
+    EXPECT_EQ(answer.json(), (QJsonObject {{u"ok"_s, true}}));
+    EXPECT_EQ(standin::contactsOf(standin(), u"demo"_s), contacts);
+}
+
 TEST_F(CallsRoutes, SignedOutIsRefused)
 {
     EXPECT_EQ(send("GET", path, QString()).status, 401);

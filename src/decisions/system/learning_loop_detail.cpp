@@ -9,7 +9,9 @@
 #include "core/loop_text.h"
 #include "decisions/cards/rux_switch_card.h"
 #include "decisions/system/loop_affects.h"
+#include "decisions/system/loop_effect.h"
 #include "decisions/system/loop_history.h"
+#include "decisions/system/loop_quality.h"
 #include "decisions/system/loop_status_card.h"
 #include "decisions/system/rux_system_cards.h"
 #include "kit/keyed_column.h"
@@ -257,7 +259,8 @@ void LearningLoopDetail::render()
     QStringList keys;
     for (const QString &key : sections(*reply)) {
         if (key == u"status" || key == u"switch" || key == u"about" || key == u"affects" || key == u"savings"
-            || key == u"stats" || key == u"context" || key == u"versions" || key == u"timeline")
+            || key == u"stats" || key == u"context" || key == u"versions" || key == u"timeline"
+            || key == u"effect" || key == u"effect-log" || key == u"stages" || key == u"quality")
             keys << key;
     }
     const QByteArray property = learning_loop_detail::detailSection.toUtf8();
@@ -319,6 +322,14 @@ QWidget *LearningLoopDetail::build(const QString &key, const LearningLoopPayload
         return new RuxSavingsCard(*reply.savings);
     if (key == u"stats")
         return new RuxStatsCard(reply.stats.value_or(QList<RuxStat> {}));
+    if (key == u"effect")
+        return LoopEffect::effect(*reply.impact);
+    if (key == u"effect-log")
+        return LoopEffect::effectLog(*reply.impact);
+    if (key == u"stages")
+        return LoopEffect::stages(reply.loop, m_badge);
+    if (key == u"quality")
+        return LoopQuality::card(reply);
     if (key == u"context")
         return LoopHistory::context(reply);
     if (key == u"versions") {

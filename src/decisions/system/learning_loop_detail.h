@@ -44,6 +44,18 @@ public:
     // The side of the icon badges in the place and stage rows: 28 at the subheadline's size.
     static int badgeSide();
 
+    // The measured effect's formats, numbers in the device's region. A duration: "<1 s" below a
+    // second, else at most one fraction digit (ties to even) and " s"; unknown when absent.
+    static QString seconds(std::optional<double> value);
+    // US dollars to 2 significant digits in the region's currency layout; unknown when absent.
+    static QString dollars(std::optional<double> value);
+    // "Checked accuracy (34/40)" once something was checked, else "Checked accuracy".
+    static QString accuracyLabel(const std::optional<RuxImpact::Metrics> &metrics);
+    // "62.0% → 81.0%" from baseline to best holdout, left to right; unknown without both.
+    static QString gain(const std::optional<RuxImpact::Metrics> &metrics);
+    // "2025-03-09" is "09/03"; any other text comes back as it is.
+    static QString shortDay(const QString &day);
+
     // Loads unless a load runs already.
     QCoro::Task<> load();
     // What the cards' writes await: a load now, whatever runs.

@@ -13,6 +13,7 @@
 #include "core/loop_text.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/system/learning_loop_detail.h"
+#include "decisions/system/loop_rows.h"
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
@@ -100,73 +101,6 @@ protected:
 private:
     mutable int m_width = -1;
     mutable int m_height = 0;
-};
-
-// Rows that exist only while near the visible part: two thousand events draw like twenty.
-class HistoryColumn : public LazyColumn
-{
-public:
-    using Make = std::function<QWidget *(int row)>;
-    using Hash = std::function<size_t(int row)>;
-
-    HistoryColumn(int count, std::function<QString(int)> key, Make make, Hash hash, QWidget *parent = nullptr)
-        : LazyColumn(parent)
-        , m_count(count)
-        , m_key(std::move(key))
-        , m_make(std::move(make))
-        , m_hash(std::move(hash))
-    {
-        setFirstGuess(64);
-        reload();
-    }
-
-    void setCount(int count)
-    {
-        m_count = count;
-        reload();
-    }
-    void changed(int row) { refresh(row, row); }
-
-protected:
-    int rowCount() const override { return m_count; }
-    QString rowKey(int row) const override { return m_key(row); }
-    size_t rowHash(int row) const override { return m_hash(row); }
-    int measureRow(const QWidget *widget, int, int width) const override
-    {
-        const int height = widget->heightForWidth(width);
-        return height >= 0 ? height : widget->sizeHint().height();
-    }
-    QWidget *fillRow(int row, QWidget *reused) override
-    {
-        QWidget *slot = reused;
-        if (!slot) {
-            slot = new QWidget(this);
-            auto *frame = new QVBoxLayout(slot);
-            frame->setContentsMargins({});
-            frame->setSpacing(8);
-        }
-        // Later, not now: the row being replaced may be the button whose click asked for it.
-        while (QLayoutItem *item = slot->layout()->takeAt(0)) {
-            if (QWidget *widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
-            delete item;
-        }
-        // Shown at once: the row is measured before the event loop would show them, and a
-        // layout leaves hidden children out of its height.
-        for (QWidget *part : {m_make(row), Divider::make()}) {
-            slot->layout()->addWidget(part);
-            part->show();
-        }
-        return slot;
-    }
-
-private:
-    int m_count;
-    std::function<QString(int)> m_key;
-    Make m_make;
-    Hash m_hash;
 };
 
 QString contextTitle()
@@ -358,7 +292,7 @@ QWidget *timeline(const LearningLoopPayload &reply)
     // The column keeps its own copy: the page's reply is replaced by the next one.
     auto held = std::make_shared<const LearningLoopPayload>(reply);
     const int count = int(reply.events.size());
-    auto *column = new HistoryColumn(
+    auto *column = new LoopRows(
         count, [](int row) { return QString::number(row); },
         [held, count](int row) { return eventRow(*held, held->events.at(count - 1 - row)); },
         [](int row) { return qHash(row); });
@@ -371,10 +305,10 @@ QWidget *timeline(const LearningLoopPayload &reply)
 
 // ---- versions
 
-class LoopVersionColumn : public loop_history::HistoryColumn
+class LoopVersionColumn : public LoopRows
 {
 public:
-    using HistoryColumn::HistoryColumn;
+    using LoopRows::LoopRows;
 };
 
 LoopVersionsCard::LoopVersionsCard(QWidget *parent)

@@ -1,6 +1,7 @@
 #include "decisions/system/loop_tiles.h"
 
 #include <QGridLayout>
+#include <QLayout>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -59,8 +60,12 @@ int LoopTileGrid::heightForWidth(int width) const
         int tallest = 0;
         for (qsizetype i = row * columns; i < std::min<qsizetype>(m_tiles.size(), (row + 1) * columns); ++i) {
             const QWidget *tile = m_tiles.at(i);
-            const int h
-                = tile->hasHeightForWidth() ? tile->heightForWidth(tileWidth) : tile->sizeHint().height();
+            // A caption that wraps makes its tile taller: ask the tile's own lines.
+            int h = tile->sizeHint().height();
+            if (tile->hasHeightForWidth())
+                h = tile->heightForWidth(tileWidth);
+            else if (tile->layout() && tile->layout()->hasHeightForWidth())
+                h = tile->layout()->totalHeightForWidth(tileWidth);
             tallest = std::max(tallest, h);
         }
         height += tallest + (row > 0 ? tileRowGap : 0);

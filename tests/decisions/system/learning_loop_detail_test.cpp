@@ -121,8 +121,8 @@ TEST_P(DetailLanguage, LoadsTheLoopInTheInterfaceLanguageAndTitlesItOnceItCame)
     EXPECT_EQ(server().last(detailPath(tone)).queryItem(u"lang"_s), GetParam().code);
     EXPECT_EQ(page->screen()->bar()->titleLabel()->text(), GetParam().title);
     EXPECT_EQ(page->shownSections(),
-        (QStringList {
-            u"status"_s, u"switch"_s, u"stats"_s, u"affects"_s, u"context"_s, u"versions"_s, u"timeline"_s}));
+        (QStringList {u"status"_s, u"switch"_s, u"stats"_s, u"affects"_s, u"effect"_s, u"effect-log"_s,
+            u"stages"_s, u"quality"_s, u"context"_s, u"versions"_s, u"timeline"_s}));
     EXPECT_EQ(page->refreshButton()->text(), LoopText::refresh());
 }
 
@@ -329,7 +329,7 @@ TEST_P(DetailShots, Grab)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"system-page"_s, dataFolder());
-    for (const QString &name : {tone, invoices, triage}) {
+    for (const QString &name : {tone, invoices, triage, u"long-run"_s, u"holdout-only"_s}) {
         open(name, 560, 2600);
         ASSERT_TRUE(settle());
         if (name == tone)
