@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "standin/decisions/manual_routes.h"
 #include "standin/decisions/store_routes.h"
 #include "standin/decisions/suggestion_routes.h"
 #include "standin/reply.h"
@@ -609,6 +610,7 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
     systemRoutes(standin);
     suggestionRoutes(standin);
     storeRoutes(standin);
+    manualRoutes(standin);
 }
 
 } // namespace standin
