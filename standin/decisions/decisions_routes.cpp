@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "standin/decisions/manual_routes.h"
 #include "standin/decisions/store_routes.h"
 #include "standin/decisions/suggestion_routes.h"
 #include "standin/reply.h"
@@ -606,9 +607,10 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
     });
     standin.route(loopsPath + u"/*"_s, [&standin](const Seen &seen) { return below(standin, seen); });
     routerPluginRoutes(standin);
+    systemRoutes(standin);
     suggestionRoutes(standin);
     storeRoutes(standin);
-    systemRoutes(standin);
+    manualRoutes(standin);
 }
 
 } // namespace standin
