@@ -223,7 +223,8 @@ TEST_F(DetailPage, TheSystemShowsAboutSavingsAndItsTimelineInTheTablesOrder)
     open(invoices);
     ASSERT_TRUE(settle());
     EXPECT_EQ(page->shownSections(),
-        (QStringList {u"switch"_s, u"about"_s, u"affects"_s, u"savings"_s, u"stats"_s, u"timeline"_s}));
+        (QStringList {u"purpose"_s, u"switch"_s, u"performance"_s, u"insights"_s, u"about"_s, u"affects"_s,
+            u"savings"_s, u"stats"_s, u"timeline"_s}));
     QWidget *about = find(u"learning-loop.about"_s);
     ASSERT_NE(about, nullptr);
     QStringList code;
@@ -329,7 +330,7 @@ TEST_P(DetailShots, Grab)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"system-page"_s, dataFolder());
-    for (const QString &name : {tone, invoices, triage, u"long-run"_s, u"holdout-only"_s}) {
+    for (const QString &name : {tone, invoices, triage, u"long-run"_s, u"holdout-only"_s, u"kpi-edges"_s}) {
         open(name, 560, 2600);
         ASSERT_TRUE(settle());
         if (name == tone)
