@@ -13,6 +13,7 @@
 #include "decisions/system/loop_history.h"
 #include "decisions/system/loop_quality.h"
 #include "decisions/system/loop_status_card.h"
+#include "decisions/system/rux_meter_card.h"
 #include "decisions/system/rux_performance_cards.h"
 #include "decisions/system/rux_system_cards.h"
 #include "kit/keyed_column.h"
@@ -262,7 +263,7 @@ void LearningLoopDetail::render()
         if (key == u"status" || key == u"switch" || key == u"about" || key == u"affects" || key == u"savings"
             || key == u"stats" || key == u"context" || key == u"versions" || key == u"timeline"
             || key == u"effect" || key == u"effect-log" || key == u"stages" || key == u"quality"
-            || key == u"purpose" || key == u"performance" || key == u"insights")
+            || key == u"purpose" || key == u"performance" || key == u"insights" || key == u"meter")
             keys << key;
     }
     const QByteArray property = learning_loop_detail::detailSection.toUtf8();
@@ -328,6 +329,8 @@ QWidget *LearningLoopDetail::build(const QString &key, const LearningLoopPayload
         return new RuxSavingsCard(*reply.savings);
     if (key == u"stats")
         return new RuxStatsCard(reply.stats.value_or(QList<RuxStat> {}));
+    if (key == u"meter")
+        return new RuxMeterCard(reply);
     if (key == u"purpose")
         return new RuxPurposeCard(*reply.performance->purpose);
     if (key == u"performance")

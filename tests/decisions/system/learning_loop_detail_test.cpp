@@ -224,7 +224,7 @@ TEST_F(DetailPage, TheSystemShowsAboutSavingsAndItsTimelineInTheTablesOrder)
     ASSERT_TRUE(settle());
     EXPECT_EQ(page->shownSections(),
         (QStringList {u"purpose"_s, u"switch"_s, u"performance"_s, u"insights"_s, u"about"_s, u"affects"_s,
-            u"savings"_s, u"stats"_s, u"timeline"_s}));
+            u"meter"_s, u"savings"_s, u"stats"_s, u"timeline"_s}));
     QWidget *about = find(u"learning-loop.about"_s);
     ASSERT_NE(about, nullptr);
     QStringList code;
