@@ -13,6 +13,7 @@
 #include "decisions/system/loop_history.h"
 #include "decisions/system/loop_quality.h"
 #include "decisions/system/loop_status_card.h"
+#include "decisions/system/rux_improvement_card.h"
 #include "decisions/system/rux_meter_card.h"
 #include "decisions/system/rux_performance_cards.h"
 #include "decisions/system/rux_system_cards.h"
@@ -263,7 +264,8 @@ void LearningLoopDetail::render()
         if (key == u"status" || key == u"switch" || key == u"about" || key == u"affects" || key == u"savings"
             || key == u"stats" || key == u"context" || key == u"versions" || key == u"timeline"
             || key == u"effect" || key == u"effect-log" || key == u"stages" || key == u"quality"
-            || key == u"purpose" || key == u"performance" || key == u"insights" || key == u"meter")
+            || key == u"purpose" || key == u"performance" || key == u"insights" || key == u"meter"
+            || key == u"improvement")
             keys << key;
     }
     const QByteArray property = learning_loop_detail::detailSection.toUtf8();
@@ -294,6 +296,10 @@ void LearningLoopDetail::give(QWidget *slot, const QString &key, const LearningL
     QWidget *shown = slot->layout()->count() ? slot->layout()->itemAt(0)->widget() : nullptr;
     if (auto *switchCard = qobject_cast<RuxSwitchCard *>(shown); switchCard && key == u"switch") {
         switchCard->setData(reply);
+        return;
+    }
+    if (auto *improvement = qobject_cast<RuxImprovementCard *>(shown); improvement && key == u"improvement") {
+        improvement->setData(reply);
         return;
     }
     if (auto *insights = qobject_cast<RuxInsightsCard *>(shown); insights && key == u"insights") {
@@ -329,6 +335,10 @@ QWidget *LearningLoopDetail::build(const QString &key, const LearningLoopPayload
         return new RuxSavingsCard(*reply.savings);
     if (key == u"stats")
         return new RuxStatsCard(reply.stats.value_or(QList<RuxStat> {}));
+    if (key == u"improvement") {
+        QPointer self(this);
+        return new RuxImprovementCard(m_name, reply, [self] { return learning_loop_detail::reloadOf(self); });
+    }
     if (key == u"meter")
         return new RuxMeterCard(reply);
     if (key == u"purpose")
