@@ -410,7 +410,7 @@ TEST_P(DetailShots, Grab)
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"system-page"_s, dataFolder());
     for (const QString &name : {tone, invoices, triage, u"long-run"_s, u"holdout-only"_s, u"kpi-edges"_s}) {
-        open(name, 560, 2600);
+        open(name, 560, 4400);
         ASSERT_TRUE(settle());
         if (name == tone)
             click(u"learning-loop.version.4.toggle"_s);
