@@ -13,6 +13,7 @@
 #include "decisions/system/loop_history.h"
 #include "decisions/system/loop_quality.h"
 #include "decisions/system/loop_status_card.h"
+#include "decisions/system/rux_analytics_card.h"
 #include "decisions/system/rux_improvement_card.h"
 #include "decisions/system/rux_meter_card.h"
 #include "decisions/system/rux_performance_cards.h"
@@ -265,7 +266,7 @@ void LearningLoopDetail::render()
             || key == u"stats" || key == u"context" || key == u"versions" || key == u"timeline"
             || key == u"effect" || key == u"effect-log" || key == u"stages" || key == u"quality"
             || key == u"purpose" || key == u"performance" || key == u"insights" || key == u"meter"
-            || key == u"improvement")
+            || key == u"improvement" || key == u"analytics")
             keys << key;
     }
     const QByteArray property = learning_loop_detail::detailSection.toUtf8();
@@ -339,6 +340,8 @@ QWidget *LearningLoopDetail::build(const QString &key, const LearningLoopPayload
         QPointer self(this);
         return new RuxImprovementCard(m_name, reply, [self] { return learning_loop_detail::reloadOf(self); });
     }
+    if (key == u"analytics")
+        return new RuxAnalyticsCard(*reply.impact, reply.meter, RuxMeterCard::system2(reply), m_badge);
     if (key == u"meter")
         return new RuxMeterCard(reply);
     if (key == u"purpose")

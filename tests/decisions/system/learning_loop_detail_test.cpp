@@ -122,8 +122,9 @@ TEST_P(DetailLanguage, LoadsTheLoopInTheInterfaceLanguageAndTitlesItOnceItCame)
     EXPECT_EQ(server().last(detailPath(tone)).queryItem(u"lang"_s), GetParam().code);
     EXPECT_EQ(page->screen()->bar()->titleLabel()->text(), GetParam().title);
     EXPECT_EQ(page->shownSections(),
-        (QStringList {u"status"_s, u"switch"_s, u"stats"_s, u"improvement"_s, u"affects"_s, u"effect"_s,
-            u"effect-log"_s, u"stages"_s, u"quality"_s, u"context"_s, u"versions"_s, u"timeline"_s}));
+        (QStringList {u"status"_s, u"switch"_s, u"stats"_s, u"improvement"_s, u"affects"_s, u"analytics"_s,
+            u"effect"_s, u"effect-log"_s, u"stages"_s, u"quality"_s, u"context"_s, u"versions"_s,
+            u"timeline"_s}));
     EXPECT_EQ(page->refreshButton()->text(), LoopText::refresh());
 }
 
@@ -225,7 +226,7 @@ TEST_F(DetailPage, TheSystemShowsAboutSavingsAndItsTimelineInTheTablesOrder)
     ASSERT_TRUE(settle());
     EXPECT_EQ(page->shownSections(),
         (QStringList {u"purpose"_s, u"switch"_s, u"performance"_s, u"insights"_s, u"about"_s, u"affects"_s,
-            u"meter"_s, u"savings"_s, u"stats"_s, u"improvement"_s, u"timeline"_s}));
+            u"analytics"_s, u"meter"_s, u"savings"_s, u"stats"_s, u"improvement"_s, u"timeline"_s}));
     QWidget *about = find(u"learning-loop.about"_s);
     ASSERT_NE(about, nullptr);
     QStringList code;
