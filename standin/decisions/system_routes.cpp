@@ -131,7 +131,21 @@ QJsonObject kpiEdgesDetail()
     return {{u"loop"_s, QJsonObject {{u"name"_s, u"kpi-edges"_s}, {u"title"_s, u"Figure edges"_s}}},
         {u"versions"_s, QJsonArray {}}, {u"events"_s, QJsonArray {}},
         {u"system"_s, QJsonObject {{u"kind"_s, u"decision"_s}, {u"kind_label"_s, u"Decision"_s}}},
-        {u"performance"_s, performance}};
+        {u"performance"_s, performance},
+        {u"impact"_s,
+            QJsonObject {
+                {u"affects"_s,
+                    QJsonArray {
+                        QJsonObject {{u"kind"_s, u"automation"_s}, {u"id"_s, u"nightly"_s},
+                            {u"enabled"_s, true}, {u"source"_s, u"cron"_s}, {u"schedule"_s, u"0 3 * * *"_s}},
+                        QJsonObject {{u"kind"_s, u"automation"_s}, {u"id"_s, u"sync"_s},
+                            {u"last_run_at"_s, u"2026-12-18T06:00:00Z"_s}, {u"last_status"_s, u"error"_s},
+                            {u"next_run_at"_s, u"2026-12-19T06:00:00Z"_s}, {u"failures"_s, 3}},
+                        QJsonObject {{u"kind"_s, u"machine"_s}, {u"id"_s, u"m-2"_s}}}},
+                {u"log"_s, QJsonArray {}}}},
+        {u"improvement"_s,
+            QJsonObject {
+                {u"installed"_s, true}, {u"status"_s, u"installed"_s}, {u"loop"_s, u"reply tone"_s}}}};
 }
 
 } // namespace system_fixtures
@@ -145,7 +159,8 @@ QJsonObject kpiEdgesDetail()
 //   days, 400 days);
 // - GET webapi/learning-loops/kpi-edges?lang=: a system whose weekly figures come without a series,
 //   with 8, 7 and zero-only series, the checked accuracy, a mix of 20 with a share of 0 and a week
-//   without a summary.
+//   without a summary; two automations (from cron, and failing three times in a row) and an
+//   installed improvement loop with its link.
 void systemRoutes(Standin &standin)
 {
     standin.route(u"webapi/learning-loops/inbox-triage"_s, [](const Standin::Seen &seen) {

@@ -25,6 +25,7 @@
 #include "decisions/system/rux_improvement_card.h"
 #include "decisions/system/loop_history.h"
 #include "kit/on_off_switch.h"
+#include "kit/page_stack.h"
 #include "kit/placeholder.h"
 #include "kit/title_bar.h"
 #include "net/path_segment.h"
@@ -283,6 +284,7 @@ TEST_F(DetailPage, RefreshIsOffWhileALoadRunsAndTheKeyDoesNothingThen)
     EXPECT_EQ(page->revision(), 1);
     QTest::keySequence(page->screen(), QKeySequence::Refresh);
     run(page->load()); // returns at once while the first runs
+    EXPECT_TRUE(page->refreshing());
     ASSERT_TRUE(settle());
     EXPECT_EQ(loads(tone), before + 1);
     EXPECT_TRUE(page->refreshButton()->isEnabled());
@@ -388,6 +390,26 @@ TEST_F(DetailPage, TheLoopsSwitchPostsOnceAndFollowsTheServer)
     EXPECT_EQ(card->findChild<QLabel *>(u"learning-loop.improvement-failure"_s), nullptr);
 }
 
+TEST_F(DetailPage, AnInstalledImprovementOpensItsLoopOnTheSameStack)
+{
+    auto *detail = new LearningLoopDetail(u"kpi-edges"_s);
+    page = detail;
+    auto stack = std::make_unique<PageStack>(detail, u"kpi-edges"_s, u"learning-loops"_s);
+    stack->resize(560, 4000);
+    stack->show();
+    ASSERT_TRUE(settle());
+    auto *link = detail->findChild<QPushButton *>(u"learning-loop.improvement-loop"_s);
+    ASSERT_NE(link, nullptr);
+    link->click();
+    ASSERT_EQ(stack->depth(), 1);
+    auto *opened = qobject_cast<LearningLoopDetail *>(stack->current());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->name(), tone);
+    EXPECT_NE(detail->findChild<QWidget *>(u"learning-loop.analytics.automation.nightly"_s), nullptr);
+    page = nullptr; // the stack owns it
+    stack.reset();
+}
+
 TEST_F(DetailPage, TheHookGivesThisPageForAName)
 {
     PluginPages::setDecisionSystemPage([](const QString &name) { return new LearningLoopDetail(name); });
@@ -410,7 +432,8 @@ TEST_P(DetailShots, Grab)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"system-page"_s, dataFolder());
-    for (const QString &name : {tone, invoices, triage, u"long-run"_s, u"holdout-only"_s, u"kpi-edges"_s}) {
+    for (const QString &name :
+        {tone, invoices, triage, coach, u"long-run"_s, u"holdout-only"_s, u"kpi-edges"_s}) {
         open(name, 560, 4400);
         ASSERT_TRUE(settle());
         if (name == tone)
