@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "standin/decisions/store_routes.h"
+#include "standin/decisions/suggestion_routes.h"
 #include "standin/reply.h"
 
 using namespace Qt::StringLiterals;
@@ -247,7 +249,17 @@ QJsonObject listReply(const DecisionsAccount &account, const DecisionWords &say)
                     QJsonObject {{u"decisions_day"_s, 120}, {u"tokens_decision"_s, 850},
                         {u"price_per_mtok"_s, 0.25}, {u"rux_day_usd"_s, 0.0255}, {u"system2_day_usd"_s, 0.4},
                         {u"cost_day_usd"_s, 0.4255}}}}),
-        suggestion(u"s-urgent"_s, {{u"request"_s, u"תסווג לי את הפניות לפי דחיפות"_s}})};
+        suggestion(u"s-urgent"_s, {{u"request"_s, u"תסווג לי את הפניות לפי דחיפות"_s}}),
+        suggestion(u"s-weekly report"_s,
+            {{u"title"_s, say(u"דוח שבועי"_s, u"Weekly report sorter"_s, u"Сортировка недельного отчёта"_s)},
+                {u"activity"_s,
+                    say(u"ממיין את שורות הדוח לפי לקוח"_s, u"Sorts the report's lines by customer"_s,
+                        u"Сортирует строки отчёта по клиентам"_s)},
+                {u"note"_s,
+                    say(u"רץ כל יום ראשון"_s, u"Runs every Sunday"_s, u"Запускается по воскресеньям"_s)},
+                {u"build_title"_s, u"Local notes"_s}, {u"build_url"_s, u"file:///etc/passwd"_s},
+                {u"confidence"_s, 0.875},
+                {u"cost"_s, QJsonObject {{u"decisions_day"_s, 3}, {u"cost_day_usd"_s, 0.002}}}})};
     const QJsonArray installs {
         suggestion(u"i-triage"_s,
             {{u"slug"_s, u"support-triage"_s}, {u"status"_s, u"pending"_s},
@@ -582,6 +594,10 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
             return Reply::wrongMethod();
         const DecisionWords say {seen.queryItem(u"lang"_s)};
         QJsonObject reply = listReply(decisionsAccountOf(standin, seen.user), say);
+        reply.insert(u"suggestions"_s,
+            decidedSuggestions(standin, seen.user, reply.value(u"suggestions"_s).toArray()));
+        reply.insert(u"store_installs"_s,
+            storeInstalls(standin, seen.user, reply.value(u"store_installs"_s).toArray()));
         // The manual is the owner's; a member's list still counts the fine-tunes.
         const Accounts::User *user = standin.accounts().user(seen.user);
         if (!user || user->role != u"owner")
@@ -590,6 +606,8 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
     });
     standin.route(loopsPath + u"/*"_s, [&standin](const Seen &seen) { return below(standin, seen); });
     routerPluginRoutes(standin);
+    suggestionRoutes(standin);
+    storeRoutes(standin);
     systemRoutes(standin);
 }
 

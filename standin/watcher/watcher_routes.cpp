@@ -6,8 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "standin/connect/lodestar_routes.h"
@@ -37,6 +39,9 @@ struct WatcherState
     QHash<QString, std::pair<QString, QString>> busy; // device id → what, stage
     bool guardOn = true;
     QSet<QString> released; // blocked sources the user let through
+    QHash<QString, bool> watched; // device id → the watch the user asked for
+    QHash<QString, QJsonObject> fixes; // finding id → the result of its fix
+    QHash<QString, QJsonObject> treatments; // finding id → its last treatment
 };
 
 QString iso(double seconds, bool fraction)
@@ -300,11 +305,29 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
                 {u"last_seen"_s, now - 300}, {u"kind"_s, u"phone"_s}, {u"role"_s, u"watcher"_s}});
     for (qsizetype i = 0; i < machines.size(); ++i) {
         QJsonObject machine = machines.at(i).toObject();
-        const auto busy = state.busy.constFind(machine.value(u"device_id"_s).toString());
-        if (busy != state.busy.cend()) {
+        const QString id = machine.value(u"device_id"_s).toString();
+        const auto busy = state.busy.constFind(id);
+        if (busy != state.busy.cend())
             machine.insert(u"busy"_s, busyOf(*busy));
-            machines.replace(i, machine);
+        if (const auto watched = state.watched.constFind(id); watched != state.watched.cend())
+            machine.insert(u"watched"_s, *watched);
+        QJsonObject check = machine.value(u"last_check"_s).toObject();
+        QJsonArray findings = check.value(u"findings"_s).toArray();
+        for (qsizetype f = 0; f < findings.size(); ++f) {
+            QJsonObject finding = findings.at(f).toObject();
+            const QString findingId = finding.value(u"id"_s).toString();
+            if (const auto fix = state.fixes.constFind(findingId); fix != state.fixes.cend())
+                finding.insert(u"fix"_s, *fix);
+            if (const auto treated = state.treatments.constFind(findingId);
+                treated != state.treatments.cend())
+                finding.insert(u"treatment"_s, *treated);
+            findings.replace(f, finding);
         }
+        if (!findings.isEmpty()) {
+            check.insert(u"findings"_s, findings);
+            machine.insert(u"last_check"_s, check);
+        }
+        machines.replace(i, machine);
     }
 
     QJsonObject out {{u"added"_s, demo}, {u"machines"_s, machines}, {u"can_instruct"_s, demo},
@@ -318,6 +341,78 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
         out.insert(u"guard"_s, guard(now, state));
     }
     return out;
+}
+
+// The user's machine of that id in the feed as it stands, with its findings.
+std::optional<QJsonObject> machineOf(
+    Standin &standin, const QString &owner, const QString &user, const QString &id)
+{
+    for (const QJsonValue &machine : feed(standin, owner, user).value(u"machines"_s).toArray()) {
+        if (machine.toObject().value(u"device_id"_s).toString() == id)
+            return machine.toObject();
+    }
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> findingOf(const QJsonObject &machine, const QString &id)
+{
+    for (const QJsonValue &finding :
+        machine.value(u"last_check"_s).toObject().value(u"findings"_s).toArray()) {
+        if (finding.toObject().value(u"id"_s).toString() == id)
+            return finding.toObject();
+    }
+    return std::nullopt;
+}
+
+// POST machines/<id>/check, /fix or /treat, the id percent-encoded as one segment.
+Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
+{
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    const QString prefix = feedPath + u"/machines/"_s;
+    const QString rest = seen.path.mid(prefix.size());
+    const QString what = rest.section(u'/', -1);
+    const QString id = QUrl::fromPercentEncoding(rest.section(u'/', 0, -2).toUtf8());
+    const QJsonDocument body = QJsonDocument::fromJson(seen.body);
+    if (!body.isObject())
+        return Reply::badRequest();
+    const std::optional<QJsonObject> machine = machineOf(standin, owner, seen.user, id);
+    if (!machine)
+        return Reply::failure(404, u"no_machine"_s, u"No such machine."_s);
+    WatcherState &state = standin.state<WatcherState>();
+    const double now = state.base;
+    if (what == u"check") {
+        if (!machine->value(u"online"_s).toBool())
+            return Reply::failure(409, u"offline"_s);
+        if (machine->contains(u"busy"_s))
+            return Reply::failure(409, u"busy"_s);
+        state.busy.insert(id, {u"check"_s, u"queued"_s});
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
+    const std::optional<QJsonObject> finding
+        = findingOf(*machine, body.object().value(u"finding_id"_s).toString());
+    if (!finding)
+        return Reply::failure(409, u"no_finding"_s);
+    const QString findingId = finding->value(u"id"_s).toString();
+    if (what == u"fix") {
+        if (finding->value(u"fix_command"_s).toString().isEmpty())
+            return Reply::failure(409, u"no_fix"_s);
+        state.fixes.insert(findingId, {{u"at"_s, now}, {u"ok"_s, true}, {u"output"_s, u"done"_s}});
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
+    if (what == u"treat") {
+        const QString optionId = body.object().value(u"option_id"_s).toString();
+        for (const QJsonValue &option : finding->value(u"options"_s).toArray()) {
+            if (option.toObject().value(u"id"_s).toString() != optionId)
+                continue;
+            state.treatments.insert(findingId,
+                {{u"at"_s, now}, {u"done_at"_s, now + 30}, {u"ok"_s, true},
+                    {u"choice"_s, option.toObject().value(u"title"_s)}, {u"answer"_s, u"Done."_s}});
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+        return Reply::failure(409, u"no_option"_s);
+    }
+    return Reply::failure(404, u"not found"_s);
 }
 
 } // namespace watcher_fixtures
@@ -340,6 +435,18 @@ void watcherRoutes(Standin &standin, const Standin::Demo &demo)
         standin.state<WatcherState>().guardOn = enabled.toBool();
         return Reply::json(200, {{u"ok"_s, true}});
     });
+    standin.route(feedPath + u"/watch"_s, [&standin](const Seen &seen) {
+        if (seen.method != "POST")
+            return Reply::wrongMethod();
+        const QJsonObject body = QJsonDocument::fromJson(seen.body).object();
+        const QJsonValue on = body.value(u"on"_s);
+        if (!on.isBool() || !body.value(u"device_id"_s).isString())
+            return Reply::badRequest();
+        standin.state<WatcherState>().watched.insert(body.value(u"device_id"_s).toString(), on.toBool());
+        return Reply::json(200, {{u"ok"_s, true}});
+    });
+    standin.route(feedPath + u"/machines/*"_s,
+        [&standin, owner](const Seen &seen) { return machineWrite(standin, owner, seen); });
     standin.route(feedPath + u"/guard/release"_s, [&standin](const Seen &seen) {
         if (seen.method != "POST")
             return Reply::wrongMethod();

@@ -18,7 +18,10 @@ namespace standin {
 //   sources and recent cuts; labels, summaries and evidence in English, Hebrew and Russian.
 // Everyone else has only their fleet, and `added` false.
 // POST webapi/cyber-watcher/guard {enabled} switches the guard and POST …/guard/release {source}
-// drops that source from `blocked`; both show in the next feed.
+// drops that source from `blocked`; POST …/watch {device_id, on} switches a machine's watch;
+// POST …/machines/<id>/check {} queues a check (refused "offline" or "busy"), …/fix {finding_id}
+// stores a fix that ran well (refused "no_finding", "no_fix") and …/treat {finding_id, option_id}
+// a treatment (refused "no_finding", "no_option"). Every effect shows in the next feed.
 void watcherRoutes(Standin &standin, const Standin::Demo &demo);
 
 // Test hooks; each holds until changed.

@@ -18,9 +18,11 @@
 #include "core/dates.h"
 #include "core/lang.h"
 #include "kit/card.h"
+#include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/on_off_switch.h"
 #include "kit/pill.h"
+#include "kit/rounded_panel.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/symbols.h"
@@ -28,7 +30,9 @@
 #include "kit/tint.h"
 #include "kit/written_text.h"
 #include "net/api.h"
+#include "chat/composer/recorder.h"
 #include "net/screen.h"
+#include "system/alerts/alerts_parts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +41,9 @@ using namespace Qt::StringLiterals;
 class AlertsStepper : public QWidget
 {
 public:
-    AlertsStepper(const QString &id, QString title, std::function<QString(qint64)> shown, QWidget *parent)
+    // An hour reads left to right in every language; minutes with their unit read in the page's.
+    AlertsStepper(const QString &id, QString title, std::function<QString(qint64)> shown, bool leftToRight,
+        QWidget *parent)
         : QWidget(parent)
         , m_shown(std::move(shown))
     {
@@ -50,7 +56,8 @@ public:
         row->addStretch(1);
         m_value = WrittenText::label({}, TextStyle::monospaced(TextStyle::subheadline()), &Skin::dim);
         m_value->setObjectName(id + u".value"_s);
-        m_value->setLayoutDirection(Qt::LeftToRight);
+        if (leftToRight)
+            m_value->setLayoutDirection(Qt::LeftToRight);
         row->addWidget(m_value);
         m_down = new QToolButton(this);
         m_down->setObjectName(id + u".down"_s);
@@ -162,17 +169,15 @@ QString lastCheckedLine(double lastTick)
 AlertsView::AlertsView(QWidget *parent)
     : QWidget(parent)
     , m_feed(u"webapi/alerts"_s, pollEvery)
+    , m_recorder(Recorder::make())
     , m_screen(new Screen(this))
 {
     setObjectName(u"page.alerts"_s);
     m_screen->setTitle(title());
     m_screen->follow(m_feed);
     m_screen->follow(m_act);
-    QPointer<FeedBase> feed(&m_feed);
-    m_screen->setRefresh([feed]() -> QCoro::Task<> {
-        if (feed)
-            co_await feed->load();
-    });
+    // The screen is ours, so it asks only while the page lives.
+    m_screen->setRefresh([this] { return reload(); });
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -200,23 +205,16 @@ AlertsView::AlertsView(QWidget *parent)
     column->addWidget(agentHeading);
     column->addWidget(makeAgentCard());
     column->addWidget(makeSourcesCard());
-    // The places of the cards that come later keep their order now.
-    for (const QString &id : {u"system"_s, u"recent"_s}) {
-        auto *place = new QWidget;
-        place->setObjectName(id);
-        column->addWidget(place);
-    }
+    column->addWidget(makeSystemCard());
+    column->addWidget(makeRecentCard());
     column->addSpacing(8);
     QWidget *regularHeading = alerts_view::heading(u"bell"_s,
         L::t(u"התראות רגילות"_s, u"Regular notifications"_s, u"Обычные уведомления"_s),
         TextStyle::headline());
     regularHeading->setObjectName(u"alerts.section.regular"_s);
     column->addWidget(regularHeading);
-    for (const QString &id : {u"push"_s, u"team"_s}) {
-        auto *place = new QWidget;
-        place->setObjectName(id);
-        column->addWidget(place);
-    }
+    column->addWidget(makePushCard());
+    column->addWidget(makeTeamCard());
     column->addStretch(1);
     m_screen->setContent(content);
 
@@ -226,10 +224,21 @@ AlertsView::AlertsView(QWidget *parent)
 
     connect(&m_feed, &FeedBase::changed, this, &AlertsView::render);
     connect(&m_act, &Act::changed, this, &AlertsView::render);
+    connect(m_recorder.get(), &Recorder::changed, this, &AlertsView::renderSpeaking);
+    connect(m_recorder.get(), &Recorder::brokeOff, this, &AlertsView::renderSpeaking);
     render();
 }
 
-AlertsView::~AlertsView() = default;
+AlertsView::~AlertsView()
+{
+    if (m_recorder->recording())
+        m_recorder->cancel();
+}
+
+QCoro::Task<> AlertsView::reload()
+{
+    return m_feed.load();
+}
 
 QString AlertsView::title()
 {
@@ -280,12 +289,13 @@ QWidget *AlertsView::makeAgentCard()
     pills->addWidget(m_minutesPill);
     pills->addStretch(1);
     card->content()->addLayout(pills);
+    card->add(Divider::make());
 
     auto *phoneRow = new QHBoxLayout;
     phoneRow->addWidget(WrittenText::label(
         L::t(u"הטלפון שלי"_s, u"My phone"_s, u"Мой телефон"_s), TextStyle::subheadline(), &Skin::text));
     phoneRow->addStretch(1);
-    m_phoneEdit = new QPushButton;
+    m_phoneEdit = new AlertsNumberButton;
     m_phoneEdit->setObjectName(u"alerts.phone.edit"_s);
     m_phoneEdit->setFlat(true);
     m_phoneEdit->setFont(TextStyle::monospaced(TextStyle::subheadline()));
@@ -318,9 +328,10 @@ QWidget *AlertsView::makeAgentCard()
     });
 
     m_from = new AlertsStepper(
-        u"alerts.from"_s, L::t(u"מתקשר מהשעה"_s, u"Calls from"_s, u"Звонит с"_s), &hoursLabel, card);
+        u"alerts.from"_s, L::t(u"מתקשר מהשעה"_s, u"Calls from"_s, u"Звонит с"_s), &hoursLabel, true, card);
     m_from->stepped = [this](qint64 hour) { save({{u"hours_from"_s, hour}}); };
-    m_to = new AlertsStepper(u"alerts.to"_s, L::t(u"עד השעה"_s, u"Until"_s, u"До"_s), &hoursLabel, card);
+    m_to
+        = new AlertsStepper(u"alerts.to"_s, L::t(u"עד השעה"_s, u"Until"_s, u"До"_s), &hoursLabel, true, card);
     m_to->stepped = [this](qint64 hour) { save({{u"hours_to"_s, hour}}); };
     card->add(m_from);
     card->add(m_to);
@@ -333,9 +344,7 @@ QWidget *AlertsView::makeAgentCard()
             u"повторяется через 5 минут, затем приходит сообщение в чат."_s),
         TextStyle::caption(), &Skin::faint));
 
-    m_test = new QPushButton(L::t(u"שיחת בדיקה"_s, u"Test call"_s, u"Тестовый звонок"_s));
-    m_test->setObjectName(u"alerts.test"_s);
-    m_test->setFont(TextStyle::semibold(TextStyle::subheadline()));
+    m_test = new AlertsTestButton(L::t(u"שיחת בדיקה"_s, u"Test call"_s, u"Тестовый звонок"_s));
     card->add(m_test);
     connect(m_test, &QPushButton::clicked, this, &AlertsView::askTestCall);
     return card;
@@ -365,14 +374,20 @@ QWidget *AlertsView::makeSourcesCard()
 
     m_delay = new AlertsStepper(
         u"alerts.delay"_s, L::t(u"כמה לחכות"_s, u"Wait"_s, u"Ждать"_s),
-        [](qint64 minutes) { return QString::number(minutes) + L::t(u" דק׳"_s, u" min"_s, u" мин"_s); },
-        card);
+        [](qint64 minutes) {
+            const QString shown = QString::number(minutes) + L::t(u" דק׳"_s, u" min"_s, u" мин"_s);
+            // The number leads the Hebrew unit from the right, whatever direction the line takes.
+            return L::current() == L::Language::He ? Bidi::isolated(shown, true) : shown;
+        },
+        false, card);
     m_delay->stepped = [this](qint64 minutes) { save({{u"inbox_delay"_s, minutes}}); };
     card->add(m_delay);
 
     m_status = alerts_view::wrapped({}, TextStyle::caption(), &Skin::faint);
     m_status->setObjectName(u"alerts.status"_s);
+    keepWithinWidth(m_status);
     card->add(m_status);
+    card->add(Divider::make());
 
     card->add(alerts_view::heading(u"link"_s,
         L::t(u"כל מערכת אחרת"_s, u"Any other system"_s, u"Любая другая система"_s),
@@ -388,20 +403,23 @@ QWidget *AlertsView::makeSourcesCard()
 
     const auto copyRow
         = [this, card](const QString &label, const QString &id, QLabel *&shown, QToolButton *&button) {
-              auto *row = new QWidget(card);
+              auto *row = new RoundedPanel([] { return Skins::current().raised; }, 10, card);
+              row->setObjectName(u"alerts.copyrow."_s + id);
               auto *box = new QHBoxLayout(row);
               box->setContentsMargins(8, 8, 8, 8);
               box->setSpacing(8);
-              box->addWidget(WrittenText::label(label, TextStyle::caption(), &Skin::dim));
-              shown = WrittenText::label({}, TextStyle::monospaced(TextStyle::caption()), &Skin::text);
+              QLabel *title = WrittenText::label(label, TextStyle::caption(), &Skin::dim);
+              title->setWordWrap(false);
+              box->addWidget(title);
+              shown = new AlertsMiddleCut;
+              shown->setFont(TextStyle::monospaced(TextStyle::caption()));
+              Tint::text(shown, &Skin::text);
               shown->setObjectName(u"alerts."_s + id);
-              shown->setLayoutDirection(Qt::LeftToRight);
-              shown->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-              shown->setMinimumWidth(1);
               box->addWidget(shown, 1);
               button = new QToolButton(row);
               button->setObjectName(u"alerts.copy."_s + id);
               button->setAccessibleName(u"alerts.copy."_s + id);
+              button->setAutoRaise(true);
               box->addWidget(button);
               connect(button, &QToolButton::clicked, this, [this, id] { copy(id); });
               card->add(row);
@@ -413,9 +431,15 @@ QWidget *AlertsView::makeSourcesCard()
     m_showTokenButton = new QPushButton;
     m_showTokenButton->setObjectName(u"alerts.token.show"_s);
     m_showTokenButton->setFont(TextStyle::semibold(TextStyle::caption()));
+    m_showTokenButton->setFlat(true);
+    m_showTokenButton->setCursor(Qt::PointingHandCursor);
+    Tint::text(m_showTokenButton, &Skin::accent);
     m_rotate = new QPushButton(L::t(u"טוקן חדש"_s, u"New token"_s, u"Новый токен"_s));
     m_rotate->setObjectName(u"alerts.token.rotate"_s);
     m_rotate->setFont(TextStyle::semibold(TextStyle::caption()));
+    m_rotate->setFlat(true);
+    m_rotate->setCursor(Qt::PointingHandCursor);
+    Tint::text(m_rotate, &Skin::accent);
     buttons->addWidget(m_showTokenButton);
     buttons->addStretch(1);
     buttons->addWidget(m_rotate);
@@ -463,7 +487,9 @@ void AlertsView::render()
 
     m_from->set(config.hours_from, 0, std::max<qint64>(0, config.hours_to - 1), 1);
     m_to->set(config.hours_to, config.hours_from + 1, 24, 1);
-    m_test->setEnabled(config.enabled && !calling && !m_act.isBusy(u"test"_s));
+    const bool testing = m_act.isBusy(u"test"_s);
+    m_test->setEnabled(config.enabled && !calling && !testing);
+    m_test->present(config.enabled, testing);
 
     m_inbox->setOn(config.inbox);
     m_inbox->setBusy(saving);
@@ -502,6 +528,11 @@ void AlertsView::render()
     }
     m_showTokenButton->setText(m_showToken ? L::t(u"הסתר"_s, u"Hide"_s, u"Скрыть"_s)
                                            : L::t(u"הצג טוקן"_s, u"Show token"_s, u"Показать токен"_s));
+
+    renderSystem(reply, config, saving);
+    renderSpeaking();
+    renderRecent(reply);
+    renderNotifications(reply);
 }
 
 void AlertsView::save(QJsonObject changes, std::function<void()> then)
@@ -587,5 +618,8 @@ void AlertsView::showEvent(QShowEvent *event)
 void AlertsView::hideEvent(QHideEvent *event)
 {
     m_feed.stopWatching();
+    if (m_recorder->recording())
+        m_recorder->cancel(); // a case half spoken is thrown away with the page
+    renderSpeaking();
     QWidget::hideEvent(event);
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "net/act.h"
 #include "net/feed.h"
@@ -19,7 +24,15 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class Screen;
+class AlertsCaseField;
+class AlertsNumberButton;
+class AlertsRecentRow;
+class AlertsRoundButton;
 class AlertsStepper;
+class AlertsTestButton;
+class PushStatusSheet;
+class QVBoxLayout;
+class Recorder;
 
 // The alerts page: when the voice agent may phone the user and what makes it phone. It polls
 // its one reply and sends every change as its own write through the one "save" lane, so a
@@ -40,10 +53,23 @@ public:
     // One change with op "save"; after success and the reload that follows, `then` runs.
     void save(QJsonObject changes, std::function<void()> then = {});
     void testCall();
+    // Loads the reply once, as pull to refresh does.
+    QCoro::Task<> reload();
+
+    // Sends the typed case, trimmed; after success and the reload the field empties.
+    void addCase();
+    bool caseReady() const;
+    // The speak button: starts a recording, or stops it and transcribes what was said.
+    void speakCase();
 
     const Feed<Payload> &feed() const { return m_feed; }
     const Act &act() const { return m_act; }
     bool editingPhone() const { return m_editingPhone; }
+    const QString &caseText() const { return m_caseText; }
+    bool hearing() const { return m_hearing; }
+    const QString &micFailure() const { return m_micFailure; }
+    bool pushSheet() const { return m_pushSheet; }
+    Recorder *recorderForTesting() const { return m_recorder.get(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -52,7 +78,19 @@ protected:
 private:
     QWidget *makeAgentCard();
     QWidget *makeSourcesCard();
+    QWidget *makeSystemCard();
+    QWidget *makeRecentCard();
+    QWidget *makePushCard();
+    QWidget *makeTeamCard();
     void render();
+    void renderSystem(const Payload *reply, const Payload::Config &config, bool saving);
+    void renderSpeaking();
+    void renderRecent(const Payload *reply);
+    void renderNotifications(const Payload *reply);
+    void heard(std::optional<QString> transcript);
+    void startedRecording(bool started);
+    void openPushSheet();
+    void toggleAlert(qint64 id);
     void openPhoneEditor();
     void askTestCall();
     void copy(const QString &id);
@@ -63,18 +101,24 @@ private:
     bool m_editingPhone = false;
     bool m_showToken = false;
     QString m_copied;
+    QString m_caseText;
+    bool m_hearing = false;
+    QString m_micFailure;
+    QSet<qint64> m_opened;
+    bool m_pushSheet = false;
+    std::unique_ptr<Recorder> m_recorder;
 
     Screen *m_screen;
     OnOffSwitch *m_enabled = nullptr;
     Pill *m_callingPill = nullptr;
     Pill *m_hoursPill = nullptr;
     Pill *m_minutesPill = nullptr;
-    QPushButton *m_phoneEdit = nullptr;
+    AlertsNumberButton *m_phoneEdit = nullptr;
     QLineEdit *m_phoneField = nullptr;
     QPushButton *m_phoneSave = nullptr;
     AlertsStepper *m_from = nullptr;
     AlertsStepper *m_to = nullptr;
-    QPushButton *m_test = nullptr;
+    AlertsTestButton *m_test = nullptr;
     QDialog *m_confirm = nullptr;
 
     OnOffSwitch *m_inbox = nullptr;
@@ -87,4 +131,23 @@ private:
     QToolButton *m_copyToken = nullptr;
     QPushButton *m_showTokenButton = nullptr;
     QPushButton *m_rotate = nullptr;
+
+    QHash<QString, OnOffSwitch *> m_triggers;
+    QLabel *m_sourcesError = nullptr;
+    QVBoxLayout *m_casesColumn = nullptr;
+    QList<QWidget *> m_caseRows;
+    AlertsCaseField *m_caseField = nullptr;
+    AlertsRoundButton *m_mic = nullptr;
+    AlertsRoundButton *m_add = nullptr;
+    QLabel *m_speakLine = nullptr;
+
+    QLabel *m_recentEmpty = nullptr;
+    QVBoxLayout *m_recentColumn = nullptr;
+    QList<AlertsRecentRow *> m_recentRows;
+
+    Pill *m_pushPill = nullptr;
+    QLabel *m_pushWarning = nullptr;
+    Pill *m_teamPill = nullptr;
+    QLabel *m_teamLine = nullptr;
+    QPointer<PushStatusSheet> m_sheet;
 };

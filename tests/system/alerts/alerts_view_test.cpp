@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -11,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "kit/ink.h"
 #include "kit/on_off_switch.h"
 #include "kit/pill.h"
+#include "kit/skins.h"
 #include "net/screen.h"
 #include "support/printers.h"
 #include "support/shots.h"
+#include "system/alerts/alerts_parts.h"
 #include "system/alerts/alerts_view.h"
 #include "work/signed_in_test.h"
 
@@ -247,6 +251,151 @@ TEST_F(AlertsViewTest, PhoneReadsLeftToRightInHebrew)
     ASSERT_TRUE(field->isVisible());
     EXPECT_EQ(field->cursorPositionAt(QPoint(1, field->height() / 2)), 0);
     EXPECT_EQ(find<QLabel>(u"alerts.token"_s)->layoutDirection(), Qt::LeftToRight);
+}
+
+// How near the picture of a widget comes to a colour: the smallest distance of any pixel.
+int nearest(QWidget *widget, const QColor &colour)
+{
+    const QImage picture = widget->grab().toImage();
+    int best = 3 * 255;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            best = std::min(best,
+                std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                    + std::abs(pixel.blue() - colour.blue()));
+        }
+    return best;
+}
+
+struct PillToneCase
+{
+    const char *name;
+    QByteArray reply; // empty: no reply yet
+    const char *pill;
+    QString text;
+    Tone (*tone)();
+    Tone (*otherTone)();
+};
+
+Tone pinkTone()
+{
+    return Ink::pink();
+}
+Tone accentTone()
+{
+    return Skins::current().accent;
+}
+Tone greenTone()
+{
+    return Ink::green();
+}
+Tone amberTone()
+{
+    return Ink::amber();
+}
+
+class AlertsPillTones : public AlertsViewTest, public testing::WithParamInterface<PillToneCase>
+{
+};
+
+// The pills are drawn in the tone their value calls for, not only labelled with it.
+TEST_P(AlertsPillTones, DrawEachPillInItsTone)
+{
+    const PillToneCase &row = GetParam();
+    if (row.reply.isEmpty())
+        standin().delay(alertsPath, 1500, 1);
+    else
+        standin().setPage(alertsPath, row.reply);
+    open();
+    if (!row.reply.isEmpty()) {
+        ASSERT_TRUE(loaded());
+    }
+    auto *pill = find<Pill>(QString::fromLatin1(row.pill));
+    ASSERT_TRUE(pill);
+    // Before the first reply the screen shows its spinner; the card behind it is drawn all the same.
+    EXPECT_TRUE(row.reply.isEmpty() || pill->isVisible());
+    EXPECT_EQ(pill->text(), row.text);
+    const int mine = nearest(pill, row.tone().resolve());
+    const int other = nearest(pill, row.otherTone().resolve());
+    EXPECT_LT(mine, 60) << "the pill is not drawn in its tone";
+    EXPECT_LT(mine, other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AlertsPillTones,
+    testing::Values(
+        PillToneCase {"no_reply_minutes", {}, "alerts.pill.minutes", u"0 voice min"_s, pinkTone, accentTone},
+        PillToneCase {"no_reply_hours", {}, "alerts.pill.hours", u"Outside hours"_s, amberTone, greenTone},
+        PillToneCase {"two_minutes", R"({"voice_minutes":2})", "alerts.pill.minutes", u"2 voice min"_s,
+            pinkTone, accentTone},
+        PillToneCase {"three_minutes", R"({"voice_minutes":3})", "alerts.pill.minutes", u"3 voice min"_s,
+            accentTone, pinkTone},
+        PillToneCase {
+            "in_hours", R"({"in_hours":true})", "alerts.pill.hours", u"Within hours"_s, greenTone, amberTone},
+        PillToneCase {"outside_hours", R"({"in_hours":false})", "alerts.pill.hours", u"Outside hours"_s,
+            amberTone, greenTone},
+        PillToneCase {
+            "calling", R"({"calling":true})", "alerts.pill.calling", u"Calling now"_s, greenTone, amberTone}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// The test button's ground is full only while calling is on, and it turns while a test call runs.
+TEST_F(AlertsViewTest, TestButtonShowsCallingAndARunningTestCall)
+{
+    answerConfig({{u"enabled"_s, false}, {u"phone"_s, u"050"_s}});
+    open();
+    ASSERT_TRUE(loaded());
+    auto *button = find<AlertsTestButton>(u"alerts.test"_s);
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isFull());
+    EXPECT_FALSE(button->isEnabled());
+    const QColor accent = Skins::current().accent.resolve();
+    const QImage faint = button->grab().toImage();
+    answerConfig({{u"enabled"_s, true}, {u"phone"_s, u"050"_s}});
+    view->save({{u"enabled"_s, true}});
+    ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
+    EXPECT_TRUE(button->isFull());
+    const QImage full = button->grab().toImage();
+    const QPoint ground(6, full.height() / 2); // inside the rounding, before the label
+    const auto distance = [&accent](const QColor &pixel) {
+        return std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
+            + std::abs(pixel.blue() - accent.blue());
+    };
+    EXPECT_LT(distance(full.pixelColor(ground)), distance(faint.pixelColor(ground)));
+
+    standin().delay(alertsPath, 400, 1);
+    view->testCall();
+    EXPECT_TRUE(button->isTurning());
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !view->act().isBusy(u"test"_s); }));
+    EXPECT_FALSE(button->isTurning());
+}
+
+// A long address or token keeps both its ends in sight; the copy is still the whole value.
+TEST_F(AlertsViewTest, LongAddressAndTokenAreCutInTheMiddle)
+{
+    const QString url = u"https://hooks.example.org/"_s + QString(300, u'x') + u"/end"_s;
+    const QString token = u"tok-"_s + QString(300, u'y') + u"-last"_s;
+    standin().setPage(alertsPath,
+        QJsonDocument(QJsonObject {{u"hook"_s, QJsonObject {{u"url"_s, url}, {u"token"_s, token}}}})
+            .toJson());
+    open();
+    ASSERT_TRUE(loaded());
+    find<QPushButton>(u"alerts.token.show"_s)->click();
+    QCoreApplication::processEvents();
+    for (const auto &[id, value, head, tail] :
+        {std::tuple {u"alerts.url"_s, url, u"https://hooks"_s, u"/end"_s},
+            std::tuple {u"alerts.token"_s, token, u"tok-"_s, u"-last"_s}}) {
+        auto *shown = find<AlertsMiddleCut>(id);
+        ASSERT_TRUE(shown) << id.toStdString();
+        EXPECT_EQ(shown->text(), value);
+        const QString cut = shown->shown();
+        EXPECT_TRUE(cut.contains(u'…')) << cut.toStdString();
+        EXPECT_TRUE(cut.startsWith(head)) << cut.toStdString();
+        EXPECT_TRUE(cut.endsWith(tail)) << cut.toStdString();
+        EXPECT_LE(shown->width(), view->width());
+    }
+    find<QToolButton>(u"alerts.copy.url"_s)->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), url);
 }
 
 class AlertsShots : public AlertsViewTest, public testing::WithParamInterface<ShotCase>

@@ -1,0 +1,633 @@
+#include "decisions/store/rux_store_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/device_region.h"
+#include "core/lang.h"
+#include "core/loop_text.h"
+#include "decisions/cards/loop_lines.h"
+#include "decisions/cards/rux_estimate.h"
+#include "decisions/store/rux_store_item_view.h"
+#include "decisions/store/store_search.h"
+#include "kit/capsule_chip.h"
+#include "kit/card.h"
+#include "kit/ink.h"
+#include "kit/page_stack.h"
+#include "kit/pill.h"
+#include "kit/placeholder.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/text_style.h"
+#include "kit/tone_button.h"
+#include "kit/whole_button.h"
+#include "net/query_value.h"
+#include "net/screen.h"
+#include "app/segmented_picker.h"
+
+using namespace Qt::StringLiterals;
+
+namespace rux_store_view {
+
+// The round rank of a pick: white digits on the accent.
+class RankBadge : public QWidget
+{
+public:
+    explicit RankBadge(qint64 rank)
+        : m_text(QString::number(rank))
+    {
+        setFixedSize(26, 26);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Skins::current().accent.resolve());
+        painter.drawEllipse(rect());
+        QFont font = TextStyle::subheadline();
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+// The search field on its raised, rounded ground.
+class SearchGround : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Skins::current().raised.resolve());
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+constexpr qsizetype rowsAtOnce = 6;
+
+QString chipKey(const QString &id)
+{
+    return id.isEmpty() ? u"all"_s : id;
+}
+
+} // namespace rux_store_view
+
+RuxStoreView::RuxStoreView(QWidget *parent)
+    : QWidget(parent)
+    , m_feed(path(L::code()))
+    , m_screen(new Screen)
+{
+    using namespace rux_store_view;
+    setObjectName(u"store"_s);
+    m_screen->setTitle(title());
+    m_screen->follow(m_feed);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins({});
+    column->setSpacing(12);
+    column->addWidget(LoopLines::text(
+        L::t(
+            u"בוחרים מערכת, כותבים לאיזה שימוש, ו-Palivondra מתקין אותה אצלך ומתאים אותה אליך. קוד פתוח מותקן מהקוד שלו, ומערכת סגורה נבנית אצלך כגרסה קטנה של הרעיון."_s,
+            u"Pick a system, say what it is for, and Palivondra installs it and fits it to you. Open code installs from its code; a closed one is built for you as a small version of the idea."_s,
+            u"Выберите систему, напишите, для чего она, и Palivondra установит и настроит её. Открытый код ставится из кода, закрытая система собирается как небольшая версия идеи."_s),
+        TextStyle::caption(), &Skin::dim));
+
+    m_picks = new QWidget;
+    m_picks->setObjectName(u"store.picks"_s);
+    m_picksColumn = new QVBoxLayout(m_picks);
+    m_picksColumn->setContentsMargins({});
+    m_picksColumn->setSpacing(10);
+    column->addWidget(m_picks);
+
+    auto *ground = new SearchGround;
+    auto *searchRow = new QHBoxLayout(ground);
+    searchRow->setContentsMargins(10, 10, 10, 10);
+    searchRow->setSpacing(8);
+    searchRow->addWidget(new SymbolView(
+        u"magnifyingglass"_s, QFontMetrics(TextStyle::body()).height(), [] { return Skins::current().dim; }));
+    m_search = new QLineEdit;
+    m_search->setObjectName(u"store.search"_s);
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(L::t(u"חיפוש מערכת"_s, u"Search systems"_s, u"Поиск систем"_s));
+    m_search->setAccessibleName(m_search->placeholderText());
+    m_search->setAttribute(Qt::WA_TranslucentBackground);
+    m_search->setStyleSheet(u"background: transparent;"_s);
+    connect(m_search, &QLineEdit::textEdited, this, &RuxStoreView::setQuery);
+    searchRow->addWidget(m_search, 1);
+    column->addWidget(ground);
+
+    m_code
+        = new SegmentedPicker({{QString(), L::t(u"הכל · "_s, u"All · "_s, u"Все · "_s)},
+                                  {u"open"_s, L::t(u"קוד פתוח · "_s, u"Open source · "_s, u"Открытый · "_s)},
+                                  {u"closed"_s, L::t(u"קוד סגור · "_s, u"Closed · "_s, u"Закрытый · "_s)}},
+            u"store.code"_s);
+    m_code->setAccessibleName(L::t(u"קוד"_s, u"Code"_s, u"Код"_s));
+    connect(m_code, &SegmentedPicker::picked, this, &RuxStoreView::setCode);
+    column->addWidget(m_code);
+
+    m_strip = new QScrollArea;
+    m_strip->setObjectName(u"store.topics"_s);
+    m_strip->setFrameShape(QFrame::NoFrame);
+    m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setWidgetResizable(true);
+    m_strip->viewport()->setAutoFillBackground(false);
+    auto *chipRow = new QWidget;
+    chipRow->setAutoFillBackground(false);
+    m_chips = new QHBoxLayout(chipRow);
+    m_chips->setContentsMargins({});
+    m_chips->setSpacing(8);
+    m_strip->setWidget(chipRow);
+    column->addWidget(m_strip);
+
+    m_count = LoopLines::text(QString(), TextStyle::semibold(TextStyle::caption()), &Skin::dim);
+    m_count->setObjectName(u"store.count"_s);
+    column->addWidget(m_count);
+    m_empty = new Placeholder(u"bag"_s,
+        L::t(u"לא נמצאו מערכות"_s, u"No systems found"_s, u"Системы не найдены"_s),
+        L::t(u"נסה מילה אחרת או נושא אחר."_s, u"Try another word or topic."_s,
+            u"Попробуйте другое слово или тему."_s));
+    m_empty->setObjectName(u"store.empty"_s);
+    column->addWidget(m_empty);
+    m_rows = new QVBoxLayout;
+    m_rows->setContentsMargins({});
+    m_rows->setSpacing(12);
+    column->addLayout(m_rows);
+    m_more = new ToneButton(
+        {QString(), false, [] { return Skins::current().accent; }, TextStyle::body(), 36, 12});
+    m_more->setObjectName(u"store.more"_s);
+    m_more->setText(L::t(u"הצג עוד"_s, u"Show more"_s, u"Показать ещё"_s));
+    m_more->setAccessibleName(m_more->text());
+    m_more->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_more, &QAbstractButton::clicked, this, &RuxStoreView::showMore);
+    column->addWidget(m_more);
+    column->addStretch(1);
+    m_screen->setContent(content);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addWidget(m_screen);
+    connect(&m_feed, &FeedBase::changed, this, &RuxStoreView::render);
+    render();
+}
+
+RuxStoreView::~RuxStoreView()
+{
+    m_centring.request_stop();
+}
+
+QString RuxStoreView::title()
+{
+    return L::t(u"חנות מערכות Rux"_s, u"Rux Systems store"_s, u"Магазин систем Rux"_s);
+}
+
+QString RuxStoreView::path(const QString &language)
+{
+    return u"webapi/learning-loops/store?lang="_s + queryValue(language);
+}
+
+QList<RuxStorePayload::Item> RuxStoreView::items() const
+{
+    const RuxStorePayload *held = m_feed.value();
+    return held && held->items ? *held->items : QList<RuxStorePayload::Item> {};
+}
+
+QList<RuxStorePayload::Item> RuxStoreView::coded() const
+{
+    return StoreSearch::coded(items(), m_code_);
+}
+
+QList<RuxStorePayload::Item> RuxStoreView::matches() const
+{
+    return StoreSearch::matches(coded(), m_topic, m_query);
+}
+
+std::optional<LearningLoopsPayload::Suggestion> RuxStoreView::install(const QString &slug) const
+{
+    const RuxStorePayload *held = m_feed.value();
+    if (!held || !held->installs)
+        return std::nullopt;
+    for (const LearningLoopsPayload::Suggestion &row : *held->installs) {
+        if (row.slug == slug)
+            return row;
+    }
+    return std::nullopt;
+}
+
+QString RuxStoreView::topicName(const std::optional<QString> &id) const
+{
+    if (!id)
+        return QString();
+    const RuxStorePayload *held = m_feed.value();
+    if (held && held->topics) {
+        for (const RuxStorePayload::Topic &topic : *held->topics) {
+            if (topic.id == *id)
+                return topic.label();
+        }
+    }
+    return *id;
+}
+
+bool RuxStoreView::picksShown() const
+{
+    const RuxStorePayload *held = m_feed.value();
+    return held && held->picks && held->picks->items && !held->picks->items->isEmpty() && m_query.isEmpty()
+        && m_topic.isEmpty() && m_code_.isEmpty();
+}
+
+QStringList RuxStoreView::shownRows() const
+{
+    return m_rowSlugs;
+}
+
+bool RuxStoreView::drawing() const
+{
+    return m_rowWidgets.size() < m_rowSlugs.size();
+}
+
+QString RuxStoreView::tournament(const RuxStorePayload::Picks &picks, qsizetype count)
+{
+    const QString pool = QString::number(picks.pool.value_or(0));
+    const QString kept = QString::number(picks.finalists.value_or(40));
+    const QString n = QString::number(count);
+    return L::t(u"בטורניר של Rux עברו "_s, u"Rux ran a tournament over "_s, u"Rux провёл турнир среди "_s)
+        + pool + L::t(u" מערכות ונשמרו "_s, u" systems and kept "_s, u" систем и оставил "_s) + kept
+        + L::t(u". מתוכן נבחרו "_s, u". These "_s, u". Эти "_s) + n
+        + L::t(u" שהכי מתאימות לעבודה שלנו."_s, u" fit our work best."_s,
+            u" лучше всего подходят нашей работе."_s);
+}
+
+std::optional<QString> RuxStoreView::badge(const std::optional<QString> &status)
+{
+    if (status == u"installed")
+        return L::t(u"מותקנת"_s, u"Installed"_s, u"Установлена"_s);
+    if (status == u"building")
+        return L::t(u"מתקין"_s, u"Installing"_s, u"Установка"_s);
+    return std::nullopt;
+}
+
+void RuxStoreView::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    m_shown = page;
+    if (m_search->text() != query)
+        m_search->setText(query);
+    renderPicks();
+    renderRows();
+}
+
+void RuxStoreView::setCode(const QString &code)
+{
+    if (code == m_code_)
+        return;
+    m_code_ = code;
+    m_shown = page;
+    m_code->setValue(code);
+    renderPicks();
+    renderChips();
+    renderRows();
+}
+
+void RuxStoreView::setTopic(const QString &topic)
+{
+    if (topic == m_topic)
+        return;
+    m_topic = topic;
+    m_shown = page;
+    renderPicks();
+    renderChips();
+    renderRows();
+    centreChip();
+}
+
+void RuxStoreView::showMore()
+{
+    m_shown += page;
+    renderRows();
+}
+
+void RuxStoreView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QCoro::connect(m_feed.load(), this, [] {});
+    m_centring.request_stop();
+    m_centring = std::stop_source();
+    QCoro::connect(centreLater(m_centring.get_token()), this, [] {});
+}
+
+void RuxStoreView::hideEvent(QHideEvent *event)
+{
+    m_centring.request_stop();
+    QWidget::hideEvent(event);
+}
+
+QCoro::Task<> RuxStoreView::centreLater(std::stop_token stop)
+{
+    QPointer self(this);
+    // The strip has its width only once it is laid out: the chip is centred after a moment,
+    // or at once when the wait is cut short.
+    QCoro::Task<> waiting = Clock::shared().sleep(0.3, stop);
+    co_await std::move(waiting);
+    if (!self)
+        co_return;
+    centreChip();
+}
+
+void RuxStoreView::centreChip()
+{
+    CapsuleChip *chip = m_chipOf.value(m_topic);
+    if (!chip)
+        return;
+    const int target = chip->x() + chip->width() / 2 - m_strip->viewport()->width() / 2;
+    m_strip->horizontalScrollBar()->setValue(target);
+}
+
+void RuxStoreView::render()
+{
+    const bool held = m_feed.value() != nullptr;
+    const QList<RuxStorePayload::Item> all = items();
+    const StoreSearch::Segments counts = StoreSearch::segments(all);
+    const QLocale region = DeviceRegion::locale();
+    m_code->setTitle(
+        QString(), L::t(u"הכל · "_s, u"All · "_s, u"Все · "_s) + region.toString(qint64(counts.all)));
+    m_code->setTitle(u"open"_s,
+        L::t(u"קוד פתוח · "_s, u"Open source · "_s, u"Открытый · "_s) + region.toString(qint64(counts.open)));
+    m_code->setTitle(u"closed"_s,
+        L::t(u"קוד סגור · "_s, u"Closed · "_s, u"Закрытый · "_s) + region.toString(qint64(counts.closed)));
+    m_code->setValue(m_code_);
+    // A new page: its badges and texts are drawn anew.
+    for (QWidget *row : std::as_const(m_rowWidgets)) {
+        m_rows->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rowWidgets.clear();
+    renderPicks();
+    renderChips();
+    renderRows();
+    if (held && all.size() != m_itemCount) {
+        m_itemCount = all.size();
+        if (isVisible()) {
+            m_centring.request_stop();
+            m_centring = std::stop_source();
+            QCoro::connect(centreLater(m_centring.get_token()), this, [] {});
+        }
+    }
+}
+
+void RuxStoreView::renderPicks()
+{
+    while (QLayoutItem *item = m_picksColumn->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const bool shown = picksShown();
+    m_picks->setVisible(shown);
+    if (!shown)
+        return;
+    const RuxStorePayload::Picks &picks = *m_feed.value()->picks;
+    auto *head = new QWidget;
+    auto *row = new QHBoxLayout(head);
+    row->setContentsMargins({});
+    row->setSpacing(6);
+    const QFont big = TextStyle::semibold(TextStyle::title3());
+    row->addWidget(
+        new SymbolView(u"sparkles"_s, QFontMetrics(big).height(), [] { return Skins::current().text; }));
+    QLabel *title
+        = LoopLines::text(L::t(u"בחירות היום"_s, u"Today's picks"_s, u"Выбор дня"_s), big, &Skin::text);
+    title->setWordWrap(false);
+    row->addWidget(title);
+    row->addStretch(1);
+    if (picks.date)
+        row->addWidget(LoopLines::text(*picks.date, TextStyle::caption(), &Skin::faint));
+    m_picksColumn->addWidget(head);
+    m_picksColumn->addWidget(
+        LoopLines::text(tournament(picks, picks.items->size()), TextStyle::caption(), &Skin::dim));
+    for (const RuxStorePayload::Pick &pick : *picks.items)
+        m_picksColumn->addWidget(pickOf(pick));
+}
+
+void RuxStoreView::renderChips()
+{
+    while (QLayoutItem *item = m_chips->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_chipOf.clear();
+    const QList<RuxStorePayload::Item> narrowed = coded();
+    const auto add = [this](const QString &label, qint64 count, const QString &id) {
+        auto *chip = new CapsuleChip({QString(), QString(), label, QString::number(count)}, 6);
+        chip->setObjectName(u"store.topic."_s + rux_store_view::chipKey(id));
+        chip->setAccessibleName(label + u" · "_s + QString::number(count));
+        chip->setCheckable(true);
+        chip->setChecked(m_topic == id);
+        connect(chip, &QAbstractButton::clicked, this, [this, id] { setTopic(id); });
+        m_chips->addWidget(chip);
+        m_chipOf.insert(id, chip);
+    };
+    add(L::t(u"הכל"_s, u"All"_s, u"Все"_s), narrowed.size(), QString());
+    const RuxStorePayload *held = m_feed.value();
+    if (held && held->topics) {
+        for (const RuxStorePayload::Topic &topic : *held->topics)
+            add(topic.label(), StoreSearch::topicCount(topic, narrowed, m_code_), topic.id);
+    }
+    m_chips->addStretch(1);
+    // The chips are not shown yet, so the row's own hint leaves them out.
+    int tallest = 0;
+    for (const CapsuleChip *chip : std::as_const(m_chipOf))
+        tallest = std::max(tallest, chip->sizeHint().height());
+    m_strip->setFixedHeight(tallest + 2);
+}
+
+void RuxStoreView::renderRows()
+{
+    const QList<RuxStorePayload::Item> found = matches();
+    const bool held = m_feed.value() != nullptr;
+    m_count->setText(QString::number(found.size()) + L::t(u" מערכות"_s, u" systems"_s, u" систем"_s));
+    m_empty->setVisible(held && found.isEmpty() && !m_feed.loading());
+    const qsizetype shown = std::min<qsizetype>(found.size(), m_shown);
+    m_rowSlugs.clear();
+    for (qsizetype i = 0; i < shown; ++i)
+        m_rowSlugs << found.at(i).slug;
+    QHash<QString, QList<QWidget *>> spare;
+    for (QWidget *row : std::as_const(m_rowWidgets)) {
+        m_rows->removeWidget(row);
+        spare[row->objectName()].append(row);
+    }
+    // A card costs a few milliseconds: a keystroke makes a few new ones at once and the rest
+    // right after it has been painted, so that typing never waits for a page of them.
+    qsizetype made = 0;
+    QList<QWidget *> rows;
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QString key = u"store.item."_s + found.at(i).slug;
+        QWidget *row = nullptr;
+        auto kept = spare.find(key);
+        if (kept != spare.end() && !kept->isEmpty()) {
+            row = kept->takeFirst();
+        } else {
+            if (made == rux_store_view::rowsAtOnce)
+                break;
+            row = rowOf(found.at(i));
+            ++made;
+        }
+        m_rows->addWidget(row);
+        row->show();
+        rows << row;
+    }
+    for (const QList<QWidget *> &left : std::as_const(spare)) {
+        for (QWidget *row : left) {
+            row->hide();
+            row->deleteLater();
+        }
+    }
+    m_rowWidgets = rows;
+    m_more->setVisible(shown < found.size());
+    if (rows.size() < shown && !m_growing) {
+        m_growing = true;
+        QTimer::singleShot(1, this, [this] {
+            m_growing = false;
+            renderRows();
+        });
+    }
+}
+
+QWidget *RuxStoreView::badgeRow(const QString &slug, QWidget *first)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins({});
+    row->setSpacing(8);
+    auto *holder = new QWidget;
+    holder->setLayout(row);
+    if (first)
+        row->addWidget(first, 0, Qt::AlignVCenter);
+    const std::optional<LearningLoopsPayload::Suggestion> made = install(slug);
+    if (const std::optional<QString> word = badge(made ? made->status : std::nullopt)) {
+        auto *pill = new Pill(*word, made->status == u"installed" ? Ink::green() : Skins::current().accent);
+        pill->setObjectName(u"store.badge"_s);
+        row->addWidget(pill, 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+    return holder;
+}
+
+QWidget *RuxStoreView::rowOf(const RuxStorePayload::Item &item)
+{
+    auto *button = new WholeButton;
+    button->setObjectName(u"store.item."_s + item.slug);
+    button->setAccessibleName(item.name());
+    auto *outer = new QVBoxLayout(button);
+    outer->setContentsMargins({});
+    auto *card = new Card;
+    card->setAttribute(Qt::WA_TransparentForMouseEvents);
+    outer->addWidget(card);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(LoopLines::text(LoopText::autoDirection(item.name()), TextStyle::headline(), &Skin::text),
+        1, Qt::AlignTop);
+    head->addWidget(new SymbolView(u"chevron.forward"_s, QFontMetrics(TextStyle::caption()).height(),
+                        [] { return Skins::current().dim; }),
+        0, Qt::AlignTop);
+    card->content()->addLayout(head);
+    const QString line = item.line();
+    if (!line.isEmpty()) {
+        QLabel *label = LoopLines::text(LoopText::autoDirection(line), TextStyle::subheadline(), &Skin::dim);
+        label->setMaximumHeight(3 * QFontMetrics(TextStyle::subheadline()).lineSpacing());
+        card->add(label);
+    }
+    if (RuxEstimate::calculated(item.cost))
+        card->add(new RuxEstimateLine(item.cost));
+    QLabel *topic = LoopLines::text(topicName(item.topic), TextStyle::caption(), &Skin::faint);
+    topic->setWordWrap(false);
+    auto *badges = badgeRow(item.slug, topic);
+    if (item.openSource.value_or(false)) {
+        auto *openPill = new Pill(L::t(u"קוד פתוח"_s, u"Open source"_s, u"Открытый код"_s), Ink::green());
+        static_cast<QHBoxLayout *>(badges->layout())->insertWidget(1, openPill, 0, Qt::AlignVCenter);
+    }
+    card->add(badges);
+    const RuxStorePayload::Item kept = item;
+    connect(
+        button, &QAbstractButton::clicked, this, [this, kept] { open(kept, std::nullopt, std::nullopt); });
+    return button;
+}
+
+QWidget *RuxStoreView::pickOf(const RuxStorePayload::Pick &pick)
+{
+    const RuxStorePayload::Item item = pick.item();
+    auto *button = new WholeButton;
+    button->setObjectName(u"store.pick."_s + QString::number(pick.rank.value_or(0)));
+    button->setAccessibleName(item.name());
+    auto *outer = new QVBoxLayout(button);
+    outer->setContentsMargins({});
+    auto *card = new Card;
+    card->setAttribute(Qt::WA_TransparentForMouseEvents);
+    outer->addWidget(card);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(new rux_store_view::RankBadge(pick.rank.value_or(0)), 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    lines->addWidget(
+        LoopLines::text(LoopText::autoDirection(item.name()), TextStyle::headline(), &Skin::text));
+    if (!item.line().isEmpty())
+        lines->addWidget(
+            LoopLines::text(LoopText::autoDirection(item.line()), TextStyle::subheadline(), &Skin::text));
+    if (const std::optional<QString> why = pick.reason(); why && !why->isEmpty()) {
+        QLabel *reason = LoopLines::text(LoopText::autoDirection(*why), TextStyle::subheadline(), &Skin::dim);
+        reason->setObjectName(u"store.pick.reason"_s);
+        lines->addWidget(reason);
+    }
+    if (RuxEstimate::calculated(pick.cost))
+        lines->addWidget(new RuxEstimateLine(pick.cost));
+    QWidget *openPill = nullptr;
+    if (pick.repo && !pick.repo->isEmpty())
+        openPill = new Pill(L::t(u"קוד פתוח"_s, u"Open source"_s, u"Открытый код"_s), Ink::green());
+    lines->addWidget(badgeRow(pick.slug, openPill));
+    row->addLayout(lines, 1);
+    row->addSpacing(4);
+    row->addWidget(new SymbolView(u"chevron.forward"_s, QFontMetrics(TextStyle::caption()).height(),
+                       [] { return Skins::current().dim; }),
+        0, Qt::AlignVCenter);
+    card->content()->addLayout(row);
+    const RuxStorePayload::Pick kept = pick;
+    connect(button, &QAbstractButton::clicked, this,
+        [this, kept] { open(kept.item(), kept.reason(), kept.fit()); });
+    return button;
+}
+
+void RuxStoreView::open(
+    const RuxStorePayload::Item &item, std::optional<QString> why, std::optional<QString> how)
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    stack->push(
+        new RuxStoreItemView(item, install(item.slug), topicName(item.topic), std::move(why), std::move(how)),
+        RuxStoreItemView::title(), u"store-item"_s);
+}

@@ -1,0 +1,335 @@
+#include "system/marketing/platform_view.h"
+
+#include <QHideEvent>
+#include <QLabel>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "kit/card.h"
+#include "kit/keyed_column.h"
+#include "kit/page_stack.h"
+#include "kit/skins.h"
+#include "kit/text_style.h"
+#include "kit/written_text.h"
+#include "net/api.h"
+#include "net/path_segment.h"
+#include "net/screen.h"
+#include "app/placeholder_page.h"
+#include "system/marketing/attach_device_sheet.h"
+#include "system/marketing/automation_row.h"
+#include "system/marketing/device_row.h"
+#include "system/marketing/marketing_add_button.h"
+#include "system/marketing/marketing_text.h"
+
+using namespace Qt::StringLiterals;
+
+namespace platform_view {
+
+const QString platformsPrefix = u"webapi/marketing/platforms/"_s;
+const QString attachKey = u"attach"_s;
+
+QCoro::Task<> postAttach(
+    QPointer<PlatformView> view, QPointer<FeedBase> feed, QString path, QString device, QString role)
+{
+    QJsonObject body;
+    body.insert(u"device"_s, device);
+    body.insert(u"role"_s, role);
+    try {
+        co_await API::post(path, body);
+    } catch (...) {
+        // The pick and the role wait for the next opening of the sheet.
+        if (view)
+            view->keepUnsent(PlatformView::Unsent {device, role});
+        throw;
+    }
+    if (view)
+        view->keepUnsent(std::nullopt);
+    if (feed)
+        co_await feed->load();
+}
+
+QCoro::Task<> reloadOf(QPointer<PlatformView> page)
+{
+    if (page)
+        co_await page->reload();
+}
+
+// A pushed page of a row until the row's own page is there.
+void pushPlaceholder(QWidget *from, const QString &name, const QString &pageId)
+{
+    PageStack *stack = PageStack::of(from);
+    if (!stack)
+        return;
+    stack->push(new PlaceholderPage(u"megaphone.fill"_s, name, pageId), name, pageId);
+}
+
+} // namespace platform_view
+
+using namespace platform_view;
+
+DeviceButton::DeviceButton(QWidget *parent)
+    : WholeButton(parent)
+    , m_row(new DeviceRow(this))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setCursor(Qt::PointingHandCursor);
+    m_row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins({});
+    frame->addWidget(m_row);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        const MarketingDevice &device = m_row->device();
+        pushPlaceholder(this, Marketing::he(device.name_he, device.name), u"device"_s);
+    });
+}
+
+void DeviceButton::setDevice(const MarketingDevice &device)
+{
+    if (objectName() != u"device-"_s + device.id)
+        setObjectName(u"device-"_s + device.id);
+    m_row->setDevice(device);
+    setAccessibleName(Marketing::he(device.name_he, device.name));
+}
+
+AutomationButton::AutomationButton(QWidget *parent)
+    : WholeButton(parent)
+    , m_row(new AutomationRow(this))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setCursor(Qt::PointingHandCursor);
+    m_row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins({});
+    frame->addWidget(m_row);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        const MarketingAutomation &automation = m_row->automation();
+        pushPlaceholder(this, Marketing::he(automation.name_he, automation.name), u"automation"_s);
+    });
+}
+
+void AutomationButton::setAutomation(const MarketingAutomation &automation)
+{
+    if (objectName() != u"automation-"_s + automation.id)
+        setObjectName(u"automation-"_s + automation.id);
+    // The last-run age moves on with every redraw, so the row is always given the record.
+    m_row->setAutomation(automation);
+    setAccessibleName(Marketing::he(automation.name_he, automation.name));
+}
+
+PlatformView::PlatformView(QString id, QWidget *parent)
+    : QWidget(parent)
+    , m_id(std::move(id))
+    , m_feed(pagePath(m_id), pollEvery)
+    , m_screen(new Screen(this))
+    , m_content(new QWidget)
+    , m_devicesGroup(nullptr)
+    , m_devices(nullptr)
+    , m_automationsGroup(nullptr)
+    , m_emptyAutomations(nullptr)
+    , m_automations(nullptr)
+{
+    setObjectName(u"platform.page"_s);
+    m_screen->follow(m_act);
+    QPointer self(this);
+    m_screen->setRefresh([self]() -> QCoro::Task<> { co_await reloadOf(self); });
+
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins({});
+    column->setSpacing(12);
+
+    auto *devices = new QWidget;
+    devices->setObjectName(u"devices"_s);
+    m_devicesGroup = new QVBoxLayout(devices);
+    m_devicesGroup->setContentsMargins({});
+    m_devicesGroup->setSpacing(10);
+    m_devicesTitle = Marketing::sectionTitle(L::t(u"מכשירים"_s, u"Devices"_s, u"Устройства"_s), 0);
+    m_devicesGroup->addWidget(m_devicesTitle);
+    auto *deviceList = new QWidget;
+    deviceList->setObjectName(u"devices.list"_s);
+    m_devices = new QVBoxLayout(deviceList);
+    m_devices->setContentsMargins({});
+    m_devices->setSpacing(10);
+    m_devicesGroup->addWidget(deviceList);
+    auto *addDevice
+        = new MarketingAddButton(u"device-add"_s, L::t(u"הוספת מכשיר"_s, u"Add device"_s, u"Add device"_s),
+            TextStyle::weighted(TextStyle::caption(), QFont::Medium), 9, 12, devices);
+    connect(addDevice, &QAbstractButton::clicked, this, &PlatformView::attach);
+    m_devicesGroup->addWidget(addDevice);
+    column->addWidget(devices);
+
+    auto *automations = new QWidget;
+    automations->setObjectName(u"automations"_s);
+    m_automationsGroup = new QVBoxLayout(automations);
+    m_automationsGroup->setContentsMargins({});
+    m_automationsGroup->setSpacing(10);
+    m_automationsTitle
+        = Marketing::sectionTitle(L::t(u"אוטומציות"_s, u"Automations"_s, u"Автоматизации"_s), 0);
+    m_automationsGroup->addWidget(m_automationsTitle);
+    auto *empty = new Card;
+    empty->setObjectName(u"automations.empty"_s);
+    empty->add(WrittenText::label(
+        L::t(
+            u"אין עדיין אוטומציות בפלטפורמה הזו. אפשר לבקש בצ'אט לבנות אחת, והיא תופיע כאן עם כל הלוג שלה."_s,
+            u"No automations on this platform yet. Ask in chat to build one and it shows up here with its full log."_s,
+            u"No automations on this platform yet. Ask in chat to build one and it shows up here with its full log."_s),
+        TextStyle::caption(), &Skin::dim));
+    m_emptyAutomations = empty;
+    m_automationsGroup->addWidget(empty);
+    auto *automationList = new QWidget;
+    automationList->setObjectName(u"automations.list"_s);
+    m_automations = new QVBoxLayout(automationList);
+    m_automations->setContentsMargins({});
+    m_automations->setSpacing(10);
+    m_automationsGroup->addWidget(automationList);
+    column->addWidget(automations);
+    column->addStretch(1);
+    m_screen->setContent(m_content);
+
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins({});
+    frame->addWidget(m_screen);
+
+    connect(&m_feed, &FeedBase::changed, this, &PlatformView::render);
+    connect(&m_act, &Act::changed, this, [this] {
+        if (m_sheet)
+            m_sheet->setBusy(m_act.isBusy(attachKey));
+    });
+    render(); // the memo may already hold the page
+}
+
+PlatformView::~PlatformView()
+{
+    m_feed.stopWatching();
+}
+
+QString PlatformView::pagePath(const QString &id)
+{
+    const std::optional<QString> segment = pathSegment(id);
+    return segment ? platformsPrefix + *segment : QString();
+}
+
+QString PlatformView::titleOf(const MarketingPlatform *page, const QString &id)
+{
+    return page && page->platform ? page->platform->name : id;
+}
+
+QString PlatformView::title() const
+{
+    return titleOf(m_feed.value(), m_id);
+}
+
+QCoro::Task<> PlatformView::reload()
+{
+    if (m_feed.path().isEmpty())
+        return []() -> QCoro::Task<> { co_return; }();
+    return m_feed.load();
+}
+
+void PlatformView::render()
+{
+    const MarketingPlatform *page = m_feed.value();
+    const QString shownTitle = title();
+    m_screen->setTitle(shownTitle);
+    if (PageStack *stack = PageStack::of(this); stack && stack->current() == this)
+        stack->setTitle(this, shownTitle);
+    if (m_feed.path().isEmpty()) {
+        // An id that cannot stand in a path is never sent.
+        m_screen->setLoading(false);
+        m_screen->setFailure(Say::cannotReach());
+    } else {
+        // A failed reload over a shown page changes nothing: the last good page stays.
+        m_screen->setLoading(!page && m_feed.loading());
+        m_screen->setFailure(page ? QString() : m_feed.failure());
+    }
+    m_content->setVisible(page != nullptr);
+    static const QList<MarketingDevice> noDevices;
+    static const QList<MarketingAutomation> noAutomations;
+    const QList<MarketingDevice> &devices = page ? page->devices : noDevices;
+    const QList<MarketingAutomation> &automations = page ? page->automations : noAutomations;
+
+    // The titles stay; only their counts follow the reply, so a poll does not relayout the page.
+    m_devicesTitle->findChild<QLabel *>(u"marketing.section.count"_s)
+        ->setText(QString::number(devices.size()));
+    m_automationsTitle->findChild<QLabel *>(u"marketing.section.count"_s)
+        ->setText(QString::number(automations.size()));
+    m_emptyAutomations->setVisible(automations.isEmpty());
+
+    QWidget *deviceList = m_devices->parentWidget();
+    m_deviceRows = keyedColumn(
+        m_devices, m_deviceRows, devices, [](DeviceButton *button) { return button->row()->device().id; },
+        [](const MarketingDevice &device) { return device.id; },
+        [deviceList] { return new DeviceButton(deviceList); },
+        [](DeviceButton *button, const MarketingDevice &device) { button->setDevice(device); });
+    QWidget *automationList = m_automations->parentWidget();
+    m_automationRows = keyedColumn(
+        m_automations, m_automationRows, automations,
+        [](AutomationButton *button) { return button->row()->automation().id; },
+        [](const MarketingAutomation &automation) { return automation.id; },
+        [automationList] { return new AutomationButton(automationList); },
+        [](AutomationButton *button, const MarketingAutomation &automation) {
+            button->setAutomation(automation);
+        });
+}
+
+AttachDeviceSheet *PlatformView::sheet() const
+{
+    return m_sheet && m_sheet->isVisible() ? m_sheet.data() : nullptr;
+}
+
+void PlatformView::attach()
+{
+    // A sheet that was closed may wait a turn of the event loop to go; a new one opens meanwhile.
+    if (m_sheet && m_sheet->isVisible())
+        return;
+    const MarketingPlatform *page = m_feed.value();
+    QPointer self(this);
+    auto *sheet = new AttachDeviceSheet(
+        page ? page->device_choices : QList<MarketingPlatform::Choice> {},
+        [self](const QString &device, const QString &role) {
+            if (self)
+                self->save(device, role);
+        },
+        this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_unsent) {
+        // The unsent pick only while it is still offered.
+        if (page
+            && std::any_of(page->device_choices.cbegin(), page->device_choices.cend(),
+                [this](const MarketingPlatform::Choice &choice) { return choice.id == m_unsent->device; }))
+            sheet->setPick(m_unsent->device);
+        sheet->setRole(m_unsent->role);
+    }
+    sheet->setBusy(m_act.isBusy(attachKey));
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void PlatformView::save(const QString &device, const QString &role)
+{
+    // Save waits while a write runs, so a tap that comes anyway changes nothing.
+    if (m_act.isBusy(attachKey) || m_feed.path().isEmpty())
+        return;
+    if (m_sheet)
+        m_sheet->close();
+    QPointer self(this);
+    QPointer<FeedBase> feed(&m_feed);
+    const QString path = m_feed.path() + u"/devices"_s;
+    m_act.run(
+        attachKey, [self, feed, path, device, role] { return postAttach(self, feed, path, device, role); });
+}
+
+void PlatformView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || m_feed.path().isEmpty())
+        return;
+    m_feed.start();
+}
+
+void PlatformView::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        m_feed.stopWatching();
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <optional>
+
+#include "kit/whole_button.h"
+#include "net/act.h"
+#include "net/feed.h"
+#include "system/marketing/marketing_records.h"
+
+class AttachDeviceSheet;
+class AutomationRow;
+class DeviceRow;
+class QLabel;
+class QVBoxLayout;
+class Screen;
+
+// A device row as a whole button that opens the device's page.
+class DeviceButton : public WholeButton
+{
+    Q_OBJECT
+public:
+    explicit DeviceButton(QWidget *parent = nullptr);
+    DeviceRow *row() const { return m_row; }
+    void setDevice(const MarketingDevice &device);
+
+private:
+    DeviceRow *m_row;
+};
+
+// An automation row as a whole button that opens the automation's page.
+class AutomationButton : public WholeButton
+{
+    Q_OBJECT
+public:
+    explicit AutomationButton(QWidget *parent = nullptr);
+    AutomationRow *row() const { return m_row; }
+    void setAutomation(const MarketingAutomation &automation);
+
+private:
+    AutomationRow *m_row;
+};
+
+// One platform's page: the devices that work on it and the automations that post on it, and the
+// way to attach another device. It reloads on every showing and every 15 seconds while shown; a
+// failed reload leaves the last good page as it was.
+class PlatformView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double pollEvery = 15;
+
+    explicit PlatformView(QString id, QWidget *parent = nullptr);
+    ~PlatformView() override;
+
+    // "webapi/marketing/platforms/<id>", the id one segment; empty when the id cannot be one.
+    static QString pagePath(const QString &id);
+    // The head's name when the reply has a head (an empty name too), else the id.
+    static QString titleOf(const MarketingPlatform *page, const QString &id);
+
+    const QString &id() const { return m_id; }
+    QString title() const;
+    const Feed<MarketingPlatform> &feed() const { return m_feed; }
+    const Act &act() const { return m_act; }
+    Screen *screen() const { return m_screen; }
+    QList<DeviceButton *> deviceRows() const { return m_deviceRows; }
+    QList<AutomationButton *> automationRows() const { return m_automationRows; }
+    // The attach-device sheet while it is open.
+    AttachDeviceSheet *sheet() const;
+
+    // Opens the attach-device sheet, with the entries of a write that failed.
+    void attach();
+    // The sheet's Save: closes the sheet and attaches the device, unless a write runs.
+    void save(const QString &device, const QString &role);
+    QCoro::Task<> reload();
+
+    // The entries of the last attach that failed, until one succeeds.
+    struct Unsent
+    {
+        QString device;
+        QString role;
+    };
+    const std::optional<Unsent> &unsent() const { return m_unsent; }
+    void keepUnsent(std::optional<Unsent> unsent) { m_unsent = std::move(unsent); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void render();
+
+    QString m_id;
+    Feed<MarketingPlatform> m_feed;
+    Act m_act;
+    std::optional<Unsent> m_unsent;
+    Screen *m_screen;
+    QWidget *m_content;
+    QVBoxLayout *m_devicesGroup;
+    QWidget *m_devicesTitle = nullptr;
+    QVBoxLayout *m_devices;
+    QVBoxLayout *m_automationsGroup;
+    QWidget *m_automationsTitle = nullptr;
+    QWidget *m_emptyAutomations;
+    QVBoxLayout *m_automations;
+    QList<DeviceButton *> m_deviceRows;
+    QList<AutomationButton *> m_automationRows;
+    QPointer<AttachDeviceSheet> m_sheet;
+};

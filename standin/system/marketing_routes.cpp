@@ -1,0 +1,231 @@
+#include "standin/system/marketing_routes.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+#include <QUrl>
+
+#include "standin/reply.h"
+#include "standin/work/work_state.h"
+
+using namespace Qt::StringLiterals;
+
+namespace standin {
+
+namespace marketing_fixtures {
+
+using Seen = Standin::Seen;
+
+const QString platformsPath = u"webapi/marketing/platforms"_s;
+
+struct MarketingAccount
+{
+    bool seeded = false;
+    int added = 0;
+    QJsonArray platforms;
+    QHash<QString, QJsonObject> pages; // platform id → its page
+};
+
+struct MarketingState
+{
+    QHash<QString, MarketingAccount> accounts; // by user name
+};
+
+QJsonObject automation(const QString &id, const QString &name, const QString &nameHe, const QString &state)
+{
+    return {{u"id"_s, id}, {u"name"_s, name}, {u"name_he"_s, nameHe}, {u"state"_s, state}};
+}
+
+QJsonObject device(const QString &id, const QString &name, const QString &kind, bool connected,
+    const QString &status, const QString &role)
+{
+    return {{u"id"_s, id}, {u"name"_s, name}, {u"kind"_s, kind}, {u"connected"_s, connected},
+        {u"status"_s, status}, {u"role"_s, role}};
+}
+
+QJsonObject choice(const QString &id, const QString &name, const QString &nameHe)
+{
+    return {{u"id"_s, id}, {u"name"_s, name}, {u"name_he"_s, nameHe}};
+}
+
+// The demo's pages: one full, one without automations, one without its head.
+QHash<QString, QJsonObject> demoPages(double now)
+{
+    QJsonObject running = automation(u"a-morning"_s, u"Morning posts"_s, u"פוסטים של בוקר"_s, u"running"_s);
+    running.insert(u"what"_s, u"Posts the day's story and answers the first comments"_s);
+    running.insert(u"what_he"_s, u"מפרסם את הסיפור של היום ועונה לתגובות הראשונות"_s);
+    running.insert(u"device"_s, u"d-pixel"_s);
+    running.insert(u"device_name"_s, u"Pixel 7"_s);
+    running.insert(u"device_name_he"_s, u"פיקסל 7"_s);
+    running.insert(u"schedule"_s, u"Every day at 8:00"_s);
+    running.insert(u"schedule_he"_s, u"כל יום ב-8:00"_s);
+    running.insert(u"last_run"_s, qint64(now) - 1800);
+    running.insert(u"last_secs"_s, 95);
+    running.insert(u"next_run"_s, qint64(now) + 3600);
+    QJsonObject paused = automation(u"a-replies"_s, u"Reply to mentions"_s, u"מענה לאזכורים"_s, u"paused"_s);
+    paused.insert(u"what"_s, u"Answers people who mention the account"_s);
+    paused.insert(u"device"_s, u"d-galaxy"_s);
+    paused.insert(u"device_name"_s, u"Galaxy A54"_s);
+    paused.insert(u"planned_device"_s, u"d-pixel"_s);
+    paused.insert(u"planned_device_name"_s, u"Pixel 7"_s);
+    paused.insert(u"planned_device_name_he"_s, u"פיקסל 7"_s);
+    paused.insert(u"move_note"_s, u"Moves once the Pixel is free"_s);
+    paused.insert(u"stopped_note"_s, u"Stopped: the phone lost its connection"_s);
+    paused.insert(u"stopped_note_he"_s, u"נעצר: הטלפון איבד חיבור"_s);
+    paused.insert(u"last_run"_s, qint64(now) - 86400);
+    paused.insert(u"last_secs"_s, 40);
+
+    QJsonObject held
+        = device(u"d-pixel"_s, u"Pixel 7"_s, u"phone"_s, true, u"connected"_s, u"Posts and stories"_s);
+    held.insert(u"name_he"_s, u"פיקסל 7"_s);
+    held.insert(u"role_he"_s, u"פוסטים וסטוריז"_s);
+    held.insert(u"now"_s,
+        QJsonObject {{u"who"_s, u"Morning posts"_s}, {u"who_he"_s, u"פוסטים של בוקר"_s},
+            {u"why"_s, u"Posting the day's story"_s}, {u"why_he"_s, u"מפרסם את הסיפור של היום"_s},
+            {u"since"_s, qint64(now) - 120}});
+    held.insert(u"waiting_count"_s, 2);
+    QJsonObject browser = device(
+        u"d-browser"_s, u"Office browser"_s, u"browser"_s, true, u"connected"_s, u"Likes and data"_s);
+    browser.insert(u"paused"_s, true);
+    QJsonObject idle
+        = device(u"d-galaxy"_s, u"Galaxy A54"_s, u"phone"_s, false, u"not connected yet"_s, u"Replies"_s);
+    idle.insert(u"rail"_s, u"Open the app on the phone to connect it"_s);
+    idle.insert(u"rail_he"_s, u"יש לפתוח את האפליקציה בטלפון כדי לחבר אותו"_s);
+    const QJsonObject cloud
+        = device(u"d-cloud"_s, u"Cloud phone 2"_s, u"cloud"_s, true, u"connected"_s, u"Night shifts"_s);
+    const QJsonArray choices {choice(u"c-ipad"_s, u"iPad"_s, u"אייפד"_s),
+        choice(u"c-mac"_s, u"Studio Mac"_s, QString()),
+        choice(u"c-cloud3"_s, u"Cloud phone 3"_s, u"טלפון ענן 3"_s)};
+
+    QHash<QString, QJsonObject> pages;
+    pages.insert(u"linkedin"_s,
+        {{u"platform"_s,
+             QJsonObject {{u"id"_s, u"linkedin"_s}, {u"name"_s, u"LinkedIn"_s}, {u"logo"_s, u"linkedin"_s},
+                 {u"account"_s, u"Orvane Foods"_s},
+                 {u"url"_s, u"https://www.linkedin.example/company/orvane"_s}}},
+            {u"automations"_s, QJsonArray {running, paused}},
+            {u"devices"_s, QJsonArray {held, browser, idle, cloud}}, {u"device_choices"_s, choices}});
+    pages.insert(u"tiktok"_s,
+        {{u"platform"_s, QJsonObject {{u"id"_s, u"tiktok"_s}, {u"name"_s, u"טיקטוק"_s}}},
+            {u"devices"_s, QJsonArray {idle}}, {u"device_choices"_s, choices}});
+    pages.insert(u"instagram"_s, {{u"devices"_s, QJsonArray {cloud}}, {u"device_choices"_s, QJsonArray {}}});
+    return pages;
+}
+
+QJsonObject platform(const QString &id, const QString &name, const QString &logo, const QString &account,
+    int automations, int running, int active, const QStringList &devices, const QStringList &devicesHe)
+{
+    return {{u"id"_s, id}, {u"name"_s, name}, {u"logo"_s, logo}, {u"account"_s, account},
+        {u"automations"_s, automations}, {u"running"_s, running}, {u"active"_s, active},
+        {u"devices"_s, QJsonArray::fromStringList(devices)},
+        {u"devices_he"_s, QJsonArray::fromStringList(devicesHe)}};
+}
+
+MarketingAccount &accountOf(Standin &standin, const QString &user)
+{
+    MarketingAccount &account = standin.state<MarketingState>().accounts[user];
+    if (account.seeded)
+        return account;
+    account.seeded = true;
+    account.platforms = {
+        platform(u"linkedin"_s, u"LinkedIn"_s, u"linkedin"_s, u"Orvane Foods"_s, 5, 3, 2,
+            {u"Pixel 7"_s, u"Office browser"_s}, {u"פיקסל 7"_s, u"דפדפן משרדי"_s}),
+        platform(u"tiktok"_s, u"טיקטוק"_s, QString(), u"@orvane.il"_s, 2, 1, 1, {u"Galaxy A54"_s},
+            {u"גלקסי A54"_s}),
+        platform(
+            u"instagram"_s, u"Instagram"_s, u"instagram"_s, QString(), 3, 0, 1, {u"Cloud phone 2"_s}, {}),
+    };
+    account.pages = demoPages(standin.state<WorkState>().now());
+    return account;
+}
+
+std::optional<Reply> refusal(Standin &standin, const Seen &seen)
+{
+    const Accounts::User *user = standin.accounts().user(seen.user);
+    if (!user || user->role != u"owner")
+        return Reply {403, {}, {}, {}, false};
+    return std::nullopt;
+}
+
+Reply list(Standin &standin, const Seen &seen)
+{
+    return Reply::json(200, {{u"platforms"_s, accountOf(standin, seen.user).platforms}});
+}
+
+Reply add(Standin &standin, const Seen &seen)
+{
+    const std::optional<QJsonObject> sent = objectOf(seen.body);
+    if (!sent || !sent->value(u"name"_s).isString() || sent->value(u"name"_s).toString().trimmed().isEmpty())
+        return Reply::failure(400, u"bad_request"_s, u"A name is required."_s);
+    MarketingAccount &account = accountOf(standin, seen.user);
+    const QString id = u"added-"_s + QString::number(++account.added);
+    account.platforms.append(
+        platform(id, sent->value(u"name"_s).toString(), QString(), QString(), 0, 0, 0, {}, {}));
+    return Reply::json(200, {{u"ok"_s, true}});
+}
+
+// GET …/platforms/<id> and POST …/platforms/<id>/devices {device, role}.
+Reply below(Standin &standin, const Seen &seen)
+{
+    const QStringList segments = seen.path.mid(platformsPath.size() + 1).split(u'/');
+    if (segments.isEmpty() || segments.size() > 2 || segments.first().isEmpty())
+        return Reply::failure(404, u"not_found"_s);
+    const QString id = QUrl::fromPercentEncoding(segments.first().toUtf8());
+    MarketingAccount &account = accountOf(standin, seen.user);
+    if (segments.size() == 1) {
+        if (seen.method != "GET")
+            return Reply::wrongMethod();
+        if (!account.pages.contains(id))
+            return Reply::failure(404, u"not_found"_s, u"No such platform."_s);
+        return Reply::json(200, account.pages.value(id));
+    }
+    if (segments.at(1) != u"devices")
+        return Reply::failure(404, u"not_found"_s);
+    if (seen.method != "POST")
+        return Reply::wrongMethod();
+    const std::optional<QJsonObject> sent = objectOf(seen.body);
+    if (!sent || !sent->value(u"device"_s).isString() || !sent->value(u"role"_s).isString())
+        return Reply::failure(400, u"bad_request"_s, u"device and role are required"_s);
+    if (!account.pages.contains(id))
+        return Reply::failure(404, u"not_found"_s, u"No such platform."_s);
+    QJsonObject &page = account.pages[id];
+    const QString wanted = sent->value(u"device"_s).toString();
+    QJsonObject offered;
+    for (const QJsonValue &one : page.value(u"device_choices"_s).toArray()) {
+        if (one[u"id"_s].toString() == wanted)
+            offered = one.toObject();
+    }
+    if (offered.isEmpty())
+        return Reply::failure(404, u"not_found"_s, u"That device is not offered."_s);
+    QJsonObject joined = device(wanted, offered.value(u"name"_s).toString(), u"phone"_s, false,
+        u"not connected yet"_s, sent->value(u"role"_s).toString());
+    QJsonArray devices = page.value(u"devices"_s).toArray();
+    devices.append(joined);
+    page.insert(u"devices"_s, devices);
+    return Reply::json(200, {{u"ok"_s, true}});
+}
+
+} // namespace marketing_fixtures
+
+void marketingRoutes(Standin &standin, const Standin::Demo &)
+{
+    using namespace marketing_fixtures;
+    standin.route(platformsPath, [&standin](const Seen &seen) {
+        if (std::optional<Reply> refused = refusal(standin, seen))
+            return *refused;
+        if (seen.method == "GET")
+            return list(standin, seen);
+        if (seen.method == "POST")
+            return add(standin, seen);
+        return Reply::wrongMethod();
+    });
+    standin.route(platformsPath + u"/*"_s, [&standin](const Seen &seen) {
+        if (std::optional<Reply> refused = refusal(standin, seen))
+            return *refused;
+        return below(standin, seen);
+    });
+}
+
+} // namespace standin
