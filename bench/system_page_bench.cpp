@@ -20,6 +20,8 @@
 #include "decisions/system/loop_history.h"
 #include "decisions/system/loop_quality.h"
 #include "decisions/system/loop_status_card.h"
+#include "decisions/system/rux_meter_card.h"
+#include "decisions/system/rux_performance_cards.h"
 #include "kit/bar_chart.h"
 
 using namespace Qt::StringLiterals;
@@ -168,6 +170,55 @@ void BM_BarChartPaint(benchmark::State &state)
     state.counters["target_ms"] = 2;
 }
 BENCHMARK(BM_BarChartPaint)->Arg(14)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The performance card with six figures of 14-day charts and a 20-entry mix, and the meter card
+// with 30 days, built and painted together.
+void BM_PerformanceAndMeterCards(benchmark::State &state)
+{
+    QJsonArray kpis;
+    for (int k = 0; k < 6; ++k) {
+        QJsonArray series;
+        for (int i = 0; i < 14; ++i)
+            series.append(QJsonObject {
+                {u"day"_s, u"2026-12-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {u"value"_s, 1.0 + i}});
+        kpis.append(
+            QJsonObject {{u"id"_s, k == 0 ? u"saved"_s : u"k%1"_s.arg(k)}, {u"label"_s, u"נתון figure"_s},
+                {u"unit"_s, k == 0 ? u"usd"_s : u"points"_s}, {u"value"_s, 4.2}, {u"prev"_s, 3.9},
+                {u"delta"_s, 0.08}, {u"series"_s, series}, {u"insight"_s, u"Steady over the week"_s}});
+    }
+    QJsonArray mix;
+    for (int i = 0; i < 20; ++i)
+        mix.append(
+            QJsonObject {{u"label"_s, u"choice-%1"_s.arg(i)}, {u"count"_s, 100 - i}, {u"share"_s, 0.05}});
+    QJsonArray days;
+    for (int i = 0; i < 30; ++i)
+        days.append(QJsonObject {
+            {u"day"_s, u"2026-11-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {u"calls"_s, 10 + i % 7}});
+    const QJsonObject json {{u"loop"_s, QJsonObject {{u"name"_s, u"x"_s}}}, {u"versions"_s, QJsonArray {}},
+        {u"events"_s, QJsonArray {}}, {u"performance"_s, QJsonObject {{u"kpis"_s, kpis}, {u"mix"_s, mix}}},
+        {u"meter"_s, QJsonObject {{u"days"_s, days}, {u"d30"_s, QJsonObject {{u"calls"_s, 400}}}}}};
+    const LearningLoopPayload reply
+        = decodeReply<LearningLoopPayload>(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    std::vector<double> all;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->addWidget(new RuxPerformanceCard(*reply.performance));
+        column->addWidget(new RuxMeterCard(reply));
+        window.setWidget(content);
+        window.resize(560, 900);
+        window.show();
+        benchmark::DoNotOptimize(window.grab());
+        all.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    state.counters["median_ms"] = medianOf(all);
+    state.counters["target_ms"] = 30;
+}
+BENCHMARK(BM_PerformanceAndMeterCards)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Opening one version of 100 KB instructions and painting it.
 void BM_OpenOneLargeVersion(benchmark::State &state)

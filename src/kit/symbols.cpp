@@ -249,6 +249,7 @@ const QHash<QString, Row> &table()
             {u"leaf.fill"_s, {u":/icons/tree-fill.svg"_s}},
             {u"list.bullet.clipboard"_s, {u":/icons/clipboard-data.svg"_s}},
             {u"puzzlepiece.extension"_s, {u":/icons/puzzle.svg"_s}},
+            {u"target"_s, {u":/icons/bullseye.svg"_s}},
             {u"eye.slash"_s, {u":/icons/eye-slash.svg"_s}},
             {u"cylinder.split.1x2"_s, {u":/icons/database.svg"_s}},
             {u"checkmark.bubble.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},

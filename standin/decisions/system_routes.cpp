@@ -97,6 +97,57 @@ QJsonObject chartDetail(const QString &name)
         {u"impact"_s, QJsonObject {{u"affects"_s, QJsonArray {}}, {u"metrics"_s, metrics}, {u"log"_s, log}}}};
 }
 
+// A system whose weekly figures have every edge the performance cards tell apart: a figure
+// without a series, one of 8 points, one of 7, one of zeros, the checked accuracy, a mix of 20
+// choices with a share of 0, and a week whose summary is not written yet.
+QJsonObject kpiEdgesDetail()
+{
+    const auto series = [](int points, double step) {
+        QJsonArray out;
+        for (int i = 0; i < points; ++i)
+            out.append(QJsonObject {{u"day"_s, QDate(2026, 12, 5).addDays(i).toString(u"yyyy-MM-dd"_s)},
+                {u"value"_s, step * (i % 5)}});
+        return out;
+    };
+    const QJsonArray kpis {
+        QJsonObject {{u"id"_s, u"accuracy"_s}, {u"label"_s, u"Accuracy"_s}, {u"unit"_s, u"percent"_s},
+            {u"value"_s, 0.91}, {u"prev"_s, 0.88}, {u"delta"_s, 0.034}, {u"verified"_s, 1234},
+            {u"series"_s, series(8, 0.2)}, {u"insight"_s, u"Holds above 90% since Tuesday"_s},
+            {u"insight_was"_s, u"89%"_s}, {u"insight_at"_s, u"2026-12-10T07:00:00Z"_s}},
+        QJsonObject {{u"id"_s, u"saved"_s}, {u"label"_s, u"Saved"_s}, {u"unit"_s, u"usd"_s},
+            {u"value"_s, 12.5}, {u"series"_s, series(14, 1.5)}},
+        QJsonObject {{u"id"_s, u"calls"_s}, {u"value"_s, 420}, {u"series"_s, series(7, 10)},
+            {u"hint"_s, u"Seven days only: no chart yet"_s}},
+        QJsonObject {
+            {u"id"_s, u"idle"_s}, {u"label"_s, u"Idle"_s}, {u"value"_s, 0}, {u"series"_s, series(14, 0)}},
+        QJsonObject {{u"id"_s, u"bare"_s}, {u"label"_s, u"No series"_s}}};
+    QJsonArray mix;
+    for (int i = 0; i < 20; ++i)
+        mix.append(QJsonObject {{u"label"_s, u"choice-%1"_s.arg(i)}, {u"count"_s, i == 19 ? 0 : 200 - 10 * i},
+            {u"share"_s, i == 19 ? 0.0 : (200.0 - 10 * i) / 2100}});
+    const QJsonObject performance {{u"kpis"_s, kpis}, {u"mix"_s, mix},
+        {u"insights"_s, QJsonObject {{u"week"_s, u"2026-W51"_s}, {u"summary"_s, u""_s}}},
+        {u"next_at"_s, u"2026-12-22T07:00:00Z"_s}};
+    return {{u"loop"_s, QJsonObject {{u"name"_s, u"kpi-edges"_s}, {u"title"_s, u"Figure edges"_s}}},
+        {u"versions"_s, QJsonArray {}}, {u"events"_s, QJsonArray {}},
+        {u"system"_s, QJsonObject {{u"kind"_s, u"decision"_s}, {u"kind_label"_s, u"Decision"_s}}},
+        {u"performance"_s, performance},
+        {u"impact"_s,
+            QJsonObject {
+                {u"affects"_s,
+                    QJsonArray {
+                        QJsonObject {{u"kind"_s, u"automation"_s}, {u"id"_s, u"nightly"_s},
+                            {u"enabled"_s, true}, {u"source"_s, u"cron"_s}, {u"schedule"_s, u"0 3 * * *"_s}},
+                        QJsonObject {{u"kind"_s, u"automation"_s}, {u"id"_s, u"sync"_s},
+                            {u"last_run_at"_s, u"2026-12-18T06:00:00Z"_s}, {u"last_status"_s, u"error"_s},
+                            {u"next_run_at"_s, u"2026-12-19T06:00:00Z"_s}, {u"failures"_s, 3}},
+                        QJsonObject {{u"kind"_s, u"machine"_s}, {u"id"_s, u"m-2"_s}}}},
+                {u"log"_s, QJsonArray {}}}},
+        {u"improvement"_s,
+            QJsonObject {
+                {u"installed"_s, true}, {u"status"_s, u"installed"_s}, {u"loop"_s, u"reply tone"_s}}}};
+}
+
 } // namespace system_fixtures
 
 // A decision system's page beyond the detail replies of decisions_routes.cpp:
@@ -105,7 +156,11 @@ QJsonObject chartDetail(const QString &name)
 //   without a title and a connection whose status is "Connected";
 // - GET webapi/learning-loops/{other-set,holdout-only,quiet-fortnight,long-run}?lang=: loops whose
 //   quality and decisions charts meet their edges (no current version, holdout scores only, 14 idle
-//   days, 400 days).
+//   days, 400 days);
+// - GET webapi/learning-loops/kpi-edges?lang=: a system whose weekly figures come without a series,
+//   with 8, 7 and zero-only series, the checked accuracy, a mix of 20 with a share of 0 and a week
+//   without a summary; two automations (from cron, and failing three times in a row) and an
+//   installed improvement loop with its link.
 void systemRoutes(Standin &standin)
 {
     standin.route(u"webapi/learning-loops/inbox-triage"_s, [](const Standin::Seen &seen) {
@@ -113,6 +168,11 @@ void systemRoutes(Standin &standin)
             return Reply::wrongMethod();
         return Reply::page(
             compactJson(system_fixtures::triageDetail(seen.queryItem(u"lang"_s))), seen.header("x-qv-have"));
+    });
+    standin.route(u"webapi/learning-loops/kpi-edges"_s, [](const Standin::Seen &seen) {
+        if (seen.method != "GET")
+            return Reply::wrongMethod();
+        return Reply::page(compactJson(system_fixtures::kpiEdgesDetail()), seen.header("x-qv-have"));
     });
     for (const QString &name : {u"other-set"_s, u"holdout-only"_s, u"quiet-fortnight"_s, u"long-run"_s}) {
         standin.route(u"webapi/learning-loops/"_s + name, [name](const Standin::Seen &seen) {

@@ -13,6 +13,10 @@
 #include "decisions/system/loop_history.h"
 #include "decisions/system/loop_quality.h"
 #include "decisions/system/loop_status_card.h"
+#include "decisions/system/rux_analytics_card.h"
+#include "decisions/system/rux_improvement_card.h"
+#include "decisions/system/rux_meter_card.h"
+#include "decisions/system/rux_performance_cards.h"
 #include "decisions/system/rux_system_cards.h"
 #include "kit/keyed_column.h"
 #include "kit/skins.h"
@@ -260,7 +264,9 @@ void LearningLoopDetail::render()
     for (const QString &key : sections(*reply)) {
         if (key == u"status" || key == u"switch" || key == u"about" || key == u"affects" || key == u"savings"
             || key == u"stats" || key == u"context" || key == u"versions" || key == u"timeline"
-            || key == u"effect" || key == u"effect-log" || key == u"stages" || key == u"quality")
+            || key == u"effect" || key == u"effect-log" || key == u"stages" || key == u"quality"
+            || key == u"purpose" || key == u"performance" || key == u"insights" || key == u"meter"
+            || key == u"improvement" || key == u"analytics")
             keys << key;
     }
     const QByteArray property = learning_loop_detail::detailSection.toUtf8();
@@ -293,6 +299,14 @@ void LearningLoopDetail::give(QWidget *slot, const QString &key, const LearningL
         switchCard->setData(reply);
         return;
     }
+    if (auto *improvement = qobject_cast<RuxImprovementCard *>(shown); improvement && key == u"improvement") {
+        improvement->setData(reply);
+        return;
+    }
+    if (auto *insights = qobject_cast<RuxInsightsCard *>(shown); insights && key == u"insights") {
+        insights->setPerformance(*reply.performance);
+        return;
+    }
     if (auto *versions = qobject_cast<LoopVersionsCard *>(shown); versions && key == u"versions") {
         versions->setData(reply);
         return;
@@ -322,6 +336,20 @@ QWidget *LearningLoopDetail::build(const QString &key, const LearningLoopPayload
         return new RuxSavingsCard(*reply.savings);
     if (key == u"stats")
         return new RuxStatsCard(reply.stats.value_or(QList<RuxStat> {}));
+    if (key == u"improvement") {
+        QPointer self(this);
+        return new RuxImprovementCard(m_name, reply, [self] { return learning_loop_detail::reloadOf(self); });
+    }
+    if (key == u"analytics")
+        return new RuxAnalyticsCard(*reply.impact, reply.meter, RuxMeterCard::system2(reply), m_badge);
+    if (key == u"meter")
+        return new RuxMeterCard(reply);
+    if (key == u"purpose")
+        return new RuxPurposeCard(*reply.performance->purpose);
+    if (key == u"performance")
+        return new RuxPerformanceCard(*reply.performance);
+    if (key == u"insights")
+        return new RuxInsightsCard(*reply.performance);
     if (key == u"effect")
         return LoopEffect::effect(*reply.impact);
     if (key == u"effect-log")

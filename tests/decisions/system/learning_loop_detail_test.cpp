@@ -22,8 +22,10 @@
 #include "core/loop_text.h"
 #include "decisions/cards/rux_switch_card.h"
 #include "decisions/records/rux_flip.h"
+#include "decisions/system/rux_improvement_card.h"
 #include "decisions/system/loop_history.h"
 #include "kit/on_off_switch.h"
+#include "kit/page_stack.h"
 #include "kit/placeholder.h"
 #include "kit/title_bar.h"
 #include "net/path_segment.h"
@@ -121,8 +123,9 @@ TEST_P(DetailLanguage, LoadsTheLoopInTheInterfaceLanguageAndTitlesItOnceItCame)
     EXPECT_EQ(server().last(detailPath(tone)).queryItem(u"lang"_s), GetParam().code);
     EXPECT_EQ(page->screen()->bar()->titleLabel()->text(), GetParam().title);
     EXPECT_EQ(page->shownSections(),
-        (QStringList {u"status"_s, u"switch"_s, u"stats"_s, u"affects"_s, u"effect"_s, u"effect-log"_s,
-            u"stages"_s, u"quality"_s, u"context"_s, u"versions"_s, u"timeline"_s}));
+        (QStringList {u"status"_s, u"switch"_s, u"stats"_s, u"improvement"_s, u"affects"_s, u"analytics"_s,
+            u"effect"_s, u"effect-log"_s, u"stages"_s, u"quality"_s, u"context"_s, u"versions"_s,
+            u"timeline"_s}));
     EXPECT_EQ(page->refreshButton()->text(), LoopText::refresh());
 }
 
@@ -223,7 +226,8 @@ TEST_F(DetailPage, TheSystemShowsAboutSavingsAndItsTimelineInTheTablesOrder)
     open(invoices);
     ASSERT_TRUE(settle());
     EXPECT_EQ(page->shownSections(),
-        (QStringList {u"switch"_s, u"about"_s, u"affects"_s, u"savings"_s, u"stats"_s, u"timeline"_s}));
+        (QStringList {u"purpose"_s, u"switch"_s, u"performance"_s, u"insights"_s, u"about"_s, u"affects"_s,
+            u"analytics"_s, u"meter"_s, u"savings"_s, u"stats"_s, u"improvement"_s, u"timeline"_s}));
     QWidget *about = find(u"learning-loop.about"_s);
     ASSERT_NE(about, nullptr);
     QStringList code;
@@ -280,6 +284,7 @@ TEST_F(DetailPage, RefreshIsOffWhileALoadRunsAndTheKeyDoesNothingThen)
     EXPECT_EQ(page->revision(), 1);
     QTest::keySequence(page->screen(), QKeySequence::Refresh);
     run(page->load()); // returns at once while the first runs
+    EXPECT_TRUE(page->refreshing());
     ASSERT_TRUE(settle());
     EXPECT_EQ(loads(tone), before + 1);
     EXPECT_TRUE(page->refreshButton()->isEnabled());
@@ -307,6 +312,104 @@ TEST_F(DetailPage, ASwitchDuringASlowLoadEndsWithTheNewestReply)
     EXPECT_EQ(page->findChild<RuxSwitchCard *>(), card); // the card kept its identity
 }
 
+// ---- the improvement card
+
+QList<QJsonObject> postedTo(const Standin &server, const QString &name)
+{
+    QList<QJsonObject> out;
+    for (const Standin::Seen &seen : server.seen(detailPath(name) + u"/improvement"_s))
+        if (seen.method == "POST")
+            out.append(QJsonDocument::fromJson(seen.body).object());
+    return out;
+}
+
+TEST_F(DetailPage, InstallAsksFirstCancelSendsNothingAndConfirmBuilds)
+{
+    open(invoices);
+    ASSERT_TRUE(settle());
+    auto *card = page->findChild<RuxImprovementCard *>();
+    ASSERT_NE(card, nullptr);
+    auto *install = card->findChild<QPushButton *>(u"learning-loop.improvement-install"_s);
+    ASSERT_NE(install, nullptr);
+    install->click();
+    ASSERT_NE(card->question(), nullptr);
+    card->question()->findChild<QPushButton *>(u"learning-loop.improvement-cancel"_s)->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(postedTo(server(), invoices).isEmpty());
+    install = card->findChild<QPushButton *>(u"learning-loop.improvement-install"_s);
+    install->click();
+    ASSERT_TRUE(waitUntil([&] { return card->question() != nullptr; }));
+    card->question()->findChild<QPushButton *>(u"learning-loop.improvement-confirm"_s)->click();
+    // Greyed while it sends; then the page reloads and shows the build.
+    ASSERT_TRUE(waitUntil([&] {
+        return page->findChild<RuxImprovementCard *>()->findChild<QWidget *>(
+            u"learning-loop.improvement-building"_s);
+    }));
+    EXPECT_EQ(page->findChild<RuxImprovementCard *>(), card); // kept by its identity
+    const QList<QJsonObject> sent = postedTo(server(), invoices);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).value(u"action"_s).toString(), u"install"_s);
+}
+
+TEST_F(DetailPage, ARefusedInstallSaysSoAtTheBottomOfTheCard)
+{
+    open(invoices);
+    ASSERT_TRUE(settle());
+    server().answer(detailPath(invoices) + u"/improvement"_s, 500, R"({"detail":"Chat is resting"})");
+    auto *card = page->findChild<RuxImprovementCard *>();
+    ASSERT_NE(card, nullptr);
+    card->findChild<QPushButton *>(u"learning-loop.improvement-install"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return card->question() != nullptr; }));
+    card->question()->findChild<QPushButton *>(u"learning-loop.improvement-confirm"_s)->click();
+    ASSERT_TRUE(waitUntil([&] {
+        auto *failure = card->findChild<QLabel *>(u"learning-loop.improvement-failure"_s);
+        return failure && !failure->isHidden() && !card->flip().sending();
+    }));
+    EXPECT_FALSE(card->findChild<QLabel *>(u"learning-loop.improvement-failure"_s)->text().isEmpty());
+}
+
+TEST_F(DetailPage, TheLoopsSwitchPostsOnceAndFollowsTheServer)
+{
+    open(tone);
+    ASSERT_TRUE(settle());
+    auto *card = page->findChild<RuxImprovementCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->findChild<QWidget *>(u"learning-loop.improvement-install"_s), nullptr);
+    auto *toggle = card->findChild<OnOffSwitch *>(u"learning-loop.improvement-switch"_s);
+    ASSERT_NE(toggle, nullptr);
+    server().delay(detailPath(tone) + u"/improvement"_s, 200, 1);
+    toggle->click();
+    // A second tap while the first is sent is dropped.
+    if (auto *again = card->findChild<OnOffSwitch *>(u"learning-loop.improvement-switch"_s))
+        again->click();
+    ASSERT_TRUE(waitUntil([&] { return !card->flip().sending(); }));
+    ASSERT_TRUE(settle());
+    const QList<QJsonObject> sent = postedTo(server(), tone);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).value(u"on"_s), QJsonValue(false));
+    EXPECT_EQ(card->findChild<QLabel *>(u"learning-loop.improvement-failure"_s), nullptr);
+}
+
+TEST_F(DetailPage, AnInstalledImprovementOpensItsLoopOnTheSameStack)
+{
+    auto *detail = new LearningLoopDetail(u"kpi-edges"_s);
+    page = detail;
+    auto stack = std::make_unique<PageStack>(detail, u"kpi-edges"_s, u"learning-loops"_s);
+    stack->resize(560, 4000);
+    stack->show();
+    ASSERT_TRUE(settle());
+    auto *link = detail->findChild<QPushButton *>(u"learning-loop.improvement-loop"_s);
+    ASSERT_NE(link, nullptr);
+    link->click();
+    ASSERT_EQ(stack->depth(), 1);
+    auto *opened = qobject_cast<LearningLoopDetail *>(stack->current());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->name(), tone);
+    EXPECT_NE(detail->findChild<QWidget *>(u"learning-loop.analytics.automation.nightly"_s), nullptr);
+    page = nullptr; // the stack owns it
+    stack.reset();
+}
+
 TEST_F(DetailPage, TheHookGivesThisPageForAName)
 {
     PluginPages::setDecisionSystemPage([](const QString &name) { return new LearningLoopDetail(name); });
@@ -329,8 +432,9 @@ TEST_P(DetailShots, Grab)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const Shots shots(GetParam(), u"system-page"_s, dataFolder());
-    for (const QString &name : {tone, invoices, triage, u"long-run"_s, u"holdout-only"_s}) {
-        open(name, 560, 2600);
+    for (const QString &name :
+        {tone, invoices, triage, coach, u"long-run"_s, u"holdout-only"_s, u"kpi-edges"_s}) {
+        open(name, 560, 4400);
         ASSERT_TRUE(settle());
         if (name == tone)
             click(u"learning-loop.version.4.toggle"_s);
