@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace standin {
 namespace {
@@ -111,6 +112,25 @@ QByteArray compactJson(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+// The pieces of a streamed reply, one per tick; the timer goes with the socket.
+void writePieces(QTcpSocket *socket, QList<QByteArray> pieces, qsizetype next, int every)
+{
+    if (next >= pieces.size()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(every, socket, [socket, pieces = std::move(pieces), next, every]() mutable {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        socket->write(pieces.at(next));
+        writePieces(socket, std::move(pieces), next + 1, every);
+    });
+}
+
+} // namespace
+
 void writeReply(QTcpSocket *socket, const Reply &reply)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
@@ -126,6 +146,16 @@ void writeReply(QTcpSocket *socket, const Reply &reply)
     // reply may outlive.
     QByteArray head
         = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.pieces.isEmpty()) {
+        if (!reply.contentType.isEmpty())
+            head += "Content-Type: " + reply.contentType + "\r\n";
+        for (const auto &[name, value] : reply.headers)
+            head += name + ": " + value + "\r\n";
+        head += "Connection: close\r\n\r\n" + reply.body;
+        socket->write(head);
+        writePieces(socket, reply.pieces, 0, reply.every);
+        return;
+    }
     const bool body = carriesBody(reply.status);
     if (body && !reply.contentType.isEmpty())
         head += "Content-Type: " + reply.contentType + "\r\n";

@@ -21,6 +21,10 @@ struct Reply
     QByteArray body;
     QList<std::pair<QByteArray, QByteArray>> headers;
     bool drop = false;
+    // A streamed reply: after the head (and `body`, if any) each piece is written `every` ms
+    // after the one before, then the connection closes; no Content-Length is sent.
+    QList<QByteArray> pieces = {};
+    int every = 0;
 
     static Reply json(int status, const QJsonObject &object);
     // The service's failure body: {"error": …, "detail": …}; an empty detail is left out.

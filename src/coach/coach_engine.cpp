@@ -1,6 +1,10 @@
 #include "coach/coach_engine.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUuid>
@@ -10,11 +14,17 @@
 #include <utility>
 
 #include "coach/coach_api.h"
+#include "coach/coach_local_voice.h"
+#include "coach/coach_speaker.h"
 #include "coach/coach_text.h"
 #include "core/clock.h"
 #include "core/defaults.h"
 #include "core/graphemes.h"
+#include "core/lang.h"
 #include "net/api.h"
+#include "net/session_link.h"
+#include "platform/app_phase.h"
+#include "platform/audio_session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +39,7 @@ constexpr double coachReadyFlash = 0.9;
 constexpr double coachOldestCue = 15.0;
 constexpr double coachEarliestCue = -5.0;
 constexpr int coachSends = 3;
+constexpr double coachSpeechLimit = 75.0;
 
 std::unique_ptr<CoachEngine> &coachSharedEngine()
 {
@@ -127,14 +138,6 @@ void CoachEngine::makeShared()
 {
     if (!coachSharedEngine())
         coachSharedEngine() = std::make_unique<CoachEngine>();
-}
-
-void CoachEngine::setEarbudMic(bool on)
-{
-    if (m_earbudMic == on)
-        return;
-    m_earbudMic = on;
-    Q_EMIT changed();
 }
 
 void CoachEngine::setSpeaking(bool on)
@@ -284,8 +287,18 @@ void CoachEngine::quiet()
 {
     stopListening();
     hush();
-    if (m_sessionActive)
+    for (const QMetaObject::Connection &observer : std::as_const(m_observers))
+        disconnect(observer);
+    m_observers.clear();
+    m_player.reset();
+    if (m_sessionActive) {
+        try {
+            AudioSession::shared().setActive(false, true);
+        } catch (const AudioSession::Failed &) {
+            // deactivating is a courtesy to other apps; a refusal changes nothing for us
+        }
         m_sessionActive = false;
+    }
 }
 
 void CoachEngine::close()
@@ -307,6 +320,7 @@ void CoachEngine::close()
     flash.request_stop();
     m_session.reset();
     m_cue.reset();
+    m_queuedCue.reset();
     m_preparing = false;
     m_prepared = false;
     m_prepProgress = 0;
@@ -620,8 +634,6 @@ void CoachEngine::showForTesting(const Shown &shown)
     Q_EMIT changed();
 }
 
-void CoachEngine::watchRoute() { }
-
 QCoro::Task<> CoachEngine::listen()
 {
     co_return;
@@ -631,17 +643,566 @@ void CoachEngine::attend() { }
 
 void CoachEngine::playbackOnly() { }
 
-void CoachEngine::stopListening() { }
-
-void CoachEngine::hush() { }
+CoachLocalVoice &CoachEngine::local()
+{
+    if (!m_local)
+        m_local = std::make_unique<CoachLocalVoice>();
+    return *m_local;
+}
 
 void CoachEngine::warm(const QStringList &samples)
 {
-    Q_UNUSED(samples);
+    local().warm(samples);
+}
+
+bool CoachEngine::headphones(const AudioSession::Route &route, bool marked)
+{
+    for (const AudioSession::Output &output : route.outputs) {
+        switch (output.kind) {
+        case AudioSession::Port::Headphones:
+        case AudioSession::Port::BluetoothA2dp:
+        case AudioSession::Port::BluetoothLe:
+        case AudioSession::Port::BluetoothHfp:
+            return true;
+        case AudioSession::Port::Speaker:
+        case AudioSession::Port::LineOut:
+        case AudioSession::Port::Hdmi:
+        case AudioSession::Port::Usb:
+            break;
+        }
+        const QString said = (QString::fromUtf8(output.id) + u' ' + output.name).toLower();
+        for (const QString &word : {u"headphone"_s, u"headset"_s, u"earbud"_s, u"earphone"_s})
+            if (said.contains(word))
+                return true;
+        if (marked)
+            return true;
+    }
+    return false;
+}
+
+void CoachEngine::readRoute()
+{
+    const bool was = m_earbud;
+    m_earbud = headphones(
+        AudioSession::shared().currentRoute(), Defaults::flag(QString::fromLatin1(headphonesKey)));
+    if (!m_earbud) {
+        hush();
+        m_queuedCue.reset();
+    }
+    if (m_earbud != was)
+        Q_EMIT changed();
+}
+
+void CoachEngine::watchRoute()
+{
+    readRoute();
+    const QList<AudioSession::Output> outputs = AudioSession::shared().currentRoute().outputs;
+    m_lastOutput = outputs.isEmpty() ? QByteArray() : outputs.first().id;
+    if (!m_observers.isEmpty())
+        return;
+    m_observers.append(connect(&AudioSession::shared().routes(), &AudioRoutes::changed, this,
+        [this](std::optional<AudioSession::Change>) { routeChanged(); }));
+    m_observers.append(connect(&AppPhase::shared(), &AppPhase::changed, this, [this](bool active) {
+        if (active)
+            becameActive();
+    }));
+}
+
+void CoachEngine::routeChanged()
+{
+    readRoute();
+    const QList<AudioSession::Output> outputs = AudioSession::shared().currentRoute().outputs;
+    const QByteArray output = outputs.isEmpty() ? QByteArray() : outputs.first().id;
+    if (output != std::exchange(m_lastOutput, output))
+        playerChanged();
+    if (m_mic != MicState::Listening || m_interruptionActive)
+        return;
+    try {
+        preferInput();
+    } catch (const std::exception &error) {
+        audioFailed(CoachText::failure(error));
+        return;
+    }
+    // A change of the default input is what reconfigures the microphone's engine here.
+    rewire(true);
+}
+
+QCoro::Task<> CoachEngine::becameActive()
+{
+    QPointer self(this);
+    try {
+        interruptionEnded(true);
+        if (!self)
+            co_return;
+        co_await refresh();
+    } catch (...) {
+        // refresh() reports through the engine's failure text
+    }
+}
+
+void CoachEngine::route()
+{
+    AudioSession &audio = AudioSession::shared();
+    audio.setCategory(AudioSession::Category::PlayAndRecord, AudioSession::Mode::Default,
+        m_earbudMic ? AudioSession::Options(AudioSession::Option::AllowBluetooth)
+                    : AudioSession::Options(AudioSession::Option::AllowBluetoothA2dp));
+    audio.setActive(true);
+    m_sessionActive = true;
+    preferInput();
+}
+
+void CoachEngine::preferInput()
+{
+    AudioSession &audio = AudioSession::shared();
+    const QList<AudioSession::Input> inputs = audio.availableInputs();
+    const std::optional<QByteArray> preferred = audio.preferredInput();
+    if (m_earbudMic) {
+        std::optional<QByteArray> port;
+        for (const AudioSession::Input &input : inputs) {
+            if (input.kind == AudioSession::InputPort::BluetoothHfp) {
+                port = input.id;
+                break;
+            }
+        }
+        if (!port) {
+            for (const AudioSession::Input &input : inputs) {
+                if ((QString::fromUtf8(input.id) + u' ' + input.name).toLower().contains(u"headset"_s)) {
+                    port = input.id;
+                    break;
+                }
+            }
+        }
+        if (port == preferred)
+            return;
+        audio.setPreferredInput(port);
+        return;
+    }
+    const AudioSession::Input *mic = nullptr;
+    for (const AudioSession::Input &input : inputs) {
+        if (input.kind == AudioSession::InputPort::BuiltInMic) {
+            mic = &input;
+            break;
+        }
+    }
+    if (!mic)
+        return;
+    if (preferred != mic->id) {
+        audio.setPreferredInput(mic->id);
+        return;
+    }
+    const QList<AudioSession::Input> using_ = audio.currentRoute().inputs;
+    if (using_.isEmpty() || using_.first().id != mic->id)
+        audio.setPreferredInput(mic->id);
+    // The desktop reports no data sources or polar patterns: nothing more to choose.
+}
+
+void CoachEngine::setEarbudMic(bool on)
+{
+    if (m_earbudMic == on)
+        return;
+    m_earbudMic = on;
+    Defaults::set(u"coach.mic.earbud"_s, on);
+    Q_EMIT changed();
+    if (m_mic != MicState::Listening || m_interruptionActive)
+        return;
+    try {
+        route();
+    } catch (const std::exception &error) {
+        audioFailed(CoachText::failure(error));
+        return;
+    }
+    rewire(true);
+}
+
+void CoachEngine::noticeInterruption(std::optional<qint64> type, std::optional<qint64> options)
+{
+    if (type == 1)
+        interrupted();
+    else if (type == 0)
+        interruptionEnded((options.value_or(0) & 1) != 0);
+}
+
+void CoachEngine::interrupted()
+{
+    m_interruptionActive = true;
+    hush();
+    m_queuedCue.reset();
+    stopListening();
+    m_sessionActive = false;
+    if (m_wantsMic)
+        m_mic = MicState::Interrupted;
+    Q_EMIT changed();
+}
+
+void CoachEngine::interruptionEnded(bool shouldResume)
+{
+    if (!shouldResume || !m_interruptionActive)
+        return;
+    m_interruptionActive = false;
+    if (m_wantsMic && m_session && !m_ending)
+        listenAgain();
+    Q_EMIT changed();
+}
+
+void CoachEngine::listenAgain()
+{
+    QCoro::connect(listen(), this, [] {});
+}
+
+void CoachEngine::rewire(bool again)
+{
+    Q_UNUSED(again);
+    if (m_mic != MicState::Listening || m_interruptionActive)
+        return;
+    // The microphone's input opens with the microphone pipeline; the route is read again here.
+    readRoute();
+}
+
+void CoachEngine::stopListening()
+{
+    ++m_captureGeneration;
+    const bool was = m_mic != MicState::Off || m_deviceEars || m_reconnecting || !m_partial.isEmpty();
+    m_deviceEars = false;
+    m_reconnecting = false;
+    m_partial.clear();
+    m_mic = MicState::Off;
+    if (was)
+        Q_EMIT changed();
+}
+
+void CoachEngine::audioFailed(const QString &text)
+{
+    m_wantsMic = false;
+    stopListening();
+    hush();
+    m_queuedCue.reset();
+    m_mic = MicState::Failed;
+    m_failure = text;
+    if (m_sessionActive) {
+        try {
+            AudioSession::shared().setActive(false, true);
+        } catch (const AudioSession::Failed &) {
+            // deactivating is a courtesy to other apps; a refusal changes nothing for us
+        }
+        m_sessionActive = false;
+    }
+    Q_EMIT changed();
+}
+
+void CoachEngine::hush()
+{
+    ++m_speechGeneration;
+    dropSpeechRequest();
+    if (m_local)
+        m_local->stop();
+    m_aloud = false;
+    if (m_player)
+        m_player->stop();
+    m_voice = {};
+    setSpeaking(false);
+}
+
+QString CoachEngine::speechFailureText()
+{
+    return L::t(u"לא ניתן להשמיע את התגובה. בדוק את החיבור ואת האוזנייה."_s,
+        u"Could not play the response. Check your connection and headphones."_s,
+        u"Не удалось озвучить ответ. Проверьте соединение и наушники."_s);
+}
+
+void CoachEngine::dropSpeechRequest()
+{
+    std::stop_source timer = std::exchange(m_speechTimer, std::stop_source(std::nostopstate));
+    if (timer.stop_possible())
+        timer.request_stop();
+    if (QNetworkReply *reply = m_speechReply.data()) {
+        m_speechReply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void CoachEngine::fetch(QString text, double born, qint64 run, QString id)
+{
+    dropSpeechRequest();
+    QString path;
+    try {
+        path = CoachAPI::sessionPath(id, u"speech"_s);
+    } catch (...) {
+        speechFailed(run, std::current_exception());
+        return;
+    }
+    const QString cookie = SessionLink::shared().currentCookie();
+    if (cookie.isEmpty()) {
+        speechFailed(run, std::make_exception_ptr(API::Unauthorized()));
+        return;
+    }
+    QNetworkRequest request(API::url(path));
+    const QByteArray sentCookie = "qv_web_session=" + cookie.toUtf8();
+    request.setRawHeader("Cookie", sentCookie);
+    request.setHeader(QNetworkRequest::UserAgentHeader, API::userAgent());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Accept", "application/x-ndjson");
+    const QByteArray body = QJsonDocument(QJsonObject {{u"text"_s, text}}).toJson(QJsonDocument::Compact);
+    QNetworkReply *reply = CoachAPI::speech().post(request, body);
+    m_speechReply = reply;
+    m_speechChecked = false;
+    m_stream = {};
+    m_lines = {};
+    m_speechText = std::move(text);
+    m_speechBorn = born;
+    m_speechId = std::move(id);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, run] { speechRead(reply, run); });
+    connect(reply, &QNetworkReply::finished, this,
+        [this, reply, run, sentCookie] { speechFinished(reply, run, sentCookie); });
+    m_speechTimer = std::stop_source();
+    const std::stop_token stop = m_speechTimer.get_token();
+    QCoro::connect(
+        Clock::shared().sleep(coachSpeechLimit, stop), this, [this, stop, reply = QPointer(reply)] {
+            if (!stop.stop_requested() && reply && reply == m_speechReply)
+                reply->abort(); // ends as a transport failure through finished
+        });
+}
+
+void CoachEngine::speechRead(QNetworkReply *reply, qint64 run)
+{
+    if (reply != m_speechReply)
+        return;
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return; // the answer is read when it has finished
+    try {
+        if (!m_speechChecked) {
+            m_speechChecked = true;
+            if (!reply->header(QNetworkRequest::ContentTypeHeader)
+                     .toString()
+                     .startsWith(u"application/x-ndjson"_s))
+                throw CoachSpeechStream::Invalid();
+        }
+        const QList<QString> lines = m_lines.feed(reply->readAll());
+        for (const QString &line : lines) {
+            const SpeechStep step = speechLine(line, run);
+            if (step == SpeechStep::Go)
+                continue;
+            dropSpeechRequest();
+            speechOver(run);
+            return;
+        }
+    } catch (...) {
+        dropSpeechRequest();
+        speechFailed(run, std::current_exception());
+    }
+}
+
+void CoachEngine::speechFinished(QNetworkReply *reply, qint64 run, QByteArray sentCookie)
+{
+    if (reply != m_speechReply)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    std::exception_ptr error;
+    if (status == 200) {
+        speechRead(reply, run);
+        if (reply != m_speechReply)
+            return; // the read ended it
+        error = reply->error() != QNetworkReply::NoError
+            ? std::make_exception_ptr(API::TransportError(reply->error()))
+            : std::make_exception_ptr(CoachSpeechStream::Invalid()); // no "done"
+    } else if (status == 401) {
+        // Only the login that was sent is signed out: one adopted meanwhile stays.
+        if (sentCookie == "qv_web_session=" + SessionLink::shared().currentCookie().toUtf8()) {
+            SessionLink &link = SessionLink::shared();
+            if (link.closeCoach)
+                link.closeCoach();
+            if (!link.out() && link.expire)
+                link.expire();
+        }
+        error = std::make_exception_ptr(API::Unauthorized());
+    } else if (status == 0) {
+        error = std::make_exception_ptr(API::TransportError(reply->error()));
+    } else {
+        error = std::make_exception_ptr(API::Failed(status, {}, {}));
+    }
+    dropSpeechRequest();
+    speechFailed(run, error);
+}
+
+CoachEngine::SpeechStep CoachEngine::speechLine(const QString &line, qint64 run)
+{
+    if (run != m_speechGeneration || !m_session || m_session->id != m_speechId)
+        return SpeechStep::Quiet;
+    readRoute();
+    if (run != m_speechGeneration || !m_earbud || m_interruptionActive || m_ending)
+        return SpeechStep::Quiet;
+    if (!m_speaking) {
+        const bool shown = m_cue && m_cue->text && *m_cue->text == m_speechText;
+        if (!shown || Clock::shared().now() - m_speechBorn > waitingCueLife)
+            return SpeechStep::Quiet;
+    }
+    const std::optional<QByteArray> audio = m_stream.accept(line);
+    if (audio) {
+        m_voice.pcm.append(*audio);
+        pour(run);
+    }
+    if (!m_stream.done)
+        return SpeechStep::Go;
+    m_voice.ended = true;
+    pour(run);
+    finishSpeech();
+    return SpeechStep::Done;
+}
+
+void CoachEngine::speechFailed(qint64 run, std::exception_ptr error)
+{
+    if (run != m_speechGeneration) {
+        speechOver(run);
+        return;
+    }
+    if (m_speaking) {
+        m_voice.ended = true;
+        bool poured = true;
+        try {
+            pour(run);
+        } catch (...) {
+            poured = false;
+        }
+        if (poured) {
+            finishSpeech();
+        } else {
+            hush();
+            speakNext();
+        }
+    }
+    bool quiet = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const API::Failed &failed) {
+        quiet = failed.status == 409;
+    } catch (const API::Unauthorized &) {
+        quiet = run != m_speechGeneration; // closed: the generation moved on
+    } catch (...) { }
+    if (!quiet && run == m_speechGeneration) {
+        m_failure = speechFailureText();
+        Q_EMIT changed();
+    }
+    speechOver(run);
+}
+
+void CoachEngine::speechOver(qint64 run)
+{
+    if (run != m_speechGeneration)
+        return;
+    dropSpeechRequest();
+    if (!m_speaking) {
+        m_voice = {};
+        speakNext();
+    }
+}
+
+void CoachEngine::pour(qint64 run)
+{
+    const QList<QByteArray> buffers = m_voice.pour(Clock::shared().now());
+    for (const QByteArray &buffer : buffers) {
+        if (!m_player) {
+            m_player = std::make_unique<CoachSpeaker>();
+            connect(m_player.get(), &CoachSpeaker::outputLost, this, &CoachEngine::playerChanged);
+        }
+        QPointer self(this);
+        m_player->play(buffer, [self, run](qint64 node, qsizetype bytes) {
+            if (self)
+                self->spoken(run, node, bytes);
+        });
+        setSpeaking(true);
+    }
+}
+
+void CoachEngine::spoken(qint64 run, qint64 node, qsizetype bytes)
+{
+    if (run != m_speechGeneration || !m_player || node != m_player->run())
+        return;
+    m_voice.played = std::min(m_voice.played + bytes, m_voice.scheduled);
+    finishSpeech();
+}
+
+void CoachEngine::finishSpeech()
+{
+    if (!m_speaking || !m_voice.ended || m_voice.played < m_voice.pcm.size())
+        return;
+    setSpeaking(false);
+    m_voice = {};
+    if (!fetching())
+        speakNext();
+}
+
+void CoachEngine::playerChanged()
+{
+    if (m_player)
+        m_player->rebuild();
+    if (!m_speaking)
+        return;
+    if (m_voice.started) {
+        if (m_voice.restarts > 2) {
+            hush();
+            speakNext();
+            return;
+        }
+        ++m_voice.restarts;
+        m_voice.scheduled = m_voice.played;
+    }
+    try {
+        pour(m_speechGeneration);
+    } catch (...) {
+        hush();
+        speakNext();
+        return;
+    }
+    finishSpeech();
+}
+
+void CoachEngine::speakNext()
+{
+    if (!m_queuedCue)
+        return;
+    const CoachCue waiting = *std::exchange(m_queuedCue, std::nullopt);
+    if (Clock::shared().now() - m_queuedCueAt > waitingCueLife)
+        return;
+    const std::optional<QString> shown = m_cue ? m_cue->text : std::nullopt;
+    if (shown != waiting.text)
+        return; // only the cue on screen is said
+    speak(waiting, m_queuedCueAt);
 }
 
 void CoachEngine::speak(const CoachCue &cue, double bornAt)
 {
     ++m_spokenCount;
     m_lastSpoken = SpokenCue {cue, bornAt};
+    readRoute();
+    if (!m_earbud || m_interruptionActive || m_ending || !m_session || !cue.text || cue.text->isEmpty())
+        return;
+    const double now = Clock::shared().now();
+    // The device voice's utterance is alive until its deadline; past it, it is stuck and replaced.
+    if (m_speaking) {
+        const bool alive = m_aloud ? m_local && m_local->speaking() && now < m_local->deadline()
+                                   : !(now - m_voice.startedAt > double(m_voice.pcm.size()) / 48000.0 + 5.0);
+        if (alive) {
+            m_queuedCue = cue;
+            m_queuedCueAt = bornAt;
+            return;
+        }
+    }
+    if (fetching() || m_speaking)
+        hush();
+    const qint64 generation = ++m_speechGeneration;
+    QPointer self(this);
+    const bool said = local().say(cue.spoken.value_or(*cue.text), [self, generation] {
+        if (!self || self->m_speechGeneration != generation || !self->m_aloud)
+            return;
+        self->m_aloud = false;
+        self->setSpeaking(false);
+        self->speakNext();
+    });
+    if (said) {
+        m_aloud = true;
+        setSpeaking(true);
+        return;
+    }
+    fetch(*cue.text, bornAt, generation, m_session->id);
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -9,11 +10,18 @@
 #include <QCoroTask>
 
 #include <limits>
+#include <memory>
+#include <exception>
 #include <optional>
 #include <stop_token>
 
 #include "coach/coach_reply_records.h"
 #include "coach/coach_session_records.h"
+#include "platform/audio_session.h"
+
+class CoachLocalVoice;
+class CoachSpeaker;
+class QNetworkReply;
 
 namespace coach_engine {
 
@@ -116,6 +124,51 @@ public:
     qint64 spokenCount() const { return m_spokenCount; }
     const std::optional<SpokenCue> &lastSpoken() const { return m_lastSpoken; }
 
+    // The cue speech: one cue said at a time, one waiting, only into headphones.
+    // A cue waiting this long (seconds since it was born) is no longer said.
+    static constexpr double waitingCueLife = 15.0;
+    void hush();
+    void speakNext();
+    qint64 speechGeneration() const { return m_speechGeneration; }
+    const std::optional<CoachCue> &queuedCue() const { return m_queuedCue; }
+    bool aloud() const { return m_aloud; }
+    CoachLocalVoice &local();
+
+    // The service's speech, for a cue the device has no voice for: requested, read as it
+    // arrives and played in buffers.
+    void fetch(QString text, double born, qint64 run, QString id);
+    // Throws what the player throws.
+    void pour(qint64 run);
+    void finishSpeech();
+    void spoken(qint64 run, qint64 node, qsizetype bytes);
+    void playerChanged();
+    const CoachCueAudio &voice() const { return m_voice; }
+    bool fetching() const { return !m_speechReply.isNull(); }
+    static QString speechFailureText();
+
+    // The audio route. Qt cannot tell which jack of a built-in card is in use: this settings key
+    // marks the current output as headphones.
+    static constexpr auto headphonesKey = "qv.audio.headphones";
+    // Whether a route sends sound to headphones: a wired or Bluetooth headphone kind, an output
+    // whose id or name says headphones, a headset or earbuds, or any output while marked.
+    static bool headphones(const AudioSession::Route &route, bool marked);
+    void watchRoute();
+    void readRoute();
+    // Sets the audio session up for recording and playback and chooses the input; throws
+    // AudioSession::Failed.
+    void route();
+    void preferInput();
+    // An interruption notice as the platform gives it: type 1 began, 0 ended; option bit 1 resume.
+    void noticeInterruption(std::optional<qint64> type, std::optional<qint64> options);
+    void interrupted();
+    void interruptionEnded(bool shouldResume);
+    void rewire(bool again);
+    void stopListening();
+    void audioFailed(const QString &text);
+    bool interruptionActive() const { return m_interruptionActive; }
+    bool sessionActive() const { return m_sessionActive; }
+    int observers() const { return int(m_observers.size()); }
+
     // Tests: puts the published state the audio pieces and the preparation own where a screen
     // test needs it, and tells the screens.
     struct Shown
@@ -151,15 +204,22 @@ private:
     QCoro::Task<> flashReady(qint64 ticket, std::stop_token stop);
     bool holdsSession(const QString &id) const;
 
-    // The audio path, filled by the audio pieces of the engine; here they do nothing.
-    void watchRoute();
+    // The microphone side, filled by the microphone pieces of the engine; here they do nothing.
     QCoro::Task<> listen();
     void attend();
     void playbackOnly();
-    void stopListening();
-    void hush();
     void warm(const QStringList &samples);
     void speak(const CoachCue &cue, double bornAt);
+    void routeChanged();
+    enum class SpeechStep { Go, Quiet, Done };
+    void speechRead(QNetworkReply *reply, qint64 run);
+    void speechFinished(QNetworkReply *reply, qint64 run, QByteArray sentCookie);
+    SpeechStep speechLine(const QString &line, qint64 run);
+    void dropSpeechRequest();
+    void speechFailed(qint64 run, std::exception_ptr error);
+    void speechOver(qint64 run);
+    QCoro::Task<> becameActive();
+    void listenAgain();
 
     std::optional<CoachSession> m_session;
     std::optional<CoachCue> m_cue;
@@ -196,6 +256,24 @@ private:
     bool m_pollFailed = false;
     // Ends the wait of the ready flash early when the engine closes.
     std::stop_source m_flash;
+    std::unique_ptr<CoachLocalVoice> m_local;
+    std::unique_ptr<CoachSpeaker> m_player;
+    CoachCueAudio m_voice;
+    QPointer<QNetworkReply> m_speechReply;
+    bool m_speechChecked = false;
+    CoachSpeechStream m_stream;
+    CoachSpeechLines m_lines;
+    QString m_speechText;
+    double m_speechBorn = 0;
+    QString m_speechId;
+    std::stop_source m_speechTimer;
+    QByteArray m_lastOutput;
+    bool m_aloud = false;
+    qint64 m_speechGeneration = 0;
+    std::optional<CoachCue> m_queuedCue;
+    double m_queuedCueAt = std::numeric_limits<double>::lowest();
+    qint64 m_captureGeneration = 0;
+    QList<QMetaObject::Connection> m_observers;
     qint64 m_spokenCount = 0;
     std::optional<SpokenCue> m_lastSpoken;
 };

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <QList>
 #include <QString>
 
+#include <limits>
+#include <exception>
 #include <optional>
 
 #include "core/decode.h"
@@ -95,4 +99,54 @@ struct CoachSpeechStream
 
         bool operator==(const Frame &) const = default;
     };
+
+    // A breach of the stream's rules.
+    struct Invalid : std::exception
+    {
+        const char *what() const noexcept override { return "the speech stream broke its rules"; }
+    };
+
+    // The longest line kept before its line feed, and the longest `accept` takes.
+    static constexpr qsizetype longestKept = 3840127;
+    static constexpr qsizetype longestLine = 3840128;
+    // 60 s of 24 kHz 16-bit mono audio.
+    static constexpr qint64 mostAudio = 2880000;
+
+    qint64 bytes = 0; // audio accepted so far
+    bool done = false;
+
+    // Checks one line: the audio of an "audio" frame, nothing for the final "done". Throws
+    // Invalid, or the decoding error of a line that is no frame.
+    std::optional<QByteArray> accept(const QString &line);
+};
+
+// Cuts a byte stream into lines at line feeds, keeping at most `longestKept` bytes of a line:
+// one byte more throws CoachSpeechStream::Invalid, so memory stays bounded.
+class CoachSpeechLines
+{
+public:
+    QList<QString> feed(const QByteArray &bytes);
+    qsizetype held() const { return m_line.size(); }
+
+private:
+    QByteArray m_line;
+};
+
+// The server speech of the cue being played: 24 kHz s16le mono, 48,000 bytes a second.
+struct CoachCueAudio
+{
+    QByteArray pcm;
+    qsizetype scheduled = 0;
+    qsizetype played = 0;
+    bool ended = false;
+    bool started = false;
+    int restarts = 0;
+    double startedAt = std::numeric_limits<double>::max();
+
+    bool operator==(const CoachCueAudio &) const = default;
+
+    // The buffers due now, by the buffering rule: one second before the first, half a second
+    // after it while the stream delivers; once it has ended, everything, in 24,000-byte chunks
+    // while 48,000 remain, then the rest. Marks them scheduled.
+    QList<QByteArray> pour(double now);
 };

@@ -48,3 +48,11 @@ std::optional<QDateTime> QVDate::parse(const QString &text)
         return std::nullopt;
     return at.toUTC();
 }
+
+std::optional<QDateTime> QVDate::parseWholeSeconds(const QString &text)
+{
+    const QRegularExpressionMatch match = form().match(text);
+    if (!match.hasMatch() || match.capturedLength(7) > 0)
+        return std::nullopt;
+    return parse(text);
+}

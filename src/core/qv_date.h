@@ -12,5 +12,8 @@ namespace QVDate {
 // seconds, an optional fraction, and "Z" or an offset. Anything else, a time without a zone among
 // them, is none: guessing a zone would move the instant by hours. The instant comes back in UTC.
 std::optional<QDateTime> parse(const QString &text);
+// The same without a fraction: "2026-03-01T09:30:00Z" only, as the internet date-time form
+// readers that refuse fractions take it.
+std::optional<QDateTime> parseWholeSeconds(const QString &text);
 
 } // namespace QVDate

@@ -2,6 +2,7 @@
 
 #include "app/surface.h"
 #include "decisions/learning_loops_view.h"
+#include "decisions/system/learning_loop_detail.h"
 #include "decisions/router/route_vote.h"
 #include "decisions/router/rux_router_view.h"
 #include "kit/page_stack.h"
@@ -19,6 +20,7 @@ void install()
     });
     RouteVote::install();
     PluginPages::setRouterPage([] { return new RuxRouterPluginView; });
+    PluginPages::setDecisionSystemPage([](const QString &name) { return new LearningLoopDetail(name); });
 }
 
 } // namespace decisions

@@ -1,6 +1,7 @@
 #include "decisions/learning_loops_view.h"
 
 #include <QGridLayout>
+#include <QJsonObject>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -11,20 +12,30 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QCoroSignal>
+
 #include <algorithm>
 #include <cmath>
 
+#include "core/bidi.h"
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "core/loop_text.h"
 #include "core/rux_kind.h"
 #include "decisions/cards/loop_lines.h"
+#include "decisions/guide_card.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
+#include "decisions/models/rux_manual_view.h"
+#include "decisions/rux_code_system_card.h"
+#include "decisions/store/rux_store_view.h"
+#include "decisions/store_install_row.h"
+#include "decisions/suggestion_card.h"
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/keyed_column.h"
 #include "kit/loop_metric.h"
+#include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
@@ -32,6 +43,8 @@
 #include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "kit/title_bar.h"
+#include "net/api.h"
+#include "net/path_segment.h"
 #include "net/query_value.h"
 #include "net/screen.h"
 #include "app/segmented_picker.h"
@@ -43,6 +56,9 @@ using namespace Qt::StringLiterals;
 namespace learning_loops_view {
 
 constexpr qsizetype firstCards = 8;
+
+// Held in a coroutine's frame: a type of a named namespace.
+enum class DecisionOutcome { Done, Unauthorized, Refused };
 constexpr qsizetype moreCards = 24;
 
 // Tiles in as many columns of at least 140 as the width holds, 18 between rows.
@@ -222,21 +238,99 @@ QList<LearningLoop> LearningLoopsView::priced(QList<LearningLoop> loops, const Q
     return out;
 }
 
-QStringList LearningLoopsView::sections(const LearningLoopsPayload &page, bool owner)
+QStringList LearningLoopsView::sections(
+    const LearningLoopsPayload &page, bool owner, const QSet<QString> &hidden)
 {
     QStringList keys {u"hero"_s};
     if (owner && page.finetunes && page.finetunes->models.value_or(0) > 0)
         keys << u"finetunes"_s;
+    if (owner && page.manual)
+        keys << u"manual"_s;
+    if (page.store && page.store->count.value_or(0) > 0)
+        keys << u"store"_s;
     if (page.system2)
         keys << u"system2"_s;
     if (page.summary)
         keys << u"summary"_s;
     if (page.localModels && !page.localModels->isEmpty())
         keys << u"local-models"_s;
-    keys << u"sort"_s << u"systems"_s << u"system.rux-router"_s;
+    if (!visibleSuggestions(page, hidden).isEmpty())
+        keys << u"suggestions"_s;
+    keys << u"sort"_s;
+    if (!codeSystems(page, false).isEmpty() || (page.storeInstalls && !page.storeInstalls->isEmpty()))
+        keys << u"installs"_s;
+    if (!codeSystems(page, true).isEmpty())
+        keys << u"projects"_s;
+    if (page.system2Systems && !page.system2Systems->isEmpty())
+        keys << u"system2-systems"_s;
+    keys << u"systems"_s << u"system.rux-router"_s;
     if (page.loops.isEmpty())
         keys << u"empty"_s;
     return keys;
+}
+
+QList<LearningLoopsPayload::Suggestion> LearningLoopsView::visibleSuggestions(
+    const LearningLoopsPayload &page, const QSet<QString> &hidden)
+{
+    QList<LearningLoopsPayload::Suggestion> out;
+    if (!page.suggestions)
+        return out;
+    for (const LearningLoopsPayload::Suggestion &suggestion : *page.suggestions) {
+        if (!hidden.contains(suggestion.id))
+            out.append(suggestion);
+    }
+    return out;
+}
+
+QList<LearningLoop> LearningLoopsView::codeSystems(const LearningLoopsPayload &page, bool inProjects)
+{
+    QList<LearningLoop> out;
+    if (!page.codeSystems)
+        return out;
+    for (const LearningLoop &system : *page.codeSystems) {
+        if (system.project.has_value() == inProjects)
+            out.append(system);
+    }
+    return out;
+}
+
+QString LearningLoopsView::source(const std::optional<QString> &word)
+{
+    if (word == u"owner")
+        return L::t(u"ביקשת"_s, u"You asked"_s, u"Вы попросили"_s);
+    if (word == u"router")
+        return L::t(u"זוהה על ידי הנתב"_s, u"Spotted by the router"_s, u"Замечено маршрутизатором"_s);
+    if (word == u"davivoravar")
+        return L::t(u"מ-shipwithrux"_s, u"From shipwithrux"_s, u"Из shipwithrux"_s);
+    return L::t(u"הוצע על ידי Palivondra"_s, u"Suggested by Palivondra"_s, u"Предложено Palivondra"_s);
+}
+
+Tone LearningLoopsView::sourceTone(const std::optional<QString> &word)
+{
+    return word == u"owner" ? Ink::green() : Skins::current().accent2;
+}
+
+QString LearningLoopsView::failureLine(const QString &reason)
+{
+    if (reason == u"already_building")
+        return L::t(u"\u200FPalivondra כבר בונה את זה"_s, u"Palivondra is already building this"_s,
+            u"Palivondra уже строит это"_s);
+    if (reason == u"chat_unavailable")
+        return L::t(u"הצ'אט לא זמין כרגע, נסה שוב בעוד רגע"_s,
+            u"Chat is unavailable right now, try again in a moment"_s,
+            u"Чат сейчас недоступен, попробуйте чуть позже"_s);
+    if (reason.isEmpty())
+        return L::t(u"לא הצלחתי, נסה שוב"_s, u"That did not go through, try again"_s,
+            u"Не получилось, попробуйте ещё раз"_s);
+    return Bidi::isolatedByHebrew(reason);
+}
+
+std::optional<QString> LearningLoopsView::suggestionPath(const QString &id)
+{
+    const std::optional<QString> segment = pathSegment(id);
+    if (!segment)
+        return std::nullopt;
+    return u"webapi/learning-loops/suggestions/"_s + *segment;
 }
 
 QList<LearningLoopsView::Tile> LearningLoopsView::tiles(const LearningLoopsPayload::Summary &summary)
@@ -293,7 +387,7 @@ QWidget *LearningLoopsView::header(const QString &title, qint64 count, const Ton
 
 bool LearningLoopsView::drawing() const
 {
-    return m_drawn && m_realized < m_drawn->loops.size();
+    return m_drawn && (m_realized < m_drawn->loops.size() || m_listedRealized < m_listedTotal);
 }
 
 QStringList LearningLoopsView::shownKeys() const
@@ -319,18 +413,44 @@ QCoro::Task<> LearningLoopsView::load()
 {
     if (m_refreshing)
         co_return;
+    if (!m_failures.isEmpty()) {
+        m_failures.clear();
+        place();
+    }
+    QCoro::Task<> running = run();
+    co_await std::move(running);
+}
+
+QCoro::Task<> LearningLoopsView::run()
+{
     QPointer self(this);
     m_refreshing = true;
     m_refresh->setEnabled(false);
     do {
+        // A load asked for by the button or a switch is a fresh one: it forgets the failures.
+        if (m_again && !m_failures.isEmpty()) {
+            m_failures.clear();
+            place();
+        }
         m_again = false;
+        m_followUp = false;
         QCoro::Task<> loading = m_feed.load();
         co_await std::move(loading);
         if (!self)
             co_return;
-    } while (m_again);
+        // After a page came, a suggestion hidden by a decision stays hidden only while its
+        // decision is on its way; a failed load tells nothing of what the service lists.
+        if (m_feed.failure().isEmpty() && !m_hidden.isEmpty()) {
+            const QSet<QString> kept = m_hidden & m_busy;
+            if (kept != m_hidden) {
+                m_hidden = kept;
+                place();
+            }
+        }
+    } while (m_again || m_followUp);
     m_refreshing = false;
     m_refresh->setEnabled(true);
+    Q_EMIT loadsEnded();
 }
 
 void LearningLoopsView::reload()
@@ -343,6 +463,81 @@ void LearningLoopsView::reload()
     QCoro::connect(load(), this, [] {});
 }
 
+QCoro::Task<> LearningLoopsView::follow()
+{
+    if (m_refreshing) {
+        // The running load may have been sent before the decision: one more follows it, and
+        // this waits for both.
+        m_followUp = true;
+        co_await qCoro(this, &LearningLoopsView::loadsEnded);
+        co_return;
+    }
+    QCoro::Task<> running = run();
+    co_await std::move(running);
+}
+
+void LearningLoopsView::decide(const QString &id, const QString &action)
+{
+    if (m_busy.contains(id))
+        return;
+    m_busy.insert(id);
+    m_failures.remove(id);
+    if (action == u"dismiss")
+        m_hidden.insert(id);
+    place();
+    QCoro::connect(decision(id, action), this, [] {});
+}
+
+QCoro::Task<> LearningLoopsView::decision(QString id, QString action)
+{
+    QPointer self(this);
+    using Outcome = learning_loops_view::DecisionOutcome;
+    Outcome outcome = Outcome::Done;
+    QString reason;
+    if (const std::optional<QString> path = suggestionPath(id)) {
+        try {
+            QCoro::Task<QJsonObject> sending
+                = API::post(*path, QJsonObject {{u"action"_s, action}, {u"lang"_s, L::code()}});
+            co_await std::move(sending);
+        } catch (const API::Unauthorized &) {
+            outcome = Outcome::Unauthorized;
+        } catch (const API::Failed &failed) {
+            outcome = Outcome::Refused;
+            reason = failed.reason;
+        } catch (...) {
+            // No connection, a timeout, an unreadable reply: the generic line.
+            outcome = Outcome::Refused;
+        }
+    } else {
+        // An id that cannot be one segment of the path is never sent.
+        outcome = Outcome::Refused;
+    }
+    if (!self)
+        co_return;
+    switch (outcome) {
+    case Outcome::Unauthorized:
+        // The session signs out; nothing to say.
+        m_hidden.remove(id);
+        m_busy.remove(id);
+        place();
+        co_return;
+    case Outcome::Refused:
+        m_hidden.remove(id);
+        place();
+        break;
+    case Outcome::Done:
+        break;
+    }
+    QCoro::Task<> reloading = follow();
+    co_await std::move(reloading);
+    if (!self)
+        co_return;
+    if (outcome == Outcome::Refused)
+        m_failures.insert(id, failureLine(reason));
+    m_busy.remove(id);
+    place();
+}
+
 void LearningLoopsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -353,7 +548,164 @@ void LearningLoopsView::pick(const QString &sort)
 {
     m_sort = sort;
     Defaults::set(sortKey(), sort);
+    place();
     renderLoops();
+}
+
+void LearningLoopsView::openPage(QWidget *page, const QString &title, const QString &id)
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack) {
+        delete page;
+        return;
+    }
+    stack->push(page, title, id);
+}
+
+SuggestionCard *LearningLoopsView::suggestionCard(const QString &id) const
+{
+    if (!m_listed.contains(u"suggestions"_s))
+        return nullptr;
+    for (SuggestionCard *card : m_listed.value(u"suggestions"_s).suggestions) {
+        if (card->suggestion().id == id)
+            return card;
+    }
+    return nullptr;
+}
+
+RuxCodeSystemCard *LearningLoopsView::codeSystemCard(const QString &name) const
+{
+    for (const QString &key : {u"installs"_s, u"projects"_s, u"system2-systems"_s}) {
+        if (!m_listed.contains(key))
+            continue;
+        for (RuxCodeSystemCard *card : m_listed.value(key).systems) {
+            if (card->system().name == name)
+                return card;
+        }
+    }
+    return nullptr;
+}
+
+QWidget *LearningLoopsView::listedSection(const QString &key)
+{
+    static const QHash<QString, QString> names {{u"suggestions"_s, u"learning-loops.suggestions"_s},
+        {u"installs"_s, u"learning-loops.store-installs"_s}, {u"projects"_s, u"learning-loops.in-projects"_s},
+        {u"system2-systems"_s, u"learning-loops.system2"_s}};
+    auto *section = new QWidget;
+    section->setObjectName(names.value(key));
+    Listed listed;
+    listed.outer = new QVBoxLayout(section);
+    listed.outer->setContentsMargins({});
+    listed.outer->setSpacing(12);
+    listed.cards = new QVBoxLayout;
+    listed.cards->setContentsMargins({});
+    listed.cards->setSpacing(12);
+    listed.outer->addLayout(listed.cards);
+    if (key == u"installs") {
+        listed.more = new QVBoxLayout;
+        listed.more->setContentsMargins({});
+        listed.more->setSpacing(12);
+        listed.outer->addLayout(listed.more);
+    }
+    m_listed.insert(key, listed);
+    return section;
+}
+
+void LearningLoopsView::fillSystems(Listed &listed, const QList<LearningLoop> &systems)
+{
+    QPointer self(this);
+    const std::function<void()> reloadList = [self] {
+        if (self)
+            self->reload();
+    };
+    qsizetype given = 0;
+    listed.systems = keyedColumn(
+        listed.cards, listed.systems, systems, [](RuxCodeSystemCard *card) { return card->system().name; },
+        [](const LearningLoop &system) { return system.name; },
+        [&] { return new RuxCodeSystemCard(systems.at(given), reloadList); },
+        [&given](RuxCodeSystemCard *card, const LearningLoop &system) {
+            card->give(system);
+            ++given;
+        });
+}
+
+qsizetype LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &page, qsizetype &room)
+{
+    if (!m_listed.contains(key))
+        return 0;
+    Listed &listed = m_listed[key];
+    QWidget *head = nullptr;
+    qsizetype total = 0;
+    // The first rows that the room holds; what it cannot hold yet comes in a later batch.
+    const auto within = [&room, &total](const auto &rows) {
+        total += rows.size();
+        const qsizetype taken = std::min(rows.size(), room);
+        room -= taken;
+        return rows.mid(0, taken);
+    };
+    if (key == u"suggestions") {
+        const QList<LearningLoopsPayload::Suggestion> all = visibleSuggestions(page, m_hidden);
+        head = header(L::t(u"הצעות למערכות חדשות"_s, u"Suggested systems"_s, u"Предложенные системы"_s),
+            all.size(), Ink::amber());
+        const QList<LearningLoopsPayload::Suggestion> shown = within(all);
+        QPointer self(this);
+        const SuggestionCard::Decide decideOn = [self](const QString &id, const QString &action) {
+            if (self)
+                self->decide(id, action);
+        };
+        qsizetype given = 0;
+        listed.suggestions = keyedColumn(
+            listed.cards, listed.suggestions, shown,
+            [](SuggestionCard *card) { return card->suggestion().id; },
+            [](const LearningLoopsPayload::Suggestion &suggestion) { return suggestion.id; },
+            [&] { return new SuggestionCard(shown.at(given), decideOn); },
+            [this, &given](SuggestionCard *card, const LearningLoopsPayload::Suggestion &suggestion) {
+                card->give(suggestion, m_busy.contains(suggestion.id), m_failures.value(suggestion.id));
+                ++given;
+            });
+    } else if (key == u"installs") {
+        const QList<LearningLoop> allSystems = priced(codeSystems(page, false), m_sort);
+        const QList<LearningLoopsPayload::Suggestion> allInstalls
+            = page.storeInstalls.value_or(QList<LearningLoopsPayload::Suggestion> {});
+        head = header(L::t(u"הותקנו מהחנות"_s, u"Installed from the store"_s, u"Установлено из магазина"_s),
+            allSystems.size() + allInstalls.size(), Ink::green());
+        fillSystems(listed, within(allSystems));
+        const QList<LearningLoopsPayload::Suggestion> installs = within(allInstalls);
+        qsizetype given = 0;
+        listed.installs = keyedColumn(
+            listed.more, listed.installs, installs, [](StoreInstallRow *row) { return row->install().id; },
+            [](const LearningLoopsPayload::Suggestion &install) { return install.id; },
+            [&] { return new StoreInstallRow(installs.at(given)); },
+            [&given](StoreInstallRow *row, const LearningLoopsPayload::Suggestion &install) {
+                row->give(install);
+                ++given;
+            });
+    } else if (key == u"projects") {
+        const QList<LearningLoop> systems = priced(codeSystems(page, true), m_sort);
+        head = header(L::t(u"מערכות Rux בתוך פרויקטים"_s, u"Rux systems inside projects"_s,
+                          u"Системы Rux внутри проектов"_s),
+            systems.size(), Skins::current().accent2);
+        fillSystems(listed, within(systems));
+    } else if (key == u"system2-systems") {
+        const QList<LearningLoop> systems
+            = priced(page.system2Systems.value_or(QList<LearningLoop> {}), m_sort);
+        head = header(
+            L::t(u"מערכות החלטות System 2"_s, u"System 2 decision systems"_s, u"Системы решений System 2"_s),
+            systems.size(), Skins::current().accent);
+        fillSystems(listed, within(systems));
+    }
+    if (!head)
+        return total;
+    head->setObjectName(u"learning-loops."_s + key + u".header"_s);
+    if (listed.header) {
+        listed.outer->replaceWidget(listed.header, head);
+        listed.header->hide();
+        listed.header->deleteLater();
+    } else {
+        listed.outer->insertWidget(0, head);
+    }
+    listed.header = head;
+    return total;
 }
 
 QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoopsPayload &page)
@@ -367,6 +719,26 @@ QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoops
         row->setObjectName(u"learning-loops.finetunes"_s);
         return row;
     }
+    if (key == u"manual") {
+        auto *card = new GuideCard({u"book.closed.fill"_s, &Skin::accent2, GuideCard::manualTitle(),
+                                       GuideCard::manualBadge(), GuideCard::manualDetail(*page.manual)},
+            m_badge);
+        card->setObjectName(u"learning-loops.manual"_s);
+        connect(card, &QAbstractButton::clicked, this,
+            [this] { openPage(new RuxManualView, RuxManualView::title(), u"rux-manual"_s); });
+        return card;
+    }
+    if (key == u"store") {
+        auto *card = new GuideCard({u"bag.fill"_s, &Skin::accent, GuideCard::storeTitle(), QString(),
+                                       GuideCard::storeDetail(*page.store)},
+            m_badge);
+        card->setObjectName(u"learning-loops.store"_s);
+        connect(card, &QAbstractButton::clicked, this,
+            [this] { openPage(new RuxStoreView, RuxStoreView::title(), u"rux-store"_s); });
+        return card;
+    }
+    if (key == u"suggestions" || key == u"installs" || key == u"projects" || key == u"system2-systems")
+        return listedSection(key);
     if (key == u"system2")
         return new System2Panel(*page.system2);
     if (key == u"summary") {
@@ -447,13 +819,33 @@ void LearningLoopsView::render()
     }
     if (m_drawn && *m_drawn == *page)
         return;
-    const bool owner = Session::shared().isOwner();
-    const QStringList keys = sections(*page, owner);
-    // The hero, the sort card and the router row never change with the page; the rest is drawn
-    // from it anew.
-    static const QStringList lasting {u"hero"_s, u"sort"_s, u"system.rux-router"_s};
+    // The hero, the sort card, the router row and the lists (whose cards keep their switches and
+    // decisions) last; the rest is drawn from the page anew.
+    static const QStringList lasting {u"hero"_s, u"sort"_s, u"system.rux-router"_s, u"suggestions"_s,
+        u"installs"_s, u"projects"_s, u"system2-systems"_s};
     for (auto it = m_parts.begin(); it != m_parts.end();) {
-        if (lasting.contains(it.key()) && keys.contains(it.key())) {
+        if (lasting.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        m_sections->removeWidget(*it);
+        (*it)->hide();
+        (*it)->deleteLater();
+        it = m_parts.erase(it);
+    }
+    m_drawn = *page;
+    place();
+    renderLoops();
+}
+
+void LearningLoopsView::place()
+{
+    if (!m_drawn)
+        return;
+    const LearningLoopsPayload &page = *m_drawn;
+    const QStringList keys = sections(page, Session::shared().isOwner(), m_hidden);
+    for (auto it = m_parts.begin(); it != m_parts.end();) {
+        if (keys.contains(it.key())) {
             ++it;
             continue;
         }
@@ -462,22 +854,40 @@ void LearningLoopsView::render()
         (*it)->deleteLater();
         if (it.key() == u"sort")
             m_picker = nullptr;
+        m_listed.remove(it.key());
         it = m_parts.erase(it);
     }
-    while (m_sections->count() > 0)
-        delete m_sections->takeAt(0);
+    const bool same = keys == m_keys && m_sections->count() == keys.size();
+    if (!same) {
+        while (m_sections->count() > 0)
+            delete m_sections->takeAt(0);
+    }
+    // Like the systems below, the listed cards are made a screenful now and a batch at a time
+    // after it has been painted; cards once made stay.
+    m_listedRealized = std::max(m_listedRealized, learning_loops_view::firstCards);
+    qsizetype room = m_listedRealized;
+    m_listedTotal = 0;
     for (const QString &key : keys) {
         QWidget *part = m_parts.value(key);
         if (!part) {
-            part = buildSection(key, *page);
+            part = buildSection(key, page);
             m_parts.insert(key, part);
         }
-        m_sections->addWidget(part);
-        part->show();
+        m_listedTotal += fill(key, page, room);
+        if (!same) {
+            m_sections->addWidget(part);
+            part->show();
+        }
     }
     m_keys = keys;
-    m_drawn = *page;
-    renderLoops();
+    if (m_listedRealized < m_listedTotal && !m_listedGrowing) {
+        m_listedGrowing = true;
+        QTimer::singleShot(1, this, [this] {
+            m_listedGrowing = false;
+            m_listedRealized += learning_loops_view::moreCards;
+            place();
+        });
+    }
 }
 
 void LearningLoopsView::renderLoops()

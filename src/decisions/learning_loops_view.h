@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,13 +14,17 @@
 
 class LoopRow;
 class QToolButton;
+class RuxCodeSystemCard;
+class StoreInstallRow;
+class SuggestionCard;
 class QVBoxLayout;
 class Screen;
 class SegmentedPicker;
 class Tone;
 
-// The decision systems page: every system of the account with what surrounds it (the hero, what
-// System 2 works on, the totals, the local models, the sort card, the router) from one reply of
+// The decision systems page: every system of the account with what surrounds it (the hero, the
+// manual and the store, what System 2 works on, the totals, the local models, the suggestions,
+// the code systems, the sort card, the router) from one reply of
 // webapi/learning-loops in the interface language. It loads each time it comes on screen, on its
 // Refresh button and the refresh key, and after every switch; never by a poll. One load runs at
 // a time: a switch's reload asked for meanwhile runs once more when it ends, the button waits,
@@ -43,9 +48,27 @@ public:
     static double costADay(const LearningLoop &loop);
 
     // The sections above the systems that show for this page and user, in order: "hero",
-    // "finetunes", "system2", "summary", "local-models", "sort", "systems", "system.rux-router",
-    // "empty".
-    static QStringList sections(const LearningLoopsPayload &page, bool owner);
+    // "finetunes", "manual", "store", "system2", "summary", "local-models", "suggestions",
+    // "sort", "installs", "projects", "system2-systems", "systems", "system.rux-router", "empty".
+    // Suggestions whose ids are `hidden` do not count.
+    static QStringList sections(
+        const LearningLoopsPayload &page, bool owner, const QSet<QString> &hidden = {});
+    // The suggestions shown: the service's order without the hidden ones.
+    static QList<LearningLoopsPayload::Suggestion> visibleSuggestions(
+        const LearningLoopsPayload &page, const QSet<QString> &hidden);
+    // The code systems without a project, and those with one (an empty one too), in the service's
+    // order.
+    static QList<LearningLoop> codeSystems(const LearningLoopsPayload &page, bool inProjects);
+
+    // Who raised a suggestion, as its pill says it, and the pill's tone.
+    static QString source(const std::optional<QString> &word);
+    static Tone sourceTone(const std::optional<QString> &word);
+    // The text under a suggestion whose decision was refused, from the service's reason: its
+    // known words, the generic line for none, else the sentence in an isolate of its own direction.
+    static QString failureLine(const QString &reason);
+    // "webapi/learning-loops/suggestions/<id>" with the id as one segment; none for an id that
+    // cannot be one.
+    static std::optional<QString> suggestionPath(const QString &id);
 
     // One figure of the totals.
     struct Tile
@@ -77,14 +100,50 @@ public:
     // that runs.
     void reload();
 
+    // A suggestion's decision, "build" or "dismiss": sent in the background, one at a time per id;
+    // a dismissed card leaves at once. Then the page loads again (after the load that runs, if
+    // one does), and a refusal is said under the card.
+    void decide(const QString &id, const QString &action);
+    const QSet<QString> &busy() const { return m_busy; }
+    const QHash<QString, QString> &failures() const { return m_failures; }
+    const QSet<QString> &hidden() const { return m_hidden; }
+    SuggestionCard *suggestionCard(const QString &id) const;
+    RuxCodeSystemCard *codeSystemCard(const QString &name) const;
+
+Q_SIGNALS:
+    // The loads that ran (with the ones asked for meanwhile) have ended.
+    void loadsEnded();
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The sections and their cards that list several things.
+    struct Listed
+    {
+        QVBoxLayout *outer = nullptr;
+        QWidget *header = nullptr;
+        QVBoxLayout *cards = nullptr;
+        QVBoxLayout *more = nullptr;
+        QList<RuxCodeSystemCard *> systems;
+        QList<StoreInstallRow *> installs;
+        QList<SuggestionCard *> suggestions;
+    };
+
     void render();
+    void place();
     void renderLoops();
     void pick(const QString &sort);
     QWidget *buildSection(const QString &key, const LearningLoopsPayload &page);
+    QWidget *listedSection(const QString &key);
+    // Gives a listed section its rows, no more cards than `room` holds (less what it made);
+    // returns how many rows it has in all.
+    qsizetype fill(const QString &key, const LearningLoopsPayload &page, qsizetype &room);
+    void fillSystems(Listed &listed, const QList<LearningLoop> &systems);
+    void openPage(QWidget *page, const QString &title, const QString &id);
+    QCoro::Task<> run();
+    QCoro::Task<> follow();
+    QCoro::Task<> decision(QString id, QString action);
 
     Feed<LearningLoopsPayload> m_feed;
     Screen *m_screen;
@@ -100,6 +159,14 @@ private:
     int m_badge;
     qsizetype m_realized = 0; // cards made, from the top of the order
     bool m_growing = false;
+    qsizetype m_listedRealized = 0; // cards the listed sections may hold, from the top
+    qsizetype m_listedTotal = 0;
+    bool m_listedGrowing = false;
+    QHash<QString, Listed> m_listed; // by section key
+    QSet<QString> m_busy;
+    QHash<QString, QString> m_failures;
+    QSet<QString> m_hidden;
     bool m_refreshing = false;
-    bool m_again = false;
+    bool m_again = false; // a load was asked for while one ran
+    bool m_followUp = false; // a decision's reload was asked for while one ran
 };

@@ -215,7 +215,8 @@ void LoopRow::open()
     PageStack *stack = PageStack::of(this);
     if (!stack)
         return;
-    stack->push(new LearningLoopDetail(m_loop.name), m_loop.name, u"learning-loop"_s);
+    stack->push(
+        new LearningLoopDetail(m_loop.name), m_loop.name, u"learning-loop"_s, PageStack::Bar::BackOnly);
 }
 
 QString LoopRow::title(const LearningLoop &loop)

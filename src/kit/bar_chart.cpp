@@ -58,6 +58,10 @@ BarChart::BarChart(QWidget *parent)
 void BarChart::setData(Data data)
 {
     m_data = std::move(data);
+    if (m_data.height)
+        setFixedHeight(std::max(0, *m_data.height));
+    if (!m_data.spoken.isEmpty())
+        setAccessibleName(m_data.spoken);
     update();
 }
 
@@ -118,8 +122,20 @@ BarChart::Geometry BarChart::geometry(
     const QFontMetricsF metrics(font);
     const qsizetype count = data.count();
 
+    // A fixed axis keeps only its finite marks, in order; fewer than two leave it automatic.
+    QList<double> marks;
+    if (data.marks) {
+        for (const double mark : *data.marks) {
+            if (std::isfinite(mark) && (marks.isEmpty() || mark > marks.last()))
+                marks.append(mark);
+        }
+        if (marks.size() < 2 || marks.last() <= 0)
+            marks.clear();
+    }
     double highest = 0;
-    if (data.top && std::isfinite(*data.top)) {
+    if (!marks.isEmpty()) {
+        highest = marks.last();
+    } else if (data.top && std::isfinite(*data.top)) {
         highest = *data.top;
     } else {
         for (qsizetype i = 0; i < count; ++i) {
@@ -133,8 +149,10 @@ BarChart::Geometry BarChart::geometry(
     }
     double top = highest > 0 ? highest : 1;
     if (data.axis) {
-        g.ticks = ticks(highest, 4, data.minStep);
+        g.ticks = marks.isEmpty() ? ticks(highest, 4, data.minStep) : marks;
         top = g.ticks.last();
+    } else if (!marks.isEmpty()) {
+        top = marks.last();
     }
 
     const bool labelled = std::any_of(
@@ -154,7 +172,12 @@ BarChart::Geometry BarChart::geometry(
         g.plot = QRectF(0, 0, std::max(0.0, size.width()), std::max(0.0, size.height() - below));
     }
 
-    const auto yOf = [&](double value) { return g.plot.bottom() - value / top * g.plot.height(); };
+    // On a fixed axis a value past the top stands at the top; a caller's `top` may let a bar run
+    // past it on purpose.
+    const bool held = !marks.isEmpty();
+    const auto yOf = [&](double value) {
+        return g.plot.bottom() - (held ? std::min(value, top) : value) / top * g.plot.height();
+    };
     for (const double tick : std::as_const(g.ticks))
         g.tickY.append(yOf(tick));
 
@@ -212,7 +235,17 @@ BarChart::Geometry BarChart::geometry(
             continue;
         }
         const double width = metrics.horizontalAdvance(label);
-        const QRectF rect(middleOf(i) - width / 2, g.plot.bottom() + labelGap, width, metrics.height());
+        QRectF rect(middleOf(i) - width / 2, g.plot.bottom() + labelGap, width, metrics.height());
+        if (data.chosenLabels) {
+            // Kept whatever its neighbours: moved inside the chart, dropped only off its plot.
+            if (middleOf(i) < g.plot.left() - 0.5 || middleOf(i) > g.plot.right() + 0.5) {
+                g.labels.append(QRectF());
+                continue;
+            }
+            rect.moveLeft(std::clamp(rect.left(), 0.0, std::max(0.0, size.width() - width)));
+            g.labels.append(rect);
+            continue;
+        }
         if (rect.left() < lastRight + labelGap || rect.left() < 0 || rect.right() > size.width()) {
             g.labels.append(QRectF());
             continue;
@@ -246,6 +279,10 @@ void BarChart::paintEvent(QPaintEvent *)
     QList<QColor> colors;
     for (const Series &series : std::as_const(m_data.stacks))
         colors.append(series.tone ? series.tone().resolve() : skin.accent.resolve());
+    const auto colorOf = [&](qsizetype s, qsizetype i) {
+        const Series &series = m_data.stacks.at(s);
+        return series.toneAt ? series.toneAt(i).resolve() : colors.at(s);
+    };
     painter.setRenderHint(QPainter::Antialiasing, rounded);
     painter.setPen(Qt::NoPen);
     // Column by column, each from its top segment down: where two rounded segments meet, the
@@ -256,11 +293,11 @@ void BarChart::paintEvent(QPaintEvent *)
             if (bar.isEmpty() || !bar.intersects(shown))
                 continue;
             if (!rounded) {
-                painter.fillRect(bar, colors.at(s));
+                painter.fillRect(bar, colorOf(s, i));
                 continue;
             }
             const double round = std::min({m_data.radius, bar.width() / 2, bar.height() / 2});
-            painter.setBrush(colors.at(s));
+            painter.setBrush(colorOf(s, i));
             painter.drawRoundedRect(bar, round, round);
         }
     }

@@ -35,6 +35,8 @@ public:
         double least = 0;
         // A value of 0 draws a segment `least` tall (an idle day's stub) instead of nothing.
         bool stub = false;
+        // A colour per category in place of `tone` (a week's bars apart from the week before).
+        std::function<Tone(qsizetype category)> toneAt = {};
     };
 
     struct Data
@@ -58,6 +60,16 @@ public:
         double gap = 0;
         // The corner radius of every segment, held to half its width and height.
         double radius = 0;
+        // A fixed value axis: these marks from the lowest up (0 … 1 for a fraction), the last the
+        // plot's top, whatever the values; a value beyond it is drawn at the top.
+        std::optional<QList<double>> marks;
+        // The labels are the caller's choice (a sparse rule already spaced them): none is dropped
+        // for touching its neighbour; one that would leave the chart is moved inside its edge.
+        bool chosenLabels = false;
+        // The chart's height in points, fixed; none keeps the widget's own.
+        std::optional<int> height;
+        // What a screen reader says for the whole chart.
+        QString spoken;
 
         qsizetype count() const { return labels.size(); }
     };

@@ -60,6 +60,19 @@ void ThinBar::setInsideTrack(bool inside)
     update();
 }
 
+void ThinBar::setLeftToRight(bool leftToRight)
+{
+    if (leftToRight == m_leftToRight)
+        return;
+    m_leftToRight = leftToRight;
+    update();
+}
+
+Qt::LayoutDirection ThinBar::fillDirection(bool leftToRight, Qt::LayoutDirection direction)
+{
+    return leftToRight ? Qt::LeftToRight : direction;
+}
+
 QRectF ThinBar::fill(const QRectF &track, double fraction, Qt::LayoutDirection direction, double least)
 {
     const double width = std::min(std::max(track.width() * heldShare(fraction), least), track.width());
@@ -85,7 +98,7 @@ void ThinBar::paintEvent(QPaintEvent *)
     const double round = radius(track);
     painter.setBrush((m_track ? m_track() : tone.opacity(trackOpacity)).resolve());
     painter.drawRoundedRect(track, round, round);
-    const QRectF part = fill(track, m_fraction, layoutDirection(), m_least);
+    const QRectF part = fill(track, m_fraction, fillDirection(m_leftToRight, layoutDirection()), m_least);
     if (part.isEmpty())
         return;
     if (m_insideTrack) {

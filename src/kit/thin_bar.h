@@ -23,6 +23,12 @@ public:
     // The shortest fill, drawn for a share of 0 too, so an empty row still shows a stub.
     void setLeast(double width);
     double least() const { return m_least; }
+    // Fills from the left in every interface language (a share among the categories of a chart
+    // that reads left to right), instead of from the leading edge.
+    void setLeftToRight(bool leftToRight);
+    bool leftToRight() const { return m_leftToRight; }
+    // The side the fill starts from for a bar laid out in `direction`.
+    static Qt::LayoutDirection fillDirection(bool leftToRight, Qt::LayoutDirection direction);
     // Cuts the fill to the track's outline, so that a share narrower than the bar is tall keeps
     // the track's round end instead of standing out of it.
     void setInsideTrack(bool inside);
@@ -44,4 +50,5 @@ private:
     double m_fraction = 0;
     double m_least = 0;
     bool m_insideTrack = false;
+    bool m_leftToRight = false;
 };

@@ -34,6 +34,7 @@ struct Speaker::Engine
         int number;
         QString text;
         QString language;
+        double volume = 1.0;
     };
     using Signal = void (Speaker::*)(int);
 
@@ -156,8 +157,15 @@ void Speaker::Engine::pump()
         }
         current = next.number;
         heard = false;
+        if (next.volume <= 0 && !fake) {
+            post(&Speaker::started, next.number);
+            post(&Speaker::finished, next.number);
+            current.reset();
+            continue;
+        }
         if (fake) {
             fake->spoken.append(next.text);
+            fake->volumes.append(next.volume);
             heard = true;
             post(&Speaker::started, next.number);
             return;
@@ -281,10 +289,34 @@ Speaker::~Speaker() = default;
 
 int Speaker::speak(const QString &text, const QString &language)
 {
+    return speak(text, language, 1.0);
+}
+
+int Speaker::speak(const QString &text, const QString &language, double volume)
+{
     const int number = ++m_engine->last;
-    m_engine->waiting.enqueue({number, text, language});
+    m_engine->waiting.enqueue({number, text, language, volume});
     m_engine->schedule();
     return number;
+}
+
+bool Speaker::hasVoice(const QString &language) const
+{
+    const QLocale::Language wanted = QLocale(language).language();
+    if (wanted == QLocale::C || wanted == QLocale::AnyLanguage)
+        return false;
+    if (m_engine->fake) {
+        for (const QString &voice : std::as_const(m_engine->fake->voices))
+            if (QLocale(voice).language() == wanted)
+                return true;
+        return false;
+    }
+    if (!m_engine->tts)
+        return false;
+    for (const QLocale &locale : std::as_const(m_engine->locales))
+        if (locale.language() == wanted)
+            return true;
+    return m_engine->defaultLocale.language() == wanted;
 }
 
 void Speaker::stopNow()

@@ -21,6 +21,12 @@ public:
     // "en", "ru") picks a voice of that language when the engine has one, else its default voice.
     // An empty text is queued too and ends at once.
     int speak(const QString &text, const QString &language);
+    // The same at `volume` from 0 to 1. The desktop synthesizer has no volume of its own, so a
+    // silent utterance (volume 0, a warm-up) is not handed to it: it starts and finishes at once.
+    int speak(const QString &text, const QString &language, double volume);
+    // Whether the synthesizer has a voice of that language of its own ("he", "he-IL", "en-US" …);
+    // the default voice that speak() falls back to does not count.
+    bool hasVoice(const QString &language) const;
     // Cuts off the utterance being spoken and drops the ones waiting: each reports cancelled.
     void stopNow();
     // An utterance is being spoken or waits.
@@ -32,6 +38,10 @@ public:
     {
     public:
         QStringList spoken;
+        // The volume of each utterance, beside `spoken`; silent ones are kept too.
+        QList<double> volumes;
+        // The languages ("en", "he", "ru") the fake has voices of.
+        QStringList voices {QStringLiteral("en")};
         // The utterance being spoken by every speaker ends as heard to the end.
         void finish();
         // The engine breaks down on the utterance being spoken: it is cancelled and the next goes on.

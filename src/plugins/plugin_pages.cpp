@@ -10,6 +10,12 @@ Factory &routerFactory()
     return factory;
 }
 
+PageOf &decisionSystemFactory()
+{
+    static PageOf factory;
+    return factory;
+}
+
 } // namespace
 
 void setRouterPage(Factory factory)
@@ -21,6 +27,17 @@ QWidget *routerPage()
 {
     const Factory &factory = routerFactory();
     return factory ? factory() : nullptr;
+}
+
+void setDecisionSystemPage(PageOf factory)
+{
+    decisionSystemFactory() = std::move(factory);
+}
+
+QWidget *decisionSystemPage(const QString &name)
+{
+    const PageOf &factory = decisionSystemFactory();
+    return factory ? factory(name) : nullptr;
 }
 
 } // namespace PluginPages

@@ -3,6 +3,8 @@
 #include "app/surface.h"
 #include "kit/page_stack.h"
 #include "system/alerts/alerts_view.h"
+#include "system/board/board_view.h"
+#include "system/calls/calls_install.h"
 #include "system/marketing/platforms_view.h"
 #include "system/vault/vault_view.h"
 
@@ -17,6 +19,9 @@ void install()
         return new PageStack(new VaultView, VaultView::title(), u"vault"_s, parent);
     });
     Surface::install(Surface::Alerts, [](QWidget *parent) -> QWidget * { return new AlertsView(parent); });
+    CallsInstall::install();
+    Surface::install(
+        Surface::AgentsBoard, [](QWidget *parent) -> QWidget * { return new AgentsBoardView(parent); });
     // A platform's card pushes its page over the list.
     Surface::install(Surface::Agentic, [](QWidget *parent) -> QWidget * {
         return new PageStack(new PlatformsView, PlatformsView::title(), u"agentic"_s, parent);

@@ -87,6 +87,12 @@ QString verdictWord(const QString &status)
     return L::t(u"לא נבדק"_s, u"Not checked"_s, u"Не проверено"_s);
 }
 
+QString staleFix()
+{
+    return L::t(u"לתיקון הזה כבר אין פקודה. בדקו שוב."_s, u"That fix is no longer current. Check again."_s,
+        u"Это исправление уже неактуально. Проверьте ещё раз."_s);
+}
+
 QString refusal(const std::exception &error)
 {
     const auto *failed = dynamic_cast<const API::Failed *>(&error);
@@ -100,9 +106,7 @@ QString refusal(const std::exception &error)
         return L::t(u"כבר רצה עליו בדיקה או תיקון."_s, u"A check or a fix is already running on it."_s,
             u"На нём уже идёт проверка или исправление."_s);
     if (code == u"no_fix")
-        return L::t(u"לתיקון הזה כבר אין פקודה. בדקו שוב."_s,
-            u"That fix is no longer current. Check again."_s,
-            u"Это исправление уже неактуально. Проверьте ещё раз."_s);
+        return staleFix();
     if (code == u"no_finding" || code == u"no_option")
         return L::t(u"הבעיה הזו כבר לא מופיעה בבדיקה האחרונה. בדקו שוב."_s,
             u"That problem is not on the latest check any more. Check again."_s,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -11,6 +12,17 @@ struct CyberBusy;
 // The sections of the watcher page, top to bottom.
 enum class CyberWorld { Tower, Server, Machines, Threats, Guardian, Autonomy };
 
+// A section's sky: the near-black tints of its background from top to floor and its bright
+// accent. Fixed colours, whatever the skin and the appearance.
+struct CyberSky
+{
+    QColor top;
+    QColor glow;
+    QColor floor;
+
+    bool operator==(const CyberSky &) const = default;
+};
+
 namespace CyberWorlds {
 
 // Every section, in page order.
@@ -19,6 +31,9 @@ const QList<CyberWorld> &all();
 QString rawValue(CyberWorld world);
 // The section of exactly that raw value (case-sensitive), else none.
 std::optional<CyberWorld> fromRawValue(const QString &raw);
+// The section's heading in the interface language; the tower has none.
+QString title(CyberWorld world);
+CyberSky sky(CyberWorld world);
 
 } // namespace CyberWorlds
 
@@ -32,5 +47,7 @@ QString verdictWord(const QString &status);
 // The text of a failed write of the page: the server's own reason unless its code is one the
 // page words itself; "Cannot reach the server." for anything that is not a refusal.
 QString refusal(const std::exception &error);
+// "That fix is no longer current. Check again."
+QString staleFix();
 
 } // namespace CyberPhrases

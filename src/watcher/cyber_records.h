@@ -222,6 +222,11 @@ struct CyberFinding
     bool treating = false;
     std::optional<CyberTreatment> treatment;
 
+    // "Critical", "High", "Medium"; "Low" for any other word.
+    QString severityWord() const;
+    // "high risk", "medium risk"; "low risk" for any other word.
+    QString riskWord() const;
+
     static constexpr const char *decodeName = "CyberFinding";
     static CyberFinding decode(const Json &json);
     bool operator==(const CyberFinding &) const = default;
@@ -295,6 +300,13 @@ struct CyberMachine
 
     // The machine needs the user now: a vital at 90 % or more, or an urgent check.
     bool inTrouble() const;
+    // The machine's symbol name: the kind first, then the platform's prefix in lower case.
+    QString icon() const;
+    // The machine's colour: its last check's status; light blue for an online machine whose
+    // status says nothing, faint for an offline one.
+    Tone tone() const;
+    // The findings of the last check in their order, but those whose fix ran well.
+    QList<CyberFinding> openFindings() const;
 
     static constexpr const char *decodeName = "CyberMachine";
     static CyberMachine decode(const Json &json);
@@ -313,6 +325,8 @@ struct CyberServerRun
 
     // The run's colour.
     const Tone &tone() const;
+    // "Healthy", "Fixed", "Degraded", "Urgent"; "Not checked" for any other word.
+    QString word() const;
 
     static constexpr const char *decodeName = "CyberServerRun";
     static CyberServerRun decode(const Json &json);

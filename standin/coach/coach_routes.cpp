@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "standin/reply.h"
@@ -234,6 +235,73 @@ Reply segment(CoachService &service, CoachService::Session &session, const Seen 
     return Reply::json(200, reply);
 }
 
+QByteArray toneOf(int samples, int from)
+{
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    for (int i = 0; i < samples; ++i) {
+        const auto value
+            = qint16(std::lround(8000.0 * std::sin(2.0 * M_PI * 440.0 * double(from + i) / 24000.0)));
+        pcm[2 * i] = char(value & 0xff);
+        pcm[2 * i + 1] = char((value >> 8) & 0xff);
+    }
+    return pcm;
+}
+
+QByteArray audioLine(const QByteArray &pcm)
+{
+    return R"({"type":"audio","data":")" + pcm.toBase64() + "\"}\n";
+}
+
+Reply speech(CoachService &service, const Seen &seen)
+{
+    const std::optional<QJsonObject> body = objectOf(seen.body);
+    if (!body || !body->value(u"text"_s).isString())
+        return Reply::badRequest();
+    service.spokenTexts.append(body->value(u"text"_s).toString());
+    using Speech = CoachService::Speech;
+    if (service.speech == Speech::Conflict)
+        return coachFailure(409);
+    if (service.speech == Speech::Unauthorized)
+        return Reply::unauthorized();
+    Reply reply;
+    reply.contentType = service.speech == Speech::WrongType ? "text/plain" : "application/x-ndjson";
+    reply.every = service.speechEvery;
+    const QByteArray done = R"({"type":"done"})"
+                            "\n";
+    const int quarter = 6000; // samples
+    const int quarters = std::max(1, int(std::lround(service.speechSeconds * 4)));
+    switch (service.speech) {
+    case Speech::DoneFirst:
+        reply.pieces = {done};
+        return reply;
+    case Speech::BadBase64:
+        reply.pieces = {R"({"type":"audio","data":"@@not base64@@"})"
+                        "\n"};
+        return reply;
+    case Speech::LineBreakInBase64: {
+        const QByteArray data = toneOf(quarter, 0).toBase64();
+        reply.pieces = {R"({"type":"audio","data":")" + data.left(40) + "\\n" + data.mid(40) + "\"}\n"};
+        return reply;
+    }
+    case Speech::LongLine:
+        reply.pieces = {R"({"type":"audio","data":")" + QByteArray(3840200, 'A') + "\"}\n"};
+        return reply;
+    case Speech::TooMuch:
+        for (int i = 0; i < 31; ++i)
+            reply.pieces.append(audioLine(toneOf(48000, i * 48000))); // 2 s a line
+        reply.pieces.append(done);
+        reply.every = 1;
+        return reply;
+    default:
+        break;
+    }
+    for (int i = 0; i < quarters; ++i)
+        reply.pieces.append(audioLine(toneOf(quarter, i * quarter)));
+    if (service.speech != Speech::NoDone)
+        reply.pieces.append(done);
+    return reply;
+}
+
 Reply responses(const CoachService &service, const CoachService::Session &session, const Seen &seen)
 {
     bool ok = false;
@@ -277,10 +345,12 @@ Reply below(CoachService &service, const Seen &seen)
             return Reply::wrongMethod();
         return responses(service, session, seen);
     }
-    if (action != u"end" && action != u"segments")
+    if (action != u"end" && action != u"segments" && action != u"speech")
         return coachFailure(404);
     if (seen.method != "POST")
         return Reply::wrongMethod();
+    if (action == u"speech")
+        return speech(service, seen);
     return action == u"end" ? end(session) : segment(service, session, seen);
 }
 

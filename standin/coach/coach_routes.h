@@ -19,6 +19,8 @@ namespace standin {
 //   now with milliseconds and a cue in the session's language; a request_id seen before gets its
 //   first reply again, marked `duplicate`;
 // - GET …/<id>/responses?after=<n>: {responses, cursor}, the replies after n.
+// - POST …/<id>/speech {text}: application/x-ndjson lines {"type":"audio","data":<base64 of
+//   s16le 24 kHz mono>} of a tone, paced over time, then {"type":"done"}; `speech` scripts it.
 // The id is one segment, its escapes undone; an unknown id is a 404 with a JSON error.
 struct CoachService
 {
@@ -37,6 +39,23 @@ struct CoachService
     Prep prep = Prep::Rises; // how the preparation of a session started from now goes
     QList<int> segmentFailures; // statuses the next segment uploads get, one each, in order
     bool shuffled = false; // responses pages come newest first
+    // How the next speech replies go.
+    enum class Speech {
+        Plays, // the tone, then "done"
+        DoneFirst,
+        NoDone, // the tone, then the stream just closes
+        BadBase64,
+        LineBreakInBase64,
+        LongLine, // one line over the limit
+        TooMuch, // over 60 s of audio
+        WrongType, // text/plain
+        Conflict, // 409
+        Unauthorized, // 401
+    };
+    Speech speech = Speech::Plays;
+    double speechSeconds = 1.5; // of tone, in quarter seconds
+    int speechEvery = 20; // ms between lines
+    QList<QString> spokenTexts; // what speech was asked for, in order
     QHash<QString, Session> sessions; // by id
     QList<QString> order; // ids, oldest first
     qint64 nextSeq = 1;

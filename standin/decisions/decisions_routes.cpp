@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "standin/decisions/suggestion_routes.h"
 #include "standin/reply.h"
 
 using namespace Qt::StringLiterals;
@@ -247,7 +248,17 @@ QJsonObject listReply(const DecisionsAccount &account, const DecisionWords &say)
                     QJsonObject {{u"decisions_day"_s, 120}, {u"tokens_decision"_s, 850},
                         {u"price_per_mtok"_s, 0.25}, {u"rux_day_usd"_s, 0.0255}, {u"system2_day_usd"_s, 0.4},
                         {u"cost_day_usd"_s, 0.4255}}}}),
-        suggestion(u"s-urgent"_s, {{u"request"_s, u"תסווג לי את הפניות לפי דחיפות"_s}})};
+        suggestion(u"s-urgent"_s, {{u"request"_s, u"תסווג לי את הפניות לפי דחיפות"_s}}),
+        suggestion(u"s-weekly report"_s,
+            {{u"title"_s, say(u"דוח שבועי"_s, u"Weekly report sorter"_s, u"Сортировка недельного отчёта"_s)},
+                {u"activity"_s,
+                    say(u"ממיין את שורות הדוח לפי לקוח"_s, u"Sorts the report's lines by customer"_s,
+                        u"Сортирует строки отчёта по клиентам"_s)},
+                {u"note"_s,
+                    say(u"רץ כל יום ראשון"_s, u"Runs every Sunday"_s, u"Запускается по воскресеньям"_s)},
+                {u"build_title"_s, u"Local notes"_s}, {u"build_url"_s, u"file:///etc/passwd"_s},
+                {u"confidence"_s, 0.875},
+                {u"cost"_s, QJsonObject {{u"decisions_day"_s, 3}, {u"cost_day_usd"_s, 0.002}}}})};
     const QJsonArray installs {
         suggestion(u"i-triage"_s,
             {{u"slug"_s, u"support-triage"_s}, {u"status"_s, u"pending"_s},
@@ -572,6 +583,7 @@ Reply below(Standin &standin, const Seen &seen)
 
 // The router plugin's page (router_plugin_routes.cpp).
 void routerPluginRoutes(Standin &standin);
+void systemRoutes(Standin &standin); // system_routes.cpp
 
 void decisionsRoutes(Standin &standin, const Standin::Demo &)
 {
@@ -581,6 +593,8 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
             return Reply::wrongMethod();
         const DecisionWords say {seen.queryItem(u"lang"_s)};
         QJsonObject reply = listReply(decisionsAccountOf(standin, seen.user), say);
+        reply.insert(u"suggestions"_s,
+            decidedSuggestions(standin, seen.user, reply.value(u"suggestions"_s).toArray()));
         // The manual is the owner's; a member's list still counts the fine-tunes.
         const Accounts::User *user = standin.accounts().user(seen.user);
         if (!user || user->role != u"owner")
@@ -589,6 +603,8 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
     });
     standin.route(loopsPath + u"/*"_s, [&standin](const Seen &seen) { return below(standin, seen); });
     routerPluginRoutes(standin);
+    systemRoutes(standin);
+    suggestionRoutes(standin);
 }
 
 } // namespace standin

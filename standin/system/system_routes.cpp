@@ -8,6 +8,8 @@
 
 #include "standin/reply.h"
 #include "standin/system/alerts_routes.h"
+#include "standin/system/calls_routes.h"
+#include "standin/system/board_routes.h"
 #include "standin/system/marketing_routes.h"
 
 using namespace Qt::StringLiterals;
@@ -197,6 +199,8 @@ Reply below(Standin &standin, const Seen &seen)
 void systemRoutes(Standin &standin, const Standin::Demo &demo)
 {
     alertsRoutes(standin, demo);
+    callsRoutes(standin, demo);
+    boardRoutes(standin, demo);
     marketingRoutes(standin, demo);
     using namespace vault_fixtures;
     standin.route(vaultPath, [&standin](const Seen &seen) {

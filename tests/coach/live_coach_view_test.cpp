@@ -691,8 +691,11 @@ TEST_P(LiveCoachShots, NoSessionPreparingRunningAndDetail)
     state.partial
         = GetParam().language == L::Language::He ? u"אז מה לגבי המחיר"_s : u"so what about the price"_s;
     state.earbud = true;
+    state.speaking = true;
     engine.showForTesting(state);
+    QTest::qWait(300); // the cue's fade in
     shots.save(*stack, u"running"_s);
+    state.speaking = false;
 
     state.mic = CoachEngine::MicState::Failed;
     state.earbud = false;

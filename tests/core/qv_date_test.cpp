@@ -75,6 +75,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, QVDateParse,
         DateCase {"empty", QString(), std::nullopt}, DateCase {"word", u"tomorrow"_s, std::nullopt}),
     [](const auto &row) { return std::string(row.param.name); });
 
+class QVDateWholeSeconds : public testing::TestWithParam<DateCase>
+{
+};
+
+TEST_P(QVDateWholeSeconds, RefusesFractionsAndReadsTheRestAsTheFullForm)
+{
+    const std::optional<QDateTime> read = QVDate::parseWholeSeconds(GetParam().text);
+    ASSERT_EQ(read.has_value(), GetParam().instant.has_value());
+    if (read) {
+        EXPECT_EQ(read->toMSecsSinceEpoch(), *GetParam().instant);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QVDateWholeSeconds,
+    testing::Values(DateCase {"utc", u"2026-03-01T09:30:00Z"_s, nineThirty},
+        DateCase {"offset", u"2026-03-01T11:30:00+02:00"_s, nineThirty},
+        DateCase {"millis", u"2026-03-01T09:30:00.250Z"_s, std::nullopt},
+        DateCase {"fractionAndOffset", u"2026-03-01T12:30:00.125+03:00"_s, std::nullopt},
+        DateCase {"emptyFraction", u"2026-03-01T09:30:00.Z"_s, std::nullopt},
+        DateCase {"blankForT", u"2026-03-01 09:30:00Z"_s, std::nullopt},
+        DateCase {"noZone", u"2026-03-01T09:30:00"_s, std::nullopt},
+        DateCase {"dateOnly", u"2026-03-01"_s, std::nullopt}, DateCase {"empty", QString(), std::nullopt}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 } // namespace
 
 } // namespace qv_date_test

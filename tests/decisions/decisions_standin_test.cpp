@@ -84,7 +84,7 @@ TEST_F(DecisionsReplies, ListCarriesEverySectionInTheAskedLanguage)
     EXPECT_EQ(p.system2->active->size(), 2);
     EXPECT_FALSE(p.system2->models->isEmpty());
 
-    ASSERT_EQ(p.suggestions->size(), 4);
+    ASSERT_EQ(p.suggestions->size(), 5);
     EXPECT_EQ(p.suggestions->at(0).status, u"building"_s);
     EXPECT_TRUE(p.suggestions->at(1).buildUrl);
     EXPECT_TRUE(p.suggestions->at(2).cost);

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, Sections,
                 p.manual = LearningLoopsPayload::Manual();
                 p.loops << costing(u"a"_s, 1.0);
             },
-            {u"hero"_s, u"finetunes"_s, u"system2"_s, u"summary"_s, u"local-models"_s, u"sort"_s,
+            {u"hero"_s, u"finetunes"_s, u"manual"_s, u"system2"_s, u"summary"_s, u"local-models"_s, u"sort"_s,
                 u"systems"_s, u"system.rux-router"_s}}),
     [](const auto &row) { return std::string(row.param.name); });
 

@@ -162,9 +162,11 @@ TEST_P(LoopsLanguage, LoadsTheListInTheInterfaceLanguage)
     EXPECT_EQ(LearningLoopsView::title(), GetParam().title);
     ASSERT_NE(row(tone), nullptr);
     EXPECT_EQ(LoopRow::title(row(tone)->loop()), GetParam().toneTitle);
-    // A member: hero, System 2, totals, local models, sort, heading, router, then the systems.
+    // A member: hero, store, System 2, totals, local models, suggestions, sort, the code systems,
+    // heading, router, then the systems.
     EXPECT_EQ(page->shownKeys(),
-        (QStringList {u"hero"_s, u"system2"_s, u"summary"_s, u"local-models"_s, u"sort"_s, u"systems"_s,
+        (QStringList {u"hero"_s, u"store"_s, u"system2"_s, u"summary"_s, u"local-models"_s, u"suggestions"_s,
+            u"sort"_s, u"installs"_s, u"projects"_s, u"system2-systems"_s, u"systems"_s,
             u"system.rux-router"_s, u"system.reply tone"_s, u"system.lead-score"_s,
             u"system.invoices/approve"_s}));
 }

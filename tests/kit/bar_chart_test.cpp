@@ -319,3 +319,132 @@ TEST(BarChartPaint, BareColumnsInTheirColours)
 }
 
 } // namespace
+
+// ---- fixed domains, colours per bar, chosen labels
+
+namespace bar_chart_fixed {
+
+BarChart::Data oneSeries(QList<double> values, QStringList labels = {})
+{
+    BarChart::Data data;
+    if (labels.isEmpty())
+        labels = QStringList(values.size(), QString());
+    data.labels = std::move(labels);
+    data.stacks = {{u"a"_s, [] { return Ink::green(); }, std::move(values)}};
+    return data;
+}
+
+TEST(BarChartFixedDomain, BarsStandInProportionToTheGivenTopAndClampAtIt)
+{
+    BarChart::Data data = oneSeries({0.5, 2.0, -1.0, 1.0});
+    data.marks = QList<double> {0, 0.5, 1};
+    const BarChart::Geometry g = geometryOf(data);
+    EXPECT_EQ(g.ticks, (QList<double> {0, 0.5, 1}));
+    const QRectF &plot = g.plot;
+    EXPECT_NEAR(g.bars[0][0].top(), plot.bottom() - plot.height() / 2, 1e-6);
+    EXPECT_NEAR(g.bars[0][1].top(), plot.top(), 1e-6); // 2 on a 0 … 1 axis stands at the top
+    EXPECT_TRUE(g.bars[0][2].isEmpty()); // below 0 draws nothing
+    EXPECT_NEAR(g.bars[0][3].top(), plot.top(), 1e-6);
+    EXPECT_NEAR(g.bars[0][0].bottom(), plot.bottom(), 1e-6);
+}
+
+TEST(BarChartFixedDomain, AutomaticDomainCoversTheHighestBar)
+{
+    const BarChart::Geometry g = geometryOf(oneSeries({3, 7}));
+    EXPECT_EQ(g.ticks.last(), 8);
+    EXPECT_NEAR(g.bars[0][1].top(), g.plot.bottom() - 7.0 / 8.0 * g.plot.height(), 1e-6);
+}
+
+TEST(BarChartFixedDomain, MarksThatCannotMakeAnAxisLeaveItAutomatic)
+{
+    BarChart::Data data = oneSeries({3});
+    data.marks = QList<double> {std::nan(""), 0};
+    EXPECT_EQ(geometryOf(data).ticks, BarChart::ticks(3, 4, 0));
+}
+
+TEST(BarChartFixedDomain, AnEmptySeriesAndASlotWithoutABar)
+{
+    BarChart::Data empty = oneSeries({});
+    const BarChart::Geometry none = geometryOf(empty);
+    ASSERT_EQ(none.bars.size(), 1);
+    EXPECT_TRUE(none.bars[0].isEmpty());
+    EXPECT_TRUE(none.labels.isEmpty());
+    BarChart::Data gap = oneSeries({1, 0, 2});
+    const BarChart::Geometry g = geometryOf(gap);
+    EXPECT_TRUE(g.bars[0][1].isEmpty());
+    EXPECT_LT(g.bars[0][0].right(), g.bars[0][2].left());
+}
+
+TEST(BarChartChosenLabels, KeepsEveryAskedPositionEvenWhenTheyTouch)
+{
+    QStringList labels;
+    for (int i = 0; i < 40; ++i)
+        labels << u"2025-03-%1"_s.arg(i);
+    BarChart::Data data = oneSeries(QList<double>(40, 1.0), labels);
+    const BarChart::Geometry dropped = geometryOf(data);
+    int drawn = 0;
+    for (const QRectF &label : dropped.labels)
+        drawn += !label.isEmpty();
+    EXPECT_LT(drawn, 40); // the automatic rule thins a crowded row
+    data.chosenLabels = true;
+    const BarChart::Geometry kept = geometryOf(data);
+    for (const QRectF &label : kept.labels) {
+        EXPECT_FALSE(label.isEmpty());
+        EXPECT_GE(label.left(), 0); // moved inside the chart, not dropped
+        EXPECT_LE(label.right(), 300 + 1e-6);
+    }
+}
+
+TEST(BarChartChosenLabels, OnlyTheAskedPositionsGetALabel)
+{
+    BarChart::Data data = oneSeries({1, 1, 1, 1, 1}, {QString(), u"b"_s, QString(), QString(), u"e"_s});
+    data.chosenLabels = true;
+    const BarChart::Geometry g = geometryOf(data);
+    EXPECT_TRUE(g.labels[0].isEmpty());
+    EXPECT_FALSE(g.labels[1].isEmpty());
+    EXPECT_TRUE(g.labels[2].isEmpty());
+    EXPECT_FALSE(g.labels[4].isEmpty());
+}
+
+TEST(BarChartRounded, CornersAreHeldToHalfTheBar)
+{
+    BarChart::Data data = oneSeries({1});
+    data.radius = 4;
+    const BarChart::Geometry g = geometryOf(data);
+    EXPECT_LE(std::min({data.radius, g.bars[0][0].width() / 2, g.bars[0][0].height() / 2}), 4);
+    EXPECT_FALSE(g.bars[0][0].isEmpty());
+}
+
+TEST(BarChartWidget, AColourPerBarAFixedHeightAndOneLabelForScreenReaders)
+{
+    BarChart chart;
+    BarChart::Data data = oneSeries({1, 1});
+    data.stacks[0].toneAt = [](qsizetype i) { return i == 0 ? Ink::pink() : Ink::green(); };
+    data.height = 90;
+    data.spoken = u"Decisions per day"_s;
+    data.axis = false;
+    chart.setData(data);
+    EXPECT_EQ(chart.height(), 90);
+    EXPECT_EQ(chart.accessibleName(), u"Decisions per day"_s);
+    chart.resize(200, 90);
+    const QImage image = chart.grab().toImage();
+    const BarChart::Geometry g
+        = BarChart::geometry(chart.data(), chart.size(), chart.font(), &BarChart::plainTick);
+    EXPECT_EQ(image.pixelColor(g.bars[0][0].center().toPoint()), Ink::pink().resolve());
+    EXPECT_EQ(image.pixelColor(g.bars[0][1].center().toPoint()), Ink::green().resolve());
+}
+
+TEST(BarChartWidget, RunsLeftToRightInARightToLeftWindow)
+{
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto *chart = new BarChart(&window);
+    EXPECT_EQ(chart->layoutDirection(), Qt::LeftToRight);
+    BarChart::Data data = oneSeries({1, 2});
+    chart->setData(data);
+    const BarChart::Geometry g
+        = BarChart::geometry(chart->data(), {200, 100}, chart->font(), &BarChart::plainTick);
+    EXPECT_LT(g.bars[0][0].left(), g.bars[0][1].left());
+}
+
+} // namespace bar_chart_fixed

@@ -175,6 +175,33 @@ TEST_F(FakeVoice, EverySpeakerHasItsOwnQueue)
     EXPECT_TRUE(other.speaking());
 }
 
+TEST_F(FakeVoice, VoicesOfTheirOwnAndTheVolumeOfEachUtterance)
+{
+    m_fake.voices = {u"en"_s};
+    EXPECT_TRUE(m_speaker->hasVoice(u"en-US"_s));
+    EXPECT_FALSE(m_speaker->hasVoice(u"he-IL"_s));
+    EXPECT_FALSE(m_speaker->hasVoice(QString()));
+    Reports reports(*m_speaker);
+    const int silent = m_speaker->speak(u"a"_s, u"en"_s, 0.0);
+    ASSERT_TRUE(reports.waitFor(u"started %1"_s.arg(silent)));
+    m_fake.finish();
+    const int loud = m_speaker->speak(u"b"_s, u"en"_s);
+    ASSERT_TRUE(reports.waitFor(u"started %1"_s.arg(loud)));
+    EXPECT_EQ(m_fake.volumes, (QList<double> {0.0, 1.0}));
+}
+
+// The desktop synthesizer has no volume: a silent warm-up is never handed to it and ends at once.
+TEST(RealVoice, ASilentUtteranceEndsAtOnceUnheard)
+{
+    if (!QTextToSpeech::availableEngines().contains(u"flite"_s))
+        GTEST_SKIP() << "flite is not installed";
+    Speaker speaker;
+    Reports reports(speaker);
+    EXPECT_TRUE(speaker.hasVoice(u"en-US"_s));
+    const int silent = speaker.speak(u"a"_s, u"en"_s, 0.0);
+    EXPECT_TRUE(reports.waitFor(u"finished %1"_s.arg(silent)));
+}
+
 TEST(RealVoice, HelloEndsOneWayOrTheOther)
 {
     if (!QTextToSpeech::availableEngines().contains(u"flite"_s))

@@ -49,6 +49,13 @@ LearningLoopsPayload::System2 LearningLoopsPayload::System2::decode(const Json &
     return {f.opt<QList<Active>>(u"active"_s), f.opt<QStringList>(u"models"_s)};
 }
 
+QString LearningLoopsPayload::Suggestion::headline() const
+{
+    if (title && !title->isEmpty())
+        return *title;
+    return request.value_or(QString());
+}
+
 LearningLoopsPayload::Suggestion LearningLoopsPayload::Suggestion::decode(const Json &json)
 {
     Fields<Suggestion> f(json);

@@ -133,6 +133,9 @@ struct LearningLoopsPayload
         std::optional<QString> slug; // the store's name of the system
         std::optional<RuxCostEstimate> cost;
 
+        // The title when not empty, else the request (an empty one too), else nothing.
+        QString headline() const;
+
         static constexpr const char *decodeName = "LearningLoopsPayload.Suggestion";
         static Suggestion decode(const Json &json);
 

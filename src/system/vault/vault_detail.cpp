@@ -13,7 +13,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/placeholder_page.h"
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/destructive_question.h"
@@ -26,6 +25,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/api.h"
+#include "system/vault/vault_editor.h"
 #include "system/vault/vault_signature.h"
 #include "system/vault/vault_store.h"
 #include "system/vault/vault_text.h"
@@ -261,16 +261,14 @@ QCoro::Task<> VaultDetail::edit()
     co_await fetch();
     if (!self || m_closed || m_sheet)
         co_return;
-    auto *sheet = new QDialog(window());
-    sheet->setObjectName(u"vault.editor"_s);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(Vault::title(kind()));
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(
-        new PlaceholderPage(Vault::symbol(kind()), Vault::title(kind()), u"vault.editor"_s, sheet));
-    sheet->resize(420, 360);
+    // Seeded from the revealed copy; after a failed reveal its secret inputs start empty.
+    auto *sheet = new VaultEditor(
+        m_store, kind(), m_revealed ? *m_revealed : m_item,
+        [self](const VaultItem &item) {
+            if (self)
+                self->saved(item);
+        },
+        window());
     m_sheet = sheet;
     sheet->open();
 }

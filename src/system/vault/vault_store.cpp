@@ -119,7 +119,12 @@ QCoro::Task<> VaultStore::load()
 
 QJsonObject VaultStore::saveBody(VaultKind kind, const QMap<QString, QString> &fields, bool primary)
 {
-    QJsonObject body {{u"kind"_s, Vault::rawValue(kind)}};
+    return saveBody(Vault::rawValue(kind), fields, primary);
+}
+
+QJsonObject VaultStore::saveBody(const QString &kind, const QMap<QString, QString> &fields, bool primary)
+{
+    QJsonObject body {{u"kind"_s, kind}};
     if (primary)
         body.insert(u"primary"_s, true);
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
@@ -137,6 +142,12 @@ QString VaultStore::itemPath(const QString &id)
 
 QCoro::Task<VaultItem> VaultStore::save(
     std::optional<QString> id, VaultKind kind, QMap<QString, QString> fields, bool primary)
+{
+    return save(std::move(id), Vault::rawValue(kind), std::move(fields), primary);
+}
+
+QCoro::Task<VaultItem> VaultStore::save(
+    std::optional<QString> id, QString kind, QMap<QString, QString> fields, bool primary)
 {
     const QString path = id ? itemPath(*id) : u"webapi/vault"_s;
     QPointer<VaultStore> self(this);

@@ -46,6 +46,10 @@ public:
     // Creates (no id) or changes the item, reloads the list and answers the item as saved.
     QCoro::Task<VaultItem> save(
         std::optional<QString> id, VaultKind kind, QMap<QString, QString> fields, bool primary);
+    // The same under the kind's text as the item has it, so an item of a kind this app does not
+    // know keeps that kind on the service.
+    QCoro::Task<VaultItem> save(
+        std::optional<QString> id, QString kind, QMap<QString, QString> fields, bool primary);
     // Deletes the item on the service, then from the list, without a reload.
     QCoro::Task<> deleteItem(QString id);
     // Asks the owner (unless unlocked already) and loads once unlocked.
@@ -59,6 +63,7 @@ public:
     // The save request's body: kind, primary only when true, then the fields, which may replace
     // either.
     static QJsonObject saveBody(VaultKind kind, const QMap<QString, QString> &fields, bool primary);
+    static QJsonObject saveBody(const QString &kind, const QMap<QString, QString> &fields, bool primary);
     // "webapi/vault/<id>" with the id as one segment.
     static QString itemPath(const QString &id);
 

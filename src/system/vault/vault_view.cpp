@@ -18,7 +18,6 @@
 
 #include <QCoroTask>
 
-#include "app/placeholder_page.h"
 #include "kit/capsule_chip.h"
 #include "kit/ink.h"
 #include "kit/lazy_column.h"
@@ -35,6 +34,7 @@
 #include "kit/tone_button.h"
 #include "net/screen.h"
 #include "system/vault/vault_detail.h"
+#include "system/vault/vault_editor.h"
 #include "system/vault/vault_filter.h"
 #include "system/vault/vault_store.h"
 #include "system/vault/vault_text.h"
@@ -535,14 +535,6 @@ void VaultView::openItem(const VaultItem &item)
 
 void VaultView::startAdding(VaultKind kind)
 {
-    auto *sheet = new QDialog(window());
-    sheet->setObjectName(u"vault.editor"_s);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(Vault::title(kind));
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new PlaceholderPage(Vault::symbol(kind), Vault::title(kind), u"vault.editor"_s, sheet));
-    sheet->resize(420, 360);
+    auto *sheet = new VaultEditor(*m_store, kind, std::nullopt, {}, window());
     sheet->open();
 }

@@ -1,0 +1,101 @@
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+#include "bench_service.h"
+#include "coach/coach_api.h"
+#include "coach/coach_engine.h"
+#include "core/clock.h"
+#include "platform/audio_session.h"
+#include "platform/speech.h"
+
+using namespace Qt::StringLiterals;
+
+namespace coach_speech_bench {
+
+namespace {
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// From a line said to the device voice handed its cue, beside a bare segment call of the same
+// size: the difference is what the engine and the cue speech add between the service's reply and
+// the voice. The voice is the test voice: the machine has no sound device to time a real start by.
+void BM_CoachCueToVoice(benchmark::State &state)
+{
+    Speaker::Fake voice;
+    Speaker::setFakeForTesting(&voice);
+    BenchData data;
+    if (!signInDemo()) {
+        state.SkipWithError("no sign-in");
+        Speaker::setFakeForTesting(nullptr);
+        return;
+    }
+    AudioSession::shared().setDevicesForTesting(
+        {}, {{AudioSession::Port::BluetoothA2dp, u"Earbuds"_s, "bluez_output.bench"}});
+    Clock::shared().setScale(0.01);
+    std::vector<double> engineMs;
+    std::vector<double> bareMs;
+    {
+        CoachEngine engine;
+        QCoro::connect(engine.start(u"Close the deal"_s, u"en"_s, false), &engine, [] {});
+        if (!waitFor([&] { return engine.session() && !engine.preparing(); })) {
+            state.SkipWithError("the session did not open");
+            Speaker::setFakeForTesting(nullptr);
+            return;
+        }
+        const QString segments = CoachAPI::sessionPath(engine.session()->id, u"segments"_s);
+        for (auto _ : state) {
+            for (int i = 0; i < 40; ++i) {
+                const qsizetype before = voice.spoken.size();
+                QElapsedTimer clock;
+                clock.start();
+                engine.say(u"We could start in March if the contract is out"_s);
+                waitFor([&] { return voice.spoken.size() > before; });
+                engineMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+                voice.finish();
+                waitFor([&] { return !engine.speaking(); });
+
+                bool done = false;
+                QElapsedTimer bare;
+                bare.start();
+                const QJsonObject body {
+                    {u"request_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                    {u"text"_s, u"We could start in March if the contract is out"_s},
+                    {u"speaker_active"_s, false}};
+                QCoro::connect(CoachAPI::call<CoachSegmentReply>(segments, body), &engine,
+                    [&done](const CoachSegmentReply &) { done = true; });
+                waitFor([&] { return done; });
+                bareMs.push_back(double(bare.nsecsElapsed()) / 1e6);
+            }
+            state.SetIterationTime(medianOf(engineMs) / 1000);
+        }
+        engine.close();
+    }
+    const double total = medianOf(engineMs);
+    const double bare = medianOf(bareMs);
+    state.counters["line_to_voice_ms"] = total;
+    state.counters["own_ms"] = total - bare;
+    std::cout << "Coach line said to its cue handed to the device voice: median " << total
+              << " ms; a bare segment call " << bare << " ms; our own share " << (total - bare)
+              << " ms (target under 50 ms)\n";
+    AudioSession::shared().resetForTesting();
+    Clock::shared().setScale(1.0);
+    Speaker::setFakeForTesting(nullptr);
+}
+BENCHMARK(BM_CoachCueToVoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+} // namespace coach_speech_bench

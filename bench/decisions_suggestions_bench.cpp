@@ -1,0 +1,161 @@
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "bench/bench_service.h"
+#include "bench/paint_watch.h"
+#include "core/defaults.h"
+#include "core/lang.h"
+#include "decisions/learning_loops_view.h"
+#include "decisions/suggestion_card.h"
+
+using namespace Qt::StringLiterals;
+
+namespace decisions_suggestions_bench {
+
+namespace {
+
+constexpr int suggestionCount = 200;
+constexpr int codeCount = 1000;
+const QString listPath = u"webapi/learning-loops"_s;
+
+// 200 suggestions with every line of their card, and 1,000 code systems in 300 projects.
+QByteArray crowdedBody()
+{
+    QJsonArray suggestions;
+    for (int i = 0; i < suggestionCount; ++i)
+        suggestions.append(
+            QJsonObject {{u"id"_s, u"s-%1"_s.arg(i)}, {u"title"_s, u"Sort the tickets %1"_s.arg(i)},
+                {u"activity"_s, u"Reads each new ticket and picks its queue"_s},
+                {u"why"_s, u"The same choice 40 times a week"_s}, {u"note"_s, u"Runs on new tickets only"_s},
+                {u"build_url"_s, u"https://builds.example/%1"_s.arg(i)}, {u"source"_s, u"router"_s},
+                {u"confidence"_s, 0.8},
+                {u"cost"_s,
+                    QJsonObject {
+                        {u"cost_day_usd"_s, 0.42}, {u"rux_day_usd"_s, 0.4}, {u"system2_day_usd"_s, 0.02}}}});
+    QJsonArray systems;
+    for (int i = 0; i < codeCount; ++i) {
+        QJsonObject system {{u"name"_s, u"code-%1"_s.arg(i)}, {u"title"_s, u"Labeler %1"_s.arg(i)},
+            {u"kind"_s, u"decision"_s}, {u"kind_label"_s, u"Decision"_s},
+            {u"activity"_s, u"Labels each pull request"_s},
+            {u"meter"_s,
+                QJsonObject {{u"per_day"_s,
+                    QJsonObject {{u"d7"_s, QJsonObject {{u"cost_usd"_s, 0.01 * (i % 97)}}}}}}}};
+        if (i % 4)
+            system.insert(u"project"_s, u"project-%1"_s.arg(i % 300));
+        systems.append(system);
+    }
+    return QJsonDocument(QJsonObject {{u"loops"_s, QJsonArray {}}, {u"suggestions"_s, suggestions},
+                             {u"code_systems"_s, systems}})
+        .toJson(QJsonDocument::Compact);
+}
+
+bool loaded(const LearningLoopsView &page)
+{
+    return page.feed().value() && !page.refreshing();
+}
+
+// The page built and shown from a reply already in memory, to the first paint of the first
+// suggestion's card.
+void BM_DecisionsCrowdedFirstPaint(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    Defaults::remove(LearningLoopsView::sortKey());
+    const QByteArray body = crowdedBody();
+    bench.service->with([&body](Standin &standin) { standin.answer(listPath, 200, body); });
+    {
+        LearningLoopsView warm;
+        warm.resize(560, 900);
+        warm.show();
+        if (!waitFor([&warm] { return loaded(warm); }, 30000)) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    double first = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        QWidget root;
+        root.resize(560, 900);
+        PaintWatch watch(&root, u"learning-loops.suggestion.s-0"_s);
+        QElapsedTimer clock;
+        clock.start();
+        auto page = std::make_unique<LearningLoopsView>(&root);
+        page->resize(560, 900);
+        root.show();
+        waitFor([&watch] { return watch.painted(); }, 20000);
+        first = double(clock.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, first);
+        state.SetIterationTime(first / 1000);
+        waitFor([&page] { return loaded(*page) && !page->drawing(); }, 30000);
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["first_paint_ms"] = first;
+    state.counters["worst_first_paint_ms"] = worst;
+    std::cout << "decision systems page of " << suggestionCount << " suggestions and " << codeCount
+              << " code systems: first paint " << first << " ms (worst " << worst
+              << " ms, target under 200 ms)\n";
+}
+BENCHMARK(BM_DecisionsCrowdedFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One "Build it" on the crowded page: the decision sent, the page loaded again and its cards
+// given their new state, to the moment the suggestion is out of busy.
+void BM_DecisionsDecisionReload(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    Defaults::remove(LearningLoopsView::sortKey());
+    const QByteArray body = crowdedBody();
+    bench.service->with([&body](Standin &standin) { standin.answer(listPath, 200, body); });
+    LearningLoopsView page;
+    page.resize(560, 900);
+    page.show();
+    if (!waitFor([&page] { return loaded(page) && !page.drawing(); }, 30000)) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    QCoreApplication::processEvents();
+    int turn = 0;
+    double last = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        const QString id = u"s-%1"_s.arg(turn++);
+        QElapsedTimer clock;
+        clock.start();
+        page.decide(id, u"build"_s);
+        waitFor([&page] { return page.busy().isEmpty() && !page.refreshing(); }, 20000);
+        page.repaint();
+        last = double(clock.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, last);
+        state.SetIterationTime(last / 1000);
+    }
+    state.counters["decision_ms"] = last;
+    state.counters["worst_decision_ms"] = worst;
+    std::cout << "decision systems page of " << suggestionCount << " suggestions and " << codeCount
+              << " code systems: one decision, reload and rebuild " << last << " ms (worst " << worst
+              << " ms)\n";
+}
+BENCHMARK(BM_DecisionsDecisionReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+} // namespace
+
+} // namespace decisions_suggestions_bench

@@ -1,0 +1,133 @@
+#include "decisions/guide_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/bidi.h"
+#include "core/lang.h"
+#include "decisions/cards/loop_lines.h"
+#include "kit/card.h"
+#include "kit/pill.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/text_style.h"
+
+using namespace Qt::StringLiterals;
+
+namespace guide_card {
+
+// The round icon: the symbol on a circle of the skin's raised colour, `side` + 8 on each side.
+class GuideBadge : public QWidget
+{
+public:
+    GuideBadge(const QString &symbol, Tone Skin::*tone, int side)
+        : m_side(side + 16)
+    {
+        setFixedSize(m_side, m_side);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins({});
+        layout->addWidget(new SymbolView(symbol, QFontMetrics(TextStyle::title3()).height(),
+                              [tone] { return Skins::current().*tone; }),
+            0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Skins::current().raised.resolve());
+        painter.drawEllipse(rect());
+    }
+
+private:
+    int m_side;
+};
+
+} // namespace guide_card
+
+GuideCard::GuideCard(const Look &look, int badgeSide, QWidget *parent)
+    : WholeButton(parent)
+{
+    setAccessibleName(look.title);
+    setAccessibleDescription(look.detail);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins({});
+    auto *card = new Card;
+    card->setAttribute(Qt::WA_TransparentForMouseEvents);
+    outer->addWidget(card);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(new guide_card::GuideBadge(look.symbol, look.iconTone, badgeSide), 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    QLabel *title = LoopLines::text(look.title, TextStyle::headline(), &Skin::text);
+    title->setObjectName(u"guide.title"_s);
+    // A wrapping label guesses its width short and would break the title beside its pill.
+    title->setWordWrap(false);
+    head->addWidget(title, 0, Qt::AlignVCenter);
+    if (!look.badge.isEmpty()) {
+        auto *pill = new Pill(look.badge, Skins::current().accent2);
+        pill->setObjectName(u"guide.badge"_s);
+        head->addWidget(pill, 0, Qt::AlignVCenter);
+    }
+    head->addStretch(1);
+    lines->addLayout(head);
+    QLabel *detail = LoopLines::text(look.detail, TextStyle::subheadline(), &Skin::dim);
+    detail->setObjectName(u"guide.detail"_s);
+    lines->addWidget(detail);
+    row->addLayout(lines, 1);
+    row->addSpacing(8);
+    row->addWidget(new SymbolView(u"chevron.forward"_s, QFontMetrics(TextStyle::caption()).height(),
+                       [] { return Skins::current().dim; }),
+        0, Qt::AlignVCenter);
+    card->content()->addLayout(row);
+}
+
+void GuideCard::paintEvent(QPaintEvent *)
+{
+    paintFocusRing(this, 12);
+}
+
+QString GuideCard::manualDetail(const LearningLoopsPayload::Manual &manual)
+{
+    const QString rules = QString::number(manual.rules.value_or(0));
+    const QString updated = manual.updated.value_or(QString());
+    // The update is the service's text: in a Hebrew sentence it keeps its own direction.
+    return L::t(rules + u" כללים שכל מערכת Rux חדשה נבנית לפיהם. עודכן "_s
+            + (manual.updated ? Bidi::isolatedByHebrew(updated) : QString()),
+        rules + u" rules every new Rux system is built by. Updated "_s + updated,
+        rules + u" правил, по которым строится каждая новая система Rux. Обновлено "_s + updated);
+}
+
+QString GuideCard::storeDetail(const LearningLoopsPayload::Store &store)
+{
+    const QString c = QString::number(store.count.value_or(0));
+    const QString t = QString::number(store.topics.value_or(0));
+    return L::t(c + u" מערכות ב-"_s + t
+            + u" נושאים. בוחרים מערכת, כותבים לאיזה שימוש, ו-Palivondra מתקין אותה אצלך."_s,
+        c + u" systems in "_s + t
+            + u" topics. Pick one, say what it is for, and Palivondra installs it for you."_s,
+        c + u" систем в "_s + t
+            + u" темах. Выберите систему, напишите, для чего она, и Palivondra установит её."_s);
+}
+
+QString GuideCard::manualTitle()
+{
+    return L::t(u"מדריך הנדסת Rux"_s, u"Rux Engineering Manual"_s, u"Руководство по инженерии Rux"_s);
+}
+
+QString GuideCard::manualBadge()
+{
+    return L::t(u"מנהל בלבד"_s, u"Admin only"_s, u"Только админ"_s);
+}
+
+QString GuideCard::storeTitle()
+{
+    return L::t(u"חנות מערכות Rux"_s, u"Rux Systems store"_s, u"Магазин систем Rux"_s);
+}

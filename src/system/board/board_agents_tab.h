@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include "kit/tone.h"
+#include "system/board/board_notes.h"
+#include "system/board/board_record.h"
+
+class AgentButton;
+class Pill;
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+// One total of the summary row: the value over its label, on the skin's panel.
+class BoardTile : public QWidget
+{
+    Q_OBJECT
+public:
+    BoardTile(const QString &id, const Tone &tone, QWidget *parent = nullptr);
+    void set(qint64 value, const QString &label);
+    QString valueText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_value;
+    QLabel *m_label;
+};
+
+// Two agents that work together: "a ⇄ b" and why, always left to right.
+class BoardLinkChip : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BoardLinkChip(QWidget *parent = nullptr);
+    void set(const QString &a, const QString &b, const QString &reasons);
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_a;
+    QLabel *m_b;
+    QLabel *m_reasons;
+};
+
+// The agents tab of the board: the totals, the pairs working together, the live and the recent
+// agents, and the place of the notes. Its widgets stay across reloads; a card is given each new
+// copy of its agent.
+class AgentsTab : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int recentShown = 6;
+
+    // `posted` reloads the board after a note was taken.
+    explicit AgentsTab(NotesCard::Posted posted = {}, QWidget *parent = nullptr);
+    void setBoard(const AgentsBoardData &board);
+    bool allRecent() const { return m_allRecent; }
+    NotesCard *notes() const { return m_notes; }
+
+Q_SIGNALS:
+    void chosen(const QString &agentId);
+
+private:
+    void render();
+    QList<AgentButton *> fill(
+        QBoxLayout *column, const QList<AgentButton *> &shown, const QList<BoardAgent> &agents);
+
+    AgentsBoardData m_board;
+    bool m_allRecent = false;
+    BoardTile *m_working;
+    BoardTile *m_subagents;
+    BoardTile *m_notesToday;
+    QWidget *m_links;
+    QLabel *m_linksHeader;
+    QHBoxLayout *m_chipRow;
+    QScrollArea *m_chipScroll;
+    QList<BoardLinkChip *> m_chips;
+    QLabel *m_liveTitle;
+    Pill *m_liveCount;
+    QLabel *m_noLive;
+    QBoxLayout *m_liveColumn;
+    QList<AgentButton *> m_liveCards;
+    QLabel *m_recentTitle;
+    Pill *m_recentCount;
+    QBoxLayout *m_recentColumn;
+    QList<AgentButton *> m_recentCards;
+    QPushButton *m_showAll;
+    NotesCard *m_notes;
+};

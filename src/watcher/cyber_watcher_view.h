@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <optional>
+#include <stop_token>
+
+#include "net/act.h"
+#include "net/feed.h"
+#include "watcher/cyber_phrases.h"
+#include "watcher/cyber_records.h"
+
+class CyberServerWorld;
+class CyberSkyView;
+class CyberWatcherView;
+class QDialog;
+class QLabel;
+class QMessageBox;
+class QScrollArea;
+class QVBoxLayout;
+
+// What the command sheet is opened for: a command now, a new automation, or another treatment.
+struct CyberCommand
+{
+    enum class Mode { Now, Rule, Treat };
+    Mode mode = Mode::Now;
+    QString machineId;
+    QString findingId;
+
+    bool operator==(const CyberCommand &) const = default;
+};
+
+namespace cyber_watcher_view {
+// POST machines/<device>/fix {finding_id}: the note is emptied as it starts and takes the refusal
+// when it fails; then the feed reloads, so that the Act key stays busy until it has returned.
+QCoro::Task<> sendFix(QPointer<CyberWatcherView> view, QString path, QString findingId);
+} // namespace cyber_watcher_view
+
+// The security watcher's page: one dark scrolling page of sections over a sky that follows the
+// section being read. It loads the watcher feed when it comes on screen, polls it every 10 s and,
+// while a machine works or ideas are being made, every 3 s too; both stop when it leaves.
+class CyberWatcherView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CyberWatcherView(QWidget *parent = nullptr);
+    ~CyberWatcherView() override;
+
+    // The page's title, the same in every language.
+    static QString title();
+
+    // A fix that waits for the user's yes. Identity: the finding's id.
+    struct Pending
+    {
+        CyberMachine machine;
+        CyberFinding finding;
+    };
+
+    // The sections a feed value shows, in page order; only the tower without a value.
+    static QList<CyberWorld> worlds(const CyberFeed *feed);
+
+    // Which section's sky shows and how far it has turned into the next one's.
+    struct Blend
+    {
+        CyberWorld from = CyberWorld::Tower;
+        CyberWorld to = CyberWorld::Tower;
+        double t = 0;
+
+        bool operator==(const Blend &) const = default;
+    };
+    static Blend blend(const QList<CyberWorld> &worlds, const QMap<QString, double> &tops, double viewport);
+
+    // The confirmation's text: the machine's name (or id), the risk and the command, which
+    // reads left to right inside any language.
+    static QString confirmText(const Pending &pending);
+    static QString confirmButton(const Pending &pending);
+    // Whether the feed still offers the fix the user was asked about, with the same command: the
+    // request names only the finding, and the feed may have moved on while the question stood.
+    static bool stillOffered(const CyberFeed *feed, const Pending &pending);
+
+    Feed<CyberFeed> &feed() { return m_feed; }
+    Act &act() { return m_act; }
+    const QString &note() const { return m_note; }
+    void setNote(const QString &note);
+    const QString &done() const { return m_done; }
+    void setDone(const QString &done);
+    const std::optional<Pending> &confirm() const { return m_confirm; }
+    void setConfirm(std::optional<Pending> pending);
+    const std::optional<CyberCommand> &command() const { return m_command; }
+    void setCommand(std::optional<CyberCommand> command);
+    // The machine enrolment sheet is asked for.
+    bool adding() const { return m_adding; }
+    // The findings whose evidence the user has opened.
+    QSet<QString> &openedEvidence() { return m_openedEvidence; }
+    const QMap<QString, double> &tops() const { return m_tops; }
+    double viewport() const { return m_viewport; }
+    Blend sky() const;
+
+    // Runs the fix of a finding on its machine, under the Act key "fix-<finding id>".
+    void fix(const CyberMachine &machine, const CyberFinding &finding);
+
+Q_SIGNALS:
+    // The section tops or the visible height moved: the sky's inputs changed.
+    void skyMoved();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void confirmFix(const Pending &asked);
+    void start();
+    void stop();
+    QCoro::Task<> openFromShelf(std::stop_token stop);
+    void render();
+    void showLines();
+    void measure();
+    QWidget *section(CyberWorld world);
+
+    Feed<CyberFeed> m_feed;
+    Act m_act;
+    QString m_note;
+    QString m_done;
+    std::optional<Pending> m_confirm;
+    std::optional<CyberCommand> m_command;
+    bool m_adding = false;
+    QSet<QString> m_openedEvidence;
+    QMap<QString, double> m_tops;
+    double m_viewport = 800;
+    std::stop_source m_stop;
+    bool m_started = false;
+
+    CyberSkyView *m_sky;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    QWidget *m_noteLine;
+    QLabel *m_noteText;
+    QWidget *m_doneLine;
+    QLabel *m_doneText;
+    QWidget *m_loading;
+    QWidget *m_failure;
+    QWidget *m_sections;
+    QVBoxLayout *m_sectionColumn;
+    QList<CyberWorld> m_shown;
+    QMap<CyberWorld, QWidget *> m_worlds;
+    CyberServerWorld *m_server = nullptr;
+    QPointer<QMessageBox> m_confirmBox;
+    QPointer<QDialog> m_commandSheet;
+};

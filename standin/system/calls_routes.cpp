@@ -1,0 +1,273 @@
+#include "standin/system/calls_routes.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <cmath>
+#include <numbers>
+
+#include "standin/reply.h"
+#include "standin/sample_files.h"
+
+using namespace Qt::StringLiterals;
+
+namespace standin {
+
+namespace calls_fixtures {
+
+using Seen = Standin::Seen;
+
+const QString callsPath = u"webapi/calls"_s;
+
+struct CallsAccount
+{
+    bool seeded = false;
+    QJsonArray calls;
+    // Rows whose retry was asked, by row id: the GETs since.
+    QHash<QString, int> retrying;
+    // Calls placed and not yet listed: they show at the next GET.
+    QJsonArray placed;
+    int nextCall = 200;
+    // The last address book sent.
+    QJsonArray contacts;
+};
+
+const QString callerId = u"+97237630500"_s;
+
+// The digits of a number, with a leading plus kept: "+972 50-123 4567" reads "+972501234567".
+QString normal(const QString &number)
+{
+    QString out;
+    for (const QChar c : number) {
+        if (c.isDigit())
+            out += QChar(u'0' + c.digitValue());
+        else if (c == u'+' && out.isEmpty())
+            out += c;
+    }
+    if (out.startsWith(u'0'))
+        out = u"+972"_s + out.mid(1);
+    return out;
+}
+
+struct CallsState
+{
+    QHash<QString, CallsAccount> accounts; // by user name
+};
+
+QByteArray recordingWav(double seconds)
+{
+    constexpr quint32 rate = 8000;
+    const auto samples = quint32(std::max(0.0, seconds) * rate);
+    const quint32 dataBytes = samples * 2;
+    QByteArray out;
+    out.reserve(int(44 + dataBytes));
+    out.append("RIFF");
+    SampleFiles::appendLittle(out, 36 + dataBytes, 4);
+    out.append("WAVEfmt ");
+    SampleFiles::appendLittle(out, 16, 4);
+    SampleFiles::appendLittle(out, 1, 2); // PCM
+    SampleFiles::appendLittle(out, 1, 2); // mono
+    SampleFiles::appendLittle(out, rate, 4);
+    SampleFiles::appendLittle(out, rate * 2, 4);
+    SampleFiles::appendLittle(out, 2, 2);
+    SampleFiles::appendLittle(out, 16, 2);
+    out.append("data");
+    SampleFiles::appendLittle(out, dataBytes, 4);
+    for (quint32 n = 0; n < samples; ++n) {
+        const double wave = std::sin(2 * std::numbers::pi * 330 * double(n) / rate);
+        SampleFiles::appendLittle(out, quint32(quint16(qint16(std::lround(wave * 4000)))), 2);
+    }
+    return out;
+}
+
+QJsonObject row(const QString &id, const QString &at, const QString &direction, const QString &other,
+    qint64 seconds, const QString &status)
+{
+    return {{u"id"_s, id}, {u"at"_s, at}, {u"direction"_s, direction}, {u"other"_s, other},
+        {u"outcome"_s, seconds > 0 ? u"answered"_s : u"no_answer"_s}, {u"seconds"_s, seconds},
+        {u"recording"_s, QString()}, {u"voicemail"_s, false}, {u"status"_s, status},
+        {u"transcript"_s, QString()}, {u"summary"_s, QString()}, {u"error"_s, QString()},
+        {u"retry"_s, QString()}};
+}
+
+QJsonObject with(QJsonObject object, std::initializer_list<std::pair<QString, QJsonValue>> fields)
+{
+    for (const auto &[key, value] : fields)
+        object.insert(key, value);
+    return object;
+}
+
+QJsonArray demoCalls()
+{
+    return {
+        with(row(u"c-101"_s, u"2026-12-18T09:15:00+0200"_s, u"outgoing"_s, u"+972501234567"_s, 65, u"done"_s),
+            {{u"recording"_s, u"rec-101"_s},
+                {u"summary"_s,
+                    u"Confirmed the roof quote with **Dana Levi**: work starts Tuesday at 8.\nShe asked for "
+                    u"the invoice by e-mail and a call the evening before.\nNo deposit needed."_s},
+                {u"transcript"_s,
+                    u"Me: Hi Dana, it's about the roof quote.\nDana: Yes, we can start on Tuesday at 8.\n"
+                    u"Me: Great, I'll send the invoice by e-mail."_s}}),
+        with(row(u"c-102"_s, u"2026-12-18T07:40:12Z"_s, u"incoming"_s, u"+97236091234"_s, 212, u"done"_s),
+            {{u"recording"_s, u"rec-102"_s},
+                {u"summary"_s, u"הספק אישר את המשלוח ליום חמישי. צריך לשלוח כתובת מדויקת."_s},
+                {u"transcript"_s, u"ספק: שלום, המשלוח יוצא ביום חמישי.\nאני: מצוין, אשלח כתובת."_s}}),
+        with(row(u"c-103"_s, u"2026-12-17T16:05:33.250+0200"_s, u"outgoing"_s, u"+972521112233"_s, 38,
+                 u"done"_s),
+            {{u"voicemail"_s, true}, {u"recording"_s, u"rec-103"_s},
+                {u"summary"_s, u"Сообщение на автоответчике: перезвонить после шести."_s},
+                {u"transcript"_s, u"Здравствуйте, это Олег. Перезвоните, пожалуйста, после шести."_s}}),
+        with(row(u"c-104"_s, u"2026-12-17T11:02:09+0200"_s, u"agent"_s, u"+972541234567"_s, 301, u"done"_s),
+            {{u"recording"_s, u"rec-104"_s},
+                {u"summary"_s,
+                    u"The agent booked the plumber for Monday 10:00 and confirmed the price of 450 ₪."_s},
+                {u"transcript"_s,
+                    u"Agent: Hello, I'm calling for Dana about the leaking pipe.\nPlumber: I can come "
+                    u"Monday at ten.\nAgent: Perfect. Is the price still 450?\nPlumber: Yes."_s}}),
+        with(row(u"c-105"_s, u"2026-12-16T18:30:00-0500"_s, u"outgoing"_s, u"+14155550123"_s, 94,
+                 u"transcript_failed"_s),
+            {{u"recording"_s, u"rec-105"_s}, {u"error"_s, u"Transcription timed out after **3 tries**."_s},
+                {u"retry"_s, u"job-105"_s}}),
+        row(u"c-106"_s, u"2026-12-16T08:12:44+0200"_s, u"incoming"_s, QString(), 0, u"missed"_s),
+    };
+}
+
+CallsAccount &accountOf(Standin &standin, const QString &user)
+{
+    CallsAccount &account = standin.state<CallsState>().accounts[user];
+    if (!account.seeded) {
+        account.seeded = true;
+        account.calls = demoCalls();
+    }
+    return account;
+}
+
+// A retried row moves on at the polls that follow: processing, then done.
+void advance(CallsAccount &account)
+{
+    for (const QJsonValue &placed : std::as_const(account.placed))
+        account.calls.prepend(placed);
+    account.placed = {};
+    for (qsizetype i = 0; i < account.calls.size(); ++i) {
+        QJsonObject call = account.calls.at(i).toObject();
+        const QString id = call.value(u"id"_s).toString();
+        if (!account.retrying.contains(id))
+            continue;
+        const int polls = ++account.retrying[id];
+        if (polls == 1) {
+            call.insert(u"status"_s, u"processing"_s);
+        } else {
+            call.insert(u"status"_s, u"done"_s);
+            call.insert(u"error"_s, QString());
+            call.insert(u"retry"_s, QString());
+            call.insert(u"transcript"_s, u"Me: Hello, is this the front desk?\nDesk: Yes, how can I help?"_s);
+            call.insert(u"summary"_s, u"Booked a table for four on Friday."_s);
+            account.retrying.remove(id);
+        }
+        account.calls.replace(i, call);
+    }
+}
+
+QJsonObject payload(const CallsAccount &account)
+{
+    return {{u"calls"_s, account.calls}, {u"number"_s, u"+97233760000"_s}, {u"caller_id"_s, callerId},
+        {u"agent_project_id"_s, 12},
+        {u"agent_dialer"_s,
+            QJsonObject {{u"to"_s, u"+972541234567"_s},
+                {u"brief"_s, u"Book the plumber for Monday morning and confirm the price."_s},
+                {u"updated_at"_s, 1766048400.5}, {u"by"_s, u"demo"_s}, {u"placed_to"_s, u"+972541234567"_s},
+                {u"placed_at"_s, 1766048529.0}}}};
+}
+
+Reply read(CallsAccount &account, const Seen &seen)
+{
+    advance(account);
+    return Reply::page(compactJson(payload(account)), seen.header("x-qv-have"));
+}
+
+Reply write(Standin &standin, CallsAccount &account, const Seen &seen)
+{
+    const std::optional<QJsonObject> sent = objectOf(seen.body);
+    if (!sent)
+        return Reply::badRequest();
+    const QString op = sent->value(u"op"_s).toString();
+    if (op == u"dial") {
+        const QString to = normal(sent->value(u"to"_s).toString());
+        if (!to.startsWith(u"+972"_s) || to.size() < 12 || to.size() > 13 || to == callerId)
+            return Reply::json(200, {{u"ok"_s, false}, {u"error"_s, u"bad_number"_s}});
+        account.placed.append(row(u"c-%1"_s.arg(account.nextCall++), u"2026-12-19T10:00:00+0200"_s,
+            u"outgoing"_s, to, 0, u"in_progress"_s));
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
+    if (op == u"sip_login") {
+        const Accounts::User *user = standin.accounts().user(seen.user);
+        if (!user || user->role != u"owner")
+            return Reply::json(200, {{u"ok"_s, false}});
+        return Reply::json(200,
+            {{u"ok"_s, true}, {u"server"_s, u"sip.standin.example"_s}, {u"username"_s, u"demo-7001"_s},
+                {u"password"_s, u"Tern-ringing-4417"_s}});
+    }
+    if (op == u"contacts") {
+        account.contacts = sent->value(u"contacts"_s).toArray();
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
+    if (op != u"retry")
+        return Reply::failure(400, u"bad_request"_s, u"unknown op"_s);
+    const QString retry = sent->value(u"id"_s).toString();
+    for (const QJsonValue &value : std::as_const(account.calls)) {
+        const QJsonObject call = value.toObject();
+        if (!retry.isEmpty() && call.value(u"retry"_s).toString() == retry) {
+            account.retrying.insert(call.value(u"id"_s).toString(), 0);
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+    }
+    return Reply::failure(404, u"not_found"_s, u"No such retry."_s);
+}
+
+Reply audio(CallsAccount &account, const Seen &seen)
+{
+    if (seen.method != "GET")
+        return Reply::wrongMethod();
+    // webapi/calls/<one segment>/audio, the segment decoded; a "/" inside stays in the id.
+    const QStringList segments = seen.path.mid(callsPath.size() + 1).split(u'/');
+    if (segments.size() != 2 || segments.at(1) != u"audio" || segments.at(0).isEmpty())
+        return Reply::failure(404, u"not_found"_s);
+    const QString recording = QUrl::fromPercentEncoding(segments.at(0).toUtf8());
+    for (const QJsonValue &value : std::as_const(account.calls)) {
+        const QJsonObject call = value.toObject();
+        if (call.value(u"recording"_s).toString() == recording) {
+            Reply reply;
+            reply.contentType = "audio/wav";
+            reply.body = recordingWav(std::clamp(double(call.value(u"seconds"_s).toInteger()), 1.0, 4.0));
+            return reply;
+        }
+    }
+    return Reply::failure(404, u"not_found"_s, u"No such recording."_s);
+}
+
+} // namespace calls_fixtures
+
+QJsonArray contactsOf(Standin &standin, const QString &user)
+{
+    return calls_fixtures::accountOf(standin, user).contacts;
+}
+
+void callsRoutes(Standin &standin, const Standin::Demo &)
+{
+    namespace f = calls_fixtures;
+    standin.route(f::callsPath, [&standin](const Standin::Seen &seen) {
+        f::CallsAccount &account = f::accountOf(standin, seen.user);
+        if (seen.method == "GET")
+            return f::read(account, seen);
+        if (seen.method == "POST")
+            return f::write(standin, account, seen);
+        return Reply::wrongMethod();
+    });
+    standin.route(f::callsPath + u"/*"_s,
+        [&standin](const Standin::Seen &seen) { return f::audio(f::accountOf(standin, seen.user), seen); });
+}
+
+} // namespace standin

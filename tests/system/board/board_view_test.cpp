@@ -1,0 +1,394 @@
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "app/segmented_picker.h"
+#include "core/clock.h"
+#include "core/defaults.h"
+#include "kit/clamped_text.h"
+#include "kit/pill.h"
+#include "net/screen.h"
+#include "standin/system/board_routes.h"
+#include "support/printers.h"
+#include "support/run_task.h"
+#include "support/shots.h"
+#include "system/board/board_agent_card.h"
+#include "system/board/board_agents_tab.h"
+#include "system/board/board_view.h"
+#include "work/signed_in_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace board_view_test {
+
+namespace {
+
+const QString boardPath = u"webapi/agents-board"_s;
+
+QJsonObject agentJson(const QString &id, bool live, const QJsonArray &subs = {})
+{
+    const qint64 number = id.mid(5).toLongLong();
+    return {{u"id"_s, id}, {u"kind"_s, u"lane"_s}, {u"task_id"_s, number}, {u"title"_s, u"Work of "_s + id},
+        {u"status"_s, live ? u"running"_s : u"done"_s}, {u"live"_s, live}, {u"subagents"_s, subs}};
+}
+
+QJsonObject subJson(int i)
+{
+    return {{u"id"_s, u"s%1"_s.arg(i)}, {u"type"_s, u"helper"_s}, {u"description"_s, u"Step %1"_s.arg(i)},
+        {u"state"_s, u"working"_s}};
+}
+
+QByteArray boardBody(int live, int recent, const QJsonArray &links = {}, qint64 working = -1)
+{
+    QJsonArray agents;
+    for (int i = 0; i < live; ++i)
+        agents.append(agentJson(u"task:%1"_s.arg(100 + i), true));
+    for (int i = 0; i < recent; ++i)
+        agents.append(agentJson(u"task:%1"_s.arg(200 + i), false));
+    const QJsonObject body {{u"at"_s, 1766000000}, {u"agents"_s, agents}, {u"notes"_s, QJsonArray {}},
+        {u"links"_s, links},
+        {u"counts"_s,
+            QJsonObject {{u"working"_s, working < 0 ? live : working}, {u"subagents_working"_s, 0},
+                {u"notes_today"_s, 4}}},
+        {u"kinds"_s, QJsonArray {u"note"_s}}};
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+class BoardViewTest : public SignedInTest
+{
+protected:
+    void SetUp() override
+    {
+        SignedInTest::SetUp();
+        Defaults::remove(AgentsBoardView::tabKey);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        Defaults::remove(AgentsBoardView::tabKey);
+        SignedInTest::TearDown();
+    }
+    AgentsBoardView &open()
+    {
+        view = std::make_unique<AgentsBoardView>();
+        view->resize(720, 1600);
+        view->show();
+        return *view;
+    }
+    bool loaded()
+    {
+        return waitUntil([&] { return view->board() != nullptr; });
+    }
+    template <typename T> T *find(const QString &id) const { return view->findChild<T *>(id); }
+    QStringList shownCards(const QString &column) const
+    {
+        QStringList ids;
+        QWidget *box = find<QWidget>(column);
+        for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->objectName().startsWith(u"board.agent."_s) && !child->isHidden())
+                ids.append(child->objectName().mid(12));
+        return ids;
+    }
+
+    std::unique_ptr<AgentsBoardView> view;
+};
+
+TEST_F(BoardViewTest, FirstVisitOpensOnTheForumAndKeepsTheChosenTab)
+{
+    open();
+    ASSERT_TRUE(loaded());
+    auto *forum = find<QWidget>(u"board.forum"_s);
+    auto *agents = find<AgentsTab>(u"board.agents"_s);
+    ASSERT_TRUE(forum && agents);
+    EXPECT_TRUE(forum->isVisible());
+    EXPECT_FALSE(agents->isVisible());
+    find<QAbstractButton>(u"board.tab.agents"_s)->click();
+    EXPECT_TRUE(agents->isVisible());
+    EXPECT_EQ(Defaults::text(AgentsBoardView::tabKey), u"agents"_s);
+    view.reset();
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_TRUE(find<AgentsTab>(u"board.agents"_s)->isVisible());
+}
+
+TEST_F(BoardViewTest, AStoredTabOfNeitherKindShowsTheAgents)
+{
+    Defaults::set(AgentsBoardView::tabKey, u"calendar"_s);
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_TRUE(find<AgentsTab>(u"board.agents"_s)->isVisible());
+    EXPECT_FALSE(find<QWidget>(u"board.forum"_s)->isVisible());
+}
+
+// The demo: tiles, links with handles, live and recent cards, and six recent before "Show all".
+TEST_F(BoardViewTest, AgentsTabShowsTheDemoBoard)
+{
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(find<BoardTile>(u"board.summary.working"_s)->valueText(), u"4"_s);
+    auto *chip = find<BoardLinkChip>(u"board.link.0"_s);
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->shownText(), u"#12 ⇄ #7 same database · customers table"_s);
+    EXPECT_EQ(find<BoardLinkChip>(u"board.link.1"_s)->shownText(), u"Developer ⇄ #12 CI runners"_s);
+    EXPECT_EQ(
+        shownCards(u"board.live"_s), (QStringList {u"task:12"_s, u"task:7"_s, u"dev-1"_s, u"task:31"_s}));
+    EXPECT_EQ(shownCards(u"board.recent"_s).size(), 6);
+    EXPECT_EQ(find<QPushButton>(u"board.recent.all"_s)->text(), u"Show all (8)"_s);
+    auto *developer = find<QWidget>(u"board.agent.dev-1"_s);
+    EXPECT_TRUE(developer->findChild<Pill *>(u"board.card.developer"_s)->isVisible());
+    EXPECT_EQ(developer->findChild<Pill *>(u"board.card.developer"_s)->text(), u"SWE developer"_s);
+    auto *big = find<QWidget>(u"board.agent.task:12"_s);
+    EXPECT_EQ(big->findChildren<SubRow *>().size(), 5);
+    EXPECT_EQ(big->findChild<QLabel *>(u"board.card.more"_s)->text(), u"and 3 more"_s);
+    auto *held = find<QWidget>(u"board.agent.task:7"_s);
+    EXPECT_EQ(held->findChild<QLabel *>(u"board.card.resource"_s)->text(), u"reports/q3.xlsx"_s);
+    EXPECT_TRUE(held->findChild<QLabel *>(u"board.card.resource"_s)->isVisible());
+    auto *limit = find<QWidget>(u"board.agent.task:31"_s);
+    EXPECT_EQ(limit->findChild<Pill *>(u"board.card.status"_s)->text(), u"Hit a limit"_s);
+    EXPECT_EQ(limit->findChild<BoardTicker *>(u"board.card.elapsed"_s)->text().left(3), u"25h"_s);
+}
+
+struct RecentCase
+{
+    const char *name;
+    int first;
+    bool press;
+    int then;
+    int shownFirst;
+    int shownThen;
+    bool buttonThen;
+};
+
+class BoardRecent : public BoardViewTest, public testing::WithParamInterface<RecentCase>
+{
+};
+
+TEST_P(BoardRecent, SixRecentUntilShowAllStaysExpanded)
+{
+    const RecentCase &row = GetParam();
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    standin().setPage(boardPath, boardBody(1, row.first));
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(shownCards(u"board.recent"_s).size(), row.shownFirst);
+    auto *all = find<QPushButton>(u"board.recent.all"_s);
+    EXPECT_EQ(all->isVisible(), row.first > 6);
+    EXPECT_EQ(find<Pill>(u"board.recent.count"_s)->text(), QString::number(row.first));
+    if (row.press)
+        all->click();
+    standin().setPage(boardPath, boardBody(1, row.then));
+    ASSERT_TRUE(waitUntil([&] { return view->board()->agents.size() == 1 + row.then; }));
+    EXPECT_EQ(shownCards(u"board.recent"_s).size(), row.shownThen);
+    EXPECT_EQ(all->isVisible(), row.buttonThen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BoardRecent,
+    testing::Values(RecentCase {"nine_pressed_then_five", 9, true, 5, 6, 5, false},
+        RecentCase {"nine_pressed_then_twelve", 9, true, 12, 6, 12, false},
+        RecentCase {"nine_then_ten_unpressed", 9, false, 10, 6, 6, true},
+        RecentCase {"exactly_six", 6, false, 6, 6, 6, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(BoardViewTest, LinksToUnknownIdsAndServerCountsShowAsSent)
+{
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    const QJsonArray links {
+        QJsonObject {{u"a"_s, u"ghost"_s}, {u"b"_s, u"task:100"_s}, {u"reasons"_s, QJsonArray {}}}};
+    standin().setPage(boardPath, boardBody(2, 0, links, 3));
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(find<BoardLinkChip>(u"board.link.0"_s)->shownText(), u"ghost ⇄ #100 "_s);
+    EXPECT_EQ(find<BoardTile>(u"board.summary.working"_s)->valueText(), u"3"_s);
+    EXPECT_EQ(find<BoardTile>(u"board.summary.notes"_s)->valueText(), u"4"_s);
+}
+
+TEST_F(BoardViewTest, NoLinksAndNoAgentsShowTheEmptyHeaders)
+{
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    standin().setPage(boardPath, boardBody(0, 0));
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_FALSE(find<QWidget>(u"board.links.box"_s)->isVisible());
+    EXPECT_TRUE(find<QLabel>(u"board.live.none"_s)->isVisible());
+    EXPECT_EQ(find<Pill>(u"board.live.count"_s)->text(), u"0"_s);
+    EXPECT_EQ(find<Pill>(u"board.recent.count"_s)->text(), u"0"_s);
+}
+
+// Cards are the same widgets after a reload that changed their agents.
+TEST_F(BoardViewTest, CardsAreKeptAcrossReloads)
+{
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    open();
+    ASSERT_TRUE(loaded());
+    QWidget *card = find<QWidget>(u"board.agent.task:12"_s);
+    const int reads = standin().count(boardPath);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(boardPath) >= reads + 2; }));
+    EXPECT_EQ(find<QWidget>(u"board.agent.task:12"_s), card);
+}
+
+// The loop: a load at once, the next only after the previous one ended and a 5 s wait, none
+// while the page is away.
+TEST_F(BoardViewTest, ReloadsFiveSecondsAfterEachLoadEndedAndNotWhileHidden)
+{
+    QList<double> waits;
+    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
+    standin().delay(boardPath, 300, 1);
+    open();
+    QTest::qWait(200);
+    EXPECT_EQ(standin().count(boardPath), 1); // 5 s on this clock are 50 ms: the loop waited for the load
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(waitUntil([&] { return standin().count(boardPath) >= 3; }));
+    EXPECT_TRUE(std::all_of(waits.begin(), waits.end(), [](double s) { return s == 5; }));
+    view->hide();
+    const int seen = standin().count(boardPath);
+    QTest::qWait(200);
+    EXPECT_EQ(standin().count(boardPath), seen);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return standin().count(boardPath) > seen; }));
+}
+
+TEST_F(BoardViewTest, AFailureBeforeTheFirstBoardIsThePlaceholderAndAfterItTheNote)
+{
+    standin().answer(
+        boardPath, 500, R"({"error":"busy","detail":"Board is resting"})", "application/json", 2);
+    open();
+    auto *screen = view->findChild<Screen *>();
+    ASSERT_TRUE(waitUntil([&] { return !screen->failure().isEmpty(); }));
+    EXPECT_FALSE(view->findChild<SegmentedPicker *>()->isVisible());
+    ASSERT_TRUE(loaded()); // the loop keeps trying and the board comes
+    EXPECT_TRUE(screen->failure().isEmpty());
+    EXPECT_TRUE(screen->note().isEmpty());
+
+    standin().answer(
+        boardPath, 500, R"({"error":"busy","detail":"Board is resting"})", "application/json", 1);
+    ASSERT_TRUE(waitUntil([&] { return !screen->note().isEmpty(); }));
+    EXPECT_TRUE(screen->failure().isEmpty());
+    EXPECT_TRUE(view->findChild<SegmentedPicker *>()->isVisible());
+    // The next good reply clears the note over the fresh board.
+    ASSERT_TRUE(waitUntil([&] { return screen->note().isEmpty(); }));
+}
+
+TEST_F(BoardViewTest, AMalformedTopicKeepsTheLastGoodBoard)
+{
+    open();
+    ASSERT_TRUE(loaded());
+    const AgentsBoardData before = *view->board();
+    standin::setBoardMalformedTopic(standin(), true);
+    auto *screen = view->findChild<Screen *>();
+    ASSERT_TRUE(waitUntil([&] { return !screen->note().isEmpty(); }));
+    EXPECT_EQ(view->board()->agents.size(), before.agents.size());
+    standin::setBoardMalformedTopic(standin(), false);
+    ASSERT_TRUE(waitUntil([&] { return screen->note().isEmpty(); }));
+}
+
+// Two loads at once, the first answered last: the newer reply stays on screen.
+TEST_F(BoardViewTest, OnlyTheNewestOfTwoLoadsIsShown)
+{
+    standin().setPage(boardPath, boardBody(1, 0));
+    open();
+    ASSERT_TRUE(loaded());
+    view->hide(); // no loop of its own meanwhile
+    standin().setPage(boardPath, boardBody(2, 0));
+    standin().delay(boardPath, 400, 1);
+    auto older = view->load();
+    QTest::qWait(50);
+    standin().setPage(boardPath, boardBody(3, 0));
+    auto newer = view->load();
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(boardPath) >= 3; }));
+    QTest::qWait(450);
+    EXPECT_EQ(view->board()->agents.size(), 3);
+}
+
+TEST_F(BoardViewTest, BadInputNeitherCrashesNorLosesTheBoard)
+{
+    QJsonArray agents;
+    QJsonArray fifty;
+    for (int s = 0; s < 50; ++s)
+        fifty.append(subJson(s));
+    for (int i = 0; i < 500; ++i) {
+        QJsonObject one = agentJson(u"task:%1"_s.arg(i), i % 2 == 0, fifty);
+        if (i == 0)
+            one.insert(u"title"_s, QString(10000, u'x'));
+        if (i == 1)
+            one.insert(u"elapsed_s"_s, 1e300);
+        if (i == 2)
+            one.insert(u"elapsed_s"_s, -1e300);
+        if (i == 3)
+            one.insert(u"task_id"_s, qint64(9007199254740993));
+        agents.append(one);
+    }
+    QJsonArray notes;
+    for (int i = 0; i < 10000; ++i)
+        notes.append(QJsonObject {{u"id"_s, u"n%1"_s.arg(i)}, {u"ts"_s, 1766000000 + i},
+            {u"from"_s, u"owner"_s}, {u"to"_s, u"all"_s}, {u"kind"_s, u"note"_s}, {u"text"_s, u"note"_s}});
+    const QJsonArray links {
+        QJsonObject {{u"a"_s, u"nobody"_s}, {u"b"_s, u"nowhere"_s}, {u"reasons"_s, QJsonArray {}}}};
+    const QJsonObject body {{u"at"_s, 1}, {u"agents"_s, agents}, {u"notes"_s, notes}, {u"links"_s, links},
+        {u"counts"_s, QJsonObject {{u"working"_s, 250}, {u"subagents_working"_s, 0}, {u"notes_today"_s, 0}}},
+        {u"kinds"_s, QJsonArray {}}};
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    standin().setPage(boardPath, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return view->board() != nullptr; }, 5000));
+    EXPECT_EQ(view->board()->agents.size(), 500);
+    EXPECT_EQ(
+        find<QWidget>(u"board.agent.task:1"_s)->findChild<BoardTicker *>(u"board.card.elapsed"_s)->text(),
+        u"2562047788015215h 30m"_s);
+    EXPECT_EQ(find<QWidget>(u"board.agent.task:9007199254740993"_s) != nullptr
+            || find<QWidget>(u"board.agent.task:3"_s) != nullptr,
+        true);
+    // A value beyond any double is refused with the reply, and the board stays.
+    standin().setPage(boardPath,
+        R"({"at":1,"agents":[{"id":"a","kind":"lane","title":"t","status":"s","live":true,"elapsed_s":1e400,"subagents":[]}],"notes":[],"links":[],"counts":{"working":1,"subagents_working":0,"notes_today":0},"kinds":[]})");
+    auto *screen = view->findChild<Screen *>();
+    const bool settled
+        = waitUntil([&] { return !screen->note().isEmpty() || view->board()->agents.size() == 1; }, 3000);
+    EXPECT_TRUE(settled);
+    // A parser that reads it as infinity: shown as no time.
+    if (view->board()->agents.size() == 1) {
+        EXPECT_EQ(
+            find<QWidget>(u"board.agent.a"_s)->findChild<BoardTicker *>(u"board.card.elapsed"_s)->text(),
+            u"0s"_s);
+    }
+}
+
+TEST_F(BoardViewTest, ACardOpensASheetOfItsAgent)
+{
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    open();
+    ASSERT_TRUE(loaded());
+    static_cast<QAbstractButton *>(find<QWidget>(u"board.agent.task:7"_s))->click();
+    auto *sheet = find<QDialog>(u"board.detail"_s);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(view->openAgent(), u"task:7"_s);
+    sheet->findChild<QPushButton *>(u"board.detail.close"_s)->click();
+    EXPECT_TRUE(view->openAgent().isEmpty());
+}
+
+class BoardShots : public BoardViewTest, public testing::WithParamInterface<ShotCase>
+{
+};
+
+TEST_P(BoardShots, AgentsTab)
+{
+    const Shots shots(GetParam(), u"board"_s, QString());
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    open();
+    view->resize(760, 2200);
+    ASSERT_TRUE(loaded());
+    shots.save(*view, u"agents"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, BoardShots, testing::ValuesIn(everyLook()), shotName);
+
+} // namespace
+
+} // namespace board_view_test

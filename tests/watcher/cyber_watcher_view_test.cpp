@@ -1,0 +1,550 @@
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/bidi.h"
+#include "core/clock.h"
+#include "core/decode.h"
+#include "core/lang.h"
+#include "kit/pill.h"
+#include "kit/placeholder.h"
+#include "app/mac_commands.h"
+#include "app/session.h"
+#include "standin/watcher/watcher_routes.h"
+#include "support/printers.h"
+#include "support/run_task.h"
+#include "support/shots.h"
+#include "watcher/cyber_drawing.h"
+#include "watcher/cyber_server_world.h"
+#include "watcher/cyber_watcher_view.h"
+#include "watcher/watcher.h"
+#include "work/signed_in_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace cyber_watcher_view_test {
+
+namespace {
+
+template <typename Param> std::string rowName(const testing::TestParamInfo<Param> &row)
+{
+    return std::string(row.param.name);
+}
+
+CyberFeed feedWith(const char *json)
+{
+    return CyberFeed::decode(Json::parse(QByteArray(json)));
+}
+
+QList<CyberServerRun> runsWith(const char *json)
+{
+    return feedWith(json).server.value_or(QList<CyberServerRun> {});
+}
+
+std::string named(const QList<CyberWorld> &worlds)
+{
+    QStringList names;
+    for (CyberWorld world : worlds)
+        names << CyberWorlds::rawValue(world);
+    return names.join(u' ').toStdString();
+}
+
+struct SectionRow
+{
+    const char *name;
+    const char *feed; // null: no value yet
+    const char *worlds;
+};
+class Sections : public testing::TestWithParam<SectionRow>
+{
+};
+TEST_P(Sections, FollowTheFeed)
+{
+    if (!GetParam().feed) {
+        EXPECT_EQ(named(CyberWatcherView::worlds(nullptr)), GetParam().worlds);
+        return;
+    }
+    const CyberFeed feed = feedWith(GetParam().feed);
+    EXPECT_EQ(named(CyberWatcherView::worlds(&feed)), GetParam().worlds);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, Sections,
+    testing::Values(SectionRow {"NoValue", nullptr, "tower"}, SectionRow {"Empty", "{}", "tower"},
+        SectionRow {"ServerAbsent", R"({"machines":[]})", "tower"},
+        SectionRow {"ServerEmpty", R"({"server":[]})", "tower server"},
+        SectionRow {
+            "MachinesWithoutAutomations", R"({"machines":[{"device_id":"a"}]})", "tower machines autonomy"},
+        SectionRow {"OpenFinding",
+            R"({"machines":[{"device_id":"a","last_check":{"findings":[{"id":"f"}]}}]})",
+            "tower machines threats autonomy"},
+        SectionRow {"OnlyFixedFindings",
+            R"({"machines":[{"device_id":"a","last_check":{"findings":[{"id":"f","fix":{"ok":true}}]}}]})",
+            "tower machines autonomy"},
+        SectionRow {"GuardWithoutMachines", R"({"guard":{}})", "tower guardian"},
+        SectionRow {"Everything",
+            R"({"server":[],"guard":{},"machines":[{"device_id":"a","last_check":{"findings":[{"id":"f"}]}}]})",
+            "tower server machines threats guardian autonomy"}),
+    rowName<SectionRow>);
+
+struct BlendRow
+{
+    const char *name;
+    QList<CyberWorld> worlds;
+    QMap<QString, double> tops;
+    double viewport;
+    CyberWatcherView::Blend blend;
+};
+class SkyInputs : public testing::TestWithParam<BlendRow>
+{
+};
+TEST_P(SkyInputs, TurnFromTheMiddleLineToTheReadingLine)
+{
+    const CyberWatcherView::Blend got
+        = CyberWatcherView::blend(GetParam().worlds, GetParam().tops, GetParam().viewport);
+    EXPECT_EQ(got.from, GetParam().blend.from);
+    EXPECT_EQ(got.to, GetParam().blend.to);
+    EXPECT_NEAR(got.t, GetParam().blend.t, 1e-9);
+}
+using W = CyberWorld;
+INSTANTIATE_TEST_SUITE_P(Rows, SkyInputs,
+    testing::Values(BlendRow {"OnlyTheTower", {W::Tower}, {{u"tower"_s, -500}}, 800, {W::Tower, W::Tower, 0}},
+        // Reading line 176, middle line 400.
+        BlendRow {"NextAtTheMiddle", {W::Tower, W::Server}, {{u"tower"_s, 0}, {u"server"_s, 400}}, 800,
+            {W::Tower, W::Server, 0}},
+        BlendRow {"NextHalfway", {W::Tower, W::Server}, {{u"tower"_s, 0}, {u"server"_s, 288}}, 800,
+            {W::Tower, W::Server, 0.5}},
+        BlendRow {"NextBelowTheMiddle", {W::Tower, W::Server}, {{u"tower"_s, 0}, {u"server"_s, 700}}, 800,
+            {W::Tower, W::Server, 0}},
+        BlendRow {"NextAtTheReadingLine", {W::Tower, W::Server, W::Machines},
+            {{u"tower"_s, -300}, {u"server"_s, 176}, {u"machines"_s, 900}}, 800, {W::Server, W::Machines, 0}},
+        BlendRow {"WithoutATopNeverCurrent", {W::Tower, W::Server}, {{u"tower"_s, -900}}, 800,
+            {W::Tower, W::Server, 0}},
+        BlendRow {"NextWithoutATop", {W::Tower, W::Server, W::Machines},
+            {{u"tower"_s, -900}, {u"server"_s, -100}}, 800, {W::Server, W::Machines, 0}},
+        BlendRow {"LastWorld", {W::Tower, W::Server}, {{u"tower"_s, -900}, {u"server"_s, -100}}, 800,
+            {W::Server, W::Server, 0}}),
+    rowName<BlendRow>);
+
+struct AtRow
+{
+    const char *name;
+    QString at;
+    bool read;
+};
+class CheckedAt : public testing::TestWithParam<AtRow>
+{
+};
+TEST_P(CheckedAt, ReadsOnlyWholeSecondsWithAZone)
+{
+    EXPECT_EQ(CyberServerWorld::checkedAt(GetParam().at).has_value(), GetParam().read);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, CheckedAt,
+    testing::Values(AtRow {"Zulu", u"2026-03-01T09:30:00Z"_s, true},
+        AtRow {"Offset", u"2026-03-01T11:30:00+02:00"_s, true},
+        AtRow {"Fraction", u"2026-03-01T09:30:00.250Z"_s, false},
+        AtRow {"BlankForT", u"2026-03-01 09:30:00Z"_s, false},
+        AtRow {"NoZone", u"2026-03-01T09:30:00"_s, false}, AtRow {"Empty", QString(), false},
+        AtRow {"Garbage", u"yesterday, roughly"_s, false}, AtRow {"Long", QString(500, u'9'), false}),
+    rowName<AtRow>);
+
+class ServerWorld : public testing::Test
+{
+protected:
+    void SetUp() override { L::setCurrent(L::Language::En); }
+    void TearDown() override { L::setCurrent(L::Language::En); }
+    QWidget root;
+};
+
+TEST_F(ServerWorld, TheLastRunIsTheLatest)
+{
+    const QList<CyberServerRun> runs = runsWith(
+        R"({"server":[{"at":"A","status":"urgent"},{"at":"B","status":"degraded"},{"at":"C","status":"fixed"}]})");
+    auto *world = new CyberServerWorld(runs, &root);
+    auto *pill = world->findChild<Pill *>(u"cyber.server.word"_s);
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->text(), u"Fixed"_s);
+    EXPECT_EQ(CyberServerWorld::tall(runs), (QList<bool> {false, false, true}));
+    EXPECT_EQ(world->findChild<QWidget *>(u"cyber.server.strip"_s)->accessibleName(), u"Last 3 checks"_s);
+}
+
+TEST_F(ServerWorld, RunsSharingTheLatestTimeBothStandTall)
+{
+    EXPECT_EQ(CyberServerWorld::tall(runsWith(R"({"server":[{"at":"C"},{"at":"B"},{"at":"C"}]})")),
+        (QList<bool> {true, false, true}));
+}
+
+TEST_F(ServerWorld, AnEmptyListIsAFaintCardWithoutAPill)
+{
+    auto *world = new CyberServerWorld({}, &root);
+    EXPECT_EQ(world->findChild<Pill *>(u"cyber.server.word"_s), nullptr);
+    EXPECT_EQ(world->findChild<QWidget *>(u"cyber.server.summary"_s), nullptr);
+    EXPECT_EQ(world->findChild<QWidget *>(u"cyber.server.strip"_s)->accessibleName(), u"Last 0 checks"_s);
+}
+
+TEST_F(ServerWorld, ShowsFourActionsThreeFollowUpsAndTheCheckedLineOnlyForAWholeSecond)
+{
+    auto *world = new CyberServerWorld(
+        runsWith(
+            R"({"server":[{"at":"2026-03-01T09:30:00Z","summary":"ok","actions":["1","2","3","4","5","6"],"followups":["a","b","c","d","e"]}]})"),
+        &root);
+    EXPECT_EQ(world->findChildren<QWidget *>(u"cyber.server.action"_s).size(), 4);
+    EXPECT_EQ(world->findChildren<QWidget *>(u"cyber.server.followup"_s).size(), 3);
+    auto *checked = world->findChild<QLabel *>(u"cyber.server.checked"_s);
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(checked->text().startsWith(u"Checked "_s));
+    world->refresh(runsWith(R"({"server":[{"at":"2026-03-01T09:30:00.5Z","summary":"ok"}]})"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(world->findChild<QLabel *>(u"cyber.server.checked"_s), nullptr);
+    EXPECT_EQ(world->findChildren<QWidget *>(u"cyber.server.action"_s).size(), 0);
+    EXPECT_TRUE(world->findChild<QWidget *>(u"cyber.server.summary"_s));
+}
+
+TEST(ServerStrip, PutsTheNumberFirstInHebrewAndLastInRussian)
+{
+    L::setCurrent(L::Language::He);
+    const QString he = CyberServerWorld::stripLabel(5);
+    L::setCurrent(L::Language::Ru);
+    const QString ru = CyberServerWorld::stripLabel(5);
+    L::setCurrent(L::Language::En);
+    EXPECT_TRUE(he.startsWith(u"5 "_s));
+    EXPECT_TRUE(ru.endsWith(u" 5"_s));
+}
+
+struct ConfirmRow
+{
+    const char *name;
+    const char *machine;
+    QString button;
+    QString text;
+};
+class FixConfirmation : public testing::TestWithParam<ConfirmRow>
+{
+};
+TEST_P(FixConfirmation, NamesTheMachineAndIsolatesTheCommand)
+{
+    L::setCurrent(L::Language::En);
+    CyberWatcherView::Pending pending {CyberMachine::decode(Json::parse(QByteArray(GetParam().machine))),
+        CyberFinding::decode(
+            Json::parse(R"({"id":"f","fix_command":"launchctl unload x","fix_risk":"high"})"))};
+    EXPECT_EQ(CyberWatcherView::confirmButton(pending), GetParam().button);
+    EXPECT_EQ(CyberWatcherView::confirmText(pending), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, FixConfirmation,
+    testing::Values(ConfirmRow {"Label", R"({"device_id":"mac","label":"Studio"})", u"Run on Studio"_s,
+                        u"This command runs now on Studio (high risk):\n\n\u2066launchctl unload x\u2069"_s},
+        ConfirmRow {"NoLabel", R"({"device_id":"mac"})", u"Run on mac"_s,
+            u"This command runs now on mac (high risk):\n\n\u2066launchctl unload x\u2069"_s}),
+    rowName<ConfirmRow>);
+
+const QString watcherPath = u"webapi/cyber-watcher"_s;
+
+// The page against the stand-in's demo world, on a clock where a second lasts 10 ms.
+class WatcherPage : public SignedInTest
+{
+protected:
+    void SetUp() override
+    {
+        SignedInTest::SetUp();
+        Clock::shared().setScale(0.01);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        standin::setWatcherBusy(standin(), u"mac-studio"_s, QString(), QString());
+        Clock::shared().setScale(1);
+        SignedInTest::TearDown();
+    }
+    CyberWatcherView &show()
+    {
+        page = std::make_unique<CyberWatcherView>();
+        page->resize(480, 800);
+        page->show();
+        return *page;
+    }
+    // Loads over `ms` real milliseconds.
+    int loadsOver(int ms)
+    {
+        const int before = standin().count(watcherPath);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QTest::qWait(10);
+        return standin().count(watcherPath) - before;
+    }
+    std::unique_ptr<CyberWatcherView> page;
+};
+
+TEST_F(WatcherPage, LoadsOnShowAndShowsTheDemoSections)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr; }));
+    EXPECT_GE(standin().count(watcherPath), 1);
+    EXPECT_TRUE(view.findChild<QWidget *>(u"cyber.world.server"_s));
+    EXPECT_TRUE(view.findChild<QWidget *>(u"cyber.world.machines"_s));
+    EXPECT_TRUE(view.findChild<QWidget *>(u"cyber.world.guardian"_s));
+    EXPECT_TRUE(view.findChild<QWidget *>(u"cyber.world.add"_s));
+    EXPECT_FALSE(view.findChild<QWidget *>(u"cyber.loading"_s)->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return view.tops().contains(u"server"_s); }));
+}
+
+TEST_F(WatcherPage, PollsEveryTenSecondsAndFollowsABusyMachineEveryThree)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
+    // 50 app seconds: five polls; a follow-up loop would add sixteen.
+    const int idle = loadsOver(500);
+    EXPECT_GE(idle, 3);
+    EXPECT_LE(idle, 7);
+    standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
+    ASSERT_TRUE(waitUntil([&] {
+        const CyberFeed *value = view.feed().value();
+        return value && value->machines.value(0).busy.has_value();
+    }));
+    const int busy = loadsOver(500);
+    EXPECT_GE(busy, idle + 6);
+}
+
+TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
+    standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
+    view.hide();
+    EXPECT_FALSE(view.feed().watching());
+    EXPECT_EQ(loadsOver(300), 0);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
+    // 50 app seconds of one poll and one follow-up loop: about 5 + 16 loads, never twice that.
+    const int back = loadsOver(500);
+    EXPECT_GE(back, 10);
+    EXPECT_LE(back, 30);
+}
+
+TEST_F(WatcherPage, TheFailurePlaceholderShowsOnlyWithNothingShown)
+{
+    standin().answer(watcherPath, 500, R"({"detail":"Watcher is resting"})", "application/json", 1);
+    CyberWatcherView &view = show();
+    auto *failure = view.findChild<Placeholder *>(u"cyber.failure"_s);
+    ASSERT_TRUE(failure);
+    ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }));
+    EXPECT_EQ(failure->titleLabel()->text(), u"Watcher is resting"_s);
+    run(view.feed().load());
+    ASSERT_TRUE(view.feed().value());
+    EXPECT_FALSE(failure->isVisible());
+    QWidget *server = view.findChild<QWidget *>(u"cyber.world.server"_s);
+    ASSERT_TRUE(server);
+    // A refresh that fails with the page shown changes nothing.
+    standin().answer(watcherPath, 500, R"({"detail":"Watcher is resting"})", "application/json", 1);
+    run(view.feed().load());
+    EXPECT_FALSE(failure->isVisible());
+    EXPECT_EQ(view.findChild<QWidget *>(u"cyber.world.server"_s), server);
+    EXPECT_TRUE(server->isVisible());
+}
+
+TEST_F(WatcherPage, TappingTheDoneLineClearsItAndTheNoteStays)
+{
+    CyberWatcherView &view = show();
+    view.setNote(u"That computer is not connected now."_s);
+    view.setDone(u"Started on Studio."_s);
+    auto *doneLine = view.findChild<QWidget *>(u"cyber.done"_s);
+    auto *noteLine = view.findChild<QWidget *>(u"cyber.note"_s);
+    ASSERT_TRUE(doneLine && noteLine);
+    ASSERT_TRUE(waitUntil([&] { return doneLine->isVisible() && noteLine->isVisible(); }));
+    QTest::mouseClick(noteLine, Qt::LeftButton);
+    QTest::mouseClick(doneLine, Qt::LeftButton);
+    EXPECT_TRUE(view.done().isEmpty());
+    EXPECT_FALSE(doneLine->isVisible());
+    EXPECT_EQ(view.note(), u"That computer is not connected now."_s);
+    EXPECT_TRUE(noteLine->isVisible());
+}
+
+TEST_F(WatcherPage, AnyDismissalOfTheFixConfirmationClearsIt)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr; }));
+    CyberMachine machine;
+    machine.deviceId = u"mac-studio"_s;
+    CyberFinding finding;
+    finding.id = u"f1"_s;
+    view.setConfirm(CyberWatcherView::Pending {machine, finding});
+    auto *box = view.findChild<QMessageBox *>(u"cyber.confirm"_s);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), u"Run this fix?"_s);
+    box->reject();
+    EXPECT_FALSE(view.confirm().has_value());
+    view.setConfirm(CyberWatcherView::Pending {machine, finding});
+    auto *run = view.findChild<QAbstractButton *>(u"cyber.confirm.run"_s);
+    ASSERT_TRUE(run);
+    run->click();
+    ASSERT_TRUE(waitUntil([&] { return !view.confirm().has_value(); }));
+}
+
+struct OfferRow
+{
+    const char *name;
+    const char *feed;
+    const char *machine;
+    const char *finding;
+    bool offered;
+};
+class StillOffered : public testing::TestWithParam<OfferRow>
+{
+};
+TEST_P(StillOffered, OnlyTheSameCommandOfTheSameFinding)
+{
+    const CyberFeed feed = feedWith(GetParam().feed);
+    const CyberWatcherView::Pending pending {
+        CyberMachine::decode(Json::parse(QByteArray(GetParam().machine))),
+        CyberFinding::decode(Json::parse(QByteArray(GetParam().finding)))};
+    EXPECT_EQ(CyberWatcherView::stillOffered(&feed, pending), GetParam().offered);
+}
+const char *const offeredFeed
+    = R"({"machines":[{"device_id":"mac","last_check":{"findings":[{"id":"f","fix_command":"rm x"}]}}]})";
+INSTANTIATE_TEST_SUITE_P(Rows, StillOffered,
+    testing::Values(
+        OfferRow {"Same", offeredFeed, R"({"device_id":"mac"})", R"({"id":"f","fix_command":"rm x"})", true},
+        OfferRow {"CommandChanged", offeredFeed, R"({"device_id":"mac"})",
+            R"({"id":"f","fix_command":"rm y"})", false},
+        OfferRow {"FindingGone", offeredFeed, R"({"device_id":"mac"})", R"({"id":"g","fix_command":"rm x"})",
+            false},
+        OfferRow {
+            "MachineGone", offeredFeed, R"({"device_id":"pc"})", R"({"id":"f","fix_command":"rm x"})", false},
+        OfferRow {"NoCheck", R"({"machines":[{"device_id":"mac"}]})", R"({"device_id":"mac"})",
+            R"({"id":"f","fix_command":"rm x"})", false}),
+    rowName<OfferRow>);
+
+// The question named one command; the feed moved on while it stood open, and the yes sent the other.
+TEST_F(WatcherPage, AYesToACommandTheFeedNoLongerOffersSendsNothing)
+{
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr; }));
+    std::optional<CyberWatcherView::Pending> asked;
+    for (const CyberMachine &machine : view.feed().value()->machines) {
+        if (!asked && machine.lastCheck && !machine.lastCheck->findings.isEmpty())
+            asked = CyberWatcherView::Pending {machine, machine.lastCheck->findings.first()};
+    }
+    ASSERT_TRUE(asked);
+    asked->finding.fixCommand += u" --and-more"_s;
+    const QString fixPath = u"webapi/cyber-watcher/machines/"_s + asked->machine.deviceId + u"/fix"_s;
+    const int loads = standin().count(watcherPath);
+    view.setConfirm(asked);
+    auto *run = view.findChild<QAbstractButton *>(u"cyber.confirm.run"_s);
+    ASSERT_TRUE(run);
+    run->click();
+    ASSERT_TRUE(waitUntil([&] { return standin().count(watcherPath) > loads; }));
+    EXPECT_EQ(standin().count(fixPath), 0);
+    EXPECT_EQ(view.note(), u"That fix is no longer current. Check again."_s);
+    EXPECT_FALSE(view.confirm().has_value());
+}
+
+struct GoRow
+{
+    const char *name;
+    QString role;
+    QStringList pages;
+    bool offered;
+};
+class GoItem : public StandinTest, public testing::WithParamInterface<GoRow>
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        L::setCurrent(L::Language::En);
+        Session::resetForTesting();
+    }
+    void TearDown() override
+    {
+        Session::resetForTesting();
+        StandinTest::TearDown();
+    }
+};
+TEST_P(GoItem, ShowsOnlyToAccountsThatMayOpenThePage)
+{
+    watcher::install();
+    standin().addUser(u"pat"_s, u"pass"_s, GetParam().role);
+    standin().setAccount(u"pat"_s, GetParam().pages, u"pat@example.com"_s);
+    run(Session::shared().signIn(u"pat"_s, u"pass"_s));
+    ASSERT_EQ(Session::shared().gate(), Session::Gate::inside());
+    QMainWindow host;
+    MacCommands::install(&host);
+    auto *item = host.findChild<QAction *>(u"menu.go.cyberwatcher"_s);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), u"Dizuz-ER Udezaru"_s);
+    auto *go = host.findChild<QMenu *>(u"menu.go"_s);
+    ASSERT_TRUE(go);
+    Q_EMIT go->aboutToShow();
+    EXPECT_EQ(item->isVisible(), GetParam().offered);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, GoItem,
+    testing::Values(GoRow {"Owner", u"owner"_s, {}, true}, GoRow {"Member", u"user"_s, {}, false},
+        GoRow {"MemberWithDevices", u"user"_s, {u"devices"_s}, true}),
+    rowName<GoRow>);
+
+// The page as the app shows it, for people to look at: its top and the server world.
+class WatcherShots : public SignedInTest, public testing::WithParamInterface<ShotCase>
+{
+};
+TEST_P(WatcherShots, TopAndServerWorld)
+{
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
+    const Shots shots(GetParam(), u"watchpage"_s, dataFolder() + u"/shots"_s);
+    CyberWatcherView view;
+    view.resize(520, 900);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr; }));
+    view.setDone(L::t(u"התחיל על Studio Mac."_s, u"Started on Studio Mac."_s, u"Запущено на Studio Mac."_s));
+    view.setNote(L::t(u"המחשב הזה לא מחובר עכשיו."_s, u"That computer is not connected now."_s,
+        u"Этот компьютер сейчас не подключён."_s));
+    QTest::qWait(50);
+    shots.save(view, u"top"_s);
+
+    CyberSkyView sky;
+    sky.resize(520, 600);
+    sky.setBlend(CyberWorld::Server, CyberWorld::Machines, 0.5);
+    sky.show();
+    shots.save(sky, u"sky-midway"_s);
+
+    QWidget tower;
+    tower.setAutoFillBackground(true);
+    QPalette palette = tower.palette();
+    palette.setColor(QPalette::Window, CyberWorlds::sky(CyberWorld::Tower).top);
+    tower.setPalette(palette);
+    auto *column = new QVBoxLayout(&tower);
+    QList<CyberMachine> machines;
+    for (int i = 0; i < 12; ++i) {
+        CyberMachine machine = view.feed().value()->machines.value(i % view.feed().value()->machines.size());
+        machine.online = i % 4 != 3;
+        machine.watched = i % 3 == 0;
+        machines << machine;
+    }
+    column->addWidget(
+        new CyberRadar(machines, CyberWorlds::sky(CyberWorld::Tower).glow, &tower), 0, Qt::AlignHCenter);
+    auto *gauges = new QHBoxLayout;
+    gauges->addWidget(new CyberGauge(L::t(u"מעבד"_s, u"CPU"_s, u"ЦП"_s), 42.4, &tower));
+    gauges->addWidget(new CyberGauge(L::t(u"זיכרון"_s, u"Memory"_s, u"Память"_s), 74.6, &tower));
+    gauges->addWidget(new CyberGauge(L::t(u"דיסק"_s, u"Disk"_s, u"Диск"_s), 93, &tower));
+    column->addLayout(gauges);
+    tower.resize(360, 360);
+    tower.show();
+    shots.save(tower, u"radar-gauges"_s);
+}
+INSTANTIATE_TEST_SUITE_P(Looks, WatcherShots,
+    testing::Values(
+        ShotCase {"en_night", L::Language::En, true}, ShotCase {"he_night", L::Language::He, true}),
+    shotName);
+
+} // namespace
+
+} // namespace cyber_watcher_view_test
