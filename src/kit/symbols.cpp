@@ -137,6 +137,7 @@ const QHash<QString, Row> &table()
             {u"laptopcomputer.and.iphone"_s, {u":/icons/laptop.svg"_s}},
             {u"megaphone.fill"_s, {u":/icons/megaphone-fill.svg"_s}},
             {u"cloud"_s, {u":/icons/cloud.svg"_s}},
+            {u"play.circle"_s, {u":/icons/play-circle.svg"_s}},
             {u"safari"_s, {u":/icons/compass.svg"_s}},
             {u"arrow.left"_s, {u":/icons/arrow-left.svg"_s}},
             {u"person.2.badge.gearshape.fill"_s, {u":/icons/people-fill.svg"_s}},

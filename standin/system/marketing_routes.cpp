@@ -207,6 +207,42 @@ Reply below(Standin &standin, const Seen &seen)
     return Reply::json(200, {{u"ok"_s, true}});
 }
 
+// The automation pages: the demo's two automations in full; any other id gets {}.
+QJsonObject automationPage(const MarketingAccount &account, const QString &id, double now)
+{
+    for (const QJsonObject &page : account.pages) {
+        for (const QJsonValue &one : page.value(u"automations"_s).toArray()) {
+            if (one[u"id"_s].toString() != id)
+                continue;
+            QJsonObject automation = one.toObject();
+            automation.insert(u"why"_s, u"Keeps the page alive every morning"_s);
+            automation.insert(u"why_he"_s, u"שומר על הדף חי כל בוקר"_s);
+            automation.insert(u"sessions_today"_s, 3);
+            automation.insert(u"results"_s,
+                QJsonArray {QJsonObject {{u"at"_s, qint64(now) - 1700}, {u"title"_s, u"Story: new menu"_s},
+                                {u"title_he"_s, u"סטורי: תפריט חדש"_s}, {u"status"_s, u"posted"_s},
+                                {u"url"_s, u"https://www.linkedin.example/p/1"_s}},
+                    QJsonObject {{u"title"_s, u"Reply to Dana"_s}, {u"status"_s, u"sent"_s},
+                        {u"when"_s, u"yesterday"_s}}});
+            automation.insert(u"sessions"_s,
+                QJsonArray {QJsonObject {{u"kind"_s, u"session"_s}, {u"owner"_s, u"bot"_s},
+                                {u"automation_name"_s, automation.value(u"name"_s)},
+                                {u"started"_s, qint64(now) - 1800}, {u"open"_s, true},
+                                {u"purpose"_s, u"Post the morning story"_s}, {u"actions"_s, 4},
+                                {u"last"_s, u"tapped Share"_s}},
+                    QJsonObject {{u"kind"_s, u"session"_s}, {u"owner"_s, u"bot"_s},
+                        {u"started"_s, qint64(now) - 90000}, {u"ended"_s, qint64(now) - 89000},
+                        {u"reason"_s, u"run finished"_s}, {u"actions"_s, 12}}});
+            automation.insert(u"log_file"_s, u"morning-posts.log"_s);
+            automation.insert(u"log"_s,
+                QJsonArray {u"08:00:01 opened the app"_s, u"08:00:07 wrote the story: תפריט חדש"_s,
+                    u"08:00:12 posted"_s});
+            return {{u"automation"_s, automation}};
+        }
+    }
+    return {};
+}
+
 } // namespace marketing_fixtures
 
 void marketingRoutes(Standin &standin, const Standin::Demo &)
@@ -220,6 +256,15 @@ void marketingRoutes(Standin &standin, const Standin::Demo &)
         if (seen.method == "POST")
             return add(standin, seen);
         return Reply::wrongMethod();
+    });
+    standin.route(u"webapi/marketing/automations/*"_s, [&standin](const Seen &seen) {
+        if (std::optional<Reply> refused = refusal(standin, seen))
+            return *refused;
+        if (seen.method != "GET")
+            return Reply::wrongMethod();
+        const QString id = QUrl::fromPercentEncoding(seen.path.section(u'/', 3).toUtf8());
+        return Reply::json(
+            200, automationPage(accountOf(standin, seen.user), id, standin.state<WorkState>().now()));
     });
     standin.route(platformsPath + u"/*"_s, [&standin](const Seen &seen) {
         if (std::optional<Reply> refused = refusal(standin, seen))

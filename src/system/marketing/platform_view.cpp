@@ -18,6 +18,7 @@
 #include "app/placeholder_page.h"
 #include "system/marketing/attach_device_sheet.h"
 #include "system/marketing/automation_row.h"
+#include "system/marketing/automation_view.h"
 #include "system/marketing/device_row.h"
 #include "system/marketing/marketing_add_button.h"
 #include "system/marketing/marketing_text.h"
@@ -103,8 +104,12 @@ AutomationButton::AutomationButton(QWidget *parent)
     frame->setContentsMargins({});
     frame->addWidget(m_row);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        const MarketingAutomation &automation = m_row->automation();
-        pushPlaceholder(this, Marketing::he(automation.name_he, automation.name), u"automation"_s);
+        PageStack *stack = PageStack::of(this);
+        if (!stack)
+            return;
+        // The page heads itself: the bar shows only the way back.
+        auto *page = new AutomationView(m_row->automation().id);
+        stack->push(page, page->title(), u"automation"_s, PageStack::Bar::BackOnly);
     });
 }
 
