@@ -15,6 +15,7 @@
 #include "core/decode.h"
 #include "system/marketing/marketing_device.h"
 #include "system/marketing/marketing_records.h"
+#include "system/marketing/device_work_view.h"
 #include "system/marketing/platform_view.h"
 #include "system/marketing/platforms_view.h"
 #include "bench/bench_service.h"
@@ -190,6 +191,45 @@ void BM_MarketingPlatformPoll(benchmark::State &state)
               << f.median << " ms (best " << f.best << ", worst " << f.worst << "; target under 16 ms)\n";
 }
 BENCHMARK(BM_MarketingPlatformPoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A 5 s poll of a busy device's page that changed one waiting task: the longest turn of the main
+// thread while the reply is decoded and the page rebuilt and painted.
+void BM_MarketingDevicePoll(benchmark::State &state)
+{
+    BenchService service;
+    const QString path = u"webapi/marketing/devices/pixel-7"_s;
+    QByteArray body = busyDevicePage();
+    service.with([&](Standin &standin) { standin.setPage(path, body); });
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    auto *page = new DeviceWorkView(u"pixel-7"_s);
+    window.setWidget(page);
+    window.resize(720, 1000);
+    window.show();
+    waitFor([&] { return page->feed().value() != nullptr && !page->feed().loading(); }, 60000);
+    std::vector<double> times;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        QByteArray changed = body;
+        changed.replace("Automation 7\"", QStringLiteral("Automation %1\"").arg(7000 + round).toUtf8());
+        service.with([&](Standin &standin) { standin.setPage(path, changed); });
+        StallWatch watch;
+        bool done = false;
+        QCoro::connect(page->reload(), page, [&] { done = true; });
+        waitFor([&] { return done; }, 60000);
+        window.repaint();
+        const double longest = double(watch.longest());
+        times.push_back(longest);
+        state.SetIterationTime(longest / 1000);
+    }
+    const Figures f = figuresOf(times);
+    state.counters["median_ms"] = f.median;
+    std::cout << "Device page poll with " << waitingTasks << " waiting tasks and " << deviceSessions
+              << " sessions, one changed: longest main-thread turn median " << f.median << " ms (best "
+              << f.best << ", worst " << f.worst << "; target under 16 ms)\n";
+}
+BENCHMARK(BM_MarketingDevicePoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -50,6 +50,17 @@ void FeedBase::setValue(Erased value, const QString &digest)
     Q_EMIT changed();
 }
 
+void FeedBase::adopt(Erased value)
+{
+    // The write's reply is newer than any load sent before it: such a load may land later still.
+    m_loads.drop();
+    m_value = std::move(value);
+    m_shown.clear();
+    m_failure.clear();
+    m_loading = false;
+    Q_EMIT changed();
+}
+
 void FeedBase::setFailure(const QString &failure)
 {
     if (m_failure == failure)

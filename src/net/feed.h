@@ -46,6 +46,10 @@ public:
     // What a page that leaves the screen mid-load does: stops watching, and the loads in flight
     // publish nothing when they end.
     void cancel();
+    // For a write whose reply is the page: shows `value` at once and clears the failure, writes
+    // nothing to the page cache, makes every load started before it publish nothing, and forgets
+    // the shown digest, so that the next load publishes what the service answers (a 304 too).
+    void adopt(Erased value);
     // Points the feed at another page of the same record (one list read for another scope): the
     // page on screen stays until a load brings the new one, and loads sent for the old path
     // publish nothing.
@@ -112,4 +116,6 @@ public:
     { }
     // The page shown, or null.
     const T *value() const { return static_cast<const T *>(erased().get()); }
+    using FeedBase::adopt;
+    void adopt(std::shared_ptr<const T> value) { FeedBase::adopt(Erased(std::move(value))); }
 };

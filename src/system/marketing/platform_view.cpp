@@ -15,10 +15,11 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "net/screen.h"
-#include "app/placeholder_page.h"
 #include "system/marketing/attach_device_sheet.h"
 #include "system/marketing/automation_row.h"
+#include "system/marketing/automation_view.h"
 #include "system/marketing/device_row.h"
+#include "system/marketing/device_work_view.h"
 #include "system/marketing/marketing_add_button.h"
 #include "system/marketing/marketing_text.h"
 
@@ -55,15 +56,6 @@ QCoro::Task<> reloadOf(QPointer<PlatformView> page)
         co_await page->reload();
 }
 
-// A pushed page of a row until the row's own page is there.
-void pushPlaceholder(QWidget *from, const QString &name, const QString &pageId)
-{
-    PageStack *stack = PageStack::of(from);
-    if (!stack)
-        return;
-    stack->push(new PlaceholderPage(u"megaphone.fill"_s, name, pageId), name, pageId);
-}
-
 } // namespace platform_view
 
 using namespace platform_view;
@@ -79,8 +71,12 @@ DeviceButton::DeviceButton(QWidget *parent)
     frame->setContentsMargins({});
     frame->addWidget(m_row);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        const MarketingDevice &device = m_row->device();
-        pushPlaceholder(this, Marketing::he(device.name_he, device.name), u"device"_s);
+        PageStack *stack = PageStack::of(this);
+        if (!stack)
+            return;
+        // The page heads itself: the bar shows only the way back.
+        auto *page = new DeviceWorkView(m_row->device().id);
+        stack->push(page, page->title(), u"device"_s, PageStack::Bar::BackOnly);
     });
 }
 
@@ -103,8 +99,12 @@ AutomationButton::AutomationButton(QWidget *parent)
     frame->setContentsMargins({});
     frame->addWidget(m_row);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        const MarketingAutomation &automation = m_row->automation();
-        pushPlaceholder(this, Marketing::he(automation.name_he, automation.name), u"automation"_s);
+        PageStack *stack = PageStack::of(this);
+        if (!stack)
+            return;
+        // The page heads itself: the bar shows only the way back.
+        auto *page = new AutomationView(m_row->automation().id);
+        stack->push(page, page->title(), u"automation"_s, PageStack::Bar::BackOnly);
     });
 }
 
