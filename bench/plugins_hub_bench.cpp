@@ -26,6 +26,8 @@ namespace {
 
 constexpr int fixRows = 700;
 constexpr int procedureCount = 40;
+constexpr int fullProcedureCount = 50;
+constexpr int procedureRows = 8;
 constexpr int familyCount = 50;
 constexpr int systemsPerFamily = 40;
 const QString hubPath = u"webapi/plugins"_s;
@@ -248,6 +250,101 @@ BENCHMARK(BM_PluginsHubSwitchRebuild)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// A reply of fifty learned procedures drawn in full (a decision system, counters, six places and
+// eight rows each) beside the hub's plugins; `firstOn` is the one switch that a turn changes.
+QByteArray procedureBody(bool firstOn)
+{
+    QJsonArray procedures;
+    for (int i = 0; i < fullProcedureCount; ++i) {
+        QJsonArray rows;
+        for (int r = 0; r < procedureRows; ++r)
+            rows.append(QJsonObject {{u"at"_s, 1.7e9 + 60.5 * r}, {u"task_id"_s, 800 + i * 10 + r},
+                {u"title"_s, u"Fix the **router** of lane %1"_s.arg(r)},
+                {u"type"_s, r % 2 ? u"system_fix"_s : u"feature_build"_s},
+                {u"act"_s, r % 3 ? u"restarted"_s : u"blocked"_s}, {u"ok"_s, r % 3 != 0},
+                {u"where"_s, QJsonArray {u"gateway"_s, u"bot"_s}},
+                {u"detail"_s, u"error: cannot find value `lane` in this scope"_s}});
+        QJsonObject where;
+        for (const QString &place : {u"gateway"_s, u"bot"_s, u"cron"_s, u"web"_s, u"queue"_s, u"mail"_s})
+            where.insert(place, i + 3);
+        procedures.append(QJsonObject {{u"id"_s, u"procedure-%1"_s.arg(i)},
+            {u"title"_s, u"Procedure %1"_s.arg(i)},
+            {u"what"_s, u"When a task of kind %1 ends and its check passes, the system closes it."_s.arg(i)},
+            {u"enabled"_s, i == 0 ? firstOn : i % 2 == 0},
+            {u"rux"_s,
+                QJsonObject {
+                    {u"name"_s, u"task-type"_s}, {u"title"_s, u"Task type"_s}, {u"holdout"_s, 0.873}}},
+            {u"metrics"_s,
+                QJsonObject {{u"activations"_s, 52 + i}, {u"activations_7d"_s, 9}, {u"checked_7d"_s, 71},
+                    {u"blocked_7d"_s, i % 3}, {u"last_activation_at"_s, 1.7e9}, {u"where"_s, where}}},
+            {u"recent"_s, rows}});
+    }
+    QJsonArray plugins {plugin(u"request-reliability"_s, true), plugin(u"system-health-watcher"_s, true),
+        plugin(u"rux-code-context"_s, true), plugin(u"alive-design-prompt"_s, false)};
+    const QJsonObject root {{u"plugins"_s, plugins}, {u"procedures"_s, procedures}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+// A procedure's switch turned on a hub of fifty full procedure cards: the write, the reload and the
+// redraw, where only the turned card is made anew. The longest main-thread turn is what the user
+// feels.
+void BM_PluginsHubProcedureSwitch(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    const QByteArray bodies[] = {procedureBody(false), procedureBody(true)};
+    const QString switchPath = hubPath + u"/procedure-0"_s;
+    bench.service->with([&](Standin &standin) {
+        standin.answer(hubPath, 200, bodies[0]);
+        standin.answer(switchPath, 200, "{\"ok\":true}");
+    });
+    PluginsView page;
+    page.resize(560, 900);
+    page.show();
+    if (!waitFor([&page] { return page.feed().value() && !page.feed().loading(); }, 20000)) {
+        state.SkipWithError("the hub did not load");
+        return;
+    }
+    QCoreApplication::processEvents();
+    int turn = 0;
+    double wall = 0;
+    double longest = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        turn = 1 - turn;
+        const QByteArray &next = bodies[turn];
+        bench.service->with([&](Standin &standin) {
+            standin.clearScripts();
+            standin.answer(hubPath, 200, next);
+            standin.answer(switchPath, 200, "{\"ok\":true}");
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const StallWatch stalls;
+        page.flipProcedure(u"procedure-0"_s, turn == 1);
+        waitFor([&page] { return !page.act().isBusy(u"procedure.procedure-0"_s); }, 10000);
+        QCoreApplication::processEvents();
+        page.repaint();
+        wall = double(clock.nsecsElapsed()) / 1e6;
+        longest = double(stalls.longest());
+        worst = std::max(worst, longest);
+        state.SetIterationTime(longest / 1000);
+    }
+    state.counters["switch_wall_ms"] = wall;
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["worst_turn_ms"] = worst;
+    std::cout << "plugins hub procedure switch with " << fullProcedureCount << " procedures of "
+              << procedureRows << " rows (" << bodies[0].size() / 1024
+              << " KB reload), one card changed: " << wall
+              << " ms to the end of the reload; longest main-thread turn " << longest << " ms (worst "
+              << worst << " ms, target under 16 ms)\n";
+}
+BENCHMARK(BM_PluginsHubProcedureSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -277,6 +277,7 @@ const QHash<QString, Row> &table()
             {u"bolt.fill"_s, {u":/icons/lightning-charge-fill.svg"_s}},
             {u"bolt"_s, {u":/icons/lightning-charge.svg"_s}},
             {u"arrow.triangle.2.circlepath"_s, {u":/icons/arrow-repeat.svg"_s}},
+            {u"arrow.triangle.2.circlepath.circle.fill"_s, {u":/icons/arrow-repeat.svg"_s}},
             {u"power"_s, {u":/icons/stop-circle.svg"_s}},
             {u"bolt.badge.automatic.fill"_s, {u":/icons/lightning-charge-fill.svg"_s}},
             {u"hand.tap.fill"_s, {u":/icons/person-circle.svg"_s}},

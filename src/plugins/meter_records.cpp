@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/numbers.h"
+
 using namespace Qt::StringLiterals;
 
 MeterSummary::Agent MeterSummary::Agent::decode(const Json &json)
@@ -36,12 +38,40 @@ MeterEfficiency MeterEfficiency::decode(const Json &json)
     return {json.as<QJsonObject>()};
 }
 
+Procedure::Rux Procedure::Rux::decode(const Json &json)
+{
+    Fields<Rux> f(json);
+    return {f.req<QString>(u"name"_s), f.opt<QString>(u"title"_s), f.opt<QString>(u"phase"_s),
+        f.opt<double>(u"score"_s), f.opt<double>(u"holdout"_s)};
+}
+
+Procedure::Metrics Procedure::Metrics::decode(const Json &json)
+{
+    Fields<Metrics> f(json);
+    return {f.opt<qint64>(u"activations"_s), f.opt<qint64>(u"activations_7d"_s), f.opt<qint64>(u"checked"_s),
+        f.opt<qint64>(u"checked_7d"_s), f.opt<qint64>(u"matched_7d"_s), f.opt<qint64>(u"blocked_7d"_s),
+        f.opt<double>(u"last_activation_at"_s), f.opt<QMap<QString, qint64>>(u"where"_s)};
+}
+
+Procedure::Row Procedure::Row::decode(const Json &json)
+{
+    Fields<Row> f(json);
+    return {f.opt<double>(u"at"_s), f.opt<qint64>(u"task_id"_s), f.opt<QString>(u"title"_s),
+        f.opt<QString>(u"type"_s), f.opt<QString>(u"act"_s), f.opt<bool>(u"ok"_s),
+        f.opt<QStringList>(u"where"_s), f.opt<QString>(u"detail"_s)};
+}
+
+QString Procedure::Row::id() const
+{
+    return QString::number(taskId.value_or(0)) + u'-' + Numbers::shortestDouble(at.value_or(0));
+}
+
 Procedure Procedure::decode(const Json &json)
 {
     Fields<Procedure> f(json);
     return {f.req<QString>(u"id"_s), f.opt<QString>(u"title"_s), f.opt<QString>(u"what"_s),
-        f.opt<bool>(u"enabled"_s), f.opt<QJsonObject>(u"rux"_s), f.opt<double>(u"checked_at"_s),
-        f.opt<QJsonObject>(u"metrics"_s), f.opt<QList<QJsonObject>>(u"recent"_s)};
+        f.opt<bool>(u"enabled"_s), f.opt<Rux>(u"rux"_s), f.opt<double>(u"checked_at"_s),
+        f.opt<Metrics>(u"metrics"_s), f.opt<QList<Row>>(u"recent"_s)};
 }
 
 ModelSystems::Stats ModelSystems::Stats::decode(const Json &json)

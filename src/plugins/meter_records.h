@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +11,8 @@
 #include "core/decode.h"
 
 // The records of the token meter, the procedures and the model systems as the plugins reply
-// carries them to the hub. The meter's and the procedures' own pages read more of the same
-// objects, so what the hub does not read of them is kept as the JSON object it came as; the model
+// carries them to the hub. The meter's own page reads more of the same objects, so what the
+// hub does not read of them is kept as the JSON object it came as; the procedures and the model
 // systems are read whole, since a system's page shows the record it was opened with. Decoded
 // strictly.
 
@@ -82,14 +83,67 @@ struct MeterEfficiency
 // One learned procedure (an element of the reply's `procedures`); its identity is `id`.
 struct Procedure
 {
+    // The decision system the procedure is connected to.
+    struct Rux
+    {
+        QString name; // opens the system's page
+        std::optional<QString> title;
+        std::optional<QString> phase;
+        std::optional<double> score;
+        std::optional<double> holdout; // a fraction of 1
+
+        static constexpr const char *decodeName = "Procedure.Rux";
+        static Rux decode(const Json &json);
+
+        bool operator==(const Rux &) const = default;
+    };
+
+    struct Metrics
+    {
+        std::optional<qint64> activations;
+        std::optional<qint64> activations7d; // activations_7d
+        std::optional<qint64> checked;
+        std::optional<qint64> checked7d; // checked_7d
+        std::optional<qint64> matched7d; // matched_7d
+        std::optional<qint64> blocked7d; // blocked_7d
+        std::optional<double> lastActivationAt; // last_activation_at, seconds since 1970
+        std::optional<QMap<QString, qint64>> where; // activations per place key
+
+        static constexpr const char *decodeName = "Procedure.Metrics";
+        static Metrics decode(const Json &json);
+
+        bool operator==(const Metrics &) const = default;
+    };
+
+    // One task the procedure acted on.
+    struct Row
+    {
+        std::optional<double> at; // seconds since 1970
+        std::optional<qint64> taskId; // task_id
+        std::optional<QString> title;
+        std::optional<QString> type;
+        std::optional<QString> act;
+        std::optional<bool> ok; // only false counts as failed
+        std::optional<QStringList> where; // place keys
+        std::optional<QString> detail;
+
+        static constexpr const char *decodeName = "Procedure.Row";
+        static Row decode(const Json &json);
+
+        // "57-90.5": the task number and the time, each 0 when absent; tells rows apart only.
+        QString id() const;
+
+        bool operator==(const Row &) const = default;
+    };
+
     QString id; // also the last segment of its switch path
     std::optional<QString> title;
     std::optional<QString> what;
     std::optional<bool> enabled; // absent counts as off
-    std::optional<QJsonObject> rux; // the decision system it is connected to
+    std::optional<Rux> rux;
     std::optional<double> checkedAt; // checked_at, seconds since 1970
-    std::optional<QJsonObject> metrics;
-    std::optional<QList<QJsonObject>> recent;
+    std::optional<Metrics> metrics;
+    std::optional<QList<Row>> recent;
 
     static constexpr const char *decodeName = "Procedure";
     static Procedure decode(const Json &json);

@@ -4,11 +4,8 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 #include "plugins/plugin_records.h"
 
-class OnOffSwitch;
 class Pill;
 class Tone;
 
@@ -93,28 +90,4 @@ protected:
 private:
     QWidget *m_column;
     mutable QHash<int, int> m_heights;
-};
-
-// The heading and the one line over the hub's procedures.
-namespace ProcedureText {
-
-QString section();
-QString sectionLine();
-
-} // namespace ProcedureText
-
-// One learned procedure with its switch. The switch shows `enabled` as last loaded (absent is
-// off); a turn asks `flip` for the other state, and while `busy` the switch takes no input.
-class ProcedureCard : public QWidget
-{
-    Q_OBJECT
-public:
-    using Flip = std::function<void(bool on)>;
-
-    ProcedureCard(const Procedure &procedure, Flip flip, bool busy, QWidget *parent = nullptr);
-
-    OnOffSwitch *onOff() const { return m_switch; }
-
-private:
-    OnOffSwitch *m_switch;
 };

@@ -27,6 +27,7 @@
 #include "plugins/motion_qa_view.h"
 #include "plugins/plugin_cards.h"
 #include "plugins/plugin_neighbours.h"
+#include "plugins/procedure_card.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +32,12 @@ struct PluginsState
     // The switches of the plugins and procedures, by id; a switch post changes only these.
     QHash<QString, bool> enabled;
     bool motionRefused = false; // the motion-design QA switch answers 503 while set
+    bool proceduresRefused = false; // every procedure switch answers 503 while set
+    QSet<QString> switched; // ids posted to at least once
 };
+
+const QString spacedProcedure = u"tidy old branches"_s;
+const QSet<QString> procedureIDs {u"close-finished-task"_s, u"summarise-long-chat"_s, spacedProcedure};
 
 PluginsState &pluginsStateOf(Standin &standin)
 {
@@ -39,11 +45,11 @@ PluginsState &pluginsStateOf(Standin &standin)
     if (!state.seeded) {
         state.seeded = true;
         state.origin = double(QDateTime::currentSecsSinceEpoch());
-        const std::pair<const char *, bool> switches[]
-            = {{"request-reliability", true}, {"motion-design-qa", true}, {"system-health-watcher", true},
-                {"rux-code-context", true}, {"alive-design-prompt", false}, {"task-token-meter", true},
-                {"reliability", true}, {"health", true}, {"token-meter", true}, {"restart-after-fix", false},
-                {"alive-design", true}, {"close-finished-task", true}, {"summarise-long-chat", false}};
+        const std::pair<const char *, bool> switches[] = {{"request-reliability", true},
+            {"motion-design-qa", true}, {"system-health-watcher", true}, {"rux-code-context", true},
+            {"alive-design-prompt", false}, {"task-token-meter", true}, {"reliability", true},
+            {"health", true}, {"token-meter", true}, {"restart-after-fix", false}, {"alive-design", true},
+            {"close-finished-task", true}, {"summarise-long-chat", false}, {"tidy old branches", false}};
         for (const auto &[id, on] : switches)
             state.enabled.insert(QString::fromLatin1(id), on);
     }
@@ -582,6 +588,59 @@ QJsonArray seats(const PluginsState &state)
     return {seat(u"reliability"_s), health, tokens, seat(u"restart-after-fix"_s), seat(u"alive-design"_s)};
 }
 
+// Twelve tasks the first procedure acted on: every act (and one the client does not know), every
+// type (and an unknown one), a failure with its detail and one without, a row without a task
+// number and one without a time.
+QJsonArray procedureRows(double t, const Words &say)
+{
+    struct Acted
+    {
+        qint64 task;
+        const char *type;
+        const char *act;
+        bool ok;
+        QStringList where;
+        QString detail;
+    };
+    const QList<Acted> acted {{812, "system_fix", "restarted", true, {u"gateway"_s}, {}},
+        {809, "feature_build", "already_live", true, {u"bot"_s, u"gateway"_s}, {}},
+        {805, "system_fix", "blocked", false, {u"gateway"_s},
+            u"error[E0425]: cannot find value `lane` in this scope --> src/router.rs:41:9"_s},
+        {801, "external_action", "restart_failed", false, {u"cron"_s},
+            u"systemctl restart worker: exit status 1 (unit worker.service not found)"_s},
+        {797, "report", "rux_failed", false, {}, {}}, {790, "other", "paused", true, {u"bot"_s}, {}},
+        {786, "deploy", "restarted", true, {u"gateway"_s, u"cron"_s}, {}},
+        {780, "system_fix", "restarted", true, {u"bot"_s}, {}},
+        {0, "feature_build", "already_live", true, {u"gateway"_s}, {}},
+        {771, "system_fix", "restarted", true, {u"gateway"_s}, {}},
+        {765, "feature_build", "blocked", false, {u"bot"_s}, u"tests/test_lane.py:12: SyntaxError"_s},
+        {760, "system_fix", "restarted", true, {u"gateway"_s}, {}}};
+    const QStringList titles {
+        say(u"השרת לא עונה אחרי **עדכון**"_s, u"The server stops answering after an **update**"_s,
+            u"Сервер не отвечает после **обновления**"_s),
+        say(u"כפתור ייצוא לדוח"_s, u"An export button for the report"_s, u"Кнопка экспорта для отчёта"_s),
+        say(u"תיקון הנתב"_s, u"Fix the router"_s, u"Починить маршрутизатор"_s),
+        say(u"הפעלה מחדש של העובד"_s, u"Restart the worker"_s, u"Перезапустить обработчик"_s),
+        say(u"דוח שבועי"_s, u"Weekly report"_s, u"Недельный отчёт"_s)};
+    QJsonArray rows;
+    for (qsizetype i = 0; i < acted.size(); ++i) {
+        const Acted &a = acted.at(i);
+        QJsonObject row {{u"title"_s, titles.at(i % titles.size())}, {u"type"_s, QString::fromLatin1(a.type)},
+            {u"act"_s, QString::fromLatin1(a.act)}, {u"ok"_s, a.ok},
+            {u"where"_s, QJsonArray::fromStringList(a.where)}};
+        if (a.task > 0)
+            row.insert(u"task_id"_s, a.task);
+        if (i != 6)
+            row.insert(u"at"_s, t - 600 - 3600.5 * double(i));
+        if (!a.detail.isEmpty())
+            row.insert(u"detail"_s, a.detail);
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Three procedures: one on with everything, one with nothing but its id (whose id holds a space,
+// and which says `enabled` only once it has been switched), one off without a decision system.
 QJsonArray procedures(const PluginsState &state, const Words &say)
 {
     const double t = state.origin;
@@ -595,13 +654,26 @@ QJsonArray procedures(const PluginsState &state, const Words &say)
         {u"rux"_s,
             QJsonObject {{u"name"_s, u"task-type"_s}, {u"title"_s, u"Task type"_s}, {u"phase"_s, u"live"_s},
                 {u"score"_s, 0.91}, {u"holdout"_s, 0.873}}},
-        {u"checked_at"_s, t - 120}, {u"metrics"_s, QJsonObject {{u"acted"_s, 52}, {u"skipped"_s, 4}}},
-        {u"recent"_s,
-            QJsonArray {QJsonObject {{u"task"_s, 812}, {u"at"_s, t - 700}, {u"outcome"_s, u"closed"_s}}}}};
+        {u"checked_at"_s, t - 120},
+        {u"metrics"_s,
+            QJsonObject {{u"activations"_s, 52}, {u"activations_7d"_s, 9}, {u"checked"_s, 640},
+                {u"checked_7d"_s, 71}, {u"matched_7d"_s, 12}, {u"blocked_7d"_s, 2},
+                {u"last_activation_at"_s, t - 600},
+                {u"where"_s, QJsonObject {{u"gateway"_s, 31}, {u"bot"_s, 17}, {u"cron"_s, 4}}}}},
+        {u"recent"_s, procedureRows(t, say)}};
+    QJsonObject tidy {{u"id"_s, spacedProcedure}};
+    if (state.switched.contains(spacedProcedure))
+        tidy.insert(u"enabled"_s, state.enabled.value(spacedProcedure));
     QJsonObject summarise {{u"id"_s, u"summarise-long-chat"_s},
         {u"title"_s, say(u"סיכום צ'אט ארוך"_s, u"Summarise a long chat"_s, u"Сводка длинного чата"_s)},
-        {u"enabled"_s, state.enabled.value(u"summarise-long-chat"_s)}};
-    return {close, summarise};
+        {u"what"_s,
+            say(u"כשצ'אט עובר מאה הודעות, המערכת כותבת לו סיכום קצר בראש."_s,
+                u"When a chat passes a hundred messages, the system writes a short summary at its top."_s,
+                u"Когда в чате больше ста сообщений, система пишет краткую сводку в его начале."_s)},
+        {u"enabled"_s, state.enabled.value(u"summarise-long-chat"_s)},
+        {u"metrics"_s, QJsonObject {{u"activations"_s, 3}, {u"checked_7d"_s, 40}, {u"blocked_7d"_s, 0}}},
+        {u"recent"_s, QJsonArray {}}};
+    return {close, tidy, summarise};
 }
 
 // Three families, one of them empty, whose systems cover the shapes a page must take: failures
@@ -709,7 +781,10 @@ Reply flip(Standin &standin, const Seen &seen)
     const bool on = body->value(u"enabled"_s).toBool();
     if (id == u"motion-design-qa"_s && state.motionRefused)
         return Reply::failure(503, u"busy"_s, u"Motion-design QA is judging a film; try again shortly."_s);
+    if (procedureIDs.contains(id) && state.proceduresRefused)
+        return Reply::failure(503, u"busy"_s, u"The procedures are being retrained; try again shortly."_s);
     state.enabled.insert(id, on);
+    state.switched.insert(id);
     return Reply::json(200, QJsonObject {{u"ok"_s, true}, {u"id"_s, id}, {u"enabled"_s, on}});
 }
 
@@ -988,6 +1063,11 @@ void setPluginsBroken(Standin &standin, bool broken)
 void setMotionQARefused(Standin &standin, bool refused)
 {
     pluginsStateOf(standin).motionRefused = refused;
+}
+
+void setProceduresRefused(Standin &standin, bool refused)
+{
+    pluginsStateOf(standin).proceduresRefused = refused;
 }
 
 bool pluginEnabled(Standin &standin, const QString &id)

@@ -14,6 +14,9 @@ void setPluginsBroken(Standin &standin, bool broken);
 // While set, the motion-design QA switch refuses every post and changes nothing.
 void setMotionQARefused(Standin &standin, bool refused);
 
+// While set, every procedure switch refuses its post and changes nothing.
+void setProceduresRefused(Standin &standin, bool refused);
+
 // Whether the plugin or procedure `id` is switched on now; false for an unknown id.
 bool pluginEnabled(Standin &standin, const QString &id);
 

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PluginsPayloadDecode,
                             EXPECT_EQ(*firstCheck(p).completion->task(), 42);
                             EXPECT_EQ(p.plugins->at(2).usage->day->tokens, 1200);
                             EXPECT_EQ(p.plugins->at(3).rux->calls, 3);
-                            EXPECT_EQ(p.procedures->at(0).rux->value(u"name"_s).toString(), u"task-type"_s);
+                            EXPECT_EQ(p.procedures->at(0).rux->name, u"task-type"_s);
                             EXPECT_EQ(p.modelSystems->families.size(), 1);
                         }},
         Mutation {"ok_as_one", "plugins.1.fixes.0.ok", 1, u"plugins.1.fixes.0.ok is not Bool"_s, {}},
@@ -493,7 +493,7 @@ TEST_F(PluginsReply, CarriesEveryPluginTheHubShows)
         p.meter()->week && p.meter()->today && p.meter()->rux && p.meter()->tasks && p.meter()->efficiency);
     EXPECT_TRUE(p.alive()->prompt);
     EXPECT_FALSE(p.reliability()->runs->isEmpty());
-    EXPECT_EQ(p.procedures->size(), 2);
+    EXPECT_EQ(p.procedures->size(), 3);
     EXPECT_FALSE(p.modelSystems->families.isEmpty());
 }
 

@@ -144,7 +144,7 @@ const QStringList demoPlugins {u"reliability"_s, u"motion-qa"_s, u"watcher"_s, u
     u"meter"_s, u"plugin.reliability"_s, u"plugin.health"_s, u"plugin.token-meter"_s,
     u"plugin.restart-after-fix"_s, u"plugin.alive-design"_s};
 const QStringList demoRest {u"procedures"_s, u"procedure.close-finished-task"_s,
-    u"procedure.summarise-long-chat"_s, u"model-systems"_s};
+    u"procedure.tidy old branches"_s, u"procedure.summarise-long-chat"_s, u"model-systems"_s};
 
 INSTANTIATE_TEST_SUITE_P(Replies, HubShows,
     testing::Values(ShowCase {"empty_member", "{}", false, {u"empty"_s}},
@@ -332,8 +332,32 @@ INSTANTIATE_TEST_SUITE_P(Switches, HubSwitch,
             [](PluginsView &page, bool on) { page.flipSeat(u"restart-after-fix"_s, on); }},
         SwitchCase {"procedure", u"summarise-long-chat"_s, u"procedure.summarise-long-chat"_s,
             u"procedure.summarise-long-chat.switch"_s, u"procedure.summarise-long-chat"_s,
-            [](PluginsView &page, bool on) { page.flipProcedure(u"summarise-long-chat"_s, on); }}),
+            [](PluginsView &page, bool on) { page.flipProcedure(u"summarise-long-chat"_s, on); }},
+        // Its reply says no `enabled` until it is first switched; the id holds spaces.
+        SwitchCase {"procedure_without_enabled", u"tidy old branches"_s, u"procedure.tidy old branches"_s,
+            u"procedure.tidy old branches.switch"_s, u"procedure.tidy old branches"_s,
+            [](PluginsView &page, bool on) { page.flipProcedure(u"tidy old branches"_s, on); }}),
     [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(PluginsHub, ARefusedProcedureSwitchStaysAsItWasWithTheHubsNote)
+{
+    show();
+    ASSERT_TRUE(settle());
+    standin::setProceduresRefused(standin(), true);
+    const int gets = loads();
+    OnOffSwitch *before = control(u"procedure.close-finished-task.switch"_s);
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(before->isOn());
+    before->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"procedure.close-finished-task"_s); }, 3000));
+    EXPECT_EQ(loads(), gets) << "nothing is reloaded after a refusal";
+    EXPECT_TRUE(standin::pluginEnabled(standin(), u"close-finished-task"_s));
+    OnOffSwitch *after = control(u"procedure.close-finished-task.switch"_s);
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(after->isOn());
+    EXPECT_FALSE(after->isBusy());
+    EXPECT_EQ(page->screen()->note(), u"The procedures are being retrained; try again shortly."_s);
+}
 
 TEST_F(PluginsHub, DifferentSwitchesRunSideBySideEachWithItsReload)
 {
