@@ -96,11 +96,13 @@ AdminView::AdminView(QWidget *parent)
     usageSlot->setObjectName(u"admin.usage"_s);
     new QVBoxLayout(usageSlot);
     usageSlot->layout()->setContentsMargins({});
+    usageSlot->hide();
     column->addWidget(usageSlot);
     auto *spacesSlot = new QWidget;
     spacesSlot->setObjectName(u"admin.spaces"_s);
     new QVBoxLayout(spacesSlot);
     spacesSlot->layout()->setContentsMargins({});
+    spacesSlot->hide();
     column->addWidget(spacesSlot);
 
     m_landingSlot = new QWidget;
