@@ -2,6 +2,7 @@
 
 #include "app/surface.h"
 #include "kit/page_stack.h"
+#include "system/admin/admin_view.h"
 #include "system/alerts/alerts_view.h"
 #include "system/board/board_view.h"
 #include "system/calls/calls_install.h"
@@ -22,6 +23,10 @@ void install()
     CallsInstall::install();
     Surface::install(
         Surface::AgentsBoard, [](QWidget *parent) -> QWidget * { return new AgentsBoardView(parent); });
+    // The owner's console: the calls page and a member's messages are pushed over it.
+    Surface::install(Surface::Admin, [](QWidget *parent) -> QWidget * {
+        return new PageStack(new AdminView, AdminView::title(), u"admin"_s, parent);
+    });
     // A platform's card pushes its page over the list.
     Surface::install(Surface::Agentic, [](QWidget *parent) -> QWidget * {
         return new PageStack(new PlatformsView, PlatformsView::title(), u"agentic"_s, parent);

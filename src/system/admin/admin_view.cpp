@@ -1,0 +1,328 @@
+#include "system/admin/admin_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "core/word.h"
+#include "kit/card.h"
+#include "kit/ink.h"
+#include "kit/page_stack.h"
+#include "kit/pill.h"
+#include "kit/skins.h"
+#include "kit/text_style.h"
+#include "kit/tint.h"
+#include "kit/tone_dot.h"
+#include "kit/written_text.h"
+#include "net/api.h"
+#include "net/screen.h"
+#include "system/calls/calls_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace admin_view {
+
+QLabel *text(const QString &shown, const QFont &font, Tone Skin::*tone)
+{
+    auto *label = new QLabel(shown);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    if (tone)
+        Tint::text(label, tone);
+    return label;
+}
+
+QLabel *heading(const QString &shown, const QString &id)
+{
+    QLabel *label = WrittenText::label(shown, TextStyle::headline(), &Skin::text);
+    label->setObjectName(id);
+    return label;
+}
+
+void clear(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+// The label of a connection: its name, else its app, else its toolkit, else its id; an empty
+// text that was sent counts as sent.
+QString connectionLabel(const Connection &connection)
+{
+    if (connection.name)
+        return *connection.name;
+    if (connection.app)
+        return *connection.app;
+    if (connection.toolkit)
+        return *connection.toolkit;
+    return connection.id;
+}
+
+} // namespace admin_view
+
+using namespace admin_view;
+
+AdminView::AdminView(QWidget *parent)
+    : QWidget(parent)
+    , m_feed(u"webapi/admin/overview"_s, 0)
+    , m_spaces(u"webapi/admin/workspaces"_s, 0)
+    , m_usage(u"webapi/admin/usage"_s, 0)
+    , m_openCalls(qEnvironmentVariable("QV_ADMIN_PAGE") == u"calls")
+    , m_screen(new Screen(this))
+{
+    setObjectName(u"page.admin"_s);
+    if (qEnvironmentVariableIsSet("QV_ADMIN_MEMBER"))
+        m_openMember = qEnvironmentVariable("QV_ADMIN_MEMBER");
+    const QString page = qEnvironmentVariable("QV_ADMIN_PAGE");
+    if (page == u"workspaces")
+        m_screen->setJump(u"admin.workspaces"_s);
+    else if (page == u"people")
+        m_screen->setJump(u"admin.usage.people"_s);
+
+    m_screen->setTitle(title());
+    m_screen->follow(m_feed);
+    m_screen->setRefresh([this] { return refresh(); });
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins({});
+    column->setSpacing(12);
+    // The usage and workspaces sections stand in these places.
+    auto *usageSlot = new QWidget;
+    usageSlot->setObjectName(u"admin.usage"_s);
+    new QVBoxLayout(usageSlot);
+    usageSlot->layout()->setContentsMargins({});
+    usageSlot->hide();
+    column->addWidget(usageSlot);
+    auto *spacesSlot = new QWidget;
+    spacesSlot->setObjectName(u"admin.spaces"_s);
+    new QVBoxLayout(spacesSlot);
+    spacesSlot->layout()->setContentsMargins({});
+    spacesSlot->hide();
+    column->addWidget(spacesSlot);
+
+    m_landingSlot = new QWidget;
+    m_landingSlot->setObjectName(u"admin.landing"_s);
+    m_landingColumn = new QVBoxLayout(m_landingSlot);
+    m_landingColumn->setContentsMargins({});
+    column->addWidget(m_landingSlot);
+
+    column->addWidget(heading(L::t(u"מושבים"_s, u"Seats"_s), u"admin.seats"_s));
+    auto *seats = new QWidget;
+    m_seats = new QVBoxLayout(seats);
+    m_seats->setContentsMargins({});
+    m_seats->setSpacing(8);
+    column->addWidget(seats);
+
+    column->addSpacing(4);
+    m_connectionsHeading = heading(L::t(u"חיבורים"_s, u"Connections"_s), u"admin.connections"_s);
+    column->addWidget(m_connectionsHeading);
+    m_connections = new Card;
+    m_connections->setObjectName(u"admin.connections.card"_s);
+    m_connectionRows = m_connections->content();
+    column->addWidget(m_connections);
+    column->addStretch(1);
+    m_screen->setContent(content);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addWidget(m_screen);
+
+    connect(&m_feed, &FeedBase::changed, this, &AdminView::render);
+    render();
+    renderLanding();
+}
+
+AdminView::~AdminView() = default;
+
+QString AdminView::title()
+{
+    return L::t(u"ניהול"_s, u"Admin"_s, u"Администрирование"_s);
+}
+
+QWidget *AdminView::figure(const QString &value, const QString &label, const Tone &tone)
+{
+    auto *box = new QWidget;
+    box->setObjectName(u"admin.figure"_s);
+    auto *stack = new QVBoxLayout(box);
+    stack->setContentsMargins({});
+    stack->setSpacing(2);
+    QLabel *top = text(value, TextStyle::weighted(TextStyle::headline(), QFont::Bold), nullptr);
+    top->setObjectName(u"admin.figure.value"_s);
+    Tint::text(top, tone);
+    top->setAlignment(Qt::AlignHCenter);
+    QLabel *under = text(label, TextStyle::caption2(), &Skin::dim);
+    under->setObjectName(u"admin.figure.label"_s);
+    under->setAlignment(Qt::AlignHCenter);
+    stack->addWidget(top);
+    stack->addWidget(under);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return box;
+}
+
+QCoro::Task<> AdminView::loadMetrics()
+{
+    const NewestStamp::Ticket ticket = m_metricsLoads.next();
+    QPointer<AdminView> self(this);
+    QJsonObject reply;
+    try {
+        reply = co_await API::raw(u"webapi/admin/metrics"_s, "GET", 25);
+    } catch (...) {
+        // No failure of the metrics is shown: the landing card simply goes.
+        reply = {};
+    }
+    if (!self || !m_metricsLoads.isNewest(ticket))
+        co_return;
+    m_metrics = reply;
+    renderLanding();
+}
+
+QCoro::Task<> AdminView::refresh()
+{
+    QPointer<AdminView> self(this);
+    co_await m_feed.load();
+    if (!self)
+        co_return;
+    co_await m_usage.load();
+    if (!self)
+        co_return;
+    co_await loadMetrics();
+    if (!self)
+        co_return;
+    co_await m_spaces.load();
+}
+
+QCoro::Task<> AdminView::overviewThenRest(quint64 showing)
+{
+    QPointer<AdminView> self(this);
+    co_await m_feed.load();
+    if (!self || m_showing != showing)
+        co_return;
+    co_await loadMetrics();
+    if (!self || m_showing != showing)
+        co_return;
+    co_await m_spaces.load();
+}
+
+QCoro::Task<> AdminView::usageTask(quint64 showing)
+{
+    QPointer<AdminView> self(this);
+    if (!self || m_showing != showing)
+        co_return;
+    co_await m_usage.load();
+}
+
+void AdminView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const quint64 showing = ++m_showing;
+    QCoro::connect(overviewThenRest(showing), this, [] {});
+    QCoro::connect(usageTask(showing), this, [] {});
+    if (m_openCalls && !m_callsPushed)
+        pushCalls();
+}
+
+void AdminView::hideEvent(QHideEvent *event)
+{
+    ++m_showing;
+    QWidget::hideEvent(event);
+}
+
+void AdminView::pushCalls()
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    m_callsPushed = true;
+    auto *calls = new CallsView;
+    connect(calls, &QObject::destroyed, this, [this] { m_openCalls = false; });
+    stack->push(calls, CallsView::title(), u"admin.calls"_s, PageStack::Bar::BackOnly);
+}
+
+void AdminView::render()
+{
+    const Overview *overview = m_feed.value();
+    clear(m_seats);
+    if (overview) {
+        for (const Overview::Seat &seat : overview->seats) {
+            auto *card = new Card;
+            card->setObjectName(u"admin.seat"_s);
+            auto *rowBox = new QWidget;
+            rowBox->setLayoutDirection(Qt::LeftToRight);
+            auto *row = new QHBoxLayout(rowBox);
+            row->setContentsMargins({});
+            auto *names = new QVBoxLayout;
+            names->setSpacing(2);
+            QLabel *name = text(
+                seat.username, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
+            name->setObjectName(u"admin.seat.name"_s);
+            QLabel *scope = text(seat.account_scope, TextStyle::caption2(), &Skin::faint);
+            scope->setObjectName(u"admin.seat.scope"_s);
+            names->addWidget(name);
+            names->addWidget(scope);
+            row->addLayout(names);
+            row->addStretch(1);
+            auto *role = new Pill(
+                Word::of(seat.role), seat.role == u"owner" ? Ink::green() : Skins::current().accent);
+            role->setObjectName(u"admin.seat.role"_s);
+            row->addWidget(role, 0, Qt::AlignVCenter);
+            QLabel *runs = text(QString::number(seat.total_runs),
+                TextStyle::weighted(TextStyle::caption(), QFont::Bold), &Skin::dim);
+            runs->setObjectName(u"admin.seat.runs"_s);
+            row->addWidget(runs, 0, Qt::AlignVCenter);
+            card->add(rowBox);
+            m_seats->addWidget(card);
+        }
+    }
+
+    clear(m_connectionRows);
+    const bool anyConnection = overview && !overview->connections.isEmpty();
+    m_connectionsHeading->setVisible(anyConnection);
+    m_connections->setVisible(anyConnection);
+    if (anyConnection) {
+        for (const Connection &connection : overview->connections) {
+            auto *rowBox = new QWidget;
+            rowBox->setObjectName(u"admin.connection"_s);
+            rowBox->setLayoutDirection(Qt::LeftToRight);
+            auto *row = new QHBoxLayout(rowBox);
+            row->setContentsMargins({});
+            row->setSpacing(8);
+            row->addWidget(new ToneDot(7, Ink::state(connection.status)), 0, Qt::AlignVCenter);
+            QLabel *label = text(connectionLabel(connection), TextStyle::caption(), &Skin::text);
+            label->setObjectName(u"admin.connection.label"_s);
+            row->addWidget(label, 0, Qt::AlignVCenter);
+            row->addStretch(1);
+            QLabel *status = text(Word::of(connection.status), TextStyle::caption2(), &Skin::faint);
+            status->setObjectName(u"admin.connection.status"_s);
+            row->addWidget(status, 0, Qt::AlignVCenter);
+            m_connectionRows->addWidget(rowBox);
+        }
+    }
+}
+
+void AdminView::renderLanding()
+{
+    clear(m_landingColumn);
+    const std::optional<AdminLanding> landing = AdminLanding::of(m_metrics);
+    m_landingSlot->setVisible(landing.has_value());
+    if (!landing)
+        return;
+    auto *card = new Card;
+    card->setObjectName(u"admin.landing.card"_s);
+    card->add(heading(L::t(u"דף הנחיתה"_s, u"Landing page"_s), u"admin.landing.heading"_s));
+    auto *figures = new QWidget;
+    figures->setLayoutDirection(Qt::LeftToRight);
+    auto *row = new QHBoxLayout(figures);
+    row->setContentsMargins({});
+    row->addWidget(
+        figure(QString::number(landing->people), L::t(u"אנשים"_s, u"People"_s), Skins::current().accent));
+    row->addWidget(
+        figure(QString::number(landing->views), L::t(u"צפיות"_s, u"Views"_s), Skins::current().accent2));
+    row->addWidget(figure(QString::number(landing->leads), L::t(u"לידים"_s, u"Leads"_s), Ink::green()));
+    card->add(figures);
+    m_landingColumn->addWidget(card);
+}
