@@ -145,15 +145,16 @@ void CyberCardButton::paintEvent(QPaintEvent *)
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - contentsMargins().bottom());
     const double radius = m_look.capsule ? shape.height() / 2 : 12;
     if (m_look.shadow.alpha()) {
-        // A soft shadow of stacked, widening shapes, 3 points down.
-        for (int ring = 5; ring > 0; --ring) {
+        // A soft shadow, 3 points down: stacked shapes that widen as they fade, all under the
+        // button's own shape, so that only its fringe shows.
+        painter.setPen(Qt::NoPen);
+        for (int ring = 4; ring > 0; --ring) {
             QColor shade = m_look.shadow;
-            shade.setAlphaF(shade.alphaF() / 5);
-            painter.setPen(Qt::NoPen);
+            shade.setAlphaF(shade.alphaF() * (5 - ring) / 10);
             painter.setBrush(shade);
-            const double grow = ring * 1.0;
-            painter.drawRoundedRect(
-                shape.translated(0, 3).adjusted(-grow, -grow / 2, grow, grow), radius + grow, radius + grow);
+            const double grow = ring * 1.2;
+            painter.drawRoundedRect(shape.translated(0, 3).adjusted(-grow / 2, -grow / 2, grow / 2, grow),
+                radius + grow, radius + grow);
         }
     }
     painter.setPen(m_look.border.alpha() ? QPen(m_look.border, 1) : QPen(Qt::NoPen));
