@@ -1,4 +1,7 @@
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -14,6 +17,7 @@
 #include "bench/paint_watch.h"
 #include "core/lang.h"
 #include "net/project_cache.h"
+#include "watcher/cyber_machine_card.h"
 #include "watcher/cyber_watcher_view.h"
 
 using namespace Qt::StringLiterals;
@@ -102,6 +106,90 @@ void BM_CyberPagePollUnchanged(benchmark::State &state)
               << rebuilt << " times\n";
 }
 BENCHMARK(BM_CyberPagePollUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A feed of 300 watched machines with 50 findings each; `changed` gets another CPU figure.
+QByteArray bigFeed(int changed, double cpu)
+{
+    QJsonArray machines;
+    for (int m = 0; m < 300; ++m) {
+        QJsonArray findings;
+        for (int f = 0; f < 50; ++f)
+            findings.append(QJsonObject {{u"id"_s, u"f-%1-%2"_s.arg(m).arg(f)}, {u"severity"_s, u"medium"_s},
+                {u"title"_s, u"Automatic updates are off"_s},
+                {u"detail"_s, u"The system does not update itself."_s},
+                {u"fix_command"_s, u"softwareupdate --schedule on"_s}, {u"risk"_s, u"low"_s}});
+        machines.append(QJsonObject {{u"device_id"_s, u"machine-%1"_s.arg(m)},
+            {u"label"_s, u"Machine %1"_s.arg(m)}, {u"platform"_s, u"linux"_s}, {u"os"_s, u"Debian 12"_s},
+            {u"online"_s, true}, {u"watched"_s, true}, {u"last_seen"_s, 1.7e9}, {u"kind"_s, u"computer"_s},
+            {u"last_check"_s,
+                QJsonObject {{u"id"_s, u"chk-%1"_s.arg(m)}, {u"at"_s, 1.7e9}, {u"level"_s, u"full"_s},
+                    {u"status"_s, u"attention"_s}, {u"summary"_s, u"Two settings need a look."_s},
+                    {u"vitals"_s,
+                        QJsonObject {{u"cpu_pct"_s, m == changed ? cpu : 20.0}, {u"mem_free_pct"_s, 40},
+                            {u"disk_used_pct"_s, 55}, {u"cores"_s, 8}, {u"model"_s, u"Box"_s}}},
+                    {u"findings"_s, findings}}}});
+    }
+    return QJsonDocument(QJsonObject {{u"added"_s, true}, {u"machines"_s, machines}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A 10 s poll of 300 machines in which one machine changed: from the reply's arrival to the
+// page repainted, the other 299 cards left as they were.
+void BM_CyberPagePoll300(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    const QString path = u"webapi/cyber-watcher"_s;
+    const QByteArray first = bigFeed(-1, 0);
+    bench.service->with([&](Standin &standin) { standin.answer(path, 200, first, "application/json", 1); });
+    QWidget window;
+    window.resize(520, 900);
+    auto *page = new CyberWatcherView(&window);
+    page->resize(520, 900);
+    window.show();
+    if (!waitFor([page] { return page->cards().size() == 300; }, 60000)) {
+        state.SkipWithError("the page never loaded");
+        return;
+    }
+    page->feed().stopWatching();
+    std::vector<double> times;
+    int round = 0;
+    int rebuilt = 0;
+    for (auto _ : state) {
+        const QByteArray next = bigFeed(round % 300, 30 + round % 50);
+        ++round;
+        bench.service->with(
+            [&](Standin &standin) { standin.answer(path, 200, next, "application/json", 1); });
+        int before = 0;
+        for (CyberMachineCard *card : page->cards())
+            before += card->rebuilds();
+        // The reply's arrival is the feed's last signal before it decodes; from there on the
+        // time is the page's own.
+        QElapsedTimer clock;
+        clock.start();
+        bool done = false;
+        QCoro::connect(page->feed().load(), page, [&done] { done = true; });
+        if (!waitFor([&done] { return done; }, 20000)) {
+            state.SkipWithError("the poll never returned");
+            return;
+        }
+        window.repaint();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1000);
+        int after = 0;
+        for (CyberMachineCard *card : page->cards())
+            after += card->rebuilds();
+        rebuilt += after - before;
+    }
+    state.counters["rebuilt"] = rebuilt;
+    std::cout << "watcher 300-machine poll, one changed, fetch to repainted: median " << middle(times)
+              << " ms, card middles rebuilt " << rebuilt << " in " << times.size() << " polls\n";
+}
+BENCHMARK(BM_CyberPagePoll300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

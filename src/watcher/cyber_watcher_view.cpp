@@ -22,6 +22,7 @@
 #include "core/bidi.h"
 #include "core/clock.h"
 #include "core/lang.h"
+#include "kit/keyed_column.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/placeholder.h"
@@ -34,6 +35,7 @@
 #include "net/path_segment.h"
 #include "app/placeholder_page.h"
 #include "watcher/cyber_drawing.h"
+#include "watcher/cyber_machine_card.h"
 #include "watcher/cyber_server_world.h"
 
 using namespace Qt::StringLiterals;
@@ -485,6 +487,17 @@ QWidget *CyberWatcherView::section(CyberWorld world)
     if (world == CyberWorld::Server) {
         m_server = new CyberServerWorld({}, m_sections);
         made = m_server;
+    } else if (world == CyberWorld::Machines) {
+        made = new QWidget(m_sections);
+        auto *column = new QVBoxLayout(made);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        m_machinesHeader = new CyberWorldHeader(world, 0, made);
+        column->addWidget(m_machinesHeader);
+        m_machineColumn = new QVBoxLayout;
+        m_machineColumn->setSpacing(12);
+        column->addLayout(m_machineColumn);
+        m_cards.clear();
     } else {
         made = new QWidget(m_sections);
         auto *column = new QVBoxLayout(made);
@@ -517,6 +530,11 @@ void CyberWatcherView::render()
             if (!next.contains(it.key())) {
                 if (it.value() == m_server)
                     m_server = nullptr;
+                if (it.key() == CyberWorld::Machines) {
+                    m_machinesHeader = nullptr;
+                    m_machineColumn = nullptr;
+                    m_cards.clear();
+                }
                 delete it.value();
                 it = m_worlds.erase(it);
             } else {
@@ -539,6 +557,15 @@ void CyberWatcherView::render()
     }
     if (m_server && value && value->server)
         m_server->refresh(*value->server);
+    if (m_machineColumn && value) {
+        m_machinesHeader->setCount(value->machines.size());
+        m_cards = keyedColumn(
+            m_machineColumn, m_cards, value->machines,
+            [](CyberMachineCard *card) { return card->machine().deviceId; },
+            [](const CyberMachine &machine) { return machine.deviceId; },
+            [this] { return new CyberMachineCard(this, CyberMachine(), m_sections); },
+            [](CyberMachineCard *card, const CyberMachine &machine) { card->refresh(machine); });
+    }
     QMetaObject::invokeMethod(this, &CyberWatcherView::measure, Qt::QueuedConnection);
 }
 

@@ -17,7 +17,9 @@
 #include "watcher/cyber_phrases.h"
 #include "watcher/cyber_records.h"
 
+class CyberMachineCard;
 class CyberServerWorld;
+class CyberWorldHeader;
 class CyberSkyView;
 class CyberWatcherView;
 class QDialog;
@@ -104,6 +106,8 @@ public:
     const QMap<QString, double> &tops() const { return m_tops; }
     double viewport() const { return m_viewport; }
     Blend sky() const;
+    // The machine cards in feed order.
+    const QList<CyberMachineCard *> &cards() const { return m_cards; }
 
     // The page's writes, each under its Act key: "watch-<device>", "check-<device>",
     // "fix-<finding>", "treat-<finding>". A device id that cannot be one path segment sends nothing.
@@ -159,6 +163,9 @@ private:
     QList<CyberWorld> m_shown;
     QMap<CyberWorld, QWidget *> m_worlds;
     CyberServerWorld *m_server = nullptr;
+    CyberWorldHeader *m_machinesHeader = nullptr;
+    QVBoxLayout *m_machineColumn = nullptr;
+    QList<CyberMachineCard *> m_cards;
     QPointer<QMessageBox> m_confirmBox;
     QPointer<QDialog> m_commandSheet;
 };

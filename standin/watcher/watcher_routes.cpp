@@ -42,7 +42,47 @@ struct WatcherState
     QHash<QString, bool> watched; // device id → the watch the user asked for
     QHash<QString, QJsonObject> fixes; // finding id → the result of its fix
     QHash<QString, QJsonObject> treatments; // finding id → its last treatment
+    QHash<QString, int> checking; // device id → feed reads since its check was queued
+    QHash<QString, QJsonObject> checked; // device id → the check that replaced the demo's
+    struct Settling
+    {
+        QString device;
+        bool fix = true; // else a treatment
+        QJsonObject result;
+        int reads = 0;
+    };
+    QHash<QString, Settling> settling; // finding id → its fix or treatment under way
+    bool stepsByHand = false; // the work under way moves on only when a test says so
 };
+
+// The work under way moves on after every read of the feed: a queued check to thinking, then to
+// done with a new last check whose processor is calm; a fix or treatment to its result.
+void advanceChecks(WatcherState &state)
+{
+    for (auto it = state.settling.begin(); it != state.settling.end();) {
+        ++it->reads;
+        (it->fix ? state.fixes : state.treatments).insert(it.key(), it->result);
+        state.busy.remove(it->device);
+        it = state.settling.erase(it);
+    }
+    for (auto it = state.checking.begin(); it != state.checking.end();) {
+        const int reads = ++it.value();
+        if (reads == 1) {
+            state.busy.insert(it.key(), {u"check"_s, u"thinking"_s});
+            ++it;
+            continue;
+        }
+        state.busy.remove(it.key());
+        const double at = std::floor(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+        state.checked.insert(it.key(),
+            QJsonObject {{u"id"_s, u"chk-"_s + it.key() + u'-' + QString::number(qint64(at))}, {u"at"_s, at},
+                {u"level"_s, u"quick"_s}, {u"status"_s, u"healthy"_s}, {u"summary"_s, QString()},
+                {u"vitals"_s,
+                    QJsonObject {{u"cpu_pct"_s, 14.5}, {u"mem_free_pct"_s, 58}, {u"disk_used_pct"_s, 47}}},
+                {u"findings"_s, QJsonArray {}}});
+        it = state.checking.erase(it);
+    }
+}
 
 QString iso(double seconds, bool fraction)
 {
@@ -311,6 +351,8 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
             machine.insert(u"busy"_s, busyOf(*busy));
         if (const auto watched = state.watched.constFind(id); watched != state.watched.cend())
             machine.insert(u"watched"_s, *watched);
+        if (const auto fresh = state.checked.constFind(id); fresh != state.checked.cend())
+            machine.insert(u"last_check"_s, *fresh);
         QJsonObject check = machine.value(u"last_check"_s).toObject();
         QJsonArray findings = check.value(u"findings"_s).toArray();
         for (qsizetype f = 0; f < findings.size(); ++f) {
@@ -387,6 +429,7 @@ Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
         if (machine->contains(u"busy"_s))
             return Reply::failure(409, u"busy"_s);
         state.busy.insert(id, {u"check"_s, u"queued"_s});
+        state.checking.insert(id, 0);
         return Reply::json(200, {{u"ok"_s, true}});
     }
     const std::optional<QJsonObject> finding
@@ -397,7 +440,9 @@ Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
     if (what == u"fix") {
         if (finding->value(u"fix_command"_s).toString().isEmpty())
             return Reply::failure(409, u"no_fix"_s);
-        state.fixes.insert(findingId, {{u"at"_s, now}, {u"ok"_s, true}, {u"output"_s, u"done"_s}});
+        state.busy.insert(id, {u"fix"_s, u"fixing"_s});
+        state.settling.insert(findingId,
+            {id, true, QJsonObject {{u"at"_s, now}, {u"ok"_s, true}, {u"output"_s, u"done"_s}}, 0});
         return Reply::json(200, {{u"ok"_s, true}});
     }
     if (what == u"treat") {
@@ -405,9 +450,12 @@ Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
         for (const QJsonValue &option : finding->value(u"options"_s).toArray()) {
             if (option.toObject().value(u"id"_s).toString() != optionId)
                 continue;
-            state.treatments.insert(findingId,
-                {{u"at"_s, now}, {u"done_at"_s, now + 30}, {u"ok"_s, true},
-                    {u"choice"_s, option.toObject().value(u"title"_s)}, {u"answer"_s, u"Done."_s}});
+            state.busy.insert(id, {u"act"_s, u"treating"_s});
+            state.settling.insert(findingId,
+                {id, false,
+                    QJsonObject {{u"at"_s, now}, {u"done_at"_s, now + 30}, {u"ok"_s, true},
+                        {u"choice"_s, option.toObject().value(u"title"_s)}, {u"answer"_s, u"Done."_s}},
+                    0});
             return Reply::json(200, {{u"ok"_s, true}});
         }
         return Reply::failure(409, u"no_option"_s);
@@ -424,7 +472,10 @@ void watcherRoutes(Standin &standin, const Standin::Demo &demo)
     standin.route(feedPath, [&standin, owner](const Seen &seen) {
         if (seen.method != "GET")
             return Reply::wrongMethod();
-        return Reply::page(compactJson(feed(standin, owner, seen.user)), seen.header("x-qv-have"));
+        const QByteArray body = compactJson(feed(standin, owner, seen.user));
+        if (!standin.state<WatcherState>().stepsByHand)
+            advanceChecks(standin.state<WatcherState>());
+        return Reply::page(body, seen.header("x-qv-have"));
     });
     standin.route(feedPath + u"/guard"_s, [&standin](const Seen &seen) {
         if (seen.method != "POST")
@@ -471,10 +522,25 @@ void setWatcherIdeasMaking(Standin &standin, bool making)
 void setWatcherBusy(Standin &standin, const QString &deviceId, const QString &what, const QString &stage)
 {
     auto &busy = standin.state<watcher_fixtures::WatcherState>().busy;
+    standin.state<watcher_fixtures::WatcherState>().checking.remove(deviceId);
     if (what.isEmpty() && stage.isEmpty())
         busy.remove(deviceId);
     else
         busy.insert(deviceId, {what, stage});
+}
+
+} // namespace standin
+
+namespace standin {
+
+void setWatcherStepsByHand(Standin &standin, bool byHand)
+{
+    standin.state<watcher_fixtures::WatcherState>().stepsByHand = byHand;
+}
+
+void stepWatcher(Standin &standin)
+{
+    watcher_fixtures::advanceChecks(standin.state<watcher_fixtures::WatcherState>());
 }
 
 } // namespace standin

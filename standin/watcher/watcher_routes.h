@@ -19,9 +19,11 @@ namespace standin {
 // Everyone else has only their fleet, and `added` false.
 // POST webapi/cyber-watcher/guard {enabled} switches the guard and POST …/guard/release {source}
 // drops that source from `blocked`; POST …/watch {device_id, on} switches a machine's watch;
-// POST …/machines/<id>/check {} queues a check (refused "offline" or "busy"), …/fix {finding_id}
-// stores a fix that ran well (refused "no_finding", "no_fix") and …/treat {finding_id, option_id}
-// a treatment (refused "no_finding", "no_option"). Every effect shows in the next feed.
+// POST …/machines/<id>/check {} queues a check (refused "offline" or "busy") that reads "queued",
+// then "thinking", then shows a new healthy last check over the next reads of the feed;
+// …/fix {finding_id} shows "fixing" for one read and then a fix that ran well (refused
+// "no_finding", "no_fix"); …/treat {finding_id, option_id} likewise "treating" and then the
+// treatment (refused "no_finding", "no_option").
 void watcherRoutes(Standin &standin, const Standin::Demo &demo);
 
 // Test hooks; each holds until changed.
@@ -36,5 +38,9 @@ void setWatcherBreak(Standin &standin, WatcherBreak broken);
 void setWatcherIdeasMaking(Standin &standin, bool making);
 // The machine shows work under way (`what`, `stage`); an empty `what` and `stage` clear it.
 void setWatcherBusy(Standin &standin, const QString &deviceId, const QString &what, const QString &stage);
+// Checks, fixes and treatments under way move on only at stepWatcher(), one stage a step, rather
+// than after every read of the feed.
+void setWatcherStepsByHand(Standin &standin, bool byHand);
+void stepWatcher(Standin &standin);
 
 } // namespace standin
