@@ -147,6 +147,8 @@ public:
             u"background: %1; border-radius: 13px;"_s.arg(Tone::faded(accent, 0.14).name(QColor::HexArgb)));
         auto *title = new QLabel(app.title, this);
         title->setFont(TextStyle::semibold(TextStyle::subheadline()));
+        title->setWordWrap(true);
+        title->setMinimumWidth(1);
         Tint::text(title, &Skin::text);
         auto *pill = open
             ? new StatePill(L::t(u"פתח"_s, u"Open"_s, u"Открыть"_s), {}, &Skin::accent, this)

@@ -4,6 +4,7 @@
 
 #include "app/session.h"
 #include "core/defaults.h"
+#include "core/lang.h"
 #include "kit/page_stack.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -63,6 +64,8 @@ TEST_P(WelcomeShots, ChaptersReplayAndCatalogue)
             standin().setAccount(u"pat"_s, {u"devices"_s}, u"pat@example.com"_s);
             run(Session::shared().signIn(u"pat"_s, u"pass"_s));
         }
+        L::setCurrent(
+            GetParam().language); // the account's own language preference is not what is looked at here
         PageStack stack(new AppStoreView(Session::shared()), AppStoreView::title(), u"store"_s);
         stack.resize(560, 900);
         stack.show();
