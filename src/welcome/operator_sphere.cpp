@@ -118,13 +118,26 @@ void OperatorSphere::draw(QPainter &painter, QSizeF canvas, double t) const
     const QColor raised = Skins::current().raised.resolve();
     const SphereFrame::Turn turn = SphereFrame::turn(t, drag(), Motion::reduced());
 
-    QRadialGradient halo(c, H / 2);
-    halo.setColorAt(0, Tone::faded(tone, 0.2));
-    halo.setColorAt(0.5, Tone::faded(tone, 0.05));
-    halo.setColorAt(1, Qt::transparent);
+    // The halo changes only with the size and the tone, and a radial fill of this size is the
+    // dearest part of a frame: it is drawn once and reused.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (m_halo.isNull() || m_haloFor != std::make_tuple(canvas, tone.rgba(), ratio)) {
+        m_halo = QPixmap((canvas * ratio).toSize());
+        m_halo.setDevicePixelRatio(ratio);
+        m_halo.fill(Qt::transparent);
+        QPainter haloPainter(&m_halo);
+        haloPainter.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient halo(c, H / 2);
+        halo.setColorAt(0, Tone::faded(tone, 0.2));
+        halo.setColorAt(0.5, Tone::faded(tone, 0.05));
+        halo.setColorAt(1, Qt::transparent);
+        haloPainter.setPen(Qt::NoPen);
+        haloPainter.setBrush(halo);
+        haloPainter.drawEllipse(c, H / 2, H / 2);
+        m_haloFor = std::make_tuple(canvas, tone.rgba(), ratio);
+    }
+    painter.drawPixmap(QPointF(0, 0), m_halo);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(halo);
-    painter.drawEllipse(c, H / 2, H / 2);
 
     for (const SphereFrame::Dot &dot : SphereFrame::points(canvas, turn)) {
         painter.setBrush(Tone::faded(tone, dot.opacity));

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
 
 #include <optional>
+#include <tuple>
 
 #include "welcome/facet.h"
 
@@ -46,4 +48,6 @@ private:
     std::optional<QPointF> m_pressedAt;
     bool m_dragging = false;
     QTimer m_frames;
+    mutable QPixmap m_halo;
+    mutable std::tuple<QSizeF, QRgb, qreal> m_haloFor;
 };
