@@ -57,7 +57,8 @@ void SettingsStack::pushTour()
 {
     QWidget *tour
         = tourFactory() ? tourFactory()(this) : new PlaceholderPage(u"sparkles"_s, tourTitle(), u"tour"_s);
-    m_stack->push(tour, {}, u"tour"_s);
+    // The chapters bring their own Close, so no bar stands over them.
+    m_stack->push(tour, {}, u"tour"_s, tourFactory() ? PageStack::Bar::None : PageStack::Bar::Titled);
 }
 
 void SettingsStack::popToRoot()

@@ -24,10 +24,6 @@ void install()
         return new PageStack(
             new LiveCoachView(CoachEngine::shared()), LiveCoachView::title(), u"live-coach"_s, parent);
     });
-    // The page has no sidebar row: the Go menu opens it, for accounts that may open it.
-    MacCommands::addCommand({u"menu.go.live-coach"_s, [] { return LiveCoachView::title(); },
-        [] { MacNav::shared().setPick(MacPage::surface(Surface::LiveCoach)); }, {},
-        [] { return Surface(Surface::LiveCoach).allowed(Session::shared()); }});
 }
 
 } // namespace coach

@@ -138,26 +138,26 @@ constexpr Pair pairs[] = {
     {u"Send the task. Get the result.", u"Отправьте задачу. Получите результат."},
     {u"One sentence, typed or spoken. It gathers the context, does the work in your own tools, and brings "
      u"back the result.",
-        u"Одна фраза, текстом или голосом. Он соберёт контекст, сделает работу в ваших собственных "
-        u"инструментах и вернётся с результатом."},
-    {u"Hold it and turn it", u"Удерживайте и поворачивайте"},
+        u"Одно предложение, текстом или голосом. Он соберёт контекст, сделает работу в ваших же "
+        u"инструментах и вернёт результат."},
+    {u"Hold it and turn it", u"Удержите и поверните"},
     {u"It remembers your business.", u"Он помнит ваш бизнес."},
     {u"Clients, prices, promises, what was agreed and when. The answer in month six beats the answer in week "
      u"one.",
-        u"Клиенты, цены, обещания, о чём и когда договорились. Ответ на шестом месяце лучше ответа на первой "
+        u"Клиенты, цены, обещания, о чём и когда договорились. На шестой месяц ответ лучше, чем на первой "
         u"неделе."},
-    {u"You stop repeating yourself", u"Больше не нужно повторяться"},
+    {u"You stop repeating yourself", u"Не нужно повторять одно и то же"},
     {u"It works while you sleep.", u"Он работает, пока вы спите."},
     {u"Morning brief, quote follow-ups, invoice chases. Describe the routine once and it runs from then on.",
-        u"Утренняя сводка, напоминания по предложениям, контроль оплаты счетов. Опишите рутину один раз, и "
-        u"дальше она выполняется сама."},
-    {u"The repeating work leaves your calendar", u"Повторяющаяся работа уходит из вашего календаря"},
-    {u"Nothing is done until it is checked.", u"Ничего не сделано, пока не проверено."},
+        u"Утренняя сводка, напоминания по КП, запросы по счетам. Опишите рутину один раз, дальше она идёт "
+        u"сама."},
+    {u"The repeating work leaves your calendar", u"Повторяющаяся работа уходит из календаря"},
+    {u"Nothing is done until it is checked.", u"Ничего не готово, пока не проверено."},
     {u"What was sent, what changed, what the other system confirmed. If a step failed you are told plainly, "
      u"not with a cheerful “done”.",
-        u"Что отправлено, что изменилось, что подтвердила другая система. Если шаг не удался, вам скажут "
+        u"Что отправлено, что изменилось, что подтвердила другая система. Если шаг не прошёл, вам скажут "
         u"прямо, а не бодрым «готово»."},
-    {u"You can trust the word finished", u"Слову «выполнено» можно верить"},
+    {u"You can trust the word finished", u"Слову «готово» можно верить"},
     {u"Next", u"Далее"},
     {u"See the plans", u"Посмотреть тарифы"},
     {u"Invoices", u"Счета"},

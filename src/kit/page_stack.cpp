@@ -143,6 +143,7 @@ void PageStack::push(QWidget *page, QString title, QString pageId, Bar shows)
     auto *bar = new BackBar(m_id, below.isEmpty() ? L::t(u"חזרה"_s, u"Back"_s, u"Назад"_s) : below,
         shows == Bar::Titled ? title : QString(), frame);
     column->addWidget(bar);
+    bar->setVisible(shows != Bar::None);
     page->setParent(frame);
     column->addWidget(page, 1);
     // The button that asks is inside the frame that goes; the frame is deleted later, so its

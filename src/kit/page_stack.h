@@ -18,8 +18,9 @@ public:
     PageStack(QWidget *root, QString rootTitle, QString id, QWidget *parent = nullptr);
 
     // What the bar over a pushed page shows: its title in the middle, or only the way back (a
-    // page that heads itself, whose title still names it on the back button of the page above).
-    enum class Bar { Titled, BackOnly };
+    // page that heads itself, whose title still names it on the back button of the page above),
+    // or no bar at all (a page that offers its own way back).
+    enum class Bar { Titled, BackOnly, None };
     // Takes the page over. An empty title draws no title in the bar and names the page "Back".
     void push(QWidget *page, QString title, QString pageId = {}, Bar bar = Bar::Titled);
     // Names a page anew in its bar (a pushed page) and for the pages pushed over it later.

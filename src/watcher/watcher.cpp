@@ -15,10 +15,6 @@ void install()
 {
     Surface::install(
         Surface::CyberWatcher, [](QWidget *parent) -> QWidget * { return new CyberWatcherView(parent); });
-    // No sidebar row: the page opens from the Go menu, and only for accounts that may see it.
-    MacCommands::addCommand({u"menu.go.cyberwatcher"_s, [] { return CyberWatcherView::title(); },
-        [] { MacNav::shared().setPick(MacPage::surface(Surface::CyberWatcher)); }, {},
-        [] { return Surface(Surface::CyberWatcher).allowed(Session::shared()); }});
 }
 
 } // namespace watcher

@@ -1,10 +1,11 @@
 #pragma once
 
-// The welcome chapters shown before the first sign-in. For now a single page stands in for
-// them (WelcomePlaceholder).
+// What a person meets before the first sign-in (the welcome chapters) and the catalogue of the
+// apps built on the service.
 namespace welcome {
 
-// Installs the welcome page at the root of the window.
+// Installs the chapters at the root of the window and as the settings' opening tour, and the
+// app catalogue as the page of its surface.
 void install();
 
 } // namespace welcome

@@ -576,50 +576,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, MachineIds,
         SegmentRow {"DotDot", u".."_s, std::nullopt}),
     rowName<SegmentRow>);
 
-struct GoRow
-{
-    const char *name;
-    QString role;
-    QStringList pages;
-    bool offered;
-};
-class GoItem : public StandinTest, public testing::WithParamInterface<GoRow>
-{
-protected:
-    void SetUp() override
-    {
-        StandinTest::SetUp();
-        L::setCurrent(L::Language::En);
-        Session::resetForTesting();
-    }
-    void TearDown() override
-    {
-        Session::resetForTesting();
-        StandinTest::TearDown();
-    }
-};
-TEST_P(GoItem, ShowsOnlyToAccountsThatMayOpenThePage)
-{
-    watcher::install();
-    standin().addUser(u"pat"_s, u"pass"_s, GetParam().role);
-    standin().setAccount(u"pat"_s, GetParam().pages, u"pat@example.com"_s);
-    run(Session::shared().signIn(u"pat"_s, u"pass"_s));
-    ASSERT_EQ(Session::shared().gate(), Session::Gate::inside());
-    QMainWindow host;
-    MacCommands::install(&host);
-    auto *item = host.findChild<QAction *>(u"menu.go.cyberwatcher"_s);
-    ASSERT_TRUE(item);
-    EXPECT_EQ(item->text(), u"Dizuz-ER Udezaru"_s);
-    auto *go = host.findChild<QMenu *>(u"menu.go"_s);
-    ASSERT_TRUE(go);
-    Q_EMIT go->aboutToShow();
-    EXPECT_EQ(item->isVisible(), GetParam().offered);
-}
-INSTANTIATE_TEST_SUITE_P(Rows, GoItem,
-    testing::Values(GoRow {"Owner", u"owner"_s, {}, true}, GoRow {"Member", u"user"_s, {}, false},
-        GoRow {"MemberWithDevices", u"user"_s, {u"devices"_s}, true}),
-    rowName<GoRow>);
-
 // The page as the app shows it, for people to look at: its top and the server world.
 class WatcherShots : public SignedInTest, public testing::WithParamInterface<ShotCase>
 {

@@ -19,17 +19,11 @@ void install()
     Surface::install(Surface::MobileAgent, [](QWidget *parent) -> QWidget * {
         return new PageStack(new CallsView, CallsView::title(), u"calls"_s, parent);
     });
-    MacCommands::addCommand({u"menu.go.calls"_s, [] { return Surface(Surface::MobileAgent).title(); },
-        [] { MacNav::shared().setPick(MacPage::surface(Surface::MobileAgent)); }, {},
-        [] { return Surface(Surface::MobileAgent).allowed(Session::shared()); }});
     // The voice agent's page: the agent project's chat under its dialer form; its history and a
     // call's detail are pushed on it.
     Surface::install(Surface::VoiceAgent, [](QWidget *parent) -> QWidget * {
         return new PageStack(new VoiceAgentView, VoiceAgentText::title(), u"agent"_s, parent);
     });
-    MacCommands::addCommand({u"menu.go.agent"_s, [] { return Surface(Surface::VoiceAgent).title(); },
-        [] { MacNav::shared().setPick(MacPage::surface(Surface::VoiceAgent)); }, {},
-        [] { return Surface(Surface::VoiceAgent).allowed(Session::shared()); }});
 }
 
 } // namespace CallsInstall

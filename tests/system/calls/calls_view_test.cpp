@@ -508,61 +508,6 @@ TEST_F(CallsViewTest, ThePlayPresetDoesNothingWithoutARecording)
     EXPECT_EQ(fake.loads, 0);
 }
 
-// ---- the Go menu
-
-struct OfferCase
-{
-    const char *name;
-    QString user;
-    QString password;
-    bool offered;
-};
-
-class CallsGoMenu : public StandinTest, public testing::WithParamInterface<OfferCase>
-{
-protected:
-    void SetUp() override
-    {
-        StandinTest::SetUp();
-        Session::resetForTesting();
-    }
-    void TearDown() override
-    {
-        Session::resetForTesting();
-        StandinTest::TearDown();
-    }
-};
-
-TEST_P(CallsGoMenu, TheItemIsOfferedToTheOwnerOnly)
-{
-    CallsInstall::install();
-    run(Session::shared().signIn(GetParam().user, GetParam().password));
-    L::setCurrent(L::Language::En);
-    std::unique_ptr<QMenuBar> bar(MacCommands::menuBar());
-    auto *go = bar->findChild<QMenu *>(u"menu.go"_s);
-    ASSERT_TRUE(go);
-    Q_EMIT go->aboutToShow();
-    QAction *item = nullptr;
-    for (QAction *action : go->actions())
-        if (action->objectName() == u"menu.go.calls")
-            item = action;
-    ASSERT_TRUE(item);
-    EXPECT_EQ(item->isVisible(), GetParam().offered);
-    EXPECT_EQ(item->text(), u"Mobile Transcription Agent"_s);
-    QAction *agent = nullptr;
-    for (QAction *action : go->actions())
-        if (action->objectName() == u"menu.go.agent")
-            agent = action;
-    ASSERT_TRUE(agent);
-    EXPECT_EQ(agent->isVisible(), GetParam().offered);
-    EXPECT_EQ(agent->text(), u"Mobile Voice Agent"_s);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, CallsGoMenu,
-    testing::Values(OfferCase {"owner", u"demo"_s, u"demo-pass"_s, true},
-        OfferCase {"member", u"member"_s, u"member-pass"_s, false}),
-    [](const testing::TestParamInfo<OfferCase> &info) { return std::string(info.param.name); });
-
 // ---- screenshots
 
 class CallsShots : public CallsViewTest, public testing::WithParamInterface<ShotCase>

@@ -1,0 +1,78 @@
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+
+#include "bench/bench_service.h"
+#include "core/lang.h"
+#include "kit/motion.h"
+#include "welcome/operator_sphere.h"
+#include "welcome/palivondra_apps_card.h"
+#include "welcome/welcome_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace welcome_bench {
+
+namespace {
+
+// One sphere frame of a chapter (260 points, six labels) painted offscreen at the chapter's size.
+void BM_WelcomeSphereFrame(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    OperatorSphere sphere(Facet::Tools, 268);
+    QImage canvas(360, 268, QImage::Format_ARGB32_Premultiplied);
+    double t = 0;
+    for (auto _ : state) {
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        sphere.draw(painter, QSizeF(359.12, 268), t);
+        t += 1.0 / 60;
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_WelcomeSphereFrame)->Unit(benchmark::kMillisecond);
+
+// One frame of the catalogue's title card at a page's width.
+void BM_WelcomeTitleCardFrame(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    PalivondraAppsCard card(u"Apps built on Palivondra"_s, u"Useful far beyond Palivondra."_s, 96);
+    card.resize(560, 96);
+    QPixmap canvas(560, 96);
+    for (auto _ : state) {
+        card.render(&canvas);
+        benchmark::DoNotOptimize(canvas.cacheKey());
+    }
+}
+BENCHMARK(BM_WelcomeTitleCardFrame)->Unit(benchmark::kMillisecond);
+
+// The main thread's processor time while the first chapter sits on screen: turning, and with
+// reduced motion (when the sphere asks for no frames at all).
+void BM_WelcomeIdle(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    for (auto _ : state) {
+        Welcome page(false);
+        page.resize(430, 820);
+        page.show();
+        const int span = int(state.range(0));
+        Motion::setReduced(false);
+        const double moving = mainThreadMsPerSecond(span);
+        Motion::setReduced(true);
+        const double still = mainThreadMsPerSecond(span);
+        Motion::setReduced(false);
+        state.counters["moving_pct"] = moving / 10;
+        state.counters["still_pct"] = still / 10;
+        std::cout << "welcome page idle for " << span / 1000 << " s: " << moving / 10
+                  << " % of a core turning, " << still / 10 << " % with reduced motion\n";
+    }
+}
+BENCHMARK(BM_WelcomeIdle)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+} // namespace welcome_bench
