@@ -9,6 +9,7 @@
 #include "standin/reply.h"
 #include "standin/system/alerts_routes.h"
 #include "standin/system/calls_routes.h"
+#include "standin/system/center_routes.h"
 #include "standin/system/board_routes.h"
 #include "standin/system/marketing_routes.h"
 
@@ -202,6 +203,7 @@ void systemRoutes(Standin &standin, const Standin::Demo &demo)
     callsRoutes(standin, demo);
     boardRoutes(standin, demo);
     marketingRoutes(standin, demo);
+    centerRoutes(standin, demo);
     using namespace vault_fixtures;
     standin.route(vaultPath, [&standin](const Seen &seen) {
         if (seen.method == "GET")
