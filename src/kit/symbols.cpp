@@ -110,6 +110,7 @@ const QHash<QString, Row> &table()
             {u"gobackward.10"_s, {u":/icons/arrow-counterclockwise.svg"_s}},
             {u"goforward.10"_s, {u":/icons/arrow-clockwise.svg"_s}},
             {u"arrow.up.right"_s, {u":/icons/arrow-up-right.svg"_s, true}},
+            {u"arrow.down.right"_s, {u":/icons/arrow-down-right.svg"_s, true}},
             {u"doc.on.doc"_s, {u":/icons/files.svg"_s}},
             {u"clock"_s, {u":/icons/clock.svg"_s}},
             {u"clock.arrow.circlepath"_s, {u":/icons/clock-history.svg"_s}},
