@@ -166,10 +166,9 @@ Reply write(Standin &standin, AlertsAccount &account, const Seen &seen)
 
 } // namespace alerts_fixtures
 
-using namespace alerts_fixtures;
-
 void alertsRoutes(Standin &standin, const Standin::Demo &)
 {
+    using namespace alerts_fixtures;
     standin.route(alertsPath, [&standin](const Seen &seen) {
         AlertsAccount &account = accountOf(standin, seen.user);
         if (seen.method == "GET")
