@@ -26,6 +26,8 @@
 #include "decisions/guide_card.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
+#include "decisions/models/local_model_card.h"
+#include "decisions/models/local_model_detail.h"
 #include "decisions/models/rux_manual_view.h"
 #include "decisions/rux_code_system_card.h"
 #include "decisions/store/rux_store_view.h"
@@ -760,10 +762,12 @@ QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoops
             header(L::t(u"מודל החלטות מקומי"_s, u"Local decision model"_s, u"Локальная модель решений"_s),
                 page.localModels->size(), Ink::green()));
         for (const LocalModel &model : *page.localModels) {
-            auto *row = new PluginPageRow(
-                u"local-model"_s, u"gauge.with.dots.needle.67percent"_s, model.name, QString());
-            row->setObjectName(u"learning-loops.local-model."_s + model.name);
-            column->addWidget(row);
+            auto *card = new LocalModelCard(model);
+            card->setObjectName(u"learning-loops.local-model."_s + model.name);
+            connect(card, &QAbstractButton::clicked, this, [this, model] {
+                openPage(new LocalModelDetail(model), LocalModelCard::title(model), u"local-model"_s);
+            });
+            column->addWidget(card);
         }
         return section;
     }

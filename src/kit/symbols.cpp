@@ -232,6 +232,8 @@ const QHash<QString, Row> &table()
             {u"bag"_s, {u":/icons/bag.svg"_s}},
             {u"macwindow.and.cursorarrow"_s, {u":/icons/window-desktop.svg"_s}},
             {u"bolt.horizontal.fill"_s, {u":/icons/lightning-charge-fill.svg"_s}},
+            {u"bolt.horizontal.circle"_s, {u":/icons/lightning-charge.svg"_s}},
+            {u"graduationcap"_s, {u":/icons/mortarboard-fill.svg"_s}},
             {u"list.number"_s, {u":/icons/list-ol.svg"_s}},
             {u"circle.dotted"_s, {u":/icons/dash-circle-dotted.svg"_s}},
             {u"hourglass"_s, {u":/icons/hourglass-split.svg"_s}},
