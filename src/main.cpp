@@ -4,6 +4,7 @@
 #include "coach/coach.h"
 #include "connect/connect.h"
 #include "decisions/decisions.h"
+#include "health/health.h"
 #include "inbox/inbox.h"
 #include "knowledge/knowledge.h"
 #include "plugins/plugins.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
         watcher::install();
         coach::install();
         systems::install();
+        health::install();
         welcome::install();
     });
 }

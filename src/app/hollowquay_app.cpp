@@ -24,6 +24,7 @@
 #include "net/api.h"
 #include "app/crash.h"
 #include "app/entry_link.h"
+#include "app/health_sync.h"
 #include "app/heap_trim.h"
 #include "app/mac_window.h"
 #include "app/root_view.h"
@@ -373,8 +374,10 @@ QCoro::Task<bool> HollowquayApp::start()
 
 void HollowquayApp::arm()
 {
-    if (m_launch.armServices)
+    if (m_launch.armServices) {
         Crash::arm();
+        HealthSync::shared().arm();
+    }
     ShellStyle::install();
     m_look = std::make_unique<AppearanceHost>();
 }

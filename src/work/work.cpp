@@ -4,6 +4,7 @@
 #include "core/defaults.h"
 #include "kit/exercise_card.h"
 #include "kit/page_stack.h"
+#include "app/health_sync.h"
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/surface.h"
@@ -58,8 +59,13 @@ void install()
     });
     // Once the window has been active a moment, the projects' pages are read ahead into the page
     // cache, so a project opens at once.
-    hooks.addForeground([](QString user, bool active, std::stop_token stop) {
-        return ProjectWarm::run(std::move(user), active, std::move(stop));
+    // Each activation first uploads what the Health store gathered while the app was away.
+    hooks.addForeground([](QString user, bool active, std::stop_token stop) -> QCoro::Task<> {
+        if (active) {
+            HealthSync::shared().arm();
+            co_await HealthSync::shared().sync();
+        }
+        co_await ProjectWarm::run(std::move(user), active, std::move(stop));
     });
     ProjectInbox &inbox = ProjectInbox::shared();
     QObject::connect(&inbox, &ProjectInbox::changed, &hooks, [&inbox, shown = inbox.unreadCount()]() mutable {

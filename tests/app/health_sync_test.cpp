@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/defaults.h"
+#include "platform/health_store_fake.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,22 +20,23 @@ protected:
     void TearDown() override
     {
         Defaults::remove(QString::fromLatin1(HealthSync::userKey));
-        HealthSync::shared().refresh();
         HealthSync::installPage({});
     }
 };
 
 TEST_F(HealthSyncTest, FollowsTheLinkedUserAndSaysWhenItChanges)
 {
-    Defaults::remove(QString::fromLatin1(HealthSync::userKey));
-    HealthSync::shared().refresh();
+    health::FakeStore store;
+    health::setStoreForTesting(&store);
     EXPECT_FALSE(HealthSync::shared().linked());
     QSignalSpy changes(&HealthSync::shared(), &HealthSync::changed);
     Defaults::set(QString::fromLatin1(HealthSync::userKey), u"demo"_s);
-    HealthSync::shared().refresh();
+    HealthSync::shared().arm();
     EXPECT_TRUE(HealthSync::shared().linked());
-    HealthSync::shared().refresh(); // nothing new
+    HealthSync::shared().arm(); // nothing new
     EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(store.observers, 1);
+    health::setStoreForTesting(nullptr);
 }
 
 TEST_F(HealthSyncTest, ThePageIsAPlaceholderUntilOneIsInstalled)

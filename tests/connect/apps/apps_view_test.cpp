@@ -15,6 +15,7 @@
 
 #include "core/clock.h"
 #include "core/defaults.h"
+#include "platform/health_store_fake.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "net/screen.h"
@@ -58,7 +59,8 @@ protected:
         AppsView::setOpenerForTesting({});
         Clock::shared().setScale(1.0);
         Defaults::remove(QString::fromLatin1(HealthSync::userKey));
-        HealthSync::shared().refresh();
+        if (HealthSync::shared().linked())
+            run(HealthSync::shared().disconnect(false));
         SignedInTest::TearDown();
     }
 
@@ -240,8 +242,12 @@ TEST_F(AppsViewTest, TheHealthCardFollowsTheLinkWithoutAReload)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->accessibleName(), u"Apple Health, Not connected"_s);
     seen.clear();
+    // The link follows arm() where a health store is at hand.
+    health::FakeStore store;
+    health::setStoreForTesting(&store);
     Defaults::set(QString::fromLatin1(HealthSync::userKey), u"demo"_s);
-    HealthSync::shared().refresh();
+    HealthSync::shared().arm();
+    health::setStoreForTesting(nullptr);
     EXPECT_EQ(card->accessibleName(), u"Apple Health, Connected"_s);
     EXPECT_TRUE(seen.isEmpty());
     card->click();

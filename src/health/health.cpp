@@ -1,0 +1,7 @@
+#include "health/health.h"
+
+namespace health {
+
+void install() { }
+
+} // namespace health
