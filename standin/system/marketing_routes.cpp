@@ -362,8 +362,9 @@ void marketingRoutes(Standin &standin, const Standin::Demo &)
         if (seen.method != "GET")
             return Reply::wrongMethod();
         const QString id = QUrl::fromPercentEncoding(seen.path.section(u'/', 3).toUtf8());
-        return Reply::json(
-            200, automationPage(accountOf(standin, seen.user), id, standin.state<WorkState>().now()));
+        return Reply::json(200,
+            automationPage(
+                marketing_fixtures::accountOf(standin, seen.user), id, standin.state<WorkState>().now()));
     });
     standin.route(u"webapi/marketing/devices/*"_s, [&standin](const Seen &seen) {
         if (std::optional<Reply> refused = refusal(standin, seen))

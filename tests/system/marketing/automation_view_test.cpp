@@ -211,6 +211,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, AutomationFacts,
                 u"Device"_s, u"Planned"_s}}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// In Russian only "Next" has a word of its own; the other labels read in English.
+TEST_F(MarketingSessionText, RussianFactsKeepEnglishButNext)
+{
+    L::setCurrent(L::Language::Ru);
+    MarketingAutomation automation;
+    automation.id = u"a"_s;
+    automation.next_run = 100;
+    automation.last_secs = 45;
+    QStringList labels;
+    for (const auto &fact : AutomationView::facts(automation))
+        labels.append(fact.first);
+    EXPECT_EQ(labels, (QStringList {u"What"_s, u"Run length"_s, u"Далее"_s, u"Device"_s}));
+}
+
 class AutomationViewTest : public SignedInTest
 {
 protected:
