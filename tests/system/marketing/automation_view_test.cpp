@@ -264,7 +264,8 @@ TEST_F(AutomationViewTest, ShowsFactsResultsSessionsAndALeftToRightLog)
     EXPECT_EQ(view->title(), u"פוסטים של בוקר"_s);
     for (const QString &group : {u"head"_s, u"results"_s, u"sessions"_s, u"log"_s})
         EXPECT_TRUE(view->findChild<QWidget *>(group)) << group.toStdString();
-    QLabel *lines = view->findChild<QLabel *>(u"log.lines"_s);
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<QLabel *>(u"log.line"_s) != nullptr; }));
+    QLabel *lines = view->findChild<QLabel *>(u"log.line"_s);
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(view->findChildren<SessionRow *>().size(), 2);
