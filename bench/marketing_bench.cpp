@@ -15,6 +15,7 @@
 #include "core/decode.h"
 #include "system/marketing/marketing_device.h"
 #include "system/marketing/marketing_records.h"
+#include "system/marketing/automation_view.h"
 #include "system/marketing/device_work_view.h"
 #include "system/marketing/platform_view.h"
 #include "system/marketing/platforms_view.h"
@@ -230,6 +231,55 @@ void BM_MarketingDevicePoll(benchmark::State &state)
               << f.best << ", worst " << f.worst << "; target under 16 ms)\n";
 }
 BENCHMARK(BM_MarketingDevicePoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int logLines = 5000;
+
+// A running automation whose log holds five thousand lines, English and Hebrew.
+QByteArray longLogAutomation()
+{
+    QJsonArray log;
+    for (int i = 0; i < logLines; ++i)
+        log.append(i % 3 == 0
+                ? u"08:%1:%2 פורסם סטורי לחשבון @studio"_s.arg(i / 60 % 60).arg(i % 60)
+                : u"08:%1:%2 liked a post by @account%3 and replied to 2 comments"_s.arg(i / 60 % 60)
+                      .arg(i % 60)
+                      .arg(i));
+    const QJsonObject automation {{u"id"_s, u"a-long"_s}, {u"name"_s, u"Morning posts"_s},
+        {u"state"_s, u"running"_s}, {u"device_name"_s, u"Pixel 7"_s}, {u"schedule"_s, u"Every day at 8:00"_s},
+        {u"log_file"_s, u"/var/log/automations/a-long.log"_s}, {u"log"_s, log}};
+    return QJsonDocument(QJsonObject {{u"automation"_s, automation}}).toJson(QJsonDocument::Compact);
+}
+
+// Opening an automation whose log is five thousand lines: the longest turn of the main thread from
+// the page's first load to its first painted frame.
+void BM_MarketingAutomationLogLayout(benchmark::State &state)
+{
+    BenchService service;
+    const QString path = u"webapi/marketing/automations/a-long"_s;
+    service.with([&](Standin &standin) { standin.setPage(path, longLogAutomation()); });
+    std::vector<double> times;
+    for (auto _ : state) {
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        window.resize(720, 1000);
+        StallWatch watch;
+        auto *page = new AutomationView(u"a-long"_s);
+        window.setWidget(page);
+        window.show();
+        waitFor([&] { return page->feed().value() != nullptr && !page->feed().loading(); }, 60000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window.repaint();
+        const double longest = double(watch.longest());
+        times.push_back(longest);
+        state.SetIterationTime(longest / 1000);
+    }
+    const Figures f = figuresOf(times);
+    state.counters["median_ms"] = f.median;
+    std::cout << "Automation page with " << logLines
+              << " log lines, first layout: longest main-thread turn median " << f.median << " ms (best "
+              << f.best << ", worst " << f.worst << ")\n";
+}
+BENCHMARK(BM_MarketingAutomationLogLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -21,6 +21,7 @@
 #include "net/path_segment.h"
 #include "net/screen.h"
 #include "system/marketing/automation_row.h"
+#include "system/marketing/marketing_rows.h"
 #include "system/marketing/marketing_text.h"
 #include "system/marketing/session_row.h"
 
@@ -244,16 +245,27 @@ QWidget *AutomationView::build(const MarketingAutomation &a)
             file->setObjectName(u"log.file"_s);
             card->add(file);
         }
-        // Log lines read left to right in every language, one text for the whole log.
-        auto *lines = new QLabel(a.log->join(u'\n'));
+        // Log lines read left to right in every language. A log runs to thousands of lines: only
+        // those near the screen are laid out, rows by position.
+        const QStringList log = *a.log;
+        auto *lines = new MarketingRows(
+            0, 16, [](int row) { return QString::number(row); },
+            [log](int row) {
+                auto *line = new QLabel(log.at(row));
+                line->setObjectName(u"log.line"_s);
+                line->setTextFormat(Qt::PlainText);
+                line->setWordWrap(true);
+                line->setFont(TextStyle::monospaced(TextStyle::caption2()));
+                line->setLayoutDirection(Qt::LeftToRight);
+                line->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignTop);
+                line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                Tint::text(line, &Skin::dim);
+                return line;
+            },
+            [log](int row) { return qHash(log.at(row)); });
         lines->setObjectName(u"log.lines"_s);
-        lines->setTextFormat(Qt::PlainText);
-        lines->setWordWrap(true);
-        lines->setFont(TextStyle::monospaced(TextStyle::caption2()));
         lines->setLayoutDirection(Qt::LeftToRight);
-        lines->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignTop);
-        lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        Tint::text(lines, &Skin::dim);
+        lines->setCount(int(log.size()));
         card->add(lines);
         column->addWidget(card);
     }

@@ -23,6 +23,7 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "net/screen.h"
+#include "system/marketing/marketing_rows.h"
 #include "system/marketing/marketing_text.h"
 #include "system/marketing/session_row.h"
 
@@ -89,6 +90,29 @@ QWidget *group(const QString &name, QVBoxLayout *&column)
     return box;
 }
 
+QWidget *waiterCard(const MarketingDevicePage::Live::Waiter &waiter, qsizetype position)
+{
+    auto *row = new Card;
+    row->setObjectName(u"waiter"_s);
+    auto *line = new QHBoxLayout;
+    QLabel *number = text(u"waiter.number"_s, QString::number(position + 1) + u'.',
+        TextStyle::weighted(TextStyle::caption(), QFont::Bold), nullptr);
+    number->setWordWrap(false);
+    Tint::text(number, [] { return Ink::amber(); });
+    line->addWidget(number);
+    QLabel *who = text(u"waiter.who"_s, Marketing::he(waiter.who_he, waiter.who),
+        TextStyle::weighted(TextStyle::caption(), QFont::Medium), &Skin::text);
+    line->addWidget(who, 1);
+    QLabel *since
+        = text(u"waiter.since"_s, Since::when(double(waiter.since)), TextStyle::caption2(), &Skin::faint);
+    since->setWordWrap(false);
+    line->addWidget(since);
+    row->content()->addLayout(line);
+    row->add(
+        text(u"waiter.why"_s, Marketing::he(waiter.why_he, waiter.why), TextStyle::caption2(), &Skin::dim));
+    return row;
+}
+
 } // namespace device_work_view
 
 using namespace device_work_view;
@@ -101,6 +125,32 @@ DeviceWorkView::DeviceWorkView(QString id, QWidget *parent)
     , m_column(nullptr)
 {
     setObjectName(u"device.page"_s);
+    // The long lists outlive the rebuilt page: their rows keep their widgets and measured heights
+    // across polls, and only the rows on screen are filled from a new reply.
+    m_waiters = new MarketingRows(
+        10, 64, [this](int row) { return m_built->live->waiting.at(row).id(); },
+        [this](int row) { return waiterCard(m_built->live->waiting.at(row), row); },
+        [this](int row) {
+            const MarketingDevicePage::Live::Waiter &waiter = m_built->live->waiting.at(row);
+            return qHashMulti(
+                0, Marketing::he(waiter.who_he, waiter.who), Marketing::he(waiter.why_he, waiter.why));
+        },
+        this);
+    m_waiters->setObjectName(u"queue.rows"_s);
+    m_waiters->hide();
+    m_sessionRows = new MarketingRows(
+        10, 96, [this](int row) { return m_built->sessions.at(row).id(); },
+        [this](int row) { return new SessionRow(m_built->sessions.at(row)); },
+        [this](int row) {
+            const MarketingSession &session = m_built->sessions.at(row);
+            return qHashMulti(0, session.kind, session.open, session.purpose,
+                session.purpose_he.value_or(QString()), session.first, session.last, session.reason,
+                session.actions, session.automation_name, session.automation_name_he.value_or(QString()),
+                session.dropped);
+        },
+        this);
+    m_sessionRows->setObjectName(u"sessions.rows"_s);
+    m_sessionRows->hide();
     m_screen->follow(m_act);
     QPointer self(this);
     m_screen->setRefresh([self]() -> QCoro::Task<> { co_await reloadOf(self); });
@@ -169,6 +219,12 @@ void DeviceWorkView::render()
     if (page == m_built)
         return;
     m_built = page;
+    // Kept out of the page being replaced, and emptied before the reply they read is gone.
+    for (MarketingRows *rows : {m_waiters, m_sessionRows}) {
+        rows->hide();
+        rows->setParent(this);
+        rows->setCount(0);
+    }
     delete m_shown;
     if (page) {
         m_shown = build(*page);
@@ -299,28 +355,9 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
         column->addWidget(group(u"queue"_s, queue));
         queue->addWidget(Marketing::sectionTitle(
             L::t(u"בתור"_s, u"Waiting in line"_s, u"Waiting in line"_s), live->waiting.size()));
-        for (qsizetype i = 0; i < live->waiting.size(); ++i) {
-            const MarketingDevicePage::Live::Waiter &waiter = live->waiting.at(i);
-            auto *row = new Card;
-            row->setObjectName(u"waiter"_s);
-            auto *line = new QHBoxLayout;
-            QLabel *number = text(u"waiter.number"_s, QString::number(i + 1) + u'.',
-                TextStyle::weighted(TextStyle::caption(), QFont::Bold), nullptr);
-            number->setWordWrap(false);
-            Tint::text(number, [] { return Ink::amber(); });
-            line->addWidget(number);
-            QLabel *who = text(u"waiter.who"_s, Marketing::he(waiter.who_he, waiter.who),
-                TextStyle::weighted(TextStyle::caption(), QFont::Medium), &Skin::text);
-            line->addWidget(who, 1);
-            QLabel *since = text(
-                u"waiter.since"_s, Since::when(double(waiter.since)), TextStyle::caption2(), &Skin::faint);
-            since->setWordWrap(false);
-            line->addWidget(since);
-            row->content()->addLayout(line);
-            row->add(text(u"waiter.why"_s, Marketing::he(waiter.why_he, waiter.why), TextStyle::caption2(),
-                &Skin::dim));
-            queue->addWidget(row);
-        }
+        queue->addWidget(m_waiters);
+        m_waiters->setCount(int(live->waiting.size()));
+        m_waiters->show();
     }
 
     // The last actions, counted by today's total.
@@ -363,8 +400,11 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
             TextStyle::caption(), &Skin::dim));
         sessions->addWidget(empty);
     }
-    for (const MarketingSession &session : page.sessions)
-        sessions->addWidget(new SessionRow(session));
+    if (!page.sessions.isEmpty()) {
+        sessions->addWidget(m_sessionRows);
+        m_sessionRows->setCount(int(page.sessions.size()));
+        m_sessionRows->show();
+    }
 
     // The automations on the device and those planned to move to it.
     if (!page.automations.isEmpty() || !page.planned.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "net/feed.h"
 #include "system/marketing/marketing_device.h"
 
+class MarketingRows;
 class QVBoxLayout;
 class Screen;
 
@@ -52,5 +53,7 @@ private:
     Screen *m_screen;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_shown;
+    MarketingRows *m_waiters = nullptr;
+    MarketingRows *m_sessionRows = nullptr;
     const MarketingDevicePage *m_built = nullptr;
 };

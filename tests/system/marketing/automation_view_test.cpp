@@ -211,6 +211,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, AutomationFacts,
                 u"Device"_s, u"Planned"_s}}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// In Russian only "Next" has a word of its own; the other labels read in English.
+TEST_F(MarketingSessionText, RussianFactsKeepEnglishButNext)
+{
+    L::setCurrent(L::Language::Ru);
+    MarketingAutomation automation;
+    automation.id = u"a"_s;
+    automation.next_run = 100;
+    automation.last_secs = 45;
+    QStringList labels;
+    for (const auto &fact : AutomationView::facts(automation))
+        labels.append(fact.first);
+    EXPECT_EQ(labels, (QStringList {u"What"_s, u"Run length"_s, u"Далее"_s, u"Device"_s}));
+}
+
 class AutomationViewTest : public SignedInTest
 {
 protected:
@@ -250,7 +264,8 @@ TEST_F(AutomationViewTest, ShowsFactsResultsSessionsAndALeftToRightLog)
     EXPECT_EQ(view->title(), u"פוסטים של בוקר"_s);
     for (const QString &group : {u"head"_s, u"results"_s, u"sessions"_s, u"log"_s})
         EXPECT_TRUE(view->findChild<QWidget *>(group)) << group.toStdString();
-    QLabel *lines = view->findChild<QLabel *>(u"log.lines"_s);
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<QLabel *>(u"log.line"_s) != nullptr; }));
+    QLabel *lines = view->findChild<QLabel *>(u"log.line"_s);
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(view->findChildren<SessionRow *>().size(), 2);

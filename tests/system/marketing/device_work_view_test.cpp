@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -6,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "core/lang.h"
 #include "kit/page_stack.h"
+#include "kit/pill.h"
 #include "net/screen.h"
 #include "support/printers.h"
 #include "support/shots.h"
@@ -69,6 +72,8 @@ TEST_F(DeviceWorkViewTest, ShowsTheHolderTheNumberedLineAndTheLog)
 {
     open();
     ASSERT_TRUE(loaded());
+    // The rows of the long lists are placed once the page is laid out.
+    ASSERT_TRUE(waitUntil([&] { return !view->findChildren<QLabel *>(u"waiter.number"_s).isEmpty(); }));
     EXPECT_EQ(view->title(), u"Pixel 7"_s);
     EXPECT_EQ(view->findChild<QLabel *>(u"now.who"_s)->text(), u"Morning posts"_s);
     QStringList numbers;
@@ -179,6 +184,107 @@ TEST_F(DeviceWorkViewTest, ControlsOffWithAPausedQueueShowTheStoppedLineAlone)
     EXPECT_EQ(view->findChild<QLabel *>(u"actions.today"_s)->text(), u"Today: 0 actions on the device"_s);
     EXPECT_EQ(view->findChild<QLabel *>(u"step.at"_s)->text(), QString());
 }
+
+// A reply of another shape is a failed write: its words are the note and the page stays.
+TEST_F(DeviceWorkViewTest, AQueueReplyThatIsNotAPageIsTheNoteAndThePageStays)
+{
+    open();
+    ASSERT_TRUE(loaded());
+    standin().answer(queuePath, 200, R"([1,2,3])", "application/json", 1);
+    button(u"stop"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->screen()->note().isEmpty(); }));
+    EXPECT_TRUE(button(u"stop"_s)) << "the page stays as it was";
+    EXPECT_FALSE(button(u"resume"_s));
+    EXPECT_TRUE(view->findChild<QLabel *>(u"now.who"_s));
+}
+
+// Steps that share an id, or whose detail is nothing but combining marks, are rows of their own.
+TEST_F(DeviceWorkViewTest, OddStepsEachShowARow)
+{
+    standin().setPage(u"webapi/marketing/devices/odd"_s, uR"({"live":{"actions_today":3,"recent_actions":[
+            {"id":"s1","at":1772700000,"action":"liked","ok":true,"detail":"\u0301\u0301\u0301"},
+            {"id":"s1","at":1772700000,"action":"liked","ok":true,"detail":"\u0301\u0301\u0301"},
+            {"id":"","at":0,"action":"","ok":false,"detail":"\u0300"}]}})"_s.toUtf8());
+    open(u"odd"_s);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(view->findChildren<QLabel *>(u"step.action"_s).size(), 3);
+    EXPECT_EQ(view->findChildren<QLabel *>(u"step.at"_s).size(), 3);
+}
+
+// A thousand tasks waiting and five thousand sessions: the rows on screen exist and are drawn,
+// numbered from the head of the line, and the rest wait below them.
+TEST_F(DeviceWorkViewTest, LongListsShowTheirRowsOnScreen)
+{
+    QJsonArray waiting;
+    for (int i = 0; i < 1000; ++i)
+        waiting.append(QJsonObject {{u"who"_s, u"Task %1"_s.arg(i)}, {u"owner"_s, u"o"_s}, {u"since"_s, 0}});
+    QJsonArray sessions;
+    for (int i = 0; i < 5000; ++i)
+        sessions.append(
+            QJsonObject {{u"kind"_s, u"session"_s}, {u"owner"_s, u"o"_s}, {u"started"_s, 1772000000 + i}});
+    standin().setPage(u"webapi/marketing/devices/busy"_s,
+        QJsonDocument(
+            QJsonObject {{u"live"_s, QJsonObject {{u"waiting"_s, waiting}}}, {u"sessions"_s, sessions}})
+            .toJson(QJsonDocument::Compact));
+    open(u"busy"_s);
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(waitUntil([&] { return !view->findChildren<QLabel *>(u"waiter.number"_s).isEmpty(); }));
+    const QList<QLabel *> numbers = view->findChildren<QLabel *>(u"waiter.number"_s);
+    EXPECT_LT(numbers.size(), 100) << "only the rows near the screen are built";
+    QStringList texts;
+    for (QLabel *number : numbers)
+        texts.append(number->text());
+    EXPECT_TRUE(texts.contains(u"1."_s));
+    for (QWidget *card : view->findChildren<QWidget *>(u"waiter"_s)) {
+        if (card->isVisible()) {
+            EXPECT_GT(card->height(), 20) << "a row must be drawn at its height";
+        }
+    }
+    EXPECT_LT(view->findChildren<SessionRow *>().size(), 200);
+}
+
+struct RussianCase
+{
+    const char *name;
+    const char *object;
+    QString text;
+};
+
+class DeviceRussian : public DeviceWorkViewTest, public testing::WithParamInterface<RussianCase>
+{
+protected:
+    void TearDown() override
+    {
+        L::setCurrent(L::Language::En);
+        DeviceWorkViewTest::TearDown();
+    }
+};
+
+// The shared Russian table has words for the connection and two controls; the rest read in English.
+TEST_P(DeviceRussian, LabelsReadAsTheTableGivesThem)
+{
+    L::setCurrent(L::Language::Ru);
+    open();
+    ASSERT_TRUE(loaded());
+    const QString object = QString::fromLatin1(GetParam().object);
+    QWidget *found = view->findChild<QWidget *>(object);
+    ASSERT_TRUE(found) << GetParam().object;
+    QString shown;
+    if (auto *label = qobject_cast<QLabel *>(found))
+        shown = label->text();
+    else if (auto *button = qobject_cast<QAbstractButton *>(found))
+        shown = button->text();
+    else if (auto *pill = qobject_cast<Pill *>(found))
+        shown = pill->text();
+    EXPECT_EQ(shown, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DeviceRussian,
+    testing::Values(RussianCase {"connected", "device.connection", u"Подключено"_s},
+        RussianCase {"refresh", "queue-refresh", u"Обновить"_s},
+        RussianCase {"stopKeepsEnglish", "queue-stop", u"Stop queue"_s},
+        RussianCase {"workingNowKeepsEnglish", "now.label", u"Working now"_s}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 class DeviceShots : public DeviceWorkViewTest, public testing::WithParamInterface<ShotCase>
 {
