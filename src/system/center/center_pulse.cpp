@@ -17,6 +17,7 @@
 #include "kit/tint.h"
 #include "kit/written_text.h"
 #include "system/center/center_repair.h"
+#include "system/center/center_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -165,10 +166,10 @@ PulseCard::PulseCard(const Pulse &pulse, QWidget *parent)
     title->setObjectName(u"center.pulse.title"_s);
     words->addWidget(title);
     if (pulse.coveragePct) {
-        auto *coverage
-            = WrittenText::label(Numbers::format("%lld", static_cast<long long>(*pulse.coveragePct)) + u"% "_s
-                    + L::t(u"כיסוי"_s, u"coverage"_s),
-                TextStyle::caption2(), &Skin::faint);
+        auto *coverage = WrittenText::label(
+            CenterText::figure(Numbers::format("%lld", static_cast<long long>(*pulse.coveragePct)) + u"%"_s)
+                + u" "_s + L::t(u"כיסוי"_s, u"coverage"_s),
+            TextStyle::caption2(), &Skin::faint);
         coverage->setObjectName(u"center.pulse.coverage"_s);
         words->addWidget(coverage);
     }

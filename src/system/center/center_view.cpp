@@ -29,6 +29,7 @@
 #include "net/screen.h"
 #include "system/center/center_pulse.h"
 #include "system/center/center_repair.h"
+#include "system/center/center_text.h"
 #include "system/center/center_usage.h"
 
 using namespace Qt::StringLiterals;
@@ -55,7 +56,7 @@ std::optional<QString> delta(std::optional<double> deltaPct)
     const std::optional<qint64> whole = wholePercent(*deltaPct);
     if (!whole)
         return std::nullopt;
-    return Numbers::format("%lld", static_cast<long long>(*whole)) + u"%"_s;
+    return figure(Numbers::format("%lld", static_cast<long long>(*whole)) + u"%"_s);
 }
 
 } // namespace CenterText
@@ -266,8 +267,8 @@ QWidget *OverviewView::keyFigures(const QList<KPI> &kpis)
         const KPI &kpi = kpis.at(i);
         auto *card = new Card;
         card->setObjectName(u"center.kpi."_s + kpi.id);
-        auto *value = WrittenText::label(
-            kpi.display(), TextStyle::weighted(TextStyle::title2(), QFont::Bold), &Skin::accent);
+        auto *value = WrittenText::label(kpi.value ? CenterText::figure(kpi.display()) : kpi.display(),
+            TextStyle::weighted(TextStyle::title2(), QFont::Bold), &Skin::accent);
         value->setObjectName(u"center.kpi.value."_s + kpi.id);
         card->add(value);
         auto *label = center_view::wrapped(kpi.label, TextStyle::caption(), &Skin::dim);
@@ -312,7 +313,7 @@ QWidget *OverviewView::activityCard(const InsightsFeed::Activity &activity, qint
         const std::optional<qint64> change = CenterText::wholePercent(*activity.trend->changePct);
         if (change) {
             auto *pill = new Pill(Word::of(activity.trend->direction) + u" "_s
-                    + Numbers::format("%lld", static_cast<long long>(*change)) + u"%"_s,
+                    + CenterText::figure(Numbers::format("%lld", static_cast<long long>(*change)) + u"%"_s),
                 activity.trend->direction == u"up" ? Ink::green() : Ink::amber());
             pill->setObjectName(u"center.activity.trend"_s);
             row->addWidget(pill);

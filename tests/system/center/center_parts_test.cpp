@@ -1,5 +1,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "support/printers.h"
 #include "system/center/center_pulse.h"
 #include "system/center/center_repair.h"
+#include "system/center/center_text.h"
 #include "system/center/center_usage.h"
 #include "system/center/center_view.h"
 
@@ -74,6 +76,72 @@ INSTANTIATE_TEST_SUITE_P(Values, KpiDelta,
         DeltaCase {"hugeUp", 1e300, u"9223372036854775807%"_s},
         DeltaCase {"hugeDown", -1e300, u"-9223372036854775808%"_s}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// In Hebrew a figure is an isolate led by a left-to-right mark; other languages keep it bare.
+struct FigureCase
+{
+    const char *name;
+    L::Language language;
+    QString text;
+    QString expected;
+};
+class CenterFigure : public testing::TestWithParam<FigureCase>
+{
+protected:
+    void TearDown() override { L::setCurrent(L::Language::En); }
+};
+
+TEST_P(CenterFigure, IsolatesOnlyInHebrew)
+{
+    L::setCurrent(GetParam().language);
+    EXPECT_EQ(CenterText::figure(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CenterFigure,
+    testing::Values(FigureCase {"hebrewPercent", L::Language::He, u"97.5%"_s, u"\u2066\u200E97.5%\u2069"_s},
+        FigureCase {"hebrewMinus", L::Language::He, u"-3%"_s, u"\u2066\u200E-3%\u2069"_s},
+        FigureCase {"hebrewEmpty", L::Language::He, QString(), QString()},
+        FigureCase {"english", L::Language::En, u"-3%"_s, u"-3%"_s},
+        FigureCase {"russian", L::Language::Ru, u"97.5%"_s, u"97.5%"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(CenterFigures, HebrewDeltaIsTheIsolatedFigure)
+{
+    L::setCurrent(L::Language::He);
+    EXPECT_EQ(CenterText::delta(-3.7), u"\u2066\u200E-3%\u2069"_s);
+    EXPECT_EQ(CenterText::delta(0.0), std::nullopt);
+    L::setCurrent(L::Language::En);
+}
+
+// Where the text engine draws the characters of `text` in a right-to-left paragraph, by index.
+double xOf(const QString &text, int index)
+{
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(2000);
+    layout.endLayout();
+    return line.cursorToX(index);
+}
+
+// Inside a Hebrew sentence the minus stays left of the digits and the "%" right of them.
+TEST(CenterFigures, SignAndPercentKeepTheirSidesInAHebrewSentence)
+{
+    L::setCurrent(L::Language::He);
+    const QString text = u"השינוי "_s + CenterText::figure(u"-3%"_s) + u" השבוע"_s;
+    const QString ratio = u"הצלחה "_s + CenterText::figure(u"97.5%"_s) + u" כיסוי"_s;
+    L::setCurrent(L::Language::En);
+    const int minus = int(text.indexOf(u'-'));
+    EXPECT_LT(xOf(text, minus), xOf(text, minus + 1));
+    EXPECT_LT(xOf(text, minus + 1), xOf(text, minus + 2));
+    const int nine = int(ratio.indexOf(u'9'));
+    const int percent = int(ratio.indexOf(u'%'));
+    EXPECT_LT(xOf(ratio, nine), xOf(ratio, percent - 1));
+    EXPECT_LT(xOf(ratio, percent - 1), xOf(ratio, percent));
+}
 
 struct ScoreCase
 {

@@ -346,6 +346,21 @@ TEST_F(CenterTest, ProblemFollowsEachJob)
     EXPECT_EQ(shown->findChild<QListView *>(u"repair.log"_s)->model()->rowCount(), 10001);
 }
 
+// Hebrew: every percentage and signed change reaches its label as a left-to-right isolate.
+TEST_F(CenterTest, HebrewFiguresReachTheirLabelsIsolated)
+{
+    L::setCurrent(L::Language::He);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    ASSERT_TRUE(pageLoaded());
+    const auto isolated = [](const QString &figure) { return u"\u2066\u200E"_s + figure + u"\u2069"_s; };
+    EXPECT_EQ(find<QLabel>(u"center.kpi.deltaText.success"_s)->text(), isolated(u"-3%"_s));
+    EXPECT_EQ(find<QLabel>(u"center.kpi.value.success"_s)->text(), isolated(u"97.5%"_s));
+    EXPECT_EQ(find<QLabel>(u"center.kpi.value.latency"_s)->text(), u"טרם נמדד"_s);
+    EXPECT_TRUE(find<Pill>(u"center.activity.trend"_s)->text().endsWith(u" "_s + isolated(u"12%"_s)));
+    EXPECT_EQ(find<QLabel>(u"center.pulse.coverage"_s)->text(), isolated(u"86%"_s) + u" כיסוי"_s);
+}
+
 // Hebrew: the command and the log still read left to right.
 TEST_F(CenterTest, CommandAndLogReadLeftToRightInHebrew)
 {
