@@ -1,5 +1,9 @@
 #include "core/health_view.h"
 
+#include <QHashFunctions>
+
+#include "core/optional_hash.h"
+
 using namespace Qt::StringLiterals;
 
 HealthView::Window HealthView::Window::decode(const Json &json)
@@ -39,4 +43,29 @@ HealthView::Wire HealthView::Wire::decode(const Json &json)
 {
     const Fields<Wire> f(json);
     return Wire {f.opt<HealthView>(u"health"_s)};
+}
+
+size_t qHash(const HealthView::Window &window, size_t seed) noexcept
+{
+    return qHashMulti(seed, window.days, window.workouts, window.minutes, window.kcal, window.distance_km,
+        window.avg_hr, window.active_days, window.steps, window.active_kcal);
+}
+
+size_t qHash(const HealthView::Activity &activity, size_t seed) noexcept
+{
+    return qHashMulti(seed, activity.activity, activity.count, activity.minutes, activity.kcal);
+}
+
+size_t qHash(const HealthView::Workout &workout, size_t seed) noexcept
+{
+    return qHashMulti(seed, workout.uuid, workout.activity, workout.start_at, workout.end_at, workout.minutes,
+        workout.kcal, workout.distance_m, workout.avg_hr, workout.max_hr, workout.source);
+}
+
+size_t qHash(const HealthView &view, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, view.connected, view.device, view.last_sync_at, view.total_workouts, view.streak);
+    seed = hashOptional(view.week, seed);
+    seed = hashOptional(view.month, seed);
+    return qHashMulti(seed, view.by_activity, view.workouts);
 }

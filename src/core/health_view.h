@@ -78,6 +78,12 @@ struct HealthView
     using Reply = Wire;
 };
 
+// By value over every field in declaration order, so equal summaries hash alike.
+size_t qHash(const HealthView::Window &window, size_t seed = 0) noexcept;
+size_t qHash(const HealthView::Activity &activity, size_t seed = 0) noexcept;
+size_t qHash(const HealthView::Workout &workout, size_t seed = 0) noexcept;
+size_t qHash(const HealthView &view, size_t seed = 0) noexcept;
+
 // The health page (`webapi/health`) and the disconnect reply: `{health}`, absent when missing or
 // null; a present `health` that does not decode fails the whole reply.
 struct HealthView::Wire

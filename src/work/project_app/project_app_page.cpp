@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QJsonArray>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -182,17 +181,17 @@ QWidget *spaced(int above, QWidget *parent)
 }
 
 // The Health summary until the Health link has a panel of its own: a small read-only card with
-// the counts the seed carries (or its keys, when it carries none of them).
-QString healthLines(const QJsonObject &seed)
+// how many windows, activities and workouts the summary carries.
+QString healthLines(const HealthView &seed)
 {
+    const qsizetype windows = (seed.week ? 1 : 0) + (seed.month ? 1 : 0);
     QStringList lines;
-    for (const QString &key : {u"windows"_s, u"activities"_s, u"workouts"_s}) {
-        const QJsonValue value = seed.value(key);
-        if (value.isArray())
-            lines.append(key + u": "_s + QString::number(value.toArray().size()));
-    }
-    if (lines.isEmpty())
-        lines = seed.keys();
+    if (windows > 0)
+        lines.append(u"windows: "_s + QString::number(windows));
+    if (!seed.by_activity.isEmpty())
+        lines.append(u"activities: "_s + QString::number(seed.by_activity.size()));
+    if (!seed.workouts.isEmpty())
+        lines.append(u"workouts: "_s + QString::number(seed.workouts.size()));
     return lines.join(u'\n');
 }
 

@@ -25,18 +25,6 @@ size_t hashCounts(const std::optional<QMap<QString, qint64>> &counts, size_t see
     return seed;
 }
 
-// A Health page's data stays the object the service sent until the app reads it; anything but an
-// object fails the page, as a wrongly typed field does everywhere.
-std::optional<QJsonObject> healthOf(const Fields<ProjectApp::Page> &f)
-{
-    const Json field = f.json().at(u"health"_s, ProjectApp::Page::decodeName);
-    if (field.isNull())
-        return std::nullopt;
-    if (!field.value().isObject())
-        field.mismatch(u"HealthView"_s);
-    return field.value().toObject();
-}
-
 // The page of reports older than id + 1, whose first report is the one asked for when the service
 // still has it. The largest id has no successor in 64 bits: its successor is written unsigned.
 QString reportPath(qint64 id)
@@ -73,7 +61,7 @@ ProjectApp::Page ProjectApp::Page::decode(const Json &json)
     Fields<Page> f(json);
     return {f.lax<QString>(u"slug"_s), f.lax<QString>(u"title"_s), f.lax<QString>(u"subtitle"_s),
         f.lax<QString>(u"icon"_s), f.lax<QString>(u"body_md"_s), f.lax<double>(u"updated_at"_s),
-        f.opt<ProjectRow::File>(u"file"_s), f.opt<Checklist>(u"checklist"_s), healthOf(f)};
+        f.opt<ProjectRow::File>(u"file"_s), f.opt<Checklist>(u"checklist"_s), f.opt<HealthView>(u"health"_s)};
 }
 
 ProjectApp ProjectApp::decode(const Json &json)

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/decode.h"
+#include "core/health_view.h"
 #include "core/project_checklist.h"
 #include "kit/tone.h"
 #include "work/records/project_records.h"
@@ -90,8 +91,8 @@ struct ProjectApp
         std::optional<ProjectRow::File> file;
         // Only on a checklist page.
         std::optional<Checklist> checklist;
-        // Only on a Health page, kept as the service sent it.
-        std::optional<QJsonObject> health;
+        // Only on a Health page: the summary the Health panel starts from.
+        std::optional<HealthView> health;
 
         static constexpr const char *decodeName = "ProjectApp.Page";
         static Page decode(const Json &json);

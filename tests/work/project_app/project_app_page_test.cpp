@@ -158,7 +158,8 @@ ProjectApp::Page everything()
     ProjectApp::Page page = dated();
     page.checklist = checklistOf({u"a"_s, u"b"_s}, {u"a"_s});
     page.file = fileOf(3, u"plan.pdf"_s, u"application/pdf"_s, 2048);
-    page.health = QJsonObject {{u"workouts"_s, QJsonArray {1, 2}}};
+    page.health = HealthView();
+    page.health->workouts = {HealthView::Workout(), HealthView::Workout()};
     return page;
 }
 ProjectApp::Page checklistOnly()
@@ -238,7 +239,7 @@ TEST_P(ProjectAppPageDirection, FollowsTheTitleThenTheSubtitle)
     EXPECT_EQ(score(page)->layoutDirection(), row.direction);
     EXPECT_EQ(finishButton(page)->layoutDirection(), row.direction);
     // The app's own panel follows the interface, here English.
-    record.health = QJsonObject();
+    record.health = HealthView();
     page.setPage(record);
     EXPECT_EQ(page.findChild<QWidget *>(u"project.app.health"_s)->layoutDirection(), Qt::LeftToRight);
 }
@@ -255,7 +256,8 @@ TEST_F(ProjectAppPageTest, HealthFollowsTheHebrewInterface)
     L::setCurrent(L::Language::He);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     ProjectApp::Page record = pageOf(u"Health"_s, u"Steps and sleep"_s);
-    record.health = QJsonObject {{u"windows"_s, QJsonArray {1}}};
+    record.health = HealthView();
+    record.health->week = HealthView::Window();
     ProjectAppPage &page = build(record);
     EXPECT_EQ(page.findChild<QWidget *>(u"project.app.health"_s)->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(page.findChild<QWidget *>(u"project.app.page.header"_s)->layoutDirection(), Qt::LeftToRight);
@@ -458,6 +460,16 @@ TEST_P(ProjectAppPageShots, Grab)
         }
         shots.save(view, saved ? u"saved"_s : u"midday"_s);
     }
+    ProjectApp::Page record
+        = pageOf(hebrew ? u"בריאות"_s : u"Health"_s, hebrew ? u"צעדים ושינה"_s : u"Steps and sleep"_s);
+    record.health = HealthView();
+    record.health->week = HealthView::Window();
+    record.health->month = HealthView::Window();
+    record.health->by_activity = {HealthView::Activity()};
+    record.health->workouts = {HealthView::Workout(), HealthView::Workout(), HealthView::Workout()};
+    ProjectAppPage &page = build(record);
+    page.resize(640, 480);
+    shots.save(page, u"health"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ProjectAppPageShots, testing::ValuesIn(everyLook()), shotName);

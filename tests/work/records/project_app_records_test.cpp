@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProjectAppRows,
                 {"slug":"plan","title":"Plan","subtitle":"What we build","icon":"doc.text","body_md":"# Plan",
                  "updated_at":1765990000.5,"file":{"id":11,"name":"plan.pdf"}},
                 {"slug":"legs","checklist":{"keys":["a"],"finished":{}}},
-                {"slug":"sleep","health":{"metrics":[{"key":"sleep"}]}}],
+                {"slug":"sleep","health":{"connected":true,"week":{"workouts":3},"month":null,
+                 "by_activity":[{"activity":"running","count":2}],"workouts":[{"uuid":"w1"},{}]}}],
                 "gallery":{"title":"Photos","groups":[{"key":"before"}],"items":[{"id":3,"grp":"before"}]}}})",
             {},
             [](const ProjectAppResponse &r) {
@@ -61,7 +62,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProjectAppRows,
                 EXPECT_EQ(app.pages.at(0).file, (ProjectRow::File {11, u"plan.pdf"_s, {}, 0, {}}));
                 EXPECT_EQ(app.pages.at(1).checklist->keys, QStringList {u"a"_s});
                 EXPECT_TRUE(app.pages.at(1).checklist->finished);
-                EXPECT_EQ(app.pages.at(2).health->value(u"metrics"_s).toArray().size(), 1);
+                const HealthView &health = *app.pages.at(2).health;
+                EXPECT_TRUE(health.connected);
+                ASSERT_TRUE(health.week);
+                EXPECT_EQ(health.week->workouts, 3);
+                EXPECT_EQ(health.week->minutes, 0);
+                EXPECT_FALSE(health.month);
+                EXPECT_EQ(health.by_activity, (QList<HealthView::Activity> {{u"running"_s, 2, 0, 0}}));
+                ASSERT_EQ(health.workouts.size(), 2);
+                EXPECT_EQ(health.workouts.at(0).uuid, u"w1"_s);
                 EXPECT_EQ(app.gallery->items.at(0).grp, u"before"_s);
             }},
         AppCase {
@@ -72,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProjectAppRows,
             u"missing app.pages.0.file.id"_s, {}},
         AppCase {"pageHealthAsText", R"({"app":{"pages":[{"health":"good"}]}})",
             u"app.pages.0.health is not HealthView"_s, {}},
+        AppCase {"pageHealthNullIsNone", R"({"app":{"pages":[{"health":null}]}})", {},
+            [](const ProjectAppResponse &r) { EXPECT_FALSE(r.app->pages.at(0).health); }},
+        AppCase {"pageHealthEmptyIsZeros", R"({"app":{"pages":[{"health":{}}]}})", {},
+            [](const ProjectAppResponse &r) { EXPECT_EQ(r.app->pages.at(0).health, HealthView {}); }},
+        // A summary that does not decode fails the page, however deep the wrong kind sits.
+        AppCase {"pageHealthWeekAsList", R"({"app":{"pages":[{"health":{"week":[]}}]}})",
+            u"app.pages.0.health.week is not HealthView.Window"_s, {}},
+        AppCase {"pageHealthStreakAsText", R"({"app":{"pages":[{"health":{"streak":"3"}}]}})",
+            u"app.pages.0.health.streak is not Double"_s, {}},
+        AppCase {"pageHealthWorkoutAsNumber", R"({"app":{"pages":[{"health":{"workouts":[1]}}]}})",
+            u"app.pages.0.health.workouts.0 is not HealthView.Workout"_s, {}},
         // One wrong kind deep in a checklist fails the whole app.
         AppCase {"checklistKeysAsText", R"({"app":{"pages":[{},{"checklist":{"keys":"a"}}]}})",
             u"app.pages.1.checklist.keys is not Array<String>"_s, {}},
@@ -214,6 +234,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, UpdatesRows,
                 "source":{"id":"i","name":"n","schedule":""},"status":"new","created_at":0}]})",
             u"updates.0.id is not Int"_s, {}}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// Pages are told apart by value, their Health summary included: an absent summary and an empty
+// one differ, and 0 and -0 are the same figure.
+TEST(ProjectAppPageHash, FollowsTheHealthSummary)
+{
+    ProjectApp::Page none;
+    ProjectApp::Page empty;
+    empty.health = HealthView {};
+    ProjectApp::Page zero = empty;
+    zero.health->week = HealthView::Window();
+    zero.health->week->kcal = 0.0;
+    ProjectApp::Page minusZero = zero;
+    minusZero.health->week->kcal = -0.0;
+    ProjectApp::Page ran = empty;
+    ran.health->workouts = {HealthView::Workout()};
+    ran.health->workouts[0].uuid = u"w1"_s;
+    EXPECT_NE(qHash(none), qHash(empty));
+    EXPECT_NE(qHash(empty), qHash(zero));
+    EXPECT_EQ(zero, minusZero);
+    EXPECT_EQ(qHash(zero), qHash(minusZero));
+    EXPECT_NE(qHash(empty), qHash(ran));
+    EXPECT_EQ(QSet<ProjectApp::Page>({none, empty, zero, minusZero, ran}).size(), 4);
+}
 
 TEST(UpdateDecidedReply, NeedsItsAction)
 {
