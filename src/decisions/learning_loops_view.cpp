@@ -23,6 +23,7 @@
 #include "core/loop_text.h"
 #include "core/rux_kind.h"
 #include "decisions/cards/loop_lines.h"
+#include "decisions/cards/tile_grid.h"
 #include "decisions/guide_card.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
@@ -62,49 +63,6 @@ constexpr qsizetype firstCards = 8;
 // Held in a coroutine's frame: a type of a named namespace.
 enum class DecisionOutcome { Done, Unauthorized, Refused };
 constexpr qsizetype moreCards = 24;
-
-// Tiles in as many columns of at least 140 as the width holds, 18 between rows.
-class TileGrid : public QWidget
-{
-public:
-    explicit TileGrid(QList<QWidget *> tiles)
-        : m_tiles(std::move(tiles))
-    {
-        m_grid = new QGridLayout(this);
-        m_grid->setContentsMargins({});
-        m_grid->setVerticalSpacing(18);
-        m_grid->setHorizontalSpacing(12);
-        arrange(1);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        const int spacing = m_grid->horizontalSpacing();
-        arrange(std::max(1, (event->size().width() + spacing) / (140 + spacing)));
-    }
-
-private:
-    void arrange(int columns)
-    {
-        if (columns == m_columns)
-            return;
-        m_columns = columns;
-        for (QWidget *tile : std::as_const(m_tiles))
-            m_grid->removeWidget(tile);
-        for (int c = 0; c < m_grid->columnCount(); ++c)
-            m_grid->setColumnStretch(c, 0);
-        for (qsizetype i = 0; i < m_tiles.size(); ++i)
-            m_grid->addWidget(m_tiles.at(i), int(i) / columns, int(i) % columns, Qt::AlignTop);
-        for (int c = 0; c < columns; ++c)
-            m_grid->setColumnStretch(c, 1);
-    }
-
-    QList<QWidget *> m_tiles;
-    QGridLayout *m_grid;
-    int m_columns = 0;
-};
 
 Tone toneOf(LearningLoopsView::Tile::Shade shade)
 {
@@ -749,7 +707,7 @@ QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoops
             tiles << new LoopMetric(tile.value, tile.label, toneOf(tile.shade));
         auto *card = new Card;
         card->setObjectName(u"learning-loops.summary"_s);
-        card->add(new TileGrid(tiles));
+        card->add(new TileGrid(std::move(tiles), 140, 18, Qt::AlignTop));
         return card;
     }
     if (key == u"local-models") {

@@ -87,7 +87,7 @@ LocalModelCard::LocalModelCard(const LocalModel &model, QWidget *parent)
     };
     for (qsizetype i = 0; i < tiles.size(); ++i)
         tiles.at(i)->setObjectName(u"local-model.tile."_s + QString::number(i + 1));
-    card->add(new ModelTileGrid(tiles, 16));
+    card->add(ModelTiles::grid(tiles, 16));
     if (const std::optional<QString> line = agreement(model)) {
         QLabel *caption = LoopLines::text(*line, TextStyle::caption(), &Skin::dim);
         caption->setObjectName(u"local-model.agreement"_s);

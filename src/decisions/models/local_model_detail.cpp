@@ -41,7 +41,7 @@ QWidget *grid(QList<LoopMetric *> tiles, int rowGap, const QString &prefix)
         tiles.at(i)->setObjectName(prefix + QString::number(i + 1));
         widgets << tiles.at(i);
     }
-    return new ModelTileGrid(widgets, rowGap);
+    return ModelTiles::grid(widgets, rowGap);
 }
 
 } // namespace local_model_detail

@@ -1,102 +1,18 @@
 #include "decisions/models/model_tiles.h"
 
-#include <QGridLayout>
-#include <QLayout>
 #include <QLocale>
-#include <QResizeEvent>
-
-#include <algorithm>
 
 #include "core/bidi.h"
 #include "core/loop_text.h"
-
-namespace {
-
-constexpr int tileLeast = 140;
-constexpr int tileColumnGap = 12;
-
-} // namespace
-
-ModelTileGrid::ModelTileGrid(QList<QWidget *> tiles, int rowGap, QWidget *parent)
-    : QWidget(parent)
-    , m_tiles(std::move(tiles))
-    , m_rowGap(rowGap)
-    , m_grid(new QGridLayout(this))
-{
-    m_grid->setContentsMargins({});
-    m_grid->setHorizontalSpacing(tileColumnGap);
-    m_grid->setVerticalSpacing(rowGap);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    place(columnsFor(2 * tileLeast + tileColumnGap));
-}
-
-int ModelTileGrid::columnsFor(int width) const
-{
-    const int fit = (width + tileColumnGap) / (tileLeast + tileColumnGap);
-    return std::clamp(fit, 1, int(std::max<qsizetype>(1, m_tiles.size())));
-}
-
-void ModelTileGrid::place(int columns)
-{
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    for (QWidget *tile : std::as_const(m_tiles))
-        m_grid->removeWidget(tile);
-    for (int c = 0; c < m_grid->columnCount(); ++c)
-        m_grid->setColumnStretch(c, 0);
-    for (qsizetype i = 0; i < m_tiles.size(); ++i)
-        m_grid->addWidget(m_tiles.at(i), int(i / columns), int(i % columns), Qt::AlignTop);
-    for (int c = 0; c < columns; ++c)
-        m_grid->setColumnStretch(c, 1);
-}
-
-int ModelTileGrid::heightForWidth(int width) const
-{
-    const int columns = columnsFor(width);
-    const int tileWidth = std::max(1, (width - (columns - 1) * tileColumnGap) / columns);
-    int height = 0;
-    for (qsizetype row = 0; row * columns < m_tiles.size(); ++row) {
-        int tallest = 0;
-        for (qsizetype i = row * columns; i < std::min<qsizetype>(m_tiles.size(), (row + 1) * columns); ++i) {
-            const QWidget *tile = m_tiles.at(i);
-            // A caption that wraps makes its tile taller: ask the tile's own lines.
-            int h = tile->sizeHint().height();
-            if (tile->hasHeightForWidth())
-                h = tile->heightForWidth(tileWidth);
-            else if (tile->layout() && tile->layout()->hasHeightForWidth())
-                h = tile->layout()->totalHeightForWidth(tileWidth);
-            tallest = std::max(tallest, h);
-        }
-        height += tallest + (row > 0 ? m_rowGap : 0);
-    }
-    return height;
-}
-
-QSize ModelTileGrid::sizeHint() const
-{
-    const int width = 2 * tileLeast + tileColumnGap;
-    return {width, heightForWidth(width)};
-}
-
-QSize ModelTileGrid::minimumSizeHint() const
-{
-    return {tileLeast, 0};
-}
-
-void ModelTileGrid::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int columns = columnsFor(event->size().width());
-    if (columns != m_columns) {
-        place(columns);
-        updateGeometry();
-    }
-}
+#include "decisions/cards/tile_grid.h"
 
 namespace ModelTiles {
+
+QWidget *grid(QList<QWidget *> tiles, int rowGap)
+{
+    // Each tile takes its column's whole width, so its captions wrap inside the column.
+    return new TileGrid(std::move(tiles), 140, rowGap, Qt::AlignTop);
+}
 
 QString count(std::optional<qint64> value)
 {

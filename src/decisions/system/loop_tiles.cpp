@@ -1,105 +1,14 @@
 #include "decisions/system/loop_tiles.h"
 
-#include <QGridLayout>
-#include <QLayout>
-#include <QResizeEvent>
-
-#include <algorithm>
-
+#include "decisions/cards/tile_grid.h"
 #include "kit/loop_metric.h"
-
-namespace {
-
-constexpr int tileColumnGap = 12;
-constexpr int tileRowGap = 16;
-
-} // namespace
-
-LoopTileGrid::LoopTileGrid(QList<QWidget *> tiles, int least, QWidget *parent)
-    : QWidget(parent)
-    , m_tiles(std::move(tiles))
-    , m_least(least)
-    , m_grid(new QGridLayout(this))
-{
-    m_grid->setContentsMargins({});
-    m_grid->setHorizontalSpacing(tileColumnGap);
-    m_grid->setVerticalSpacing(tileRowGap);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    place(columnsFor(2 * least + tileColumnGap));
-}
-
-int LoopTileGrid::columnsFor(int width) const
-{
-    const int fit = (width + tileColumnGap) / (m_least + tileColumnGap);
-    return std::clamp(fit, 1, int(std::max<qsizetype>(1, m_tiles.size())));
-}
-
-void LoopTileGrid::place(int columns)
-{
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    for (QWidget *tile : std::as_const(m_tiles))
-        m_grid->removeWidget(tile);
-    for (int c = 0; c < m_grid->columnCount(); ++c)
-        m_grid->setColumnStretch(c, 0);
-    for (qsizetype i = 0; i < m_tiles.size(); ++i)
-        m_grid->addWidget(m_tiles.at(i), int(i / columns), int(i % columns), Qt::AlignLeading | Qt::AlignTop);
-    for (int c = 0; c < columns; ++c)
-        m_grid->setColumnStretch(c, 1);
-}
-
-int LoopTileGrid::heightForWidth(int width) const
-{
-    const int columns = columnsFor(width);
-    const int tileWidth = std::max(1, (width - (columns - 1) * tileColumnGap) / columns);
-    int height = 0;
-    for (qsizetype row = 0; row * columns < m_tiles.size(); ++row) {
-        int tallest = 0;
-        for (qsizetype i = row * columns; i < std::min<qsizetype>(m_tiles.size(), (row + 1) * columns); ++i) {
-            const QWidget *tile = m_tiles.at(i);
-            // A caption that wraps makes its tile taller: ask the tile's own lines.
-            int h = tile->sizeHint().height();
-            if (tile->hasHeightForWidth())
-                h = tile->heightForWidth(tileWidth);
-            else if (tile->layout() && tile->layout()->hasHeightForWidth())
-                h = tile->layout()->totalHeightForWidth(tileWidth);
-            tallest = std::max(tallest, h);
-        }
-        height += tallest + (row > 0 ? tileRowGap : 0);
-    }
-    return height;
-}
-
-QSize LoopTileGrid::sizeHint() const
-{
-    const int width = 2 * m_least + tileColumnGap;
-    return {width, heightForWidth(width)};
-}
-
-QSize LoopTileGrid::minimumSizeHint() const
-{
-    return {m_least, 0};
-}
-
-void LoopTileGrid::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int columns = columnsFor(event->size().width());
-    if (columns != m_columns) {
-        place(columns);
-        updateGeometry();
-    }
-}
 
 namespace LoopTiles {
 
 QWidget *grid(const QList<LoopMetric *> &tiles, int least, const QString &id)
 {
     QList<QWidget *> widgets(tiles.cbegin(), tiles.cend());
-    auto *grid = new LoopTileGrid(std::move(widgets), least);
+    auto *grid = new TileGrid(std::move(widgets), least, 16, Qt::AlignLeading | Qt::AlignTop);
     grid->setObjectName(id);
     return grid;
 }
