@@ -25,6 +25,9 @@
 #include "platform/health_store_fake.h"
 #include "standin/health/health_routes.h"
 #include "support/in_zone.h"
+#include "work/project_app/project_app_page.h"
+#include "connect/apps/apps_view.h"
+#include "kit/page_stack.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
@@ -801,6 +804,74 @@ TEST_F(HealthPanelTest, TheLinkServiceHandsOutTheScreenAndThePanel)
     EXPECT_EQ(made->shown(), std::optional<HealthView>(fullView()));
     EXPECT_FALSE(shows(*made, u"health.explain"_s));
 }
+
+TEST_F(HealthPanelTest, TheConnectionsCardOpensTheScreenWithThisDesktopsUnavailableForm)
+{
+    // This desktop's own store: no Health data here.
+    health::setStoreForTesting(nullptr);
+    auto *view = new AppsView;
+    PageStack stack(view, AppsView::title(), u"apps"_s);
+    stack.resize(900, 900);
+    stack.show();
+    auto *card = view->findChild<QAbstractButton *>(u"apps.health"_s);
+    ASSERT_TRUE(card);
+    card->click();
+    ASSERT_EQ(stack.depth(), 1);
+    auto *screen = qobject_cast<HealthScreen *>(stack.current());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([&] { return sync().view().has_value(); }));
+    HealthPanel &panel = *screen->panel();
+    EXPECT_EQ(panel.actions(), HealthPanel::Actions::Unavailable);
+    EXPECT_EQ(textOf(panel, u"health.status"_s), u"Not connected"_s);
+    EXPECT_TRUE(shows(panel, u"health.unavailable"_s));
+    EXPECT_FALSE(shows(panel, u"health.connect"_s));
+    // The demo owner's summary: both windows, the split and the workouts.
+    EXPECT_EQ(blocksOf(panel).size(), 4);
+    health::setStoreForTesting(&store);
+}
+
+struct ProjectPageCase
+{
+    const char *name;
+    L::Language language;
+    Qt::LayoutDirection direction;
+};
+class HealthProjectPage : public HealthPanelTest, public testing::WithParamInterface<ProjectPageCase>
+{
+};
+
+TEST_P(HealthProjectPage, ShowsThePanelWithThePageSeedUntilTheServiceHoldsASummary)
+{
+    const ProjectPageCase &row = GetParam();
+    L::setCurrent(row.language);
+    QGuiApplication::setLayoutDirection(row.direction);
+    ProjectApp::Page record;
+    record.slug = u"runs"_s;
+    record.title = u"Runs"_s;
+    record.health
+        = viewOf(R"({"total_workouts":2,"week":{"workouts":2},"workouts":[{"uuid":"a"},{"uuid":"b"}]})");
+    ProjectAppPage page(record, nullptr);
+    auto *holder = page.findChild<QWidget *>(u"project.app.health"_s);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->layoutDirection(), row.direction);
+    auto *panel = holder->findChild<HealthPanel *>();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->shown(), record.health);
+    EXPECT_FALSE(shows(*panel, u"health.explain"_s));
+    EXPECT_EQ(blocksOf(*panel).size(), 2);
+
+    hold(R"({"total_workouts":9,"month":{"workouts":9}})");
+    EXPECT_EQ(panel->shown(), sync().view());
+    EXPECT_EQ(blocksOf(*panel).size(), 1);
+    // The same page again keeps its panel.
+    page.setPage(record);
+    EXPECT_EQ(holder->findChild<HealthPanel *>(), panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HealthProjectPage,
+    testing::Values(ProjectPageCase {"english", L::Language::En, Qt::LeftToRight},
+        ProjectPageCase {"hebrew", L::Language::He, Qt::RightToLeft}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // ---- looks
 
