@@ -243,6 +243,8 @@ const QHash<QString, Row> &table()
             {u"checkmark.shield.fill"_s, {u":/icons/shield-fill-check.svg"_s}},
             {u"waveform.path.ecg"_s, {u":/icons/activity.svg"_s}},
             {u"gauge.with.dots.needle.50percent"_s, {u":/icons/speedometer2.svg"_s}},
+            {u"gauge.with.dots.needle.0percent"_s, {u":/icons/speedometer2.svg"_s}},
+            {u"gauge.with.dots.needle.33percent"_s, {u":/icons/speedometer2.svg"_s}},
             {u"arrow.clockwise.circle.fill"_s, {u":/icons/arrow-clockwise.svg"_s}},
             {u"wand.and.stars"_s, {u":/icons/magic.svg"_s}},
             {u"xmark.octagon.fill"_s, {u":/icons/x-octagon-fill.svg"_s}},

@@ -525,6 +525,7 @@ TEST_P(HubRowOpens, ItsPageOverTheHub)
 
 INSTANTIATE_TEST_SUITE_P(Rows, HubRowOpens,
     testing::Values(RowCase {"motion_qa", u"plugin.motion-design-qa"_s, u"motionqa"_s},
+        RowCase {"meter", u"plugin.task-token-meter"_s, u"task-token-meter"_s},
         RowCase {"router", u"plugins.open.rux-router"_s, u"rux-router"_s},
         RowCase {"benchmarks", u"plugins.open.benchmarks"_s, u"benchmarks"_s}),
     [](const auto &row) { return std::string(row.param.name); });
