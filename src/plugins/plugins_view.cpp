@@ -24,6 +24,7 @@
 #include "net/query_value.h"
 #include "net/screen.h"
 #include "app/session.h"
+#include "plugins/benchmark_tracker_view.h"
 #include "plugins/motion_qa_view.h"
 #include "plugins/plugin_cards.h"
 #include "plugins/plugin_neighbours.h"
