@@ -323,6 +323,24 @@ void BM_PluginsHubProcedureSwitch(benchmark::State &state)
         state.SkipWithError("the hub did not load");
         return;
     }
+    const bool cardsInSight = state.range(0) != 0;
+    if (cardsInSight) {
+        // The procedures scrolled into view, so the turned card and its neighbours exist.
+        auto *area = page.findChild<QScrollArea *>();
+        QWidget *section = page.shown(u"procedures"_s);
+        if (!area || !section) {
+            state.SkipWithError("no procedures");
+            return;
+        }
+        const auto cardMade = [&] {
+            area->verticalScrollBar()->setValue(section->mapTo(area->widget(), QPoint(0, 0)).y());
+            return page.shown(u"procedure.procedure-0"_s) != nullptr;
+        };
+        if (!waitFor(cardMade, 5000)) {
+            state.SkipWithError("the procedures did not come into view");
+            return;
+        }
+    }
     QCoreApplication::processEvents();
     int turn = 0;
     double wall = 0;
@@ -352,12 +370,18 @@ void BM_PluginsHubProcedureSwitch(benchmark::State &state)
     state.counters["longest_turn_ms"] = longest;
     state.counters["worst_turn_ms"] = worst;
     std::cout << "plugins hub procedure switch with " << fullProcedureCount << " procedures of "
-              << procedureRows << " rows (" << bodies[0].size() / 1024
-              << " KB reload), one card changed: " << wall
+              << procedureRows << " rows (" << bodies[0].size() / 1024 << " KB reload, "
+              << (cardsInSight ? "in sight" : "below the fold") << "), one card changed: " << wall
               << " ms to the end of the reload; longest main-thread turn " << longest << " ms (worst "
               << worst << " ms, target under 16 ms)\n";
 }
-BENCHMARK(BM_PluginsHubProcedureSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PluginsHubProcedureSwitch)
+    ->ArgName("cards_in_sight")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

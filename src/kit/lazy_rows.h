@@ -8,7 +8,9 @@
 #include "kit/lazy_column.h"
 
 // A lazy column of rows that each know how to make their widget: only the rows near the visible
-// part of the enclosing scroll area are made, and a row made again is drawn anew from its maker.
+// part of the enclosing scroll area are made. A row whose key and hash are unchanged keeps its
+// widget across setRows (and its measured height); a changed one is made anew, the focus passing
+// to the part of the new widget with the same name.
 class LazyRows : public LazyColumn
 {
     Q_OBJECT
