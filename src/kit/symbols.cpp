@@ -249,6 +249,8 @@ const QHash<QString, Row> &table()
             {u"figure.pool.swim"_s, {u":/icons/water.svg"_s}},
             {u"figure.highintensity.intervaltraining"_s, {u":/icons/lightning-charge-fill.svg"_s}},
             {u"gauge.with.dots.needle.50percent"_s, {u":/icons/speedometer2.svg"_s}},
+            {u"gauge.with.dots.needle.0percent"_s, {u":/icons/speedometer2.svg"_s}},
+            {u"gauge.with.dots.needle.33percent"_s, {u":/icons/speedometer2.svg"_s}},
             {u"arrow.clockwise.circle.fill"_s, {u":/icons/arrow-clockwise.svg"_s}},
             {u"wand.and.stars"_s, {u":/icons/magic.svg"_s}},
             {u"xmark.octagon.fill"_s, {u":/icons/x-octagon-fill.svg"_s}},

@@ -150,20 +150,6 @@ void PluginPageRow::open()
     stack->push(new PlaceholderPage(m_icon, m_title, m_id), m_title, m_id);
 }
 
-BenchmarkTrackerRow::BenchmarkTrackerRow(QWidget *parent)
-    : PluginPageRow(u"benchmarks"_s, u"chart.line.uptrend.xyaxis"_s, title(),
-        L::t(u"איך כל מודל מתקדם במבחנים לאורך זמן"_s, u"How each model scores on the benchmarks over time"_s,
-            u"Как каждая модель проходит тесты со временем"_s),
-        parent)
-{
-    setObjectName(u"plugins.benchmarks"_s);
-}
-
-QString BenchmarkTrackerRow::title()
-{
-    return L::t(u"מעקב מבחנים"_s, u"Benchmark tracker"_s, u"Трекер тестов"_s);
-}
-
 RuxRouterPluginRow::RuxRouterPluginRow(QWidget *parent)
     : PluginPageRow(u"rux-router"_s, u"arrow.triangle.branch"_s, title(), line(), parent)
 {

@@ -37,16 +37,6 @@ private:
     Pill *m_pill = nullptr;
 };
 
-// The owner's row to the benchmark tracker.
-class BenchmarkTrackerRow : public PluginPageRow
-{
-    Q_OBJECT
-public:
-    explicit BenchmarkTrackerRow(QWidget *parent = nullptr);
-
-    static QString title();
-};
-
 // The owner's row to the message router's learning page: the page that the decisions feature
 // sets up as the router page, or a plain page while none is set. Its line states the fixed
 // schedule and never reads a reply.
