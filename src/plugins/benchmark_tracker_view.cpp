@@ -93,7 +93,7 @@ Tone successTone(std::optional<double> rate)
 }
 
 BenchmarkTrackerRow::BenchmarkTrackerRow(QWidget *parent)
-    : PluginPageRow(u"benchmarks"_s, u"gauge.with.dots.needle.67percent"_s, title(),
+    : PluginPageRow(u"benchmarks"_s, u"gauge.with.dots.needle.67percent"_s, &Skin::accent, title(),
         L::t(
             u"אחוז הצלחה, כישלונות, זמן ועלות עד התוצאה: \u2066Computer use · Browser use · Phone use\u2069"_s,
             u"Computer, browser and phone use: success rate, failures, time and cost to the result"_s,

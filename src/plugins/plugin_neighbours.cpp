@@ -96,6 +96,11 @@ private:
 
 PluginPageRow::PluginPageRow(
     const QString &id, const QString &icon, const QString &title, const QString &line, QWidget *parent)
+    : PluginPageRow(id, icon, &Skin::accent2, title, line, parent)
+{ }
+
+PluginPageRow::PluginPageRow(const QString &id, const QString &icon, Tone Skin::*iconTone,
+    const QString &title, const QString &line, QWidget *parent)
     : QWidget(parent)
     , m_id(id)
     , m_icon(icon)
@@ -109,7 +114,8 @@ PluginPageRow::PluginPageRow(
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new SymbolView(icon, 24, [] { return Skins::current().accent2; }), 0, Qt::AlignTop);
+    row->addWidget(
+        new SymbolView(icon, 24, [iconTone] { return Skins::current().*iconTone; }), 0, Qt::AlignTop);
     auto *text = new QVBoxLayout;
     text->setSpacing(4);
     auto *head = new QHBoxLayout;
