@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/segmented_picker.h"
+#include "app/surface.h"
 #include "core/clock.h"
 #include "core/decode.h"
 #include "core/defaults.h"
@@ -23,6 +24,7 @@
 #include "system/board/board_agents_tab.h"
 #include "system/board/board_text.h"
 #include "system/board/board_view.h"
+#include "system/system.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -374,6 +376,25 @@ TEST_F(BoardViewTest, ACardOpensASheetOfItsAgent)
     EXPECT_EQ(view->openAgent(), u"task:7"_s);
     sheet->findChild<QPushButton *>(u"board.detail.close"_s)->click();
     EXPECT_TRUE(view->openAgent().isEmpty());
+}
+
+// The sidebar's agents board is this page, and it shows the stand-in's demo agents as cards.
+TEST_F(BoardViewTest, ShellOpensTheBoardWithTheDemoAgents)
+{
+    systems::install();
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    std::unique_ptr<QWidget> page(Surface(Surface::AgentsBoard).view());
+    auto *board = qobject_cast<AgentsBoardView *>(page.get());
+    ASSERT_TRUE(board);
+    board->resize(760, 1600);
+    board->show();
+    ASSERT_TRUE(waitUntil([&] { return board->board() != nullptr; }));
+    QCoreApplication::processEvents();
+    auto *card = board->findChild<AgentButton *>(u"board.agent.task:12"_s);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->card()->geometry(), card->rect());
+    EXPECT_GT(card->height(), 0);
 }
 
 // What a reload changes inside a card is laid out inside it: the column of cards is laid out
