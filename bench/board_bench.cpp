@@ -113,20 +113,32 @@ void BM_BoardAgentsTabReload(benchmark::State &state)
     QApplication::processEvents();
     std::vector<double> times;
     std::vector<double> given;
+    std::vector<double> longest;
     int turn = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         tab.setBoard(++turn % 2 ? second : first);
         given.push_back(double(clock.nsecsElapsed()) / 1e6);
-        QApplication::processEvents(); // the relayout and paint of what changed
+        // The relayout and paint of what changed: each layout hands its request on to the one
+        // around it through the event queue, so a few passes run until nothing is left.
+        double slowest = given.back();
+        for (int pass = 0; pass < 8; ++pass) {
+            QElapsedTimer one;
+            one.start();
+            QApplication::processEvents();
+            slowest = std::max(slowest, double(one.nsecsElapsed()) / 1e6);
+        }
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        longest.push_back(slowest);
         state.SetIterationTime(times.back() / 1000);
     }
     state.counters["median_ms"] = median(times);
+    state.counters["longest_turn_ms"] = median(longest);
     std::cout << "Agents tab rebuilt from a reload of 300 agents in a median of " << median(times)
-              << " ms (target under 16 ms on the main thread), of which giving the cards their agents "
-              << median(given) << " ms" << std::endl;
+              << " ms on the main thread until settled (target under 16 ms), of which giving the cards "
+              << "their agents " << median(given) << " ms; longest turn " << median(longest) << " ms"
+              << std::endl;
 }
 BENCHMARK(BM_BoardAgentsTabReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -145,17 +145,22 @@ SubRow::SubRow(bool compact, QWidget *parent)
 
 void SubRow::setSub(const BoardSub &sub)
 {
-    if (sub == m_sub && !objectName().isEmpty())
+    const bool first = objectName().isEmpty();
+    if (sub == m_sub && !first)
         return;
+    // A tone set again repaints: only a new state sets the icon.
+    const bool newState = first || sub.state != m_sub.state;
     m_sub = sub;
-    setObjectName(u"board.sub."_s + sub.id);
-    if (sub.state == u"working") {
+    const QString name = u"board.sub."_s + sub.id;
+    if (objectName() != name)
+        setObjectName(name);
+    if (newState && sub.state == u"working") {
         m_icon->setName(u"circle.dotted.circle"_s);
         m_icon->setTone([] { return Ink::green(); });
-    } else if (sub.state == u"waiting") {
+    } else if (newState && sub.state == u"waiting") {
         m_icon->setName(u"pause.circle"_s);
         m_icon->setTone([] { return Ink::amber(); });
-    } else {
+    } else if (newState) {
         m_icon->setName(u"checkmark.circle.fill"_s);
         m_icon->setTone([] { return Skins::current().faint; });
     }
@@ -235,14 +240,18 @@ void AgentCard::setAgent(const BoardAgent &agent)
 {
     if (agent == m_agent && !m_handle->text().isEmpty())
         return; // an unchanged agent wakes nothing: a reload repaints only what moved
+    const bool newStatus = m_handle->text().isEmpty() || agent.status != m_agent.status;
     m_agent = agent;
     const Tone tone = stateTone(agent.status);
     m_dot->set(tone, agent.live);
     m_handle->setText(agent.handle());
     m_developer->setText(L::t(u"מפתח SWE"_s, u"SWE developer"_s, u"Разработчик SWE"_s));
     m_developer->setVisible(agent.kind == u"developer");
-    m_status->setText(BoardText::status(agent.status));
-    m_status->setTone(tone);
+    // A tone set again repaints: only a new status sets the pill.
+    if (newStatus) {
+        m_status->setText(BoardText::status(agent.status));
+        m_status->setTone(tone);
+    }
     m_elapsed->setText(BoardText::elapsed(agent.elapsed_s));
     m_title->setText(agent.title);
     const QString resource = agent.resource.value_or(QString());

@@ -1,5 +1,6 @@
 #include "system/board/board_agents_tab.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -22,37 +23,67 @@
 
 using namespace Qt::StringLiterals;
 
-// A whole agent card that opens the agent's detail.
-class AgentButton : public WholeButton
+AgentButton::AgentButton(QWidget *parent)
+    : WholeButton(parent)
+    , m_card(new AgentCard(this))
 {
-public:
-    explicit AgentButton(QWidget *parent = nullptr)
-        : WholeButton(parent)
-        , m_card(new AgentCard)
-    {
-        m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins({});
-        layout->addWidget(m_card);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    void setAgent(const BoardAgent &agent)
-    {
-        const QString id = u"board.agent."_s + agent.id;
+    m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void AgentButton::setAgent(const BoardAgent &agent)
+{
+    const QString id = u"board.agent."_s + agent.id;
+    if (objectName() != id) {
         setObjectName(id);
         setAccessibleName(id);
-        m_card->setAgent(agent);
     }
-    AgentCard *card() const { return m_card; }
-    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
-    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+    m_card->setAgent(agent);
+    // Out of sight no request of the card reaches this button: the column measures the card
+    // again when it shows.
+    if (!isVisible())
+        updateGeometry();
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override { paintFocusRing(this, 14); }
+int AgentButton::heightForWidth(int width) const
+{
+    const int height = m_card->heightForWidth(width);
+    return height >= 0 ? height : m_card->sizeHint().height();
+}
 
-private:
-    AgentCard *m_card;
-};
+QSize AgentButton::sizeHint() const
+{
+    return m_card->sizeHint();
+}
+
+QSize AgentButton::minimumSizeHint() const
+{
+    return {0, m_card->minimumSizeHint().height()};
+}
+
+void AgentButton::paintEvent(QPaintEvent *)
+{
+    paintFocusRing(this, 14);
+}
+
+void AgentButton::resizeEvent(QResizeEvent *event)
+{
+    WholeButton::resizeEvent(event);
+    m_card->setGeometry(rect());
+}
+
+bool AgentButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        if (heightForWidth(width()) != height())
+            updateGeometry();
+        return true;
+    }
+    return WholeButton::event(event);
+}
 
 namespace board_agents_tab {
 

@@ -4,16 +4,43 @@
 #include <QWidget>
 
 #include "kit/tone.h"
+#include "kit/whole_button.h"
 #include "system/board/board_notes.h"
 #include "system/board/board_record.h"
 
-class AgentButton;
+class AgentCard;
 class Pill;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+
+// A whole agent card that opens the agent's detail. A change inside the card (a pill that
+// grows, a time that ticks, a sub-agent that finishes) is laid out inside the card: the column of
+// cards around it hears of it only when the card's height changes, so a reload that touches
+// every card relays none of the column's hundreds of others.
+class AgentButton : public WholeButton
+{
+public:
+    explicit AgentButton(QWidget *parent = nullptr);
+    void setAgent(const BoardAgent &agent);
+    AgentCard *card() const { return m_card; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    // A card never widens the page: what does not fit its header is cut at the edge.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    AgentCard *m_card;
+};
 
 // One total of the summary row: the value over its label, on the skin's panel.
 class BoardTile : public QWidget

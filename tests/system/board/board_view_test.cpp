@@ -4,11 +4,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
 #include "app/segmented_picker.h"
+#include "app/surface.h"
 #include "core/clock.h"
+#include "core/decode.h"
 #include "core/defaults.h"
 #include "kit/clamped_text.h"
 #include "kit/pill.h"
@@ -19,7 +22,9 @@
 #include "support/shots.h"
 #include "system/board/board_agent_card.h"
 #include "system/board/board_agents_tab.h"
+#include "system/board/board_text.h"
 #include "system/board/board_view.h"
+#include "system/system.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -372,6 +377,123 @@ TEST_F(BoardViewTest, ACardOpensASheetOfItsAgent)
     sheet->findChild<QPushButton *>(u"board.detail.close"_s)->click();
     EXPECT_TRUE(view->openAgent().isEmpty());
 }
+
+// The sidebar's agents board is this page, and it shows the stand-in's demo agents as cards.
+TEST_F(BoardViewTest, ShellOpensTheBoardWithTheDemoAgents)
+{
+    systems::install();
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    std::unique_ptr<QWidget> page(Surface(Surface::AgentsBoard).view());
+    auto *board = qobject_cast<AgentsBoardView *>(page.get());
+    ASSERT_TRUE(board);
+    board->resize(760, 1600);
+    board->show();
+    ASSERT_TRUE(waitUntil([&] { return board->board() != nullptr; }));
+    QCoreApplication::processEvents();
+    auto *card = board->findChild<AgentButton *>(u"board.agent.task:12"_s);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->card()->geometry(), card->rect());
+    EXPECT_GT(card->height(), 0);
+}
+
+// What a reload changes inside a card is laid out inside it: the column of cards is laid out
+// again only when a card's height changes, and then the cards under it move by as much.
+struct CardChange
+{
+    const char *name;
+    QString status; // of the changed agent
+    QString title;
+    bool hiddenMeanwhile; // the tab is out of sight while the reload lands
+    bool taller;
+};
+
+class CardChanges : public SignedInTest, public testing::WithParamInterface<CardChange>
+{
+};
+
+class LayoutRequests : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+TEST_P(CardChanges, StayInsideTheCardUnlessItsHeightChanges)
+{
+    const CardChange &change = GetParam();
+    const auto board = [](const QString &status, const QString &title) {
+        QJsonArray agents;
+        for (int i = 0; i < 40; ++i) {
+            QJsonObject agent = agentJson(u"task:%1"_s.arg(100 + i), true, {subJson(i)});
+            if (i == 5) {
+                agent.insert(u"status"_s, status);
+                agent.insert(u"title"_s, title);
+            }
+            agents.append(agent);
+        }
+        const QJsonObject body {{u"at"_s, 1766000000}, {u"agents"_s, agents}, {u"notes"_s, QJsonArray {}},
+            {u"links"_s, QJsonArray {}},
+            {u"counts"_s,
+                QJsonObject {{u"working"_s, 40}, {u"subagents_working"_s, 0}, {u"notes_today"_s, 0}}},
+            {u"kinds"_s, QJsonArray {u"note"_s}}};
+        return decodeReply<AgentsBoardData>(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    };
+    QScrollArea frame;
+    frame.setWidgetResizable(true);
+    frame.resize(760, 900);
+    auto *tab = new AgentsTab;
+    frame.setWidget(tab);
+    tab->setBoard(board(u"running"_s, u"Work"_s));
+    frame.show();
+    QCoreApplication::processEvents();
+    QWidget *column = tab->findChild<QWidget *>(u"board.live"_s);
+    QWidget *card = tab->findChild<QWidget *>(u"board.agent.task:105"_s);
+    QWidget *next = tab->findChild<QWidget *>(u"board.agent.task:106"_s);
+    ASSERT_TRUE(column && card && next);
+    const int height = card->height();
+    const int gap = next->y() - card->geometry().bottom();
+    LayoutRequests requests;
+    column->installEventFilter(&requests);
+
+    if (change.hiddenMeanwhile)
+        tab->hide();
+    // Each layout passes a request on to the one around it through the event queue.
+    const auto settle = [] {
+        for (int pass = 0; pass < 10; ++pass)
+            QCoreApplication::processEvents();
+    };
+    tab->setBoard(board(change.status, change.title));
+    settle();
+    if (change.hiddenMeanwhile) {
+        tab->show();
+        settle();
+    }
+
+    EXPECT_EQ(card->findChild<Pill *>(u"board.card.status"_s)->text(), BoardText::status(change.status));
+    if (!change.taller && !change.hiddenMeanwhile) {
+        EXPECT_EQ(requests.count, 0);
+    }
+    EXPECT_EQ(card->height() > height, change.taller);
+    EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+    EXPECT_EQ(next->y() - card->geometry().bottom(), gap);
+    // The card's parts fill its new width and height.
+    EXPECT_EQ(static_cast<AgentButton *>(card)->card()->geometry(), card->rect());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CardChanges,
+    testing::Values(CardChange {"wider_pill", u"wall"_s, u"Work"_s, false, false},
+        CardChange {"same_card", u"running"_s, u"Work"_s, false, false},
+        CardChange {"longer_title", u"running"_s, u"a longer title "_s.repeated(40), false, true},
+        CardChange {"longer_title_out_of_sight", u"wall"_s, u"a longer title "_s.repeated(40), true, true}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 class BoardShots : public BoardViewTest, public testing::WithParamInterface<ShotCase>
 {
