@@ -48,6 +48,12 @@ size_t BuiltRows::rowHash(int row) const
     return m_rows.at(row).hash;
 }
 
+int BuiltRows::estimateRow(int row, int) const
+{
+    const int guess = m_rows.at(row).guess;
+    return guess > 0 ? guess : -1;
+}
+
 int BuiltRows::measureRow(const QWidget *widget, int, int width) const
 {
     // A card without wrapping text has no height for a width of its own.

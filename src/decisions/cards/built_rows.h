@@ -19,6 +19,8 @@ public:
         QString key; // the card's identity, also the objectName of its holder
         size_t hash = 0; // of what the card's height depends on
         std::function<QWidget *()> make;
+        // The card's height before it was ever measured; 0 takes the measured rows as the guess.
+        int guess = 0;
     };
 
     explicit BuiltRows(int spacing, QWidget *parent = nullptr);
@@ -33,6 +35,7 @@ protected:
     QString rowKey(int row) const override;
     size_t rowHash(int row) const override;
     QWidget *fillRow(int row, QWidget *reused) override;
+    int estimateRow(int row, int width) const override;
     int measureRow(const QWidget *widget, int row, int width) const override;
 
 private:

@@ -215,6 +215,25 @@ std::optional<QUrl> FineTuneCard::sourcePage(const std::optional<QString> &link)
     return url;
 }
 
+int FineTuneCard::guessHeight(const FineTunesPayload::Model &model)
+{
+    const QFontMetrics caption(TextStyle::caption());
+    const QFontMetrics callout(TextStyle::callout());
+    const int line = caption.lineSpacing() + 10;
+    int height = 40 + QFontMetrics(TextStyle::headline()).lineSpacing() + line;
+    height += (model.decides ? 1 : 0) * (QFontMetrics(TextStyle::subheadline()).lineSpacing() + 10);
+    height += (model.learnedFrom ? 1 : 0) * line;
+    height += (model.progress ? 2 : 0) * line;
+    height += int(model.activity.value_or(QList<FineTunesPayload::Words> {}).size()) * line;
+    height += (model.next ? 1 : 0) * line;
+    height += (model.base || model.trained ? 2 : 0) * line;
+    height += (model.link ? 1 : 0) * line;
+    const qsizetype metrics = model.metrics.value_or(QList<FineTunesPayload::Metric> {}).size();
+    if (metrics > 0)
+        height += 30 + int(metrics) * (callout.lineSpacing() + 8);
+    return height;
+}
+
 QString FineTuneCard::linkText()
 {
     return L::t(u"קוד פתוח ב-GitHub"_s, u"Open source on GitHub"_s, u"Открытый код на GitHub"_s);

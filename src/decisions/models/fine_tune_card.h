@@ -27,6 +27,8 @@ public:
     // The source page when it is a web address with a host; anything else is not linked.
     static std::optional<QUrl> sourcePage(const std::optional<QString> &link);
     static QString linkText();
+    // About the card's height, from its lines, before it is laid out.
+    static int guessHeight(const FineTunesPayload::Model &model);
 
 private:
     static QWidget *metricTable(const QList<FineTunesPayload::Metric> &metrics);

@@ -117,7 +117,7 @@ void FineTunesView::render()
     for (qsizetype i = 0; i < page->models.size(); ++i) {
         const FineTunesPayload::Model &model = page->models.at(i);
         rows.append({u"model."_s + model.id, qHashMulti(i + 1, m_generation),
-            [model] { return new FineTuneCard(model); }});
+            [model] { return new FineTuneCard(model); }, FineTuneCard::guessHeight(model)});
     }
     m_rows->setRows(std::move(rows));
     m_rows->show();
