@@ -495,6 +495,10 @@ void RuxStoreView::renderRows()
             if (made == rux_store_view::rowsAtOnce)
                 break;
             row = rowOf(found.at(i));
+            // Laid out first at the column's width: a card shown at a guessed width would wrap
+            // and measure its texts twice.
+            if (const int width = m_rows->geometry().width(); width > 0)
+                row->resize(width, row->height());
             ++made;
         }
         m_rows->addWidget(row);
