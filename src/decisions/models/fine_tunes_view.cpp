@@ -55,7 +55,8 @@ FineTunesView::FineTunesView(QWidget *parent)
     m_screen->setTitle(FineTuneText::title());
     m_screen->follow(m_feed);
     QPointer self(this);
-    m_screen->setRefresh([self]() -> QCoro::Task<> { co_await reload(self); });
+    // Not a coroutine itself: the task holds its own copy of the guard.
+    m_screen->setRefresh([self] { return reload(self); });
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins({});

@@ -509,6 +509,18 @@ INSTANTIATE_TEST_SUITE_P(Replies, FineTunesShape,
             {u"model.b"_s, u"model.a"_s}, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
+TEST_F(FineTunesPage, TheRefreshLoadsThePageAgain)
+{
+    server().answer(finetunesPath, 200, R"({"models":[]})", "application/json", 1);
+    show();
+    ASSERT_TRUE(page->feed().value());
+    EXPECT_TRUE(page->keys().isEmpty());
+    server().answer(finetunesPath, 200, R"({"models":[{"id":"n","name":"N","status":"serving"}]})",
+        "application/json", 1);
+    run(page->screen()->refresh());
+    EXPECT_EQ(page->keys(), QStringList {u"model.n"_s});
+}
+
 TEST_F(FineTunesPage, ABrokenReplyShowsTheDecodingFailure)
 {
     server().answer(finetunesPath, 200, R"({"models":[{"id":"m","name":"n","rux_labels":1,"status":"s"}]})",
