@@ -71,6 +71,11 @@ void BM_DecisionsStoreKeystroke(benchmark::State &state)
         last = double(clock.nsecsElapsed()) / 1e6;
         worst = std::max(worst, last);
         state.SetIterationTime(last / 1000);
+        // Between two keys the loop runs, as it does while a person types: the cards of the
+        // rows left for after the paint are made then, outside the keystroke.
+        state.PauseTiming();
+        waitFor([&store] { return !store.drawing(); }, 5000);
+        state.ResumeTiming();
     }
     state.counters["keystroke_ms"] = last;
     state.counters["worst_keystroke_ms"] = worst;

@@ -27,6 +27,9 @@
 #include "decisions/guide_card.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
+#include "decisions/models/fine_tunes_row.h"
+#include "decisions/models/fine_tunes_view.h"
+#include "decisions/records/fine_tune_text.h"
 #include "decisions/models/local_model_card.h"
 #include "decisions/models/local_model_detail.h"
 #include "decisions/models/rux_manual_view.h"
@@ -674,9 +677,12 @@ QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoops
     if (key == u"hero")
         return new LoopsHero(m_badge);
     if (key == u"finetunes") {
-        auto *row = new PluginPageRow(u"finetunes"_s, u"slider.horizontal.3"_s,
-            L::t(u"מודלים מכווננים"_s, u"Fine-tuned models"_s, u"Дообученные модели"_s), QString());
+        const LearningLoopsPayload::FineTunes &counts = *page.finetunes;
+        auto *row = new FineTunesRow(counts.models.value_or(0), counts.serving.value_or(0),
+            counts.outcomeOrPublic.value_or(0), m_badge);
         row->setObjectName(u"learning-loops.finetunes"_s);
+        connect(row, &QAbstractButton::clicked, this,
+            [this] { openPage(new FineTunesView, FineTuneText::title(), u"finetunes"_s); });
         return row;
     }
     if (key == u"manual") {

@@ -284,6 +284,8 @@ const QHash<QString, Row> &table()
             {u"person.3.fill"_s, {u":/icons/people-fill.svg"_s}},
             {u"bubble.left.and.text.bubble.right.fill"_s, {u":/icons/chat-left-text-fill.svg"_s}},
             {u"arrow.forward.circle.fill"_s, {u":/icons/arrow-right-circle-fill.svg"_s, true}},
+            {u"arrow.forward.circle"_s, {u":/icons/arrow-right-circle.svg"_s, true}},
+            {u"dial.medium.fill"_s, {u":/icons/speedometer2.svg"_s}},
             {u"hand.raised.fill"_s, {u":/icons/sign-stop-fill.svg"_s}},
             {u"bolt.fill"_s, {u":/icons/lightning-charge-fill.svg"_s}},
             {u"bolt"_s, {u":/icons/lightning-charge.svg"_s}},

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "standin/decisions/finetunes_routes.h"
 #include "standin/decisions/manual_routes.h"
 #include "standin/decisions/store_routes.h"
 #include "standin/decisions/suggestion_routes.h"
@@ -285,7 +286,7 @@ QJsonObject listReply(const DecisionsAccount &account, const DecisionWords &say)
             QJsonObject {{u"count"_s, 24}, {u"topics"_s, 6}, {u"synced_at"_s, u"2026-12-18T05:00:00Z"_s}}},
         {u"store_installs"_s, installs}, {u"code_systems"_s, codeSystems},
         {u"system2_systems"_s, system2Systems}, {u"local_models"_s, localModels()},
-        {u"finetunes"_s, QJsonObject {{u"models"_s, 3}, {u"serving"_s, 1}, {u"outcome_or_public"_s, 2}}}};
+        {u"finetunes"_s, QJsonObject {{u"models"_s, 4}, {u"serving"_s, 1}, {u"outcome_or_public"_s, 2}}}};
 }
 
 // 14 days up to 18 December, each through `make(index, day)`.
@@ -611,6 +612,7 @@ void decisionsRoutes(Standin &standin, const Standin::Demo &)
     suggestionRoutes(standin);
     storeRoutes(standin);
     manualRoutes(standin);
+    finetunesRoutes(standin);
 }
 
 } // namespace standin

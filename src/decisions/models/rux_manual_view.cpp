@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "decisions/cards/built_rows.h"
 #include "decisions/cards/loop_lines.h"
 #include "kit/card.h"
 #include "kit/english_block.h"
@@ -27,6 +28,36 @@ QLabel *plain(const QString &text, const QFont &font, Tone Skin::*tone)
     return label;
 }
 
+// Everything but the lede reads left to right, also in Hebrew.
+QWidget *english(QWidget *widget)
+{
+    EnglishBlock::apply(widget);
+    for (QLabel *label : widget->findChildren<QLabel *>())
+        EnglishBlock::apply(label);
+    return widget;
+}
+
+QWidget *ruleCard(const RuxManualPayload::Rule &rule)
+{
+    const QString number = QString::number(rule.n.value_or(0));
+    auto *card = new Card;
+    card->setObjectName(u"manual.rule."_s + number);
+    card->setAccessibleName(number + u' ' + rule.title + u", "_s + rule.body);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    QLabel *digits = plain(number, TextStyle::headline(), &Skin::accent2);
+    digits->setWordWrap(false);
+    digits->setMinimumWidth(22);
+    row->addWidget(digits, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(plain(rule.title, TextStyle::headline(), &Skin::text));
+    texts->addWidget(plain(rule.body, TextStyle::subheadline(), &Skin::dim));
+    row->addLayout(texts, 1);
+    card->content()->addLayout(row);
+    return card;
+}
+
 } // namespace rux_manual_view
 
 RuxManualView::RuxManualView(QWidget *parent)
@@ -44,6 +75,12 @@ RuxManualView::RuxManualView(QWidget *parent)
     QLabel *lead = LoopLines::text(lede(), TextStyle::caption(), &Skin::dim);
     lead->setObjectName(u"manual.lede"_s);
     m_column->addWidget(lead);
+    m_body = new BuiltRows(12);
+    m_body->setObjectName(u"manual.body"_s);
+    EnglishBlock::apply(m_body);
+    // Nothing of the manual shows before its first page.
+    m_body->hide();
+    m_column->addWidget(m_body);
     m_column->addStretch(1);
     m_screen->setContent(content);
     auto *layout = new QVBoxLayout(this);
@@ -88,78 +125,70 @@ void RuxManualView::showEvent(QShowEvent *event)
 
 void RuxManualView::render()
 {
-    using rux_manual_view::plain;
+    using namespace rux_manual_view;
     const RuxManualPayload *manual = m_feed.value();
     if (!manual || (m_drawn && *m_drawn == *manual))
         return;
     m_drawn = *manual;
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget;
-    m_body->setObjectName(u"manual.body"_s);
-    auto *lines = new QVBoxLayout(m_body);
-    lines->setContentsMargins({});
-    lines->setSpacing(12);
-    if (manual->intro && !manual->intro->isEmpty()) {
-        auto *card = new Card;
-        card->setObjectName(u"manual.intro"_s);
-        card->add(plain(*manual->intro, TextStyle::subheadline(), &Skin::text));
-        lines->addWidget(card);
-    }
-    const QFont heading = TextStyle::semibold(TextStyle::title3());
+    QList<BuiltRows::Row> rows;
+    if (manual->intro && !manual->intro->isEmpty())
+        rows.append({u"manual.intro"_s, qHash(*manual->intro), [intro = *manual->intro] {
+                         auto *card = new Card;
+                         card->setObjectName(u"manual.intro"_s);
+                         card->add(plain(intro, TextStyle::subheadline(), &Skin::text));
+                         return english(card);
+                     }});
     for (const RuxManualPayload::Section &section :
         manual->sections.value_or(QList<RuxManualPayload::Section> {})) {
-        lines->addSpacing(6);
-        QLabel *head = plain(section.title, heading, &Skin::text);
-        head->setObjectName(u"manual.section"_s);
-        head->setAccessibleName(section.title);
-        lines->addWidget(head);
-        for (const RuxManualPayload::Rule &rule : section.rules) {
-            const QString number = QString::number(rule.n.value_or(0));
-            auto *card = new Card;
-            card->setObjectName(u"manual.rule."_s + number);
-            card->setAccessibleName(number + u' ' + rule.title + u", "_s + rule.body);
-            auto *row = new QHBoxLayout;
-            row->setSpacing(10);
-            QLabel *digits = plain(number, TextStyle::headline(), &Skin::accent2);
-            digits->setWordWrap(false);
-            digits->setMinimumWidth(22);
-            row->addWidget(digits, 0, Qt::AlignTop);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(6);
-            texts->addWidget(plain(rule.title, TextStyle::headline(), &Skin::text));
-            texts->addWidget(plain(rule.body, TextStyle::subheadline(), &Skin::dim));
-            row->addLayout(texts, 1);
-            card->content()->addLayout(row);
-            lines->addWidget(card);
-        }
+        rows.append({u"manual.section"_s, qHash(section.title), [title = section.title] {
+                         auto *holder = new QWidget;
+                         auto *layout = new QVBoxLayout(holder);
+                         layout->setContentsMargins(0, 6, 0, 0);
+                         QLabel *head = plain(title, TextStyle::semibold(TextStyle::title3()), &Skin::text);
+                         head->setObjectName(u"manual.section"_s);
+                         head->setAccessibleName(title);
+                         layout->addWidget(head);
+                         return english(holder);
+                     }});
+        for (const RuxManualPayload::Rule &rule : section.rules)
+            rows.append({u"manual.rule."_s + QString::number(rule.n.value_or(0)),
+                qHashMulti(0, rule.title, rule.body), [rule] { return english(ruleCard(rule)); }});
     }
     if (manual->checklist && !manual->checklist->isEmpty()) {
-        lines->addSpacing(6);
-        QLabel *head = plain(checklistHeading(), heading, &Skin::text);
-        head->setObjectName(u"manual.checklist-heading"_s);
-        lines->addWidget(head);
-        auto *card = new Card;
-        card->setObjectName(u"manual.checklist"_s);
-        card->content()->setSpacing(8);
-        for (qsizetype i = 0; i < manual->checklist->size(); ++i) {
-            auto *row = new QHBoxLayout;
-            row->setSpacing(8);
-            row->addWidget(new SymbolView(u"checkmark.circle"_s,
-                               QFontMetrics(TextStyle::subheadline()).height(), [] { return Ink::green(); }),
-                0, Qt::AlignTop);
-            row->addWidget(
-                plain(checklistLine(i, manual->checklist->at(i)), TextStyle::subheadline(), &Skin::text), 1);
-            card->content()->addLayout(row);
-        }
-        lines->addWidget(card);
+        rows.append({u"manual.checklist-heading"_s, 0, [] {
+                         auto *holder = new QWidget;
+                         auto *layout = new QVBoxLayout(holder);
+                         layout->setContentsMargins(0, 6, 0, 0);
+                         QLabel *head = plain(
+                             checklistHeading(), TextStyle::semibold(TextStyle::title3()), &Skin::text);
+                         head->setObjectName(u"manual.checklist-heading"_s);
+                         layout->addWidget(head);
+                         return english(holder);
+                     }});
+        rows.append(
+            {u"manual.checklist"_s, qHash(*manual->checklist), [lines = *manual->checklist] {
+                 auto *card = new Card;
+                 card->setObjectName(u"manual.checklist"_s);
+                 card->content()->setSpacing(8);
+                 for (qsizetype i = 0; i < lines.size(); ++i) {
+                     auto *row = new QHBoxLayout;
+                     row->setSpacing(8);
+                     row->addWidget(
+                         new SymbolView(u"checkmark.circle"_s,
+                             QFontMetrics(TextStyle::subheadline()).height(), [] { return Ink::green(); }),
+                         0, Qt::AlignTop);
+                     row->addWidget(
+                         plain(checklistLine(i, lines.at(i)), TextStyle::subheadline(), &Skin::text), 1);
+                     card->content()->addLayout(row);
+                 }
+                 return english(card);
+             }});
     }
-    // Everything but the lede reads left to right, also in Hebrew.
-    EnglishBlock::apply(m_body);
-    for (QLabel *label : m_body->findChildren<QLabel *>())
-        EnglishBlock::apply(label);
-    m_column->insertWidget(1, m_body);
+    m_body->setRows(std::move(rows));
+    m_body->show();
+}
+
+QStringList RuxManualView::keys() const
+{
+    return m_body->keys();
 }

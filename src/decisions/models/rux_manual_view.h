@@ -6,6 +6,7 @@
 #include "decisions/records/rux_manual_records.h"
 #include "net/feed.h"
 
+class BuiltRows;
 class QVBoxLayout;
 class Screen;
 
@@ -28,6 +29,9 @@ public:
 
     const Feed<RuxManualPayload> &feed() const { return m_feed; }
     Screen *screen() const { return m_screen; }
+    // The keys of the manual's rows, in order: "manual.intro", "manual.section", "manual.rule.<n>",
+    // "manual.checklist-heading", "manual.checklist".
+    QStringList keys() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -38,6 +42,6 @@ private:
     Feed<RuxManualPayload> m_feed;
     Screen *m_screen;
     QVBoxLayout *m_column;
-    QWidget *m_body = nullptr;
+    BuiltRows *m_body = nullptr;
     std::optional<RuxManualPayload> m_drawn;
 };

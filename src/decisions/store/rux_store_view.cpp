@@ -1,5 +1,6 @@
 #include "decisions/store/rux_store_view.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,8 +29,10 @@
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
+#include "kit/tint.h"
 #include "kit/tone_button.h"
 #include "kit/whole_button.h"
+#include "kit/written_text.h"
 #include "net/query_value.h"
 #include "net/screen.h"
 #include "app/segmented_picker.h"
@@ -37,6 +40,42 @@
 using namespace Qt::StringLiterals;
 
 namespace rux_store_view {
+
+// A row's wrapping text, whose height for a width is worked out once: a layout asks for it
+// several times while a new card is placed, and each answer lays the text out anew.
+class SteadyText : public QLabel
+{
+public:
+    SteadyText(const QString &text, const QFont &font, Tone Skin::*tone)
+        : QLabel(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setFont(font);
+        setAlignment(WrittenText::edge() | Qt::AlignVCenter);
+        Tint::text(this, tone);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+            return *known;
+        const int height = QLabel::heightForWidth(width);
+        m_heights.insert(width, height);
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QHash<int, int> m_heights;
+};
 
 // The round rank of a pick: white digits on the accent.
 class RankBadge : public QWidget
@@ -495,6 +534,10 @@ void RuxStoreView::renderRows()
             if (made == rux_store_view::rowsAtOnce)
                 break;
             row = rowOf(found.at(i));
+            // Laid out first at the column's width: a card shown at a guessed width would wrap
+            // and measure its texts twice.
+            if (const int width = m_rows->geometry().width(); width > 0)
+                row->resize(width, row->height());
             ++made;
         }
         m_rows->addWidget(row);
@@ -549,7 +592,8 @@ QWidget *RuxStoreView::rowOf(const RuxStorePayload::Item &item)
     outer->addWidget(card);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(LoopLines::text(LoopText::autoDirection(item.name()), TextStyle::headline(), &Skin::text),
+    head->addWidget(new rux_store_view::SteadyText(
+                        LoopText::autoDirection(item.name()), TextStyle::headline(), &Skin::text),
         1, Qt::AlignTop);
     head->addWidget(new SymbolView(u"chevron.forward"_s, QFontMetrics(TextStyle::caption()).height(),
                         [] { return Skins::current().dim; }),
@@ -557,7 +601,8 @@ QWidget *RuxStoreView::rowOf(const RuxStorePayload::Item &item)
     card->content()->addLayout(head);
     const QString line = item.line();
     if (!line.isEmpty()) {
-        QLabel *label = LoopLines::text(LoopText::autoDirection(line), TextStyle::subheadline(), &Skin::dim);
+        QLabel *label = new rux_store_view::SteadyText(
+            LoopText::autoDirection(line), TextStyle::subheadline(), &Skin::dim);
         label->setMaximumHeight(3 * QFontMetrics(TextStyle::subheadline()).lineSpacing());
         card->add(label);
     }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,10 @@ protected:
         stack->resize(width, height);
         window->show();
         ASSERT_TRUE(waitUntil([this] { return !page->feed().loading(); }));
+        // The rows are placed on the turn after the page arrives.
+        ASSERT_TRUE(waitUntil([this] {
+            return page->keys().isEmpty() || page->findChild<QWidget *>(page->keys().constFirst());
+        }));
     }
     QStringList rules() const
     {
@@ -203,7 +208,10 @@ TEST_F(ManualPage, AManualOfTwoThousandRulesDraws)
     server().answer(manualPath, 200, body, "application/json", -1);
     show();
     ASSERT_TRUE(page->feed().value());
-    EXPECT_EQ(rules().size(), 2000);
+    // Only the rules near the visible part are made as cards; the page holds all of them.
+    EXPECT_EQ(page->keys().filter(QRegularExpression(u"^manual\\.rule\\."_s)).size(), 2000);
+    EXPECT_FALSE(rules().isEmpty());
+    EXPECT_EQ(rules().value(0), u"manual.rule.0"_s);
 }
 
 class ManualShots : public ManualPage, public testing::WithParamInterface<ShotCase>

@@ -151,6 +151,31 @@ TEST_F(StorePage, PagesByFortyAndANewLetterStartsAgain)
     EXPECT_TRUE(openTitle.endsWith(u"33"_s)) << openTitle.toStdString();
 }
 
+// A row's texts keep the height a plain label of theirs would have, at every width and after
+// a change of font, though the row works each height out once.
+TEST_F(StorePage, RowTextsMeasureAsPlainLabelsDo)
+{
+    show();
+    auto *row = store->findChild<QWidget *>(u"store.item."_s + store->shownRows().value(0));
+    ASSERT_NE(row, nullptr);
+    const QList<QLabel *> texts = row->findChildren<QLabel *>();
+    ASSERT_FALSE(texts.isEmpty());
+    for (QLabel *text : texts) {
+        if (!text->wordWrap())
+            continue;
+        for (const int pass : {0, 1}) {
+            QLabel plain(text->text());
+            plain.setWordWrap(true);
+            plain.setFont(text->font());
+            for (const int width : {60, 200, 480, 60})
+                EXPECT_EQ(text->heightForWidth(width), plain.heightForWidth(width)) << width << " " << pass;
+            QFont bigger = text->font();
+            bigger.setPixelSize(QFontInfo(bigger).pixelSize() * 2);
+            text->setFont(bigger);
+        }
+    }
+}
+
 TEST_F(StorePage, TheChosenChipIsCentredAfterAWaitOfTheAppClock)
 {
     QList<double> waits;
