@@ -14,6 +14,7 @@
 #include "kit/ink.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
+#include "kit/soft_shadow.h"
 #include "kit/spinner.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -118,8 +119,15 @@ void CyberCardButton::setLook(const Look &look)
         return;
     m_look = look;
     setSizePolicy(look.wide ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The shadow falls 3 points under the shape and spreads; it is drawn inside the button.
-    setContentsMargins(0, 0, 0, look.shadow.alpha() ? 8 : 0);
+    // The shadow is one blurred image under the button, cast by a sibling: rings drawn inside the
+    // button's own box read as a second band under it.
+    if (look.shadow.alpha() && !m_shadow) {
+        m_shadow = SoftShadow::cast(this,
+            {14, QPoint(0, 3), look.capsule ? double(sizeHint().height()) / 2 : look.radius,
+                [this] { return m_look.shadow; }});
+    } else if (m_shadow) {
+        m_shadow->restyle();
+    }
     updateGeometry();
     update();
 }
@@ -138,25 +146,27 @@ QSize CyberCardButton::minimumSizeHint() const
     return m_look.wide ? QSize(80, sizeHint().height()) : sizeHint();
 }
 
+QRectF CyberCardButton::symbolBox() const
+{
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - contentsMargins().bottom());
+    const QFontMetrics metrics(font());
+    const int glyph = metrics.height() - 2;
+    const int space = 5;
+    const int room = int(shape.width()) - 24 - glyph - space;
+    const QString words = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
+    const int whole = glyph + space + metrics.horizontalAdvance(words);
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const double left = shape.left() + (shape.width() - whole) / 2;
+    return {rightToLeft ? left + whole - glyph : left, shape.center().y() - glyph / 2.0, double(glyph),
+        double(glyph)};
+}
+
 void CyberCardButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - contentsMargins().bottom());
-    const double radius = m_look.capsule ? shape.height() / 2 : 12;
-    if (m_look.shadow.alpha()) {
-        // A soft shadow, 3 points down: stacked shapes that widen as they fade, all under the
-        // button's own shape, so that only its fringe shows.
-        painter.setPen(Qt::NoPen);
-        for (int ring = 4; ring > 0; --ring) {
-            QColor shade = m_look.shadow;
-            shade.setAlphaF(shade.alphaF() * (5 - ring) / 10);
-            painter.setBrush(shade);
-            const double grow = ring * 1.2;
-            painter.drawRoundedRect(shape.translated(0, 3).adjusted(-grow / 2, -grow / 2, grow / 2, grow),
-                radius + grow, radius + grow);
-        }
-    }
+    const double radius = m_look.capsule ? shape.height() / 2 : m_look.radius;
     painter.setPen(m_look.border.alpha() ? QPen(m_look.border, 1) : QPen(Qt::NoPen));
     painter.setBrush(m_look.fill);
     painter.drawRoundedRect(shape, radius, radius);

@@ -33,6 +33,7 @@ public:
         bool capsule = false;
         int height = 40;
         bool wide = true;
+        double radius = 12; // of the rectangle; a capsule is round
 
         bool operator==(const Look &) const = default;
     };
@@ -42,6 +43,8 @@ public:
     void setLook(const Look &look);
     const Look &look() const { return m_look; }
     const QString &icon() const { return m_icon; }
+    // Where the symbol is drawn, beside the text: something that stands in for it goes there.
+    QRectF symbolBox() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -52,6 +55,7 @@ protected:
 private:
     QString m_icon;
     Look m_look;
+    QPointer<class SoftShadow> m_shadow;
 };
 
 // One machine of the watcher page: whether it is connected and guarded, what it does now, what

@@ -34,9 +34,12 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "app/placeholder_page.h"
+#include "connect/machines/add_machine_flow.h"
 #include "watcher/cyber_drawing.h"
 #include "watcher/cyber_machine_card.h"
 #include "watcher/cyber_server_world.h"
+#include "watcher/cyber_threats.h"
+#include "watcher/cyber_tower.h"
 
 using namespace Qt::StringLiterals;
 
@@ -484,7 +487,10 @@ QWidget *CyberWatcherView::section(CyberWorld world)
     if (QWidget *made = m_worlds.value(world))
         return made;
     QWidget *made = nullptr;
-    if (world == CyberWorld::Server) {
+    if (world == CyberWorld::Tower) {
+        m_tower = new CyberTowerWorld(this, m_sections);
+        made = m_tower;
+    } else if (world == CyberWorld::Server) {
         m_server = new CyberServerWorld({}, m_sections);
         made = m_server;
     } else if (world == CyberWorld::Machines) {
@@ -498,13 +504,16 @@ QWidget *CyberWatcherView::section(CyberWorld world)
         m_machineColumn->setSpacing(12);
         column->addLayout(m_machineColumn);
         m_cards.clear();
+    } else if (world == CyberWorld::Threats) {
+        m_threats = new CyberThreatsWorld(this, m_sections);
+        made = m_threats;
+    } else if (world == CyberWorld::Guardian) {
+        const CyberFeed *value = m_feed.value();
+        m_guard = new CyberGuardWorld(this, value && value->guard ? *value->guard : CyberGuard(), m_sections);
+        made = m_guard;
     } else {
-        made = new QWidget(m_sections);
-        auto *column = new QVBoxLayout(made);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
-        if (world != CyberWorld::Tower)
-            column->addWidget(new CyberWorldHeader(world, std::nullopt, made));
+        m_autonomy = new CyberAutonomyWorld(this, m_sections);
+        made = m_autonomy;
     }
     made->setObjectName(u"cyber.world."_s + CyberWorlds::rawValue(world));
     m_worlds.insert(world, made);
@@ -530,6 +539,14 @@ void CyberWatcherView::render()
             if (!next.contains(it.key())) {
                 if (it.value() == m_server)
                     m_server = nullptr;
+                if (it.value() == m_tower)
+                    m_tower = nullptr;
+                if (it.value() == m_threats)
+                    m_threats = nullptr;
+                if (it.value() == m_guard)
+                    m_guard = nullptr;
+                if (it.value() == m_autonomy)
+                    m_autonomy = nullptr;
                 if (it.key() == CyberWorld::Machines) {
                     m_machinesHeader = nullptr;
                     m_machineColumn = nullptr;
@@ -547,6 +564,11 @@ void CyberWatcherView::render()
         if (!add) {
             add = new QWidget(m_sections);
             add->setObjectName(u"cyber.world.add"_s);
+            auto *foot = new QVBoxLayout(add);
+            foot->setContentsMargins(0, 0, 0, 0);
+            m_connect = new CyberConnectCard(add);
+            foot->addWidget(m_connect);
+            connect(m_connect, &QAbstractButton::clicked, this, [this] { setAdding(true); });
         }
         m_sectionColumn->addWidget(add);
         m_shown = next;
@@ -555,6 +577,10 @@ void CyberWatcherView::render()
             it = world && next.contains(*world) ? std::next(it) : m_tops.erase(it);
         }
     }
+    if (m_tower)
+        m_tower->refresh(value);
+    if (m_connect)
+        m_connect->setShown(!CyberTower::noMachines(value));
     if (m_server && value && value->server)
         m_server->refresh(*value->server);
     if (m_machineColumn && value) {
@@ -566,6 +592,12 @@ void CyberWatcherView::render()
             [this] { return new CyberMachineCard(this, CyberMachine(), m_sections); },
             [](CyberMachineCard *card, const CyberMachine &machine) { card->refresh(machine); });
     }
+    if (m_threats && value)
+        m_threats->refresh(value->machines);
+    if (m_guard && value && value->guard)
+        m_guard->refresh(*value->guard);
+    if (m_autonomy)
+        m_autonomy->refresh(value);
     QMetaObject::invokeMethod(this, &CyberWatcherView::measure, Qt::QueuedConnection);
 }
 
@@ -614,7 +646,9 @@ QCoro::Task<> CyberWatcherView::openFromShelf(std::stop_token stop)
         if (!self || stop.stop_requested())
             co_return;
         m_feed.watch();
-        // The joining step stands here: the tower joins a user who has not added the watcher.
+        co_await join(stop);
+        if (!self || stop.stop_requested())
+            co_return;
         while (!stop.stop_requested()) {
             co_await Clock::shared().sleep(watcherFollowEvery, stop);
             if (stop.stop_requested() || !self)
@@ -633,6 +667,80 @@ QCoro::Task<> CyberWatcherView::openFromShelf(std::stop_token stop)
     } catch (const std::exception &) {
         // The feed keeps its own failure; a loop that ends here has nothing more to say.
     }
+}
+
+QCoro::Task<> CyberWatcherView::join(std::stop_token stop)
+{
+    QPointer self(this);
+    const CyberFeed *value = m_feed.value();
+    if (!value || value->added)
+        co_return;
+    QString refused;
+    try {
+        const QJsonObject reply = co_await API::post(u"webapi/cyber-watcher/add"_s, QJsonObject());
+        Q_UNUSED(reply);
+    } catch (const std::exception &error) {
+        refused = CyberPhrases::refusal(error);
+    }
+    if (!self || stop.stop_requested())
+        co_return;
+    if (!refused.isEmpty()) {
+        // The follow-up loop goes on; the next appearance joins again.
+        setNote(refused);
+        co_return;
+    }
+    try {
+        co_await m_feed.load();
+    } catch (const std::exception &) {
+        // The feed keeps its own failure.
+    }
+    if (!self || stop.stop_requested())
+        co_return;
+    if (CyberTower::noMachines(m_feed.value()))
+        setAdding(true);
+}
+
+void CyberWatcherView::setAdding(bool adding)
+{
+    if (adding == m_adding && (adding == bool(m_enrolment)))
+        return;
+    m_adding = adding;
+    if (!adding) {
+        if (m_enrolment) {
+            QDialog *sheet = m_enrolment;
+            m_enrolment = nullptr;
+            sheet->close();
+        }
+        return;
+    }
+    if (m_enrolment)
+        return;
+    QPointer<CyberWatcherView> self(this);
+    // The new machine shows at once rather than at the next poll.
+    auto *sheet = new AddMachineFlow(
+        [self] {
+            if (self)
+                QCoro::connect(self->feed().load(), self.data(), [] {});
+        },
+        this);
+    sheet->setObjectName(u"cyber.enrolment"_s);
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_enrolment = nullptr;
+        m_adding = false;
+    });
+    m_enrolment = sheet;
+    sheet->open();
+}
+
+std::optional<CyberMachine> CyberWatcherView::neediest() const
+{
+    return CyberThreats::neediest(m_feed.value());
+}
+
+void CyberWatcherView::newRule()
+{
+    const std::optional<CyberMachine> machine = neediest();
+    setCommand(CyberCommand {CyberCommand::Mode::Rule, machine ? machine->deviceId : QString(), QString()});
 }
 
 void CyberWatcherView::showEvent(QShowEvent *event)

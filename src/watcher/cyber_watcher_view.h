@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QJsonObject>
 #include <QMap>
 #include <QPointer>
@@ -17,12 +18,16 @@
 #include "watcher/cyber_phrases.h"
 #include "watcher/cyber_records.h"
 
+class CyberAutonomyWorld;
+class CyberConnectCard;
+class CyberGuardWorld;
 class CyberMachineCard;
 class CyberServerWorld;
+class CyberThreatsWorld;
+class CyberTowerWorld;
 class CyberWorldHeader;
 class CyberSkyView;
 class CyberWatcherView;
-class QDialog;
 class QLabel;
 class QMessageBox;
 class QScrollArea;
@@ -99,8 +104,14 @@ public:
     void setConfirm(std::optional<Pending> pending);
     const std::optional<CyberCommand> &command() const { return m_command; }
     void setCommand(std::optional<CyberCommand> command);
-    // The machine enrolment sheet is asked for.
+    // The machine enrolment sheet is asked for: true opens it, false closes it.
     bool adding() const { return m_adding; }
+    void setAdding(bool adding);
+    QDialog *enrolmentSheet() const { return m_enrolment; }
+    // The machine that needs the user most in the current feed value, if any.
+    std::optional<CyberMachine> neediest() const;
+    // A new automation, for the neediest machine.
+    void newRule();
     // The findings whose evidence the user has opened.
     QSet<QString> &openedEvidence() { return m_openedEvidence; }
     const QMap<QString, double> &tops() const { return m_tops; }
@@ -108,6 +119,11 @@ public:
     Blend sky() const;
     // The machine cards in feed order.
     const QList<CyberMachineCard *> &cards() const { return m_cards; }
+    CyberTowerWorld *tower() const { return m_tower; }
+    CyberThreatsWorld *threatsWorld() const { return m_threats; }
+    CyberGuardWorld *guardWorld() const { return m_guard; }
+    CyberAutonomyWorld *autonomyWorld() const { return m_autonomy; }
+    CyberConnectCard *connectCard() const { return m_connect; }
 
     // The page's writes, each under its Act key: "watch-<device>", "check-<device>",
     // "fix-<finding>", "treat-<finding>". A device id that cannot be one path segment sends nothing.
@@ -131,6 +147,9 @@ private:
     void start();
     void stop();
     QCoro::Task<> openFromShelf(std::stop_token stop);
+    // Joins a user who has not added the Watcher yet, and opens the enrolment sheet by itself
+    // when there is still no machine after that.
+    QCoro::Task<> join(std::stop_token stop);
     void render();
     void showLines();
     void measure();
@@ -166,6 +185,12 @@ private:
     CyberWorldHeader *m_machinesHeader = nullptr;
     QVBoxLayout *m_machineColumn = nullptr;
     QList<CyberMachineCard *> m_cards;
+    CyberTowerWorld *m_tower = nullptr;
+    CyberThreatsWorld *m_threats = nullptr;
+    CyberGuardWorld *m_guard = nullptr;
+    CyberAutonomyWorld *m_autonomy = nullptr;
+    CyberConnectCard *m_connect = nullptr;
+    QPointer<QDialog> m_enrolment;
     QPointer<QMessageBox> m_confirmBox;
     QPointer<QDialog> m_commandSheet;
 };

@@ -53,6 +53,7 @@ struct WatcherState
     };
     QHash<QString, Settling> settling; // finding id → its fix or treatment under way
     bool stepsByHand = false; // the work under way moves on only when a test says so
+    QSet<QString> joined; // users who added the Watcher through POST …/add
 };
 
 // The work under way moves on after every read of the feed: a queued check to thinking, then to
@@ -117,7 +118,11 @@ QJsonArray macFindings(double now)
                     {u"ok"_s, true}}}},
         QJsonObject {{u"id"_s, u"mac-f3"_s}, {u"severity"_s, u"medium"_s},
             {u"title"_s, u"Брандмауэр выключен"_s},
-            {u"evidence"_s, u"socketfilterfw --getglobalstate: Firewall is disabled. (State = 0)"_s},
+            {u"evidence"_s,
+                u"socketfilterfw --getglobalstate: Firewall is disabled. (State = 0)\n"
+                u"Stealth mode is off, and 14 apps accept incoming connections, among them "
+                u"\"node\" on port 3000 and \"python3\" on port 8000, both reachable from the cafe "
+                u"network this Mac joined yesterday."_s},
             {u"options"_s,
                 QJsonArray {option(u"on"_s, u"Turn the firewall on"_s, u"Allow signed apps only."_s),
                     option(u"later"_s, u"Remind me later"_s, u"Ask again at the next check."_s)}}},
@@ -360,6 +365,8 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
             const QString findingId = finding.value(u"id"_s).toString();
             if (const auto fix = state.fixes.constFind(findingId); fix != state.fixes.cend())
                 finding.insert(u"fix"_s, *fix);
+            if (const auto under = state.settling.constFind(findingId); under != state.settling.cend())
+                finding.insert(under->fix ? u"fixing"_s : u"treating"_s, true);
             if (const auto treated = state.treatments.constFind(findingId);
                 treated != state.treatments.cend())
                 finding.insert(u"treatment"_s, *treated);
@@ -372,8 +379,8 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
         machines.replace(i, machine);
     }
 
-    QJsonObject out {{u"added"_s, demo}, {u"machines"_s, machines}, {u"can_instruct"_s, demo},
-        {u"ideas_making"_s, state.ideasMaking}};
+    QJsonObject out {{u"added"_s, demo || state.joined.contains(user)}, {u"machines"_s, machines},
+        {u"can_instruct"_s, demo}, {u"ideas_making"_s, state.ideasMaking}};
     if (state.broken == WatcherBreak::MachinesAsNumber)
         out.insert(u"machines"_s, 3);
     if (demo) {
@@ -476,6 +483,14 @@ void watcherRoutes(Standin &standin, const Standin::Demo &demo)
         if (!standin.state<WatcherState>().stepsByHand)
             advanceChecks(standin.state<WatcherState>());
         return Reply::page(body, seen.header("x-qv-have"));
+    });
+    standin.route(feedPath + u"/add"_s, [&standin](const Seen &seen) {
+        if (seen.method != "POST")
+            return Reply::wrongMethod();
+        if (!QJsonDocument::fromJson(seen.body).isObject())
+            return Reply::badRequest();
+        standin.state<WatcherState>().joined.insert(seen.user);
+        return Reply::json(200, {{u"ok"_s, true}});
     });
     standin.route(feedPath + u"/guard"_s, [&standin](const Seen &seen) {
         if (seen.method != "POST")

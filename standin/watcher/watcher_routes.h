@@ -16,7 +16,8 @@ namespace standin {
 //   Watcher's own, never checked;
 // - five server runs, automations and ideas, the guard with its counters, model, two blocked
 //   sources and recent cuts; labels, summaries and evidence in English, Hebrew and Russian.
-// Everyone else has only their fleet, and `added` false.
+// Everyone else has only their fleet, and `added` false until they POST webapi/cyber-watcher/add {}
+// (each call is counted by the stand-in; a test scripts a failure with `answer`).
 // POST webapi/cyber-watcher/guard {enabled} switches the guard and POST …/guard/release {source}
 // drops that source from `blocked`; POST …/watch {device_id, on} switches a machine's watch;
 // POST …/machines/<id>/check {} queues a check (refused "offline" or "busy") that reads "queued",
