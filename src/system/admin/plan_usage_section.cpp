@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/ink.h"
+#include "kit/lazy_column.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -75,6 +78,61 @@ protected:
 
 private:
     SymbolView *m_chevron;
+};
+
+// The people of the page, each row built only as it comes near the visible part of the console.
+class PeopleColumn : public LazyColumn
+{
+public:
+    using Make = std::function<QWidget *(const PlanUsageFeed::User &user, int position)>;
+
+    PeopleColumn(QList<PlanUsageFeed::User> users, int first, Make make)
+        : m_users(std::move(users))
+        , m_first(first)
+        , m_make(std::move(make))
+    {
+        setSpacing(8);
+        setFirstGuess(76);
+        reload();
+    }
+
+protected:
+    int rowCount() const override { return int(m_users.size()); }
+    QString rowKey(int row) const override { return m_users[row].identity(); }
+    size_t rowHash(int row) const override
+    {
+        return qHashMulti(0, m_users[row].accounts.size(), m_users[row].username.isEmpty());
+    }
+    int measureRow(const QWidget *widget, int, int) const override
+    {
+        widget->layout()->activate();
+        return widget->layout()->totalSizeHint().height();
+    }
+    QWidget *fillRow(int row, QWidget *reused) override
+    {
+        QWidget *box = reused;
+        if (box) {
+            // A row shows one person; another person is another row in the same place.
+            if (QLayoutItem *item = box->layout()->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+        } else {
+            box = new QWidget(this);
+            auto *layout = new QVBoxLayout(box);
+            layout->setContentsMargins({});
+        }
+        QWidget *made = m_make(m_users[row], m_first + row);
+        box->layout()->addWidget(made);
+        // Shown at once, so that it counts when the row is measured, before the box is shown.
+        made->show();
+        return box;
+    }
+
+private:
+    QList<PlanUsageFeed::User> m_users;
+    int m_first;
+    Make m_make;
 };
 
 } // namespace plan_usage_section
@@ -156,8 +214,19 @@ void PlanUsageSection::showEvent(QShowEvent *event)
 
 void PlanUsageSection::render()
 {
+    QSet<QWidget *> kept;
+    const PlanUsageFeed *shown = m_feed.value();
+    if (shown) {
+        for (const PlanUsageFeed::Account &account : shown->accounts) {
+            const auto drawn = m_cards.constFind(account.id);
+            if (drawn != m_cards.cend() && drawn->card && drawn->account == account)
+                kept.insert(drawn->card);
+        }
+    }
+    if (!shown)
+        m_cards.clear();
     while (QLayoutItem *item = m_body->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget(); widget && !kept.contains(widget))
             widget->deleteLater();
         delete item;
     }
@@ -220,11 +289,23 @@ void PlanUsageSection::content(const PlanUsageFeed &page)
             TextStyle::caption(), sectionSkin(&Skin::dim)));
         m_body->addWidget(card);
     }
+    QHash<QString, Drawn> cards;
     for (const PlanUsageFeed::Account &account : page.accounts) {
-        auto *card = new UsageAccountCard(account);
-        remember(card->meter(), u"account:"_s + account.id);
+        const auto drawn = m_cards.constFind(account.id);
+        QWidget *card = nullptr;
+        if (drawn != m_cards.cend() && drawn->card && drawn->account == account
+            && !cards.contains(account.id)) {
+            card = drawn->card;
+        } else {
+            auto *made = new UsageAccountCard(account);
+            remember(made->meter(), u"account:"_s + account.id);
+            card = made;
+        }
+        if (!cards.contains(account.id))
+            cards.insert(account.id, {account, card});
         m_body->addWidget(card);
     }
+    m_cards = cards;
 
     auto *people = new QWidget;
     auto *column = new QVBoxLayout(people);
@@ -254,9 +335,13 @@ void PlanUsageSection::content(const PlanUsageFeed &page)
         none->setObjectName(u"admin.usage.noUsers"_s);
         column->addWidget(none);
     }
-    int position = 0;
+    const auto make = [this](const PlanUsageFeed::User &user, int position) { return link(user, position); };
+    QList<PlanUsageFeed::User> listedUsers;
     for (const PlanUsageFeed::User *user : persons)
-        column->addWidget(link(*user, position++));
+        listedUsers.append(*user);
+    auto *listed = new PeopleColumn(listedUsers, 0, make);
+    listed->setObjectName(u"admin.usage.list"_s);
+    column->addWidget(listed);
     if (!tests.isEmpty()) {
         const QString label = L::t(u"חשבונות בדיקה"_s, u"Test accounts"_s, u"Тестовые аккаунты"_s) + u" ("_s
             + QString::number(tests.size()) + u')';
@@ -271,8 +356,10 @@ void PlanUsageSection::content(const PlanUsageFeed &page)
             auto *list = new QVBoxLayout(group);
             list->setContentsMargins(0, 6, 0, 0);
             list->setSpacing(8);
+            QList<PlanUsageFeed::User> testers;
             for (const PlanUsageFeed::User *user : tests)
-                list->addWidget(link(*user, position++));
+                testers.append(*user);
+            list->addWidget(new PeopleColumn(testers, int(persons.size()), make));
             column->addWidget(group);
         }
     }

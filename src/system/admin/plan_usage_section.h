@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -46,5 +48,13 @@ private:
     bool m_userPushed = false;
     bool m_showTests = false;
     QSet<QString> m_grown;
+    // The cards drawn for the page shown, by account: an account that comes back unchanged keeps
+    // its card, so a reload builds only what changed.
+    struct Drawn
+    {
+        PlanUsageFeed::Account account;
+        QPointer<QWidget> card;
+    };
+    QHash<QString, Drawn> m_cards;
     QVBoxLayout *m_body;
 };

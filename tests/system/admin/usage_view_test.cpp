@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "system/admin/admin_view.h"
 #include "system/admin/plan_usage_section.h"
 #include "system/admin/usage_meter.h"
+#include "system/admin/usage_user_row.h"
 #include "system/admin/usage_user_view.h"
 #include "system/admin/workspace_member_view.h"
 #include "work/signed_in_test.h"
@@ -50,7 +53,7 @@ protected:
     {
         console = new AdminView;
         stack = std::make_unique<PageStack>(console, AdminView::title(), u"admin"_s);
-        stack->resize(760, 1600);
+        stack->resize(760, 2600);
         stack->show();
         return console;
     }
@@ -61,6 +64,25 @@ protected:
         return done;
     }
     PlanUsageSection *section() const { return console->findChild<PlanUsageSection *>(); }
+    // The people's rows are built as they come into view: scrolls the console until one is.
+    QAbstractButton *reveal(const QString &id)
+    {
+        const auto find = [&] { return section()->findChild<QAbstractButton *>(id); };
+        if (waitUntil([&] { return find() != nullptr; }, 300))
+            return find();
+        QScrollArea *scroll = console->findChild<QScrollArea *>();
+        for (int step = 0; step < 400 && !find(); ++step) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 300);
+            QTest::qWait(5);
+        }
+        return find();
+    }
+    void openRow(const QString &id)
+    {
+        QAbstractButton *row = reveal(id);
+        ASSERT_TRUE(row) << id.toStdString();
+        row->click();
+    }
     static QStringList texts(const QWidget *root, const QString &id)
     {
         QStringList out;
@@ -108,6 +130,14 @@ TEST_F(UsageTest, SectionStandsFirstWithAccountsPeopleAndFoldedTests)
     EXPECT_TRUE(texts(usage, u"admin.usage.share.name"_s).contains(u"Outside the app (not metered)"_s));
 
     EXPECT_TRUE(usage->findChild<QLabel *>(u"admin.usage.people"_s));
+    ASSERT_TRUE(waitUntil([&] { return usage->findChildren<UsageUserRow *>().size() == 6; }));
+    // Each row stands at its full height in the list.
+    ASSERT_TRUE(waitUntil([&] {
+        int rows = 0;
+        for (UsageUserRow *row : usage->findChildren<UsageUserRow *>())
+            rows += row->height();
+        return rows > 6 * 50 && usage->findChild<QWidget *>(u"admin.usage.list"_s)->height() >= rows;
+    }));
     QStringList people;
     for (QAbstractButton *row : usage->findChildren<QAbstractButton *>()) {
         if (row->objectName().startsWith(u"admin.usage.user."_s))
@@ -129,7 +159,7 @@ TEST_F(UsageTest, SectionStandsFirstWithAccountsPeopleAndFoldedTests)
         waitUntil([&] { return usage->findChild<QWidget *>(u"admin.usage.tests.group"_s) != nullptr; }));
     settle();
     QWidget *group = usage->findChild<QWidget *>(u"admin.usage.tests.group"_s);
-    EXPECT_EQ(group->findChildren<QAbstractButton *>().size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return group->findChildren<QAbstractButton *>().size() == 3; }));
     EXPECT_TRUE(group->findChild<QAbstractButton *>(u"admin.usage.user.u_test"_s));
 }
 
@@ -195,7 +225,7 @@ TEST_F(UsageTest, RowOpensThePersonWithAccountsDaysAndTheMemberLink)
 {
     openConsole();
     ASSERT_TRUE(loaded());
-    section()->findChild<QAbstractButton *>(u"admin.usage.user.u_dana"_s)->click();
+    openRow(u"admin.usage.user.u_dana"_s);
     ASSERT_EQ(stack->depth(), 1);
     auto *person = qobject_cast<UsageUserView *>(stack->current());
     ASSERT_TRUE(person);
@@ -229,7 +259,7 @@ TEST_F(UsageTest, OnlySweAndDesignLinkToTheirMessages)
 {
     openConsole();
     ASSERT_TRUE(loaded());
-    section()->findChild<QAbstractButton *>(u"admin.usage.user.u_owner"_s)->click();
+    openRow(u"admin.usage.user.u_owner"_s);
     auto *person = qobject_cast<UsageUserView *>(stack->current());
     ASSERT_TRUE(person);
     EXPECT_FALSE(person->findChild<QAbstractButton *>(u"admin.usage.workspace"_s));
@@ -286,7 +316,7 @@ TEST_F(UsageTest, PullToRefreshOnThePersonReloadsTheConsolesLoader)
 {
     openConsole();
     ASSERT_TRUE(loaded());
-    section()->findChild<QAbstractButton *>(u"admin.usage.user.u_noa"_s)->click();
+    openRow(u"admin.usage.user.u_noa"_s);
     auto *person = qobject_cast<UsageUserView *>(stack->current());
     ASSERT_TRUE(person);
     standin().setPage(
@@ -326,9 +356,20 @@ TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
         = section()->findChild<QWidget *>(u"admin.usage.account.acc-claude"_s)->findChild<UsageMeter *>();
     ASSERT_TRUE(again && again != meter);
     EXPECT_EQ(again->progress(), 1);
-    UsageMeter *fresh
-        = section()->findChild<QWidget *>(u"admin.usage.account.acc-new"_s)->findChild<UsageMeter *>();
+    QWidget *freshCard = section()->findChild<QWidget *>(u"admin.usage.account.acc-new"_s);
+    UsageMeter *fresh = freshCard->findChild<UsageMeter *>();
     EXPECT_LT(fresh->progress(), 1);
+
+    // A reload that leaves an account as it was keeps its card; a changed one is drawn anew.
+    standin().setPage(usagePath,
+        R"({"accounts":[{"id":"acc-claude","weekly":{"used_percent":20}},{"id":"acc-new","weekly":{"used_percent":10}}],
+            "users":[{"scope":"u9","username":"new person"}]})");
+    ASSERT_NO_THROW(run(console->screen()->refresh()));
+    settle();
+    EXPECT_EQ(section()->findChild<QWidget *>(u"admin.usage.account.acc-new"_s), freshCard);
+    EXPECT_NE(section()->findChild<QWidget *>(u"admin.usage.account.acc-claude"_s)->findChild<UsageMeter *>(),
+        again);
+    EXPECT_EQ(section()->findChildren<QWidget *>(u"admin.usage.account.acc-claude"_s).size(), 1);
 }
 
 TEST_F(UsageTest, ReducedMotionDrawsGaugesAndBarsFullAtOnce)
@@ -371,7 +412,11 @@ TEST_F(UsageTest, BadInputStaysResponsive)
     settle();
     EXPECT_EQ(section()->findChildren<UsageMeter *>().size(), 50);
     EXPECT_FALSE(section()->findChild<QLabel *>(u"admin.usage.metered"_s));
-    section()->findChild<QAbstractButton *>(u"admin.usage.user.u1"_s)->click();
+    QAbstractButton *second = reveal(u"admin.usage.user.u1"_s);
+    ASSERT_TRUE(second);
+    // Only the rows near the view are built.
+    EXPECT_LT(section()->findChildren<UsageUserRow *>().size(), 100);
+    second->click();
     auto *person = qobject_cast<UsageUserView *>(stack->current());
     ASSERT_TRUE(person);
     const QList<QLabel *> cells = person->findChildren<QLabel *>(u"admin.usage.day.cell"_s);
@@ -399,7 +444,7 @@ TEST_P(UsageShots, SectionFoldedOpenAndAPerson)
     settle();
     QTest::qWait(100);
     shots.save(*stack, u"usage-open"_s);
-    usage->findChild<QAbstractButton *>(u"admin.usage.user.u_dana"_s)->click();
+    openRow(u"admin.usage.user.u_dana"_s);
     QTest::qWait(100);
     shots.save(*stack, u"usage-person"_s);
 }
