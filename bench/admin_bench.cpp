@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "bench/bench_service.h"
+#include "kit/motion.h"
 #include "system/admin/admin_view.h"
+#include "system/admin/plan_usage_section.h"
+#include "system/admin/usage_meter.h"
 #include "system/admin/workspace_member_view.h"
 #include "system/admin/workspaces_section.h"
 
@@ -242,6 +245,76 @@ void BM_AdminWorkspacesRebuild(benchmark::State &state)
               << " ms (best " << times.front() << ", worst " << times.back() << ")\n";
 }
 BENCHMARK(BM_AdminWorkspacesRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The usage section drawn again after a refresh that brought a changed page of 50 accounts and
+// 500 people, up to the next painted frame.
+void BM_AdminUsageRebuild(benchmark::State &state)
+{
+    const QByteArray body = usagePage();
+    Feed<PlanUsageFeed> feed(u"bench/usage"_s, 0);
+    QScrollArea window;
+    auto *section = new PlanUsageSection(feed);
+    window.setWidget(section);
+    window.setWidgetResizable(true);
+    window.resize(720, 1000);
+    window.show();
+    feed.adopt(std::make_shared<const PlanUsageFeed>(decodeReply<PlanUsageFeed>(body)));
+    QCoreApplication::processEvents();
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto page = std::make_shared<const PlanUsageFeed>(decodeReply<PlanUsageFeed>(body));
+        QElapsedTimer clock;
+        clock.start();
+        feed.adopt(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window.repaint();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    std::cout << "Admin usage section rebuilt after a refresh, 50 accounts and 500 people: median "
+              << times[times.size() / 2] << " ms (target under 16 ms; best " << times.front() << ", worst "
+              << times.back() << ")\n";
+}
+BENCHMARK(BM_AdminUsageRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One frame of the gauges' grow-in with 50 account cards on screen: every gauge steps and the
+// window repaints.
+void BM_AdminGaugeFrame(benchmark::State &state)
+{
+    Motion::setReduced(false);
+    QJsonArray accounts;
+    for (int a = 0; a < 50; ++a)
+        accounts.append(QJsonObject {{u"id"_s, u"acc%1"_s.arg(a)}, {u"engine"_s, u"claude"_s},
+            {u"weekly"_s, QJsonObject {{u"used_percent"_s, a * 1.9}}}});
+    const QByteArray body
+        = QJsonDocument(QJsonObject {{u"accounts"_s, accounts}}).toJson(QJsonDocument::Compact);
+    std::vector<double> times;
+    for (auto _ : state) {
+        Feed<PlanUsageFeed> feed(u"bench/gauges"_s, 0);
+        feed.adopt(std::make_shared<const PlanUsageFeed>(decodeReply<PlanUsageFeed>(body)));
+        QWidget window;
+        auto *section = new PlanUsageSection(feed, &window);
+        section->resize(720, section->sizeHint().height());
+        window.resize(720, section->sizeHint().height());
+        window.show();
+        const QList<UsageMeter *> meters = section->findChildren<UsageMeter *>();
+        waitFor([&] { return !meters.isEmpty() && meters.last()->progress() > 0; }, 1000);
+        // A frame in the middle of the grow-in: every gauge part filled, all painted at once.
+        QElapsedTimer clock;
+        clock.start();
+        window.repaint();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    std::cout << "Admin usage gauges' grow-in, one frame with 50 cards: median " << times[times.size() / 2]
+              << " ms (best " << times.front() << ", worst " << times.back() << ")\n";
+}
+BENCHMARK(BM_AdminGaugeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -222,6 +222,7 @@ struct PlanUsageFeed
         std::optional<double> remaining_percent;
         std::optional<QString> resets_at;
         static Weekly decode(const Json &json);
+        bool operator==(const Weekly &) const = default;
         // The stated remainder, else what the used share leaves, else none.
         std::optional<double> remaining() const;
     };
@@ -234,6 +235,7 @@ struct PlanUsageFeed
         std::optional<double> share_percent;
         std::optional<bool> unmetered;
         static Share decode(const Json &json);
+        bool operator==(const Share &) const = default;
         // Only a true value marks use made outside the app.
         bool isUnmetered() const { return unmetered.value_or(false); }
     };
@@ -251,6 +253,7 @@ struct PlanUsageFeed
         std::optional<double> week_tokens;
         QList<Share> users;
         static Account decode(const Json &json);
+        bool operator==(const Account &) const = default;
         const QString &identity() const { return id; }
     };
 

@@ -17,6 +17,7 @@
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "net/screen.h"
+#include "system/admin/plan_usage_section.h"
 #include "system/admin/workspace_member_view.h"
 #include "system/admin/workspaces_section.h"
 #include "system/calls/calls_view.h"
@@ -93,13 +94,7 @@ AdminView::AdminView(QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins({});
     column->setSpacing(12);
-    // The usage section stands in this place.
-    auto *usageSlot = new QWidget;
-    usageSlot->setObjectName(u"admin.usage"_s);
-    new QVBoxLayout(usageSlot);
-    usageSlot->layout()->setContentsMargins({});
-    usageSlot->hide();
-    column->addWidget(usageSlot);
+    column->addWidget(new PlanUsageSection(m_usage));
     m_section = new WorkspacesSection(m_spaces);
     connect(m_section, &WorkspacesSection::memberOpened, this, &AdminView::pushMember);
     column->addWidget(m_section);

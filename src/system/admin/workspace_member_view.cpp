@@ -158,6 +158,10 @@ protected:
         auto *card = new TaskThreadRow(ChatStore::shared(), std::move(content), box);
         card->setObjectName(u"admin.workspace.card"_s);
         column->addWidget(card);
+        // A box that is already shown shows what it is given only later: show it now, so that
+        // the row is measured with it.
+        for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->show();
         return box;
     }
 
@@ -505,12 +509,13 @@ void WorkspaceMemberView::keepAnchor()
         m_anchor.reset();
         return;
     }
-    // The first row whose bottom lies below the top of the view.
+    // The first row that starts at or below the top of the view: rows above it may still grow
+    // (a picture arriving) without moving what the reader reads.
     int low = 0;
     int high = int(shown.size()) - 1;
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (rowTop(middle) + m_column->rowRect(middle).height() <= bar->value())
+        if (rowTop(middle) < bar->value())
             low = middle + 1;
         else
             high = middle;

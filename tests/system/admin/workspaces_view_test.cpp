@@ -70,7 +70,7 @@ protected:
     {
         auto *console = new AdminView;
         stack = std::make_unique<PageStack>(console, AdminView::title(), u"admin"_s);
-        stack->resize(760, 1400);
+        stack->resize(760, 3600);
         stack->show();
         return console;
     }
@@ -138,6 +138,8 @@ TEST_F(WorkspacesTest, SectionShowsCardsSavingsAndMembersInOrder)
     ASSERT_EQ(since.size(), 2);
     EXPECT_TRUE(since[1].startsWith(u"Since the switch (): saved "_s)) << since[1].toStdString();
     EXPECT_EQ(texts(console, u"admin.workspace.noUsers"_s), (QStringList {u"No users yet."_s}));
+    // Member rows are built as they come into view.
+    ASSERT_TRUE(waitUntil([&] { return texts(console, u"admin.workspace.member.seen"_s).size() == 4; }));
     // The member without a scope is found by its name.
     EXPECT_TRUE(console->findChild<QWidget *>(u"admin.workspace.member.guest"_s));
     EXPECT_TRUE(console->findChild<QWidget *>(u"admin.workspace.member.u_noa"_s));
@@ -527,7 +529,10 @@ TEST_P(WorkspaceShots, SectionAndMemberPage)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QWidget *section = console->findChild<QWidget *>(u"admin.workspaces.section"_s);
     ASSERT_TRUE(section);
-    section->resize(720, section->sizeHint().height());
+    // Brought into the console's view, where its rows are built.
+    QScrollArea *scroll = console->findChild<QScrollArea *>();
+    scroll->verticalScrollBar()->setValue(section->mapTo(scroll->widget(), QPoint()).y());
+    QTest::qWait(150);
     shots.save(*section, u"workspaces"_s);
 
     console->findChild<QAbstractButton *>(u"admin.workspace.member.u_noa"_s)->click();

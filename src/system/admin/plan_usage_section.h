@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+#include "net/feed.h"
+#include "system/admin/admin_records.h"
+
+class QVBoxLayout;
+
+// The console's plan usage: a card per outside account, then the people with the test accounts
+// folded away, then the date from which use is counted per person. It only draws the console's
+// usage loader; a person's row opens that person's page on the same loader.
+class PlanUsageSection : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PlanUsageSection(Feed<PlanUsageFeed> &feed, QWidget *parent = nullptr);
+
+    // "Per-person attribution counts from Claude 1 Nov · Codex 15 Nov"; none without a readable date.
+    static std::optional<QString> metered(const std::optional<PlanUsageFeed::Metered> &metered);
+    static QString title();
+
+    const std::optional<QString> &openUser() const { return m_openUser; }
+    bool showTests() const { return m_showTests; }
+    void setShowTests(bool show);
+    // Pushes the person's page over the console.
+    void open(const QString &key);
+
+    void render();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void content(const PlanUsageFeed &page);
+    QWidget *link(const PlanUsageFeed::User &user, int position);
+    // Draws a gauge that stood here before at once; one new here grows in when first shown.
+    void remember(QWidget *gauge, const QString &key);
+
+    Feed<PlanUsageFeed> &m_feed;
+    std::optional<QString> m_openUser;
+    bool m_userPushed = false;
+    bool m_showTests = false;
+    QSet<QString> m_grown;
+    // The cards drawn for the page shown, by account: an account that comes back unchanged keeps
+    // its card, so a reload builds only what changed.
+    struct Drawn
+    {
+        PlanUsageFeed::Account account;
+        QPointer<QWidget> card;
+    };
+    QHash<QString, Drawn> m_cards;
+    QVBoxLayout *m_body;
+};
