@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,13 @@ protected:
         ClipPlayer::setFakeForTesting(nullptr);
         AudioSession::shared().resetForTesting();
         StandinTest::TearDown();
+        // A load of this test whose fetch has already landed still writes the reply's file into
+        // the cache from a worker thread. Left running, it writes into the next test's data
+        // folder, and that test then plays this test's file instead of fetching its own.
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+            QThreadPool::globalInstance()->waitForDone();
+        }
     }
 
     static VoicePlayer &player() { return VoicePlayer::shared(); }
