@@ -54,12 +54,31 @@ struct WatcherState
     QHash<QString, Settling> settling; // finding id → its fix or treatment under way
     bool stepsByHand = false; // the work under way moves on only when a test says so
     QSet<QString> joined; // users who added the Watcher through POST …/add
+    struct Acting
+    {
+        QStringList stages; // busy stages still to show, the first showing now
+        QJsonObject run; // the last action once they are through
+    };
+    QHash<QString, Acting> acting; // device id → its act run under way
+    QHash<QString, QJsonObject> lastActions; // device id → the run that replaced the demo's
+    QJsonArray rules; // automations made through POST …/automations
 };
 
 // The work under way moves on after every read of the feed: a queued check to thinking, then to
 // done with a new last check whose processor is calm; a fix or treatment to its result.
 void advanceChecks(WatcherState &state)
 {
+    for (auto it = state.acting.begin(); it != state.acting.end();) {
+        it->stages.removeFirst();
+        if (!it->stages.isEmpty()) {
+            state.busy.insert(it.key(), {u"act"_s, it->stages.constFirst()});
+            ++it;
+            continue;
+        }
+        state.busy.remove(it.key());
+        state.lastActions.insert(it.key(), it->run);
+        it = state.acting.erase(it);
+    }
     for (auto it = state.settling.begin(); it != state.settling.end();) {
         ++it->reads;
         (it->fix ? state.fixes : state.treatments).insert(it.key(), it->result);
@@ -358,6 +377,8 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
             machine.insert(u"watched"_s, *watched);
         if (const auto fresh = state.checked.constFind(id); fresh != state.checked.cend())
             machine.insert(u"last_check"_s, *fresh);
+        if (const auto run = state.lastActions.constFind(id); run != state.lastActions.cend())
+            machine.insert(u"last_action"_s, *run);
         QJsonObject check = machine.value(u"last_check"_s).toObject();
         QJsonArray findings = check.value(u"findings"_s).toArray();
         for (qsizetype f = 0; f < findings.size(); ++f) {
@@ -383,9 +404,14 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
         {u"can_instruct"_s, demo}, {u"ideas_making"_s, state.ideasMaking}};
     if (state.broken == WatcherBreak::MachinesAsNumber)
         out.insert(u"machines"_s, 3);
+    if (!demo && !state.rules.isEmpty())
+        out.insert(u"automations"_s, state.rules);
     if (demo) {
         out.insert(u"server"_s, serverRuns(now));
-        out.insert(u"automations"_s, automations(now));
+        QJsonArray rules = automations(now);
+        for (const QJsonValue &rule : state.rules)
+            rules.append(rule);
+        out.insert(u"automations"_s, rules);
         out.insert(u"ideas"_s, ideas());
         out.insert(u"guard"_s, guard(now, state));
     }
@@ -439,6 +465,49 @@ Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
         state.checking.insert(id, 0);
         return Reply::json(200, {{u"ok"_s, true}});
     }
+    if (what == u"act") {
+        const QJsonArray actions = body.object().value(u"actions"_s).toArray();
+        const QString instruction = body.object().value(u"instruction"_s).toString();
+        if (!machine->value(u"online"_s).toBool())
+            return Reply::failure(409, u"offline"_s);
+        if (machine->contains(u"busy"_s))
+            return Reply::failure(409, u"busy"_s);
+        if (instruction == u"???"_s)
+            return Reply::failure(422, u"unclear"_s);
+        if (actions.isEmpty() && instruction.trimmed().isEmpty())
+            return Reply::failure(422, u"nothing"_s);
+        QStringList stages {u"thinking"_s};
+        QJsonArray results;
+        double freed = 0;
+        for (const QJsonValue &action : actions) {
+            const QString name = action.toString();
+            stages << name;
+            QJsonArray lines;
+            if (name == u"clean_disk"_s) {
+                lines = {u"cleaned 512MB npm cache"_s, u"cleaned 1024MB build output"_s};
+                freed += 1536;
+            } else if (name == u"stop_hogs"_s) {
+                lines = {u"stopped node (pid 4242, 143.0% CPU)"_s};
+            } else if (name == u"stop_emulators"_s) {
+                lines = {u"shut down 1 Android emulator"_s};
+            }
+            results.append(QJsonObject {{u"action"_s, name}, {u"ok"_s, true}, {u"lines"_s, lines}});
+        }
+        if (!instruction.trimmed().isEmpty())
+            stages << u"agent"_s;
+        QJsonObject run {{u"id"_s, u"run-"_s + id + u'-' + QString::number(qint64(now))}, {u"at"_s, now},
+            {u"done_at"_s, now + 45}, {u"source"_s, u"user"_s}, {u"actions"_s, actions},
+            {u"instruction"_s, instruction}, {u"results"_s, results},
+            {u"answer"_s, instruction.trimmed().isEmpty() ? QString() : u"Done as asked."_s},
+            {u"ok"_s, true}};
+        if (freed > 0) {
+            run.insert(u"freed_mb"_s, freed);
+            run.insert(u"free_gb"_s, 43.6);
+        }
+        state.busy.insert(id, {u"act"_s, stages.constFirst()});
+        state.acting.insert(id, {stages, run});
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
     const std::optional<QJsonObject> finding
         = findingOf(*machine, body.object().value(u"finding_id"_s).toString());
     if (!finding)
@@ -454,6 +523,22 @@ Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
     }
     if (what == u"treat") {
         const QString optionId = body.object().value(u"option_id"_s).toString();
+        const QString instruction = body.object().value(u"instruction"_s).toString().trimmed();
+        if (!machine->value(u"online"_s).toBool())
+            return Reply::failure(409, u"offline"_s);
+        if (instruction == u"???"_s)
+            return Reply::failure(422, u"unclear"_s);
+        if (!body.object().contains(u"option_id"_s)) {
+            if (instruction.isEmpty())
+                return Reply::failure(422, u"nothing"_s);
+            state.busy.insert(id, {u"act"_s, u"agent"_s});
+            state.settling.insert(findingId,
+                {id, false,
+                    QJsonObject {{u"at"_s, now}, {u"done_at"_s, now + 60}, {u"ok"_s, true},
+                        {u"choice"_s, instruction}, {u"answer"_s, u"Done as asked."_s}},
+                    0});
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
         for (const QJsonValue &option : finding->value(u"options"_s).toArray()) {
             if (option.toObject().value(u"id"_s).toString() != optionId)
                 continue;
@@ -490,6 +575,43 @@ void watcherRoutes(Standin &standin, const Standin::Demo &demo)
         if (!QJsonDocument::fromJson(seen.body).isObject())
             return Reply::badRequest();
         standin.state<WatcherState>().joined.insert(seen.user);
+        return Reply::json(200, {{u"ok"_s, true}});
+    });
+    standin.route(feedPath + u"/automations"_s, [&standin, owner](const Seen &seen) {
+        if (seen.method != "POST")
+            return Reply::wrongMethod();
+        const QJsonDocument parsed = QJsonDocument::fromJson(seen.body);
+        if (!parsed.isObject())
+            return Reply::badRequest();
+        const QJsonObject body = parsed.object();
+        const QString device = body.value(u"device_id"_s).toString();
+        if (!machineOf(standin, owner, seen.user, device))
+            return Reply::failure(404, u"no_machine"_s);
+        const QJsonArray actions = body.value(u"actions"_s).toArray();
+        QJsonObject rule {
+            {u"id"_s, u"rule-new-"_s + QString::number(standin.state<WatcherState>().rules.size() + 1)},
+            {u"device_id"_s, device}, {u"actions"_s, actions}, {u"enabled"_s, true}, {u"last_run_at"_s, 0}};
+        if (body.contains(u"text"_s)) {
+            const QString text = body.value(u"text"_s).toString().trimmed();
+            if (text.isEmpty() || text == u"???"_s)
+                return Reply::failure(422, u"unclear"_s);
+            rule.insert(u"metric"_s, u"disk"_s);
+            rule.insert(u"above"_s, 85);
+            rule.insert(u"for_checks"_s, 1);
+            rule.insert(u"instruction"_s, text);
+        } else {
+            const QString metric = body.value(u"metric"_s).toString();
+            const double above = body.value(u"above"_s).toDouble(-1);
+            if ((metric != u"disk"_s && metric != u"cpu"_s && metric != u"memory"_s) || above < 1
+                || above > 100)
+                return Reply::failure(422, u"bad_rule"_s);
+            if (actions.isEmpty())
+                return Reply::failure(422, u"nothing"_s);
+            rule.insert(u"metric"_s, metric);
+            rule.insert(u"above"_s, above);
+            rule.insert(u"for_checks"_s, body.value(u"for_checks"_s).toInt(1));
+        }
+        standin.state<WatcherState>().rules.append(rule);
         return Reply::json(200, {{u"ok"_s, true}});
     });
     standin.route(feedPath + u"/guard"_s, [&standin](const Seen &seen) {
@@ -538,6 +660,7 @@ void setWatcherBusy(Standin &standin, const QString &deviceId, const QString &wh
 {
     auto &busy = standin.state<watcher_fixtures::WatcherState>().busy;
     standin.state<watcher_fixtures::WatcherState>().checking.remove(deviceId);
+    standin.state<watcher_fixtures::WatcherState>().acting.remove(deviceId);
     if (what.isEmpty() && stage.isEmpty())
         busy.remove(deviceId);
     else

@@ -24,7 +24,12 @@ namespace standin {
 // then "thinking", then shows a new healthy last check over the next reads of the feed;
 // …/fix {finding_id} shows "fixing" for one read and then a fix that ran well (refused
 // "no_finding", "no_fix"); …/treat {finding_id, option_id} likewise "treating" and then the
-// treatment (refused "no_finding", "no_option").
+// treatment (refused "no_finding", "no_option"); without `option_id` the `instruction` is the
+// treatment. …/machines/<id>/act {actions, instruction} shows busy "act" "thinking", then a stage per
+// action, then a `last_action` with its lines and `freed_mb` (refused "offline", "busy", "unclear" for an
+// instruction of "???", "nothing" for neither). POST …/automations from {device_id, text, actions} or
+// {device_id, metric, above, for_checks, actions} adds an automation (refused "no_machine",
+// "unclear", "bad_rule", "nothing").
 void watcherRoutes(Standin &standin, const Standin::Demo &demo);
 
 // Test hooks; each holds until changed.
