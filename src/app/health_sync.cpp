@@ -25,6 +25,12 @@ HealthSync::PageMaker &installed()
     return make;
 }
 
+HealthSync::PanelMaker &installedPanel()
+{
+    static HealthSync::PanelMaker make;
+    return make;
+}
+
 QString storedUser()
 {
     return Defaults::text(QString::fromLatin1(HealthSync::userKey));
@@ -308,6 +314,11 @@ QCoro::Task<> HealthSync::disconnect(bool forget)
 
 QCoro::Task<> HealthSync::refresh()
 {
+    co_await refresh(std::stop_token());
+}
+
+QCoro::Task<> HealthSync::refresh(std::stop_token stop)
+{
     QPointer<HealthSync> self(this);
     std::optional<HealthView> health;
     try {
@@ -316,7 +327,7 @@ QCoro::Task<> HealthSync::refresh()
         if (page.value)
             health = page.value->health;
     } catch (...) { }
-    if (!self || !health)
+    if (!self || !health || stop.stop_requested())
         co_return;
     m_view = std::move(health);
     Q_EMIT changed();
@@ -399,4 +410,21 @@ QWidget *HealthSync::page(QWidget *parent)
     if (const PageMaker &make = installed())
         return make(parent);
     return new PlaceholderPage(u"heart.fill"_s, u"Apple Health"_s, u"health"_s, parent);
+}
+
+void HealthSync::installPanel(PanelMaker make)
+{
+    installedPanel() = std::move(make);
+}
+
+bool HealthSync::hasPanel()
+{
+    return bool(installedPanel());
+}
+
+QWidget *HealthSync::panel(std::optional<HealthView> seed, bool explain, QWidget *parent)
+{
+    if (const PanelMaker &make = installedPanel())
+        return make(std::move(seed), explain, parent);
+    return nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 #include "core/health_view.h"
 
@@ -43,6 +44,8 @@ public:
     QCoro::Task<> disconnect(bool forget);
     // Reads the service's summary into `view`; a failure or an absent `health` keeps it.
     QCoro::Task<> refresh();
+    // The same read, publishing nothing once `stop` is requested: for work tied to a view.
+    QCoro::Task<> refresh(std::stop_token stop);
 
     // The upload's pieces, for the tests and the benchmark.
     static QJsonObject row(const health::StoreWorkout &workout);
@@ -54,6 +57,13 @@ public:
     using PageMaker = std::function<QWidget *(QWidget *parent)>;
     static void installPage(PageMaker make);
     static QWidget *page(QWidget *parent);
+    // The Health panel over a summary of the caller's (shown while this service holds none);
+    // `explain` adds the line above Connect. None until one is installed.
+    using PanelMaker
+        = std::function<QWidget *(std::optional<HealthView> seed, bool explain, QWidget *parent)>;
+    static void installPanel(PanelMaker make);
+    static bool hasPanel();
+    static QWidget *panel(std::optional<HealthView> seed, bool explain, QWidget *parent);
 
     static constexpr const char *userKey = "qv.health.user";
     static constexpr const char *anchorPrefix = "qv.health.anchor.";

@@ -11,10 +11,17 @@ CoachEar::CoachEar(QObject *parent)
 
 CoachEar::~CoachEar() = default;
 
-void CoachEar::open(Chunk chunk)
+void CoachEar::open(Local local, Chunk chunk)
 {
     close();
-    m_capture->start(std::move(chunk));
+    if (!local) {
+        m_capture->start(std::move(chunk));
+        return;
+    }
+    m_capture->start([local = std::move(local), chunk = std::move(chunk)](QByteArray bytes) {
+        local(bytes);
+        chunk(std::move(bytes));
+    });
 }
 
 void CoachEar::close()

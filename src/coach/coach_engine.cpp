@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "coach/coach_api.h"
+#include "coach/coach_dictation.h"
 #include "coach/coach_ear.h"
 #include "coach/coach_local_voice.h"
 #include "coach/coach_speaker.h"
@@ -328,6 +329,8 @@ void CoachEngine::close()
     m_queue.clear();
     m_overCue.clear();
     quiet();
+    dropDictation();
+    m_localEars = true;
     std::stop_source flash = std::exchange(m_flash, std::stop_source());
     flash.request_stop();
     m_session.reset();
@@ -689,7 +692,24 @@ QCoro::Task<> CoachEngine::listen()
         Q_EMIT changed();
         co_return;
     }
-    // The on-device recogniser comes with dictation: there is none to make here.
+    if (!m_dictation && m_localEars) {
+        std::unique_ptr<CoachDictation> made = co_await CoachDictation::make(m_language);
+        if (!self)
+            co_return;
+        if (!m_dictation && m_session && m_session->id == id) {
+            m_dictation = std::move(made);
+            wireDictation();
+        }
+        const bool stillWanted = m_session && m_session->id == id && m_wantsMic && !m_ending
+            && !m_interruptionActive && m_captureGeneration == generation;
+        if (!stillWanted) {
+            if (m_mic == MicState::Asking) {
+                m_mic = MicState::Off;
+                Q_EMIT changed();
+            }
+            co_return;
+        }
+    }
     try {
         route();
         openInput();
@@ -714,7 +734,7 @@ void CoachEngine::openInput()
     }
     QPointer self(this);
     // Runs on the capture's thread: the chunk goes to ours, where a stale one is dropped.
-    m_ear->open([self, generation](QByteArray chunk) {
+    m_ear->open(m_dictation ? m_dictation->ears() : CoachEar::Local(), [self, generation](QByteArray chunk) {
         QObject *context = self.data();
         if (!context)
             return;
@@ -739,6 +759,11 @@ void CoachEngine::capture(const QByteArray &chunk)
 {
     if (!m_wantsMic || m_mic != MicState::Listening || m_preparing || chunk.isEmpty())
         return;
+    if (m_dictation && m_socket && !m_ready && !m_rotating
+        && Clock::shared().now() - m_dialedAt > notReadyLimit) {
+        audioDropped(CoachText::offline(), true);
+        return;
+    }
     if (m_deviceEars)
         return;
     if (m_earbudMic && (m_speaking || Clock::shared().now() - m_spokeAt < coachOverCueSpan))
@@ -749,7 +774,10 @@ void CoachEngine::capture(const QByteArray &chunk)
         sendAudio();
         return;
     }
-    audioFailed(overflowText());
+    if (m_dictation)
+        audioDropped(overflowText(), false); // the device's ears take over; no redial
+    else
+        audioFailed(overflowText());
 }
 
 void CoachEngine::sendAudio()
@@ -867,10 +895,63 @@ void CoachEngine::lineReady()
     m_rotating = false;
     m_readyAt = Clock::shared().now();
     m_reconnecting = false;
-    if (m_deviceEars)
+    if (m_deviceEars) {
         m_deviceEars = false;
+        // What the device heard goes to the segment queue before the line's first audio.
+        if (m_dictation)
+            m_dictation->handBack();
+    }
     Q_EMIT changed();
     sendAudio();
+}
+
+void CoachEngine::fallBack()
+{
+    if (!m_dictation || m_deviceEars)
+        return;
+    m_pendingAudio.clear();
+    m_pendingBytes = 0;
+    m_partial.clear();
+    m_deviceEars = true;
+    m_dictation->start();
+}
+
+void CoachEngine::wireDictation()
+{
+    if (!m_dictation)
+        return;
+    QPointer self(this);
+    m_dictation->partial = [self](const QString &text) {
+        if (!self || self->m_partial == text)
+            return;
+        self->m_partial = text;
+        Q_EMIT self->changed();
+    };
+    m_dictation->sentence = [self](const QString &text) {
+        if (self)
+            self->say(text);
+    };
+    m_dictation->failed = [self] {
+        CoachEngine *engine = self.data();
+        if (!engine)
+            return;
+        engine->m_localEars = false;
+        engine->dropDictation();
+        if (engine->m_wantsMic && engine->m_session && !engine->m_ending) {
+            engine->stopListening();
+            engine->listenAgain();
+        }
+    };
+}
+
+void CoachEngine::dropDictation()
+{
+    if (!m_dictation)
+        return;
+    // Stopped, it calls none of its callbacks again. It may be inside one of them now, so it
+    // goes once that has returned.
+    m_dictation->stop();
+    m_dictation.release()->deleteLater();
 }
 
 void CoachEngine::closeAudioSocket(int code)
@@ -889,8 +970,9 @@ void CoachEngine::audioDropped(const QString &text, bool retry)
         return;
     if (m_readyAt && Clock::shared().now() - *m_readyAt > coachStableLine)
         m_reconnects = 0; // the line that dropped had been stable
-    // No on-device recogniser to fall back to: give up when no redial is wanted or allowed.
-    if (!retry || m_reconnects > 5) {
+    // With the device's ears the coach never gives up; without them only while redials are
+    // wanted and allowed.
+    if (!m_dictation && (!retry || m_reconnects > 5)) {
         audioFailed(text);
         return;
     }
@@ -900,7 +982,12 @@ void CoachEngine::audioDropped(const QString &text, bool retry)
     m_ready = false;
     m_rotating = false;
     closeAudioSocket(QWebSocketProtocol::CloseCodeGoingAway);
+    fallBack();
     stopTask(m_reconnectTask);
+    if (!retry) {
+        Q_EMIT changed();
+        return;
+    }
     const double delay = std::pow(2.0, std::min(m_reconnects - 1, 3));
     m_reconnectTask = std::stop_source();
     redial(delay, m_reconnectTask->get_token());
@@ -1153,6 +1240,9 @@ void CoachEngine::rewire(bool again)
 {
     if (m_mic != MicState::Listening || m_interruptionActive)
         return;
+    // The sentence being heard ends with the old input.
+    if (m_dictation && m_dictation->running())
+        m_dictation->finish();
     try {
         openInput();
     } catch (const std::exception &) {
@@ -1181,6 +1271,8 @@ void CoachEngine::stopListening()
     closeAudioSocket(QWebSocketProtocol::CloseCodeNormal);
     if (m_ear)
         m_ear->close();
+    if (m_dictation)
+        m_dictation->stop();
     m_pendingAudio.clear();
     m_pendingBytes = 0;
     const bool was = m_mic != MicState::Off || m_deviceEars || m_reconnecting || !m_partial.isEmpty();

@@ -21,6 +21,7 @@
 #include "coach/coach_session_records.h"
 #include "platform/audio_session.h"
 
+class CoachDictation;
 class CoachEar;
 class CoachLocalVoice;
 class CoachSpeaker;
@@ -156,6 +157,13 @@ public:
     int reconnects() const { return m_reconnects; }
     bool redialing() const { return m_reconnectTask.has_value(); }
     QWebSocket *audioSocket() const { return m_socket.data(); }
+    // A line dialled this long ago and still not ready gives the input to the device's ears.
+    static constexpr double notReadyLimit = 6.0;
+
+    // The device's own ears, which hear while the audio line is down: made at the first listen
+    // of a session when the device can, kept until they give up or the session closes.
+    CoachDictation *dictation() const { return m_dictation.get(); }
+    bool localEars() const { return m_localEars; }
 
     // The service's speech, for a cue the device has no voice for: requested, read as it
     // arrives and played in buffers.
@@ -239,6 +247,9 @@ private:
     void audioFrame(QWebSocket *socket, const QByteArray &bytes);
     void audioLost(QWebSocket *socket);
     void lineReady();
+    void fallBack();
+    void wireDictation();
+    void dropDictation();
     void closeAudioSocket(int code);
     QCoro::Task<> redial(double delay, std::stop_token stop);
     enum class SpeechStep { Go, Quiet, Done };
@@ -288,6 +299,8 @@ private:
     std::stop_source m_flash;
     std::unique_ptr<CoachLocalVoice> m_local;
     std::unique_ptr<CoachEar> m_ear;
+    std::unique_ptr<CoachDictation> m_dictation;
+    bool m_localEars = true;
     QPointer<QWebSocket> m_socket;
     bool m_ready = false;
     bool m_rotating = false;

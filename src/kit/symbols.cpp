@@ -242,6 +242,12 @@ const QHash<QString, Row> &table()
             {u"gauge.with.dots.needle.67percent"_s, {u":/icons/speedometer.svg"_s}},
             {u"checkmark.shield.fill"_s, {u":/icons/shield-fill-check.svg"_s}},
             {u"waveform.path.ecg"_s, {u":/icons/activity.svg"_s}},
+            // Workout activities and the Health link.
+            {u"heart.text.square.fill"_s, {u":/icons/clipboard-heart-fill.svg"_s}},
+            {u"figure.mixed.cardio"_s, {u":/icons/heart-pulse-fill.svg"_s}},
+            {u"figure.outdoor.cycle"_s, {u":/icons/bicycle.svg"_s}},
+            {u"figure.pool.swim"_s, {u":/icons/water.svg"_s}},
+            {u"figure.highintensity.intervaltraining"_s, {u":/icons/lightning-charge-fill.svg"_s}},
             {u"gauge.with.dots.needle.50percent"_s, {u":/icons/speedometer2.svg"_s}},
             {u"arrow.clockwise.circle.fill"_s, {u":/icons/arrow-clockwise.svg"_s}},
             {u"wand.and.stars"_s, {u":/icons/magic.svg"_s}},

@@ -6,9 +6,12 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
+#include "standin/chat/chat_state.h"
 #include "standin/reply.h"
 #include "standin/sample_files.h"
 #include "standin/work/work_state.h"
@@ -40,7 +43,12 @@ struct CallsAccount
         {u"placed_at"_s, 1766048529.0}};
     // Agent calls placed and not yet done, by row id: the GETs since.
     QHash<QString, int> agentCalls;
+    // The last message of the agent project's chat that the agent has read; what the chat held
+    // before the first GET is history.
+    std::optional<qint64> agentRead;
 };
+
+constexpr qint64 agentProjectId = 12;
 
 const QString callerId = u"+97237630500"_s;
 
@@ -196,11 +204,87 @@ void advance(CallsAccount &account)
 QJsonObject payload(const CallsAccount &account)
 {
     return {{u"calls"_s, account.calls}, {u"number"_s, u"+97233760000"_s}, {u"caller_id"_s, callerId},
-        {u"agent_project_id"_s, 12}, {u"agent_dialer"_s, account.dialer}};
+        {u"agent_project_id"_s, agentProjectId}, {u"agent_dialer"_s, account.dialer}};
 }
 
-Reply read(CallsAccount &account, const Seen &seen)
+bool israeli(const QString &to)
 {
+    return to.startsWith(u"+972"_s) && to.size() >= 12 && to.size() <= 13 && to != callerId;
+}
+
+// The phone number a message names: the longest run of digits, spaces, dashes, brackets and a
+// leading plus holding more than 8 digits, as written; empty when there is none.
+QString numberIn(const QString &text)
+{
+    QString best;
+    QString run;
+    int digits = 0;
+    int bestDigits = 0;
+    const auto close = [&] {
+        if (digits > 8 && digits > bestDigits) {
+            best = run.trimmed();
+            bestDigits = digits;
+        }
+        run.clear();
+        digits = 0;
+    };
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            run += c;
+            ++digits;
+        } else if ((c == u'+' && digits == 0)
+            || ((c == u' ' || c == u'-' || c == u'(' || c == u')') && digits > 0)) {
+            run += c;
+        } else {
+            close();
+        }
+    }
+    close();
+    return best;
+}
+
+// Whether a message asks the agent to phone someone, in any of the app's languages.
+bool asksToCall(const QString &text)
+{
+    static const QStringList words {u"call"_s, u"phone"_s, u"ring"_s, u"dial"_s, u"התקשר"_s, u"תתקשר"_s,
+        u"להתקשר"_s, u"חייג"_s, u"позвони"_s, u"звонок"_s, u"набери"_s};
+    const QString folded = text.toCaseFolded();
+    return std::any_of(
+        words.cbegin(), words.cend(), [&](const QString &word) { return folded.contains(word); });
+}
+
+// The agent reads its project's chat: a user message asking it to call a number fills the form
+// as the agent's own and places the call at once, so the page sees both at its next poll.
+void agentReads(Standin &standin, CallsAccount &account, const Seen &seen)
+{
+    const ChatState &chats = standin.state<ChatState>();
+    const QString conversation = ChatState::projectChat(agentProjectId);
+    if (!account.agentRead) {
+        account.agentRead = chats.lastSeq(seen.user, conversation);
+        return;
+    }
+    const QList<QJsonObject> unread = chats.after(seen.user, conversation, *account.agentRead, 200);
+    for (const QJsonObject &message : unread) {
+        account.agentRead = std::max(*account.agentRead, message.value(u"seq"_s).toInteger());
+        if (message.value(u"role"_s).toString() != u"user")
+            continue;
+        const QString text = message.value(u"text"_s).toString();
+        const QString number = numberIn(text);
+        const QString to = normal(number);
+        if (number.isEmpty() || !asksToCall(text) || !israeli(to))
+            continue;
+        const double now = standin.state<WorkState>().now();
+        account.dialer = {{u"to"_s, number}, {u"brief"_s, text.trimmed()}, {u"updated_at"_s, now},
+            {u"by"_s, u"agent"_s}, {u"placed_to"_s, to}, {u"placed_at"_s, now}};
+        const QString id = u"c-%1"_s.arg(account.nextCall++);
+        account.placed.append(row(id, u"2026-12-19T10:05:00+0200"_s, u"agent"_s, to, 0, u"in_progress"_s));
+        account.agentCalls.insert(id, 0);
+    }
+}
+
+Reply read(Standin &standin, CallsAccount &account, const Seen &seen)
+{
+    agentReads(standin, account, seen);
     advance(account);
     return Reply::page(compactJson(payload(account)), seen.header("x-qv-have"));
 }
@@ -299,7 +383,7 @@ void callsRoutes(Standin &standin, const Standin::Demo &)
     standin.route(f::callsPath, [&standin](const Standin::Seen &seen) {
         f::CallsAccount &account = f::accountOf(standin, seen.user);
         if (seen.method == "GET")
-            return f::read(account, seen);
+            return f::read(standin, account, seen);
         if (seen.method == "POST")
             return f::write(standin, account, seen);
         return Reply::wrongMethod();

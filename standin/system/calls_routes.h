@@ -23,6 +23,10 @@ namespace standin {
 //   {op: "agent_call", to, brief}: {ok: true, to} and an agent row that is done, recorded,
 //   transcribed and summarised two GETs later; `bad_number` for a number that is not Israeli (or
 //   the caller id), `no_brief` for a blank brief;
+// - the agent reads the chat of its project (12) at each GET: a user message written since the
+//   first GET that asks it to call an Israeli number ("call", "התקשר", "позвони" … and a number of
+//   more than 8 digits) fills the form as its own (`by` "agent", `placed_at` = `updated_at`, the
+//   message as the brief) and places that call, listed in the same reply;
 // - GET webapi/calls/<recording>/audio: a short WAV; 404 for a recording nobody has; the id is
 //   read as one path segment.
 // The demo: outgoing, incoming, a voicemail marked outgoing, an agent call with recording,

@@ -705,6 +705,12 @@ TEST_P(LiveCoachShots, NoSessionPreparingRunningAndDetail)
     state.reconnecting = true;
     engine.showForTesting(state);
     shots.save(*stack, u"reconnecting"_s);
+    state.deviceEars = true;
+    state.partial = GetParam().language == L::Language::He ? u"ומתי אפשר להתחיל בעבודה"_s
+                                                           : u"and when could I start the job"_s;
+    engine.showForTesting(state);
+    shots.save(*stack, u"device-ears"_s);
+    state.deviceEars = false;
     state.reconnecting = false;
 
     state.mic = CoachEngine::MicState::Failed;

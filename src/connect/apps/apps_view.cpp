@@ -113,7 +113,8 @@ public:
         connect(&HealthSync::shared(), &HealthSync::changed, this, [this] { refresh(); });
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (PageStack *stack = PageStack::of(this))
-                stack->push(HealthSync::page(nullptr), u"Apple Health"_s, u"health"_s);
+                stack->push(
+                    HealthSync::page(nullptr), u"Apple Health"_s, u"health"_s, PageStack::Bar::BackOnly);
         });
         refresh();
     }

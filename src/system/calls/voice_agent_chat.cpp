@@ -31,6 +31,7 @@
 #include "system/calls/contact_pick.h"
 #include "system/calls/contact_sync.h"
 #include "system/calls/dial_sheet.h"
+#include "system/calls/voice_agent_brief.h"
 #include "system/calls/voice_agent_calls_view.h"
 #include "system/calls/voice_agent_text.h"
 
@@ -183,13 +184,11 @@ QWidget *VoiceAgentChat::makeForm()
 
     auto *briefRow = new QHBoxLayout;
     briefRow->setSpacing(8);
-    m_brief = new QLineEdit;
+    m_brief = new VoiceAgentBrief;
     m_brief->setObjectName(u"agent.brief"_s);
     m_brief->setAccessibleName(u"agent.brief"_s);
     m_brief->setPlaceholderText(L::t(u"מה הסוכן צריך להשיג בשיחה"_s,
         u"What the agent should get done on the call"_s, u"Что агент должен сделать в разговоре"_s));
-    m_brief->setFont(TextStyle::subheadline());
-    m_brief->setMinimumHeight(36);
     m_brief->installEventFilter(this);
     briefRow->addWidget(m_brief, 1, Qt::AlignBottom);
     m_level = new RecordingBar;
@@ -237,7 +236,7 @@ QWidget *VoiceAgentChat::makeForm()
     column->addWidget(m_failureLine);
 
     connect(m_number, &QLineEdit::textChanged, this, &VoiceAgentChat::edited);
-    connect(m_brief, &QLineEdit::textChanged, this, &VoiceAgentChat::edited);
+    connect(m_brief, &QTextEdit::textChanged, this, &VoiceAgentChat::edited);
     return form;
 }
 

@@ -20,6 +20,7 @@ class QPushButton;
 class Recorder;
 class RecordingBar;
 class Spinner;
+class VoiceAgentBrief;
 class SymbolButton;
 
 // The voice agent's project chat with the dialer form pinned above it: a number and a brief that
@@ -92,7 +93,7 @@ private:
 
     ChatView *m_view;
     QLineEdit *m_number = nullptr;
-    QLineEdit *m_brief = nullptr;
+    VoiceAgentBrief *m_brief = nullptr;
     RecordingBar *m_level = nullptr;
     QAbstractButton *m_call = nullptr;
     Spinner *m_callSpinner = nullptr;

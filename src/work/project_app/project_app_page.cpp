@@ -25,6 +25,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/act.h"
+#include "app/health_sync.h"
 #include "kit/spinner.h"
 #include "work/project_app/checklist_score.h"
 #include "work/project_app/finish_button.h"
@@ -180,8 +181,8 @@ QWidget *spaced(int above, QWidget *parent)
     return box;
 }
 
-// The Health summary until the Health link has a panel of its own: a small read-only card with
-// how many windows, activities and workouts the summary carries.
+// The Health summary where no Health panel is installed: a small read-only card with how many
+// windows, activities and workouts the summary carries.
 QString healthLines(const HealthView &seed)
 {
     const qsizetype windows = (seed.week ? 1 : 0) + (seed.month ? 1 : 0);
@@ -209,8 +210,10 @@ struct ProjectAppPage::Parts
     ClampedText *title = nullptr;
     QLabel *subtitle = nullptr;
     QLabel *updated = nullptr;
-    Card *health = nullptr;
+    QWidget *health = nullptr;
     QLabel *healthText = nullptr;
+    QWidget *healthPanel = nullptr;
+    std::optional<HealthView> healthSeed;
     QWidget *scoreBox = nullptr;
     ChecklistScore *score = nullptr;
     ProjectMarkdownView *markdown = nullptr;
@@ -264,16 +267,24 @@ ProjectAppPage::ProjectAppPage(ProjectApp::Page page, ProjectAppView *screen, QW
 
     p.column->addWidget(new Rule(this));
 
-    p.health = new Card(this);
+    if (HealthSync::hasPanel()) {
+        // The Health panel, made anew for each summary the page brings.
+        p.health = new QWidget(this);
+        auto *healthColumn = new QVBoxLayout(p.health);
+        healthColumn->setContentsMargins({});
+    } else {
+        auto *card = new Card(this);
+        auto *healthTitle = pagePlainLabel(TextStyle::headline(), card);
+        healthTitle->setText(L::t(u"בריאות"_s, u"Health"_s));
+        Tint::text(healthTitle, &Skin::text);
+        card->add(healthTitle);
+        p.healthText = pagePlainLabel(TextStyle::footnote(), card);
+        p.healthText->setObjectName(u"project.app.health.seed"_s);
+        Tint::text(p.healthText, &Skin::dim);
+        card->add(p.healthText);
+        p.health = card;
+    }
     p.health->setObjectName(u"project.app.health"_s);
-    auto *healthTitle = pagePlainLabel(TextStyle::headline(), p.health);
-    healthTitle->setText(L::t(u"בריאות"_s, u"Health"_s));
-    Tint::text(healthTitle, &Skin::text);
-    p.health->add(healthTitle);
-    p.healthText = pagePlainLabel(TextStyle::footnote(), p.health);
-    p.healthText->setObjectName(u"project.app.health.seed"_s);
-    Tint::text(p.healthText, &Skin::dim);
-    p.health->add(p.healthText);
     // The app's own panel: it follows the interface language, not the page's text.
     p.health->setLayoutDirection(QGuiApplication::layoutDirection());
     p.health->hide();
@@ -345,8 +356,15 @@ void ProjectAppPage::rebuild()
     p.updated->setText(day.isEmpty() ? QString() : L::t(u"עודכן "_s, u"updated "_s, u"обновлено "_s) + day);
     p.updated->setVisible(!day.isEmpty());
 
-    if (page.health)
+    if (page.health && p.healthText) {
         p.healthText->setText(healthLines(*page.health));
+    } else if (page.health && (!p.healthPanel || p.healthSeed != page.health)) {
+        delete p.healthPanel;
+        p.healthSeed = page.health;
+        p.healthPanel = HealthSync::panel(page.health, false, p.health);
+        if (p.healthPanel)
+            p.health->layout()->addWidget(p.healthPanel);
+    }
     p.health->setVisible(page.health.has_value());
 
     const QPointer<ProjectAppView> screen = m_screen;

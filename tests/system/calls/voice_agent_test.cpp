@@ -11,12 +11,14 @@
 #include "chat/composer/recorder.h"
 #include "chat/store/chat_store.h"
 #include "core/clock.h"
+#include "core/lang.h"
 #include "kit/page_stack.h"
 #include "net/screen.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/calls/call_detail_view.h"
 #include "system/calls/fake_contacts.h"
+#include "system/calls/voice_agent_brief.h"
 #include "system/calls/voice_agent_calls_view.h"
 #include "system/calls/voice_agent_chat.h"
 #include "system/calls/voice_agent_view.h"
@@ -77,6 +79,7 @@ protected:
     void TearDown() override
     {
         stack.reset();
+        Clock::shared().setScale(1.0);
         // The project's store would go on polling into the tests that follow.
         ChatStore::resetForTesting();
         Recorder::setMaker({});
@@ -121,6 +124,7 @@ protected:
         return n;
     }
     QLineEdit *field(const QString &id) { return page->findChild<QLineEdit *>(id); }
+    VoiceAgentBrief *briefField() { return page->findChild<VoiceAgentBrief *>(u"agent.brief"_s); }
     // Turns of the chat that carried `text`.
     int writesOfChat(const QString &text)
     {
@@ -159,7 +163,7 @@ TEST_F(VoiceAgentTest, TheFormTakesOverTheSavedDialerWithoutWritingItBack)
     QTest::qWait(50); // 5 s of the test clock: past any save
     EXPECT_TRUE(writes(u"dialer"_s).isEmpty());
     // One character more writes once, 0.6 s later.
-    field(u"agent.brief"_s)->setText(u"Book the table!"_s);
+    briefField()->setText(u"Book the table!"_s);
     ASSERT_TRUE(waitUntil([&] { return writes(u"dialer"_s).size() == 1; }));
     EXPECT_EQ(writes(u"dialer"_s).first().value(u"brief"_s).toString(), u"Book the table!"_s);
 }
@@ -183,13 +187,13 @@ TEST_F(VoiceAgentTest, ABurstOfKeystrokesWritesOnceAndASilentFailureWritesAgain)
     standin().removePage(callsPath);
     standin().answer(callsPath, 200, R"({"ok":true})", "application/json", 1);
     for (const QString &text : {u"C"_s, u"Ca"_s, u"Cal"_s, u"Call"_s, u"Call!"_s})
-        field(u"agent.brief"_s)->setText(text);
+        briefField()->setText(text);
     ASSERT_TRUE(waitUntil([&] { return writes(u"dialer"_s).size() == 1; }));
     QTest::qWait(30);
     EXPECT_EQ(writes(u"dialer"_s).size(), 1);
     EXPECT_EQ(writes(u"dialer"_s).first().value(u"brief"_s).toString(), u"Call!"_s);
     EXPECT_EQ(chat->synced(), (VoiceAgentChat::Pair {u"050"_s, QString()})); // no agent_dialer came back
-    field(u"agent.brief"_s)->setText(u"Call!!"_s);
+    briefField()->setText(u"Call!!"_s);
     ASSERT_TRUE(waitUntil([&] { return writes(u"dialer"_s).size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return chat->synced().second == u"Call!!"_s; }));
     EXPECT_GT(chat->seen(), 100);
@@ -266,7 +270,7 @@ TEST_P(VoiceAgentReady, CallNeedsNineNumeralsAndFiveCharactersOfBrief)
     VoiceAgentChat *chat = form();
     ASSERT_TRUE(chat);
     field(u"agent.number"_s)->setText(GetParam().number);
-    field(u"agent.brief"_s)->setText(GetParam().brief);
+    briefField()->setText(GetParam().brief);
     EXPECT_EQ(chat->ready(), GetParam().ready);
     EXPECT_EQ(page->findChild<QAbstractButton *>(u"agent.call"_s)->isEnabled(), GetParam().ready);
 }
@@ -286,7 +290,7 @@ TEST_F(VoiceAgentTest, APlacedCallShowsTheNoticeEmptiesTheBriefAndReloads)
     ASSERT_TRUE(chat);
     standin().removePage(callsPath);
     field(u"agent.number"_s)->setText(u"054 123 4567"_s);
-    field(u"agent.brief"_s)->setText(u"Ask for Monday"_s);
+    briefField()->setText(u"Ask for Monday"_s);
     const int before = gets();
     chat->place();
     EXPECT_TRUE(chat->busy());
@@ -435,7 +439,7 @@ TEST_F(VoiceAgentTest, TheStandinKeepsTheFormAndPlacesTheAgentsCall)
     VoiceAgentChat *chat = form();
     ASSERT_TRUE(chat);
     ASSERT_TRUE(waitUntil([&] { return !chat->number().isEmpty(); }));
-    field(u"agent.brief"_s)->setText(u"Ask whether Monday at ten still works"_s);
+    briefField()->setText(u"Ask whether Monday at ten still works"_s);
     ASSERT_TRUE(
         waitUntil([&] { return chat->synced().second == u"Ask whether Monday at ten still works"_s; }));
     chat->place();
@@ -443,6 +447,72 @@ TEST_F(VoiceAgentTest, TheStandinKeepsTheFormAndPlacesTheAgentsCall)
     EXPECT_TRUE(chat->failure().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return chat->agentCalls().size() == 2; }, 3000));
 }
+
+TEST_F(VoiceAgentTest, TheAgentAskedInItsChatToCallFillsTheFormAndPlacesTheCall)
+{
+    Clock::shared().setScale(0.05); // the page's 4 s poll
+    open();
+    VoiceAgentChat *chat = form();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(waitUntil([&] { return page->feed().watching() && !chat->number().isEmpty(); }));
+    const int calls = int(chat->agentCalls().size());
+    const QString asked = u"Please call +972 52-555 1234 and book a table for two at eight"_s;
+    run(chat->chat().send(asked));
+    ASSERT_TRUE(waitUntil([&] { return chat->number() == u"+972 52-555 1234"_s; }, 3000));
+    EXPECT_EQ(chat->brief(), asked);
+    EXPECT_TRUE(chat->placed().contains(u"052-555-1234"_s)) << chat->placed().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return int(chat->agentCalls().size()) == calls + 1; }, 3000));
+    EXPECT_EQ(chat->agentCalls().first().other, u"+972525551234"_s);
+    // The agent answers in the chat, and a message without a number places nothing.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<ChatMessage> &messages = chat->chat().messages();
+            return std::any_of(messages.cbegin(), messages.cend(),
+                [](const ChatMessage &message) { return message.role == u"assistant"; });
+        },
+        3000));
+    run(chat->chat().send(u"Call me when it is done"_s));
+    const int gotten = gets();
+    ASSERT_TRUE(waitUntil([&] { return gets() >= gotten + 2; }, 3000));
+    EXPECT_EQ(int(chat->agentCalls().size()), calls + 1);
+    EXPECT_TRUE(writes(u"dialer"_s).isEmpty()); // taken over, never written back
+    Clock::shared().setScale(1.0);
+}
+
+// How many lines the brief shows for a text in a field of 480 pixels.
+struct BriefCase
+{
+    const char *name;
+    QString text;
+    int lines;
+    bool scrolls;
+};
+
+class VoiceAgentBriefLines : public VoiceAgentTest, public testing::WithParamInterface<BriefCase>
+{
+};
+
+TEST_P(VoiceAgentBriefLines, GrowFromOneToThree)
+{
+    VoiceAgentBrief brief;
+    brief.resize(480, brief.sizeHint().height());
+    brief.show();
+    const int one = brief.height();
+    brief.setText(GetParam().text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(brief.lines(), GetParam().lines);
+    EXPECT_EQ(brief.height() > one, GetParam().lines > 1);
+    EXPECT_EQ(brief.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded, GetParam().scrolls);
+    EXPECT_EQ(brief.text(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VoiceAgentBriefLines,
+    testing::Values(BriefCase {"empty", QString(), 1, false}, BriefCase {"short", u"Book it"_s, 1, false},
+        BriefCase {"two_paragraphs", u"Book it\nfor Monday"_s, 2, false},
+        BriefCase {"three_paragraphs", u"a\nb\nc"_s, 3, false},
+        BriefCase {"five_paragraphs", u"a\nb\nc\nd\ne"_s, 3, true},
+        BriefCase {"long_wrapped", u"word "_s.repeated(4000), 3, true}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 class EnvGuard
 {
@@ -589,7 +659,11 @@ TEST_P(VoiceAgentShots, PageWithTheNoticeAndTheHistory)
     VoiceAgentChat *chat = form();
     ASSERT_TRUE(chat);
     ASSERT_TRUE(waitUntil([&] { return !chat->number().isEmpty(); }));
-    field(u"agent.brief"_s)->setText(u"Ask whether Monday at ten still works"_s);
+    briefField()->setText(GetParam().language == L::Language::He
+            ? u"לשאול אם יום שני בעשר עדיין מתאים, ואם לא — מתי אפשר השבוע. לבקש אישור בהודעה ולהזכיר את המחיר שסוכם."_s
+            : u"Ask whether Monday at ten still works, and if not, when this week they can come. Ask for a written confirmation and mention the price we agreed."_s);
+    QCoreApplication::processEvents();
+    shots.save(*stack, u"brief-lines"_s);
     chat->place();
     ASSERT_TRUE(waitUntil([&] { return !chat->busy(); }));
     shots.save(*stack, u"page-placed"_s);
