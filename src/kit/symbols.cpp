@@ -346,6 +346,7 @@ const QHash<QString, Row> &table()
             {u"iphone.gen3.slash"_s, {u":/icons/phone-vibrate.svg"_s}},
             {u"text.badge.plus"_s, {u":/icons/plus-circle.svg"_s}},
             {u"bolt.badge.automatic"_s, {u":/icons/lightning-charge.svg"_s}},
+            {u"arrow.turn.down.left"_s, {u":/icons/arrow-return-left.svg"_s}},
         };
     }();
     return rows;

@@ -838,6 +838,7 @@ void CyberCommandSheet::render()
     }
     // While a write runs, the filled button shows the spinner, whichever was pressed.
     CyberCardButton *filled = m_buttons.constFirst();
+    filled->setSymbolHidden(m_state.sending);
     m_spinner->setVisible(m_state.sending);
     if (m_state.sending)
         m_spinner->setGeometry(filled->symbolBox().toAlignedRect());

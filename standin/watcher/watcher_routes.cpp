@@ -61,7 +61,13 @@ struct WatcherState
     };
     QHash<QString, Acting> acting; // device id → its act run under way
     QHash<QString, QJsonObject> lastActions; // device id → the run that replaced the demo's
-    QJsonArray rules; // automations made through POST …/automations
+    QJsonArray rules; // automations made through POST …/automations or by adopting an idea
+    QSet<QString> goneIdeas; // ideas adopted or dismissed
+    QJsonArray freshIdeas; // ideas brought by a refresh
+    int ideasReads = 0; // reads of the feed left before a refresh brings its ideas
+    int refreshes = 0;
+    QHash<QString, bool> switched; // automation id → the switch the user asked for
+    QSet<QString> deleted; // automations deleted
 };
 
 // The work under way moves on after every read of the feed: a queued check to thinking, then to
@@ -273,7 +279,7 @@ QJsonArray automations(double now)
             {u"metric"_s, u"cpu"_s}, {u"above"_s, 90}, {u"for_checks"_s, 2},
             {u"actions"_s, QJsonArray {u"stop_hogs"_s}}, {u"enabled"_s, true},
             {u"name"_s, u"Calm the Studio Mac"_s}, {u"last_run_at"_s, now - 26 * 3600}}),
-        rule({{u"id"_s, u"auto-weekly"_s}, {u"device_id"_s, homeServer}, {u"label"_s, u"Home server"_s},
+        rule({{u"id"_s, u"auto weekly/home"_s}, {u"device_id"_s, homeServer}, {u"label"_s, u"Home server"_s},
             {u"metric"_s, u"schedule"_s}, {u"every_days"_s, 7}, {u"actions"_s, QJsonArray {u"clean_disk"_s}},
             {u"enabled"_s, true}, {u"name"_s, u"ניקוי שבועי"_s}}),
         rule({{u"id"_s, u"auto-drafted"_s}, {u"device_id"_s, studioMac}, {u"label"_s, u"Studio Mac"_s},
@@ -293,8 +299,8 @@ QJsonArray ideas()
             {u"metric"_s, u"memory"_s}, {u"above"_s, 85}, {u"for_checks"_s, 4},
             {u"actions"_s, QJsonArray {u"stop_hogs"_s}}, {u"hot"_s, true}, {u"now"_s, 88.4},
             {u"title"_s, u"זיכרון בלחץ"_s}, {u"why"_s, u"Memory stayed above 85 % for two hours."_s}}),
-        rule({{u"id"_s, u"idea-emulators"_s}, {u"device_id"_s, studioMac}, {u"label"_s, u"Studio Mac"_s},
-            {u"metric"_s, u"cpu"_s}, {u"above"_s, 70}, {u"for_checks"_s, 6},
+        rule({{u"id"_s, u"idea/emulators at night"_s}, {u"device_id"_s, studioMac},
+            {u"label"_s, u"Studio Mac"_s}, {u"metric"_s, u"cpu"_s}, {u"above"_s, 70}, {u"for_checks"_s, 6},
             {u"actions"_s, QJsonArray {u"stop_emulators"_s}},
             {u"title"_s, u"Останавливать забытые эмуляторы"_s},
             {u"why"_s, u"Three simulators ran all night."_s}}),
@@ -404,15 +410,35 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
         {u"can_instruct"_s, demo}, {u"ideas_making"_s, state.ideasMaking}};
     if (state.broken == WatcherBreak::MachinesAsNumber)
         out.insert(u"machines"_s, 3);
-    if (!demo && !state.rules.isEmpty())
-        out.insert(u"automations"_s, state.rules);
+    QJsonArray rules = demo ? automations(now) : QJsonArray();
+    for (const QJsonValue &rule : state.rules)
+        rules.append(rule);
+    QJsonArray kept;
+    for (const QJsonValue &each : rules) {
+        QJsonObject rule = each.toObject();
+        const QString id = rule.value(u"id"_s).toString();
+        if (state.deleted.contains(id))
+            continue;
+        if (const auto on = state.switched.constFind(id); on != state.switched.cend())
+            rule.insert(u"enabled"_s, *on);
+        kept.append(rule);
+    }
+    QJsonArray offered;
+    QJsonArray all = demo ? ideas() : QJsonArray();
+    for (const QJsonValue &idea : state.freshIdeas)
+        all.append(idea);
+    for (const QJsonValue &idea : all) {
+        if (!state.goneIdeas.contains(idea.toObject().value(u"id"_s).toString()))
+            offered.append(idea);
+    }
+    if (!kept.isEmpty())
+        out.insert(u"automations"_s, kept);
+    if (!offered.isEmpty())
+        out.insert(u"ideas"_s, offered);
+    if (state.ideasReads > 0)
+        out.insert(u"ideas_making"_s, true);
     if (demo) {
         out.insert(u"server"_s, serverRuns(now));
-        QJsonArray rules = automations(now);
-        for (const QJsonValue &rule : state.rules)
-            rules.append(rule);
-        out.insert(u"automations"_s, rules);
-        out.insert(u"ideas"_s, ideas());
         out.insert(u"guard"_s, guard(now, state));
     }
     return out;
@@ -565,8 +591,19 @@ void watcherRoutes(Standin &standin, const Standin::Demo &demo)
         if (seen.method != "GET")
             return Reply::wrongMethod();
         const QByteArray body = compactJson(feed(standin, owner, seen.user));
-        if (!standin.state<WatcherState>().stepsByHand)
-            advanceChecks(standin.state<WatcherState>());
+        WatcherState &state = standin.state<WatcherState>();
+        if (state.ideasReads > 0 && --state.ideasReads == 0) {
+            // A refresh brings ideas of its own, ids made new each time.
+            ++state.refreshes;
+            const QString n = QString::number(state.refreshes);
+            state.freshIdeas.append(rule({{u"id"_s, u"idea-fresh-"_s + n}, {u"device_id"_s, homeServer},
+                {u"label"_s, u"Home server"_s}, {u"metric"_s, u"disk"_s}, {u"above"_s, 80},
+                {u"for_checks"_s, 2}, {u"actions"_s, QJsonArray {u"clean_disk"_s}},
+                {u"title"_s, u"Keep the home server's disk lean"_s},
+                {u"why"_s, u"Its logs grew by 4 GB this week."_s}}));
+        }
+        if (!state.stepsByHand)
+            advanceChecks(state);
         return Reply::page(body, seen.header("x-qv-have"));
     });
     standin.route(feedPath + u"/add"_s, [&standin](const Seen &seen) {
@@ -612,6 +649,85 @@ void watcherRoutes(Standin &standin, const Standin::Demo &demo)
             rule.insert(u"for_checks"_s, body.value(u"for_checks"_s).toInt(1));
         }
         standin.state<WatcherState>().rules.append(rule);
+        return Reply::json(200, {{u"ok"_s, true}});
+    });
+    standin.route(feedPath + u"/ideas/*"_s, [&standin, owner](const Seen &seen) {
+        if (seen.method != "POST")
+            return Reply::wrongMethod();
+        if (!QJsonDocument::fromJson(seen.body).isObject())
+            return Reply::badRequest();
+        WatcherState &state = standin.state<WatcherState>();
+        const QString rest = seen.path.mid(QString(feedPath + u"/ideas/"_s).size());
+        if (rest == u"refresh"_s) {
+            state.ideasReads = 3;
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+        const QString what = rest.section(u'/', -1);
+        const QString id = QUrl::fromPercentEncoding(rest.section(u'/', 0, -2).toUtf8());
+        std::optional<QJsonObject> idea;
+        for (const QJsonValue &each : feed(standin, owner, seen.user).value(u"ideas"_s).toArray()) {
+            if (each.toObject().value(u"id"_s).toString() == id)
+                idea = each.toObject();
+        }
+        if (!idea)
+            return Reply::failure(404, u"no_idea"_s);
+        if (what == u"dismiss"_s) {
+            state.goneIdeas.insert(id);
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+        if (what != u"adopt"_s)
+            return Reply::failure(404, u"not found"_s);
+        const QString device = idea->value(u"device_id"_s).toString();
+        const std::optional<QJsonObject> machine = machineOf(standin, owner, seen.user, device);
+        if (!machine)
+            return Reply::failure(404, u"no_machine"_s);
+        state.goneIdeas.insert(id);
+        if (idea->value(u"kind"_s).toString() == u"once"_s) {
+            QStringList stages {u"thinking"_s};
+            QJsonArray results;
+            for (const QJsonValue &action : idea->value(u"actions"_s).toArray()) {
+                stages << action.toString();
+                results.append(QJsonObject {{u"action"_s, action}, {u"ok"_s, true},
+                    {u"lines"_s, QJsonArray {u"cleaned 900MB caches"_s}}});
+            }
+            state.busy.insert(device, {u"act"_s, stages.constFirst()});
+            state.acting.insert(device,
+                {stages,
+                    QJsonObject {{u"id"_s, u"run-"_s + id}, {u"at"_s, state.base},
+                        {u"done_at"_s, state.base + 30}, {u"source"_s, u"user"_s},
+                        {u"actions"_s, idea->value(u"actions"_s)}, {u"results"_s, results}, {u"ok"_s, true},
+                        {u"freed_mb"_s, 900}}});
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+        QJsonObject rule = *idea;
+        rule.insert(u"id"_s, u"rule-"_s + id);
+        rule.insert(u"enabled"_s, true);
+        rule.insert(u"last_run_at"_s, 0);
+        rule.remove(u"kind"_s);
+        rule.remove(u"hot"_s);
+        rule.remove(u"now"_s);
+        state.rules.append(rule);
+        return Reply::json(200, {{u"ok"_s, true}});
+    });
+    standin.route(feedPath + u"/automations/*"_s, [&standin, owner](const Seen &seen) {
+        WatcherState &state = standin.state<WatcherState>();
+        const QString id = QUrl::fromPercentEncoding(
+            seen.path.mid(QString(feedPath + u"/automations/"_s).size()).toUtf8());
+        bool known = false;
+        for (const QJsonValue &each : feed(standin, owner, seen.user).value(u"automations"_s).toArray())
+            known = known || each.toObject().value(u"id"_s).toString() == id;
+        if (!known)
+            return Reply::failure(404, u"no_rule"_s, u"That automation is gone."_s);
+        if (seen.method == "DELETE") {
+            state.deleted.insert(id);
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+        if (seen.method != "POST")
+            return Reply::wrongMethod();
+        const QJsonValue enabled = QJsonDocument::fromJson(seen.body).object().value(u"enabled"_s);
+        if (!enabled.isBool())
+            return Reply::badRequest();
+        state.switched.insert(id, enabled.toBool());
         return Reply::json(200, {{u"ok"_s, true}});
     });
     standin.route(feedPath + u"/guard"_s, [&standin](const Seen &seen) {

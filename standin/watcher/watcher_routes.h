@@ -29,7 +29,11 @@ namespace standin {
 // action, then a `last_action` with its lines and `freed_mb` (refused "offline", "busy", "unclear" for an
 // instruction of "???", "nothing" for neither). POST …/automations from {device_id, text, actions} or
 // {device_id, metric, above, for_checks, actions} adds an automation (refused "no_machine",
-// "unclear", "bad_rule", "nothing").
+// "unclear", "bad_rule", "nothing"). POST …/ideas/<id>/adopt {} turns a standing idea into an
+// automation and starts a one-time idea as an act run on its machine; …/dismiss {} drops it (both
+// refused "no_idea", adopt also "no_machine"); …/ideas/refresh {} reports `ideas_making` for three
+// reads, then brings a new idea. POST …/automations/<id> {enabled} switches one and DELETE removes
+// it. Rule and idea ids are one percent-encoded segment; the demo has ids with a space and a "/".
 void watcherRoutes(Standin &standin, const Standin::Demo &demo);
 
 // Test hooks; each holds until changed.
