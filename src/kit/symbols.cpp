@@ -353,6 +353,11 @@ const QHash<QString, Row> &table()
             {u"exclamationmark.shield.fill"_s, {u":/icons/shield-fill-exclamation.svg"_s}},
             {u"bolt.shield.fill"_s, {u":/icons/shield-fill-plus.svg"_s}},
             {u"dot.radiowaves.left.and.right"_s, {u":/icons/broadcast.svg"_s}},
+            // The watcher's command sheet.
+            {u"iphone.gen3.slash"_s, {u":/icons/phone-vibrate.svg"_s}},
+            {u"text.badge.plus"_s, {u":/icons/plus-circle.svg"_s}},
+            {u"bolt.badge.automatic"_s, {u":/icons/lightning-charge.svg"_s}},
+            {u"arrow.turn.down.left"_s, {u":/icons/arrow-return-left.svg"_s}},
         };
     }();
     return rows;

@@ -136,7 +136,9 @@ QSize CyberCardButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int glyph = metrics.height();
-    const int width = m_look.wide ? 200 : 12 + glyph + 5 + metrics.horizontalAdvance(text()) + 12;
+    const int width = m_look.wide
+        ? 200
+        : 12 + (m_icon.isEmpty() ? 0 : glyph + 5) + metrics.horizontalAdvance(text()) + 14;
     const int height = m_look.capsule ? 7 + glyph + 7 : m_look.height;
     return {width, height + contentsMargins().bottom()};
 }
@@ -146,12 +148,20 @@ QSize CyberCardButton::minimumSizeHint() const
     return m_look.wide ? QSize(80, sizeHint().height()) : sizeHint();
 }
 
+void CyberCardButton::setSymbolHidden(bool hidden)
+{
+    if (hidden == m_symbolHidden)
+        return;
+    m_symbolHidden = hidden;
+    update();
+}
+
 QRectF CyberCardButton::symbolBox() const
 {
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - contentsMargins().bottom());
     const QFontMetrics metrics(font());
-    const int glyph = metrics.height() - 2;
-    const int space = 5;
+    const int glyph = m_icon.isEmpty() ? 0 : metrics.height() - 2;
+    const int space = m_icon.isEmpty() ? 0 : 5;
     const int room = int(shape.width()) - 24 - glyph - space;
     const QString words = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
     const int whole = glyph + space + metrics.horizontalAdvance(words);
@@ -173,8 +183,8 @@ void CyberCardButton::paintEvent(QPaintEvent *)
 
     QColor label = m_look.label;
     const QFontMetrics metrics(font());
-    const int glyph = metrics.height() - 2;
-    const int space = 5;
+    const int glyph = m_icon.isEmpty() ? 0 : metrics.height() - 2;
+    const int space = m_icon.isEmpty() ? 0 : 5;
     const int room = int(shape.width()) - 24 - glyph - space;
     const QString words = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
     const int whole = glyph + space + metrics.horizontalAdvance(words);
@@ -182,7 +192,8 @@ void CyberCardButton::paintEvent(QPaintEvent *)
     const double left = shape.left() + (shape.width() - whole) / 2;
     const double middle = shape.center().y();
     const QRectF symbol(rightToLeft ? left + whole - glyph : left, middle - glyph / 2.0, glyph, glyph);
-    Symbols::paint(painter, symbol, m_icon, label, layoutDirection());
+    if (!m_icon.isEmpty() && !m_symbolHidden)
+        Symbols::paint(painter, symbol, m_icon, label, layoutDirection());
     painter.setPen(label);
     painter.setFont(font());
     const QRectF textBox(

@@ -45,6 +45,9 @@ public:
     const QString &icon() const { return m_icon; }
     // Where the symbol is drawn, beside the text: something that stands in for it goes there.
     QRectF symbolBox() const;
+    // The symbol's place stays, empty: a spinner is shown there instead. A button without a
+    // symbol name has no such place at all.
+    void setSymbolHidden(bool hidden);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,6 +58,7 @@ protected:
 private:
     QString m_icon;
     Look m_look;
+    bool m_symbolHidden = false;
     QPointer<class SoftShadow> m_shadow;
 };
 

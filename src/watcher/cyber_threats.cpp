@@ -23,6 +23,7 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "net/act.h"
+#include "watcher/cyber_autonomy_panel.h"
 #include "watcher/cyber_guard_panel.h"
 #include "watcher/cyber_machine_card.h"
 #include "watcher/cyber_phrases.h"
@@ -458,7 +459,8 @@ void CyberFindingCard::follow()
         return;
     m_command->setCode(m_finding.fixCommand);
     const bool now = fixing();
-    m_fix->setLabel(now ? QString() : u"bandage.fill"_s, CyberThreats::fixLabel(m_finding, now));
+    m_fix->setLabel(u"bandage.fill"_s, CyberThreats::fixLabel(m_finding, now));
+    m_fix->setSymbolHidden(now);
     const QColor fill = threatNight(tone);
     CyberCardButton::Look look;
     look.label = Qt::black;
@@ -651,4 +653,24 @@ CyberAutonomyWorld::CyberAutonomyWorld(CyberWatcherView *page, QWidget *parent)
 void CyberAutonomyWorld::refresh(const CyberFeed *feed)
 {
     m_header->setCount(CyberThreats::automationCount(feed));
+    if (!feed || !m_page)
+        return;
+    if (m_panel) {
+        m_panel->refresh(*feed);
+        return;
+    }
+    QPointer<CyberWatcherView> self(m_page);
+    m_panel = new CyberAutonomyPanel(
+        *feed, m_page->act(),
+        [self] {
+            if (self)
+                self->newRule();
+        },
+        [self] { return threatReloadOf(self); },
+        [self](const QString &text) {
+            if (self)
+                self->setNote(text);
+        },
+        this);
+    m_body->addWidget(m_panel);
 }

@@ -165,9 +165,12 @@ public:
     CyberAutonomyWorld(CyberWatcherView *page, QWidget *parent = nullptr);
     void refresh(const CyberFeed *feed);
     QVBoxLayout *body() const { return m_body; }
+    // Made with the first feed value.
+    class CyberAutonomyPanel *panel() const { return m_panel; }
 
 private:
     QPointer<CyberWatcherView> m_page;
     CyberWorldHeader *m_header;
     QVBoxLayout *m_body;
+    class CyberAutonomyPanel *m_panel = nullptr;
 };

@@ -33,8 +33,8 @@
 #include "kit/text_style.h"
 #include "net/api.h"
 #include "net/path_segment.h"
-#include "app/placeholder_page.h"
 #include "connect/machines/add_machine_flow.h"
+#include "watcher/cyber_command_sheet.h"
 #include "watcher/cyber_drawing.h"
 #include "watcher/cyber_machine_card.h"
 #include "watcher/cyber_server_world.h"
@@ -82,19 +82,6 @@ protected:
     }
 };
 
-QString commandTitle(CyberCommand::Mode mode)
-{
-    switch (mode) {
-    case CyberCommand::Mode::Rule:
-        return L::t(u"אוטומציה חדשה"_s, u"New automation"_s, u"Новая автоматизация"_s);
-    case CyberCommand::Mode::Treat:
-        return L::t(u"איך לטפל בזה?"_s, u"How to treat it?"_s, u"Как это вылечить?"_s);
-    case CyberCommand::Mode::Now:
-        break;
-    }
-    return L::t(u"מה לעשות?"_s, u"What should we do?"_s, u"Что сделать?"_s);
-}
-
 QString machineName(const CyberMachine &machine)
 {
     return machine.label.isEmpty() ? machine.deviceId : machine.label;
@@ -126,6 +113,17 @@ QCoro::Task<> write(QPointer<CyberWatcherView> view, std::optional<QString> path
             view->setDone(*started);
     }
     // The reload keeps its own failure on the feed.
+    try {
+        co_await view->feed().load();
+    } catch (...) { }
+}
+
+QCoro::Task<> commanded(QPointer<CyberWatcherView> view, QString text)
+{
+    if (!view)
+        co_return;
+    view->setNote({});
+    view->setDone(text);
     try {
         co_await view->feed().load();
     } catch (...) { }
@@ -373,31 +371,30 @@ void CyberWatcherView::setConfirm(std::optional<Pending> pending)
 void CyberWatcherView::setCommand(std::optional<CyberCommand> command)
 {
     if (m_commandSheet) {
-        QDialog *sheet = m_commandSheet;
+        CyberCommandSheet *sheet = m_commandSheet;
         m_commandSheet = nullptr;
         sheet->disconnect(this);
         sheet->close();
-        sheet->deleteLater();
     }
     m_command = std::move(command);
     if (!m_command)
         return;
-    auto *sheet = new QDialog(this);
-    sheet->setObjectName(u"cyber.command"_s);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle(commandTitle(m_command->mode));
-    auto *body = new QVBoxLayout(sheet);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(
-        new PlaceholderPage(u"terminal"_s, commandTitle(m_command->mode), u"cyber.command"_s, sheet));
-    sheet->resize(480, 520);
+    const CyberFeed *value = m_feed.value();
+    QPointer<CyberWatcherView> self(this);
+    auto *sheet = new CyberCommandSheet(
+        *m_command, value ? value->machines : QList<CyberMachine> {}, value && value->canInstruct,
+        [self](QString text) { return cyber_watcher_view::commanded(self, std::move(text)); }, this);
     connect(sheet, &QDialog::finished, this, [this] {
         m_commandSheet = nullptr;
         m_command.reset();
     });
     m_commandSheet = sheet;
     sheet->open();
+}
+
+CyberCommandSheet *CyberWatcherView::commandSheet() const
+{
+    return m_commandSheet;
 }
 
 bool CyberWatcherView::stillOffered(const CyberFeed *feed, const Pending &pending)
@@ -598,6 +595,9 @@ void CyberWatcherView::render()
         m_guard->refresh(*value->guard);
     if (m_autonomy)
         m_autonomy->refresh(value);
+    // An open command sheet follows the latest machines; what the user entered stays.
+    if (m_commandSheet && value)
+        m_commandSheet->setMachines(value->machines, value->canInstruct);
     QMetaObject::invokeMethod(this, &CyberWatcherView::measure, Qt::QueuedConnection);
 }
 

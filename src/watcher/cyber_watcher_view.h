@@ -15,10 +15,12 @@
 
 #include "net/act.h"
 #include "net/feed.h"
+#include "watcher/cyber_command.h"
 #include "watcher/cyber_phrases.h"
 #include "watcher/cyber_records.h"
 
 class CyberAutonomyWorld;
+class CyberCommandSheet;
 class CyberConnectCard;
 class CyberGuardWorld;
 class CyberMachineCard;
@@ -33,23 +35,14 @@ class QMessageBox;
 class QScrollArea;
 class QVBoxLayout;
 
-// What the command sheet is opened for: a command now, a new automation, or another treatment.
-struct CyberCommand
-{
-    enum class Mode { Now, Rule, Treat };
-    Mode mode = Mode::Now;
-    QString machineId;
-    QString findingId;
-
-    bool operator==(const CyberCommand &) const = default;
-};
-
 namespace cyber_watcher_view {
 // One write of the page: the note is emptied as it starts and takes the refusal when it fails, a
 // success may put its words in the done line, and the feed reloads after every outcome, so that
 // the Act key stays busy until the reload has returned. Without a path nothing is sent.
 QCoro::Task<> write(QPointer<CyberWatcherView> view, std::optional<QString> path, QJsonObject body,
     std::optional<QString> started);
+// The command sheet's success: the note emptied, the done line showing `text`, then a reload.
+QCoro::Task<> commanded(QPointer<CyberWatcherView> view, QString text);
 } // namespace cyber_watcher_view
 
 // The security watcher's page: one dark scrolling page of sections over a sky that follows the
@@ -104,6 +97,7 @@ public:
     void setConfirm(std::optional<Pending> pending);
     const std::optional<CyberCommand> &command() const { return m_command; }
     void setCommand(std::optional<CyberCommand> command);
+    CyberCommandSheet *commandSheet() const;
     // The machine enrolment sheet is asked for: true opens it, false closes it.
     bool adding() const { return m_adding; }
     void setAdding(bool adding);
@@ -192,5 +186,5 @@ private:
     CyberConnectCard *m_connect = nullptr;
     QPointer<QDialog> m_enrolment;
     QPointer<QMessageBox> m_confirmBox;
-    QPointer<QDialog> m_commandSheet;
+    QPointer<CyberCommandSheet> m_commandSheet;
 };

@@ -54,12 +54,37 @@ struct WatcherState
     QHash<QString, Settling> settling; // finding id → its fix or treatment under way
     bool stepsByHand = false; // the work under way moves on only when a test says so
     QSet<QString> joined; // users who added the Watcher through POST …/add
+    struct Acting
+    {
+        QStringList stages; // busy stages still to show, the first showing now
+        QJsonObject run; // the last action once they are through
+    };
+    QHash<QString, Acting> acting; // device id → its act run under way
+    QHash<QString, QJsonObject> lastActions; // device id → the run that replaced the demo's
+    QJsonArray rules; // automations made through POST …/automations or by adopting an idea
+    QSet<QString> goneIdeas; // ideas adopted or dismissed
+    QJsonArray freshIdeas; // ideas brought by a refresh
+    int ideasReads = 0; // reads of the feed left before a refresh brings its ideas
+    int refreshes = 0;
+    QHash<QString, bool> switched; // automation id → the switch the user asked for
+    QSet<QString> deleted; // automations deleted
 };
 
 // The work under way moves on after every read of the feed: a queued check to thinking, then to
 // done with a new last check whose processor is calm; a fix or treatment to its result.
 void advanceChecks(WatcherState &state)
 {
+    for (auto it = state.acting.begin(); it != state.acting.end();) {
+        it->stages.removeFirst();
+        if (!it->stages.isEmpty()) {
+            state.busy.insert(it.key(), {u"act"_s, it->stages.constFirst()});
+            ++it;
+            continue;
+        }
+        state.busy.remove(it.key());
+        state.lastActions.insert(it.key(), it->run);
+        it = state.acting.erase(it);
+    }
     for (auto it = state.settling.begin(); it != state.settling.end();) {
         ++it->reads;
         (it->fix ? state.fixes : state.treatments).insert(it.key(), it->result);
@@ -254,7 +279,7 @@ QJsonArray automations(double now)
             {u"metric"_s, u"cpu"_s}, {u"above"_s, 90}, {u"for_checks"_s, 2},
             {u"actions"_s, QJsonArray {u"stop_hogs"_s}}, {u"enabled"_s, true},
             {u"name"_s, u"Calm the Studio Mac"_s}, {u"last_run_at"_s, now - 26 * 3600}}),
-        rule({{u"id"_s, u"auto-weekly"_s}, {u"device_id"_s, homeServer}, {u"label"_s, u"Home server"_s},
+        rule({{u"id"_s, u"auto weekly/home"_s}, {u"device_id"_s, homeServer}, {u"label"_s, u"Home server"_s},
             {u"metric"_s, u"schedule"_s}, {u"every_days"_s, 7}, {u"actions"_s, QJsonArray {u"clean_disk"_s}},
             {u"enabled"_s, true}, {u"name"_s, u"ניקוי שבועי"_s}}),
         rule({{u"id"_s, u"auto-drafted"_s}, {u"device_id"_s, studioMac}, {u"label"_s, u"Studio Mac"_s},
@@ -274,8 +299,8 @@ QJsonArray ideas()
             {u"metric"_s, u"memory"_s}, {u"above"_s, 85}, {u"for_checks"_s, 4},
             {u"actions"_s, QJsonArray {u"stop_hogs"_s}}, {u"hot"_s, true}, {u"now"_s, 88.4},
             {u"title"_s, u"זיכרון בלחץ"_s}, {u"why"_s, u"Memory stayed above 85 % for two hours."_s}}),
-        rule({{u"id"_s, u"idea-emulators"_s}, {u"device_id"_s, studioMac}, {u"label"_s, u"Studio Mac"_s},
-            {u"metric"_s, u"cpu"_s}, {u"above"_s, 70}, {u"for_checks"_s, 6},
+        rule({{u"id"_s, u"idea/emulators at night"_s}, {u"device_id"_s, studioMac},
+            {u"label"_s, u"Studio Mac"_s}, {u"metric"_s, u"cpu"_s}, {u"above"_s, 70}, {u"for_checks"_s, 6},
             {u"actions"_s, QJsonArray {u"stop_emulators"_s}},
             {u"title"_s, u"Останавливать забытые эмуляторы"_s},
             {u"why"_s, u"Three simulators ran all night."_s}}),
@@ -358,6 +383,8 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
             machine.insert(u"watched"_s, *watched);
         if (const auto fresh = state.checked.constFind(id); fresh != state.checked.cend())
             machine.insert(u"last_check"_s, *fresh);
+        if (const auto run = state.lastActions.constFind(id); run != state.lastActions.cend())
+            machine.insert(u"last_action"_s, *run);
         QJsonObject check = machine.value(u"last_check"_s).toObject();
         QJsonArray findings = check.value(u"findings"_s).toArray();
         for (qsizetype f = 0; f < findings.size(); ++f) {
@@ -383,10 +410,35 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
         {u"can_instruct"_s, demo}, {u"ideas_making"_s, state.ideasMaking}};
     if (state.broken == WatcherBreak::MachinesAsNumber)
         out.insert(u"machines"_s, 3);
+    QJsonArray rules = demo ? automations(now) : QJsonArray();
+    for (const QJsonValue &rule : state.rules)
+        rules.append(rule);
+    QJsonArray kept;
+    for (const QJsonValue &each : rules) {
+        QJsonObject rule = each.toObject();
+        const QString id = rule.value(u"id"_s).toString();
+        if (state.deleted.contains(id))
+            continue;
+        if (const auto on = state.switched.constFind(id); on != state.switched.cend())
+            rule.insert(u"enabled"_s, *on);
+        kept.append(rule);
+    }
+    QJsonArray offered;
+    QJsonArray all = demo ? ideas() : QJsonArray();
+    for (const QJsonValue &idea : state.freshIdeas)
+        all.append(idea);
+    for (const QJsonValue &idea : all) {
+        if (!state.goneIdeas.contains(idea.toObject().value(u"id"_s).toString()))
+            offered.append(idea);
+    }
+    if (!kept.isEmpty())
+        out.insert(u"automations"_s, kept);
+    if (!offered.isEmpty())
+        out.insert(u"ideas"_s, offered);
+    if (state.ideasReads > 0)
+        out.insert(u"ideas_making"_s, true);
     if (demo) {
         out.insert(u"server"_s, serverRuns(now));
-        out.insert(u"automations"_s, automations(now));
-        out.insert(u"ideas"_s, ideas());
         out.insert(u"guard"_s, guard(now, state));
     }
     return out;
@@ -439,6 +491,49 @@ Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
         state.checking.insert(id, 0);
         return Reply::json(200, {{u"ok"_s, true}});
     }
+    if (what == u"act") {
+        const QJsonArray actions = body.object().value(u"actions"_s).toArray();
+        const QString instruction = body.object().value(u"instruction"_s).toString();
+        if (!machine->value(u"online"_s).toBool())
+            return Reply::failure(409, u"offline"_s);
+        if (machine->contains(u"busy"_s))
+            return Reply::failure(409, u"busy"_s);
+        if (instruction == u"???"_s)
+            return Reply::failure(422, u"unclear"_s);
+        if (actions.isEmpty() && instruction.trimmed().isEmpty())
+            return Reply::failure(422, u"nothing"_s);
+        QStringList stages {u"thinking"_s};
+        QJsonArray results;
+        double freed = 0;
+        for (const QJsonValue &action : actions) {
+            const QString name = action.toString();
+            stages << name;
+            QJsonArray lines;
+            if (name == u"clean_disk"_s) {
+                lines = {u"cleaned 512MB npm cache"_s, u"cleaned 1024MB build output"_s};
+                freed += 1536;
+            } else if (name == u"stop_hogs"_s) {
+                lines = {u"stopped node (pid 4242, 143.0% CPU)"_s};
+            } else if (name == u"stop_emulators"_s) {
+                lines = {u"shut down 1 Android emulator"_s};
+            }
+            results.append(QJsonObject {{u"action"_s, name}, {u"ok"_s, true}, {u"lines"_s, lines}});
+        }
+        if (!instruction.trimmed().isEmpty())
+            stages << u"agent"_s;
+        QJsonObject run {{u"id"_s, u"run-"_s + id + u'-' + QString::number(qint64(now))}, {u"at"_s, now},
+            {u"done_at"_s, now + 45}, {u"source"_s, u"user"_s}, {u"actions"_s, actions},
+            {u"instruction"_s, instruction}, {u"results"_s, results},
+            {u"answer"_s, instruction.trimmed().isEmpty() ? QString() : u"Done as asked."_s},
+            {u"ok"_s, true}};
+        if (freed > 0) {
+            run.insert(u"freed_mb"_s, freed);
+            run.insert(u"free_gb"_s, 43.6);
+        }
+        state.busy.insert(id, {u"act"_s, stages.constFirst()});
+        state.acting.insert(id, {stages, run});
+        return Reply::json(200, {{u"ok"_s, true}});
+    }
     const std::optional<QJsonObject> finding
         = findingOf(*machine, body.object().value(u"finding_id"_s).toString());
     if (!finding)
@@ -454,6 +549,22 @@ Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
     }
     if (what == u"treat") {
         const QString optionId = body.object().value(u"option_id"_s).toString();
+        const QString instruction = body.object().value(u"instruction"_s).toString().trimmed();
+        if (!machine->value(u"online"_s).toBool())
+            return Reply::failure(409, u"offline"_s);
+        if (instruction == u"???"_s)
+            return Reply::failure(422, u"unclear"_s);
+        if (!body.object().contains(u"option_id"_s)) {
+            if (instruction.isEmpty())
+                return Reply::failure(422, u"nothing"_s);
+            state.busy.insert(id, {u"act"_s, u"agent"_s});
+            state.settling.insert(findingId,
+                {id, false,
+                    QJsonObject {{u"at"_s, now}, {u"done_at"_s, now + 60}, {u"ok"_s, true},
+                        {u"choice"_s, instruction}, {u"answer"_s, u"Done as asked."_s}},
+                    0});
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
         for (const QJsonValue &option : finding->value(u"options"_s).toArray()) {
             if (option.toObject().value(u"id"_s).toString() != optionId)
                 continue;
@@ -480,8 +591,19 @@ void watcherRoutes(Standin &standin, const Standin::Demo &demo)
         if (seen.method != "GET")
             return Reply::wrongMethod();
         const QByteArray body = compactJson(feed(standin, owner, seen.user));
-        if (!standin.state<WatcherState>().stepsByHand)
-            advanceChecks(standin.state<WatcherState>());
+        WatcherState &state = standin.state<WatcherState>();
+        if (state.ideasReads > 0 && --state.ideasReads == 0) {
+            // A refresh brings ideas of its own, ids made new each time.
+            ++state.refreshes;
+            const QString n = QString::number(state.refreshes);
+            state.freshIdeas.append(rule({{u"id"_s, u"idea-fresh-"_s + n}, {u"device_id"_s, homeServer},
+                {u"label"_s, u"Home server"_s}, {u"metric"_s, u"disk"_s}, {u"above"_s, 80},
+                {u"for_checks"_s, 2}, {u"actions"_s, QJsonArray {u"clean_disk"_s}},
+                {u"title"_s, u"Keep the home server's disk lean"_s},
+                {u"why"_s, u"Its logs grew by 4 GB this week."_s}}));
+        }
+        if (!state.stepsByHand)
+            advanceChecks(state);
         return Reply::page(body, seen.header("x-qv-have"));
     });
     standin.route(feedPath + u"/add"_s, [&standin](const Seen &seen) {
@@ -490,6 +612,122 @@ void watcherRoutes(Standin &standin, const Standin::Demo &demo)
         if (!QJsonDocument::fromJson(seen.body).isObject())
             return Reply::badRequest();
         standin.state<WatcherState>().joined.insert(seen.user);
+        return Reply::json(200, {{u"ok"_s, true}});
+    });
+    standin.route(feedPath + u"/automations"_s, [&standin, owner](const Seen &seen) {
+        if (seen.method != "POST")
+            return Reply::wrongMethod();
+        const QJsonDocument parsed = QJsonDocument::fromJson(seen.body);
+        if (!parsed.isObject())
+            return Reply::badRequest();
+        const QJsonObject body = parsed.object();
+        const QString device = body.value(u"device_id"_s).toString();
+        if (!machineOf(standin, owner, seen.user, device))
+            return Reply::failure(404, u"no_machine"_s);
+        const QJsonArray actions = body.value(u"actions"_s).toArray();
+        QJsonObject rule {
+            {u"id"_s, u"rule-new-"_s + QString::number(standin.state<WatcherState>().rules.size() + 1)},
+            {u"device_id"_s, device}, {u"actions"_s, actions}, {u"enabled"_s, true}, {u"last_run_at"_s, 0}};
+        if (body.contains(u"text"_s)) {
+            const QString text = body.value(u"text"_s).toString().trimmed();
+            if (text.isEmpty() || text == u"???"_s)
+                return Reply::failure(422, u"unclear"_s);
+            rule.insert(u"metric"_s, u"disk"_s);
+            rule.insert(u"above"_s, 85);
+            rule.insert(u"for_checks"_s, 1);
+            rule.insert(u"instruction"_s, text);
+        } else {
+            const QString metric = body.value(u"metric"_s).toString();
+            const double above = body.value(u"above"_s).toDouble(-1);
+            if ((metric != u"disk"_s && metric != u"cpu"_s && metric != u"memory"_s) || above < 1
+                || above > 100)
+                return Reply::failure(422, u"bad_rule"_s);
+            if (actions.isEmpty())
+                return Reply::failure(422, u"nothing"_s);
+            rule.insert(u"metric"_s, metric);
+            rule.insert(u"above"_s, above);
+            rule.insert(u"for_checks"_s, body.value(u"for_checks"_s).toInt(1));
+        }
+        standin.state<WatcherState>().rules.append(rule);
+        return Reply::json(200, {{u"ok"_s, true}});
+    });
+    standin.route(feedPath + u"/ideas/*"_s, [&standin, owner](const Seen &seen) {
+        if (seen.method != "POST")
+            return Reply::wrongMethod();
+        if (!QJsonDocument::fromJson(seen.body).isObject())
+            return Reply::badRequest();
+        WatcherState &state = standin.state<WatcherState>();
+        const QString rest = seen.path.mid(QString(feedPath + u"/ideas/"_s).size());
+        if (rest == u"refresh"_s) {
+            state.ideasReads = 3;
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+        const QString what = rest.section(u'/', -1);
+        const QString id = QUrl::fromPercentEncoding(rest.section(u'/', 0, -2).toUtf8());
+        std::optional<QJsonObject> idea;
+        for (const QJsonValue &each : feed(standin, owner, seen.user).value(u"ideas"_s).toArray()) {
+            if (each.toObject().value(u"id"_s).toString() == id)
+                idea = each.toObject();
+        }
+        if (!idea)
+            return Reply::failure(404, u"no_idea"_s);
+        if (what == u"dismiss"_s) {
+            state.goneIdeas.insert(id);
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+        if (what != u"adopt"_s)
+            return Reply::failure(404, u"not found"_s);
+        const QString device = idea->value(u"device_id"_s).toString();
+        const std::optional<QJsonObject> machine = machineOf(standin, owner, seen.user, device);
+        if (!machine)
+            return Reply::failure(404, u"no_machine"_s);
+        state.goneIdeas.insert(id);
+        if (idea->value(u"kind"_s).toString() == u"once"_s) {
+            QStringList stages {u"thinking"_s};
+            QJsonArray results;
+            for (const QJsonValue &action : idea->value(u"actions"_s).toArray()) {
+                stages << action.toString();
+                results.append(QJsonObject {{u"action"_s, action}, {u"ok"_s, true},
+                    {u"lines"_s, QJsonArray {u"cleaned 900MB caches"_s}}});
+            }
+            state.busy.insert(device, {u"act"_s, stages.constFirst()});
+            state.acting.insert(device,
+                {stages,
+                    QJsonObject {{u"id"_s, u"run-"_s + id}, {u"at"_s, state.base},
+                        {u"done_at"_s, state.base + 30}, {u"source"_s, u"user"_s},
+                        {u"actions"_s, idea->value(u"actions"_s)}, {u"results"_s, results}, {u"ok"_s, true},
+                        {u"freed_mb"_s, 900}}});
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+        QJsonObject rule = *idea;
+        rule.insert(u"id"_s, u"rule-"_s + id);
+        rule.insert(u"enabled"_s, true);
+        rule.insert(u"last_run_at"_s, 0);
+        rule.remove(u"kind"_s);
+        rule.remove(u"hot"_s);
+        rule.remove(u"now"_s);
+        state.rules.append(rule);
+        return Reply::json(200, {{u"ok"_s, true}});
+    });
+    standin.route(feedPath + u"/automations/*"_s, [&standin, owner](const Seen &seen) {
+        WatcherState &state = standin.state<WatcherState>();
+        const QString id = QUrl::fromPercentEncoding(
+            seen.path.mid(QString(feedPath + u"/automations/"_s).size()).toUtf8());
+        bool known = false;
+        for (const QJsonValue &each : feed(standin, owner, seen.user).value(u"automations"_s).toArray())
+            known = known || each.toObject().value(u"id"_s).toString() == id;
+        if (!known)
+            return Reply::failure(404, u"no_rule"_s, u"That automation is gone."_s);
+        if (seen.method == "DELETE") {
+            state.deleted.insert(id);
+            return Reply::json(200, {{u"ok"_s, true}});
+        }
+        if (seen.method != "POST")
+            return Reply::wrongMethod();
+        const QJsonValue enabled = QJsonDocument::fromJson(seen.body).object().value(u"enabled"_s);
+        if (!enabled.isBool())
+            return Reply::badRequest();
+        state.switched.insert(id, enabled.toBool());
         return Reply::json(200, {{u"ok"_s, true}});
     });
     standin.route(feedPath + u"/guard"_s, [&standin](const Seen &seen) {
@@ -538,6 +776,7 @@ void setWatcherBusy(Standin &standin, const QString &deviceId, const QString &wh
 {
     auto &busy = standin.state<watcher_fixtures::WatcherState>().busy;
     standin.state<watcher_fixtures::WatcherState>().checking.remove(deviceId);
+    standin.state<watcher_fixtures::WatcherState>().acting.remove(deviceId);
     if (what.isEmpty() && stage.isEmpty())
         busy.remove(deviceId);
     else

@@ -24,7 +24,16 @@ namespace standin {
 // then "thinking", then shows a new healthy last check over the next reads of the feed;
 // …/fix {finding_id} shows "fixing" for one read and then a fix that ran well (refused
 // "no_finding", "no_fix"); …/treat {finding_id, option_id} likewise "treating" and then the
-// treatment (refused "no_finding", "no_option").
+// treatment (refused "no_finding", "no_option"); without `option_id` the `instruction` is the
+// treatment. …/machines/<id>/act {actions, instruction} shows busy "act" "thinking", then a stage per
+// action, then a `last_action` with its lines and `freed_mb` (refused "offline", "busy", "unclear" for an
+// instruction of "???", "nothing" for neither). POST …/automations from {device_id, text, actions} or
+// {device_id, metric, above, for_checks, actions} adds an automation (refused "no_machine",
+// "unclear", "bad_rule", "nothing"). POST …/ideas/<id>/adopt {} turns a standing idea into an
+// automation and starts a one-time idea as an act run on its machine; …/dismiss {} drops it (both
+// refused "no_idea", adopt also "no_machine"); …/ideas/refresh {} reports `ideas_making` for three
+// reads, then brings a new idea. POST …/automations/<id> {enabled} switches one and DELETE removes
+// it. Rule and idea ids are one percent-encoded segment; the demo has ids with a space and a "/".
 void watcherRoutes(Standin &standin, const Standin::Demo &demo);
 
 // Test hooks; each holds until changed.
