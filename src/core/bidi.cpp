@@ -69,6 +69,13 @@ QString isolatedByHebrew(const QString &text)
     return isolated(text, hebrew);
 }
 
+QString isolatedWithMark(const QString &text, bool rightToLeft)
+{
+    if (text.isEmpty())
+        return isolated(text, rightToLeft);
+    return isolated(mark(rightToLeft) + text, rightToLeft);
+}
+
 Qt::LayoutDirection direction(QStringView text)
 {
     return lean(text).value_or(false) ? Qt::RightToLeft : Qt::LeftToRight;

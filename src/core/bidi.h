@@ -39,6 +39,13 @@ QString isolated(const QString &text, bool rightToLeft);
 // (U+0590-U+05FF), else in a left-to-right one: the rule of the free texts of the decision and
 // benchmark pages, where one Hebrew word makes a text Hebrew whatever else it holds.
 QString isolatedByHebrew(const QString &text);
+// The text in an isolate of the given direction whose first unit is that direction's mark, for a
+// figure whose characters are measured, selected or hit (a number with its sign or unit in a
+// sentence of the other direction). Qt draws a plain isolate in the right order, but it reports
+// the position just inside the isolate at the outer run's edge, so the caret before the figure's
+// first character, and every measure taken from it, lands on the far side of the figure; the
+// mark takes that position, and a conforming renderer ignores it. An empty text gets no mark.
+QString isolatedWithMark(const QString &text, bool rightToLeft);
 
 // The layout direction a view holding the text takes: right-to-left exactly when it leans so.
 Qt::LayoutDirection direction(QStringView text);

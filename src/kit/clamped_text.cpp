@@ -58,7 +58,7 @@ QList<std::pair<int, int>> ClampedText::spans(const QFont &font, int width) cons
     QTextLayout layout(m_text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(layoutDirection());
+    option.setTextDirection(textDirection());
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -135,7 +135,7 @@ QSize ClampedText::minimumSizeHint() const
 void ClampedText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setLayoutDirection(m_ownDirection ? Bidi::direction(m_text) : layoutDirection());
+    painter.setLayoutDirection(textDirection());
     painter.setPen((m_fixedTone ? *m_fixedTone : Skins::current().*m_tone).resolve());
     const QFont font = fittedFont(width());
     painter.setFont(font);
@@ -164,7 +164,15 @@ void ClampedText::setOwnDirection(bool own)
     if (own == m_ownDirection)
         return;
     m_ownDirection = own;
+    m_fits.clear();
+    m_heights.clear();
+    updateGeometry();
     update();
+}
+
+Qt::LayoutDirection ClampedText::textDirection() const
+{
+    return m_ownDirection ? Bidi::direction(m_text) : layoutDirection();
 }
 
 void ClampedText::changeEvent(QEvent *event)

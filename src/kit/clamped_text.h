@@ -30,6 +30,9 @@ public:
     // The text reads in its own direction (what someone said, in whatever language) while it
     // stays at the widget's leading edge; otherwise it reads in the widget's direction.
     void setOwnDirection(bool own);
+    // The direction the text is laid out and drawn in: its own lean (Bidi::direction) when it
+    // reads in its own direction, else the widget's.
+    Qt::LayoutDirection textDirection() const;
 
     // The font the text is drawn in at `width`: the largest size from full down to the limit at
     // which it takes at most the allowed lines.

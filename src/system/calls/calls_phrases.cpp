@@ -153,9 +153,7 @@ QString length(qint64 seconds)
 
 QString inSentence(const QString &number)
 {
-    if (number.isEmpty())
-        return Bidi::isolated(number, false);
-    return Bidi::isolated(QChar(Bidi::leftToRightMark) + number, false);
+    return Bidi::isolatedWithMark(number, false);
 }
 
 QString timeLine(const CallsPayload::Row &row)

@@ -28,9 +28,8 @@ QString kind(const CallsPayload::Row &row);
 // Whole minutes and the remaining seconds, "%d:%02d" (65 reads 1:05, 3600 reads 60:00); a
 // negative length reads 0:00.
 QString length(qint64 seconds);
-// A number or caller id for a sentence of either direction: in a left-to-right isolate, led by a
-// left-to-right mark (the text engine of our Qt release lays isolates out as plain neutrals, and
-// the mark still keeps a leading "+" with its digits); an empty one gives the bare isolate pair.
+// A number or caller id for a sentence of either direction, in a left-to-right isolate led by its
+// mark (Bidi::isolatedWithMark); an empty one gives the bare isolate pair.
 QString inSentence(const QString &number);
 // The time line of a row and of the detail: when, " · " and the length.
 QString timeLine(const CallsPayload::Row &row);

@@ -88,16 +88,24 @@ UsageCard::UsageCard(const QJsonObject &usage, QWidget *parent)
     auto *summary = new QWidget;
     auto *row = new QHBoxLayout(summary);
     row->setContentsMargins({});
+    // "18250 / 50000" is one figure: it reads left to right in every language, so the slash
+    // stays between the used count and the allowance after it.
+    auto *amount = new QWidget;
+    amount->setObjectName(u"center.usage.amount"_s);
+    amount->setLayoutDirection(Qt::LeftToRight);
+    auto *amountRow = new QHBoxLayout(amount);
+    amountRow->setContentsMargins({});
     auto *used = WrittenText::label(
         plain(figures.used), TextStyle::weighted(TextStyle::title2(), QFont::Bold), &Skin::accent);
     used->setObjectName(u"center.usage.used"_s);
-    row->addWidget(used, 0, Qt::AlignVCenter);
+    amountRow->addWidget(used, 0, Qt::AlignVCenter);
     if (figures.allowance) {
         auto *allowance
             = WrittenText::label(u"/ "_s + plain(*figures.allowance), TextStyle::subheadline(), &Skin::dim);
         allowance->setObjectName(u"center.usage.allowance"_s);
-        row->addWidget(allowance, 0, Qt::AlignVCenter);
+        amountRow->addWidget(allowance, 0, Qt::AlignVCenter);
     }
+    row->addWidget(amount, 0, Qt::AlignVCenter);
     row->addStretch(1);
     if (figures.state) {
         auto *pill = new Pill(Word::of(*figures.state), Ink::state(*figures.state));

@@ -1,5 +1,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLayout>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -271,6 +273,40 @@ TEST(UsageKeys, FiveHundredClassesAreAllListed)
     EXPECT_EQ(figures.byClass.first().second, 499);
     EXPECT_EQ(figures.byClass.last().second, 0);
 }
+
+// The used count and the allowance read "18250 / 50000" from left to right in both directions,
+// the slash between them; in Hebrew the pair sits at the card's right, its leading edge.
+class UsageAmount : public testing::TestWithParam<Qt::LayoutDirection>
+{
+};
+
+TEST_P(UsageAmount, ReadsUsedSlashAllowanceFromTheLeft)
+{
+    QWidget window;
+    window.setLayoutDirection(GetParam());
+    auto *card = new UsageCard(
+        QJsonDocument::fromJson(R"({"used":18250,"allowance":50000,"state":"ok"})").object(), &window);
+    window.resize(480, 200);
+    card->resize(480, 200);
+    window.show();
+    card->layout()->activate();
+    const auto *used = card->findChild<QLabel *>(u"center.usage.used"_s);
+    const auto *allowance = card->findChild<QLabel *>(u"center.usage.allowance"_s);
+    ASSERT_TRUE(used && allowance);
+    EXPECT_EQ(allowance->text(), u"/ 50000"_s);
+    const int usedLeft = used->mapTo(&window, QPoint(0, 0)).x();
+    const int allowanceLeft = allowance->mapTo(&window, QPoint(0, 0)).x();
+    EXPECT_LT(usedLeft + used->width(), allowanceLeft + 1);
+    if (GetParam() == Qt::RightToLeft)
+        EXPECT_GT(allowanceLeft, window.width() / 2);
+    else
+        EXPECT_LT(usedLeft, window.width() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, UsageAmount, testing::Values(Qt::LeftToRight, Qt::RightToLeft), [](const auto &row) {
+        return std::string(row.param == Qt::RightToLeft ? "rightToLeft" : "leftToRight");
+    });
 
 struct StatusCase
 {

@@ -1,0 +1,97 @@
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "kit/clamped_text.h"
+#include "kit/skin.h"
+#include "kit/text_style.h"
+#include "support/shots.h"
+
+using namespace Qt::StringLiterals;
+
+namespace clamped_text_test {
+
+namespace {
+
+const QStringList titles {u"Новые тарифы: что говорить клиентам (3)"_s,
+    u"Backups of the customer database."_s, u"Отчёт: דוח שבועי מלא של כל הסוכנים"_s,
+    u"גיבוי של מסד הנתונים (3)"_s,
+    u"Очень длинный заголовок темы, который не помещается в две строки карточки и обрезается многоточием"_s};
+
+struct TitleCase
+{
+    const char *name;
+    QString title;
+    Qt::LayoutDirection reads;
+};
+class OwnDirection : public testing::TestWithParam<TitleCase>
+{
+};
+
+// A text in its own direction reads in its script's direction in a window of either direction,
+// broken into the same lines; only the edge it keeps to changes. Without it, it takes the window's.
+TEST_P(OwnDirection, ReadsInItsScriptsDirectionInAWindowOfEitherDirection)
+{
+    const TitleCase &row = GetParam();
+    QStringList lines;
+    for (const Qt::LayoutDirection window : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QWidget page;
+        page.setLayoutDirection(window);
+        auto *text = new ClampedText(TextStyle::subheadline(), &Skin::text, 2, &page);
+        text->setText(row.title);
+        EXPECT_EQ(text->textDirection(), window);
+        const QStringList before = text->shownLines(260);
+        text->setOwnDirection(true);
+        EXPECT_EQ(text->textDirection(), row.reads);
+        EXPECT_EQ(text->shownLines(260), before);
+        if (lines.isEmpty())
+            lines = text->shownLines(260);
+        else
+            EXPECT_EQ(text->shownLines(260), lines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, OwnDirection,
+    testing::Values(TitleCase {"cyrillic", u"Новые тарифы: что говорить клиентам"_s, Qt::LeftToRight},
+        TitleCase {"cyrillicQuestion", u"Что говорить клиентам?"_s, Qt::LeftToRight},
+        TitleCase {"cyrillicOpensWithANumber", u"3 совета."_s, Qt::LeftToRight},
+        TitleCase {"cyrillicQuoted", u"«Новые тарифы»"_s, Qt::LeftToRight},
+        TitleCase {"cyrillicYo", u"Отчёт готов"_s, Qt::LeftToRight},
+        TitleCase {"cyrillicElided",
+            u"Очень длинный заголовок темы, который не помещается в две строки карточки и обрезается многоточием"_s,
+            Qt::LeftToRight},
+        TitleCase {"latin", u"Backups of the customer database."_s, Qt::LeftToRight},
+        TitleCase {"latinOpensWithABracket", u"(beta) Notes from the call"_s, Qt::LeftToRight},
+        TitleCase {"latinAccented", u"Éclair: résumé"_s, Qt::LeftToRight},
+        TitleCase {"hebrew", u"גיבוי של מסד הנתונים."_s, Qt::RightToLeft},
+        TitleCase {"hebrewOpensWithANumber", u"3 קבצים חדשים"_s, Qt::RightToLeft},
+        TitleCase {"digitsOnly", u"18250 / 50000"_s, Qt::LeftToRight}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+class ClampedShots : public testing::TestWithParam<ShotCase>
+{
+};
+
+TEST_P(ClampedShots, TitlesInBothDirections)
+{
+    const Shots shots(GetParam(), u"clamped"_s, QString());
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    for (const bool own : {false, true}) {
+        for (const QString &title : titles) {
+            auto *text = new ClampedText(TextStyle::subheadline(), &Skin::text, 2);
+            text->setOwnDirection(own);
+            text->setText(title);
+            column->addWidget(text);
+        }
+    }
+    page.resize(360, 520);
+    shots.save(page, u"titles"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ClampedShots, testing::ValuesIn(everyLook()), shotName);
+
+} // namespace
+
+} // namespace clamped_text_test
