@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "net/api.h"
 #include "platform/diagnostics_feed.h"
+#include "platform/first_paint.h"
 #include "app/client_report.h"
 #include "app/crash_diagnostics.h"
 #include "app/crash_path.h"
@@ -184,8 +185,6 @@ void arm()
 
     const QString where = chooseFolder();
     CrashPath::set(where.isEmpty() ? QString() : QDir(where).filePath(u"crash.txt"_s));
-    if (!where.isEmpty())
-        ClientReport::deliverPrevious(where); // before anything below overwrites its files
 
     {
         State &s = state();
@@ -208,12 +207,25 @@ void arm()
     if (!where.isEmpty())
         Diagnostics::drain();
 
-    {
-        State &s = state();
-        const std::lock_guard hold(s.lock);
-        s.folder = where;
-    }
-    note();
+    // The earlier run's note is read, and this run's written, after the first page has painted
+    // when start-up holds such work back: replacing the note costs the file system milliseconds.
+    // Until then no note is written, so the earlier one stays as it was left.
+    auto takeOver = [where, mine] {
+        if (generation != mine)
+            return;
+        if (!where.isEmpty())
+            ClientReport::deliverPrevious(where); // before the note below overwrites its files
+        {
+            State &s = state();
+            const std::lock_guard hold(s.lock);
+            s.folder = where;
+        }
+        note();
+    };
+    if (FirstPaint::holding())
+        FirstPaint::after(QCoreApplication::instance(), std::move(takeOver));
+    else
+        takeOver();
     startNoteLoop(mine);
 }
 

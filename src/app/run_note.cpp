@@ -1,7 +1,6 @@
 #include "run_note.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <sys/utsname.h>
@@ -53,13 +52,26 @@ QString RunNote::systemVersion()
     utsname names {};
     if (::uname(&names) != 0)
         return u"0.0.0"_s;
-    // "6.1.0-18-amd64" → 6.1.0; missing parts count as 0.
-    static const QRegularExpression leading(u"^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"_s);
-    const QRegularExpressionMatch match = leading.match(QString::fromUtf8(names.release));
+    // "6.1.0-18-amd64" → 6.1.0; missing parts count as 0. Read by hand: a regular expression
+    // would be compiled for this one string on every start.
+    const QString release = QString::fromUtf8(names.release);
+    const auto digit = [&release](qsizetype at) {
+        return at < release.size() && release.at(at) >= u'0' && release.at(at) <= u'9';
+    };
     QStringList parts;
-    for (int i = 1; i <= 3; ++i) {
-        const QString part = match.captured(i);
-        parts.append(part.isEmpty() ? u"0"_s : QString::number(part.toLongLong()));
+    qsizetype at = 0;
+    bool going = true;
+    for (int i = 0; i < 3; ++i) {
+        if (going && i > 0) {
+            going = at < release.size() && release.at(at) == u'.' && digit(at + 1);
+            at += going ? 1 : 0;
+        }
+        qsizetype end = at;
+        while (going && digit(end))
+            ++end;
+        going = going && end > at;
+        parts.append(going ? QString::number(release.mid(at, end - at).toLongLong()) : u"0"_s);
+        at = end;
     }
     return parts.join(u'.');
 }

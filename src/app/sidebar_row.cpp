@@ -87,6 +87,21 @@ int SidebarRow::textWidth(int width) const
 
 QStringList SidebarRow::shownLines(int width) const
 {
+    if (m_lines.title != text() || m_lines.badge != m_badge || m_lines.font != font()
+        || m_lines.direction != layoutDirection())
+        m_lines = {text(), m_badge, font(), layoutDirection(), {}};
+    const auto found = m_lines.lines.constFind(width);
+    if (found != m_lines.lines.cend())
+        return *found;
+    QStringList lines = breakLines(width);
+    if (m_lines.lines.size() >= 64)
+        m_lines.lines.clear(); // a sidebar dragged through many widths keeps only what it uses
+    m_lines.lines.insert(width, lines);
+    return lines;
+}
+
+QStringList SidebarRow::breakLines(int width) const
+{
     const QFontMetrics metrics(font());
     const int room = textWidth(width);
     const QString title = text();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QHash>
+#include <QStringList>
 
 // One row of the sidebar: a symbol, a title and an unread badge, drawn selected while its page
 // is the picked one. A title too long for one line takes a second (the row grows), and only a
@@ -35,7 +38,21 @@ private:
     int textWidth(int width) const;
     int badgeWidth() const;
 
+    QStringList breakLines(int width) const;
+
+    // The lines found per width, for the title, badge, font and direction they were found with:
+    // a layout asks for the same widths many times over while a window first shows.
+    struct LinesFor
+    {
+        QString title;
+        int badge = 0;
+        QFont font;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QHash<int, QStringList> lines;
+    };
+
     QString m_icon;
+    mutable LinesFor m_lines;
     int m_badge = 0;
     bool m_selected = false;
     bool m_hovered = false;

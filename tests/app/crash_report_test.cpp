@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "app/client_report.h"
 #include "app/crash.h"
+#include "platform/first_paint.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -185,6 +186,42 @@ TEST_F(ReportPosting, ANoteFromTheBackgroundIsDeletedAtOnceWithoutAReport)
     ClientReport::deliverPrevious(dataFolder());
     EXPECT_FALSE(QFile::exists(noteFile()));
     QTest::qWait(100);
+    EXPECT_EQ(standin().count(reportPath), 0);
+}
+
+TEST_F(ReportPosting, WhileStartUpHoldsWorkBackTheEarlierRunIsReadOnceTheFirstPageHasPainted)
+{
+    leaveACrash();
+    signIn();
+    FirstPaint::hold();
+    Crash::arm();
+    QTest::qWait(100);
+    // Nothing of the earlier run is read, sent or overwritten before the first paint.
+    EXPECT_EQ(standin().count(reportPath), 0);
+    EXPECT_TRUE(QFile::exists(crashFile()));
+    QFile before(noteFile());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), R"j({"foreground":false})j");
+    before.close();
+
+    FirstPaint::reached();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+}
+
+TEST_F(ReportPosting, WhileStartUpHoldsWorkBackThisRunsNoteWaitsForTheFirstPaint)
+{
+    AppPaths::writeWhole(noteFile(), R"j({"foreground":false})j");
+    const auto note = [&] {
+        QFile in(noteFile());
+        return in.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(in.readAll()).object() : QJsonObject();
+    };
+    FirstPaint::hold();
+    Crash::arm();
+    QTest::qWait(100);
+    EXPECT_EQ(note(), object(R"j({"foreground":false})j"));
+    FirstPaint::reached();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note().contains(u"build"_s); }, 1000));
     EXPECT_EQ(standin().count(reportPath), 0);
 }
 

@@ -254,6 +254,34 @@ INSTANTIATE_TEST_SUITE_P(Rows, SidebarTitleLines,
         SidebarTitleCase {"oneLongWord", u"Palivondrapalivondrapalivondra"_s, 150, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// The lines a row found at a width are remembered; a new title, badge or font finds them again.
+TEST(SidebarRowLines, FollowTheTitleTheBadgeAndTheFont)
+{
+    SidebarRow row(u"sparkles"_s, u"Chat"_s, u"row"_s);
+    EXPECT_EQ(row.shownLines(170), QStringList {u"Chat"_s});
+    row.setText(u"Приложения Palivondra"_s);
+    EXPECT_EQ(row.shownLines(170), (QStringList {u"Приложения"_s, u"Palivondra"_s}));
+    // The same title and width: one line once the room is wide enough.
+    EXPECT_EQ(row.shownLines(600), QStringList {u"Приложения Palivondra"_s});
+    const int wideHeight = row.heightForWidth(600);
+    // A badge takes room from the title.
+    SidebarRow fitting(u"sparkles"_s, u"Приложения"_s, u"row"_s);
+    const int room = 8 + 2 * 10 + 17 + 9 + QFontMetrics(fitting.font()).horizontalAdvance(u"Приложения"_s);
+    EXPECT_EQ(fitting.shownLines(room).size(), 1);
+    fitting.setBadge(120);
+    EXPECT_TRUE(fitting.shownLines(room).first().endsWith(u'…'))
+        << fitting.shownLines(room).first().toStdString();
+    // A larger font breaks the title the remembered lines kept whole.
+    QFont larger = row.font();
+    if (larger.pixelSize() > 0)
+        larger.setPixelSize(larger.pixelSize() * 4);
+    else
+        larger.setPointSizeF(larger.pointSizeF() * 4);
+    row.setFont(larger);
+    EXPECT_EQ(row.shownLines(600).size(), 2);
+    EXPECT_GT(row.heightForWidth(600), wideHeight);
+}
+
 TEST_F(ShellTest, RowsFollowTheAccountWhenItsPagesChange)
 {
     signInAs(u"member"_s, u"member-pass"_s);

@@ -516,6 +516,9 @@ void ComposerBar::setWriting(bool writing)
 
 bool ComposerBar::mentionsProject(const QString &text)
 {
+    // An empty draft (every start) mentions nothing: the expression is built on first need.
+    if (text.isEmpty())
+        return false;
     static const QRegularExpression word(
         uR"((?<![\p{L}\p{N}_])(projec(?:ts?)?|פרויקטים|проект[ы]?)(?![\p{L}\p{N}_]))"_s,
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
