@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QTemporaryFile>
@@ -222,7 +223,10 @@ void arm()
         }
         note();
     };
-    if (FirstPaint::holding())
+    // A crash of the earlier run still waiting to be sent is taken over at once all the same:
+    // a crash early in this start would otherwise write its own record over it.
+    const bool crashWaiting = !where.isEmpty() && QFileInfo::exists(QDir(where).filePath(u"crash.txt"_s));
+    if (FirstPaint::holding() && !crashWaiting)
         FirstPaint::after(QCoreApplication::instance(), std::move(takeOver));
     else
         takeOver();

@@ -189,24 +189,33 @@ TEST_F(ReportPosting, ANoteFromTheBackgroundIsDeletedAtOnceWithoutAReport)
     EXPECT_EQ(standin().count(reportPath), 0);
 }
 
-TEST_F(ReportPosting, WhileStartUpHoldsWorkBackTheEarlierRunIsReadOnceTheFirstPageHasPainted)
+TEST_F(ReportPosting, WhileStartUpHoldsWorkBackAnEarlierRunIsReadOnceTheFirstPageHasPainted)
 {
-    leaveACrash();
+    AppPaths::writeWhole(noteFile(), R"j({"foreground":true})j"); // killed in the foreground
     signIn();
     FirstPaint::hold();
     Crash::arm();
     QTest::qWait(100);
     // Nothing of the earlier run is read, sent or overwritten before the first paint.
     EXPECT_EQ(standin().count(reportPath), 0);
-    EXPECT_TRUE(QFile::exists(crashFile()));
     QFile before(noteFile());
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    EXPECT_EQ(before.readAll(), R"j({"foreground":false})j");
+    EXPECT_EQ(before.readAll(), R"j({"foreground":true})j");
     before.close();
 
     FirstPaint::reached();
     EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 1000));
+}
+
+TEST_F(ReportPosting, AnEarlierCrashIsTakenOverAtOnceSoACrashBeforeTheFirstPaintCannotWriteOverIt)
+{
+    leaveACrash();
+    signIn();
+    FirstPaint::hold();
+    Crash::arm();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 1000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    FirstPaint::reached();
 }
 
 TEST_F(ReportPosting, WhileStartUpHoldsWorkBackThisRunsNoteWaitsForTheFirstPaint)
