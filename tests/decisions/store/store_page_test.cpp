@@ -288,8 +288,7 @@ class InstallAnswer : public StorePage, public testing::WithParamInterface<Insta
 
 TEST_P(InstallAnswer, SaysTheRefusalOrTakesTheState)
 {
-    show();
-    store->setQuery(GetParam().slug.section(u'-', 0, 0));
+    show(); // each slug is among the first page's rows
     RuxStoreItemView *item = openItem(GetParam().slug);
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->installButton(), nullptr);
