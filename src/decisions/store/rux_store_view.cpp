@@ -73,8 +73,128 @@ protected:
         QLabel::changeEvent(event);
     }
 
+public:
+    // The text changes in place: the heights known belong to the old one.
+    void setShown(const QString &text)
+    {
+        if (text == QLabel::text())
+            return;
+        m_heights.clear();
+        // Cleared, an empty text measures as a label made without one: no line at all.
+        if (text.isEmpty())
+            clear();
+        else
+            setText(text);
+    }
+
 private:
     mutable QHash<int, int> m_heights;
+};
+
+// A row of the list, filled in place: a new card costs several times what new texts in an old
+// one do, so the cards of rows that leave the list show the next rows that come into it.
+class StoreRow : public WholeButton
+{
+public:
+    StoreRow()
+    {
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins({});
+        auto *card = new Card;
+        card->setAttribute(Qt::WA_TransparentForMouseEvents);
+        outer->addWidget(card);
+        auto *head = new QHBoxLayout;
+        head->setSpacing(8);
+        m_name = new SteadyText(QString(), TextStyle::headline(), &Skin::text);
+        head->addWidget(m_name, 1, Qt::AlignTop);
+        head->addWidget(new SymbolView(u"chevron.forward"_s, QFontMetrics(TextStyle::caption()).height(),
+                            [] { return Skins::current().dim; }),
+            0, Qt::AlignTop);
+        card->content()->addLayout(head);
+        m_line = new SteadyText(QString(), TextStyle::subheadline(), &Skin::dim);
+        m_line->setMaximumHeight(3 * QFontMetrics(TextStyle::subheadline()).lineSpacing());
+        card->add(m_line);
+
+        // The estimate's short form, as the other cards of the app show it.
+        m_cost = new QWidget;
+        auto *costColumn = new QVBoxLayout(m_cost);
+        costColumn->setContentsMargins({});
+        costColumn->setSpacing(2);
+        auto *first = new QHBoxLayout;
+        first->setSpacing(4);
+        const QFont costFont = TextStyle::semibold(TextStyle::caption());
+        first->addWidget(new SymbolView(u"dollarsign.circle"_s, QFontMetrics(costFont).height(),
+                             [] { return Skins::current().text; }),
+            0, Qt::AlignTop);
+        m_costFirst = new SteadyText(QString(), costFont, &Skin::text);
+        first->addWidget(m_costFirst, 1);
+        costColumn->addLayout(first);
+        m_costSecond = new SteadyText(QString(), TextStyle::caption(), &Skin::dim);
+        costColumn->addWidget(m_costSecond);
+        card->add(m_cost);
+
+        auto *badges = new QWidget;
+        auto *row = new QHBoxLayout(badges);
+        row->setContentsMargins({});
+        row->setSpacing(8);
+        m_topic = LoopLines::text(QString(), TextStyle::caption(), &Skin::faint);
+        m_topic->setWordWrap(false);
+        row->addWidget(m_topic, 0, Qt::AlignVCenter);
+        m_open = new Pill(L::t(u"קוד פתוח"_s, u"Open source"_s, u"Открытый код"_s), Ink::green());
+        row->addWidget(m_open, 0, Qt::AlignVCenter);
+        m_badge = new Pill(QString(), Skins::current().accent);
+        row->addWidget(m_badge, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        card->add(badges);
+    }
+
+    const RuxStorePayload::Item &item() const { return m_item; }
+    // The slug the row shows; empty while it shows nothing or must be filled anew.
+    const QString &slug() const { return m_slug; }
+    void forget() { m_slug.clear(); }
+
+    void fill(const RuxStorePayload::Item &item, const QString &topic,
+        const std::optional<LearningLoopsPayload::Suggestion> &install)
+    {
+        m_item = item;
+        m_slug = item.slug;
+        setAccessibleName(item.name());
+        m_name->setShown(LoopText::autoDirection(item.name()));
+        const QString line = item.line();
+        m_line->setShown(line.isEmpty() ? QString() : LoopText::autoDirection(line));
+        m_line->setVisible(!line.isEmpty());
+        const QStringList cost = RuxEstimateLine::rows(item.cost);
+        m_cost->setVisible(!cost.isEmpty());
+        m_cost->setAccessibleName(cost.join(u", "_s));
+        m_costFirst->setShown(cost.value(0));
+        m_costSecond->setShown(cost.value(1));
+        m_costSecond->setVisible(cost.size() > 1);
+        m_topic->setText(topic);
+        m_open->setVisible(item.openSource.value_or(false));
+        const std::optional<QString> status = install ? install->status : std::nullopt;
+        if (const std::optional<QString> word = RuxStoreView::badge(status)) {
+            m_badge->setText(*word);
+            m_badge->setTone(status == u"installed" ? Ink::green() : Skins::current().accent);
+            m_badge->setObjectName(u"store.badge"_s);
+            m_badge->show();
+        } else {
+            // Hidden, it is no badge: a search by name finds only the badges shown.
+            m_badge->setObjectName(QString());
+            m_badge->hide();
+        }
+    }
+
+private:
+    RuxStorePayload::Item m_item;
+    QString m_slug;
+    SteadyText *m_name;
+    SteadyText *m_line;
+    QWidget *m_cost;
+    SteadyText *m_costFirst;
+    SteadyText *m_costSecond;
+    QLabel *m_topic;
+    Pill *m_open;
+    Pill *m_badge;
 };
 
 // The round rank of a pick: white digits on the accent.
@@ -416,12 +536,10 @@ void RuxStoreView::render()
         L::t(u"קוד סגור · "_s, u"Closed · "_s, u"Закрытый · "_s) + region.toString(qint64(counts.closed)));
     m_code->setValue(m_code_);
     // A new page: its badges and texts are drawn anew.
-    for (QWidget *row : std::as_const(m_rowWidgets)) {
-        m_rows->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    m_rowWidgets.clear();
+    for (rux_store_view::StoreRow *row : std::as_const(m_rowWidgets))
+        row->forget();
+    for (rux_store_view::StoreRow *row : std::as_const(m_spareRows))
+        row->forget();
     renderPicks();
     renderChips();
     renderRows();
@@ -507,6 +625,7 @@ void RuxStoreView::renderChips()
 
 void RuxStoreView::renderRows()
 {
+    using rux_store_view::StoreRow;
     const QList<RuxStorePayload::Item> found = matches();
     const bool held = m_feed.value() != nullptr;
     m_count->setText(QString::number(found.size()) + L::t(u" מערכות"_s, u" systems"_s, u" систем"_s));
@@ -515,41 +634,67 @@ void RuxStoreView::renderRows()
     m_rowSlugs.clear();
     for (qsizetype i = 0; i < shown; ++i)
         m_rowSlugs << found.at(i).slug;
-    QHash<QString, QList<QWidget *>> spare;
-    for (QWidget *row : std::as_const(m_rowWidgets)) {
+    QList<StoreRow *> free = m_spareRows;
+    for (StoreRow *row : std::as_const(m_rowWidgets)) {
         m_rows->removeWidget(row);
-        spare[row->objectName()].append(row);
+        free.append(row);
     }
-    // A card costs a few milliseconds: a keystroke makes a few new ones at once and the rest
-    // right after it has been painted, so that typing never waits for a page of them.
-    qsizetype made = 0;
-    QList<QWidget *> rows;
+    QHash<QString, QList<StoreRow *>> showing;
+    for (StoreRow *row : std::as_const(free)) {
+        if (!row->slug().isEmpty())
+            showing[row->slug()].append(row);
+    }
+    // A card filled anew costs a millisecond or so, a new one a few: a keystroke fills a few at
+    // once and the rest right after it has been painted, so that typing never waits for a page.
+    qsizetype filled = 0;
+    QList<StoreRow *> rows;
     for (qsizetype i = 0; i < shown; ++i) {
-        const QString key = u"store.item."_s + found.at(i).slug;
-        QWidget *row = nullptr;
-        auto kept = spare.find(key);
-        if (kept != spare.end() && !kept->isEmpty()) {
-            row = kept->takeFirst();
+        const RuxStorePayload::Item &item = found.at(i);
+        StoreRow *row = nullptr;
+        if (auto same = showing.find(item.slug); same != showing.end() && !same->isEmpty()) {
+            row = same->takeFirst();
+            free.removeOne(row);
         } else {
-            if (made == rux_store_view::rowsAtOnce)
+            if (filled == rux_store_view::rowsAtOnce)
                 break;
-            row = rowOf(found.at(i));
-            // Laid out first at the column's width: a card shown at a guessed width would wrap
-            // and measure its texts twice.
-            if (const int width = m_rows->geometry().width(); width > 0)
-                row->resize(width, row->height());
-            ++made;
+            // A card that shows no row the list still holds, else a new one.
+            for (qsizetype k = free.size() - 1; k >= 0 && !row; --k) {
+                if (free.at(k)->slug().isEmpty() || !m_rowSlugs.contains(free.at(k)->slug()))
+                    row = free.at(k);
+            }
+            if (row) {
+                free.removeOne(row);
+            } else {
+                row = new StoreRow;
+                connect(row, &QAbstractButton::clicked, this, [this, row] {
+                    const RuxStorePayload::Item item = row->item();
+                    open(item, std::nullopt, std::nullopt);
+                });
+                // Laid out first at the column's width: a card shown at a guessed width would
+                // wrap and measure its texts twice.
+                if (const int width = m_rows->geometry().width(); width > 0)
+                    row->resize(width, row->height());
+            }
+            row->fill(item, topicName(item.topic), install(item.slug));
+            ++filled;
         }
+        // A waiting card goes by no name, so that a search by name finds the row listed.
+        if (const QString name = u"store.item."_s + item.slug; row->objectName() != name)
+            row->setObjectName(name);
         m_rows->addWidget(row);
         row->show();
         rows << row;
     }
-    for (const QList<QWidget *> &left : std::as_const(spare)) {
-        for (QWidget *row : left) {
-            row->hide();
-            row->deleteLater();
-        }
+    // The cards left over wait, hidden, for the next rows; a few pages of them at most.
+    for (qsizetype k = 0; k < free.size(); ++k) {
+        free.at(k)->hide();
+        free.at(k)->setObjectName(QString());
+        if (k >= 2 * page)
+            free.at(k)->deleteLater();
     }
+    if (free.size() > 2 * page)
+        free.resize(2 * page);
+    m_spareRows = free;
     m_rowWidgets = rows;
     m_more->setVisible(shown < found.size());
     if (rows.size() < shown && !m_growing) {
@@ -578,48 +723,6 @@ QWidget *RuxStoreView::badgeRow(const QString &slug, QWidget *first)
     }
     row->addStretch(1);
     return holder;
-}
-
-QWidget *RuxStoreView::rowOf(const RuxStorePayload::Item &item)
-{
-    auto *button = new WholeButton;
-    button->setObjectName(u"store.item."_s + item.slug);
-    button->setAccessibleName(item.name());
-    auto *outer = new QVBoxLayout(button);
-    outer->setContentsMargins({});
-    auto *card = new Card;
-    card->setAttribute(Qt::WA_TransparentForMouseEvents);
-    outer->addWidget(card);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
-    head->addWidget(new rux_store_view::SteadyText(
-                        LoopText::autoDirection(item.name()), TextStyle::headline(), &Skin::text),
-        1, Qt::AlignTop);
-    head->addWidget(new SymbolView(u"chevron.forward"_s, QFontMetrics(TextStyle::caption()).height(),
-                        [] { return Skins::current().dim; }),
-        0, Qt::AlignTop);
-    card->content()->addLayout(head);
-    const QString line = item.line();
-    if (!line.isEmpty()) {
-        QLabel *label = new rux_store_view::SteadyText(
-            LoopText::autoDirection(line), TextStyle::subheadline(), &Skin::dim);
-        label->setMaximumHeight(3 * QFontMetrics(TextStyle::subheadline()).lineSpacing());
-        card->add(label);
-    }
-    if (RuxEstimate::calculated(item.cost))
-        card->add(new RuxEstimateLine(item.cost));
-    QLabel *topic = LoopLines::text(topicName(item.topic), TextStyle::caption(), &Skin::faint);
-    topic->setWordWrap(false);
-    auto *badges = badgeRow(item.slug, topic);
-    if (item.openSource.value_or(false)) {
-        auto *openPill = new Pill(L::t(u"קוד פתוח"_s, u"Open source"_s, u"Открытый код"_s), Ink::green());
-        static_cast<QHBoxLayout *>(badges->layout())->insertWidget(1, openPill, 0, Qt::AlignVCenter);
-    }
-    card->add(badges);
-    const RuxStorePayload::Item kept = item;
-    connect(
-        button, &QAbstractButton::clicked, this, [this, kept] { open(kept, std::nullopt, std::nullopt); });
-    return button;
 }
 
 QWidget *RuxStoreView::pickOf(const RuxStorePayload::Pick &pick)

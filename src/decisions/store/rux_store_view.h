@@ -23,6 +23,10 @@ class Screen;
 class SegmentedPicker;
 class ToneButton;
 
+namespace rux_store_view {
+class StoreRow;
+}
+
 // The store of ready-made decision systems: today's picks, a search, the open or closed code
 // segments, the topic chips, and the matching systems 40 at a time with their install badges,
 // each opening its own page. It loads each time it comes into view; never by a poll.
@@ -77,7 +81,6 @@ private:
     void renderRows();
     void centreChip();
     QCoro::Task<> centreLater(std::stop_token stop);
-    QWidget *rowOf(const RuxStorePayload::Item &item);
     QWidget *pickOf(const RuxStorePayload::Pick &pick);
     QWidget *badgeRow(const QString &slug, QWidget *first);
     void open(const RuxStorePayload::Item &item, std::optional<QString> why, std::optional<QString> how);
@@ -94,7 +97,9 @@ private:
     QLabel *m_count;
     QWidget *m_empty;
     QVBoxLayout *m_rows;
-    QList<QWidget *> m_rowWidgets;
+    QList<rux_store_view::StoreRow *> m_rowWidgets;
+    // Cards of rows no longer listed, hidden, to be filled with the next rows.
+    QList<rux_store_view::StoreRow *> m_spareRows;
     QStringList m_rowSlugs;
     bool m_growing = false;
     ToneButton *m_more;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,54 @@ TEST_F(StorePage, RowTextsMeasureAsPlainLabelsDo)
     }
 }
 
+// The cards of rows that leave the list show the rows that come into it: each listed row has
+// one card by its name, with its own texts, badge and page, and no card carries an old one's.
+TEST_F(StorePage, CardsRefilledInPlaceShowTheirNewRowsOnly)
+{
+    show();
+    const auto cards = [this] {
+        QSet<QWidget *> out;
+        for (const QString &slug : store->shownRows())
+            out.insert(store->findChild<QWidget *>(u"store.item."_s + slug));
+        return out;
+    };
+    const QSet<QWidget *> before = cards();
+    ASSERT_TRUE(store->shownRows().contains(u"spam-guard"_s)); // installed: a badge
+    for (const QString &query : {u"helper 1"_s, u"helper"_s, QString()}) {
+        store->setQuery(query);
+        ASSERT_TRUE(waitUntil([this] { return !store->drawing(); })) << query.toStdString();
+        const QList<RuxStorePayload::Item> found = store->matches();
+        ASSERT_FALSE(found.isEmpty());
+        for (qsizetype i = 0; i < store->shownRows().size(); ++i) {
+            const RuxStorePayload::Item &item = found.at(i);
+            const QList<QWidget *> named = store->findChildren<QWidget *>(u"store.item."_s + item.slug);
+            ASSERT_EQ(named.size(), 1) << item.slug.toStdString();
+            QWidget *card = named.first();
+            EXPECT_TRUE(card->isVisibleTo(store)) << item.slug.toStdString();
+            EXPECT_EQ(card->accessibleName(), item.name());
+            bool hasName = false;
+            for (const QLabel *label : card->findChildren<QLabel *>())
+                hasName = hasName || (label->isVisibleTo(card) && label->text().contains(item.name()));
+            EXPECT_TRUE(hasName) << item.slug.toStdString();
+            const std::optional<LearningLoopsPayload::Suggestion> made = store->install(item.slug);
+            EXPECT_EQ(card->findChild<QWidget *>(u"store.badge"_s) != nullptr,
+                RuxStoreView::badge(made ? made->status : std::nullopt).has_value())
+                << item.slug.toStdString();
+        }
+    }
+    // The page of the list's first row comes back as it was, in the cards made for it.
+    EXPECT_EQ(cards(), before);
+    store->setQuery(u"helper 1"_s);
+    ASSERT_TRUE(waitUntil([this] { return !store->drawing(); }));
+    const RuxStorePayload::Item first = store->matches().first();
+    RuxStoreItemView *item = openItem(first.slug);
+    ASSERT_NE(item, nullptr);
+    bool shown = false;
+    for (const QLabel *label : item->findChildren<QLabel *>())
+        shown = shown || label->text().contains(first.name());
+    EXPECT_TRUE(shown) << first.slug.toStdString();
+}
+
 TEST_F(StorePage, TheChosenChipIsCentredAfterAWaitOfTheAppClock)
 {
     QList<double> waits;
@@ -239,8 +288,7 @@ class InstallAnswer : public StorePage, public testing::WithParamInterface<Insta
 
 TEST_P(InstallAnswer, SaysTheRefusalOrTakesTheState)
 {
-    show();
-    store->setQuery(GetParam().slug.section(u'-', 0, 0));
+    show(); // each slug is among the first page's rows
     RuxStoreItemView *item = openItem(GetParam().slug);
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->installButton(), nullptr);
