@@ -75,9 +75,10 @@ double readDouble(const Json &json)
 qint64 readInteger(const Json &json, qint64 lowest, qint64 highest, const char *name)
 {
     const QJsonValue &value = json.value();
-    const QString typeName = QString::fromLatin1(name);
+    // The name is spelled out only for the error: integers are the commonest field there is.
+    const auto refuse = [&json, name] { json.mismatch(QString::fromLatin1(name)); };
     if (!value.isDouble())
-        json.mismatch(typeName);
+        refuse();
     // isDouble() is true for integers too; an integer that came as an integer keeps its exact
     // value beyond 2^53, while a fractional or out-of-range number is refused.
     constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
@@ -85,10 +86,10 @@ qint64 readInteger(const Json &json, qint64 lowest, qint64 highest, const char *
     if (exact == sentinel) {
         const double d = value.toDouble();
         if (d != -9223372036854775808.0)
-            json.mismatch(typeName);
+            refuse();
     }
     if (exact < lowest || exact > highest)
-        json.mismatch(typeName);
+        refuse();
     return exact;
 }
 
@@ -116,10 +117,10 @@ Json Json::at(const QString &key, const char *typeName) const
 {
     if (!m_value.isObject()) {
         if (m_value.isNull() || m_value.isUndefined())
-            throw Decode::Error(Decode::Error::Kind::Null, m_path, QString::fromLatin1(typeName));
+            throw Decode::Error(Decode::Error::Kind::Null, path(), QString::fromLatin1(typeName));
         mismatch(QString::fromLatin1(typeName));
     }
-    return Json(m_value.toObject().value(key), m_path + QStringList {key});
+    return Json(m_value.toObject().value(key), *this, key, -1);
 }
 
 bool Json::has(const QString &key) const
@@ -129,10 +130,16 @@ bool Json::has(const QString &key) const
 
 Json Json::element(qsizetype index) const
 {
-    return Json(m_value.toArray().at(index), m_path + QStringList {QString::number(index)});
+    return Json(m_value.toArray().at(index), *this, QString(), index);
+}
+
+void Json::makePath() const
+{
+    m_path.append(m_index >= 0 ? QString::number(m_index) : m_key);
+    m_pathMade = true;
 }
 
 void Json::mismatch(const QString &expected) const
 {
-    throw Decode::Error(Decode::Error::Kind::WrongType, m_path, expected);
+    throw Decode::Error(Decode::Error::Kind::WrongType, path(), expected);
 }

@@ -76,12 +76,20 @@ public:
         : m_value(std::move(value))
         , m_path(std::move(path))
     { }
+    // The member `key` of this value, already looked up by the caller.
+    Json member(const QString &key, QJsonValue value) const { return Json(std::move(value), *this, key, -1); }
 
     // Parses a whole reply; anything that is not JSON is a Corrupt error at the top.
     static Json parse(const QByteArray &bytes);
 
     const QJsonValue &value() const { return m_value; }
-    const QStringList &path() const { return m_path; }
+    // The coding path, made on first use: a field that decodes never spells out where it is.
+    const QStringList &path() const
+    {
+        if (!m_pathMade)
+            makePath();
+        return m_path;
+    }
     bool isNull() const { return m_value.isNull() || m_value.isUndefined(); }
 
     // The member `key` of this object (undefined when missing); throws when this is not an object.
@@ -89,6 +97,11 @@ public:
     bool has(const QString &key) const;
     // Element `index` of this array.
     Json element(qsizetype index) const;
+    // Element `index` of `array`, which is this value's array already taken out.
+    Json element(const QJsonArray &array, qsizetype index) const
+    {
+        return Json(array.at(index), *this, QString(), index);
+    }
 
     // This value as T, with no fallback: null is an error.
     template <typename T> T as() const { return Coder<T>::decode(*this); }
@@ -113,17 +126,30 @@ public:
     {
         const Json field = at(key, Owner::decodeName);
         if (field.m_value.isUndefined())
-            throw Decode::Error(Decode::Error::Kind::Missing, m_path, key);
+            throw Decode::Error(Decode::Error::Kind::Missing, path(), key);
         if (field.m_value.isNull())
-            throw Decode::Error(Decode::Error::Kind::Null, field.m_path, Coder<T>::name());
+            throw Decode::Error(Decode::Error::Kind::Null, field.path(), Coder<T>::name());
         return Coder<T>::decode(field);
     }
 
     [[noreturn]] void mismatch(const QString &expected) const;
 
 private:
+    // A child holds its parent's path and its own last step until its path is asked for.
+    Json(QJsonValue value, const Json &parent, QString key, qsizetype index)
+        : m_value(std::move(value))
+        , m_path(parent.path())
+        , m_key(std::move(key))
+        , m_index(index)
+        , m_pathMade(false)
+    { }
+    void makePath() const;
+
     QJsonValue m_value;
-    QStringList m_path;
+    mutable QStringList m_path;
+    QString m_key;
+    qsizetype m_index = -1;
+    mutable bool m_pathMade = true;
 };
 
 // Shorthand inside a record's decode(): `Fields<Self> f(json);` then f.lax<QString>(u"id"_s).
@@ -232,11 +258,12 @@ template <typename T> struct Coder<QList<T>>
     {
         if (!json.value().isArray())
             json.mismatch(name());
-        const qsizetype size = json.value().toArray().size();
+        const QJsonArray array = json.value().toArray();
+        const qsizetype size = array.size();
         QList<T> out;
         out.reserve(size);
         for (qsizetype i = 0; i < size; ++i)
-            out.append(Coder<T>::decode(json.element(i)));
+            out.append(Coder<T>::decode(json.element(array, i)));
         return out;
     }
     static QList<T> fallback() { return {}; }
@@ -259,7 +286,7 @@ template <typename T> struct Coder<QMap<QString, T>>
         const QJsonObject object = json.value().toObject();
         QMap<QString, T> out;
         for (auto it = object.begin(); it != object.end(); ++it)
-            out.insert(it.key(), Coder<T>::decode(Json(it.value(), json.path() + QStringList {it.key()})));
+            out.insert(it.key(), Coder<T>::decode(json.member(it.key(), it.value())));
         return out;
     }
     static QMap<QString, T> fallback() { return {}; }

@@ -89,6 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, DecodeFailure,
         FailureCase {"badElementInLaxList", R"({"items":[{"name":"a"},{"name":3}],"seq":1})",
             u"items.1.name is not String"_s},
         FailureCase {"missingInElement", R"({"items":[{}],"seq":1})", u"missing items.0.name"_s},
+        FailureCase {
+            "nullElement", R"({"items":[{"name":"a"},null],"seq":1})", u"items.1 is null, expected Inner"_s},
+        FailureCase {"elementNotObject", R"({"items":[{"name":"a"},{"name":"b"},7],"seq":1})",
+            u"items.2 is not Inner"_s},
         FailureCase {"listAsObject", R"({"items":{},"seq":1})", u"items is not Array<Inner>"_s},
         FailureCase {"mapValueWrong", R"({"tally":{"a":"x"},"seq":1})", u"tally.a is not Int"_s},
         FailureCase {"firstInDeclarationOrder", R"({"title":1,"count":"x"})", u"title is not String"_s},
@@ -96,6 +100,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, DecodeFailure,
         FailureCase {"notJson", "<html>oops</html>", u"corrupt at "_s},
         FailureCase {"truncated", R"({"title":"a","se)", u"corrupt at "_s}),
     [](const auto &row) { return std::string(row.param.name); });
+
+TEST(Decode, AValueKeepsItsPathAfterItsParentsAreGone)
+{
+    Json leaf;
+    Json member;
+    {
+        const Json top = Json::parse(R"({"a":[{"b":1},{"c":{"d":true}}]})");
+        leaf = top.at(u"a"_s, "T").element(1).at(u"c"_s, "T").at(u"d"_s, "T");
+        member = top.at(u"a"_s, "T").element(0).member(u"b"_s, QJsonValue(1));
+    }
+    EXPECT_EQ(leaf.path(), (QStringList {u"a"_s, u"1"_s, u"c"_s, u"d"_s}));
+    EXPECT_EQ(member.path(), (QStringList {u"a"_s, u"0"_s, u"b"_s}));
+    const Json copy = leaf;
+    EXPECT_EQ(copy.path(), leaf.path());
+    EXPECT_EQ(Json(QJsonValue(1), {u"x"_s}).path(), QStringList {u"x"_s});
+}
 
 TEST(Decode, LenientFieldsTakeTheirFallbackWhenMissingOrNull)
 {
