@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QScrollArea>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,8 @@
 
 #include "bench/bench_service.h"
 #include "system/admin/admin_view.h"
+#include "system/admin/workspace_member_view.h"
+#include "system/admin/workspaces_section.h"
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +121,127 @@ void BM_AdminFirstFrame(benchmark::State &state)
               << last.stall << " ms)\n";
 }
 BENCHMARK(BM_AdminFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+WorkspaceTranscript olderPage(qint64 below, int count)
+{
+    WorkspaceTranscript out;
+    out.has_more = true;
+    for (int i = count; i > 0; --i) {
+        WorkspaceTranscript::Message message;
+        message.seq = below - i;
+        message.role = i % 2 ? u"user"_s : u"assistant"_s;
+        message.text = u"Message %1 with **a little** markup and a line\nthat wraps on a narrow page."_s.arg(
+            below - i);
+        message.created_at = 1.766e9 - i * 60;
+        message.focus = i % 7 ? u"work"_s : u"other"_s;
+        out.messages.append(message);
+    }
+    return out;
+}
+
+// One earlier page of 50 taken in over 5,000 shown messages, the reader kept on the message that
+// was at the top, up to the next painted frame.
+void BM_AdminEarlierMerge(benchmark::State &state)
+{
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    WorkspaceMemberView view(u"bench-nobody"_s, u"Bench"_s);
+    view.resize(640, 900);
+    view.show();
+    waitFor([&] { return view.feed() && view.feed()->value() && !view.feed()->loading(); }, 5000);
+    qint64 below = 1'000'000;
+    for (int p = 0; p < 100; ++p) {
+        view.merge(olderPage(below, 50), below);
+        below -= 50;
+    }
+    QCoreApplication::processEvents();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const qint64 anchor = view.rows().first().seq;
+        QElapsedTimer clock;
+        clock.start();
+        view.merge(olderPage(anchor, 50), anchor);
+        view.repaint();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1000);
+        QCoreApplication::processEvents();
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    std::cout << "Admin member page: an earlier page of 50 into " << view.rows().size()
+              << " shown messages with the anchor kept: median " << times[times.size() / 2]
+              << " ms (target under 16 ms; best " << times.front() << ", worst " << times.back() << ")\n";
+}
+BENCHMARK(BM_AdminEarlierMerge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+std::shared_ptr<const WorkspacesFeed> manyMembers(int round)
+{
+    auto out = std::make_shared<WorkspacesFeed>();
+    for (int w = 0; w < 5; ++w) {
+        WorkspacesFeed::Space space;
+        space.id = u"ws%1"_s.arg(w);
+        space.name = u"Workspace %1"_s.arg(w);
+        space.host = u"ws%1.example"_s.arg(w);
+        space.model = u"claude-opus-4-5-20251101"_s;
+        space.subagent_model = u"claude-sonnet"_s;
+        WorkspacesFeed::Subagents subagents;
+        subagents.since = 1.76e9;
+        subagents.members.emplace();
+        for (int m = 0; m < 100; ++m) {
+            WorkspacesFeed::Member member;
+            member.username = u"person %1"_s.arg(w * 100 + m);
+            member.account_scope = u"u%1"_s.arg(w * 100 + m);
+            member.messages = m + round;
+            member.last_active = 1.766e9 - m * 600;
+            member.usage_7d.input_tokens = 9000 * m;
+            member.usage_7d.cost_usd = 0.12 * m;
+            member.focus.judged = m;
+            member.focus.other = m % 3;
+            space.members.append(member);
+            WorkspacesFeed::MemberSaving saving;
+            saving.all.saved_usd = m * 0.7;
+            subagents.members->insert(member.username, saving);
+        }
+        space.subagents = subagents;
+        out->workspaces.append(space);
+    }
+    return out;
+}
+
+// The workspaces section drawn again after a reload, with 500 members in five workspaces.
+void BM_AdminWorkspacesRebuild(benchmark::State &state)
+{
+    Feed<WorkspacesFeed> spaces(u"bench/workspaces"_s, 0);
+    QScrollArea window;
+    auto *section = new WorkspacesSection(spaces);
+    window.setWidget(section);
+    window.setWidgetResizable(true);
+    window.resize(720, 1000);
+    window.show();
+    spaces.adopt(manyMembers(0));
+    QCoreApplication::processEvents();
+    std::vector<double> times;
+    int round = 1;
+    for (auto _ : state) {
+        const auto value = manyMembers(round++);
+        QElapsedTimer clock;
+        clock.start();
+        spaces.adopt(value);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window.repaint();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    std::cout << "Admin workspaces section rebuilt with 500 members: median " << times[times.size() / 2]
+              << " ms (best " << times.front() << ", worst " << times.back() << ")\n";
+}
+BENCHMARK(BM_AdminWorkspacesRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

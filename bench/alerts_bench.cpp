@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <QCoroTask>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_service.h"
+#include "system/alerts/alerts_parts.h"
 #include "system/alerts/alerts_view.h"
 
 using namespace Qt::StringLiterals;
@@ -80,11 +82,13 @@ Poll poll(AlertsView &page)
 }
 
 // One 10 s poll of the shown alerts page. Changed (arg 1): one alert's status differs, so the
-// reply is decoded and the cards are rebuilt. Unchanged (arg 0): the service answers 304 and
-// nothing is published or rebuilt.
+// reply is decoded and the cards are rebuilt. Changed in view (arg 2): the same with the page
+// scrolled to the changing alert, whose row is refilled and measured again. Unchanged (arg 0):
+// the service answers 304 and nothing is published or rebuilt.
 void BM_AlertsPoll(benchmark::State &state)
 {
-    const bool changing = state.range(0) == 1;
+    const bool changing = state.range(0) >= 1;
+    const bool inView = state.range(0) == 2;
     BenchData bench;
     if (!signInDemo()) {
         state.SkipWithError("not signed in");
@@ -104,6 +108,20 @@ void BM_AlertsPoll(benchmark::State &state)
         return;
     }
     QCoreApplication::processEvents();
+    if (inView) {
+        auto *list = page->findChild<AlertsRecentList *>();
+        auto *scroller = page->findChild<QScrollArea *>();
+        // The changing alert is the middle one; rows measured on the way move it, so aim twice.
+        for (int aim = 0; aim < 2; ++aim) {
+            const QRect row = list->rowRectOf(alertCount - alertCount / 2);
+            scroller->verticalScrollBar()->setValue(list->mapTo(scroller->widget(), row.topLeft()).y() - 200);
+            QCoreApplication::processEvents();
+        }
+        if (!list->findChild<QWidget *>(u"alerts.row."_s + QString::number(alertCount - alertCount / 2))) {
+            state.SkipWithError("the changing row is not in view");
+            return;
+        }
+    }
     int turn = 0;
     std::vector<double> times;
     std::vector<double> stalls;
@@ -130,12 +148,20 @@ void BM_AlertsPoll(benchmark::State &state)
     state.counters["longest_turn_ms"] = worstStall;
     state.counters["published"] = published;
     std::cout << "Alerts poll with " << alertCount << " alerts (" << bodies[0].size() / 1024 << " KB), "
-              << (changing ? "one alert changed" : "unchanged (304)") << ": median " << median
-              << " ms to the end of the poll, longest main-thread turn " << medianStall
-              << " ms (median; worst " << worstStall << " ms; target under 16 ms), " << published
-              << " publications over " << state.iterations() << " polls\n";
+              << (inView            ? "one alert changed, its row in view"
+                         : changing ? "one alert changed, the recent rows out of view"
+                                    : "unchanged (304)")
+              << ": median " << median << " ms to the end of the poll, longest main-thread turn "
+              << medianStall << " ms (median; worst " << worstStall << " ms; target under 16 ms), "
+              << published << " publications over " << state.iterations() << " polls\n";
 }
-BENCHMARK(BM_AlertsPoll)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AlertsPoll)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The first showing of the page with 1,000 alerts: the recent card builds a row for each.
 void BM_AlertsRecentBuild(benchmark::State &state)

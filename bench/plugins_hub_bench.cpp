@@ -94,13 +94,26 @@ QByteArray hubBody(bool aliveOn)
     alive.insert(
         u"prompt"_s, u"Make it feel alive: motion with purpose and colour that follows the content."_s);
     const QJsonObject week {{u"tasks"_s, 37}, {u"cost_usd"_s, 412.37}, {u"median_task_usd"_s, 6.8},
-        {u"subagent_share"_s, 0.27},
+        {u"subagent_share"_s, 0.27}, {u"max_share"_s, 0.18}, {u"max_usd"_s, 74.23},
         {u"agents"_s,
             QJsonArray {QJsonObject {{u"agent"_s, u"lead"_s}, {u"tokens"_s, 35186000}, {u"share"_s, 0.73}},
                 QJsonObject {{u"agent"_s, u"builder"_s}, {u"tokens"_s, 9640000}, {u"share"_s, 0.27}}}}};
+    // The meter's full record rides along: the hub keeps it for the meter's page.
+    QJsonArray meterTasks;
+    QJsonArray meterDays;
+    for (int i = 0; i < 12; ++i)
+        meterTasks.append(QJsonObject {{u"task_id"_s, 900 + i}, {u"title"_s, u"Task %1"_s.arg(i)},
+            {u"cost_usd"_s, 2.5 + i}, {u"claude_tokens"_s, 100000 * i}});
+    for (int i = 0; i < 14; ++i)
+        meterDays.append(QJsonObject {
+            {u"day"_s, u"2025-03-%1"_s.arg(i + 1, 2, 10, QChar(u'0'))}, {u"cost_usd"_s, 30.0 + i}});
     QJsonObject meter = plugin(u"task-token-meter"_s, true);
     meter.insert(u"week"_s, week);
     meter.insert(u"rux"_s, QJsonObject {{u"calls"_s, 1290}, {u"cost_usd"_s, 0.84}});
+    meter.insert(u"tasks"_s, meterTasks);
+    meter.insert(u"efficiency"_s,
+        QJsonObject {{u"cutover"_s, 1741359600}, {u"daily"_s, meterDays},
+            {u"after"_s, QJsonObject {{u"tasks"_s, 16}, {u"cost_per_task"_s, 6.1}}}});
     QJsonArray plugins {plugin(u"request-reliability"_s, true), plugin(u"motion-design-qa"_s, true), watcher,
         plugin(u"rux-code-context"_s, true), alive, meter};
     for (const QString &seat :
@@ -310,6 +323,24 @@ void BM_PluginsHubProcedureSwitch(benchmark::State &state)
         state.SkipWithError("the hub did not load");
         return;
     }
+    const bool cardsInSight = state.range(0) != 0;
+    if (cardsInSight) {
+        // The procedures scrolled into view, so the turned card and its neighbours exist.
+        auto *area = page.findChild<QScrollArea *>();
+        QWidget *section = page.shown(u"procedures"_s);
+        if (!area || !section) {
+            state.SkipWithError("no procedures");
+            return;
+        }
+        const auto cardMade = [&] {
+            area->verticalScrollBar()->setValue(section->mapTo(area->widget(), QPoint(0, 0)).y());
+            return page.shown(u"procedure.procedure-0"_s) != nullptr;
+        };
+        if (!waitFor(cardMade, 5000)) {
+            state.SkipWithError("the procedures did not come into view");
+            return;
+        }
+    }
     QCoreApplication::processEvents();
     int turn = 0;
     double wall = 0;
@@ -339,12 +370,18 @@ void BM_PluginsHubProcedureSwitch(benchmark::State &state)
     state.counters["longest_turn_ms"] = longest;
     state.counters["worst_turn_ms"] = worst;
     std::cout << "plugins hub procedure switch with " << fullProcedureCount << " procedures of "
-              << procedureRows << " rows (" << bodies[0].size() / 1024
-              << " KB reload), one card changed: " << wall
+              << procedureRows << " rows (" << bodies[0].size() / 1024 << " KB reload, "
+              << (cardsInSight ? "in sight" : "below the fold") << "), one card changed: " << wall
               << " ms to the end of the reload; longest main-thread turn " << longest << " ms (worst "
               << worst << " ms, target under 16 ms)\n";
 }
-BENCHMARK(BM_PluginsHubProcedureSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PluginsHubProcedureSwitch)
+    ->ArgName("cards_in_sight")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

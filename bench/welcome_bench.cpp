@@ -1,16 +1,21 @@
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <iostream>
+#include <tuple>
 
 #include "bench/bench_service.h"
 #include "core/lang.h"
 #include "kit/motion.h"
 #include "welcome/operator_sphere.h"
 #include "welcome/palivondra_apps_card.h"
+#include "welcome/plans_carousel.h"
+#include "welcome/plans_catalogue.h"
+#include "welcome/plans_view.h"
 #include "welcome/welcome_view.h"
 
 using namespace Qt::StringLiterals;
@@ -72,6 +77,64 @@ void BM_WelcomeIdle(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WelcomeIdle)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+QList<Plan> threePlans()
+{
+    QList<Plan> plans;
+    const QList<std::tuple<QString, QString, qint64, qint64, qint64, QString>> rows {
+        {u"app_starter"_s, u"Starter"_s, 1, 40, 1, u"standard"_s},
+        {u"app_pro"_s, u"Pro"_s, 10, 400, 3, u"advanced"_s},
+        {u"app_max"_s, u"Max"_s, 20, 800, 5, u"frontier"_s}};
+    for (const auto &[key, label, multiple, daily, lanes, intelligence] : rows) {
+        Plan plan;
+        plan.key = key;
+        plan.label = label;
+        plan.usage_multiple = multiple;
+        plan.daily = daily;
+        plan.lanes = lanes;
+        plan.intelligence = intelligence;
+        plans.append(plan);
+    }
+    return plans;
+}
+
+// One frame of the plans carousel while it scrolls: three cards, the outer two leaning.
+void BM_PlansCarouselFrame(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    Catalogue::shared().setPlansForTesting(threePlans());
+    PlansView page;
+    page.resize(430, 900);
+    page.show();
+    PlansCarousel *carousel = page.carousel();
+    QPixmap canvas(carousel->size());
+    const int middle = carousel->centring(1);
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth about the middle card, so both neighbours cross their edges.
+        carousel->horizontalScrollBar()->setValue(middle - 40 + (step++ % 80));
+        carousel->render(&canvas);
+        benchmark::DoNotOptimize(canvas.cacheKey());
+    }
+    Catalogue::shared().resetForTesting();
+}
+BENCHMARK(BM_PlansCarouselFrame)->Unit(benchmark::kMillisecond);
+
+// The plans page built and painted once with the catalogue already held.
+void BM_PlansFirstFrame(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    Catalogue::shared().setPlansForTesting(threePlans());
+    QPixmap canvas(430, 900);
+    for (auto _ : state) {
+        PlansView page;
+        page.resize(430, 900);
+        page.render(&canvas);
+        benchmark::DoNotOptimize(canvas.cacheKey());
+    }
+    Catalogue::shared().resetForTesting();
+}
+BENCHMARK(BM_PlansFirstFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

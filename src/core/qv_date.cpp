@@ -15,6 +15,13 @@ const QRegularExpression &form()
     return pattern;
 }
 
+const QRegularExpression &dayForm()
+{
+    // \z, not $: a dollar would also take the day followed by a line break.
+    static const QRegularExpression pattern(u"\\A([0-9]{4})-([0-9]{2})-([0-9]{2})\\z"_s);
+    return pattern;
+}
+
 int number(const QRegularExpressionMatch &match, int group)
 {
     return match.capturedView(group).toInt();
@@ -55,4 +62,15 @@ std::optional<QDateTime> QVDate::parseWholeSeconds(const QString &text)
     if (!match.hasMatch() || match.capturedLength(7) > 0)
         return std::nullopt;
     return parse(text);
+}
+
+std::optional<QDateTime> QVDate::parseDay(const QString &text)
+{
+    const QRegularExpressionMatch match = dayForm().match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(number(match, 1), number(match, 2), number(match, 3));
+    if (!date.isValid())
+        return std::nullopt;
+    return QDateTime(date, QTime(0, 0), QTimeZone::utc());
 }

@@ -15,5 +15,8 @@ std::optional<QDateTime> parse(const QString &text);
 // The same without a fraction: "2026-03-01T09:30:00Z" only, as the internet date-time form
 // readers that refuse fractions take it.
 std::optional<QDateTime> parseWholeSeconds(const QString &text);
+// A calendar day "2025-03-09" read as that day's midnight in UTC: four, two and two ASCII digits
+// and nothing around them; a day the calendar lacks (2025-02-30) is none.
+std::optional<QDateTime> parseDay(const QString &text);
 
 } // namespace QVDate

@@ -249,6 +249,8 @@ const QHash<QString, Row> &table()
             {u"figure.pool.swim"_s, {u":/icons/water.svg"_s}},
             {u"figure.highintensity.intervaltraining"_s, {u":/icons/lightning-charge-fill.svg"_s}},
             {u"gauge.with.dots.needle.50percent"_s, {u":/icons/speedometer2.svg"_s}},
+            {u"gauge.with.dots.needle.0percent"_s, {u":/icons/speedometer2.svg"_s}},
+            {u"gauge.with.dots.needle.33percent"_s, {u":/icons/speedometer2.svg"_s}},
             {u"arrow.clockwise.circle.fill"_s, {u":/icons/arrow-clockwise.svg"_s}},
             {u"wand.and.stars"_s, {u":/icons/magic.svg"_s}},
             {u"xmark.octagon.fill"_s, {u":/icons/x-octagon-fill.svg"_s}},
@@ -314,6 +316,13 @@ const QHash<QString, Row> &table()
             {u"wifi.exclamationmark"_s, {u":/icons/wifi-off.svg"_s}},
             {u"arrow.right.circle.fill"_s, {u":/icons/arrow-right-circle-fill.svg"_s, true}},
             {u"PalivondraLogo"_s, {u":/icons/palivondra-logo.svg"_s}},
+            // The plans page and its cards.
+            {u"creditcard"_s, {u":/icons/card-list.svg"_s}},
+            {u"gauge.with.needle"_s, {u":/icons/speedometer2.svg"_s}},
+            {u"square.stack.3d.up.fill"_s, {u":/icons/files.svg"_s}},
+            {u"bolt.horizontal.circle.fill"_s, {u":/icons/lightning-charge-fill.svg"_s}},
+            {u"apps.iphone"_s, {u":/icons/phone-vibrate.svg"_s}},
+            {u"questionmark.circle"_s, {u":/icons/question-circle.svg"_s}},
             // The route feedback's thumbs and its dictation.
             {u"hand.thumbsup"_s, {u":/icons/hand-thumbs-up.svg"_s}},
             {u"hand.thumbsup.fill"_s, {u":/icons/hand-thumbs-up-fill.svg"_s}},

@@ -166,6 +166,14 @@ public:
         Erased value = co_await post(std::move(path), std::move(body), Decoder::of<T>());
         co_return std::static_pointer_cast<const T>(value);
     }
+    // A public GET: the user agent only (no session cookie, no conditional header), 60 s, the
+    // body decoded off the main thread. A 401 to it ends no session, since it carries no cookie.
+    static QCoro::Task<Erased> open(QString path, Decoder decoder);
+    template <typename T> static QCoro::Task<std::shared_ptr<const T>> openAs(QString path)
+    {
+        Erased value = co_await open(std::move(path), Decoder::of<T>());
+        co_return std::static_pointer_cast<const T>(value);
+    }
     static QCoro::Task<QJsonObject> remove(QString path);
     static QCoro::Task<QJsonObject> raw(
         QString path, QByteArray method, double timeout, std::optional<QJsonObject> body = std::nullopt);

@@ -160,6 +160,22 @@ QCoro::Task<Erased> API::post(QString path, QJsonObject body, Decoder decoder)
     }
 }
 
+QCoro::Task<Erased> API::open(QString path, Decoder decoder)
+{
+    Outgoing request;
+    request.url = url(path);
+    request.setHeader("User-Agent", userAgent().toUtf8());
+    const Reply reply = co_await exchange(std::move(request));
+    QFuture<Erased> decoded = QtConcurrent::run(decoder.decode, reply.data);
+    try {
+        co_return co_await decoded;
+    } catch (const QUnhandledException &wrapped) {
+        if (wrapped.exception())
+            std::rethrow_exception(wrapped.exception());
+        throw;
+    }
+}
+
 QCoro::Task<QJsonObject> API::remove(QString path)
 {
     const Reply reply = co_await exchange(build(path, "DELETE", requireCookie()));

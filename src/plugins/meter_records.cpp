@@ -14,28 +14,108 @@ MeterSummary::Agent MeterSummary::Agent::decode(const Json &json)
     return {f.req<QString>(u"agent"_s), f.opt<qint64>(u"tokens"_s), f.opt<double>(u"share"_s)};
 }
 
+MeterSummary::Effort MeterSummary::Effort::decode(const Json &json)
+{
+    Fields<Effort> f(json);
+    return {f.opt<qint64>(u"tasks"_s), f.opt<double>(u"median_usd"_s)};
+}
+
+MeterSummary::Picks MeterSummary::Picks::decode(const Json &json)
+{
+    Fields<Picks> f(json);
+    return {f.opt<qint64>(u"picks"_s), f.opt<qint64>(u"changed"_s), f.opt<qint64>(u"fallbacks"_s),
+        f.opt<double>(u"cost_usd"_s)};
+}
+
 MeterSummary MeterSummary::decode(const Json &json)
 {
     Fields<MeterSummary> f(json);
-    return {f.opt<qint64>(u"tasks"_s), f.opt<double>(u"cost_usd"_s), f.opt<double>(u"median_task_usd"_s),
+    return {f.opt<qint64>(u"tasks"_s), f.opt<qint64>(u"claude_tokens"_s), f.opt<qint64>(u"codex_tokens"_s),
+        f.opt<double>(u"cost_usd"_s), f.opt<double>(u"median_task_usd"_s), f.opt<double>(u"max_share"_s),
         f.opt<double>(u"max_usd"_s), f.opt<double>(u"median_task_max_usd"_s),
-        f.opt<double>(u"subagent_share"_s), f.opt<QList<Agent>>(u"agents"_s)};
+        f.opt<double>(u"codex_quota_pct"_s), f.opt<double>(u"subagent_share"_s),
+        f.opt<QList<Agent>>(u"agents"_s), f.opt<QMap<QString, Effort>>(u"by_effort"_s),
+        f.opt<Picks>(u"worker_picks"_s)};
+}
+
+MeterRux::System MeterRux::System::decode(const Json &json)
+{
+    Fields<System> f(json);
+    return {f.req<QString>(u"name"_s), f.opt<qint64>(u"calls"_s), f.opt<double>(u"cost_usd"_s),
+        f.opt<double>(u"saved_usd"_s)};
 }
 
 MeterRux MeterRux::decode(const Json &json)
 {
     Fields<MeterRux> f(json);
-    return {f.opt<qint64>(u"calls"_s), f.opt<double>(u"cost_usd"_s)};
+    return {f.opt<qint64>(u"calls"_s), f.opt<double>(u"cost_usd"_s), f.opt<double>(u"saved_usd"_s),
+        f.opt<QList<System>>(u"systems"_s)};
 }
 
 MeterTask MeterTask::decode(const Json &json)
 {
-    return {json.as<QJsonObject>()};
+    Fields<MeterTask> f(json);
+    return {f.req<qint64>(u"task_id"_s), f.opt<QString>(u"title"_s), f.opt<QString>(u"status"_s),
+        f.opt<QString>(u"engine"_s), f.opt<QString>(u"effort"_s), f.opt<double>(u"created_at"_s),
+        f.opt<double>(u"cost_usd"_s), f.opt<qint64>(u"claude_tokens"_s), f.opt<qint64>(u"subagent_tokens"_s),
+        f.opt<qint64>(u"codex_tokens"_s), f.opt<double>(u"codex_quota_pct"_s),
+        f.opt<QMap<QString, qint64>>(u"agents"_s), f.opt<qint64>(u"rux_picks"_s)};
+}
+
+MeterEfficiency::Money MeterEfficiency::Money::decode(const Json &json)
+{
+    Fields<Money> f(json);
+    return {f.opt<double>(u"sonnet"_s), f.opt<double>(u"opus"_s), f.opt<double>(u"other"_s)};
+}
+
+MeterEfficiency::Period MeterEfficiency::Period::decode(const Json &json)
+{
+    Fields<Period> f(json);
+    return {f.opt<double>(u"cost_usd"_s), f.opt<Money>(u"usd_by_model"_s),
+        f.opt<double>(u"sonnet_saved_usd"_s), f.opt<qint64>(u"tasks"_s), f.opt<qint64>(u"claude_tokens"_s),
+        f.opt<qint64>(u"tokens_per_task"_s), f.opt<double>(u"cost_per_task"_s),
+        f.opt<double>(u"minutes_per_task"_s), f.opt<double>(u"completion_rate"_s),
+        f.opt<qint64>(u"reviewed_tasks"_s), f.opt<double>(u"first_pass_rate"_s),
+        f.opt<double>(u"subagent_share"_s), f.opt<double>(u"sonnet_subagent_share"_s)};
+}
+
+MeterEfficiency::Day MeterEfficiency::Day::decode(const Json &json)
+{
+    Fields<Day> f(json);
+    return {f.req<QString>(u"day"_s), f.opt<double>(u"cost_usd"_s), f.opt<qint64>(u"tasks"_s),
+        f.opt<qint64>(u"claude_tokens"_s), f.opt<double>(u"minutes_per_task"_s)};
+}
+
+MeterEfficiency::Price MeterEfficiency::Price::decode(const Json &json)
+{
+    Fields<Price> f(json);
+    return {f.opt<double>(u"input"_s), f.opt<double>(u"output"_s), f.opt<double>(u"cache_read"_s)};
+}
+
+MeterEfficiency::Prices MeterEfficiency::Prices::decode(const Json &json)
+{
+    Fields<Prices> f(json);
+    return {f.opt<Price>(u"sonnet"_s), f.opt<Price>(u"opus"_s)};
+}
+
+MeterEfficiency::Reprice MeterEfficiency::Reprice::decode(const Json &json)
+{
+    Fields<Reprice> f(json);
+    return {f.opt<double>(u"opus_usd"_s), f.opt<double>(u"at_sonnet_usd"_s), f.opt<double>(u"saving"_s)};
+}
+
+MeterEfficiency::Since MeterEfficiency::Since::decode(const Json &json)
+{
+    Fields<Since> f(json);
+    return {f.opt<double>(u"usd"_s), f.opt<double>(u"at_opus_usd"_s), f.opt<double>(u"saved_usd"_s)};
 }
 
 MeterEfficiency MeterEfficiency::decode(const Json &json)
 {
-    return {json.as<QJsonObject>()};
+    Fields<MeterEfficiency> f(json);
+    return {f.opt<double>(u"cutover"_s), f.opt<qint64>(u"baseline_days"_s), f.opt<Period>(u"before"_s),
+        f.opt<Period>(u"after"_s), f.opt<QList<Day>>(u"daily"_s), f.opt<Prices>(u"prices"_s),
+        f.opt<Reprice>(u"baseline_subagents_at_sonnet"_s), f.opt<Since>(u"sonnet55_since_switch"_s)};
 }
 
 Procedure::Rux Procedure::Rux::decode(const Json &json)

@@ -11,10 +11,9 @@
 #include "core/decode.h"
 
 // The records of the token meter, the procedures and the model systems as the plugins reply
-// carries them to the hub. The meter's own page reads more of the same objects, so what the
-// hub does not read of them is kept as the JSON object it came as; the procedures and the model
-// systems are read whole, since a system's page shows the record it was opened with. Decoded
-// strictly.
+// carries them to the hub. They are read whole, since the meter's page and a system's page show
+// the record they were opened with. Decoded strictly; every optional figure stays absent when the
+// service sends none, so that an absent figure and a zero stay apart.
 
 // The week or today summary of the token meter (the plugin's `week` and `today`).
 struct MeterSummary
@@ -32,13 +31,45 @@ struct MeterSummary
         bool operator==(const Agent &) const = default;
     };
 
+    // The tasks and their median cost at one thinking level.
+    struct Effort
+    {
+        std::optional<qint64> tasks;
+        std::optional<double> medianUsd; // median_usd, at API prices
+
+        static constexpr const char *decodeName = "MeterSummary.Effort";
+        static Effort decode(const Json &json);
+
+        bool operator==(const Effort &) const = default;
+    };
+
+    // What the builder picked in place of the lead agent.
+    struct Picks
+    {
+        std::optional<qint64> picks;
+        std::optional<qint64> changed;
+        std::optional<qint64> fallbacks;
+        std::optional<double> costUsd; // cost_usd
+
+        static constexpr const char *decodeName = "MeterSummary.Picks";
+        static Picks decode(const Json &json);
+
+        bool operator==(const Picks &) const = default;
+    };
+
     std::optional<qint64> tasks;
+    std::optional<qint64> claudeTokens; // claude_tokens
+    std::optional<qint64> codexTokens; // codex_tokens
     std::optional<double> costUsd; // cost_usd
     std::optional<double> medianTaskUsd; // median_task_usd
+    std::optional<double> maxShare; // max_share: API value to the real cost on the Max account
     std::optional<double> maxUsd; // max_usd
     std::optional<double> medianTaskMaxUsd; // median_task_max_usd
+    std::optional<double> codexQuotaPct; // codex_quota_pct, already a percentage
     std::optional<double> subagentShare; // subagent_share, a fraction of 1
     std::optional<QList<Agent>> agents;
+    std::optional<QMap<QString, Effort>> byEffort; // by_effort, by level name
+    std::optional<Picks> workerPicks; // worker_picks
 
     static constexpr const char *decodeName = "MeterSummary";
     static MeterSummary decode(const Json &json);
@@ -49,8 +80,23 @@ struct MeterSummary
 // The decision engine's part of the token meter (the plugin's `rux`).
 struct MeterRux
 {
+    struct System
+    {
+        QString name;
+        std::optional<qint64> calls;
+        std::optional<double> costUsd; // cost_usd
+        std::optional<double> savedUsd; // saved_usd
+
+        static constexpr const char *decodeName = "MeterRux.System";
+        static System decode(const Json &json);
+
+        bool operator==(const System &) const = default;
+    };
+
     std::optional<qint64> calls;
     std::optional<double> costUsd; // cost_usd
+    std::optional<double> savedUsd; // saved_usd
+    std::optional<QList<System>> systems;
 
     static constexpr const char *decodeName = "MeterRux";
     static MeterRux decode(const Json &json);
@@ -58,10 +104,22 @@ struct MeterRux
     bool operator==(const MeterRux &) const = default;
 };
 
-// One task row of the token meter, kept whole for the meter page.
+// One recent task with usage; its identity is `taskId`.
 struct MeterTask
 {
-    QJsonObject raw;
+    qint64 taskId = 0; // task_id
+    std::optional<QString> title;
+    std::optional<QString> status;
+    std::optional<QString> engine;
+    std::optional<QString> effort;
+    std::optional<double> createdAt; // created_at
+    std::optional<double> costUsd; // cost_usd, at API prices
+    std::optional<qint64> claudeTokens; // claude_tokens
+    std::optional<qint64> subagentTokens; // subagent_tokens
+    std::optional<qint64> codexTokens; // codex_tokens
+    std::optional<double> codexQuotaPct; // codex_quota_pct
+    std::optional<QMap<QString, qint64>> agents; // tokens per agent key
+    std::optional<qint64> ruxPicks; // rux_picks
 
     static constexpr const char *decodeName = "MeterTask";
     static MeterTask decode(const Json &json);
@@ -69,10 +127,117 @@ struct MeterTask
     bool operator==(const MeterTask &) const = default;
 };
 
-// The meter's before/after comparison, kept whole for the meter page.
+// The comparison of the baseline days before a change of models with everything since.
 struct MeterEfficiency
 {
-    QJsonObject raw;
+    struct Money
+    {
+        std::optional<double> sonnet;
+        std::optional<double> opus;
+        std::optional<double> other;
+
+        static constexpr const char *decodeName = "MeterEfficiency.Money";
+        static Money decode(const Json &json);
+
+        bool operator==(const Money &) const = default;
+    };
+
+    // Figures per task are medians per task.
+    struct Period
+    {
+        std::optional<double> costUsd; // cost_usd
+        std::optional<Money> usdByModel; // usd_by_model
+        std::optional<double> sonnetSavedUsd; // sonnet_saved_usd
+        std::optional<qint64> tasks;
+        std::optional<qint64> claudeTokens; // claude_tokens
+        std::optional<qint64> tokensPerTask; // tokens_per_task
+        std::optional<double> costPerTask; // cost_per_task
+        std::optional<double> minutesPerTask; // minutes_per_task
+        std::optional<double> completionRate; // completion_rate, a fraction
+        std::optional<qint64> reviewedTasks; // reviewed_tasks
+        std::optional<double> firstPassRate; // first_pass_rate, a fraction
+        std::optional<double> subagentShare; // subagent_share, a fraction
+        std::optional<double> sonnetSubagentShare; // sonnet_subagent_share, a fraction
+
+        static constexpr const char *decodeName = "MeterEfficiency.Period";
+        static Period decode(const Json &json);
+
+        bool operator==(const Period &) const = default;
+    };
+
+    // One calendar day; its identity is `day`.
+    struct Day
+    {
+        QString day; // "yyyy-MM-dd", a UTC day; kept as sent even when it is no date
+        std::optional<double> costUsd; // cost_usd
+        std::optional<qint64> tasks;
+        std::optional<qint64> claudeTokens; // claude_tokens
+        std::optional<double> minutesPerTask; // minutes_per_task
+
+        static constexpr const char *decodeName = "MeterEfficiency.Day";
+        static Day decode(const Json &json);
+
+        bool operator==(const Day &) const = default;
+    };
+
+    // Dollars per million tokens.
+    struct Price
+    {
+        std::optional<double> input;
+        std::optional<double> output;
+        std::optional<double> cacheRead; // cache_read
+
+        static constexpr const char *decodeName = "MeterEfficiency.Price";
+        static Price decode(const Json &json);
+
+        bool operator==(const Price &) const = default;
+    };
+
+    struct Prices
+    {
+        std::optional<Price> sonnet;
+        std::optional<Price> opus;
+
+        static constexpr const char *decodeName = "MeterEfficiency.Prices";
+        static Prices decode(const Json &json);
+
+        bool operator==(const Prices &) const = default;
+    };
+
+    // The baseline's Opus sub-agent work priced again at Sonnet prices.
+    struct Reprice
+    {
+        std::optional<double> opusUsd; // opus_usd
+        std::optional<double> atSonnetUsd; // at_sonnet_usd
+        std::optional<double> saving; // a fraction
+
+        static constexpr const char *decodeName = "MeterEfficiency.Reprice";
+        static Reprice decode(const Json &json);
+
+        bool operator==(const Reprice &) const = default;
+    };
+
+    // What Sonnet 5.5 cost since the change, against the same tokens at Opus prices.
+    struct Since
+    {
+        std::optional<double> usd;
+        std::optional<double> atOpusUsd; // at_opus_usd
+        std::optional<double> savedUsd; // saved_usd
+
+        static constexpr const char *decodeName = "MeterEfficiency.Since";
+        static Since decode(const Json &json);
+
+        bool operator==(const Since &) const = default;
+    };
+
+    std::optional<double> cutover; // seconds since 1970, UTC
+    std::optional<qint64> baselineDays; // baseline_days
+    std::optional<Period> before;
+    std::optional<Period> after;
+    std::optional<QList<Day>> daily;
+    std::optional<Prices> prices;
+    std::optional<Reprice> baselineSubagentsAtSonnet; // baseline_subagents_at_sonnet
+    std::optional<Since> sonnet55SinceSwitch; // sonnet55_since_switch
 
     static constexpr const char *decodeName = "MeterEfficiency";
     static MeterEfficiency decode(const Json &json);

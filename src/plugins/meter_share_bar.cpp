@@ -1,13 +1,16 @@
 #include "plugins/meter_share_bar.h"
 
+#include <QEasingCurve>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/plugin_text.h"
+#include "core/lang.h"
 #include "kit/ink.h"
+#include "kit/motion.h"
 #include "kit/skins.h"
 #include "kit/tint.h"
 
@@ -15,40 +18,69 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int barHeight = 8;
+constexpr int growMs = 900;
+constexpr double trackRadius = 4;
+constexpr double segmentRadius = 3;
 
-Tone segmentTone(const QString &agent, qsizetype index)
+// A share that is not a number counts as none; one far past the whole stays past it (and reads
+// 200 %) without turning the geometry's arithmetic or the spoken text into endless digits.
+double shareUsable(std::optional<double> share)
 {
-    if (agent == u"lead"_s)
-        return Skins::current().accent;
-    const Tone others[]
-        = {Skins::current().accent2, Ink::green(), Ink::amber(), Ink::pink(), Skins::current().dim};
-    return others[index % std::size(others)];
+    if (!share || !std::isfinite(*share))
+        return 0;
+    return std::clamp(*share, -1.0, 2.0);
 }
 
 } // namespace
 
 MeterShareBar::MeterShareBar(const QList<MeterSummary::Agent> &agents, QWidget *parent)
     : QWidget(parent)
-    , m_agents(agents)
+    , m_agents(agents.mid(0, drawn))
 {
     setObjectName(u"plugin.task-token-meter.bar"_s);
-    double left = 1.0;
-    QStringList spoken;
-    for (const MeterSummary::Agent &agent : agents) {
-        // A share that is not a number, below 0 or past what is left must not paint outside the bar.
-        const double share
-            = agent.share && std::isfinite(*agent.share) ? std::clamp(*agent.share, 0.0, 1.0) : 0.0;
-        const double part = std::min(share, left);
-        left -= part;
-        m_parts.append(part);
-        spoken.append(
-            PluginText::agentName(agent.agent) + u' ' + QString::number(std::lround(share * 100)) + u'%');
-    }
-    setAccessibleName(spoken.join(u", "_s));
-    setToolTip(spoken.join(u'\n'));
+    setAccessibleName(spoken(m_agents));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setLayoutDirection(Qt::LeftToRight);
     Tint::repaint(this);
+}
+
+QList<Tone> MeterShareBar::tones()
+{
+    return {Skins::current().accent, Skins::current().accent2, Ink::green(), Ink::amber(), Ink::pink()};
+}
+
+QString MeterShareBar::shareText(std::optional<double> share)
+{
+    const double p = shareUsable(share) * 100;
+    if (p > 0 && p < 1)
+        return u"<1%"_s;
+    return QString::asprintf("%.0f%%", p);
+}
+
+QString MeterShareBar::spoken(const QList<MeterSummary::Agent> &agents)
+{
+    QStringList parts;
+    for (const MeterSummary::Agent &agent : agents.mid(0, drawn)) {
+        const QString name
+            = agent.agent == u"lead"_s ? L::t(u"הסוכן הראשי"_s, u"Lead"_s, u"Ведущий"_s) : agent.agent;
+        parts.append(name + u' ' + shareText(agent.share));
+    }
+    return parts.join(u", "_s);
+}
+
+QList<QRectF> MeterShareBar::segments(
+    const QList<MeterSummary::Agent> &agents, const QRectF &track, double growth)
+{
+    QList<QRectF> out;
+    double x = track.left();
+    for (const MeterSummary::Agent &agent : agents.mid(0, drawn)) {
+        const double width = std::max(track.width() * shareUsable(agent.share) * growth, sliver);
+        const QRectF whole(x, track.top(), width, track.height());
+        const QRectF cut = whole.intersected(track);
+        out.append(cut.isValid() ? cut : QRectF(track.right(), track.top(), 0, track.height()));
+        x += width + gap;
+    }
+    return out;
 }
 
 QSize MeterShareBar::sizeHint() const
@@ -61,24 +93,57 @@ QSize MeterShareBar::minimumSizeHint() const
     return {24, barHeight};
 }
 
+void MeterShareBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        grow();
+    }
+}
+
+void MeterShareBar::grow()
+{
+    if (Motion::reduced()) {
+        m_growth = 1;
+        update();
+        return;
+    }
+    m_growing = new QVariantAnimation(this);
+    m_growing->setStartValue(seed);
+    m_growing->setEndValue(1.0);
+    m_growing->setDuration(growMs);
+    // A damped spring's settle, without its small overshoot past the full width.
+    m_growing->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_growing, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_growth = value.toDouble();
+        update();
+    });
+    connect(m_growing, &QVariantAnimation::finished, this, [this] {
+        m_growth = 1;
+        m_growing->deleteLater();
+        m_growing = nullptr;
+        update();
+    });
+    m_growing->start();
+}
+
 void MeterShareBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(0, (height() - barHeight) / 2.0, width(), barHeight);
     QPainterPath capsule;
-    capsule.addRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
-    painter.fillPath(capsule, Skins::current().line.resolve());
+    capsule.addRoundedRect(track, trackRadius, trackRadius);
+    painter.fillPath(capsule, Skins::current().raised.resolve());
     painter.setClipPath(capsule);
-    const bool rtl = isRightToLeft();
-    qreal at = 0;
-    for (qsizetype k = 0; k < m_parts.size(); ++k) {
-        const qreal span = m_parts[k] * track.width();
-        if (span <= 0)
+    const QList<Tone> colours = tones();
+    const QList<QRectF> parts = segments(m_agents, track, m_growth);
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        if (parts[k].width() <= 0)
             continue;
-        const qreal start = rtl ? track.width() - at - span : at;
-        painter.fillRect(
-            QRectF(start, track.top(), span, track.height()), segmentTone(m_agents[k].agent, k).resolve());
-        at += span;
+        QPainterPath segment;
+        segment.addRoundedRect(parts[k], segmentRadius, segmentRadius);
+        painter.fillPath(segment, colours[k % colours.size()].resolve());
     }
 }

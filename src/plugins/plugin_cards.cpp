@@ -27,10 +27,10 @@
 #include "kit/tint.h"
 #include "kit/whole_button.h"
 #include "kit/written_text.h"
-#include "app/placeholder_page.h"
 #include "plugins/health_watcher_view.h"
 #include "plugins/meter_share_bar.h"
 #include "plugins/reliability_plugin_view.h"
+#include "plugins/task_meter_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -190,13 +190,6 @@ QWidget *plainHeader(QWidget *header, const QString &id, const Header &head)
 
 // Makes the page a card's header opens, each time it is clicked.
 using PageMaker = std::function<QWidget *()>;
-
-// The stand-in for a page that is not built yet: its symbol, its title and a line saying so.
-PageMaker placeholderPage(const Header &head, const QString &pageId)
-{
-    return
-        [icon = head.icon, title = head.title, pageId] { return new PlaceholderPage(icon, title, pageId); };
-}
 
 // A header whose whole rectangle pushes the page `makePage` makes, named by the card's title; a page
 // that heads itself takes the bar with only the way back.
@@ -584,7 +577,9 @@ QWidget *meter(const PluginsPayload::Plugin &plugin)
 
     const std::optional<MeterSummary> &week = plugin.week;
     Card *frame = card();
-    frame->add(linkHeader(top, u"plugin."_s + meterId, head, meterId, placeholderPage(head, meterId)));
+    frame->add(linkHeader(
+        top, u"plugin."_s + meterId, head, meterId, [plugin] { return new TaskMeterView(plugin); },
+        PageStack::Bar::BackOnly));
     frame->add(divider());
     frame->content()->addLayout(counters(18,
         {figure(

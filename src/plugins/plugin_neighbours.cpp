@@ -96,6 +96,11 @@ private:
 
 PluginPageRow::PluginPageRow(
     const QString &id, const QString &icon, const QString &title, const QString &line, QWidget *parent)
+    : PluginPageRow(id, icon, &Skin::accent2, title, line, parent)
+{ }
+
+PluginPageRow::PluginPageRow(const QString &id, const QString &icon, Tone Skin::*iconTone,
+    const QString &title, const QString &line, QWidget *parent)
     : QWidget(parent)
     , m_id(id)
     , m_icon(icon)
@@ -109,7 +114,8 @@ PluginPageRow::PluginPageRow(
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new SymbolView(icon, 24, [] { return Skins::current().accent2; }), 0, Qt::AlignTop);
+    row->addWidget(
+        new SymbolView(icon, 24, [iconTone] { return Skins::current().*iconTone; }), 0, Qt::AlignTop);
     auto *text = new QVBoxLayout;
     text->setSpacing(4);
     auto *head = new QHBoxLayout;
@@ -148,20 +154,6 @@ void PluginPageRow::open()
     if (!stack)
         return;
     stack->push(new PlaceholderPage(m_icon, m_title, m_id), m_title, m_id);
-}
-
-BenchmarkTrackerRow::BenchmarkTrackerRow(QWidget *parent)
-    : PluginPageRow(u"benchmarks"_s, u"chart.line.uptrend.xyaxis"_s, title(),
-        L::t(u"איך כל מודל מתקדם במבחנים לאורך זמן"_s, u"How each model scores on the benchmarks over time"_s,
-            u"Как каждая модель проходит тесты со временем"_s),
-        parent)
-{
-    setObjectName(u"plugins.benchmarks"_s);
-}
-
-QString BenchmarkTrackerRow::title()
-{
-    return L::t(u"מעקב מבחנים"_s, u"Benchmark tracker"_s, u"Трекер тестов"_s);
 }
 
 RuxRouterPluginRow::RuxRouterPluginRow(QWidget *parent)

@@ -8,6 +8,7 @@
 
 class Pill;
 class Tone;
+struct Skin;
 
 // The rows and sections of the neighbouring subsystems that the plugins hub places: plain
 // versions that name what they stand for and open a page of their own, until those subsystems
@@ -21,6 +22,9 @@ class PluginPageRow : public QWidget
 public:
     PluginPageRow(const QString &id, const QString &icon, const QString &title, const QString &line,
         QWidget *parent = nullptr);
+    // The same with the symbol in the skin colour `iconTone` instead of accent2.
+    PluginPageRow(const QString &id, const QString &icon, Tone Skin::*iconTone, const QString &title,
+        const QString &line, QWidget *parent = nullptr);
 
     // A state pill after the text; none until set.
     void setPill(const QString &text, const Tone &tone);
@@ -35,16 +39,6 @@ private:
     QString m_icon;
     QString m_title;
     Pill *m_pill = nullptr;
-};
-
-// The owner's row to the benchmark tracker.
-class BenchmarkTrackerRow : public PluginPageRow
-{
-    Q_OBJECT
-public:
-    explicit BenchmarkTrackerRow(QWidget *parent = nullptr);
-
-    static QString title();
 };
 
 // The owner's row to the message router's learning page: the page that the decisions feature

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -24,16 +25,21 @@
 #include "net/query_value.h"
 #include "net/screen.h"
 #include "app/session.h"
+#include "plugins/benchmark_tracker_view.h"
 #include "plugins/motion_qa_view.h"
 #include "plugins/plugin_cards.h"
 #include "plugins/plugin_neighbours.h"
 #include "plugins/procedure_card.h"
+#include "plugins/procedure_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString switchPrefix = u"webapi/plugins/"_s;
+// Up to this many procedure cards are laid out in the hub's own column; a longer list goes into a
+// lazy column of its own, where a reload does not measure every card again.
+constexpr qsizetype eagerProcedures = 12;
 
 // One switch write: post the new state, then reload the hub's reply while the key stays busy. A
 // function of its own rather than a capturing coroutine lambda, so what it needs lives in its
@@ -77,6 +83,7 @@ struct PluginsView::Row
         Benchmarks,
         Procedures,
         Procedure,
+        ProcedureList,
         ModelSystems
     };
 
@@ -84,6 +91,8 @@ struct PluginsView::Row
     Kind kind = Kind::Empty;
     std::optional<PluginsPayload::Plugin> plugin;
     std::optional<::Procedure> procedure;
+    QList<::Procedure> procedures;
+    QSet<QString> busyProcedures; // ids whose switch is being written
     std::optional<::ModelSystems> systems;
     bool busy = false;
 
@@ -108,6 +117,12 @@ public:
     {
         if (m_row && *m_row == row)
             return;
+        if (m_row && m_inner && m_row->kind == Row::Kind::ProcedureList && row.kind == m_row->kind) {
+            // The procedure cards are drawn anew one by one, only where their procedure changed.
+            m_row = row;
+            static_cast<ProcedureRows *>(m_inner.data())->show(row.procedures, row.busyProcedures);
+            return;
+        }
         if (m_row && m_inner && sameButBusy(*m_row, row)) {
             // Only the write started or ended: the switch takes or refuses input in place, and
             // a keyboard user keeps the focus on it.
@@ -290,16 +305,25 @@ void PluginsView::turn(const QString &key, const QString &id, bool on)
 QStringList PluginsView::shownKeys() const
 {
     QStringList keys;
-    for (const Item *item : m_shown)
-        keys.append(item->key());
+    for (const Item *item : m_shown) {
+        if (auto *cards = qobject_cast<ProcedureRows *>(item->inner()))
+            keys.append(cards->keys());
+        else
+            keys.append(item->key());
+    }
     return keys;
 }
 
 QWidget *PluginsView::shown(const QString &key) const
 {
-    for (const Item *item : m_shown)
+    for (const Item *item : m_shown) {
         if (item->key() == key)
             return item->inner();
+        if (auto *cards = qobject_cast<ProcedureRows *>(item->inner());
+            cards && key.startsWith(u"procedure."_s))
+            if (QWidget *card = cards->card(key.mid(10)))
+                return card;
+    }
     return nullptr;
 }
 
@@ -355,11 +379,21 @@ void PluginsView::render()
     }
     if (payload && payload->procedures && !payload->procedures->isEmpty()) {
         add(u"procedures"_s, Kind::Procedures);
-        for (const ::Procedure &procedure : *payload->procedures) {
-            const QString key = u"procedure."_s + procedure.id;
-            Row &row = add(key, Kind::Procedure);
-            row.procedure = procedure;
-            row.busy = m_act.isBusy(key);
+        if (payload->procedures->size() > eagerProcedures) {
+            // A long list in one lazy column: a reload measures and draws anew only the cards whose
+            // procedure changed, and only the cards near the screen exist.
+            Row &row = add(u"procedure-list"_s, Kind::ProcedureList);
+            row.procedures = *payload->procedures;
+            for (const ::Procedure &procedure : *payload->procedures)
+                if (m_act.isBusy(u"procedure."_s + procedure.id))
+                    row.busyProcedures.insert(procedure.id);
+        } else {
+            for (const ::Procedure &procedure : *payload->procedures) {
+                const QString key = u"procedure."_s + procedure.id;
+                Row &row = add(key, Kind::Procedure);
+                row.procedure = procedure;
+                row.busy = m_act.isBusy(key);
+            }
         }
     }
     if (payload && payload->modelSystems && !payload->modelSystems->families.isEmpty()) {
@@ -448,6 +482,14 @@ QWidget *PluginsView::build(const Row &row)
                     self->flipProcedure(id, on);
             },
             row.busy);
+    }
+    case Kind::ProcedureList: {
+        auto *cards = new ProcedureRows([self](const QString &id, bool on) {
+            if (self)
+                self->flipProcedure(id, on);
+        });
+        cards->show(row.procedures, row.busyProcedures);
+        return cards;
     }
     case Kind::ModelSystems:
         return new ModelSystemsSection(*row.systems);

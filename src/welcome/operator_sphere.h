@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QPixmap>
+#include <QHash>
+#include <QImage>
+#include <QColor>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
@@ -13,8 +15,8 @@
 class QPainter;
 
 // The turning sphere of points over a welcome chapter, with the facet's labels orbiting it; the
-// user drags it to turn it about both axes. It asks for at most 60 frames a second, and none
-// while hidden or while motion is reduced (a drag still redraws it then).
+// user drags it to turn it about both axes. It asks for 40 frames a second, and none while
+// hidden or while motion is reduced (a drag redraws it at every move, then too).
 class OperatorSphere : public QWidget
 {
     Q_OBJECT
@@ -40,6 +42,8 @@ protected:
 
 private:
     void follow();
+    // `ground`: the colour under the picture, painted with it; none leaves it transparent.
+    void paintFrame(QPainter &painter, QSizeF canvas, double t, std::optional<QColor> ground) const;
 
     Facet m_facet;
     double m_size;
@@ -48,6 +52,15 @@ private:
     std::optional<QPointF> m_pressedAt;
     bool m_dragging = false;
     QTimer m_frames;
-    mutable QPixmap m_halo;
-    mutable std::tuple<QSizeF, QRgb, qreal> m_haloFor;
+    QImage m_frame;
+    mutable QImage m_halo;
+    mutable std::tuple<QSizeF, QRgb, qreal, QRgb> m_haloFor;
+    // Pictures reused from frame to frame: a dot of each size and eighth-pixel offset and each
+    // label's plate (fill, then border) at each offset, in full colour, and the labels' measured
+    // sizes; a frame only places them at their opacity. Kept for one tone, text colour and pixel
+    // ratio.
+    mutable QHash<quint32, QImage> m_dots;
+    mutable QHash<QString, QImage> m_plates;
+    mutable QHash<QString, QSizeF> m_textSizes;
+    mutable std::tuple<QRgb, QRgb, QRgb, qreal> m_picturesFor;
 };

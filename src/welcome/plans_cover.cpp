@@ -7,9 +7,12 @@
 
 #include "app/session.h"
 #include "core/lang.h"
+#include "kit/divider.h"
+#include "kit/sheet_bar.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "welcome/plans_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,47 +20,50 @@ PlansCover::PlansCover(QWidget *window, std::function<void()> onSignIn)
     : WindowOverlay(window)
 {
     setObjectName(u"welcome.plans"_s);
-    auto *title = new QLabel(L::t(u"מסלולים"_s, u"Plans"_s), this);
-    title->setFont(TextStyle::weighted(TextStyle::title2(), QFont::DemiBold));
-    title->setAlignment(Qt::AlignHCenter);
+    setLayoutDirection(L::current() == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
+    m_close = sheetBarButton(u"welcome.plans.close"_s, L::t(u"סגור"_s, u"Close"_s));
+    connect(m_close, &QPushButton::clicked, this, &WindowOverlay::dismiss);
+    // As wide as Close on the other side, so the title stays in the middle.
+    auto *balance = new QWidget;
+    balance->setFixedWidth(m_close->sizeHint().width());
+    auto *title = new QLabel(PlansView::title());
+    title->setObjectName(u"welcome.plans.title"_s);
+    title->setTextFormat(Qt::PlainText);
     Tint::text(title, &Skin::text);
-    auto *line = new QLabel(
-        L::t(u"המסלולים עוד לא מוצגים בגרסה הזאת."_s, u"The plans are not shown in this version yet."_s,
-            u"Тарифы в этой версии пока не показываются."_s),
-        this);
-    line->setObjectName(u"welcome.plans.line"_s);
-    line->setFont(TextStyle::subheadline());
-    line->setAlignment(Qt::AlignHCenter);
-    line->setWordWrap(true);
-    Tint::text(line, &Skin::dim);
+    QWidget *bar = sheetBar(m_close, title, balance);
+    bar->setObjectName(u"welcome.plans.bar"_s);
 
-    const bool signedOut = Session::shared().gate().kind != Session::Gate::Kind::Inside;
-    m_button = new QPushButton(
-        signedOut ? L::t(u"כבר יש לי חשבון"_s, u"I already have an account"_s) : closeText(), this);
-    m_button->setObjectName(u"welcome.plans.go"_s);
-    m_button->setAccessibleName(m_button->text());
-    m_button->setCursor(Qt::PointingHandCursor);
-    connect(m_button, &QPushButton::clicked, this, [this, signedOut, onSignIn = std::move(onSignIn)] {
+    m_page = new PlansView([this, onSignIn = std::move(onSignIn)] {
         dismiss();
-        if (signedOut && onSignIn)
+        if (onSignIn)
             onSignIn();
     });
-
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 24, 28, 24);
-    column->setSpacing(12);
-    column->addStretch(1);
-    column->addWidget(title);
-    column->addWidget(line);
-    column->addSpacing(12);
-    column->addWidget(m_button, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    column->setContentsMargins({});
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(Divider::make());
+    column->addWidget(m_page, 1);
+    connect(&Session::shared(), &Session::changed, this, &PlansCover::renderBar);
+    renderBar();
     Tint::repaint(this);
+}
+
+void PlansCover::renderBar()
+{
+    m_close->setVisible(Session::shared().gate().kind == Session::Gate::Kind::Inside);
 }
 
 QList<QWidget *> PlansCover::focusOrder() const
 {
-    return {m_button};
+    QList<QWidget *> order;
+    if (m_close->isVisible())
+        order.append(m_close);
+    for (auto *button : m_page->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->focusPolicy() != Qt::NoFocus)
+            order.append(button);
+    }
+    return order;
 }
 
 void PlansCover::paintEvent(QPaintEvent *)

@@ -4,22 +4,27 @@
 
 #include "kit/window_overlay.h"
 
+class PlansView;
 class QPushButton;
 
-// Stands over the whole window where the plans go, until they are shown in the app: their
-// title, a line that they are not here yet, and the way on, which is the sign-in page while
-// nobody is signed in, or back.
+// The plans page over the whole window, under its bar: the title, and "Close" while someone is
+// signed in (a visitor leaves by "I already have an account" instead).
 class PlansCover : public WindowOverlay
 {
     Q_OBJECT
 public:
-    // `onSignIn` is offered while signed out; a signed-in user gets a close button instead.
+    // `onSignIn` runs after the cover has closed, when a visitor presses "I already have an account".
     PlansCover(QWidget *window, std::function<void()> onSignIn);
+
+    PlansView *page() const { return m_page; }
 
 protected:
     QList<QWidget *> focusOrder() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPushButton *m_button;
+    void renderBar();
+
+    QPushButton *m_close;
+    PlansView *m_page;
 };

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -539,33 +540,138 @@ QJsonObject agent(const QString &name, qint64 tokens, double share)
     return {{u"agent"_s, name}, {u"tokens"_s, tokens}, {u"share"_s, share}};
 }
 
-QJsonObject meter(const PluginsState &state)
+QJsonObject meterTask(qint64 id, const QString &title, const QString &engine, const QString &effort,
+    double cost, qint64 claude, double created)
+{
+    return {{u"task_id"_s, id}, {u"title"_s, title}, {u"status"_s, u"completed"_s}, {u"engine"_s, engine},
+        {u"effort"_s, effort}, {u"created_at"_s, created}, {u"cost_usd"_s, cost},
+        {u"claude_tokens"_s, claude}};
+}
+
+// The day `back` days before the UTC day of `t`, as the meter writes it.
+QString meterDay(double t, int back)
+{
+    return QDateTime::fromSecsSinceEpoch(qint64(t), QTimeZone::utc())
+        .date()
+        .addDays(-back)
+        .toString(u"yyyy-MM-dd"_s);
+}
+
+// The token meter of the owner: a week of seven agents and every thinking level (one the client
+// does not know), a dozen tasks of every kind, and the comparison around a switch of models three
+// days ago at 15:00 UTC, with a day the service could not name and one without a cost. Any other
+// account has used the meter for a day only: it has no week and no comparison yet.
+QJsonObject meter(const PluginsState &state, bool owner)
 {
     const double t = state.origin;
-    const QJsonObject week {{u"tasks"_s, 37}, {u"claude_tokens"_s, 48200000}, {u"codex_tokens"_s, 3100000},
-        {u"cost_usd"_s, 412.37}, {u"median_task_usd"_s, 6.8}, {u"max_share"_s, 0.18}, {u"max_usd"_s, 74.23},
-        {u"median_task_max_usd"_s, 1.22}, {u"codex_quota_pct"_s, 41.5}, {u"subagent_share"_s, 0.27},
-        {u"agents"_s,
-            QJsonArray {agent(u"lead"_s, 35186000, 0.73), agent(u"builder"_s, 9640000, 0.2),
-                agent(u"reviewer"_s, 3374000, 0.07)}}};
-    const QJsonObject today {{u"tasks"_s, 4}, {u"cost_usd"_s, 38.9}, {u"median_task_usd"_s, 7.1},
+    const QJsonObject today {{u"tasks"_s, 4}, {u"claude_tokens"_s, 5060000}, {u"cost_usd"_s, 38.9},
+        {u"median_task_usd"_s, 7.1},
         {u"agents"_s, QJsonArray {agent(u"lead"_s, 4100000, 0.81), agent(u"builder"_s, 960000, 0.19)}}};
     const QJsonObject rux {{u"calls"_s, 1290}, {u"cost_usd"_s, 0.84}, {u"saved_usd"_s, 12.5},
         {u"systems"_s,
-            QJsonArray {QJsonObject {{u"name"_s, u"router"_s}, {u"calls"_s, 940}, {u"cost_usd"_s, 0.61}},
+            QJsonArray {QJsonObject {{u"name"_s, u"router"_s}, {u"calls"_s, 940}, {u"cost_usd"_s, 0.61},
+                            {u"saved_usd"_s, 9.2}},
                 QJsonObject {{u"name"_s, u"code-context"_s}, {u"calls"_s, 350}, {u"cost_usd"_s, 0.23}}}}};
-    const QJsonArray tasks {QJsonObject {{u"task"_s, 815}, {u"title"_s, u"Invoice export as CSV"_s},
-                                {u"effort"_s, u"high"_s}, {u"cost_usd"_s, 9.4}, {u"claude_tokens"_s, 1100000},
-                                {u"status"_s, u"running"_s}, {u"created_at"_s, t - 3600}},
-        QJsonObject {{u"task"_s, 812}, {u"title"_s, u"Weekly digest page"_s}, {u"effort"_s, u"medium"_s},
-            {u"cost_usd"_s, 5.2}, {u"claude_tokens"_s, 640000}, {u"status"_s, u"completed"_s},
-            {u"created_at"_s, t - 7200}}};
-    const QJsonObject efficiency {{u"change"_s, u"Builder moved to a smaller model"_s},
-        {u"before"_s, QJsonObject {{u"days"_s, 14}, {u"median_task_usd"_s, 9.1}}},
-        {u"after"_s, QJsonObject {{u"days"_s, 7}, {u"median_task_usd"_s, 6.8}}}};
-    return {{u"id"_s, u"task-token-meter"_s}, {u"enabled"_s, state.enabled.value(u"task-token-meter"_s)},
-        {u"week"_s, week}, {u"today"_s, today}, {u"rux"_s, rux}, {u"tasks"_s, tasks},
-        {u"efficiency"_s, efficiency}};
+    QJsonArray tasks;
+    QJsonObject first
+        = meterTask(815, u"Invoice export as **CSV**"_s, u"claude"_s, u"high"_s, 9.4, 1100000, t - 3600);
+    first.insert(u"subagent_tokens"_s, 420000);
+    first.insert(u"rux_picks"_s, 3);
+    first.insert(u"agents"_s, QJsonObject {{u"lead"_s, 680000}, {u"builder"_s, 420000}});
+    tasks.append(first);
+    QJsonObject hebrew
+        = meterTask(814, u"תיקון **דף התשלום** בעברית"_s, u"claude"_s, u"medium"_s, 4.75, 610000, t - 5400);
+    hebrew.insert(u"subagent_tokens"_s, 150000);
+    tasks.append(hebrew);
+    QJsonObject codex
+        = meterTask(813, u"Port the importer to the new queue"_s, u"codex"_s, u"xhigh"_s, 0, 0, t - 7200);
+    codex.insert(u"codex_tokens"_s, 2400000);
+    codex.insert(u"codex_quota_pct"_s, 12.5);
+    tasks.append(codex);
+    tasks.append(meterTask(812, u"Weekly digest page"_s, u"claude"_s, u"low"_s, 1.2, 180000, t - 9000));
+    QJsonObject picks
+        = meterTask(811, u"Split the settings screen"_s, u"claude"_s, u"auto"_s, 12.8, 1540000, t - 12000);
+    picks.insert(u"rux_picks"_s, 7);
+    picks.insert(u"subagent_tokens"_s, 0);
+    tasks.append(picks);
+    tasks.append(
+        meterTask(810, u"Fix the flaky login test"_s, QString(), u"max"_s, 22.4, 2600000, t - 15000));
+    tasks.append(
+        meterTask(809, u"Rename the billing tables"_s, u"claude"_s, QString(), 0.042, 9000, t - 18000));
+    QJsonObject both
+        = meterTask(808, u"Nightly backup report"_s, u"codex"_s, u"medium"_s, 3.1, 300000, t - 21000);
+    both.insert(u"codex_tokens"_s, 800000);
+    both.insert(u"subagent_tokens"_s, 90000);
+    both.insert(u"rux_picks"_s, 1);
+    tasks.append(both);
+    tasks.append(QJsonObject {{u"task_id"_s, 807}});
+    tasks.append(
+        meterTask(806, u"Dark mode for the charts"_s, u"claude"_s, u"high"_s, 6.6, 720000, t - 30000));
+    tasks.append(
+        meterTask(805, u"Translate the onboarding emails"_s, u"claude"_s, u"low"_s, 0.9, 95000, t - 34000));
+    tasks.append(
+        meterTask(804, u"Speed up the search index"_s, u"claude"_s, u"high"_s, 15.25, 1800000, t - 40000));
+
+    QJsonObject plugin {{u"id"_s, u"task-token-meter"_s},
+        {u"enabled"_s, state.enabled.value(u"task-token-meter"_s)}, {u"today"_s, today}, {u"rux"_s, rux},
+        {u"tasks"_s, tasks}};
+    if (!owner)
+        return plugin;
+
+    const QJsonObject week {{u"tasks"_s, 37}, {u"claude_tokens"_s, 48200000}, {u"codex_tokens"_s, 3100000},
+        {u"cost_usd"_s, 412.37}, {u"median_task_usd"_s, 6.8}, {u"max_share"_s, 0.18}, {u"max_usd"_s, 74.23},
+        {u"median_task_max_usd"_s, 1.22}, {u"codex_quota_pct"_s, 41.26}, {u"subagent_share"_s, 0.27},
+        {u"agents"_s,
+            QJsonArray {agent(u"lead"_s, 30366000, 0.63), agent(u"builder"_s, 9640000, 0.2),
+                agent(u"reviewer"_s, 3374000, 0.07), agent(u"qa"_s, 2410000, 0.05),
+                agent(u"designer"_s, 1446000, 0.03), agent(u"scribe"_s, 771000, 0.016),
+                agent(u"scout"_s, 193000, 0.004)}},
+        {u"by_effort"_s,
+            QJsonObject {{u"auto"_s, QJsonObject {{u"tasks"_s, 5}, {u"median_usd"_s, 4.2}}},
+                {u"low"_s, QJsonObject {{u"tasks"_s, 9}, {u"median_usd"_s, 0.95}}},
+                {u"high"_s, QJsonObject {{u"tasks"_s, 14}, {u"median_usd"_s, 8.4}}},
+                {u"medium"_s, QJsonObject {{u"tasks"_s, 6}, {u"median_usd"_s, 3.3}}},
+                {u"ultra"_s, QJsonObject {{u"tasks"_s, 1}}},
+                {u"max"_s, QJsonObject {{u"tasks"_s, 2}, {u"median_usd"_s, 21.7}}}}},
+        {u"worker_picks"_s,
+            QJsonObject {{u"picks"_s, 12}, {u"changed"_s, 3}, {u"fallbacks"_s, 1}, {u"cost_usd"_s, 0.4}}}};
+    // The switch came three days ago at 15:00 UTC; the daily list is the last fourteen days.
+    const QDateTime midnight(
+        QDateTime::fromSecsSinceEpoch(qint64(t), QTimeZone::utc()).date(), QTime(0, 0), QTimeZone::utc());
+    const double cutover = double(midnight.toSecsSinceEpoch()) - 3 * 86400 + 15 * 3600;
+    QJsonArray daily;
+    const double costs[] = {61.2, 58.4, 72.9, 66.1, 49.8, 70.3, 64.7, 55.2, 0, 59.9, 31.4, 28.8, 26.5, 12.1};
+    for (int back = 13; back >= 0; --back) {
+        QJsonObject day {{u"day"_s, meterDay(t, back)}, {u"tasks"_s, 5}, {u"claude_tokens"_s, 900000},
+            {u"minutes_per_task"_s, 14.5}};
+        if (back == 6)
+            day.insert(u"day"_s, u"unknown"_s); // a day the service could not name
+        if (back != 5)
+            day.insert(u"cost_usd"_s, costs[13 - back]);
+        daily.append(day);
+    }
+    const QJsonObject before {{u"cost_usd"_s, 448.9}, {u"tasks"_s, 41}, {u"claude_tokens"_s, 52000000},
+        {u"tokens_per_task"_s, 1270000}, {u"cost_per_task"_s, 10.95}, {u"minutes_per_task"_s, 18.4},
+        {u"completion_rate"_s, 0.8}, {u"reviewed_tasks"_s, 30}, {u"first_pass_rate"_s, 0.62},
+        {u"subagent_share"_s, 0.31}, {u"sonnet_subagent_share"_s, 0.04},
+        {u"usd_by_model"_s, QJsonObject {{u"sonnet"_s, 12.1}, {u"opus"_s, 430.2}, {u"other"_s, 6.6}}}};
+    const QJsonObject after {{u"cost_usd"_s, 98.8}, {u"tasks"_s, 16}, {u"claude_tokens"_s, 14800000},
+        {u"tokens_per_task"_s, 1275000}, {u"cost_per_task"_s, 6.1}, {u"minutes_per_task"_s, 15.2},
+        {u"completion_rate"_s, 0.86}, {u"reviewed_tasks"_s, 12}, {u"first_pass_rate"_s, 0.58},
+        {u"subagent_share"_s, 0.33}, {u"sonnet_subagent_share"_s, 0.91}, {u"sonnet_saved_usd"_s, 41.5},
+        {u"usd_by_model"_s, QJsonObject {{u"sonnet"_s, 21.4}, {u"opus"_s, 74.9}, {u"other"_s, 2.5}}}};
+    const QJsonObject prices {
+        {u"sonnet"_s, QJsonObject {{u"input"_s, 3}, {u"output"_s, 15}, {u"cache_read"_s, 0.3}}},
+        {u"opus"_s, QJsonObject {{u"input"_s, 15}, {u"output"_s, 75}, {u"cache_read"_s, 1.5}}}};
+    const QJsonObject efficiency {{u"cutover"_s, cutover}, {u"baseline_days"_s, 7}, {u"before"_s, before},
+        {u"after"_s, after}, {u"daily"_s, daily}, {u"prices"_s, prices},
+        {u"baseline_subagents_at_sonnet"_s,
+            QJsonObject {{u"opus_usd"_s, 120}, {u"at_sonnet_usd"_s, 24}, {u"saving"_s, 0.8}}},
+        {u"sonnet55_since_switch"_s,
+            QJsonObject {{u"usd"_s, 21.4}, {u"at_opus_usd"_s, 107}, {u"saved_usd"_s, 85.6}}}};
+    plugin.insert(u"week"_s, week);
+    plugin.insert(u"efficiency"_s, efficiency);
+    return plugin;
 }
 
 QJsonArray seats(const PluginsState &state)
@@ -746,10 +852,10 @@ QJsonObject modelSystems(const PluginsState &state, const Words &say)
                 u"server/legacy/digest_writer.py"_s}}};
 }
 
-QJsonObject payload(const PluginsState &state, const Words &say)
+QJsonObject payload(const PluginsState &state, const Words &say, bool owner)
 {
     QJsonArray plugins {reliability(state, say), motionQA(state), watcher(state, say), ranker(state),
-        alive(state), meter(state)};
+        alive(state), meter(state, owner)};
     for (const QJsonValue &seat : seats(state))
         plugins.append(seat);
     return {{u"plugins"_s, plugins}, {u"procedures"_s, procedures(state, say)},
@@ -761,7 +867,8 @@ Reply plugins(Standin &standin, const Seen &seen)
     if (seen.method != "GET")
         return Reply::wrongMethod();
     const Words say {seen.queryItem(u"lang"_s)};
-    return Reply::page(compactJson(payload(pluginsStateOf(standin), say)), seen.header("x-qv-have"));
+    const bool owner = seen.user != Standin::memberName;
+    return Reply::page(compactJson(payload(pluginsStateOf(standin), say, owner)), seen.header("x-qv-have"));
 }
 
 // A switch: {"enabled": bool} for one plugin or procedure, named by the one segment after the

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "standin/plugins/benchmark_routes.h"
 #include "standin/plugins/plugins_payload_routes.h"
 #include "standin/reply.h"
 
@@ -63,6 +64,7 @@ QByteArray buildsBody()
 void pluginsRoutes(Standin &standin, const Standin::Demo &demo)
 {
     pluginsPayloadRoutes(standin, demo);
+    benchmarkRoutes(standin);
     standin.route(u"webapi/builds"_s, [](const Standin::Seen &seen) {
         if (seen.method != "GET")
             return Reply::wrongMethod();

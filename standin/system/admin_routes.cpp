@@ -3,8 +3,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
+
+#include <algorithm>
+#include <optional>
+#include <string>
 
 #include "standin/reply.h"
+#include "standin/sample_files.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +19,9 @@ namespace standin {
 namespace admin_fixtures {
 
 using Seen = Standin::Seen;
+
+constexpr char16_t membersPrefix[] = u"webapi/admin/workspaces/members/";
+constexpr char16_t filesPrefix[] = u"webapi/admin/files/";
 
 QJsonObject overview(const QString &owner)
 {
@@ -54,6 +63,13 @@ QJsonObject saving(double scale)
         {u"lead_cost_usd"_s, 11.5 * scale}, {u"saved_usd"_s, 8.3 * scale}, {u"saved_percent"_s, 72.2}};
 }
 
+QJsonObject savedAll(double saved)
+{
+    return {{u"calls"_s, qint64(saved * 20)}, {u"runs"_s, qint64(saved * 5)},
+        {u"tokens"_s, qint64(saved * 90000)}, {u"cost_usd"_s, saved / 2}, {u"lead_cost_usd"_s, saved * 1.5},
+        {u"saved_usd"_s, saved}, {u"saved_percent"_s, 66.7}};
+}
+
 QJsonObject workspaces(const QString &owner)
 {
     const auto member = [](const QString &name, const QJsonValue &scope, qint64 messages, double last,
@@ -71,8 +87,12 @@ QJsonObject workspaces(const QString &owner)
     QJsonObject subagents {{u"lead_model"_s, u"claude-opus-4-5-20251101"_s}, {u"since"_s, now - 30 * 86400},
         {u"week"_s, saving(1)}, {u"all"_s, saving(6)},
         {u"members"_s,
-            QJsonObject {{owner, QJsonObject {{u"week"_s, saving(0.6)}, {u"all"_s, saving(4)}}},
-                {u"noa"_s, QJsonObject {{u"week"_s, saving(0.4)}, {u"all"_s, saving(2)}}}}}};
+            QJsonObject {{owner, QJsonObject {{u"week"_s, saving(0.6)}, {u"all"_s, savedAll(1.0)}}},
+                {u"noa"_s, QJsonObject {{u"week"_s, saving(0.4)}, {u"all"_s, savedAll(5.0)}}},
+                {u"guest"_s, QJsonObject {{u"week"_s, saving(0.1)}, {u"all"_s, savedAll(3.0)}}}}}};
+    // Switched with no date known, and no savings per member.
+    QJsonObject trial {{u"lead_model"_s, u"claude-opus-4-5-20251101"_s}, {u"since"_s, 0},
+        {u"week"_s, saving(0.2)}, {u"all"_s, saving(0.5)}};
     return {{u"workspaces"_s,
         QJsonArray {QJsonObject {{u"id"_s, u"ws-main"_s}, {u"name"_s, u"Orvane Foods"_s},
                         {u"host"_s, u"main.example"_s}, {u"model"_s, u"claude-opus-4-5-20251101"_s},
@@ -82,7 +102,44 @@ QJsonObject workspaces(const QString &owner)
                                 member(u"noa"_s, u"u_noa"_s, 211, now - 86400, 31, 40, 9),
                                 member(u"guest"_s, QJsonValue::Undefined, 3, 0, 0, 0, 0)}}},
             QJsonObject {{u"id"_s, u"ws-lab"_s}, {u"name"_s, u""_s}, {u"host"_s, u"lab.example"_s},
-                {u"model"_s, u"gpt-5"_s}, {u"members"_s, QJsonArray {}}}}}};
+                {u"model"_s, u"gpt-5"_s}, {u"members"_s, QJsonArray {}}},
+            QJsonObject {{u"id"_s, u"ws-trial"_s}, {u"name"_s, u"ניסיון"_s}, {u"host"_s, u""_s},
+                {u"model"_s, u"claude-opus-4-5-20251101"_s},
+                {u"subagent_model"_s, u"claude-sonnet-4-20250514"_s}, {u"subagents"_s, trial},
+                {u"members"_s, QJsonArray {member(u"member"_s, u"u_member"_s, 1, now - 7200, 2, 10, 3)}}}}}};
+}
+
+// A designer with ten days, an account the page does not list, and a share without a percent.
+QJsonObject dana()
+{
+    QJsonArray daily;
+    for (int i = 0; i < 10; ++i)
+        daily.append(QJsonObject {{u"day"_s, u"2026-12-%1"_s.arg(10 + i, 2, 10, QChar(u'0'))},
+            {u"messages"_s, 3 + i}, {u"runs"_s, i}, {u"tokens"_s, 1234.9 * (i + 1)}, {u"cost_usd"_s, 0.4 * i},
+            {u"quota_percent"_s, i == 4 ? QJsonValue(QJsonValue::Null) : QJsonValue(2.5 * i)}});
+    return {{u"scope"_s, u"u_dana"_s}, {u"username"_s, u"dana"_s}, {u"kind"_s, u"design"_s},
+        {u"workspace"_s, u"Orvane Foods"_s}, {u"last_active"_s, 1766100000 - 7200},
+        {u"accounts"_s,
+            QJsonArray {QJsonObject {{u"id"_s, u"acc-night"_s}, {u"engine"_s, u"claude"_s},
+                            {u"label"_s, u"Night shift seat with a rather long name"_s}},
+                QJsonObject {
+                    {u"id"_s, u"acc-gone"_s}, {u"engine"_s, u"codex"_s}, {u"label"_s, u"Retired"_s}}}},
+        {u"today"_s, QJsonObject {{u"messages"_s, 12}, {u"quota_percent"_s, 22.5}}},
+        {u"week"_s,
+            QJsonObject {{u"messages"_s, 75}, {u"runs"_s, 45}, {u"tokens"_s, 67900}, {u"cost_usd"_s, 18.0},
+                {u"quota_percent"_s, 112.5}}},
+        {u"daily"_s, daily},
+        {u"quota_by_account"_s,
+            QJsonArray {QJsonObject {{u"id"_s, u"acc-night"_s}, {u"percent"_s, 40}},
+                QJsonObject {{u"id"_s, u"acc-gone"_s}, {u"percent"_s, 7.5}}}}};
+}
+
+// A person without a scope, known by the user name alone; no days recorded.
+QJsonObject lonely(const QString &name, const QString &kind, double messages)
+{
+    return {{u"scope"_s, u""_s}, {u"username"_s, name}, {u"kind"_s, kind}, {u"last_active"_s, 0},
+        {u"accounts"_s, QJsonArray {}}, {u"today"_s, QJsonObject {{u"messages"_s, messages}}},
+        {u"daily"_s, QJsonArray {}}};
 }
 
 QJsonObject usage(const QString &owner)
@@ -138,13 +195,102 @@ QJsonObject usage(const QString &owner)
                 QJsonObject {{u"id"_s, u"acc-codex"_s}, {u"engine"_s, u"codex"_s}, {u"plan"_s, u"pro"_s},
                     {u"weekly"_s, QJsonObject {{u"status"_s, u"reconnect"_s}}}, {u"week_cost_usd"_s, 12.0},
                     {u"week_tokens"_s, 900000},
-                    {u"users"_s, QJsonArray {share(u"u_test"_s, u"qa-bot"_s, 100, false)}}}}},
+                    {u"users"_s, QJsonArray {share(u"u_test"_s, u"qa-bot"_s, 100, false)}}},
+                QJsonObject {{u"id"_s, u"acc-night"_s}, {u"engine"_s, u"claude"_s},
+                    {u"label"_s, u"Night shift seat with a rather long name"_s}, {u"plan"_s, u"pro max"_s},
+                    {u"weekly"_s, QJsonObject {{u"status"_s, u"unavailable"_s}, {u"used_percent"_s, 91}}},
+                    {u"week_cost_usd"_s, 0.0},
+                    {u"users"_s,
+                        QJsonArray {QJsonObject {{u"scope"_s, u"u_dana"_s}, {u"username"_s, u"dana"_s}},
+                            share(u"u_owner"_s, owner, 112.5, false)}}},
+                QJsonObject {{u"id"_s, u"acc-spare"_s}, {u"engine"_s, u"gemini"_s}, {u"label"_s, u""_s},
+                    {u"plan"_s, u"TEAM PLUS"_s}},
+                QJsonObject {{u"id"_s, u"acc-bonus"_s}, {u"engine"_s, u"codex"_s},
+                    {u"label"_s, u"Bonus credits"_s},
+                    {u"weekly"_s,
+                        QJsonObject {
+                            {u"remaining_percent"_s, 120}, {u"resets_at"_s, u"2026-12-21T18:30:00Z"_s}}},
+                    {u"week_tokens"_s, 1250000}}}},
         {u"users"_s,
             QJsonArray {person(u"u_owner"_s, owner, u"owner"_s, 12),
-                person(u"u_noa"_s, u"noa"_s, u"swe"_s, 8), person(u"u_test"_s, u"qa-bot"_s, u"test"_s, 3)}},
-        {u"metered_since"_s,
-            QJsonObject {{u"claude_seats"_s, u"2026-11-01T00:00:00Z"_s},
-                {u"codex_scope"_s, u"2026-11-15T00:00:00Z"_s}}}};
+                person(u"u_noa"_s, u"noa"_s, u"swe"_s, 8), person(u"u_test"_s, u"qa-bot"_s, u"test"_s, 3),
+                dana(), lonely(u"kiosk"_s, u"Test"_s, 2), lonely(u"shared"_s, u"design"_s, 0),
+                lonely(u"shared"_s, u"design"_s, 5), person(u"u_test2"_s, u"qa-nightly"_s, u"test"_s, 1),
+                person(u"u_test3"_s, u"qa-load"_s, u"test"_s, 0.5)}},
+        {u"metered_since"_s, QJsonObject {{u"codex_scope"_s, u"2026-11-15T00:00:00Z"_s}}}};
+}
+
+QJsonObject file(const QString &id, const QString &name, const QString &mime, const QString &url)
+{
+    return {{u"id"_s, id}, {u"name"_s, name}, {u"mime"_s, mime}, {u"url"_s, url}};
+}
+
+QJsonArray messagesOf(const QString &scope)
+{
+    const int total = scope == u"u_noa" ? 180 : scope == u"u_owner" ? 12 : scope == u"u_member" ? 4 : 0;
+    const double start = 1766100000 - total * 900;
+    const QString projects[] = {u"Roof repair"_s, u"מטבח חדש"_s, u"Quarterly report"_s};
+    QJsonArray out;
+    for (int i = 0; i < total; ++i) {
+        const bool user = i % 2 == 0;
+        const int turn = i / 2;
+        QString text;
+        if (user)
+            text = turn % 3 == 1 ? u"אפשר **לסכם** את הפגישה עם הספק? תודה"_s
+                : turn % 7 == 3  ? u"What should I cook tonight? Something **quick**."_s
+                                 : u"Please draft the `status` note for the roof job, turn %1."_s.arg(turn);
+        else
+            text = turn % 3 == 1
+                ? u"בטח. **סיכום:**\n- מחיר סופי\n- לוח זמנים"_s
+                : u"Here is the draft:\n\n1. Scope\n2. *Costs*\n3. Next steps (turn %1)"_s.arg(turn);
+        QJsonArray attachments;
+        if (i % 30 == 2) {
+            attachments.append(
+                file(u"adm-photo"_s, u"roof.png"_s, u"image/png"_s, u"/webapi/admin/files/adm-photo"_s));
+            attachments.append(file(
+                u"adm-quote"_s, u"quote.pdf"_s, u"application/pdf"_s, u"/webapi/admin/files/adm-quote"_s));
+            attachments.append(
+                file(u"outside"_s, u"elsewhere.png"_s, u"image/png"_s, u"/webapi/files/f-photo"_s));
+            attachments.append(
+                file(u"climb"_s, u"me.json"_s, u"application/json"_s, u"/webapi/admin/../auth/me"_s));
+        }
+        out.append(QJsonObject {{u"seq"_s, 1000 + i * 3}, {u"role"_s, user ? u"user"_s : u"assistant"_s},
+            {u"text"_s, text}, {u"created_at"_s, i == 1 ? 0.0 : start + i * 900},
+            {u"project_title"_s, turn % 5 == 0 ? projects[turn / 5 % 3] : QString()},
+            {u"attachments"_s, attachments},
+            // The agent's answers to off-work requests are judged too; only requests carry the mark.
+            {u"focus"_s, turn % 7 == 3 ? u"other"_s : u"work"_s}});
+    }
+    return out;
+}
+
+QString memberName(const QString &scope)
+{
+    if (scope == u"u_noa")
+        return u"noa"_s;
+    if (scope == u"u_member")
+        return u"member"_s;
+    return scope == u"u_owner" ? u"demo"_s : QString();
+}
+
+QJsonObject transcriptPage(const QString &scope, std::optional<qint64> before, int limit)
+{
+    const QJsonArray all = messagesOf(scope);
+    qsizetype end = all.size();
+    if (before) {
+        end = 0;
+        while (end < all.size() && all[end].toObject()[u"seq"_s].toInteger() < *before)
+            ++end;
+    }
+    const qsizetype begin = std::max<qsizetype>(0, end - limit);
+    QJsonArray page;
+    for (qsizetype i = begin; i < end; ++i)
+        page.append(all[i]);
+    const QString name = memberName(scope);
+    return {
+        {u"member"_s,
+            name.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QJsonObject {{u"username"_s, name}})},
+        {u"messages"_s, page}, {u"has_more"_s, begin > 0}};
 }
 
 bool isOwner(Standin &standin, const Seen &seen)
@@ -156,6 +302,11 @@ bool isOwner(Standin &standin, const Seen &seen)
 } // namespace admin_fixtures
 
 using namespace admin_fixtures;
+
+QJsonArray memberMessages(const QString &scope)
+{
+    return messagesOf(scope);
+}
 
 void adminRoutes(Standin &standin, const Standin::Demo &)
 {
@@ -172,6 +323,46 @@ void adminRoutes(Standin &standin, const Standin::Demo &)
     standin.route(u"webapi/admin/overview"_s, page(&overview));
     standin.route(u"webapi/admin/workspaces"_s, page(&workspaces));
     standin.route(u"webapi/admin/usage"_s, page(&usage));
+    standin.route(u"webapi/admin/workspaces/members/*"_s, [&standin](const Seen &seen) {
+        if (seen.method != "GET")
+            return Reply::wrongMethod();
+        if (!isOwner(standin, seen))
+            return Reply::failure(403, u"forbidden"_s, u"owner only"_s);
+        const QString rest = seen.path.mid(qsizetype(std::char_traits<char16_t>::length(membersPrefix)));
+        const QStringList parts = rest.split(u'/');
+        if (parts.size() != 2 || parts[1] != u"messages" || parts[0].isEmpty())
+            return Reply::failure(404, u"not_found"_s, u"No such member"_s);
+        const QString scope = QUrl::fromPercentEncoding(parts[0].toUtf8());
+        bool fine = true;
+        const int limit = seen.queryItem(u"limit"_s).isEmpty() ? 50 : seen.queryItem(u"limit"_s).toInt(&fine);
+        std::optional<qint64> before;
+        if (!seen.queryItem(u"before"_s).isEmpty()) {
+            bool number = false;
+            before = seen.queryItem(u"before"_s).toLongLong(&number);
+            fine = fine && number;
+        }
+        if (!fine || limit < 1 || limit > 200)
+            return Reply::badRequest();
+        return Reply::json(200, transcriptPage(scope, before, limit));
+    });
+    standin.route(u"webapi/admin/files/*"_s, [&standin](const Seen &seen) {
+        if (seen.method != "GET")
+            return Reply::wrongMethod();
+        if (!isOwner(standin, seen))
+            return Reply::failure(403, u"forbidden"_s, u"owner only"_s);
+        const QString id = seen.path.mid(qsizetype(std::char_traits<char16_t>::length(filesPrefix)));
+        if (id == u"adm-photo")
+            return Reply {200, "image/png",
+                SampleFiles::png(240, 150,
+                    [](int x, int y) -> SampleFiles::Rgb {
+                        return {quint8(200 - x / 2), quint8(120 + y / 2), quint8(60 + x / 3)};
+                    }),
+                {{"Content-Disposition", "inline; filename=\"roof.png\""}}, false};
+        if (id == u"adm-quote")
+            return Reply {200, "application/pdf", SampleFiles::pdf("Roof quote: 4,200 USD"),
+                {{"Content-Disposition", "inline; filename=\"quote.pdf\""}}, false};
+        return Reply::failure(404, u"not_found"_s, u"No such file"_s);
+    });
     standin.route(u"webapi/admin/metrics"_s, [&standin](const Seen &seen) {
         if (seen.method != "GET")
             return Reply::wrongMethod();

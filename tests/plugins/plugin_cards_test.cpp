@@ -364,7 +364,7 @@ TEST_P(MeterCard, LeavesOutTheMaxLineButNeverTheRuxLine)
     EXPECT_EQ(bare(rux->text().text), row.rux);
     auto *bar = card->findChild<MeterShareBar *>(u"plugin.task-token-meter.bar"_s);
     ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->parts().size(), row.agents);
+    EXPECT_EQ(bar->agents().size(), row.agents);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, MeterCard,
@@ -383,32 +383,37 @@ struct BarCase
 {
     const char *name;
     const char *agents;
-    QList<double> parts;
+    QList<QRectF> parts; // in a 200 × 8 track, grown
 };
 
 class ShareBar : public testing::TestWithParam<BarCase>
 {
 };
 
-// Shares the service sends badly never paint past the bar.
+// Shares the service sends badly never paint past the bar; each agent keeps its sliver.
 TEST_P(ShareBar, KeepsEveryPartInsideTheBar)
 {
     const QJsonArray list = QJsonDocument::fromJson(QByteArray(GetParam().agents)).array();
     QList<MeterSummary::Agent> agents;
     for (const QJsonValue &agent : list)
         agents.append(MeterSummary::Agent::decode(Json(agent)));
-    const MeterShareBar bar(agents);
-    ASSERT_EQ(bar.parts().size(), GetParam().parts.size());
-    for (qsizetype k = 0; k < bar.parts().size(); ++k)
-        EXPECT_NEAR(bar.parts()[k], GetParam().parts[k], 1e-9) << k;
+    const QRectF track(0, 0, 200, 8);
+    const QList<QRectF> parts = MeterShareBar::segments(agents, track, 1);
+    ASSERT_EQ(parts.size(), GetParam().parts.size());
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        EXPECT_EQ(parts[k], GetParam().parts[k]) << k;
+        EXPECT_TRUE(track.contains(parts[k]) || parts[k].width() == 0) << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Agents, ShareBar,
     testing::Values(BarCase {"empty", "[]", {}},
-        BarCase {"shares", R"([{"agent":"lead","share":0.6},{"agent":"qa","share":0.25}])", {0.6, 0.25}},
-        BarCase {"absent_and_negative", R"([{"agent":"lead"},{"agent":"qa","share":-0.2}])", {0, 0}},
-        BarCase {
-            "past_the_whole", R"([{"agent":"lead","share":0.7},{"agent":"qa","share":0.5}])", {0.7, 0.3}}),
+        BarCase {"shares", R"([{"agent":"lead","share":0.6},{"agent":"qa","share":0.25}])",
+            {QRectF(0, 0, 120, 8), QRectF(122, 0, 50, 8)}},
+        BarCase {"absent_and_negative", R"([{"agent":"lead"},{"agent":"qa","share":-0.2}])",
+            {QRectF(0, 0, 3, 8), QRectF(5, 0, 3, 8)}},
+        BarCase {"past_the_whole", R"([{"agent":"lead","share":0.7},{"agent":"qa","share":0.5}])",
+            {QRectF(0, 0, 140, 8), QRectF(142, 0, 58, 8)}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // ---- the alive prompt
@@ -526,6 +531,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, CardLink,
         // The watcher's card opens its page itself, no longer a placeholder.
         LinkCase {"watcher", watcherCard, R"({"id":"system-health-watcher"})",
             u"plugin.system-health-watcher"_s, u"watcher.page"_s},
+        // The meter's card opens its page, no longer a placeholder.
         LinkCase {"meter", meterCard, R"({"id":"task-token-meter"})", u"plugin.task-token-meter"_s,
             u"page.task-token-meter"_s},
         LinkCase {

@@ -39,7 +39,7 @@ const char *const baseline = R"({
      "task_check": {"recent": [{"at": 900, "act": "task_complete", "unit": "812", "completion": 42}]}},
     {"id": "health", "recent": [{"ts": 812}], "usage": {"day": {"tokens": 1200, "runs": 3}}},
     {"id": "task-token-meter", "week": {"tasks": 3, "agents": [{"agent": "lead", "tokens": 10, "share": 0.5}]},
-     "rux": {"calls": 3}, "tasks": [{"task": 1}], "efficiency": {}}
+     "rux": {"calls": 3}, "tasks": [{"task_id": 1}], "efficiency": {"daily": [{"day": "2025-03-07"}]}}
   ],
   "procedures": [{"id": "p1", "enabled": true, "rux": {"name": "task-type"}}],
   "model_systems": {"families": [{"id": "haiku", "title": "Claude Haiku", "line": "Fast", "systems": [
@@ -212,9 +212,63 @@ INSTANTIATE_TEST_SUITE_P(Rows, PluginsPayloadDecode,
         Mutation {"rux_cost_text", "plugins.3.rux.cost_usd", u"0.8"_s,
             u"plugins.3.rux.cost_usd is not Double"_s, {}},
         Mutation {"meter_task_not_object", "plugins.3.tasks.0", 5,
-            u"plugins.3.tasks.0 is not Dictionary<String, JSON>"_s, {}},
+            u"plugins.3.tasks.0 is not MeterTask"_s, {}},
         Mutation {"tasks_not_list", "plugins.3.tasks", QJsonObject {},
             u"plugins.3.tasks is not Array<MeterTask>"_s, {}},
+        Mutation {"agent_tokens_fraction", "plugins.3.week.agents.0.tokens", 12.5,
+            u"plugins.3.week.agents.0.tokens is not Int"_s, {}},
+        Mutation {"agent_share_integer", "plugins.3.week.agents.0.share", 1, {},
+            [](const PluginsPayload &p) { EXPECT_EQ(p.plugins->at(3).week->agents->at(0).share, 1.0); }},
+        Mutation {"agent_null_name", "plugins.3.week.agents.0.agent", QJsonValue::Null,
+            u"plugins.3.week.agents.0.agent is null, expected String"_s, {}},
+        Mutation {"agents_null", "plugins.3.week.agents", QJsonValue::Null, {},
+            [](const PluginsPayload &p) { EXPECT_EQ(p.plugins->at(3).week->agents, std::nullopt); }},
+        Mutation {"agents_missing", "plugins.3.week.agents", removed, {},
+            [](const PluginsPayload &p) { EXPECT_EQ(p.plugins->at(3).week->agents, std::nullopt); }},
+        Mutation {"agents_empty", "plugins.3.week.agents", QJsonArray {}, {},
+            [](const PluginsPayload &p) {
+                EXPECT_EQ(p.plugins->at(3).week->agents, QList<MeterSummary::Agent>());
+            }},
+        Mutation {"effort_a_number", "plugins.3.week.by_effort", QJsonObject {{u"high"_s, 3}},
+            u"plugins.3.week.by_effort.high is not MeterSummary.Effort"_s, {}},
+        Mutation {"effort_tasks_only", "plugins.3.week.by_effort",
+            QJsonObject {{u"high"_s, QJsonObject {{u"tasks"_s, 3}}}}, {},
+            [](const PluginsPayload &p) {
+                const auto &levels = *p.plugins->at(3).week->byEffort;
+                ASSERT_EQ(levels.keys(), QStringList {u"high"_s});
+                EXPECT_EQ(levels.value(u"high"_s).tasks, 3);
+                EXPECT_EQ(levels.value(u"high"_s).medianUsd, std::nullopt);
+            }},
+        Mutation {"picks_text", "plugins.3.week.worker_picks", QJsonObject {{u"picks"_s, u"12"_s}},
+            u"plugins.3.week.worker_picks.picks is not Int"_s, {}},
+        Mutation {"task_without_id", "plugins.3.tasks.0.task_id", removed,
+            u"missing plugins.3.tasks.0.task_id"_s, {}},
+        Mutation {"task_agents_text", "plugins.3.tasks.0.agents", QJsonObject {{u"lead"_s, u"100"_s}},
+            u"plugins.3.tasks.0.agents.lead is not Int"_s, {}},
+        Mutation {"task_agents_map", "plugins.3.tasks.0.agents",
+            QJsonObject {{u"lead"_s, 100}, {u"codex"_s, 20}}, {},
+            [](const PluginsPayload &p) {
+                const MeterTask &task = p.plugins->at(3).tasks->at(0);
+                EXPECT_EQ(task.taskId, 1);
+                EXPECT_EQ(task.agents->size(), 2);
+                EXPECT_EQ(task.agents->value(u"codex"_s), 20);
+                EXPECT_EQ(task.title, std::nullopt);
+            }},
+        Mutation {"rux_system_without_name", "plugins.3.rux.systems", QJsonArray {QJsonObject {{u"calls"_s, 3}}},
+            u"missing plugins.3.rux.systems.0.name"_s, {}},
+        Mutation {"day_without_day", "plugins.3.efficiency.daily.0.day", removed,
+            u"missing plugins.3.efficiency.daily.0.day"_s, {}},
+        Mutation {"day_no_date", "plugins.3.efficiency.daily.0.day", u"unknown"_s, {},
+            [](const PluginsPayload &p) {
+                EXPECT_EQ(p.plugins->at(3).efficiency->daily->at(0).day, u"unknown"_s);
+            }},
+        Mutation {"period_tasks_fraction", "plugins.3.efficiency.before", QJsonObject {{u"tasks"_s, 4.5}},
+            u"plugins.3.efficiency.before.tasks is not Int"_s, {}},
+        Mutation {"price_text", "plugins.3.efficiency.prices",
+            QJsonObject {{u"opus"_s, QJsonObject {{u"input"_s, u"15"_s}}}},
+            u"plugins.3.efficiency.prices.opus.input is not Double"_s, {}},
+        Mutation {"meter_new_key", "plugins.3.week.new_figure", u"anything"_s, {},
+            [](const PluginsPayload &p) { EXPECT_EQ(p.plugins->at(3).week->tasks, 3); }},
         Mutation {"procedure_without_id", "procedures.0.id", removed, u"missing procedures.0.id"_s, {}},
         Mutation {"procedure_enabled_text", "procedures.0.enabled", u"yes"_s,
             u"procedures.0.enabled is not Bool"_s, {}},

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QApplication>
 #include <QJsonObject>
@@ -23,6 +24,7 @@
 #include "kit/placeholder.h"
 #include "kit/title_bar.h"
 #include "net/screen.h"
+#include "plugins/procedure_card.h"
 #include "app/session.h"
 #include "standin/plugins/plugins_payload_routes.h"
 #include "support/run_task.h"
@@ -339,6 +341,52 @@ INSTANTIATE_TEST_SUITE_P(Switches, HubSwitch,
             [](PluginsView &page, bool on) { page.flipProcedure(u"tidy old branches"_s, on); }}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// A reply of `count` full procedures, the first switched on as `firstOn` says.
+QByteArray procedureReply(int count, bool firstOn)
+{
+    QJsonArray procedures;
+    for (int i = 0; i < count; ++i) {
+        QJsonArray rows;
+        for (int r = 0; r < 6; ++r)
+            rows.append(QJsonObject {{u"at"_s, 1.7e9 + r}, {u"task_id"_s, 800 + r},
+                {u"title"_s, u"Fix lane %1"_s.arg(r)}, {u"act"_s, u"restarted"_s}, {u"ok"_s, true}});
+        procedures.append(QJsonObject {{u"id"_s, u"p%1"_s.arg(i)}, {u"title"_s, u"Procedure %1"_s.arg(i)},
+            {u"what"_s, u"When a task of kind %1 ends and its check passes, the system closes it."_s.arg(i)},
+            {u"enabled"_s, i == 0 ? firstOn : true}, {u"recent"_s, rows}});
+    }
+    return QJsonDocument(QJsonObject {{u"procedures"_s, procedures}}).toJson(QJsonDocument::Compact);
+}
+
+// A long list of procedures lives in a lazy column: only the cards near the screen exist, and a
+// reload after a switch draws anew only the turned card.
+TEST_F(PluginsHub, ALongProcedureListDrawsAnewOnlyTheTurnedCard)
+{
+    answer(procedureReply(40, false));
+    show();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(waitUntil([&] { return page->shown(u"procedure.p1"_s) != nullptr; }, 2000));
+    QStringList wanted {u"empty"_s, u"procedures"_s};
+    for (int i = 0; i < 40; ++i)
+        wanted.append(u"procedure.p%1"_s.arg(i));
+    EXPECT_EQ(page->shownKeys(), wanted);
+    EXPECT_LT(page->findChildren<ProcedureCard *>().size(), 40);
+    EXPECT_EQ(page->shown(u"procedure.p39"_s), nullptr);
+    const QPointer<QWidget> first = page->shown(u"procedure.p0"_s);
+    const QPointer<QWidget> second = page->shown(u"procedure.p1"_s);
+    ASSERT_TRUE(first && second);
+    standin().clearScripts();
+    answer(procedureReply(40, true));
+    standin().answer(payloadPath + u"/p0"_s, 200, R"({"ok":true})", "application/json", -1);
+    page->flipProcedure(u"p0"_s, true);
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"procedure.p0"_s); }, 3000));
+    EXPECT_NE(page->shown(u"procedure.p0"_s), first.data()) << "the changed card is drawn anew";
+    EXPECT_EQ(page->shown(u"procedure.p1"_s), second.data()) << "an unchanged card stays";
+    OnOffSwitch *turned = control(u"procedure.p0.switch"_s);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_TRUE(turned->isOn());
+    EXPECT_FALSE(turned->isBusy());
+}
+
 TEST_F(PluginsHub, ARefusedProcedureSwitchStaysAsItWasWithTheHubsNote)
 {
     show();
@@ -525,6 +573,7 @@ TEST_P(HubRowOpens, ItsPageOverTheHub)
 
 INSTANTIATE_TEST_SUITE_P(Rows, HubRowOpens,
     testing::Values(RowCase {"motion_qa", u"plugin.motion-design-qa"_s, u"motionqa"_s},
+        RowCase {"meter", u"plugin.task-token-meter"_s, u"task-token-meter"_s},
         RowCase {"router", u"plugins.open.rux-router"_s, u"rux-router"_s},
         RowCase {"benchmarks", u"plugins.open.benchmarks"_s, u"benchmarks"_s}),
     [](const auto &row) { return std::string(row.param.name); });

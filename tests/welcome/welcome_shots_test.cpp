@@ -1,3 +1,6 @@
+#include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,11 @@
 #include "support/shots.h"
 #include "support/standin_test.h"
 #include "welcome/app_store_view.h"
+#include "welcome/plans_carousel.h"
+#include "welcome/plans_catalogue.h"
+#include "welcome/plans_cover.h"
+#include "welcome/plans_rules.h"
+#include "welcome/plans_view.h"
 #include "welcome/welcome_view.h"
 
 using namespace Qt::StringLiterals;
@@ -73,6 +81,68 @@ TEST_P(WelcomeShots, ChaptersReplayAndCatalogue)
         stack.resize(340, 900);
         shots.save(stack, owner ? u"store-owner-narrow"_s : u"store-member-narrow"_s);
     }
+}
+
+// The plans page over a window, monthly and yearly, signed out and as the member; its failed
+// state; the usage rules sheet.
+TEST_P(WelcomeShots, PlansPageAndRules)
+{
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
+    const Shots shots(GetParam(), u"plans"_s, QString());
+    Defaults::remove(u"qv.plan.yearly"_s);
+    Catalogue::shared().resetForTesting();
+    {
+        QWidget window;
+        window.resize(430, 900);
+        window.show();
+        auto *cover = new PlansCover(&window, [] {});
+        cover->show();
+        ASSERT_TRUE(waitUntil([&] { return cover->page()->carousel()->cards().size() == 3; }));
+        QTest::qWait(500);
+        shots.save(window, u"monthly"_s);
+        cover->page()->findChild<QAbstractButton *>(u"plans.period.yearly"_s)->click();
+        QTest::qWait(100);
+        shots.save(window, u"yearly"_s);
+        auto *scroll = cover->page()->findChild<QScrollArea *>(u"plans.scroll"_s);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shots.save(window, u"footnote"_s);
+    }
+    Defaults::remove(u"qv.plan.yearly"_s);
+    {
+        run(Session::shared().signIn(Standin::memberName.toString(), Standin::memberPassword.toString()));
+        L::setCurrent(GetParam().language);
+        QWidget window;
+        window.resize(900, 900);
+        window.show();
+        auto *cover = new PlansCover(&window, [] {});
+        cover->show();
+        QTest::qWait(500);
+        shots.save(window, u"member-wide"_s);
+        Session::resetForTesting();
+    }
+    Catalogue::shared().resetForTesting();
+    standin().answer(
+        u"webapi/plans"_s, 500, R"({"error": "The plans are being updated"})", "application/json", 1);
+    {
+        QWidget window;
+        window.resize(430, 900);
+        window.show();
+        auto *cover = new PlansCover(&window, [] {});
+        cover->show();
+        ASSERT_TRUE(waitUntil(
+            [&] { return !Catalogue::shared().loading() && !Catalogue::shared().failure().isEmpty(); }));
+        shots.save(window, u"failed"_s);
+    }
+    {
+        TaskRules rules;
+        rules.show();
+        shots.save(rules, u"rules"_s);
+        auto *scroll = rules.findChild<QScrollArea *>(u"plans.rules.scroll"_s);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shots.save(rules, u"rules-end"_s);
+    }
+    Catalogue::shared().resetForTesting();
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, WelcomeShots, testing::ValuesIn(everyLook()), shotName);

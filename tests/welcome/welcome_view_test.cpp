@@ -148,7 +148,7 @@ TEST_F(Chapters, TheCoverLeadsSignedOutUsersToTheSignInPage)
     QWidget *plans = cover(root);
     ASSERT_TRUE(plans);
     EXPECT_FALSE(storedFlag());
-    auto *go = plans->findChild<QPushButton *>(u"welcome.plans.go"_s);
+    auto *go = plans->findChild<QPushButton *>(u"plans.signin"_s);
     ASSERT_TRUE(go);
     EXPECT_EQ(go->text(), u"I already have an account"_s);
     go->click();
@@ -169,8 +169,10 @@ TEST_F(Chapters, TheCoverOnlyClosesForASignedInUser)
     button(*page, u"welcome.main"_s)->click();
     QWidget *plans = cover(window);
     ASSERT_TRUE(plans);
-    auto *go = plans->findChild<QPushButton *>(u"welcome.plans.go"_s);
+    auto *go = plans->findChild<QPushButton *>(u"welcome.plans.close"_s);
+    ASSERT_TRUE(go);
     EXPECT_EQ(go->text(), u"Close"_s);
+    EXPECT_FALSE(plans->findChild<QPushButton *>(u"plans.signin"_s)->isVisible());
     go->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cover(window); }, 2000));
     EXPECT_FALSE(storedFlag());

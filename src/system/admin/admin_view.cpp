@@ -17,6 +17,8 @@
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "net/screen.h"
+#include "system/admin/workspace_member_view.h"
+#include "system/admin/workspaces_section.h"
 #include "system/calls/calls_view.h"
 
 using namespace Qt::StringLiterals;
@@ -91,19 +93,16 @@ AdminView::AdminView(QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins({});
     column->setSpacing(12);
-    // The usage and workspaces sections stand in these places.
+    // The usage section stands in this place.
     auto *usageSlot = new QWidget;
     usageSlot->setObjectName(u"admin.usage"_s);
     new QVBoxLayout(usageSlot);
     usageSlot->layout()->setContentsMargins({});
     usageSlot->hide();
     column->addWidget(usageSlot);
-    auto *spacesSlot = new QWidget;
-    spacesSlot->setObjectName(u"admin.spaces"_s);
-    new QVBoxLayout(spacesSlot);
-    spacesSlot->layout()->setContentsMargins({});
-    spacesSlot->hide();
-    column->addWidget(spacesSlot);
+    m_section = new WorkspacesSection(m_spaces);
+    connect(m_section, &WorkspacesSection::memberOpened, this, &AdminView::pushMember);
+    column->addWidget(m_section);
 
     m_landingSlot = new QWidget;
     m_landingSlot->setObjectName(u"admin.landing"_s);
@@ -224,6 +223,10 @@ void AdminView::showEvent(QShowEvent *event)
     QCoro::connect(usageTask(showing), this, [] {});
     if (m_openCalls && !m_callsPushed)
         pushCalls();
+    if (m_openMember && !m_memberPushed && PageStack::of(this)) {
+        m_memberPushed = true;
+        pushMember(*m_openMember, QString());
+    }
 }
 
 void AdminView::hideEvent(QHideEvent *event)
@@ -241,6 +244,15 @@ void AdminView::pushCalls()
     auto *calls = new CallsView;
     connect(calls, &QObject::destroyed, this, [this] { m_openCalls = false; });
     stack->push(calls, CallsView::title(), u"admin.calls"_s, PageStack::Bar::BackOnly);
+}
+
+void AdminView::pushMember(const QString &scope, const QString &name)
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    auto *member = new WorkspaceMemberView(scope, name);
+    stack->push(member, member->who(), u"admin.member"_s);
 }
 
 void AdminView::render()

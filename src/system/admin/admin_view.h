@@ -18,6 +18,7 @@ class QLabel;
 class QVBoxLayout;
 class Screen;
 class Tone;
+class WorkspacesSection;
 
 // The owner's console: plan usage, workspaces, the landing-page figures, the seats and the
 // connections. It only reads. Its three loaders never poll: the pages change when the console
@@ -59,6 +60,7 @@ private:
     void render();
     void renderLanding();
     void pushCalls();
+    void pushMember(const QString &scope, const QString &name);
 
     Feed<Overview> m_feed;
     Feed<WorkspacesFeed> m_spaces;
@@ -67,11 +69,13 @@ private:
     NewestStamp m_metricsLoads;
     bool m_openCalls;
     bool m_callsPushed = false;
+    bool m_memberPushed = false;
     std::optional<QString> m_openMember;
     // Each showing's tasks stop at their next step once the page has gone.
     quint64 m_showing = 0;
 
     Screen *m_screen;
+    WorkspacesSection *m_section = nullptr;
     QWidget *m_landingSlot = nullptr;
     QVBoxLayout *m_landingColumn = nullptr;
     QVBoxLayout *m_seats = nullptr;

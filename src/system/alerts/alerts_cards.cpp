@@ -171,12 +171,9 @@ QWidget *AlertsView::makeRecentCard()
             TextStyle::subheadline(), &Skin::dim);
     m_recentEmpty->setObjectName(u"alerts.recent.empty"_s);
     card->add(m_recentEmpty);
-    auto *rows = new QWidget;
-    rows->setObjectName(u"alerts.recent.rows"_s);
-    m_recentColumn = new QVBoxLayout(rows);
-    m_recentColumn->setContentsMargins({});
-    m_recentColumn->setSpacing(0);
-    card->add(rows);
+    m_recentRows = new AlertsRecentList;
+    connect(m_recentRows, &AlertsRecentList::toggled, this, &AlertsView::toggleAlert);
+    card->add(m_recentRows);
     return card;
 }
 
@@ -336,18 +333,7 @@ void AlertsView::renderRecent(const Payload *reply)
 {
     const QList<Payload::Alert> alerts = reply ? reply->alerts : QList<Payload::Alert> {};
     m_recentEmpty->setVisible(alerts.isEmpty());
-    const qint64 lastId = alerts.isEmpty() ? 0 : alerts.constLast().id;
-    m_recentRows = keyedColumn(
-        m_recentColumn, m_recentRows, alerts, [](AlertsRecentRow *row) { return QString::number(row->id()); },
-        [](const Payload::Alert &alert) { return QString::number(alert.id); },
-        [this] {
-            auto *row = new AlertsRecentRow;
-            connect(row, &QAbstractButton::clicked, this, [this, row] { toggleAlert(row->id()); });
-            return row;
-        },
-        [this, lastId](AlertsRecentRow *row, const Payload::Alert &alert) {
-            row->give(alert, m_opened.contains(alert.id), alert.id != lastId);
-        });
+    m_recentRows->setAlerts(alerts, m_opened);
 }
 
 void AlertsView::renderNotifications(const Payload *reply)

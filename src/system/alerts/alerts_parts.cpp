@@ -293,6 +293,10 @@ AlertsRecentRow::AlertsRecentRow(QWidget *parent)
 
 void AlertsRecentRow::give(const AlertsPayload::Alert &alert, bool opened, bool divided)
 {
+    // A row set aside by the list lost its name; it gets it back even when nothing else changed.
+    const QString id = u"alerts.row."_s + QString::number(alert.id);
+    if (objectName() != id)
+        setObjectName(id);
     // A poll sends every row again; a row that did not change costs nothing.
     if (m_given && alert == m_alert && opened == m_opened && divided == isDivided())
         return;
@@ -300,8 +304,6 @@ void AlertsRecentRow::give(const AlertsPayload::Alert &alert, bool opened, bool 
     m_hfwWidth = -1;
     m_alert = alert;
     m_opened = opened;
-    const QString id = u"alerts.row."_s + QString::number(alert.id);
-    setObjectName(id);
     setAccessibleName(alert.title);
     m_title->setText(alert.title);
     m_status->setText(AlertsText::statusTitle(alert));
@@ -347,4 +349,78 @@ int AlertsRecentRow::heightForWidth(int width) const
 void AlertsRecentRow::paintEvent(QPaintEvent *)
 {
     paintFocusRing(this, 6);
+}
+
+AlertsRecentList::AlertsRecentList(QWidget *parent)
+    : LazyColumn(parent)
+{
+    setObjectName(u"alerts.recent.rows"_s);
+    setFirstGuess(52);
+}
+
+void AlertsRecentList::setAlerts(const QList<AlertsPayload::Alert> &alerts, const QSet<qint64> &opened)
+{
+    m_alerts = alerts;
+    m_opened = opened;
+    m_lastId = alerts.isEmpty() ? 0 : alerts.constLast().id;
+    reload();
+}
+
+QRect AlertsRecentList::rowRectOf(qint64 id) const
+{
+    for (qsizetype row = 0; row < m_alerts.size(); ++row) {
+        if (m_alerts.at(row).id == id)
+            return rowRect(int(row));
+    }
+    return {};
+}
+
+int AlertsRecentList::rowCount() const
+{
+    return int(m_alerts.size());
+}
+
+QString AlertsRecentList::rowKey(int row) const
+{
+    return QString::number(m_alerts.at(row).id);
+}
+
+size_t AlertsRecentList::rowHash(int row) const
+{
+    // What the row's height depends on; the situation only while it shows.
+    const AlertsPayload::Alert &alert = m_alerts.at(row);
+    const bool opened = m_opened.contains(alert.id);
+    return qHashMulti(0, alert.title, alert.status, alert.status_text, alert.source, alert.created,
+        alert.reason, opened, opened ? alert.situation : QString(), alert.id != m_lastId, int(L::current()));
+}
+
+QWidget *AlertsRecentList::fillRow(int row, QWidget *reused)
+{
+    auto *widget = static_cast<AlertsRecentRow *>(reused);
+    if (!widget) {
+        widget = new AlertsRecentRow(this);
+        connect(widget, &QAbstractButton::clicked, this, [this, widget] { Q_EMIT toggled(widget->id()); });
+    }
+    const AlertsPayload::Alert &alert = m_alerts.at(row);
+    widget->give(alert, m_opened.contains(alert.id), alert.id != m_lastId);
+    return widget;
+}
+
+int AlertsRecentList::estimateRow(int row, int) const
+{
+    // A row not yet measured counts as one of one-line texts of its shape. The guess never
+    // changes as other rows are measured, so a reload does not move the rows in view.
+    const AlertsPayload::Alert &alert = m_alerts.at(row);
+    const bool reason = !alert.reason.isEmpty();
+    const bool divided = alert.id != m_lastId;
+    int &plain = m_plain[size_t(reason) * 2 + size_t(divided)];
+    if (plain == 0) {
+        AlertsRecentRow sample;
+        AlertsPayload::Alert shape;
+        shape.title = u"A"_s;
+        shape.reason = reason ? u"A"_s : QString();
+        sample.give(shape, false, divided);
+        plain = sample.heightForWidth(2000);
+    }
+    return plain;
 }

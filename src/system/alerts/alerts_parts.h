@@ -4,7 +4,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 
+#include <array>
+
+#include "kit/lazy_column.h"
 #include "system/alerts/alerts_record.h"
 
 class Pill;
@@ -142,4 +146,38 @@ private:
     QWidget *m_divider;
     mutable int m_hfwWidth = -1;
     mutable int m_hfwHeight = 0;
+};
+
+// The recent alerts, of any number: a row widget exists only for the alerts in or near view, so
+// a poll that changes one alert refills one row and lays out none of the others. Rows are known
+// by id (an id sent twice is a row each) and keep their widgets, open or closed, across polls.
+class AlertsRecentList : public LazyColumn
+{
+    Q_OBJECT
+public:
+    explicit AlertsRecentList(QWidget *parent = nullptr);
+
+    // The alerts in order and the ids shown open; no divider goes under a row with the last id.
+    void setAlerts(const QList<AlertsPayload::Alert> &alerts, const QSet<qint64> &opened);
+    qsizetype count() const { return m_alerts.size(); }
+    // Where the first row with `id` stands, empty when there is none.
+    QRect rowRectOf(qint64 id) const;
+
+Q_SIGNALS:
+    // A row was tapped.
+    void toggled(qint64 id);
+
+protected:
+    int rowCount() const override;
+    QString rowKey(int row) const override;
+    size_t rowHash(int row) const override;
+    QWidget *fillRow(int row, QWidget *reused) override;
+    int estimateRow(int row, int width) const override;
+
+private:
+    QList<AlertsPayload::Alert> m_alerts;
+    // The height of a row of one-line texts, by whether it has a reason and a divider.
+    mutable std::array<int, 4> m_plain {};
+    QSet<qint64> m_opened;
+    qint64 m_lastId = 0;
 };

@@ -26,7 +26,7 @@ class QToolButton;
 class Screen;
 class AlertsCaseField;
 class AlertsNumberButton;
-class AlertsRecentRow;
+class AlertsRecentList;
 class AlertsRoundButton;
 class AlertsStepper;
 class AlertsTestButton;
@@ -142,8 +142,7 @@ private:
     QLabel *m_speakLine = nullptr;
 
     QLabel *m_recentEmpty = nullptr;
-    QVBoxLayout *m_recentColumn = nullptr;
-    QList<AlertsRecentRow *> m_recentRows;
+    AlertsRecentList *m_recentRows = nullptr;
 
     Pill *m_pushPill = nullptr;
     QLabel *m_pushWarning = nullptr;

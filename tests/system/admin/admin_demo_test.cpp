@@ -50,15 +50,54 @@ TEST_F(AdminRoutes, DemoDecodesAsTheConsoleReadsIt)
 
     const PlanUsageFeed usage
         = decodeReply<PlanUsageFeed>(QJsonDocument(read(u"webapi/admin/usage"_s)).toJson());
-    ASSERT_EQ(usage.accounts.size(), 2);
+    ASSERT_EQ(usage.accounts.size(), 5);
     EXPECT_EQ(*usage.accounts[0].engine, u"claude"_s);
     EXPECT_EQ(*usage.accounts[1].engine, u"codex"_s);
+    EXPECT_EQ(*usage.accounts[1].weekly->status, u"reconnect"_s);
+    EXPECT_EQ(*usage.accounts[2].weekly->status, u"unavailable"_s);
+    EXPECT_FALSE(usage.accounts[3].weekly.has_value());
+    EXPECT_EQ(*usage.accounts[4].weekly->remaining_percent, 120);
     QStringList kinds;
+    QList<qsizetype> days;
     for (const PlanUsageFeed::User &user : usage.users) {
         kinds.append(user.kind.value_or(QString()));
-        EXPECT_EQ(user.daily.size(), 7);
+        days.append(user.daily.size());
     }
-    EXPECT_EQ(kinds, (QStringList {u"owner"_s, u"swe"_s, u"test"_s}));
+    EXPECT_EQ(kinds,
+        (QStringList {u"owner"_s, u"swe"_s, u"test"_s, u"design"_s, u"Test"_s, u"design"_s, u"design"_s,
+            u"test"_s, u"test"_s}));
+    EXPECT_EQ(days, (QList<qsizetype> {7, 7, 7, 10, 0, 0, 0, 7, 7}));
+    EXPECT_EQ(usage.users[5].identity(), usage.users[6].identity());
+    EXPECT_FALSE(usage.metered_since->claude_seats.has_value());
+
+    // One member's messages page by page, newest first, and the files they name.
+    const QJsonObject newest = read(u"webapi/admin/workspaces/members/u_noa/messages?limit=50"_s);
+    EXPECT_TRUE(newest[u"has_more"_s].toBool());
+    const WorkspaceTranscript first = decodeReply<WorkspaceTranscript>(QJsonDocument(newest).toJson());
+    ASSERT_EQ(first.messages.size(), 50);
+    EXPECT_EQ(first.member->username, u"noa"_s);
+    qint64 before = first.messages.first().seq;
+    int total = 50;
+    bool more = true;
+    while (more) {
+        const WorkspaceTranscript older = decodeReply<WorkspaceTranscript>(
+            QJsonDocument(read(u"webapi/admin/workspaces/members/u_noa/messages?limit=50&before="_s
+                              + QString::number(before)))
+                .toJson());
+        ASSERT_FALSE(older.messages.isEmpty());
+        EXPECT_LT(older.messages.last().seq, before);
+        before = older.messages.first().seq;
+        total += int(older.messages.size());
+        more = older.has_more;
+    }
+    EXPECT_EQ(total, 180);
+    EXPECT_EQ(send("GET", u"webapi/admin/files/adm-photo"_s).status, 200);
+    EXPECT_EQ(send("GET", u"webapi/admin/files/adm-quote"_s).status, 200);
+    EXPECT_EQ(send("GET", u"webapi/admin/workspaces/members/u_noa/messages?limit=x"_s).status, 400);
+    EXPECT_EQ(
+        send("GET", u"webapi/admin/workspaces/members/u_noa/messages?limit=50"_s, u"member"_s).status, 403);
+    EXPECT_EQ(send("GET", u"webapi/admin/files/adm-photo"_s, u"member"_s).status, 403);
+    EXPECT_EQ(send("POST", u"webapi/admin/files/adm-photo"_s).status, 405);
 }
 
 } // namespace

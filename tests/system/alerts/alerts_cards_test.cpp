@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/alerts/alerts_parts.h"
+#include "system/alerts/alerts_text.h"
 #include "system/alerts/alerts_view.h"
 #include "system/system.h"
 #include "work/signed_in_test.h"
@@ -94,6 +97,22 @@ protected:
         return waitUntil([&] { return view->feed().value() != nullptr; });
     }
     template <typename T> T *find(const QString &id) const { return view->findChild<T *>(id); }
+    AlertsRecentList *list() const { return find<AlertsRecentList>(u"alerts.recent.rows"_s); }
+    // Scrolls the page until the first row with `id` stands in view: rows measured on the way
+    // move the ones after them, so it aims again until the row is there.
+    bool scrollTo(qint64 id)
+    {
+        QScrollArea *area = view->findChild<QScrollArea *>();
+        if (!area || !area->widget()->isAncestorOf(list()))
+            return false;
+        const QString name = u"alerts.row."_s + QString::number(id);
+        return waitUntil([&] {
+            const QPoint at = list()->mapTo(area->widget(), list()->rowRectOf(id).topLeft());
+            area->verticalScrollBar()->setValue(at.y());
+            QCoreApplication::processEvents();
+            return find<AlertsRecentRow>(name) != nullptr;
+        });
+    }
     QList<QJsonObject> posts()
     {
         QList<QJsonObject> bodies;
@@ -541,11 +560,52 @@ TEST_F(AlertsCardsTest, ThousandAlertsWithLongSituations)
     }
     answer({{u"alerts"_s, alerts}});
     open();
-    ASSERT_TRUE(waitUntil([&] { return view->feed().value() && rows(*view).size() == 1000; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return view->feed().value() && list()->count() == 1000; }, 5000));
+    // Only the rows in or near view are widgets; the others are a height in the column.
+    EXPECT_LT(rows(*view).size(), 60);
+    ASSERT_TRUE(scrollTo(500));
     find<AlertsRecentRow>(u"alerts.row.500"_s)->click();
     EXPECT_TRUE(find<AlertsRecentRow>(u"alerts.row.500"_s)->isOpened());
     QCoreApplication::processEvents();
     EXPECT_LE(find<AlertsRecentRow>(u"alerts.row.500"_s)->width(), view->width());
+}
+
+// A poll that changes one of 1,000 alerts refills that row in its widget and leaves the others'
+// widgets as they were; a row opened, scrolled far away and back is still open.
+TEST_F(AlertsCardsTest, ManyRowsKeepTheirWidgetsAndStayOpenWhenScrolledAway)
+{
+    QJsonArray alerts;
+    for (int i = 0; i < 1000; ++i)
+        alerts.append(alert(i + 1, u"queued"_s));
+    answer({{u"alerts"_s, alerts}});
+    open(900);
+    ASSERT_TRUE(waitUntil([&] { return view->feed().value() && list()->count() == 1000; }));
+    ASSERT_TRUE(scrollTo(1));
+    auto *first = find<AlertsRecentRow>(u"alerts.row.1"_s);
+    first->click();
+    EXPECT_TRUE(first->isOpened());
+    auto *second = find<AlertsRecentRow>(u"alerts.row.2"_s);
+    ASSERT_TRUE(second);
+
+    alerts.replace(1, alert(2, u"answered"_s));
+    answer({{u"alerts"_s, alerts}});
+    QCoro::waitFor(view->reload());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<AlertsRecentRow>(u"alerts.row.1"_s), first);
+    EXPECT_EQ(find<AlertsRecentRow>(u"alerts.row.2"_s), second);
+    EXPECT_EQ(second->findChild<Pill *>(u"alerts.recent.status"_s)->text(),
+        AlertsText::statusTitle(view->feed().value()->alerts.at(1)));
+    EXPECT_TRUE(first->isOpened());
+
+    ASSERT_TRUE(scrollTo(900));
+    EXPECT_FALSE(find<AlertsRecentRow>(u"alerts.row.1"_s));
+    EXPECT_LT(rows(*view).size(), 60);
+    ASSERT_TRUE(scrollTo(1));
+    auto *back = find<AlertsRecentRow>(u"alerts.row.1"_s);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isOpened());
+    EXPECT_TRUE(back->findChild<QLabel *>(u"alerts.recent.situation"_s)->isVisible());
+    EXPECT_FALSE(find<AlertsRecentRow>(u"alerts.row.2"_s)->isOpened());
 }
 
 // ---- push and team inbox cards

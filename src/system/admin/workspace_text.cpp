@@ -1,0 +1,203 @@
+#include "system/admin/workspace_text.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+#include "core/bidi.h"
+#include "core/dates.h"
+#include "core/lang.h"
+#include "core/numbers.h"
+#include "core/plugin_text.h"
+#include "core/since.h"
+
+using namespace Qt::StringLiterals;
+
+namespace WorkspaceText {
+
+namespace {
+
+// Beyond this a double no longer holds every whole number, so a rounded percent is not shown.
+constexpr double wholeLimit = 9007199254740992.0;
+
+// A figure inside a Hebrew sentence keeps its own order and does not turn the sentence.
+QString ltr(const QString &figure)
+{
+    return Bidi::isolated(figure, false);
+}
+
+double cents(double amount)
+{
+    return std::round(amount * 100) / 100;
+}
+
+} // namespace
+
+QString savingsMoney(double amount)
+{
+    if (!std::isfinite(amount))
+        return u"—"_s;
+    if (amount < 10)
+        return Numbers::format("$%.2f", cents(amount) + 0.0);
+    return Numbers::format("$%.0f", std::round(amount));
+}
+
+QString memberMoney(double amount)
+{
+    if (!std::isfinite(amount))
+        return u"—"_s;
+    return Numbers::format("$%.2f", cents(amount) + 0.0);
+}
+
+QString percent(double percent)
+{
+    const double whole = std::round(percent);
+    if (!std::isfinite(whole) || std::fabs(whole) >= wholeLimit)
+        return u"—"_s;
+    // A negative zero is written as zero.
+    return Numbers::format("%.0f", whole + 0.0);
+}
+
+QString switchDate(double since)
+{
+    if (!(since > 0))
+        return {};
+    return Dates::fixed(since, u"d MMM"_s, QLocale::system());
+}
+
+QString messages(qint64 count)
+{
+    const QString n = QString::number(count);
+    if (count == 1)
+        return L::t(u"הודעה אחת"_s, u"1 message"_s, u"Сообщений: 1"_s);
+    return L::t(ltr(n) + u" הודעות"_s, n + u" messages"_s, u"Сообщений: "_s + n);
+}
+
+QString activity(double lastActive)
+{
+    if (lastActive > 0)
+        return Since::when(lastActive);
+    return L::t(u"עוד לא כתב"_s, u"Not active yet"_s, u"Ещё не писал"_s);
+}
+
+QString usageLine(const WorkspacesFeed::Usage &usage)
+{
+    const QString tokens = PluginText::tokens(usage.input_tokens + usage.output_tokens);
+    const QString money = memberMoney(usage.cost_usd);
+    return L::t(u"7 ימים: "_s + ltr(tokens) + u" טוקנים · "_s + ltr(money),
+        u"7 days: "_s + tokens + u" tokens · "_s + money, u"7 дней: "_s + tokens + u" токенов · "_s + money);
+}
+
+std::optional<QString> focusLine(const WorkspacesFeed::Focus &focus)
+{
+    if (focus.judged + focus.pending < 1)
+        return std::nullopt;
+    const QString judged = QString::number(focus.judged);
+    QString line;
+    if (focus.other != 0) {
+        const QString other = QString::number(focus.other);
+        line = L::t(ltr(other) + u" מתוך "_s + ltr(judged) + u" בקשות לא קשורות לעבודת החברה"_s,
+            other + u" of "_s + judged + u" requests not company work"_s,
+            other + u" из "_s + judged + u" запросов не по работе"_s);
+    } else {
+        line = L::t(u"כל "_s + ltr(judged) + u" הבקשות הן עבודת החברה"_s,
+            u"All "_s + judged + u" requests are company work"_s,
+            u"Все запросы ("_s + judged + u") по работе компании"_s);
+    }
+    if (focus.pending >= 1) {
+        const QString pending = QString::number(focus.pending);
+        line += L::t(u" · "_s + ltr(pending) + u" בבדיקה"_s, u" · "_s + pending + u" being checked"_s,
+            u" · "_s + pending + u" на проверке"_s);
+    }
+    return line;
+}
+
+QString sinceLine(const WorkspacesFeed::Subagents &subagents)
+{
+    const QString date = switchDate(subagents.since);
+    const QString saved = savingsMoney(subagents.all.saved_usd);
+    const QString lead = savingsMoney(subagents.all.lead_cost_usd);
+    const QString share = percent(subagents.all.saved_percent);
+    const QString calls = QString::number(subagents.all.calls);
+    return L::t(u"מאז המעבר ("_s + ltr(date) + u"): נחסכו "_s + ltr(saved) + u" מתוך "_s + ltr(lead) + u" ("_s
+            + ltr(share + u'%') + u"), "_s + ltr(calls) + u" קריאות"_s,
+        u"Since the switch ("_s + date + u"): saved "_s + saved + u" of "_s + lead + u" ("_s + share
+            + u"%), "_s + calls + u" calls"_s,
+        u"С перехода ("_s + date + u"): сэкономлено "_s + saved + u" из "_s + lead + u" ("_s + share
+            + u"%), вызовов: "_s + calls);
+}
+
+QString memberSaving(const WorkspacesFeed::Saving &all)
+{
+    const QString tokens = PluginText::tokens(all.tokens);
+    const QString saved = savingsMoney(all.saved_usd);
+    return L::t(ltr(tokens) + u" טוקנים · נחסכו "_s + ltr(saved), tokens + u" tokens · saved "_s + saved,
+        tokens + u" токенов · экономия "_s + saved);
+}
+
+std::optional<QString> pill(const WorkspacesFeed::Space &space)
+{
+    if (space.model.isEmpty())
+        return std::nullopt;
+    // The sub-agents' model is named by this fixed text, whatever the reply calls it.
+    return space.modelName() + (space.subagent_model.isEmpty() ? QString() : u" + Sonnet 5.5"_s);
+}
+
+QString memberId(const WorkspacesFeed::Member &member)
+{
+    return u"admin.workspace.member."_s
+        + (member.account_scope.isEmpty() ? member.username : member.account_scope);
+}
+
+QString noWorkspaces()
+{
+    return L::t(u"אין עדיין סביבות עבודה."_s, u"No workspaces yet."_s, u"Рабочих пространств пока нет."_s);
+}
+
+QString noUsers()
+{
+    return L::t(u"אין עדיין משתמשים."_s, u"No users yet."_s, u"Пользователей пока нет."_s);
+}
+
+QString savingsTitle()
+{
+    return L::t(u"חיסכון מתת-סוכני Sonnet 5.5"_s, u"Saved by Sonnet 5.5 sub-agents"_s,
+        u"Экономия субагентов Sonnet 5.5"_s);
+}
+
+QString figureTokens()
+{
+    return L::t(u"טוקנים ב-7 ימים"_s, u"tokens, 7 days"_s, u"токенов, 7 дней"_s);
+}
+
+QString figureLead()
+{
+    return L::t(u"מחיר ב-Opus"_s, u"on Opus"_s, u"по цене Opus"_s);
+}
+
+QString figurePaid()
+{
+    return L::t(u"שולם"_s, u"paid"_s, u"оплачено"_s);
+}
+
+QString figureSaved()
+{
+    return L::t(u"נחסך"_s, u"saved"_s, u"сэкономлено"_s);
+}
+
+QString noMessages()
+{
+    return L::t(u"עוד לא נכתבו הודעות."_s, u"No messages yet."_s, u"Сообщений пока нет."_s);
+}
+
+QString earlier()
+{
+    return L::t(u"הודעות קודמות"_s, u"Earlier messages"_s, u"Ранние сообщения"_s);
+}
+
+QString offWork()
+{
+    return L::t(u"לא עבודת החברה"_s, u"Not company work"_s, u"Не по работе"_s);
+}
+
+} // namespace WorkspaceText
