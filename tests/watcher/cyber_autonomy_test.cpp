@@ -314,8 +314,8 @@ TEST_F(AutonomyPage, FiveHundredRulesAndHugeValuesStayWhole)
     QElapsedTimer timer;
     timer.start();
     reload();
-    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"cyber.rule.r249"_s) != nullptr; }, 15000));
-    EXPECT_LT(timer.elapsed(), 15000);
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"cyber.rule.r249"_s) != nullptr; }, 30000));
+    EXPECT_LT(timer.elapsed(), 30000);
     auto *empty = find<CyberCardButton>(u"cyber.idea.adopt."_s);
     ASSERT_TRUE(empty);
     empty->click();

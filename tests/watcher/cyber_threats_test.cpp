@@ -395,7 +395,8 @@ TEST_F(WorldsPage, FixAsksFirstThenRunsAndIsNeverOfferedAgain)
     view.setConfirm(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return card(id) && card(id)->fixing(); }));
     ASSERT_TRUE(waitUntil([&] { return !view.act().isBusy(u"fix-"_s + id); }));
-    EXPECT_EQ(fix->text(), u"Fixing…"_s);
+    // The server's `fixing` keeps the spinner once the write is done.
+    EXPECT_TRUE(waitUntil([&] { return fix->text() == u"Fixing…"_s; }));
     standin::stepWatcher(standin());
     QCoro::connect(view.feed().load(), &view, [] {});
     ASSERT_TRUE(waitUntil([&] {
