@@ -310,7 +310,8 @@ TEST_F(AutonomyPage, FiveHundredRulesAndHugeValuesStayWhole)
             {u"automations"_s, rules},
             {u"ideas"_s,
                 ideas}}).toJson(QJsonDocument::Compact);
-    standin().answer(watcherPath, 200, body, "application/json", 1);
+    // Every read answers it, the polls too (a second lasts 10 ms here).
+    standin().answer(watcherPath, 200, body, "application/json", 1000);
     QElapsedTimer timer;
     timer.start();
     reload();
