@@ -15,6 +15,7 @@
 
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"
+#include "core/decode.h"
 #include "core/lang.h"
 #include "net/project_cache.h"
 #include "watcher/cyber_machine_card.h"
@@ -157,6 +158,9 @@ void BM_CyberPagePoll300(benchmark::State &state)
     }
     page->feed().stopWatching();
     std::vector<double> times;
+    std::vector<double> decodes;
+    std::vector<double> renders;
+    std::vector<double> paints;
     int round = 0;
     int rebuilt = 0;
     for (auto _ : state) {
@@ -169,16 +173,27 @@ void BM_CyberPagePoll300(benchmark::State &state)
             before += card->rebuilds();
         // The reply's arrival is the feed's last signal before it decodes; from there on the
         // time is the page's own.
+        QElapsedTimer decoding;
+        decoding.start();
+        const CyberFeed decoded = CyberFeed::decode(Json::parse(next));
+        decodes.push_back(double(decoding.nsecsElapsed()) / 1e6);
         QElapsedTimer clock;
         clock.start();
         bool done = false;
+        double shown = 0;
+        const QMetaObject::Connection seen = QObject::connect(
+            &page->feed(), &FeedBase::changed, page, [&] { shown = double(clock.nsecsElapsed()) / 1e6; });
         QCoro::connect(page->feed().load(), page, [&done] { done = true; });
         if (!waitFor([&done] { return done; }, 20000)) {
             state.SkipWithError("the poll never returned");
             return;
         }
+        QObject::disconnect(seen);
+        const double beforePaint = double(clock.nsecsElapsed()) / 1e6;
         window.repaint();
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        renders.push_back(shown);
+        paints.push_back(times.back() - beforePaint);
         state.SetIterationTime(times.back() / 1000);
         int after = 0;
         for (CyberMachineCard *card : page->cards())
@@ -187,7 +202,10 @@ void BM_CyberPagePoll300(benchmark::State &state)
     }
     state.counters["rebuilt"] = rebuilt;
     std::cout << "watcher 300-machine poll, one changed, fetch to repainted: median " << middle(times)
-              << " ms, card middles rebuilt " << rebuilt << " in " << times.size() << " polls\n";
+              << " ms, card middles rebuilt " << rebuilt << " in " << times.size()
+              << " polls; of it: reply decoded " << middle(decodes)
+              << " ms (measured apart), fetched, decoded and shown " << middle(renders) << " ms, repaint "
+              << middle(paints) << " ms\n";
 }
 BENCHMARK(BM_CyberPagePoll300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -495,21 +495,28 @@ CyberAutonomyPanel::CyberAutonomyPanel(const CyberFeed &feed, Act &act, std::fun
             CyberAutonomy::askForIdeas(*m_act, m_reload, m_say);
     });
 
-    auto section = [&](const QString &title, const QString &symbol, QLabel **head, QVBoxLayout **list) {
-        *head = panelHead(title, this);
-        (*head)->setText(title);
-        Q_UNUSED(symbol);
-        column->addWidget(*head);
-        *list = new QVBoxLayout;
-        (*list)->setSpacing(12);
-        column->addLayout(*list);
-    };
+    auto section
+        = [&](const QString &title, const QString &symbol, QLabel **head, QVBoxLayout **list, QLabel **more) {
+              *head = panelHead(title, this);
+              (*head)->setText(title);
+              Q_UNUSED(symbol);
+              column->addWidget(*head);
+              *list = new QVBoxLayout;
+              (*list)->setSpacing(12);
+              column->addLayout(*list);
+              *more = new QLabel(this);
+              (*more)->setObjectName(u"cyber.autonomy.more"_s);
+              (*more)->setFont(TextStyle::caption());
+              panelColour(*more, panelNight(Skins::current().dim));
+              (*more)->hide();
+              column->addWidget(*more);
+          };
     section(L::t(u"רעיונות לאוטומציה"_s, u"Automation ideas"_s, u"Идеи автоматизаций"_s), u"sparkles"_s,
-        &m_ideasHead, &m_ideas);
+        &m_ideasHead, &m_ideas, &m_ideasMore);
     section(L::t(u"פעולות חד־פעמיות"_s, u"One-time actions"_s, u"Разовые действия"_s), u"bolt.fill"_s,
-        &m_onceHead, &m_once);
+        &m_onceHead, &m_once, &m_onceMore);
     section(L::t(u"פועלות לבד"_s, u"Running by themselves"_s, u"Работают сами"_s), u"bolt.badge.automatic"_s,
-        &m_rulesHead, &m_rules);
+        &m_rulesHead, &m_rules, &m_rulesMore);
 
     auto *add = new CyberCardButton(
         u"plus.circle.fill"_s, L::t(u"אוטומציה חדשה"_s, u"New automation"_s, u"Новая автоматизация"_s), this);
@@ -542,12 +549,26 @@ void CyberAutonomyPanel::refresh(const CyberFeed &feed)
     const auto keyOf = [](Card *card) { return card->rule().id; };
     const auto idOf = [](const CyberRule &rule) { return rule.id; };
     const auto give = [](Card *card, const CyberRule &rule) { card->refresh(rule); };
+    const auto more = [](QLabel *label, qsizetype all) {
+        const qsizetype left = all - mostCards;
+        const QString n = QString::number(left);
+        label->setText(left > 0 ? L::t(u"ועוד "_s + n + u" שלא מוצגים כאן"_s, n + u" more not shown here"_s,
+                           u"Ещё не показано: "_s + n)
+                                : QString());
+        label->setVisible(left > 0);
+    };
     m_ideaCards = keyedColumn(
-        m_ideas, m_ideaCards, standing, keyOf, idOf, [this] { return new Card(this, false); }, give);
+        m_ideas, m_ideaCards, standing.mid(0, mostCards), keyOf, idOf,
+        [this] { return new Card(this, false); }, give);
     m_onceCards = keyedColumn(
-        m_once, m_onceCards, once, keyOf, idOf, [this] { return new Card(this, false); }, give);
+        m_once, m_onceCards, once.mid(0, mostCards), keyOf, idOf, [this] { return new Card(this, false); },
+        give);
     m_ruleCards = keyedColumn(
-        m_rules, m_ruleCards, feed.automations, keyOf, idOf, [this] { return new Card(this, true); }, give);
+        m_rules, m_ruleCards, feed.automations.mid(0, mostCards), keyOf, idOf,
+        [this] { return new Card(this, true); }, give);
+    more(m_ideasMore, standing.size());
+    more(m_onceMore, once.size());
+    more(m_rulesMore, feed.automations.size());
     m_ideasHead->setVisible(!standing.isEmpty());
     m_onceHead->setVisible(!once.isEmpty());
     m_rulesHead->setVisible(!feed.automations.isEmpty());

@@ -67,6 +67,10 @@ public:
         CyberAutonomy::Reload reload, CyberAutonomy::Say say, QWidget *parent = nullptr);
 
     void refresh(const CyberFeed &feed);
+
+    // The most cards a list lays out: hundreds of rules show their first ones and say how many
+    // more there are, rather than stalling the page.
+    static constexpr qsizetype mostCards = 60;
     // The rule whose delete question is open.
     const std::optional<CyberRule> &deleting() const { return m_deleting; }
     void askDelete(const CyberRule &rule);
@@ -96,4 +100,7 @@ private:
     QLabel *m_rulesHead;
     QVBoxLayout *m_rules;
     QList<Card *> m_ruleCards;
+    QLabel *m_ideasMore;
+    QLabel *m_onceMore;
+    QLabel *m_rulesMore;
 };

@@ -372,6 +372,15 @@ CyberGauge::CyberGauge(const QString &label, double value, QWidget *parent)
     setLayoutDirection(Qt::LeftToRight);
 }
 
+void CyberGauge::setValue(double value)
+{
+    if (value == m_value || (std::isnan(value) && std::isnan(m_value)))
+        return;
+    m_value = value;
+    setAccessibleName(m_label + u' ' + CyberDrawing::gauge(value).text);
+    update();
+}
+
 QSize CyberGauge::sizeHint() const
 {
     return {60, 54 + 5 + QFontMetrics(TextStyle::caption2()).height()};

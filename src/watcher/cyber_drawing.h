@@ -160,6 +160,10 @@ class CyberGauge : public QWidget
     Q_OBJECT
 public:
     CyberGauge(const QString &label, double value, QWidget *parent = nullptr);
+    // Another reading of the same gauge: repainted, its size unchanged.
+    void setValue(double value);
+    double value() const { return m_value; }
+    const QString &label() const { return m_label; }
     QSize sizeHint() const override;
 
 protected:

@@ -273,10 +273,47 @@ void CyberMachineCard::refresh(const CyberMachine &machine)
         || machine.lastAction != m_machine.lastAction || machine.watched != m_machine.watched
         || machine.kind != m_machine.kind || machine.online != m_machine.online
         || machine.platform != m_machine.platform;
-    m_machine = machine;
-    if (middleChanged)
+    const CyberMachine before = std::exchange(m_machine, machine);
+    if (middleChanged && !loadsOnly(before, machine))
         rebuildMiddle();
+    else if (middleChanged)
+        showLoads();
     follow();
+}
+
+bool CyberMachineCard::loadsOnly(const CyberMachine &before, const CyberMachine &after)
+{
+    // The same machine but for the three loads its gauges show, with the same gauges present.
+    const auto steady = [](CyberMachine machine) {
+        if (machine.lastCheck && machine.lastCheck->vitals) {
+            CyberVitals &vitals = *machine.lastCheck->vitals;
+            for (std::optional<double> *load : {&vitals.cpuPct, &vitals.memFreePct, &vitals.diskUsedPct}) {
+                if (*load)
+                    *load = 0;
+            }
+        }
+        return machine;
+    };
+    if (steady(before) != steady(after))
+        return false;
+    const QList<Gauge> was = gauges(before);
+    const QList<Gauge> now = gauges(after);
+    if (was.size() != now.size())
+        return false;
+    for (qsizetype i = 0; i < was.size(); ++i) {
+        if (was.at(i).label != now.at(i).label)
+            return false;
+    }
+    return true;
+}
+
+void CyberMachineCard::showLoads()
+{
+    // Gauges take a new reading in place: a poll that moves a load relays nothing out.
+    const QList<Gauge> shown = gauges(m_machine);
+    const QList<CyberGauge *> rings = m_middle->findChildren<CyberGauge *>();
+    for (qsizetype i = 0; i < shown.size() && i < rings.size(); ++i)
+        rings.at(i)->setValue(shown.at(i).value);
 }
 
 QString CyberMachineCard::displayName(const CyberMachine &machine)

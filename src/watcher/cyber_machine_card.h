@@ -112,9 +112,13 @@ public:
     // read it to see that a poll leaves unchanged cards alone.
     int rebuilds() const { return m_rebuilds; }
 
+    // Whether two records of a machine differ only in the readings of its gauges.
+    static bool loadsOnly(const CyberMachine &before, const CyberMachine &after);
+
 private:
     void follow();
     void rebuildMiddle();
+    void showLoads();
     QWidget *statusBlock(QWidget *parent) const;
 
     QPointer<CyberWatcherView> m_page;

@@ -310,12 +310,19 @@ TEST_F(AutonomyPage, FiveHundredRulesAndHugeValuesStayWhole)
             {u"automations"_s, rules},
             {u"ideas"_s,
                 ideas}}).toJson(QJsonDocument::Compact);
-    standin().answer(watcherPath, 200, body, "application/json", 1);
+    // Every read answers it, the polls too (a second lasts 10 ms here).
+    standin().answer(watcherPath, 200, body, "application/json", 1000);
     QElapsedTimer timer;
     timer.start();
     reload();
-    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"cyber.rule.r249"_s) != nullptr; }, 15000));
-    EXPECT_LT(timer.elapsed(), 15000);
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"cyber.rule.r59"_s) != nullptr; }, 5000));
+    EXPECT_LT(timer.elapsed(), 5000);
+    // A bounded number of cards is laid out, and the rest is said to be there.
+    EXPECT_FALSE(find<QWidget>(u"cyber.rule.r60"_s));
+    QStringList said;
+    for (QLabel *more : panel().findChildren<QLabel *>(u"cyber.autonomy.more"_s))
+        said << more->text();
+    EXPECT_TRUE(said.contains(u"190 more not shown here"_s)) << said.join(u" | "_s).toStdString();
     auto *empty = find<CyberCardButton>(u"cyber.idea.adopt."_s);
     ASSERT_TRUE(empty);
     empty->click();

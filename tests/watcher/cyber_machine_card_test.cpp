@@ -454,6 +454,36 @@ INSTANTIATE_TEST_SUITE_P(Looks, MachineShots,
         ShotCase {"en_night", L::Language::En, true}, ShotCase {"he_night", L::Language::He, true}),
     shotName);
 
+struct LoadsRow
+{
+    const char *name;
+    const char *before;
+    const char *after;
+    bool loadsOnly;
+};
+class LoadsOnly : public testing::TestWithParam<LoadsRow>
+{
+};
+TEST_P(LoadsOnly, LeaveTheMiddleStandingOnlyForNewReadings)
+{
+    EXPECT_EQ(CyberMachineCard::loadsOnly(machineWith(GetParam().before), machineWith(GetParam().after)),
+        GetParam().loadsOnly);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, LoadsOnly,
+    testing::Values(LoadsRow {"CpuMoved", R"({"last_check":{"vitals":{"cpu_pct":20,"disk_used_pct":50}}})",
+                        R"({"last_check":{"vitals":{"cpu_pct":35,"disk_used_pct":50}}})", true},
+        LoadsRow {"MemoryAndDiskMoved", R"({"last_check":{"vitals":{"mem_free_pct":20,"disk_used_pct":50}}})",
+            R"({"last_check":{"vitals":{"mem_free_pct":40,"disk_used_pct":95}}})", true},
+        LoadsRow {"AGaugeAppears", R"({"last_check":{"vitals":{"cpu_pct":20}}})",
+            R"({"last_check":{"vitals":{"cpu_pct":20,"disk_used_pct":50}}})", false},
+        LoadsRow {"StatusChanged", R"({"last_check":{"status":"healthy","vitals":{"cpu_pct":20}}})",
+            R"({"last_check":{"status":"urgent","vitals":{"cpu_pct":95}}})", false},
+        LoadsRow {"DetailsChanged", R"({"last_check":{"vitals":{"cpu_pct":20,"cores":8}}})",
+            R"({"last_check":{"vitals":{"cpu_pct":30,"cores":16}}})", false},
+        LoadsRow {"BecameBusy", R"({"last_check":{"vitals":{"cpu_pct":20}}})",
+            R"({"busy":{"what":"fix"},"last_check":{"vitals":{"cpu_pct":30}}})", false}),
+    [](const testing::TestParamInfo<LoadsRow> &row) { return std::string(row.param.name); });
+
 } // namespace
 
 } // namespace cyber_machine_card_test

@@ -395,7 +395,8 @@ TEST_F(WorldsPage, FixAsksFirstThenRunsAndIsNeverOfferedAgain)
     view.setConfirm(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return card(id) && card(id)->fixing(); }));
     ASSERT_TRUE(waitUntil([&] { return !view.act().isBusy(u"fix-"_s + id); }));
-    EXPECT_EQ(fix->text(), u"Fixing…"_s);
+    // The server's `fixing` keeps the spinner once the write is done.
+    EXPECT_TRUE(waitUntil([&] { return fix->text() == u"Fixing…"_s; }));
     standin::stepWatcher(standin());
     QCoro::connect(view.feed().load(), &view, [] {});
     ASSERT_TRUE(waitUntil([&] {
@@ -512,8 +513,9 @@ TEST_F(Joining, TheFirstButtonOpensTheSheet)
 
 TEST_F(Joining, WithMachinesNoSheetOpens)
 {
+    // Every read says so, the polls too (a second lasts 10 ms here).
     standin().answer(watcherPath, 200, R"({"added":false,"machines":[{"device_id":"x","label":"Desk"}]})",
-        "application/json", 2);
+        "application/json", 1000);
     CyberWatcherView &view = show();
     ASSERT_TRUE(waitUntil([&] { return standin().count(addPath) == 1; }));
     QTest::qWait(100);
@@ -563,7 +565,7 @@ TEST_F(WorldsPage, HugeFeedsStayBounded)
     const QByteArray body = QJsonDocument(QJsonObject {{u"added"_s, true}, {u"machines"_s, machines},
                                               {u"guard"_s, QJsonObject {{u"blocked"_s, blocked}}}})
                                 .toJson(QJsonDocument::Compact);
-    standin().answer(watcherPath, 200, body, "application/json", 1);
+    standin().answer(watcherPath, 200, body, "application/json", 1000);
     QElapsedTimer timer;
     timer.start();
     CyberWatcherView &view = show();
