@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/bidi.h"
 #include "core/lang.h"
 #include "decisions/cards/loop_lines.h"
+#include "decisions/cards/symbol_disc.h"
 #include "kit/card.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
@@ -16,44 +16,14 @@
 
 using namespace Qt::StringLiterals;
 
-namespace guide_card {
-
-// The round icon: the symbol on a circle of the skin's raised colour, `side` + 8 on each side.
-class GuideBadge : public QWidget
-{
-public:
-    GuideBadge(const QString &symbol, Tone Skin::*tone, int side)
-        : m_side(side + 16)
-    {
-        setFixedSize(m_side, m_side);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins({});
-        layout->addWidget(new SymbolView(symbol, QFontMetrics(TextStyle::title3()).height(),
-                              [tone] { return Skins::current().*tone; }),
-            0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().raised.resolve());
-        painter.drawEllipse(rect());
-    }
-
-private:
-    int m_side;
-};
-
-} // namespace guide_card
-
 GuideCard::GuideCard(const Look &look, int badgeSide, QWidget *parent)
     : WholeButton(parent)
 {
     setAccessibleName(look.title);
     setAccessibleDescription(look.detail);
+    // A button keeps to its natural width by default; on a narrow page the card wraps its lines
+    // instead of pushing the whole column past the page's edge.
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins({});
     auto *card = new Card;
@@ -61,7 +31,10 @@ GuideCard::GuideCard(const Look &look, int badgeSide, QWidget *parent)
     outer->addWidget(card);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new guide_card::GuideBadge(look.symbol, look.iconTone, badgeSide), 0, Qt::AlignTop);
+    row->addWidget(new SymbolDisc(
+                       look.symbol, QFontMetrics(TextStyle::title3()).height(),
+                       [tone = look.iconTone] { return Skins::current().*tone; }, badgeSide + 16),
+        0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     auto *head = new QHBoxLayout;

@@ -23,7 +23,6 @@
 #include "core/loop_text.h"
 #include "core/rux_kind.h"
 #include "decisions/cards/loop_lines.h"
-#include "decisions/cards/tile_grid.h"
 #include "decisions/guide_card.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
@@ -38,6 +37,7 @@
 #include "decisions/store/store_install_card.h"
 #include "decisions/suggestion_card.h"
 #include "kit/card.h"
+#include "kit/figure_grid.h"
 #include "kit/ink.h"
 #include "kit/keyed_column.h"
 #include "kit/loop_metric.h"
@@ -713,7 +713,7 @@ QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoops
             tiles << new LoopMetric(tile.value, tile.label, toneOf(tile.shade));
         auto *card = new Card;
         card->setObjectName(u"learning-loops.summary"_s);
-        card->add(new TileGrid(std::move(tiles), 140, 18, Qt::AlignTop));
+        card->add(new FigureGrid(std::move(tiles), 140, 18, Qt::AlignTop));
         return card;
     }
     if (key == u"local-models") {

@@ -8,9 +8,9 @@
 #include "core/loop_text.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/side_or_stack.h"
+#include "decisions/cards/symbol_disc.h"
 #include "kit/card.h"
 #include "kit/divider.h"
-#include <QPainter>
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -22,31 +22,6 @@ namespace loops_hero {
 const QChar ltrIsolate(0x2066);
 const QChar popIsolate(0x2069);
 
-// A symbol in its tone on a raised disc `badge` wide.
-class Badge : public QWidget
-{
-public:
-    Badge(const QString &icon, Tone Skin::*tone, int badge)
-    {
-        setFixedSize(badge, badge);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins({});
-        const int symbol = std::max(10, QFontMetrics(TextStyle::subheadline()).height() - 2);
-        layout->addWidget(
-            new SymbolView(icon, symbol, [tone] { return Skins::current().*tone; }), 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().raised.resolve());
-        painter.drawEllipse(rect());
-    }
-};
-
 QWidget *systemRow(
     const QString &icon, Tone Skin::*tone, const QString &title, const QString &detail, int badge)
 {
@@ -54,7 +29,10 @@ QWidget *systemRow(
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins({});
     layout->setSpacing(12);
-    layout->addWidget(new Badge(icon, tone, badge), 0, Qt::AlignTop);
+    layout->addWidget(new SymbolDisc(
+                          icon, std::max(10, QFontMetrics(TextStyle::subheadline()).height() - 2),
+                          [tone] { return Skins::current().*tone; }, badge),
+        0, Qt::AlignTop);
     auto *text = new QVBoxLayout;
     text->setSpacing(3);
     text->addWidget(LoopLines::text(title, TextStyle::semibold(TextStyle::subheadline()), &Skin::text));

@@ -21,6 +21,15 @@ void LazyRows::setRows(QList<Row> rows)
     reload();
 }
 
+QStringList LazyRows::keys() const
+{
+    QStringList out;
+    out.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        out.append(row.key);
+    return out;
+}
+
 QWidget *LazyRows::made(const QString &key) const
 {
     const QWidget *holder = rowWidget(key);
@@ -43,6 +52,12 @@ QString LazyRows::rowKey(int row) const
 size_t LazyRows::rowHash(int row) const
 {
     return m_rows.at(row).hash;
+}
+
+int LazyRows::estimateRow(int row, int) const
+{
+    const int guess = m_rows.at(row).guess;
+    return guess > 0 ? guess : -1;
 }
 
 int LazyRows::measureRow(const QWidget *widget, int, int width) const

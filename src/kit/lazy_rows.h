@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,12 +21,15 @@ public:
         QString key; // the row's identity, also the objectName of its holder
         size_t hash = 0; // of what the row's height depends on
         std::function<QWidget *()> make;
+        // The row's height before it was ever measured; 0 takes the measured rows as the guess.
+        int guess = 0;
     };
 
     explicit LazyRows(QWidget *parent = nullptr);
 
     void setRows(QList<Row> rows);
     const QList<Row> &rows() const { return m_rows; }
+    QStringList keys() const;
     using LazyColumn::setFirstGuess;
     using LazyColumn::setSpacing;
     // The widget the row known by `key` made, while it exists.
@@ -36,6 +40,7 @@ protected:
     QString rowKey(int row) const override;
     size_t rowHash(int row) const override;
     QWidget *fillRow(int row, QWidget *reused) override;
+    int estimateRow(int row, int width) const override;
     int measureRow(const QWidget *widget, int row, int width) const override;
 
 private:

@@ -2,11 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
 #include "decisions/cards/loop_lines.h"
+#include "decisions/cards/symbol_disc.h"
 #include "decisions/records/fine_tune_text.h"
 #include "kit/card.h"
 #include "kit/ink.h"
@@ -17,42 +17,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace fine_tunes_row {
-
-// The dial on a circle of the skin's raised colour.
-class DialBadge : public QWidget
-{
-public:
-    explicit DialBadge(int side)
-    {
-        setFixedSize(side + 8, side + 8);
-        setAccessibleName(QString());
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins({});
-        layout->addWidget(new SymbolView(u"dial.medium.fill"_s, QFontMetrics(TextStyle::title3()).height(),
-                              [] { return Ink::green(); }),
-            0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().raised.resolve());
-        painter.drawEllipse(rect());
-    }
-};
-
-} // namespace fine_tunes_row
-
 FineTunesRow::FineTunesRow(qint64 models, qint64 serving, qint64 outcome, int badge, QWidget *parent)
     : WholeButton(parent)
 {
     const QString sentence = summary(models, serving, outcome);
     setAccessibleName(FineTuneText::title());
     setAccessibleDescription(sentence);
+    // A button keeps to its natural width by default; on a narrow page the card wraps its lines
+    // instead of pushing the whole column past the page's edge.
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins({});
     auto *card = new Card;
@@ -60,7 +33,10 @@ FineTunesRow::FineTunesRow(qint64 models, qint64 serving, qint64 outcome, int ba
     outer->addWidget(card);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new fine_tunes_row::DialBadge(badge), 0, Qt::AlignTop);
+    row->addWidget(new SymbolDisc(
+                       u"dial.medium.fill"_s, QFontMetrics(TextStyle::title3()).height(),
+                       [] { return Ink::green(); }, badge + 8),
+        0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     auto *head = new QHBoxLayout;

@@ -8,12 +8,12 @@
 
 #include "core/bidi.h"
 #include "core/lang.h"
-#include "decisions/cards/built_rows.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/models/fine_tune_card.h"
 #include "decisions/records/fine_tune_text.h"
 #include "kit/card.h"
 #include "kit/ink.h"
+#include "kit/lazy_rows.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -48,10 +48,12 @@ FineTunesView::FineTunesView(QWidget *parent)
     : QWidget(parent)
     , m_feed(path())
     , m_screen(new Screen)
-    , m_rows(new BuiltRows(12))
+    , m_rows(new LazyRows)
 {
     setObjectName(u"finetunes"_s);
     m_rows->setObjectName(u"finetunes.body"_s);
+    m_rows->setSpacing(12);
+    m_rows->setFirstGuess(120);
     m_screen->setTitle(FineTuneText::title());
     m_screen->follow(m_feed);
     QPointer self(this);
@@ -111,7 +113,7 @@ void FineTunesView::render()
         return;
     m_drawn = *page;
     ++m_generation;
-    QList<BuiltRows::Row> rows;
+    QList<LazyRows::Row> rows;
     if (const std::optional<FineTunesPayload::Words> rule = page->rule)
         rows.append({u"rule"_s, qHashMulti(0, m_generation),
             [rule = *rule] { return fine_tunes_view::ruleCard(rule); }});

@@ -10,7 +10,7 @@
 #include "decisions/records/fine_tunes_records.h"
 #include "net/feed.h"
 
-class BuiltRows;
+class LazyRows;
 class Screen;
 
 // The fine-tuned decision models beside the decision engine: the service's rule of measuring in
@@ -31,7 +31,7 @@ public:
     Screen *screen() const { return m_screen; }
     // The keys of the column: "rule" and "model.<id>", in order.
     QStringList keys() const;
-    BuiltRows *rows() const { return m_rows; }
+    LazyRows *rows() const { return m_rows; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -42,7 +42,7 @@ private:
 
     Feed<FineTunesPayload> m_feed;
     Screen *m_screen;
-    BuiltRows *m_rows;
+    LazyRows *m_rows;
     std::optional<FineTunesPayload> m_drawn;
     size_t m_generation = 0;
 };

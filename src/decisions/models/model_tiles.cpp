@@ -4,14 +4,14 @@
 
 #include "core/bidi.h"
 #include "core/loop_text.h"
-#include "decisions/cards/tile_grid.h"
+#include "kit/figure_grid.h"
 
 namespace ModelTiles {
 
 QWidget *grid(QList<QWidget *> tiles, int rowGap)
 {
     // Each tile takes its column's whole width, so its captions wrap inside the column.
-    return new TileGrid(std::move(tiles), 140, rowGap, Qt::AlignTop);
+    return new FigureGrid(std::move(tiles), 140, rowGap, Qt::AlignTop);
 }
 
 QString count(std::optional<qint64> value)

@@ -6,11 +6,11 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
-#include "decisions/cards/built_rows.h"
 #include "decisions/cards/loop_lines.h"
 #include "kit/card.h"
 #include "kit/english_block.h"
 #include "kit/ink.h"
+#include "kit/lazy_rows.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -75,7 +75,9 @@ RuxManualView::RuxManualView(QWidget *parent)
     QLabel *lead = LoopLines::text(lede(), TextStyle::caption(), &Skin::dim);
     lead->setObjectName(u"manual.lede"_s);
     m_column->addWidget(lead);
-    m_body = new BuiltRows(12);
+    m_body = new LazyRows;
+    m_body->setSpacing(12);
+    m_body->setFirstGuess(120);
     m_body->setObjectName(u"manual.body"_s);
     EnglishBlock::apply(m_body);
     // Nothing of the manual shows before its first page.
@@ -130,7 +132,7 @@ void RuxManualView::render()
     if (!manual || (m_drawn && *m_drawn == *manual))
         return;
     m_drawn = *manual;
-    QList<BuiltRows::Row> rows;
+    QList<LazyRows::Row> rows;
     if (manual->intro && !manual->intro->isEmpty())
         rows.append({u"manual.intro"_s, qHash(*manual->intro), [intro = *manual->intro] {
                          auto *card = new Card;

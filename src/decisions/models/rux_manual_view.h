@@ -6,7 +6,7 @@
 #include "decisions/records/rux_manual_records.h"
 #include "net/feed.h"
 
-class BuiltRows;
+class LazyRows;
 class QVBoxLayout;
 class Screen;
 
@@ -42,6 +42,6 @@ private:
     Feed<RuxManualPayload> m_feed;
     Screen *m_screen;
     QVBoxLayout *m_column;
-    BuiltRows *m_body = nullptr;
+    LazyRows *m_body = nullptr;
     std::optional<RuxManualPayload> m_drawn;
 };

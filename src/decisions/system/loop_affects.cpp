@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/bidi.h"
@@ -10,6 +9,7 @@
 #include "core/loop_text.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/rux_connection_line.h"
+#include "decisions/cards/symbol_disc.h"
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
@@ -46,32 +46,6 @@ const KindLook *placeKind(const QString &kind)
     }
     return nullptr;
 }
-
-// The kind's symbol on a round badge in the skin's raised colour.
-class AffectBadge : public QWidget
-{
-public:
-    AffectBadge(const QString &symbol, int side)
-    {
-        setFixedSize(side, side);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins({});
-        layout->addWidget(new SymbolView(symbol, QFontInfo(TextStyle::subheadline()).pixelSize(),
-                              [] { return Skins::current().accent; }),
-            0, Qt::AlignCenter);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().raised.resolve());
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
 
 QLabel *caption(const QString &text, bool semibold, Tone Skin::*tone)
 {
@@ -136,9 +110,11 @@ QWidget *row(const RuxImpact::Affect &affect, int badge)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins({});
     layout->setSpacing(12);
-    layout->addWidget(
-        new AffectBadge(look ? QString::fromUtf16(look->symbol) : u"clock.arrow.circlepath"_s, badge), 0,
-        Qt::AlignTop);
+    auto *disc = new SymbolDisc(
+        look ? QString::fromUtf16(look->symbol) : u"clock.arrow.circlepath"_s,
+        QFontInfo(TextStyle::subheadline()).pixelSize(), [] { return Skins::current().accent; }, badge);
+    disc->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(disc, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
     QStringList spoken;

@@ -1,6 +1,6 @@
 #include "decisions/system/loop_tiles.h"
 
-#include "decisions/cards/tile_grid.h"
+#include "kit/figure_grid.h"
 #include "kit/loop_metric.h"
 
 namespace LoopTiles {
@@ -8,7 +8,7 @@ namespace LoopTiles {
 QWidget *grid(const QList<LoopMetric *> &tiles, int least, const QString &id)
 {
     QList<QWidget *> widgets(tiles.cbegin(), tiles.cend());
-    auto *grid = new TileGrid(std::move(widgets), least, 16, Qt::AlignLeading | Qt::AlignTop);
+    auto *grid = new FigureGrid(std::move(widgets), least, 16, Qt::AlignLeading | Qt::AlignTop);
     grid->setObjectName(id);
     return grid;
 }

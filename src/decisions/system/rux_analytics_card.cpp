@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/bidi.h"
@@ -13,13 +12,13 @@
 #include "core/rux_day.h"
 #include "core/rux_kind.h"
 #include "decisions/cards/loop_lines.h"
+#include "decisions/cards/symbol_disc.h"
 #include "decisions/system/loop_tiles.h"
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/loop_metric.h"
 #include "kit/skins.h"
-#include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
 
@@ -40,30 +39,6 @@ QString kindSymbol(const QString &kind)
     return u"clock.arrow.circlepath"_s;
 }
 
-class AnalyticsBadge : public QWidget
-{
-public:
-    AnalyticsBadge(const QString &symbol, int side)
-    {
-        setFixedSize(side, side);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins({});
-        layout->addWidget(new SymbolView(symbol, QFontInfo(TextStyle::subheadline()).pixelSize(),
-                              [] { return Skins::current().accent; }),
-            0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().raised.resolve());
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
-
 std::optional<double> perDayCalls(const std::optional<RuxPerDay> &perDay, bool system2)
 {
     if (!perDay)
@@ -79,7 +54,10 @@ QWidget *targetRow(
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins({});
     layout->setSpacing(12);
-    layout->addWidget(new AnalyticsBadge(kindSymbol(affect.kind), badge), 0, Qt::AlignTop);
+    layout->addWidget(new SymbolDisc(
+                          kindSymbol(affect.kind), QFontInfo(TextStyle::subheadline()).pixelSize(),
+                          [] { return Skins::current().accent; }, badge),
+        0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
     QStringList spoken;

@@ -17,13 +17,13 @@
 #include "core/numbers.h"
 #include "core/rux_kind.h"
 #include "decisions/cards/loop_lines.h"
+#include "decisions/cards/symbol_disc.h"
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/sparse_labels.h"
-#include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/thin_bar.h"
 #include "kit/tint.h"
@@ -52,31 +52,6 @@ Card *framedCard(QWidget *holder, const QString &id)
     return card;
 }
 
-// The symbol on a round badge in the skin's raised colour.
-class PurposeBadge : public QWidget
-{
-public:
-    PurposeBadge(const QString &symbol, int side)
-    {
-        setFixedSize(side, side);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins({});
-        layout->addWidget(new SymbolView(symbol, QFontInfo(TextStyle::subheadline()).pixelSize(),
-                              [] { return Skins::current().accent; }),
-            0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().raised.resolve());
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
-
 QWidget *purposeRow(
     const QString &symbol, const QString &title, const QString &text, const QString &id, int badge)
 {
@@ -85,7 +60,10 @@ QWidget *purposeRow(
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins({});
     layout->setSpacing(12);
-    layout->addWidget(new PurposeBadge(symbol, badge), 0, Qt::AlignTop);
+    layout->addWidget(new SymbolDisc(
+                          symbol, QFontInfo(TextStyle::subheadline()).pixelSize(),
+                          [] { return Skins::current().accent; }, badge),
+        0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
     column->addWidget(LoopLines::text(title, TextStyle::semibold(TextStyle::caption()), &Skin::dim));

@@ -15,7 +15,6 @@
 #include "core/bidi.h"
 #include "core/defaults.h"
 #include "core/lang.h"
-#include "decisions/cards/built_rows.h"
 #include "decisions/learning_loops_view.h"
 #include "decisions/link_catcher.h"
 #include "decisions/models/fine_tune_card.h"
