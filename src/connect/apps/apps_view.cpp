@@ -45,17 +45,24 @@ QCoro::Task<> reloadOf(QPointer<AppsView> page)
 }
 
 // The slots and the terminal, one after another. A read that fails keeps what the page showed,
-// so a passing fault never shows a working link as not connected.
-QCoro::Task<AppsView::Links> readLinks(std::shared_ptr<const AppsView::Links> shown)
+// so a passing fault never shows a working link as not connected. Once the page has gone no
+// further read starts: it would ask whatever service and account the app is on by then.
+QCoro::Task<AppsView::Links> readLinks(QPointer<AppsView> page, std::shared_ptr<const AppsView::Links> shown)
 {
+    const auto stopIfGone = [&page] {
+        if (!page)
+            throw API::TransportError(QNetworkReply::OperationCanceledError);
+    };
     AppsView::Links links = shown ? *shown : AppsView::Links();
     for (const int slot : {1, 2}) {
+        stopIfGone();
         try {
             const QJsonObject status = co_await API::raw(
                 u"webapi/whatsapp/status?slot="_s + QString::number(slot), "GET", statusTimeout);
             links.whatsapp.insert(slot, status);
         } catch (...) { }
     }
+    stopIfGone();
     try {
         links.mt4 = co_await API::raw(u"webapi/mt4/status"_s, "GET", statusTimeout);
     } catch (...) { }
@@ -141,7 +148,9 @@ private:
 AppsView::AppsView(QWidget *parent)
     : QWidget(parent)
     , m_feed(u"webapi/composio/connections"_s, 30)
-    , m_links(u"webapi/whatsapp/status?slot=1"_s, readLinks)
+    , m_links(u"webapi/whatsapp/status?slot=1"_s,
+          [page = QPointer(this)](
+              std::shared_ptr<const Links> shown) { return readLinks(page, std::move(shown)); })
     , m_act(new Act({}, this))
     , m_catalogue(new AppCatalogue(this))
     , m_screen(new Screen(this))

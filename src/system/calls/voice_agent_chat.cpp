@@ -296,6 +296,11 @@ void VoiceAgentChat::take()
     const CallsPayload::Dialer &dialer = *page->agent_dialer;
     if (!(dialer.updated_at > m_seen) || typing())
         return;
+    // Edits not yet saved were made after that form arrived, and their save writes over it: taking
+    // it when the focus leaves (a press of Call) would put another number in the fields than the
+    // one on screen as the user pressed.
+    if (Pair {number(), brief()} != m_synced)
+        return;
     m_seen = dialer.updated_at;
     m_synced = {dialer.to, dialer.brief};
     setFields(dialer.to, dialer.brief);

@@ -422,6 +422,9 @@ TEST_F(VoiceAgentTest, TheHistoryListsOnlyAgentCallsAndOpensTheirDetail)
 
 TEST_F(VoiceAgentTest, ANewChatMessageReloadsThePageOnce)
 {
+    // The page's 4 s poll 400 ms apart: a loaded machine's stall between the send and the count
+    // does not fit a second poll in.
+    Clock::shared().setScale(0.1);
     answer(pageWith(dialer(1, QString(), QString())));
     open();
     VoiceAgentChat *chat = form();

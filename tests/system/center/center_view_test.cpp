@@ -51,7 +51,8 @@ protected:
     void TearDown() override
     {
         Clock::shared().setScale(1);
-        sheet.clear();
+        // A sheet left open would go on polling, at the next test's clock, into its stand-in.
+        delete sheet.data();
         view.reset();
         SignedInTest::TearDown();
     }
@@ -259,11 +260,14 @@ class RepairStart : public CenterTest, public testing::WithParamInterface<StartC
 // A start that fails or is not "running" sends no poll.
 TEST_P(RepairStart, EndsWithoutPolling)
 {
-    Clock::shared().setScale(0.001);
+    // The start's own 60 s without progress lasts 3 s here; at a thousandth it was 60 ms, which a
+    // loaded machine misses before the stand-in reads the request. The window below still spans
+    // two and a half of the 2 s polls.
+    Clock::shared().setScale(0.05);
     standin().answer(repairPath, GetParam().status, GetParam().body, "application/json", 1);
     RepairSheet *shown = present(u"memory"_s);
     ASSERT_TRUE(waitUntil([&] { return shown->finishedRun(); }));
-    waitUntil([] { return false; }, 50);
+    waitUntil([] { return false; }, 250);
     EXPECT_EQ(standin().count(repairPath), 1);
     EXPECT_EQ(shown->job().status, GetParam().shown);
 }

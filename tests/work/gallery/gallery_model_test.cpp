@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_paths.h"
+#include "core/clock.h"
 #include "core/lang.h"
 #include "net/api.h"
 #include "support/run_task.h"
@@ -368,6 +369,9 @@ class GalleryDownloadExpiry : public GalleryModelLive, public testing::WithParam
 // A 401 ends the session only when the download carried the current cookie.
 TEST_P(GalleryDownloadExpiry, ComparesTheCookie)
 {
+    // The download's own 60 s without progress must outlast the held reply on a loaded machine:
+    // at the usual test clock it would be 600 ms, a stall away from the 300 ms hold.
+    Clock::shared().setScale(0.05);
     const QString path = u"webapi/projects/7/media/12"_s;
     standin().answer(path, 401, R"({"error":"unauthorized"})", "application/json", 1);
     standin().delay(path, 300, 1);
