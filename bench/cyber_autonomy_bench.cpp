@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,6 +72,8 @@ void BM_CyberAutonomyPanel(benchmark::State &state)
             first, act, [] {}, noReload, [](const QString &) {}, &window);
         panel->resize(520, 900);
         window.show();
+        // The cards are placed from the event loop.
+        QCoreApplication::processEvents();
         window.repaint();
         builds.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.SetIterationTime(builds.back() / 1000);
@@ -78,6 +81,7 @@ void BM_CyberAutonomyPanel(benchmark::State &state)
             const CyberFeed next = rulesFeed(round, count);
             clock.restart();
             panel->refresh(next);
+            QCoreApplication::processEvents();
             window.repaint();
             reloads.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
