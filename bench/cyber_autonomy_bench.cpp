@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,12 +29,12 @@ double middle(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-// 100 automations and 100 ideas; automation `changed` is switched off in round `round`.
-CyberFeed rulesFeed(int changed)
+// `count` automations and as many ideas; automation `changed` is switched off.
+CyberFeed rulesFeed(int changed, int count)
 {
     QJsonArray rules;
     QJsonArray ideas;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < count; ++i) {
         rules.append(QJsonObject {{u"id"_s, u"rule-%1"_s.arg(i)}, {u"label"_s, u"Machine %1"_s.arg(i)},
             {u"metric"_s, i % 2 ? u"cpu"_s : u"disk"_s}, {u"above"_s, 90}, {u"for_checks"_s, 2},
             {u"actions"_s, QJsonArray {u"clean_disk"_s, u"stop_hogs"_s}}, {u"enabled"_s, i != changed},
@@ -53,11 +54,12 @@ QCoro::Task<> noReload()
     co_return;
 }
 
-// The panel's first layout with 200 rules and ideas, and a reload in which one rule changed.
+// The panel's first layout with as many rules as ideas, and a reload in which one rule changed.
 void BM_CyberAutonomyPanel(benchmark::State &state)
 {
     L::setCurrent(L::Language::En);
-    const CyberFeed first = rulesFeed(-1);
+    const int count = int(state.range(0));
+    const CyberFeed first = rulesFeed(-1, count);
     std::vector<double> builds;
     std::vector<double> reloads;
     for (auto _ : state) {
@@ -70,21 +72,30 @@ void BM_CyberAutonomyPanel(benchmark::State &state)
             first, act, [] {}, noReload, [](const QString &) {}, &window);
         panel->resize(520, 900);
         window.show();
+        // The cards are placed from the event loop.
+        QCoreApplication::processEvents();
         window.repaint();
         builds.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.SetIterationTime(builds.back() / 1000);
         for (int round = 0; round < 5; ++round) {
-            const CyberFeed next = rulesFeed(round);
+            const CyberFeed next = rulesFeed(round, count);
             clock.restart();
             panel->refresh(next);
+            QCoreApplication::processEvents();
             window.repaint();
             reloads.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
     }
-    std::cout << "watcher autonomy panel with 200 rules and ideas: first layout median " << middle(builds)
+    std::cout << "watcher autonomy panel with " << count << " rules and " << count
+              << " ideas: first layout median " << middle(builds)
               << " ms, reload with one rule changed median " << middle(reloads) << " ms\n";
 }
-BENCHMARK(BM_CyberAutonomyPanel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CyberAutonomyPanel)
+    ->Arg(100)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

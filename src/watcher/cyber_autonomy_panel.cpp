@@ -1,6 +1,7 @@
 #include "watcher/cyber_autonomy_panel.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -19,7 +20,7 @@
 #include "core/since.h"
 #include "kit/destructive_question.h"
 #include "kit/ink.h"
-#include "kit/keyed_column.h"
+#include "kit/lazy_column.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -320,14 +321,16 @@ public:
 
     void refresh(const CyberRule &rule)
     {
+        // A card set aside by its column loses its name; it is named again whenever it shows a rule.
+        setObjectName((m_automation ? u"cyber.rule."_s : u"cyber.idea."_s) + rule.id);
         if (m_shown && rule == m_rule) {
             if (m_status)
                 m_status->setText(CyberAutonomy::status(m_rule, Clock::shared().now()));
+            follow();
             return;
         }
         m_shown = true;
         m_rule = rule;
-        setObjectName((m_automation ? u"cyber.rule."_s : u"cyber.idea."_s) + rule.id);
         buildSentence();
         if (m_automation) {
             m_switch->setObjectName(u"cyber.rule.toggle."_s + rule.id);
@@ -453,6 +456,70 @@ private:
     Spinner *m_spinner = nullptr;
 };
 
+// One list of cards, of which only those in or near view exist. A card is refilled in place with
+// each new value of its rule; its height is measured again only when the rule changed.
+class CyberAutonomyPanel::Cards : public LazyColumn
+{
+public:
+    Cards(CyberAutonomyPanel *panel, bool automation)
+        : LazyColumn(panel)
+        , m_panel(panel)
+        , m_automation(automation)
+    {
+        setSpacing(12);
+        setFirstGuess(automation ? 190 : 220);
+    }
+
+    void setRules(const QList<CyberRule> &rules)
+    {
+        QHash<QString, CyberRule> shown;
+        shown.reserve(rules.size());
+        for (const CyberRule &rule : rules) {
+            const auto before = m_before.constFind(rule.id);
+            if (before == m_before.cend() || !(*before == rule))
+                ++m_versions[rule.id];
+            shown.insert(rule.id, rule);
+        }
+        for (auto it = m_versions.begin(); it != m_versions.end();)
+            it = shown.contains(it.key()) ? std::next(it) : m_versions.erase(it);
+        m_before = std::move(shown);
+        m_rules = rules;
+        reload();
+    }
+
+    bool isEmpty() const { return m_rules.isEmpty(); }
+
+    QList<Card *> cards() const
+    {
+        QList<Card *> out;
+        for (QWidget *widget : rowWidgets())
+            out.append(static_cast<Card *>(widget));
+        return out;
+    }
+
+protected:
+    int rowCount() const override { return int(m_rules.size()); }
+    QString rowKey(int row) const override { return m_rules.at(row).id; }
+    size_t rowHash(int row) const override
+    {
+        const QString &id = m_rules.at(row).id;
+        return qHashMulti(0, id, m_versions.value(id));
+    }
+    QWidget *fillRow(int row, QWidget *reused) override
+    {
+        auto *card = reused ? static_cast<Card *>(reused) : new Card(m_panel, m_automation);
+        card->refresh(m_rules.at(row));
+        return card;
+    }
+
+private:
+    CyberAutonomyPanel *m_panel;
+    bool m_automation;
+    QList<CyberRule> m_rules;
+    QHash<QString, CyberRule> m_before;
+    QHash<QString, quint64> m_versions;
+};
+
 CyberAutonomyPanel::CyberAutonomyPanel(const CyberFeed &feed, Act &act, std::function<void()> newRule,
     CyberAutonomy::Reload reload, CyberAutonomy::Say say, QWidget *parent)
     : QWidget(parent)
@@ -495,28 +562,19 @@ CyberAutonomyPanel::CyberAutonomyPanel(const CyberFeed &feed, Act &act, std::fun
             CyberAutonomy::askForIdeas(*m_act, m_reload, m_say);
     });
 
-    auto section
-        = [&](const QString &title, const QString &symbol, QLabel **head, QVBoxLayout **list, QLabel **more) {
-              *head = panelHead(title, this);
-              (*head)->setText(title);
-              Q_UNUSED(symbol);
-              column->addWidget(*head);
-              *list = new QVBoxLayout;
-              (*list)->setSpacing(12);
-              column->addLayout(*list);
-              *more = new QLabel(this);
-              (*more)->setObjectName(u"cyber.autonomy.more"_s);
-              (*more)->setFont(TextStyle::caption());
-              panelColour(*more, panelNight(Skins::current().dim));
-              (*more)->hide();
-              column->addWidget(*more);
-          };
-    section(L::t(u"רעיונות לאוטומציה"_s, u"Automation ideas"_s, u"Идеи автоматизаций"_s), u"sparkles"_s,
-        &m_ideasHead, &m_ideas, &m_ideasMore);
-    section(L::t(u"פעולות חד־פעמיות"_s, u"One-time actions"_s, u"Разовые действия"_s), u"bolt.fill"_s,
-        &m_onceHead, &m_once, &m_onceMore);
-    section(L::t(u"פועלות לבד"_s, u"Running by themselves"_s, u"Работают сами"_s), u"bolt.badge.automatic"_s,
-        &m_rulesHead, &m_rules, &m_rulesMore);
+    auto section = [&](const QString &title, bool automation, QLabel **head, Cards **list) {
+        *head = panelHead(title, this);
+        (*head)->setText(title);
+        column->addWidget(*head);
+        *list = new Cards(this, automation);
+        column->addWidget(*list);
+    };
+    section(L::t(u"רעיונות לאוטומציה"_s, u"Automation ideas"_s, u"Идеи автоматизаций"_s), false, &m_ideasHead,
+        &m_ideas);
+    section(L::t(u"פעולות חד־פעמיות"_s, u"One-time actions"_s, u"Разовые действия"_s), false, &m_onceHead,
+        &m_once);
+    section(
+        L::t(u"פועלות לבד"_s, u"Running by themselves"_s, u"Работают сами"_s), true, &m_rulesHead, &m_rules);
 
     auto *add = new CyberCardButton(
         u"plus.circle.fill"_s, L::t(u"אוטומציה חדשה"_s, u"New automation"_s, u"Новая автоматизация"_s), this);
@@ -546,29 +604,9 @@ void CyberAutonomyPanel::refresh(const CyberFeed &feed)
     QList<CyberRule> once;
     for (const CyberRule &idea : feed.ideas)
         (idea.kind == u"once"_s ? once : standing) << idea;
-    const auto keyOf = [](Card *card) { return card->rule().id; };
-    const auto idOf = [](const CyberRule &rule) { return rule.id; };
-    const auto give = [](Card *card, const CyberRule &rule) { card->refresh(rule); };
-    const auto more = [](QLabel *label, qsizetype all) {
-        const qsizetype left = all - mostCards;
-        const QString n = QString::number(left);
-        label->setText(left > 0 ? L::t(u"ועוד "_s + n + u" שלא מוצגים כאן"_s, n + u" more not shown here"_s,
-                           u"Ещё не показано: "_s + n)
-                                : QString());
-        label->setVisible(left > 0);
-    };
-    m_ideaCards = keyedColumn(
-        m_ideas, m_ideaCards, standing.mid(0, mostCards), keyOf, idOf,
-        [this] { return new Card(this, false); }, give);
-    m_onceCards = keyedColumn(
-        m_once, m_onceCards, once.mid(0, mostCards), keyOf, idOf, [this] { return new Card(this, false); },
-        give);
-    m_ruleCards = keyedColumn(
-        m_rules, m_ruleCards, feed.automations.mid(0, mostCards), keyOf, idOf,
-        [this] { return new Card(this, true); }, give);
-    more(m_ideasMore, standing.size());
-    more(m_onceMore, once.size());
-    more(m_rulesMore, feed.automations.size());
+    m_ideas->setRules(standing);
+    m_once->setRules(once);
+    m_rules->setRules(feed.automations);
     m_ideasHead->setVisible(!standing.isEmpty());
     m_onceHead->setVisible(!once.isEmpty());
     m_rulesHead->setVisible(!feed.automations.isEmpty());
@@ -586,8 +624,8 @@ void CyberAutonomyPanel::follow()
     m_otherSpinner->setVisible(busy);
     if (busy)
         m_otherSpinner->setGeometry(m_other->symbolBox().toAlignedRect());
-    for (QList<Card *> *cards : {&m_ideaCards, &m_onceCards, &m_ruleCards}) {
-        for (Card *card : std::as_const(*cards))
+    for (const Cards *cards : {m_ideas, m_once, m_rules}) {
+        for (Card *card : cards->cards())
             card->follow();
     }
 }

@@ -17,7 +17,6 @@ class Act;
 class CyberCardButton;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 // What the automations and ideas panel says and sends, apart from its widgets.
 namespace CyberAutonomy {
@@ -57,8 +56,9 @@ void remove(Act &act, const CyberRule &rule, Reload reload, Say say);
 } // namespace CyberAutonomy
 
 // The autonomy world's body: the intro, "Other ideas", the ideas split into automation ideas and
-// one-time actions, the automations running by themselves, and "New automation". Cards are kept
-// per rule id and take each new feed value in place.
+// one-time actions, the automations running by themselves, and "New automation". Only the cards in
+// or near the visible part of the enclosing scroll area exist; they are kept per rule id and take
+// each new feed value in place.
 class CyberAutonomyPanel : public QWidget
 {
     Q_OBJECT
@@ -67,16 +67,13 @@ public:
         CyberAutonomy::Reload reload, CyberAutonomy::Say say, QWidget *parent = nullptr);
 
     void refresh(const CyberFeed &feed);
-
-    // The most cards a list lays out: hundreds of rules show their first ones and say how many
-    // more there are, rather than stalling the page.
-    static constexpr qsizetype mostCards = 60;
     // The rule whose delete question is open.
     const std::optional<CyberRule> &deleting() const { return m_deleting; }
     void askDelete(const CyberRule &rule);
     QMessageBox *question() const { return m_question; }
 
     class Card;
+    class Cards;
 
 private:
     void follow();
@@ -92,15 +89,9 @@ private:
     CyberCardButton *m_other;
     class Spinner *m_otherSpinner;
     QLabel *m_ideasHead;
-    QVBoxLayout *m_ideas;
-    QList<Card *> m_ideaCards;
+    Cards *m_ideas;
     QLabel *m_onceHead;
-    QVBoxLayout *m_once;
-    QList<Card *> m_onceCards;
+    Cards *m_once;
     QLabel *m_rulesHead;
-    QVBoxLayout *m_rules;
-    QList<Card *> m_ruleCards;
-    QLabel *m_ideasMore;
-    QLabel *m_onceMore;
-    QLabel *m_rulesMore;
+    Cards *m_rules;
 };

@@ -129,9 +129,17 @@ protected:
         SignedInTest::SetUp();
         Clock::shared().setScale(0.01);
         page = std::make_unique<CyberWatcherView>();
-        page->resize(520, 900);
+        // Tall enough for the whole demo panel: the cards exist only near the view, as the user who
+        // scrolled to the panel sees them.
+        page->resize(520, 1700);
         page->show();
         ASSERT_TRUE(waitUntil([&] { return page->autonomyWorld() && page->autonomyWorld()->panel(); }));
+        auto *scroll = page->findChild<QScrollArea *>(u"cyber.scroll"_s);
+        ASSERT_TRUE(scroll);
+        ASSERT_TRUE(waitUntil([&] {
+            scroll->verticalScrollBar()->setValue(panel().mapTo(scroll->widget(), QPoint(0, 0)).y());
+            return panel().findChild<QWidget *>(u"cyber.rule.auto-cpu"_s) != nullptr;
+        }));
     }
     void TearDown() override
     {
@@ -310,19 +318,33 @@ TEST_F(AutonomyPage, FiveHundredRulesAndHugeValuesStayWhole)
             {u"automations"_s, rules},
             {u"ideas"_s,
                 ideas}}).toJson(QJsonDocument::Compact);
-    // Every read answers it, the polls too (a second lasts 10 ms here).
+    // The page reloads on its own meanwhile: every load answers the same.
     standin().answer(watcherPath, 200, body, "application/json", 1000);
     QElapsedTimer timer;
     timer.start();
     reload();
-    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"cyber.rule.r59"_s) != nullptr; }, 5000));
-    EXPECT_LT(timer.elapsed(), 5000);
-    // A bounded number of cards is laid out, and the rest is said to be there.
-    EXPECT_FALSE(find<QWidget>(u"cyber.rule.r60"_s));
-    QStringList said;
-    for (QLabel *more : panel().findChildren<QLabel *>(u"cyber.autonomy.more"_s))
-        said << more->text();
-    EXPECT_TRUE(said.contains(u"190 more not shown here"_s)) << said.join(u" | "_s).toStdString();
+    auto *scroll = page->findChild<QScrollArea *>(u"cyber.scroll"_s);
+    ASSERT_TRUE(scroll);
+    // The other worlds change with the feed: the view follows the panel to where it now stands.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            scroll->verticalScrollBar()->setValue(panel().mapTo(scroll->widget(), QPoint(0, 0)).y());
+            return find<QWidget>(u"cyber.idea.i1"_s) != nullptr;
+        },
+        2000));
+    QApplication::processEvents();
+    EXPECT_LT(timer.elapsed(), 700) << "the first paint of 500 cards holds the window up";
+    // Only the cards near the view exist; the last one is there once the user scrolls to it.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            return find<QWidget>(u"cyber.rule.r249"_s) != nullptr;
+        },
+        2000));
+    ASSERT_TRUE(waitUntil([&] {
+        scroll->verticalScrollBar()->setValue(panel().mapTo(scroll->widget(), QPoint(0, 0)).y());
+        return find<CyberCardButton>(u"cyber.idea.adopt."_s) != nullptr;
+    }));
     auto *empty = find<CyberCardButton>(u"cyber.idea.adopt."_s);
     ASSERT_TRUE(empty);
     empty->click();
