@@ -25,6 +25,7 @@
 #include "call/call_view.h"
 #include "call/voice_interruption_controls.h"
 #include "call/voice_tuning.h"
+#include "core/clock.h"
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/clamped_text.h"
@@ -516,6 +517,9 @@ class CallPageBadVolume : public CallPageTest, public testing::WithParamInterfac
 
 TEST_P(CallPageBadVolume, TheSliderStaysInRange)
 {
+    // On the fast test clock the status check gives up after 250 ms, which a loaded machine can
+    // take; the page then says Voice is unavailable and never listens.
+    Clock::shared().setScale(1.0);
     open();
     CallSettingsSheet &settings = sheet();
     startListening();

@@ -256,6 +256,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ForumWake,
 
 TEST_F(ForumTest, ARunningCuratorDisablesWakingUntilItFinishes)
 {
+    // On the real clock no poll comes within the test: a poll sent during the wake's reload would
+    // be the one that shows the curator running, a moment after the wake ended. The reads that
+    // bring the curator to its end are the test's own.
+    Clock::shared().setScale(1.0);
     ForumSection *forum = open();
     ASSERT_TRUE(forum);
     auto *wake = forum->findChild<QPushButton *>(u"forum.curator"_s);
@@ -264,6 +268,9 @@ TEST_F(ForumTest, ARunningCuratorDisablesWakingUntilItFinishes)
     EXPECT_FALSE(wake->isEnabled()); // the reload shows the curator running
     EXPECT_TRUE(
         forum->findChild<QLabel *>(u"forum.curator.text"_s)->text().startsWith(u"The curator is reading"_s));
+    run(view->load());
+    EXPECT_FALSE(wake->isEnabled());
+    run(view->load());
     ASSERT_TRUE(waitUntil([&] { return wake->isEnabled(); }));
     EXPECT_TRUE(forum->findChild<QLabel *>(u"forum.curator.text"_s)
                     ->text()
