@@ -63,6 +63,9 @@ protected:
         // its own link in place of the test's.
         Session::shared();
         StandinTest::SetUp();
+        // On the fast test clock the status check gives up after 250 ms, which a loaded machine can
+        // take: the page then says it could not check the connection and never listens.
+        Clock::shared().setScale(1.0);
         signIn(u"demo"_s);
         L::setCurrent(L::Language::En);
         VoiceTuning::shared().resetForTesting();
@@ -517,9 +520,6 @@ class CallPageBadVolume : public CallPageTest, public testing::WithParamInterfac
 
 TEST_P(CallPageBadVolume, TheSliderStaysInRange)
 {
-    // On the fast test clock the status check gives up after 250 ms, which a loaded machine can
-    // take; the page then says Voice is unavailable and never listens.
-    Clock::shared().setScale(1.0);
     open();
     CallSettingsSheet &settings = sheet();
     startListening();
