@@ -172,6 +172,10 @@ protected:
     void SetUp() override
     {
         SignedInTest::SetUp();
+        // On the fast test clock a request gives up after 600 ms, which a loaded machine can take,
+        // and the board polls every 50 ms: a poll sent during a write's reload would be the one
+        // that shows its outcome, a moment after the write ended.
+        Clock::shared().setScale(1.0);
         Defaults::remove(AgentsBoardView::tabKey);
         Defaults::remove(Forum::sortKey);
     }
@@ -256,10 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ForumWake,
 
 TEST_F(ForumTest, ARunningCuratorDisablesWakingUntilItFinishes)
 {
-    // On the real clock no poll comes within the test: a poll sent during the wake's reload would
-    // be the one that shows the curator running, a moment after the wake ended. The reads that
-    // bring the curator to its end are the test's own.
-    Clock::shared().setScale(1.0);
+    // No poll comes within the test: the reads that bring the curator to its end are its own.
     ForumSection *forum = open();
     ASSERT_TRUE(forum);
     auto *wake = forum->findChild<QPushButton *>(u"forum.curator"_s);
