@@ -123,9 +123,12 @@ protected:
     void startListening()
     {
         press(u"voice.start"_s);
-        ASSERT_TRUE(waitUntil([&] {
-            return text(u"voice.status"_s) == CallView::status({Kind::Listening, {}});
-        }));
+        // The line opens over the stand-in's socket: two busy cores can take more than two seconds.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return text(u"voice.status"_s) == CallView::status({Kind::Listening, {}});
+            },
+            5000));
     }
     CallSettingsSheet &sheet()
     {
