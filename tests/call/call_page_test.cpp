@@ -25,6 +25,7 @@
 #include "call/call_view.h"
 #include "call/voice_interruption_controls.h"
 #include "call/voice_tuning.h"
+#include "core/clock.h"
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/clamped_text.h"
@@ -62,6 +63,9 @@ protected:
         // its own link in place of the test's.
         Session::shared();
         StandinTest::SetUp();
+        // On the fast test clock the status check gives up after 250 ms, which a loaded machine can
+        // take: the page then says it could not check the connection and never listens.
+        Clock::shared().setScale(1.0);
         signIn(u"demo"_s);
         L::setCurrent(L::Language::En);
         VoiceTuning::shared().resetForTesting();
@@ -119,9 +123,12 @@ protected:
     void startListening()
     {
         press(u"voice.start"_s);
-        ASSERT_TRUE(waitUntil([&] {
-            return text(u"voice.status"_s) == CallView::status({Kind::Listening, {}});
-        }));
+        // The line opens over the stand-in's socket: two busy cores can take more than two seconds.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return text(u"voice.status"_s) == CallView::status({Kind::Listening, {}});
+            },
+            5000));
     }
     CallSettingsSheet &sheet()
     {

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,11 +12,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "core/clock.h"
@@ -54,6 +58,28 @@ Speaker::Fake &voice()
         return made;
     }();
     return *fake;
+}
+
+// Whether `done` held at some check within `ms`, for a state the code leaves again by itself: the
+// microphone is closed for four milliseconds of the test clock, and once a loaded machine has held
+// the loop that long the reopening runs in the same round of events as the check that saw it closed.
+bool seenWithin(const std::function<bool()> &done, int ms = 2000)
+{
+    bool seen = done();
+    if (seen)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        seen = seen || done();
+        if (seen || clock.elapsed() >= ms)
+            loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+    return seen || done();
 }
 
 QString audioFrame(const QByteArray &pcm)
@@ -485,12 +511,12 @@ TEST_F(VoicePilotTest, TheMicrophoneOpensAgainAfterAChangeOfDevices)
 {
     startListening();
     m_mic.interrupt();
-    ASSERT_TRUE(waitUntil([&] { return m_mic.running() == 0; }));
+    ASSERT_TRUE(seenWithin([&] { return m_mic.running() == 0; }));
     ASSERT_TRUE(waitUntil([&] { return m_mic.running() == 1; }));
 
     // Stopped within the wait: nothing opens again.
     m_mic.interrupt();
-    ASSERT_TRUE(waitUntil([&] { return m_mic.running() == 0; }));
+    ASSERT_TRUE(seenWithin([&] { return m_mic.running() == 0; }));
     pilot().stop();
     QTest::qWait(30);
     EXPECT_EQ(m_mic.running(), 0);

@@ -167,11 +167,12 @@ protected:
         ASSERT_EQ(out.write(bytes), bytes.size());
     }
     // AddressSanitizer's build decodes a hundred thousand messages in about three seconds: its deadline
-    // is longer, and still ends a read that never finishes.
+    // is longer, and still ends a read that never finishes. Two busy cores take the plain build's
+    // worker past two seconds.
 #ifdef __SANITIZE_ADDRESS__
     static constexpr int readDeadline = 8000;
 #else
-    static constexpr int readDeadline = 2000;
+    static constexpr int readDeadline = 5000;
 #endif
     static bool waitFor(const std::function<bool()> &condition)
     {

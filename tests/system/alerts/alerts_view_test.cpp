@@ -135,6 +135,9 @@ TEST_F(AlertsViewTest, SecondChangeDuringASaveIsDropped)
 // The number goes out as typed; the editor closes only after the save and its reload.
 TEST_F(AlertsViewTest, PhoneIsSentAsTypedAndTheEditorClosesAfterTheReload)
 {
+    // On the fast test clock the page polls every 100 ms: a poll sent during the save's reload
+    // would be the one that shows the number, a moment after the editor closed.
+    Clock::shared().setScale(1);
     open();
     ASSERT_TRUE(loaded());
     find<QPushButton>(u"alerts.phone.edit"_s)->click();

@@ -172,6 +172,10 @@ protected:
     void SetUp() override
     {
         SignedInTest::SetUp();
+        // On the fast test clock a request gives up after 600 ms, which a loaded machine can take,
+        // and the board polls every 50 ms: a poll sent during a write's reload would be the one
+        // that shows its outcome, a moment after the write ended.
+        Clock::shared().setScale(1.0);
         Defaults::remove(AgentsBoardView::tabKey);
         Defaults::remove(Forum::sortKey);
     }
@@ -256,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ForumWake,
 
 TEST_F(ForumTest, ARunningCuratorDisablesWakingUntilItFinishes)
 {
+    // No poll comes within the test: the reads that bring the curator to its end are its own.
     ForumSection *forum = open();
     ASSERT_TRUE(forum);
     auto *wake = forum->findChild<QPushButton *>(u"forum.curator"_s);
@@ -264,6 +269,9 @@ TEST_F(ForumTest, ARunningCuratorDisablesWakingUntilItFinishes)
     EXPECT_FALSE(wake->isEnabled()); // the reload shows the curator running
     EXPECT_TRUE(
         forum->findChild<QLabel *>(u"forum.curator.text"_s)->text().startsWith(u"The curator is reading"_s));
+    run(view->load());
+    EXPECT_FALSE(wake->isEnabled());
+    run(view->load());
     ASSERT_TRUE(waitUntil([&] { return wake->isEnabled(); }));
     EXPECT_TRUE(forum->findChild<QLabel *>(u"forum.curator.text"_s)
                     ->text()

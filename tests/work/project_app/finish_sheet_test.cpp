@@ -1,5 +1,4 @@
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -7,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -26,6 +26,14 @@ namespace {
 using Target = ProjectChecklist::Target;
 
 constexpr qint64 huge = qint64(1) << 40;
+
+// The main thread's own work: a busy machine that takes the core away adds nothing to it.
+qint64 threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 
 ProjectTask named(const QString &title)
 {
@@ -232,15 +240,14 @@ TEST_F(FinishSheetTest, LongNoteStaysResponsive)
 {
     const QString note = QString(100'000, u'x');
     QString saved;
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 started = threadMilliseconds();
     FinishSheet sheet(day({u"a"_s}), note, [&](const QString &typed) { saved = typed; });
     sheet.show();
     QCoreApplication::processEvents();
     auto *save = sheet.findChild<QAbstractButton *>(u"project.app.finish.save"_s);
     ASSERT_TRUE(save);
     save->click();
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(threadMilliseconds() - started, 3000);
     EXPECT_EQ(saved.size(), note.size());
 }
 
