@@ -15,7 +15,7 @@
 #include "core/open_address.h"
 #include "core/text_size_memo.h"
 #include "kit/directed_text.h"
-#include "address_catcher.h"
+#include "support/address_catcher.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;

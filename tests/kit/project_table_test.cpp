@@ -20,7 +20,7 @@
 #include "kit/project_table.h"
 #include "kit/rounded_panel.h"
 #include "kit/skins.h"
-#include "address_catcher.h"
+#include "support/address_catcher.h"
 #include "support/printers.h"
 #include "support/shots.h"
 

@@ -13,7 +13,7 @@
 #include "kit/ink.h"
 #include "kit/styled_label.h"
 #include "kit/text_style.h"
-#include "address_catcher.h"
+#include "support/address_catcher.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;

@@ -22,7 +22,7 @@
 #include "kit/skins.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
-#include "welcome/address_catcher.h"
+#include "support/address_catcher.h"
 #include "welcome/plans_card.h"
 #include "welcome/plans_carousel.h"
 #include "welcome/plans_catalogue.h"

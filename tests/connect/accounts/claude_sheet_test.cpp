@@ -17,7 +17,7 @@
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
-#include "connect/address_catcher.h"
+#include "support/address_catcher.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"

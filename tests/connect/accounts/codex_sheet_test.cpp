@@ -16,7 +16,7 @@
 #include "core/clock.h"
 #include "core/lang.h"
 #include "platform/app_phase.h"
-#include "connect/address_catcher.h"
+#include "support/address_catcher.h"
 #include "connect/accounts/sign_in_host.h"
 #include "support/run_task.h"
 #include "support/shots.h"

@@ -28,7 +28,7 @@
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
-#include "connect/address_catcher.h"
+#include "support/address_catcher.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;

@@ -20,7 +20,7 @@
 #include "kit/tone_button.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "connect/address_catcher.h"
+#include "support/address_catcher.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
