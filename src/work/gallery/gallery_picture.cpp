@@ -80,6 +80,8 @@ void GalleryPicture::start()
             settle();
             update();
             Q_EMIT loaded();
+        } else {
+            Q_EMIT failed();
         }
     });
 }

@@ -41,6 +41,8 @@ public:
 
 Q_SIGNALS:
     void loaded();
+    // A load this view waited for ended without a picture; showing it again tries afresh.
+    void failed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -208,9 +208,10 @@ TEST_P(GalleryPictureFailureTest, KeepsThePlaceholderUntilShownAgain)
 {
     standin().answer(fullPath, GetParam().status, GetParam().body, "image/png", 1);
     GalleryPicture *picture = view(fullPath);
+    QSignalSpy failed(picture, &GalleryPicture::failed);
     picture->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(fullPath) == 1; }, 2000));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, 2000));
+    EXPECT_EQ(standin().count(fullPath), 1);
     EXPECT_FALSE(picture->hasImage());
     EXPECT_EQ(images().count(), 0);
 
