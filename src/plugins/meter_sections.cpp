@@ -595,7 +595,7 @@ QList<EfficiencyRow> rows(const std::optional<MeterEfficiency> &efficiency)
         return period ? read(*period) : std::nullopt;
     };
     auto usdText = [](std::optional<double> v) { return PluginText::usd(v); };
-    struct Spec
+    struct Measure
     {
         QString title;
         Read read;
@@ -604,7 +604,7 @@ QList<EfficiencyRow> rows(const std::optional<MeterEfficiency> &efficiency)
         bool points;
         bool judged;
     };
-    const Spec specs[] = {
+    const Measure measures[] = {
         {L::t(u"עלות למשימה"_s, u"Cost per task"_s, u"Цена задачи"_s),
             [](const MeterEfficiency::Period &p) { return p.costPerTask; }, usdText, true, false, true},
         {L::t(u"דקות"_s, u"Minutes"_s, u"Минуты"_s),
@@ -625,9 +625,9 @@ QList<EfficiencyRow> rows(const std::optional<MeterEfficiency> &efficiency)
             true},
     };
     QList<EfficiencyRow> out;
-    for (const Spec &spec : specs)
-        out.append({spec.title, value(before, spec.read), value(after, spec.read), spec.text,
-            spec.lowerIsBetter, spec.points, spec.judged});
+    for (const Measure &measure : measures)
+        out.append({measure.title, value(before, measure.read), value(after, measure.read), measure.text,
+            measure.lowerIsBetter, measure.points, measure.judged});
     return out;
 }
 
