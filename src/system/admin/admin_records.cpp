@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/numbers.h"
+#include "core/optional_hash.h"
 
 using namespace Qt::StringLiterals;
 
@@ -285,4 +286,41 @@ PlanUsageFeed PlanUsageFeed::decode(const Json &json)
     return {f.opt<QString>(u"generated_at"_s), f.lax<QList<QString>>(u"days"_s),
         f.lax<QList<Account>>(u"accounts"_s), f.lax<QList<User>>(u"users"_s),
         f.opt<Metered>(u"metered_since"_s)};
+}
+
+size_t qHash(const PlanUsageFeed::Ref &value, size_t seed)
+{
+    seed = qHashMulti(seed, value.id);
+    seed = hashOptional(value.engine, seed);
+    return hashOptional(value.label, seed);
+}
+
+size_t qHash(const PlanUsageFeed::Tally &value, size_t seed)
+{
+    seed = hashOptional(value.day, seed);
+    seed = hashOptional(value.messages, seed);
+    seed = hashOptional(value.runs, seed);
+    seed = hashOptional(value.tokens, seed);
+    seed = hashOptional(value.cost_usd, seed);
+    return hashOptional(value.quota_percent, seed);
+}
+
+size_t qHash(const PlanUsageFeed::Part &value, size_t seed)
+{
+    seed = hashOptional(value.id, seed);
+    return hashOptional(value.percent, seed);
+}
+
+size_t qHash(const PlanUsageFeed::User &value, size_t seed)
+{
+    seed = qHashMulti(seed, value.scope, value.username);
+    seed = hashOptional(value.role, seed);
+    seed = hashOptional(value.kind, seed);
+    seed = hashOptional(value.workspace, seed);
+    seed = hashOptional(value.last_active, seed);
+    seed = qHashRange(value.accounts.cbegin(), value.accounts.cend(), seed);
+    seed = hashOptional(value.today, seed);
+    seed = hashOptional(value.week, seed);
+    seed = qHashRange(value.daily.cbegin(), value.daily.cend(), seed);
+    return qHashRange(value.quota_by_account.cbegin(), value.quota_by_account.cend(), seed);
 }

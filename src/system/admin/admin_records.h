@@ -322,3 +322,9 @@ struct PlanUsageFeed
 
     static PlanUsageFeed decode(const Json &json);
 };
+
+// Of every field, so that a row drawn from a person is drawn again whenever the person changed.
+size_t qHash(const PlanUsageFeed::Ref &value, size_t seed = 0);
+size_t qHash(const PlanUsageFeed::Tally &value, size_t seed = 0);
+size_t qHash(const PlanUsageFeed::Part &value, size_t seed = 0);
+size_t qHash(const PlanUsageFeed::User &value, size_t seed = 0);

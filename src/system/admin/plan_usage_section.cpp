@@ -10,7 +10,7 @@
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/ink.h"
-#include "kit/lazy_column.h"
+#include "kit/lazy_rows.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -78,61 +78,6 @@ protected:
 
 private:
     SymbolView *m_chevron;
-};
-
-// The people of the page, each row built only as it comes near the visible part of the console.
-class PeopleColumn : public LazyColumn
-{
-public:
-    using Make = std::function<QWidget *(const PlanUsageFeed::User &user, int position)>;
-
-    PeopleColumn(QList<PlanUsageFeed::User> users, int first, Make make)
-        : m_users(std::move(users))
-        , m_first(first)
-        , m_make(std::move(make))
-    {
-        setSpacing(8);
-        setFirstGuess(76);
-        reload();
-    }
-
-protected:
-    int rowCount() const override { return int(m_users.size()); }
-    QString rowKey(int row) const override { return m_users[row].identity(); }
-    size_t rowHash(int row) const override
-    {
-        return qHashMulti(0, m_users[row].accounts.size(), m_users[row].username.isEmpty());
-    }
-    int measureRow(const QWidget *widget, int, int) const override
-    {
-        widget->layout()->activate();
-        return widget->layout()->totalSizeHint().height();
-    }
-    QWidget *fillRow(int row, QWidget *reused) override
-    {
-        QWidget *box = reused;
-        if (box) {
-            // A row shows one person; another person is another row in the same place.
-            if (QLayoutItem *item = box->layout()->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
-        } else {
-            box = new QWidget(this);
-            auto *layout = new QVBoxLayout(box);
-            layout->setContentsMargins({});
-        }
-        QWidget *made = m_make(m_users[row], m_first + row);
-        box->layout()->addWidget(made);
-        // Shown at once, so that it counts when the row is measured, before the box is shown.
-        made->show();
-        return box;
-    }
-
-private:
-    QList<PlanUsageFeed::User> m_users;
-    int m_first;
-    Make m_make;
 };
 
 } // namespace plan_usage_section
@@ -335,11 +280,7 @@ void PlanUsageSection::content(const PlanUsageFeed &page)
         none->setObjectName(u"admin.usage.noUsers"_s);
         column->addWidget(none);
     }
-    const auto make = [this](const PlanUsageFeed::User &user, int position) { return link(user, position); };
-    QList<PlanUsageFeed::User> listedUsers;
-    for (const PlanUsageFeed::User *user : persons)
-        listedUsers.append(*user);
-    auto *listed = new PeopleColumn(listedUsers, 0, make);
+    LazyRows *listed = peopleColumn(persons, 0);
     listed->setObjectName(u"admin.usage.list"_s);
     column->addWidget(listed);
     if (!tests.isEmpty()) {
@@ -356,10 +297,7 @@ void PlanUsageSection::content(const PlanUsageFeed &page)
             auto *list = new QVBoxLayout(group);
             list->setContentsMargins(0, 6, 0, 0);
             list->setSpacing(8);
-            QList<PlanUsageFeed::User> testers;
-            for (const PlanUsageFeed::User *user : tests)
-                testers.append(*user);
-            list->addWidget(new PeopleColumn(testers, int(persons.size()), make));
+            list->addWidget(peopleColumn(tests, int(persons.size())));
             column->addWidget(group);
         }
     }
@@ -370,6 +308,23 @@ void PlanUsageSection::content(const PlanUsageFeed &page)
         note->setObjectName(u"admin.usage.metered"_s);
         m_body->addWidget(note);
     }
+}
+
+LazyRows *PlanUsageSection::peopleColumn(const QList<const PlanUsageFeed::User *> &users, int first)
+{
+    auto *column = new LazyRows;
+    column->setSpacing(8);
+    column->setFirstGuess(76);
+    QList<LazyRows::Row> rows;
+    rows.reserve(users.size());
+    int position = first;
+    for (const PlanUsageFeed::User *user : users) {
+        rows.append({user->identity(), qHash(*user),
+            [this, person = *user, position] { return link(person, position); }});
+        ++position;
+    }
+    column->setRows(std::move(rows));
+    return column;
 }
 
 QWidget *PlanUsageSection::link(const PlanUsageFeed::User &user, int position)

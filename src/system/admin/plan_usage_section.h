@@ -11,6 +11,7 @@
 #include "net/feed.h"
 #include "system/admin/admin_records.h"
 
+class LazyRows;
 class QVBoxLayout;
 
 // The console's plan usage: a card per outside account, then the people with the test accounts
@@ -39,6 +40,9 @@ protected:
 
 private:
     void content(const PlanUsageFeed &page);
+    // The people given, each row built only as it comes near the visible part of the console;
+    // `first` is the position of the first of them on the page.
+    LazyRows *peopleColumn(const QList<const PlanUsageFeed::User *> &users, int first);
     QWidget *link(const PlanUsageFeed::User &user, int position);
     // Draws a gauge that stood here before at once; one new here grows in when first shown.
     void remember(QWidget *gauge, const QString &key);

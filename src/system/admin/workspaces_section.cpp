@@ -11,7 +11,7 @@
 #include "core/plugin_text.h"
 #include "kit/card.h"
 #include "kit/ink.h"
-#include "kit/lazy_column.h"
+#include "kit/lazy_rows.h"
 #include "kit/pill.h"
 #include "kit/rounded_panel.h"
 #include "kit/skins.h"
@@ -56,55 +56,6 @@ QWidget *symbolLabel(const QString &symbol, const QString &shown, const QFont &f
     row->addWidget(label, 1, Qt::AlignVCenter);
     return box;
 }
-
-// The members of a workspace, each row built only as it comes near the visible part.
-class MemberColumn : public LazyColumn
-{
-public:
-    using Make = std::function<QWidget *(const WorkspacesFeed::Member &member)>;
-
-    MemberColumn(QList<WorkspacesFeed::Member> members, Make make)
-        : m_members(std::move(members))
-        , m_make(std::move(make))
-    {
-        setSpacing(10);
-        setFirstGuess(80);
-        reload();
-    }
-
-protected:
-    int rowCount() const override { return int(m_members.size()); }
-    QString rowKey(int row) const override { return m_members[row].identity(); }
-    size_t rowHash(int row) const override { return qHash(m_members[row]); }
-    int measureRow(const QWidget *widget, int, int) const override
-    {
-        widget->layout()->activate();
-        return widget->layout()->totalSizeHint().height();
-    }
-    QWidget *fillRow(int row, QWidget *reused) override
-    {
-        QWidget *box = reused;
-        if (box) {
-            if (QLayoutItem *item = box->layout()->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
-        } else {
-            box = new QWidget(this);
-            auto *layout = new QVBoxLayout(box);
-            layout->setContentsMargins({});
-        }
-        QWidget *made = m_make(m_members[row]);
-        box->layout()->addWidget(made);
-        // Shown at once, so that it counts when the row is measured, before the box is shown.
-        made->show();
-        return box;
-    }
-
-private:
-    QList<WorkspacesFeed::Member> m_members;
-    Make m_make;
-};
 
 } // namespace workspaces_section
 
@@ -205,14 +156,23 @@ QWidget *WorkspacesSection::card(const WorkspacesFeed::Space &space)
         card->add(label);
     }
     if (!space.members.isEmpty()) {
-        auto *members = new MemberColumn(space.members, [this](const WorkspacesFeed::Member &member) {
-            QWidget *row = memberRow(member);
-            const QString scope = member.account_scope;
-            const QString who = member.username;
-            connect(static_cast<QAbstractButton *>(row), &QAbstractButton::clicked, this,
-                [this, scope, who] { Q_EMIT memberOpened(scope, who); });
-            return row;
-        });
+        // Each member's row is built only as it comes near the visible part.
+        auto *members = new LazyRows;
+        members->setSpacing(10);
+        members->setFirstGuess(80);
+        QList<LazyRows::Row> rows;
+        rows.reserve(space.members.size());
+        for (const WorkspacesFeed::Member &member : space.members) {
+            rows.append({member.identity(), qHash(member), [this, member] {
+                             QWidget *row = memberRow(member);
+                             const QString scope = member.account_scope;
+                             const QString who = member.username;
+                             connect(static_cast<QAbstractButton *>(row), &QAbstractButton::clicked, this,
+                                 [this, scope, who] { Q_EMIT memberOpened(scope, who); });
+                             return row;
+                         }});
+        }
+        members->setRows(std::move(rows));
         members->setObjectName(u"admin.workspace.members"_s);
         card->add(members);
     }

@@ -1,5 +1,6 @@
 #include "system/board/board_agent_card.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -33,14 +34,36 @@ class RuledColumn : public QWidget
 public:
     explicit RuledColumn(QWidget *parent = nullptr)
         : QWidget(parent)
-    { }
+    {
+        auto *rows = new QVBoxLayout(this);
+        rows->setSpacing(6);
+        placeRows();
+    }
 
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            placeRows();
+        QWidget::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         const int x = layoutDirection() == Qt::RightToLeft ? width() - 7 : 6;
         painter.fillRect(QRect(x, 0, 1, height()), Skins::current().line.resolve());
+    }
+
+private:
+    // A layout keeps its margins on the sides they were given in either direction, so the
+    // leading one changes sides with the direction. 8 beyond the rule's gap of 4, so the rule
+    // stands between the card's edge and the rows.
+    void placeRows()
+    {
+        const int leading = 12;
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        layout()->setContentsMargins(rightToLeft ? 0 : leading, 0, rightToLeft ? leading : 0, 0);
     }
 };
 
@@ -226,12 +249,8 @@ AgentCard::AgentCard(QWidget *parent)
     resourceRow->addStretch(1);
     add(m_resource);
 
-    auto *subs = new QVBoxLayout(m_subs);
-    // 8 beyond the rule's gap of 4, so the rule stands between the card's edge and the rows.
-    subs->setContentsMargins(12, 0, 0, 0);
-    subs->setSpacing(6);
     m_more->setObjectName(u"board.card.more"_s);
-    subs->addWidget(m_more);
+    m_subs->layout()->addWidget(m_more);
     m_subs->setObjectName(u"board.card.subs"_s);
     add(m_subs);
 }

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -17,6 +16,7 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_button.h"
 #include "kit/whole_button.h"
 #include "kit/written_text.h"
 #include "system/board/board_agent_card.h"
@@ -215,7 +215,8 @@ AgentsTab::AgentsTab(NotesCard::Posted posted, QWidget *parent)
     , m_noLive(WrittenText::label({}, TextStyle::caption(), &Skin::dim))
     , m_recentTitle(board_agents_tab::oneLine({}, TextStyle::headline(), &Skin::text))
     , m_recentCount(new Pill(QString(), Skins::current().accent))
-    , m_showAll(new QPushButton)
+    , m_showAll(new ToneButton({QString(), false, [] { return Skins::current().accent; },
+          TextStyle::semibold(TextStyle::subheadline()), 36, 12}))
     , m_notes(new NotesCard(std::nullopt, std::move(posted)))
 {
     setObjectName(u"board.agents"_s);
@@ -273,8 +274,8 @@ AgentsTab::AgentsTab(NotesCard::Posted posted, QWidget *parent)
 
     m_showAll->setObjectName(u"board.recent.all"_s);
     m_showAll->setAccessibleName(u"board.recent.all"_s);
-    m_showAll->setFont(TextStyle::semibold(TextStyle::subheadline()));
-    connect(m_showAll, &QPushButton::clicked, this, [this] {
+    m_showAll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_showAll, &QAbstractButton::clicked, this, [this] {
         m_allRecent = true;
         render();
     });

@@ -13,8 +13,8 @@ class Pill;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
-class QPushButton;
 class QScrollArea;
+class ToneButton;
 
 // A whole agent card that opens the agent's detail. A change inside the card (a pill that
 // grows, a time that ticks, a sub-agent that finishes) is laid out inside the card: the column of
@@ -119,6 +119,6 @@ private:
     Pill *m_recentCount;
     QBoxLayout *m_recentColumn;
     QList<AgentButton *> m_recentCards;
-    QPushButton *m_showAll;
+    ToneButton *m_showAll;
     NotesCard *m_notes;
 };

@@ -275,6 +275,52 @@ TEST_P(UsageDecoding, ReadsThePageOrFailsItWhole)
 
 INSTANTIATE_TEST_SUITE_P(Rows, UsageDecoding, testing::ValuesIn(usageRows), caseName<PlanUsageFeed>);
 
+// A person's row is kept while the person hashes the same, so every shown field must move the
+// hash: a changed figure that hashed alike would leave the old figure on screen.
+struct PersonChange
+{
+    const char *name;
+    const char *user; // the person's JSON after the change
+};
+
+class PersonHash : public testing::TestWithParam<PersonChange>
+{
+};
+
+TEST_P(PersonHash, ChangesWithEveryField)
+{
+    const auto person = [](const char *user) {
+        return decodeReply<PlanUsageFeed>(QByteArray(R"({"users":[)") + user + "]}").users.first();
+    };
+    const char *base = R"({"scope":"u1","username":"dana","kind":"swe","last_active":5,
+        "accounts":[{"id":"a1","engine":"claude","label":"Team"}],"today":{"messages":3},
+        "week":{"messages":9},"daily":[{"day":"2026-12-19","runs":1}],"quota_by_account":[{"id":"a1","percent":2}]})";
+    EXPECT_EQ(qHash(person(base)), qHash(person(base)));
+    EXPECT_NE(qHash(person(base)), qHash(person(GetParam().user)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PersonHash,
+    testing::Values(
+        PersonChange {"todays_messages", R"({"scope":"u1","username":"dana","kind":"swe","last_active":5,
+        "accounts":[{"id":"a1","engine":"claude","label":"Team"}],"today":{"messages":4},
+        "week":{"messages":9},"daily":[{"day":"2026-12-19","runs":1}],"quota_by_account":[{"id":"a1","percent":2}]})"},
+        PersonChange {"account_label", R"({"scope":"u1","username":"dana","kind":"swe","last_active":5,
+        "accounts":[{"id":"a1","engine":"claude","label":"Other"}],"today":{"messages":3},
+        "week":{"messages":9},"daily":[{"day":"2026-12-19","runs":1}],"quota_by_account":[{"id":"a1","percent":2}]})"},
+        PersonChange {"daily_runs", R"({"scope":"u1","username":"dana","kind":"swe","last_active":5,
+        "accounts":[{"id":"a1","engine":"claude","label":"Team"}],"today":{"messages":3},
+        "week":{"messages":9},"daily":[{"day":"2026-12-19","runs":2}],"quota_by_account":[{"id":"a1","percent":2}]})"},
+        PersonChange {"quota_share", R"({"scope":"u1","username":"dana","kind":"swe","last_active":5,
+        "accounts":[{"id":"a1","engine":"claude","label":"Team"}],"today":{"messages":3},
+        "week":{"messages":9},"daily":[{"day":"2026-12-19","runs":1}],"quota_by_account":[{"id":"a1","percent":3}]})"},
+        PersonChange {"kind_gone", R"({"scope":"u1","username":"dana","last_active":5,
+        "accounts":[{"id":"a1","engine":"claude","label":"Team"}],"today":{"messages":3},
+        "week":{"messages":9},"daily":[{"day":"2026-12-19","runs":1}],"quota_by_account":[{"id":"a1","percent":2}]})"},
+        PersonChange {"week_absent", R"({"scope":"u1","username":"dana","kind":"swe","last_active":5,
+        "accounts":[{"id":"a1","engine":"claude","label":"Team"}],"today":{"messages":3},
+        "daily":[{"day":"2026-12-19","runs":1}],"quota_by_account":[{"id":"a1","percent":2}]})"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 using OverviewCase = Case<AdminOverview>;
 
 const OverviewCase overviewRows[] = {

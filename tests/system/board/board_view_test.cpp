@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -144,7 +145,7 @@ TEST_F(BoardViewTest, AgentsTabShowsTheDemoBoard)
     EXPECT_EQ(
         shownCards(u"board.live"_s), (QStringList {u"task:12"_s, u"task:7"_s, u"dev-1"_s, u"task:31"_s}));
     EXPECT_EQ(shownCards(u"board.recent"_s).size(), 6);
-    EXPECT_EQ(find<QPushButton>(u"board.recent.all"_s)->text(), u"Show all (8)"_s);
+    EXPECT_EQ(find<QAbstractButton>(u"board.recent.all"_s)->text(), u"Show all (8)"_s);
     auto *developer = find<QWidget>(u"board.agent.dev-1"_s);
     EXPECT_TRUE(developer->findChild<Pill *>(u"board.card.developer"_s)->isVisible());
     EXPECT_EQ(developer->findChild<Pill *>(u"board.card.developer"_s)->text(), u"SWE developer"_s);
@@ -182,7 +183,7 @@ TEST_P(BoardRecent, SixRecentUntilShowAllStaysExpanded)
     open();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(shownCards(u"board.recent"_s).size(), row.shownFirst);
-    auto *all = find<QPushButton>(u"board.recent.all"_s);
+    auto *all = find<QAbstractButton>(u"board.recent.all"_s);
     EXPECT_EQ(all->isVisible(), row.first > 6);
     EXPECT_EQ(find<Pill>(u"board.recent.count"_s)->text(), QString::number(row.first));
     if (row.press)
@@ -494,6 +495,44 @@ INSTANTIATE_TEST_SUITE_P(Values, CardChanges,
         CardChange {"longer_title", u"running"_s, u"a longer title "_s.repeated(40), false, true},
         CardChange {"longer_title_out_of_sight", u"wall"_s, u"a longer title "_s.repeated(40), true, true}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// The sub-agent rows stand 12 points in from the card's leading edge, past the rule, in either
+// direction: in right to left they once stood flush at the edge with the rule under their icons.
+class SubRowsInset : public testing::TestWithParam<Qt::LayoutDirection>
+{
+protected:
+    void TearDown() override { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+};
+
+TEST_P(SubRowsInset, OnTheLeadingSide)
+{
+    QGuiApplication::setLayoutDirection(GetParam());
+    const QJsonObject body {{u"at"_s, 1766000000},
+        {u"agents"_s, QJsonArray {agentJson(u"task:7"_s, true, {subJson(1), subJson(2)})}},
+        {u"notes"_s, QJsonArray {}}, {u"links"_s, QJsonArray {}},
+        {u"counts"_s, QJsonObject {{u"working"_s, 1}, {u"subagents_working"_s, 2}, {u"notes_today"_s, 0}}},
+        {u"kinds"_s, QJsonArray {u"note"_s}}};
+    const auto board = decodeReply<AgentsBoardData>(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    AgentCard card;
+    card.setAgent(board.agents.first());
+    card.resize(420, card.heightForWidth(420));
+    card.show();
+    QCoreApplication::processEvents();
+    auto *subs = card.findChild<QWidget *>(u"board.card.subs"_s);
+    auto *row = card.findChild<QWidget *>(u"board.sub.s1"_s);
+    ASSERT_TRUE(subs && row);
+    const int leadingGap
+        = GetParam() == Qt::RightToLeft ? subs->width() - 1 - row->geometry().right() : row->x();
+    const int trailingGap
+        = GetParam() == Qt::RightToLeft ? row->x() : subs->width() - 1 - row->geometry().right();
+    EXPECT_EQ(leadingGap, 12);
+    EXPECT_EQ(trailingGap, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, SubRowsInset, testing::Values(Qt::LeftToRight, Qt::RightToLeft), [](const auto &row) {
+        return std::string(row.param == Qt::RightToLeft ? "right_to_left" : "left_to_right");
+    });
 
 class BoardShots : public BoardViewTest, public testing::WithParamInterface<ShotCase>
 {
