@@ -84,13 +84,23 @@ QString firstLine(const QString &text)
     return lines.isEmpty() ? QString() : lines.first();
 }
 
-QCoro::Task<> deliver(QJsonObject report, QString folder)
+QByteArray reportFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// `noteRead` is the earlier run's note as it was read. By the time the service answers, this
+// run has usually written its own note in the same place, and that one is not ours to delete.
+QCoro::Task<> deliver(QJsonObject report, QString folder, QByteArray noteRead)
 {
     const bool accepted = co_await post(std::move(report));
     if (!accepted)
         co_return; // both files stay: a crash is reported again at the next launch
     QFile::remove(folder + u'/' + crashFile);
-    settled(folder);
+    const QString notePath = folder + u'/' + noteFile;
+    if (!noteRead.isEmpty() && reportFileBytes(notePath) == noteRead)
+        QFile::remove(notePath);
 }
 
 } // namespace
@@ -145,19 +155,17 @@ void deliverPrevious(const QString &folder)
         crashText = QString::fromUtf8(crash.readAll());
 
     QJsonObject note;
-    QFile noteIn(folder + u'/' + noteFile);
-    if (noteIn.open(QIODevice::ReadOnly)) {
-        const QJsonDocument document = QJsonDocument::fromJson(noteIn.readAll());
-        if (document.isObject())
-            note = document.object();
-    }
+    const QByteArray noteBytes = reportFileBytes(folder + u'/' + noteFile);
+    const QJsonDocument document = QJsonDocument::fromJson(noteBytes);
+    if (document.isObject())
+        note = document.object();
 
     const std::optional<QJsonObject> report = previousRun(crashText, note);
     if (!report) {
         settled(folder);
         return;
     }
-    deliver(*report, folder); // runs on by itself; arming does not wait for the post
+    deliver(*report, folder, noteBytes); // runs on by itself; arming does not wait for the post
 }
 
 void settled(const QString &folder)

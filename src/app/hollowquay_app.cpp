@@ -11,7 +11,10 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <chrono>
+#include <clocale>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 #include <dlfcn.h>
@@ -215,17 +218,37 @@ protected:
 };
 
 // The font configuration (some thousand lines of XML and the font caches) is read on a worker
-// while the main thread makes the application object and the window: its first text asks for
-// fonts, and finds the configuration ready. Fontconfig builds its configuration once per process
-// and shares it between threads; the main thread arriving first only builds its own. FcInit is
-// looked up in the fontconfig that Qt's font database has loaded, so nothing more is linked.
+// from the first moment of main, while the main thread makes the application object, installs
+// the features and builds the window. Fontconfig builds its configuration once per process and
+// shares it between threads, but a thread that asks while another is still building builds one
+// of its own: the main thread, which first asks when the window is shown, waits for the worker
+// instead (fontConfigurationRead). FcInit is looked up in the fontconfig that Qt's font database
+// has loaded, so nothing more is linked.
+std::shared_future<void> &fontConfiguration()
+{
+    static std::shared_future<void> ready;
+    return ready;
+}
+
 void readFontConfigurationAhead()
 {
     using Init = int (*)();
     const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
     if (!init)
         return;
-    std::thread([init] { init(); }).detach();
+    std::promise<void> done;
+    fontConfiguration() = done.get_future().share();
+    std::thread([init, done = std::move(done)]() mutable {
+        init();
+        done.set_value();
+    }).detach();
+}
+
+// Bounded: a worker held up by a busy machine must not hold the window back for long.
+void fontConfigurationRead()
+{
+    if (fontConfiguration().valid())
+        fontConfiguration().wait_for(std::chrono::milliseconds(200));
 }
 
 bool signedIn(const Session &session)
@@ -263,6 +286,10 @@ void HollowquayApp::nameApplication()
 
 int HollowquayApp::run(int argc, char *argv[], const std::function<void()> &installFeatures)
 {
+    // The locale the application object would set, set first: the font worker reads it, and
+    // setting it again later changes nothing under the worker's feet.
+    std::setlocale(LC_ALL, "");
+    readFontConfigurationAhead();
     // With no display to draw on, run offscreen rather than fail to start.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -276,8 +303,6 @@ int HollowquayApp::run(int argc, char *argv[], const std::function<void()> &inst
     // Voice notes and spoken replies come as Ogg Opus: the media backend that decodes it.
     ClipPlayer::chooseBackend();
     QApplication app(argc, argv);
-    // Once the environment and the locale, which the worker reads, are set.
-    readFontConfigurationAhead();
     // What the features set going that the first page does not need waits until it has painted,
     // the service's requests among it.
     FirstPaint::hold();
@@ -366,6 +391,8 @@ QCoro::Task<bool> HollowquayApp::start()
     connect(&Session::shared(), &Session::gateChanged, this, &HollowquayApp::takePending);
     if (const QString what = qEnvironmentVariable(exitAfterPaint); !what.isEmpty())
         exitAfterFirstPaint(what, qEnvironmentVariableIntValue(scrollBeforeExit));
+    // Showing lays the window out, which is the first time anything measures text.
+    fontConfigurationRead();
     m_window->show();
     if (!link.isEmpty())
         openLink(link);

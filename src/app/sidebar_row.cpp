@@ -25,6 +25,7 @@ SidebarRow::SidebarRow(const QString &icon, const QString &title, const QString 
     : QAbstractButton(parent)
     , m_icon(icon)
 {
+    Symbols::prepare(icon); // read meanwhile, while the rest of the window is made and laid out
     setText(title);
     setObjectName(id);
     setAccessibleName(id);

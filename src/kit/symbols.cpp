@@ -7,9 +7,13 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <array>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -363,14 +367,71 @@ const QHash<QString, Row> &table()
     return rows;
 }
 
-// Parsing an SVG for every paint would be wasteful: each file is read once.
+// Parsing an SVG for every paint would be wasteful: each file is read once, on the thread that
+// first draws it or, when a widget asked ahead (prepare), on a worker of its own: a drawing that
+// is waited for then waits only for the files asked for before it, never for other work.
+namespace symbol_files {
+
+using Parsed = std::shared_future<std::shared_ptr<QSvgRenderer>>;
+
+struct Renderers
+{
+    std::mutex lock;
+    std::unordered_map<QString, Parsed> parsed;
+};
+
+Renderers &renderers()
+{
+    static Renderers all;
+    return all;
+}
+
+struct Reader
+{
+    Reader() { pool.setMaxThreadCount(1); }
+    QThreadPool pool;
+};
+
+QThreadPool &reader()
+{
+    static Reader one;
+    return one.pool;
+}
+
+// Made where it is parsed and handed to `home`, the thread that draws with it.
+std::shared_ptr<QSvgRenderer> parse(const QString &file, QThread *home)
+{
+    auto made = std::make_shared<QSvgRenderer>(file);
+    if (made->thread() != home)
+        made->moveToThread(home);
+    return made;
+}
+
+// The file's entry, made when missing: true when the caller is to parse it and keep its promise.
+bool claim(const QString &file, Parsed &entry, std::promise<std::shared_ptr<QSvgRenderer>> &promise)
+{
+    Renderers &all = renderers();
+    const std::lock_guard hold(all.lock);
+    const auto found = all.parsed.find(file);
+    if (found != all.parsed.end()) {
+        entry = found->second;
+        return false;
+    }
+    entry = promise.get_future().share();
+    all.parsed.emplace(file, entry);
+    return true;
+}
+
+} // namespace symbol_files
+
 QSvgRenderer &renderer(const QString &file)
 {
-    static std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> renderers;
-    std::unique_ptr<QSvgRenderer> &slot = renderers[file];
-    if (!slot)
-        slot = std::make_unique<QSvgRenderer>(file);
-    return *slot;
+    symbol_files::Parsed entry;
+    std::promise<std::shared_ptr<QSvgRenderer>> promise;
+    if (symbol_files::claim(file, entry, promise))
+        promise.set_value(symbol_files::parse(file, QThread::currentThread()));
+    // A worker still parsing it takes less time to finish than this thread would take to start.
+    return *entry.get();
 }
 
 // The sizes an icon offers, as a plain icon with one pixmap of each size would.
@@ -501,6 +562,18 @@ QPixmap pixmap(
     result.setDevicePixelRatio(devicePixelRatio);
     QPixmapCache::insert(key, result);
     return result;
+}
+
+void prepare(const QString &name)
+{
+    const QString path = file(name);
+    symbol_files::Parsed entry;
+    auto promise = std::make_shared<std::promise<std::shared_ptr<QSvgRenderer>>>();
+    if (!symbol_files::claim(path, entry, *promise))
+        return;
+    QThread *home = QThread::currentThread();
+    symbol_files::reader().start(
+        [promise, path, home] { promise->set_value(symbol_files::parse(path, home)); });
 }
 
 QIcon icon(const QString &name, const QColor &color)

@@ -20,6 +20,10 @@ QString file(const QString &name);
 // drawn right to left.
 bool mirrors(const QString &name);
 
+// Reads the symbol's drawing on a worker now, so that its first paint finds it read: for a
+// widget that will be on the first screen and knows its symbol long before it paints.
+void prepare(const QString &name);
+
 // The symbol filled with `color`, square, `size` pixels wide.
 QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1.0,
     Qt::LayoutDirection direction = Qt::LeftToRight);

@@ -177,6 +177,29 @@ TEST_F(ReportPosting, TheRecordStaysUntilTheServiceHasAccepted)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
 }
 
+TEST_F(ReportPosting, AnAcceptedReportDeletesTheEarlierNoteButNotThisRunsOwn)
+{
+    const auto note = [&] {
+        QFile in(noteFile());
+        return in.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(in.readAll()).object() : QJsonObject();
+    };
+    // Arming writes this run's note over the earlier one before the service answers.
+    leaveACrash();
+    signIn();
+    Crash::arm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    EXPECT_EQ(standin().count(reportPath), 1);
+    EXPECT_TRUE(QFile::exists(noteFile()));
+    EXPECT_TRUE(note().contains(u"build"_s));
+
+    // Nobody wrote over the earlier note: that one goes with its report.
+    Crash::resetForTesting();
+    leaveACrash();
+    ClientReport::deliverPrevious(dataFolder());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    EXPECT_FALSE(QFile::exists(noteFile()));
+}
+
 TEST_F(ReportPosting, ANoteFromTheBackgroundIsDeletedAtOnceWithoutAReport)
 {
     AppPaths::writeWhole(noteFile(), R"j({"foreground":false,"worst_stall_s":12})j");

@@ -2,6 +2,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,41 @@ TEST(Symbols, TakesTheColourAsked)
     EXPECT_GT(qAlpha(edge), 0);
     EXPECT_GT(qRed(edge) * 255 / std::max(1, qAlpha(edge)), 150);
     EXPECT_LT(qGreen(edge), 40);
+}
+
+// The symbol drawn from a renderer made here and now, as Symbols::pixmap draws it.
+QImage drawnHere(const QString &name, int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(Symbols::file(name)).render(&painter, QRectF(0, 0, side, side));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), Qt::black);
+    return image;
+}
+
+TEST(Symbols, APreparedSymbolDrawsAsOneReadOnTheSpot)
+{
+    // Drawn at once after asking ahead: some are still being read on the worker, some are not
+    // started yet, one was asked for twice; each draws what a renderer of its own would.
+    const QStringList names {u"phone"_s, u"cpu"_s, u"memorychip"_s, u"internaldrive"_s, u"server.rack"_s,
+        u"recordingtape"_s, u"battery.25"_s, u"phone"_s};
+    for (const QString &name : names)
+        Symbols::prepare(name);
+    for (const QString &name : names) {
+        const QImage drawn = Symbols::pixmap(name, 32, Qt::black)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(drawn, drawnHere(name, 32)) << name.toStdString();
+        EXPECT_GT(coverage(Symbols::pixmap(name, 32, Qt::black)), 0.03) << name.toStdString();
+    }
+    Symbols::prepare(u"cpu"_s); // already read: nothing more
+    EXPECT_EQ(Symbols::pixmap(u"cpu"_s, 24, Qt::black)
+                  .toImage()
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        drawnHere(u"cpu"_s, 24));
 }
 
 // What an icon hands out must not depend on its being drawn on demand: each request gets the
