@@ -11,15 +11,12 @@
 #include "core/since.h"
 #include "kit/card.h"
 #include "kit/ink.h"
-#include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/written_text.h"
 #include "net/api.h"
-#include "net/path_segment.h"
-#include "net/screen.h"
 #include "system/marketing/automation_row.h"
 #include "system/marketing/marketing_rows.h"
 #include "system/marketing/marketing_text.h"
@@ -31,12 +28,6 @@ namespace automation_view {
 
 const QString automationsPrefix = u"webapi/marketing/automations/"_s;
 constexpr int factLabelWidth = 74;
-
-QCoro::Task<> reloadOf(QPointer<AutomationView> page)
-{
-    if (page)
-        co_await page->reload();
-}
 
 QWidget *factLine(const QString &label, const QString &value)
 {
@@ -70,32 +61,23 @@ AutomationView::AutomationView(QString id, QWidget *parent)
     : QWidget(parent)
     , m_id(std::move(id))
     , m_feed(pagePath(m_id), pollEvery)
-    , m_screen(new Screen(this))
+    , m_frame(this, m_feed)
     , m_column(nullptr)
 {
     setObjectName(u"automation.page"_s);
-    QPointer self(this);
-    m_screen->setRefresh([self]() -> QCoro::Task<> { co_await reloadOf(self); });
     auto *content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins({});
-    m_screen->setContent(content);
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    frame->addWidget(m_screen);
+    m_frame.setContent(content);
     connect(&m_feed, &FeedBase::changed, this, &AutomationView::render);
     render();
 }
 
-AutomationView::~AutomationView()
-{
-    m_feed.stopWatching();
-}
+AutomationView::~AutomationView() = default;
 
 QString AutomationView::pagePath(const QString &id)
 {
-    const std::optional<QString> segment = pathSegment(id);
-    return segment ? automationsPrefix + *segment : QString();
+    return MarketingFrame::pagePath(automationsPrefix, id);
 }
 
 QString AutomationView::title() const
@@ -132,27 +114,14 @@ QList<std::pair<QString, QString>> AutomationView::facts(const MarketingAutomati
 
 QCoro::Task<> AutomationView::reload()
 {
-    if (m_feed.path().isEmpty())
-        return []() -> QCoro::Task<> { co_return; }();
-    return m_feed.load();
+    return m_frame.reload();
 }
 
 void AutomationView::render()
 {
     const Wrapper *page = m_feed.value();
     const bool has = page && page->automation;
-    const QString shownTitle = title();
-    m_screen->setTitle(shownTitle);
-    if (PageStack *stack = PageStack::of(this); stack && stack->current() == this)
-        stack->setTitle(this, shownTitle);
-    if (m_feed.path().isEmpty()) {
-        // An id that cannot stand in a path is never sent.
-        m_screen->setLoading(false);
-        m_screen->setFailure(Say::cannotReach());
-    } else {
-        m_screen->setLoading(!has && m_feed.loading());
-        m_screen->setFailure(has ? QString() : m_feed.failure());
-    }
+    m_frame.showState(has, title());
     if (page == m_built)
         return;
     m_built = page;
@@ -276,14 +245,11 @@ QWidget *AutomationView::build(const MarketingAutomation &a)
 void AutomationView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || m_feed.path().isEmpty())
-        return;
-    m_feed.start();
+    m_frame.pageShown(event);
 }
 
 void AutomationView::hideEvent(QHideEvent *event)
 {
-    if (!event->spontaneous())
-        m_feed.stopWatching();
+    m_frame.pageHidden(event);
     QWidget::hideEvent(event);
 }

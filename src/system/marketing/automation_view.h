@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "net/feed.h"
+#include "system/marketing/marketing_frame.h"
 #include "system/marketing/marketing_records.h"
 
 class QVBoxLayout;
-class Screen;
 
 // One automation's page: its facts, what it delivered, the device sessions it held and its log.
 // Read only; it reloads on every showing and every 20 seconds while shown, and a failed reload
@@ -42,7 +42,7 @@ public:
     const QString &id() const { return m_id; }
     QString title() const;
     const Feed<Wrapper> &feed() const { return m_feed; }
-    Screen *screen() const { return m_screen; }
+    Screen *screen() const { return m_frame.screen(); }
     QCoro::Task<> reload();
 
 protected:
@@ -55,7 +55,7 @@ private:
 
     QString m_id;
     Feed<Wrapper> m_feed;
-    Screen *m_screen;
+    MarketingFrame m_frame;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_shown;
     const Wrapper *m_built = nullptr;

@@ -12,7 +12,6 @@
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
-#include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -21,7 +20,6 @@
 #include "kit/tone_button.h"
 #include "kit/written_text.h"
 #include "net/api.h"
-#include "net/path_segment.h"
 #include "net/screen.h"
 #include "system/marketing/marketing_rows.h"
 #include "system/marketing/marketing_text.h"
@@ -32,12 +30,6 @@ using namespace Qt::StringLiterals;
 namespace device_work_view {
 
 const QString devicesPrefix = u"webapi/marketing/devices/"_s;
-
-QCoro::Task<> reloadOf(QPointer<DeviceWorkView> page)
-{
-    if (page)
-        co_await page->reload();
-}
 
 // The write outlives its page quietly: the feed is held weakly.
 QCoro::Task<> sendQueue(QPointer<FeedBase> feed, QString path, QString word)
@@ -121,7 +113,7 @@ DeviceWorkView::DeviceWorkView(QString id, QWidget *parent)
     : QWidget(parent)
     , m_id(std::move(id))
     , m_feed(pagePath(m_id), pollEvery)
-    , m_screen(new Screen(this))
+    , m_frame(this, m_feed)
     , m_column(nullptr)
 {
     setObjectName(u"device.page"_s);
@@ -151,30 +143,21 @@ DeviceWorkView::DeviceWorkView(QString id, QWidget *parent)
         this);
     m_sessionRows->setObjectName(u"sessions.rows"_s);
     m_sessionRows->hide();
-    m_screen->follow(m_act);
-    QPointer self(this);
-    m_screen->setRefresh([self]() -> QCoro::Task<> { co_await reloadOf(self); });
+    m_frame.screen()->follow(m_act);
     auto *content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins({});
-    m_screen->setContent(content);
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    frame->addWidget(m_screen);
+    m_frame.setContent(content);
     connect(&m_feed, &FeedBase::changed, this, &DeviceWorkView::render);
     connect(&m_act, &Act::changed, this, &DeviceWorkView::refreshControls);
     render();
 }
 
-DeviceWorkView::~DeviceWorkView()
-{
-    m_feed.stopWatching();
-}
+DeviceWorkView::~DeviceWorkView() = default;
 
 QString DeviceWorkView::pagePath(const QString &id)
 {
-    const std::optional<QString> segment = pathSegment(id);
-    return segment ? devicesPrefix + *segment : QString();
+    return MarketingFrame::pagePath(devicesPrefix, id);
 }
 
 QString DeviceWorkView::title() const
@@ -187,9 +170,7 @@ QString DeviceWorkView::title() const
 
 QCoro::Task<> DeviceWorkView::reload()
 {
-    if (m_feed.path().isEmpty())
-        return []() -> QCoro::Task<> { co_return; }();
-    return m_feed.load();
+    return m_frame.reload();
 }
 
 void DeviceWorkView::press(const QString &word)
@@ -204,18 +185,7 @@ void DeviceWorkView::press(const QString &word)
 void DeviceWorkView::render()
 {
     const MarketingDevicePage *page = m_feed.value();
-    const QString shownTitle = title();
-    m_screen->setTitle(shownTitle);
-    if (PageStack *stack = PageStack::of(this); stack && stack->current() == this)
-        stack->setTitle(this, shownTitle);
-    if (m_feed.path().isEmpty()) {
-        // An id that cannot stand in a path is never sent.
-        m_screen->setLoading(false);
-        m_screen->setFailure(Say::cannotReach());
-    } else {
-        m_screen->setLoading(!page && m_feed.loading());
-        m_screen->setFailure(page ? QString() : m_feed.failure());
-    }
+    m_frame.showState(page != nullptr, title());
     if (page == m_built)
         return;
     m_built = page;
@@ -437,14 +407,11 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
 void DeviceWorkView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || m_feed.path().isEmpty())
-        return;
-    m_feed.start();
+    m_frame.pageShown(event);
 }
 
 void DeviceWorkView::hideEvent(QHideEvent *event)
 {
-    if (!event->spontaneous())
-        m_feed.stopWatching();
+    m_frame.pageHidden(event);
     QWidget::hideEvent(event);
 }

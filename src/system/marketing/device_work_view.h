@@ -9,10 +9,10 @@
 #include "net/act.h"
 #include "net/feed.h"
 #include "system/marketing/marketing_device.h"
+#include "system/marketing/marketing_frame.h"
 
 class MarketingRows;
 class QVBoxLayout;
-class Screen;
 
 // One device's live work: who holds it, who waits, its last actions, its session log and the
 // automations on it, with the queue's stop or resume and refresh. It reloads on every showing and
@@ -33,7 +33,7 @@ public:
     QString title() const;
     const Feed<MarketingDevicePage> &feed() const { return m_feed; }
     const Act &act() const { return m_act; }
-    Screen *screen() const { return m_screen; }
+    Screen *screen() const { return m_frame.screen(); }
     QCoro::Task<> reload();
     // Sends one queue word ("stop", "resume", "refresh") and adopts the reply as the page.
     void press(const QString &word);
@@ -50,7 +50,7 @@ private:
     QString m_id;
     Feed<MarketingDevicePage> m_feed;
     Act m_act;
-    Screen *m_screen;
+    MarketingFrame m_frame;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_shown;
     MarketingRows *m_waiters = nullptr;

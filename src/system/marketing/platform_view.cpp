@@ -13,7 +13,6 @@
 #include "kit/text_style.h"
 #include "kit/written_text.h"
 #include "net/api.h"
-#include "net/path_segment.h"
 #include "net/screen.h"
 #include "system/marketing/attach_device_sheet.h"
 #include "system/marketing/automation_row.h"
@@ -48,12 +47,6 @@ QCoro::Task<> postAttach(
         view->keepUnsent(std::nullopt);
     if (feed)
         co_await feed->load();
-}
-
-QCoro::Task<> reloadOf(QPointer<PlatformView> page)
-{
-    if (page)
-        co_await page->reload();
 }
 
 } // namespace platform_view
@@ -121,7 +114,7 @@ PlatformView::PlatformView(QString id, QWidget *parent)
     : QWidget(parent)
     , m_id(std::move(id))
     , m_feed(pagePath(m_id), pollEvery)
-    , m_screen(new Screen(this))
+    , m_frame(this, m_feed)
     , m_content(new QWidget)
     , m_devicesGroup(nullptr)
     , m_devices(nullptr)
@@ -130,9 +123,7 @@ PlatformView::PlatformView(QString id, QWidget *parent)
     , m_automations(nullptr)
 {
     setObjectName(u"platform.page"_s);
-    m_screen->follow(m_act);
-    QPointer self(this);
-    m_screen->setRefresh([self]() -> QCoro::Task<> { co_await reloadOf(self); });
+    m_frame.screen()->follow(m_act);
 
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins({});
@@ -184,11 +175,7 @@ PlatformView::PlatformView(QString id, QWidget *parent)
     m_automationsGroup->addWidget(automationList);
     column->addWidget(automations);
     column->addStretch(1);
-    m_screen->setContent(m_content);
-
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    frame->addWidget(m_screen);
+    m_frame.setContent(m_content);
 
     connect(&m_feed, &FeedBase::changed, this, &PlatformView::render);
     connect(&m_act, &Act::changed, this, [this] {
@@ -198,15 +185,11 @@ PlatformView::PlatformView(QString id, QWidget *parent)
     render(); // the memo may already hold the page
 }
 
-PlatformView::~PlatformView()
-{
-    m_feed.stopWatching();
-}
+PlatformView::~PlatformView() = default;
 
 QString PlatformView::pagePath(const QString &id)
 {
-    const std::optional<QString> segment = pathSegment(id);
-    return segment ? platformsPrefix + *segment : QString();
+    return MarketingFrame::pagePath(platformsPrefix, id);
 }
 
 QString PlatformView::titleOf(const MarketingPlatform *page, const QString &id)
@@ -221,27 +204,13 @@ QString PlatformView::title() const
 
 QCoro::Task<> PlatformView::reload()
 {
-    if (m_feed.path().isEmpty())
-        return []() -> QCoro::Task<> { co_return; }();
-    return m_feed.load();
+    return m_frame.reload();
 }
 
 void PlatformView::render()
 {
     const MarketingPlatform *page = m_feed.value();
-    const QString shownTitle = title();
-    m_screen->setTitle(shownTitle);
-    if (PageStack *stack = PageStack::of(this); stack && stack->current() == this)
-        stack->setTitle(this, shownTitle);
-    if (m_feed.path().isEmpty()) {
-        // An id that cannot stand in a path is never sent.
-        m_screen->setLoading(false);
-        m_screen->setFailure(Say::cannotReach());
-    } else {
-        // A failed reload over a shown page changes nothing: the last good page stays.
-        m_screen->setLoading(!page && m_feed.loading());
-        m_screen->setFailure(page ? QString() : m_feed.failure());
-    }
+    m_frame.showState(page != nullptr, title());
     m_content->setVisible(page != nullptr);
     static const QList<MarketingDevice> noDevices;
     static const QList<MarketingAutomation> noAutomations;
@@ -322,14 +291,11 @@ void PlatformView::save(const QString &device, const QString &role)
 void PlatformView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || m_feed.path().isEmpty())
-        return;
-    m_feed.start();
+    m_frame.pageShown(event);
 }
 
 void PlatformView::hideEvent(QHideEvent *event)
 {
-    if (!event->spontaneous())
-        m_feed.stopWatching();
+    m_frame.pageHidden(event);
     QWidget::hideEvent(event);
 }

@@ -12,6 +12,7 @@
 #include "kit/whole_button.h"
 #include "net/act.h"
 #include "net/feed.h"
+#include "system/marketing/marketing_frame.h"
 #include "system/marketing/marketing_records.h"
 
 class AttachDeviceSheet;
@@ -19,7 +20,6 @@ class AutomationRow;
 class DeviceRow;
 class QLabel;
 class QVBoxLayout;
-class Screen;
 
 // A device row as a whole button that opens the device's page.
 class DeviceButton : public WholeButton
@@ -68,7 +68,7 @@ public:
     QString title() const;
     const Feed<MarketingPlatform> &feed() const { return m_feed; }
     const Act &act() const { return m_act; }
-    Screen *screen() const { return m_screen; }
+    Screen *screen() const { return m_frame.screen(); }
     QList<DeviceButton *> deviceRows() const { return m_deviceRows; }
     QList<AutomationButton *> automationRows() const { return m_automationRows; }
     // The attach-device sheet while it is open.
@@ -100,7 +100,7 @@ private:
     Feed<MarketingPlatform> m_feed;
     Act m_act;
     std::optional<Unsent> m_unsent;
-    Screen *m_screen;
+    MarketingFrame m_frame;
     QWidget *m_content;
     QVBoxLayout *m_devicesGroup;
     QWidget *m_devicesTitle = nullptr;
