@@ -199,6 +199,7 @@ ThinkingBubble::ThinkingBubble(ChatStore &store, const ChatLane &lane, bool canc
     m_titleButton->setMinimumHeight(buttonSide);
     // On one line: in a narrow bubble it shrinks a little, then ends in an ellipsis, never cut mid-letter.
     m_title->setShrinkLimit(0.8);
+    m_title->setOwnDirection(true); // stays at the row's left edge, but Hebrew reads right to left
     m_label->setFont(TextStyle::caption2());
     // Digits of equal width, so a ticking countdown does not shake the header.
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -454,6 +454,7 @@ struct NarrowTitleCase
     L::Language language;
     bool finished;
     std::optional<QString> outcome;
+    Qt::LayoutDirection reads;
 };
 
 class NarrowTitles : public LaneTest, public testing::WithParamInterface<NarrowTitleCase>
@@ -482,13 +483,16 @@ TEST_P(NarrowTitles, TheTitleFitsOrEndsInAnEllipsis)
     EXPECT_TRUE(lines.first() == ThinkingBubble::title(lane) || lines.first().endsWith(u'…'))
         << lines.first().toStdString();
     EXPECT_EQ(button->accessibleName(), ThinkingBubble::title(lane));
+    EXPECT_EQ(bubble.layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(title->textDirection(), GetParam().reads); // else a Hebrew ellipsis lands before the words
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NarrowTitles,
-    testing::Values(NarrowTitleCase {"workingEnglish", L::Language::En, false, std::nullopt},
-        NarrowTitleCase {"interruptedEnglish", L::Language::En, true, u"interrupted"_s},
-        NarrowTitleCase {"interruptedHebrew", L::Language::He, true, u"interrupted"_s},
-        NarrowTitleCase {"workingRussian", L::Language::Ru, false, std::nullopt}),
+    testing::Values(NarrowTitleCase {"workingEnglish", L::Language::En, false, std::nullopt, Qt::LeftToRight},
+        NarrowTitleCase {"interruptedEnglish", L::Language::En, true, u"interrupted"_s, Qt::LeftToRight},
+        NarrowTitleCase {"workingHebrew", L::Language::He, false, std::nullopt, Qt::RightToLeft},
+        NarrowTitleCase {"interruptedHebrew", L::Language::He, true, u"interrupted"_s, Qt::RightToLeft},
+        NarrowTitleCase {"workingRussian", L::Language::Ru, false, std::nullopt, Qt::LeftToRight}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // ---- how it looks
