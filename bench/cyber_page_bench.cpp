@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -181,6 +183,8 @@ public:
         m_shown.reset();
     }
     bool arrived() const { return m_arrived; }
+    // Called once the card has repainted.
+    void whenShown(std::function<void()> then) { m_then = std::move(then); }
     // Milliseconds from the reply's arrival to the changed card repainted, and the main thread's
     // processor time in between.
     std::optional<std::pair<double, double>> shown() const { return m_shown; }
@@ -195,8 +199,11 @@ protected:
             return false;
         m_painted = true;
         // Called back once the whole window's paint, with this card in it, has returned.
-        QTimer::singleShot(0, this,
-            [this] { m_shown = std::pair(double(m_clock.nsecsElapsed()) / 1e6, threadMs() - m_cpuFrom); });
+        QTimer::singleShot(0, this, [this] {
+            m_shown = std::pair(double(m_clock.nsecsElapsed()) / 1e6, threadMs() - m_cpuFrom);
+            if (m_then)
+                m_then();
+        });
         return false;
     }
 
@@ -208,6 +215,7 @@ private:
     bool m_taken = false;
     bool m_painted = false;
     std::optional<std::pair<double, double>> m_shown;
+    std::function<void()> m_then;
 };
 
 // A 10 s poll of a 300-machine feed in which one machine changed (its processor reading), from
@@ -247,16 +255,17 @@ void pollOfThreeHundred(benchmark::State &state, const QString &findings, const 
     std::vector<double> cpu;
     qint64 stall = 0;
     int rebuilt = 0;
-    for (auto _ : state) {
+    // One poll with the card about to change in view; its figures go to `times` and `cpu`, or,
+    // with `stalls`, only the longest stall while it ran to `stall` (the stall watch's 1 ms beat
+    // would count as the main thread's time).
+    const auto poll = [&](bool stalls) -> std::optional<const char *> {
         // The value shown is the reply of read k - 1, with machines 0 … k - 2 changed; read k
         // changes machine k - 1.
         const CyberFeed *value = page->feed().value();
         const auto changed = std::count_if(value->machines.cbegin(), value->machines.cend(),
             [](const CyberMachine &machine) { return machine.lastCheck->vitals->cpuPct != 20.0; });
-        if (changed >= 300) {
-            state.SkipWithError("the fleet ran out of machines to change");
-            return;
-        }
+        if (changed >= 300)
+            return "the fleet ran out of machines to change";
         CyberMachineCard *card = page->cards().at(changed);
         scroll->ensureWidgetVisible(card, 0, 0);
         waitFor([] { return false; }, 50);
@@ -265,28 +274,51 @@ void pollOfThreeHundred(benchmark::State &state, const QString &findings, const 
             before += each->rebuilds();
         watch.expect(card);
         bool done = false;
-        const StallWatch stalls;
+        std::optional<StallWatch> beat;
+        if (stalls)
+            beat.emplace();
+        // An event loop that sleeps until the card has painted: waitFor() turns the loop without
+        // sleeping, which would count as the main thread's time.
+        QEventLoop sleeping;
+        QTimer::singleShot(20000, &sleeping, &QEventLoop::quit);
+        watch.whenShown([&sleeping] { sleeping.quit(); });
         QCoro::connect(page->feed().load(), page, [&done] { done = true; });
-        if (!waitFor([&] { return done && watch.shown(); }, 20000)) {
-            state.SkipWithError(
-                watch.arrived() ? "the changed card never repainted" : "the poll never returned");
-            return;
+        if (!watch.shown())
+            sleeping.exec();
+        watch.whenShown({});
+        if (!waitFor([&] { return done && watch.shown(); }, 20000))
+            return watch.arrived() ? "the changed card never repainted" : "the poll never returned";
+        if (beat) {
+            stall = std::max(stall, beat->longest());
+        } else {
+            times.push_back(watch.shown()->first);
+            cpu.push_back(watch.shown()->second);
         }
-        stall = std::max(stall, stalls.longest());
-        times.push_back(watch.shown()->first);
-        cpu.push_back(watch.shown()->second);
-        state.SetIterationTime(times.back() / 1000);
         int after = 0;
         for (CyberMachineCard *each : page->cards())
             after += each->rebuilds();
         rebuilt += after - before;
+        return std::nullopt;
+    };
+    for (auto _ : state) {
+        if (const auto failed = poll(false)) {
+            state.SkipWithError(*failed);
+            return;
+        }
+        state.SetIterationTime(times.back() / 1000);
+    }
+    for (int round = 0; round < 5; ++round) {
+        if (const auto failed = poll(true)) {
+            state.SkipWithError(*failed);
+            return;
+        }
     }
     state.counters["rebuilt"] = rebuilt;
     state.counters["stall_ms"] = double(stall);
     std::cout << "watcher 300-machine poll (" << what << "), one changed, reply to repainted card: median "
               << middle(times) << " ms (longest " << *std::max_element(times.begin(), times.end())
               << " ms), main thread " << middle(cpu) << " ms, longest main-thread stall " << stall
-              << " ms, card middles rebuilt " << rebuilt << " in " << times.size()
+              << " ms (5 more polls), card middles rebuilt " << rebuilt << " in " << times.size() + 5
               << " polls; the first showing of the 300 cards " << firstShown << " ms, its longest stall "
               << firstStall << " ms\n";
 }

@@ -67,6 +67,9 @@ CyberGlass::CyberGlass(Tone tone, QWidget *parent)
 
 void CyberGlass::setTone(Tone tone)
 {
+    // Cards set their tone at every record they take: the same tone repaints nothing.
+    if (tone == m_tone)
+        return;
     m_tone = std::move(tone);
     update();
 }

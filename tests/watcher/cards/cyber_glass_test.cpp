@@ -9,6 +9,7 @@
 
 #include "core/lang.h"
 #include "kit/clamped_text.h"
+#include "kit/ink.h"
 #include "kit/skins.h"
 #include "net/feed.h"
 #include "support/printers.h"
@@ -58,6 +59,35 @@ TEST(CyberAuthoredText, FollowsItsOwnScriptAndStaysPlain)
     EXPECT_FALSE(english.openExternalLinks());
     EXPECT_TRUE(english.wordWrap());
     EXPECT_EQ(english.text(), u"Done: freed <b>2.3 GB</b> at http://example.com"_s);
+}
+
+// Cards set their tone at every record they take; only a new tone paints the card again.
+class PaintCount : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+TEST(CyberGlassTone, TheSameToneRepaintsNothing)
+{
+    CyberGlass glass(Ink::green());
+    glass.resize(300, 120);
+    glass.show();
+    QCoreApplication::processEvents();
+    PaintCount count;
+    glass.installEventFilter(&count);
+    glass.setTone(Ink::green());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.paints, 0);
+    glass.setTone(Ink::pink());
+    QCoreApplication::processEvents();
+    EXPECT_GT(count.paints, 0);
 }
 
 // Where the ink of a short authored line lands in a wide label: its words keep their own
