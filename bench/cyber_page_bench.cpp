@@ -2,6 +2,7 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -336,6 +337,70 @@ void BM_CyberPagePoll300Findings50(benchmark::State &state)
     pollOfThreeHundred(state, u"50"_s, "50 findings a machine");
 }
 BENCHMARK(BM_CyberPagePoll300Findings50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Bad input: a reply in which every one of 300 machines changed at once (0 to 3 findings each,
+// then 50 each, as when a stored copy gives way to the service's reply): from the reply's last
+// byte to the page shown and painted, and the longest main-thread stall meanwhile.
+void BM_CyberPagePoll300AllChanged(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    FleetService fleet(u"0-3"_s);
+    StandinProcess heavy({u"--cyber-machines"_s, u"300"_s, u"--cyber-findings"_s, u"50"_s});
+    if (fleet.service.base.isEmpty() || heavy.base.isEmpty() || !signInDemo()) {
+        state.SkipWithError("the stand-ins did not start or the sign-in failed");
+        return;
+    }
+    QWidget window;
+    window.resize(520, 900);
+    auto *page = new CyberWatcherView(&window);
+    page->resize(520, 900);
+    window.show();
+    if (!waitFor([page] { return page->cards().size() == 300; }, 60000)) {
+        state.SkipWithError("the page never loaded");
+        return;
+    }
+    page->feed().stopWatching();
+    waitFor([] { return false; }, 300);
+    // The same owner on the other stand-in: the next reply has 50 findings on every machine.
+    API::setBaseForTesting(heavy.base);
+    if (!signInDemo()) {
+        state.SkipWithError("the second sign-in failed");
+        return;
+    }
+    double shown = 0;
+    qint64 stall = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        bool arrived = false;
+        const QMetaObject::Connection reply
+            = QObject::connect(&API::network(), &QNetworkAccessManager::finished, page, [&](QNetworkReply *) {
+                  if (!arrived)
+                      clock.start();
+                  arrived = true;
+              });
+        bool done = false;
+        const StallWatch stalls;
+        QCoro::connect(page->feed().load(), page, [&done] { done = true; });
+        if (!waitFor([&] { return done; }, 60000)) {
+            state.SkipWithError("the poll never returned");
+            return;
+        }
+        const QPixmap painted = window.grab();
+        (void)painted;
+        QObject::disconnect(reply);
+        shown = double(clock.nsecsElapsed()) / 1e6;
+        stall = stalls.longest();
+        state.SetIterationTime(shown / 1000);
+    }
+    int rebuilt = 0;
+    for (CyberMachineCard *card : page->cards())
+        rebuilt += card->rebuilds() > 1;
+    state.counters["stall_ms"] = double(stall);
+    std::cout << "watcher 300-machine reply with every machine changed (0-3 to 50 findings): reply to shown "
+              << shown << " ms, longest main-thread stall " << stall << " ms, card middles rebuilt "
+              << rebuilt << "\n";
+}
+BENCHMARK(BM_CyberPagePoll300AllChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
