@@ -40,6 +40,7 @@
 #include "standin/chat/chat_send.h"
 #include "standin/standin.h"
 #include "bench/app_home.h"
+#include "bench/standin_process.h"
 
 using namespace Qt::StringLiterals;
 
@@ -470,45 +471,6 @@ void sendToPendingRow(benchmark::State &state)
     }
 }
 BENCHMARK(sendToPendingRow)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// The stand-in as a process of its own, so that what it holds of a large upload does not count
-// as the app's memory; signed in as the demo owner.
-struct StandinProcess
-{
-    QProcess process;
-    QUrl base;
-    explicit StandinProcess(const QStringList &options = {})
-    {
-        process.start(QCoreApplication::applicationDirPath() + u"/hollowquay-standin"_s,
-            QStringList {u"--port"_s, u"0"_s, u"--no-state"_s} + options);
-        process.waitForReadyRead(5000);
-        const QString line = QString::fromUtf8(process.readLine());
-        const qsizetype at = line.indexOf(u"http://"_s);
-        base = QUrl(line.mid(at, line.indexOf(u' ', at) - at));
-    }
-    ~StandinProcess()
-    {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-    // A session cookie of the demo owner, signed in through the service's own route; empty when
-    // the sign-in did not answer within 5 s.
-    QString signIn()
-    {
-        API::setBaseForTesting(base);
-        QString cookie;
-        bool answered = false;
-        QCoro::connect(API::login(u"demo"_s, u"demo-pass"_s), &process, [&](const API::Login &login) {
-            cookie = login.cookie;
-            answered = true;
-        });
-        QElapsedTimer waited;
-        waited.start();
-        while (!answered && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        return cookie;
-    }
-};
 
 // A 50 MiB attachment through the background sender (direct copy streamed from its file, the
 // meter running) to the stand-in on loopback: throughput and the app's peak memory growth.

@@ -1,7 +1,12 @@
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -9,15 +14,23 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"
-#include "core/decode.h"
+#include "bench/standin_process.h"
+#include "core/app_paths.h"
+#include "core/defaults.h"
 #include "core/lang.h"
+#include "net/api.h"
 #include "net/project_cache.h"
+#include "app/session.h"
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/cyber_watcher_view.h"
 
@@ -108,45 +121,235 @@ void BM_CyberPagePollUnchanged(benchmark::State &state)
 }
 BENCHMARK(BM_CyberPagePollUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// A feed of 300 watched machines with 50 findings each; `changed` gets another CPU figure.
-QByteArray bigFeed(int changed, double cpu)
+// The stand-in as a process of its own with a fleet of 300 watched machines, the app's data
+// in a folder of the benchmark's, signed in as the demo owner.
+struct FleetService
 {
-    QJsonArray machines;
-    for (int m = 0; m < 300; ++m) {
-        QJsonArray findings;
-        for (int f = 0; f < 50; ++f)
-            findings.append(QJsonObject {{u"id"_s, u"f-%1-%2"_s.arg(m).arg(f)}, {u"severity"_s, u"medium"_s},
-                {u"title"_s, u"Automatic updates are off"_s},
-                {u"detail"_s, u"The system does not update itself."_s},
-                {u"fix_command"_s, u"softwareupdate --schedule on"_s}, {u"risk"_s, u"low"_s}});
-        machines.append(QJsonObject {{u"device_id"_s, u"machine-%1"_s.arg(m)},
-            {u"label"_s, u"Machine %1"_s.arg(m)}, {u"platform"_s, u"linux"_s}, {u"os"_s, u"Debian 12"_s},
-            {u"online"_s, true}, {u"watched"_s, true}, {u"last_seen"_s, 1.7e9}, {u"kind"_s, u"computer"_s},
-            {u"last_check"_s,
-                QJsonObject {{u"id"_s, u"chk-%1"_s.arg(m)}, {u"at"_s, 1.7e9}, {u"level"_s, u"full"_s},
-                    {u"status"_s, u"attention"_s}, {u"summary"_s, u"Two settings need a look."_s},
-                    {u"vitals"_s,
-                        QJsonObject {{u"cpu_pct"_s, m == changed ? cpu : 20.0}, {u"mem_free_pct"_s, 40},
-                            {u"disk_used_pct"_s, 55}, {u"cores"_s, 8}, {u"model"_s, u"Box"_s}}},
-                    {u"findings"_s, findings}}}});
+    QTemporaryDir data;
+    StandinProcess service;
+
+    explicit FleetService(const QString &findings)
+        : service({u"--cyber-machines"_s, u"300"_s, u"--cyber-findings"_s, findings})
+    {
+        AppPaths::setDataForTesting(data.path());
+        Defaults::useFileForTesting(data.path() + u"/defaults.ini"_s);
+        // What an earlier benchmark's page left in memory would show before the first reply.
+        ProjectCache::clear();
+        // A session made anew puts its own link in place, whatever an earlier benchmark left.
+        Session::resetForTesting();
+        API::setBaseForTesting(service.base);
     }
-    return QJsonDocument(QJsonObject {{u"added"_s, true}, {u"machines"_s, machines}})
-        .toJson(QJsonDocument::Compact);
+    ~FleetService()
+    {
+        Session::resetForTesting();
+        Defaults::useFileForTesting({});
+        AppPaths::setDataForTesting({});
+    }
+};
+
+double threadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// A 10 s poll of 300 machines in which one machine changed: from the reply's arrival to the
-// page repainted, the other 299 cards left as they were.
-void BM_CyberPagePoll300(benchmark::State &state)
+// The reply's last byte at the app and the first paint of `card` after the page has shown the new
+// value, once the event loop has come back from that paint: what the user sees change. Paints of
+// the card before that (the page's animations) do not count.
+class PollWatch : public QObject
+{
+public:
+    explicit PollWatch(CyberWatcherView *page)
+    {
+        // Connected after the page's own handler: called once the page has taken the value.
+        connect(&page->feed(), &FeedBase::changed, this, [this] { m_taken = m_arrived; });
+        qApp->installEventFilter(this);
+        connect(&API::network(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *reply) {
+            if (reply->url().path().endsWith(u"webapi/cyber-watcher"_s) && !m_arrived) {
+                m_arrived = true;
+                m_clock.start();
+                m_cpuFrom = threadMs();
+            }
+        });
+    }
+    ~PollWatch() override { qApp->removeEventFilter(this); }
+
+    void expect(QWidget *card)
+    {
+        m_card = card;
+        m_arrived = false;
+        m_taken = false;
+        m_painted = false;
+        m_shown.reset();
+    }
+    bool arrived() const { return m_arrived; }
+    // Called once the card has repainted.
+    void whenShown(std::function<void()> then) { m_then = std::move(then); }
+    // Milliseconds from the reply's arrival to the changed card repainted, and the main thread's
+    // processor time in between.
+    std::optional<std::pair<double, double>> shown() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !m_taken || m_painted || !m_card || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget != m_card && !m_card->isAncestorOf(widget))
+            return false;
+        m_painted = true;
+        // Called back once the whole window's paint, with this card in it, has returned.
+        QTimer::singleShot(0, this, [this] {
+            m_shown = std::pair(double(m_clock.nsecsElapsed()) / 1e6, threadMs() - m_cpuFrom);
+            if (m_then)
+                m_then();
+        });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_card;
+    QElapsedTimer m_clock;
+    double m_cpuFrom = 0;
+    bool m_arrived = false;
+    bool m_taken = false;
+    bool m_painted = false;
+    std::optional<std::pair<double, double>> m_shown;
+    std::function<void()> m_then;
+};
+
+// A 10 s poll of a 300-machine feed in which one machine changed (its processor reading), from
+// the reply's last byte at the app to that machine's card repainted by the app's own paint. The
+// stand-in runs in a process of its own and changes the next machine in turn at every read; the
+// page is scrolled beforehand so that the card about to change is in view.
+void pollOfThreeHundred(benchmark::State &state, const QString &findings, const char *what)
 {
     L::setCurrent(L::Language::En);
-    BenchData bench;
-    if (!signInDemo()) {
-        state.SkipWithError("not signed in");
+    FleetService fleet(findings);
+    if (fleet.service.base.isEmpty() || !signInDemo()) {
+        state.SkipWithError("the stand-in did not start or the sign-in failed");
         return;
     }
-    const QString path = u"webapi/cyber-watcher"_s;
-    const QByteArray first = bigFeed(-1, 0);
-    bench.service->with([&](Standin &standin) { standin.answer(path, 200, first, "application/json", 1); });
+    QWidget window;
+    window.resize(520, 900);
+    auto *page = new CyberWatcherView(&window);
+    page->resize(520, 900);
+    QElapsedTimer opening;
+    opening.start();
+    double firstStall = 0;
+    {
+        const StallWatch stalls;
+        window.show();
+        if (!waitFor([page] { return page->cards().size() == 300; }, 60000)) {
+            state.SkipWithError("the page never loaded");
+            return;
+        }
+        firstStall = double(stalls.longest());
+    }
+    const double firstShown = double(opening.nsecsElapsed()) / 1e6;
+    page->feed().stopWatching();
+    waitFor([] { return false; }, 300);
+    auto *scroll = page->findChild<QScrollArea *>(u"cyber.scroll"_s);
+    PollWatch watch(page);
+    std::vector<double> times;
+    std::vector<double> cpu;
+    qint64 stall = 0;
+    int rebuilt = 0;
+    // One poll with the card about to change in view; its figures go to `times` and `cpu`, or,
+    // with `stalls`, only the longest stall while it ran to `stall` (the stall watch's 1 ms beat
+    // would count as the main thread's time).
+    const auto poll = [&](bool stalls) -> std::optional<const char *> {
+        // The value shown is the reply of read k - 1, with machines 0 … k - 2 changed; read k
+        // changes machine k - 1.
+        const CyberFeed *value = page->feed().value();
+        const auto changed = std::count_if(value->machines.cbegin(), value->machines.cend(),
+            [](const CyberMachine &machine) { return machine.lastCheck->vitals->cpuPct != 20.0; });
+        if (changed >= 300)
+            return "the fleet ran out of machines to change";
+        CyberMachineCard *card = page->cards().at(changed);
+        scroll->ensureWidgetVisible(card, 0, 0);
+        waitFor([] { return false; }, 50);
+        int before = 0;
+        for (CyberMachineCard *each : page->cards())
+            before += each->rebuilds();
+        watch.expect(card);
+        bool done = false;
+        std::optional<StallWatch> beat;
+        if (stalls)
+            beat.emplace();
+        // An event loop that sleeps until the card has painted: waitFor() turns the loop without
+        // sleeping, which would count as the main thread's time.
+        QEventLoop sleeping;
+        QTimer::singleShot(20000, &sleeping, &QEventLoop::quit);
+        watch.whenShown([&sleeping] { sleeping.quit(); });
+        QCoro::connect(page->feed().load(), page, [&done] { done = true; });
+        if (!watch.shown())
+            sleeping.exec();
+        watch.whenShown({});
+        if (!waitFor([&] { return done && watch.shown(); }, 20000))
+            return watch.arrived() ? "the changed card never repainted" : "the poll never returned";
+        if (beat) {
+            stall = std::max(stall, beat->longest());
+        } else {
+            times.push_back(watch.shown()->first);
+            cpu.push_back(watch.shown()->second);
+        }
+        int after = 0;
+        for (CyberMachineCard *each : page->cards())
+            after += each->rebuilds();
+        rebuilt += after - before;
+        return std::nullopt;
+    };
+    for (auto _ : state) {
+        if (const auto failed = poll(false)) {
+            state.SkipWithError(*failed);
+            return;
+        }
+        state.SetIterationTime(times.back() / 1000);
+    }
+    for (int round = 0; round < 5; ++round) {
+        if (const auto failed = poll(true)) {
+            state.SkipWithError(*failed);
+            return;
+        }
+    }
+    state.counters["rebuilt"] = rebuilt;
+    state.counters["stall_ms"] = double(stall);
+    std::cout << "watcher 300-machine poll (" << what << "), one changed, reply to repainted card: median "
+              << middle(times) << " ms (longest " << *std::max_element(times.begin(), times.end())
+              << " ms), main thread " << middle(cpu) << " ms, longest main-thread stall " << stall
+              << " ms (5 more polls), card middles rebuilt " << rebuilt << " in " << times.size() + 5
+              << " polls; the first showing of the 300 cards " << firstShown << " ms, its longest stall "
+              << firstStall << " ms\n";
+}
+
+// The demo's spread of findings: 0 to 3 a machine.
+void BM_CyberPagePoll300(benchmark::State &state)
+{
+    pollOfThreeHundred(state, u"0-3"_s, "0-3 findings a machine");
+}
+BENCHMARK(BM_CyberPagePoll300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Bad input: 50 findings on every machine, 15,000 in all; bounded work and no freeze.
+void BM_CyberPagePoll300Findings50(benchmark::State &state)
+{
+    pollOfThreeHundred(state, u"50"_s, "50 findings a machine");
+}
+BENCHMARK(BM_CyberPagePoll300Findings50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Bad input: a reply in which every one of 300 machines changed at once (0 to 3 findings each,
+// then 50 each, as when a stored copy gives way to the service's reply): from the reply's last
+// byte to the page shown and painted, and the longest main-thread stall meanwhile.
+void BM_CyberPagePoll300AllChanged(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    FleetService fleet(u"0-3"_s);
+    StandinProcess heavy({u"--cyber-machines"_s, u"300"_s, u"--cyber-findings"_s, u"50"_s});
+    if (fleet.service.base.isEmpty() || heavy.base.isEmpty() || !signInDemo()) {
+        state.SkipWithError("the stand-ins did not start or the sign-in failed");
+        return;
+    }
     QWidget window;
     window.resize(520, 900);
     auto *page = new CyberWatcherView(&window);
@@ -157,57 +360,47 @@ void BM_CyberPagePoll300(benchmark::State &state)
         return;
     }
     page->feed().stopWatching();
-    std::vector<double> times;
-    std::vector<double> decodes;
-    std::vector<double> renders;
-    std::vector<double> paints;
-    int round = 0;
-    int rebuilt = 0;
+    waitFor([] { return false; }, 300);
+    // The same owner on the other stand-in: the next reply has 50 findings on every machine.
+    API::setBaseForTesting(heavy.base);
+    if (!signInDemo()) {
+        state.SkipWithError("the second sign-in failed");
+        return;
+    }
+    double shown = 0;
+    qint64 stall = 0;
     for (auto _ : state) {
-        const QByteArray next = bigFeed(round % 300, 30 + round % 50);
-        ++round;
-        bench.service->with(
-            [&](Standin &standin) { standin.answer(path, 200, next, "application/json", 1); });
-        int before = 0;
-        for (CyberMachineCard *card : page->cards())
-            before += card->rebuilds();
-        // The reply's arrival is the feed's last signal before it decodes; from there on the
-        // time is the page's own.
-        QElapsedTimer decoding;
-        decoding.start();
-        const CyberFeed decoded = CyberFeed::decode(Json::parse(next));
-        decodes.push_back(double(decoding.nsecsElapsed()) / 1e6);
         QElapsedTimer clock;
-        clock.start();
+        bool arrived = false;
+        const QMetaObject::Connection reply
+            = QObject::connect(&API::network(), &QNetworkAccessManager::finished, page, [&](QNetworkReply *) {
+                  if (!arrived)
+                      clock.start();
+                  arrived = true;
+              });
         bool done = false;
-        double shown = 0;
-        const QMetaObject::Connection seen = QObject::connect(
-            &page->feed(), &FeedBase::changed, page, [&] { shown = double(clock.nsecsElapsed()) / 1e6; });
+        const StallWatch stalls;
         QCoro::connect(page->feed().load(), page, [&done] { done = true; });
-        if (!waitFor([&done] { return done; }, 20000)) {
+        if (!waitFor([&] { return done; }, 60000)) {
             state.SkipWithError("the poll never returned");
             return;
         }
-        QObject::disconnect(seen);
-        const double beforePaint = double(clock.nsecsElapsed()) / 1e6;
-        window.repaint();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-        renders.push_back(shown);
-        paints.push_back(times.back() - beforePaint);
-        state.SetIterationTime(times.back() / 1000);
-        int after = 0;
-        for (CyberMachineCard *card : page->cards())
-            after += card->rebuilds();
-        rebuilt += after - before;
+        const QPixmap painted = window.grab();
+        (void)painted;
+        QObject::disconnect(reply);
+        shown = double(clock.nsecsElapsed()) / 1e6;
+        stall = stalls.longest();
+        state.SetIterationTime(shown / 1000);
     }
-    state.counters["rebuilt"] = rebuilt;
-    std::cout << "watcher 300-machine poll, one changed, fetch to repainted: median " << middle(times)
-              << " ms, card middles rebuilt " << rebuilt << " in " << times.size()
-              << " polls; of it: reply decoded " << middle(decodes)
-              << " ms (measured apart), fetched, decoded and shown " << middle(renders) << " ms, repaint "
-              << middle(paints) << " ms\n";
+    int rebuilt = 0;
+    for (CyberMachineCard *card : page->cards())
+        rebuilt += card->rebuilds() > 1;
+    state.counters["stall_ms"] = double(stall);
+    std::cout << "watcher 300-machine reply with every machine changed (0-3 to 50 findings): reply to shown "
+              << shown << " ms, longest main-thread stall " << stall << " ms, card middles rebuilt "
+              << rebuilt << "\n";
 }
-BENCHMARK(BM_CyberPagePoll300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CyberPagePoll300AllChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

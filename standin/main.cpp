@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "standin/standin.h"
+#include "standin/watcher/watcher_routes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,13 +25,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption chatMessages(u"chat-messages"_s,
         u"Messages in the demo owner's main chat (for benchmarks); 0 keeps the usual demo."_s, u"N"_s,
         u"0"_s);
+    const QCommandLineOption cyberMachines(u"cyber-machines"_s,
+        u"Watched computers of the demo owner's security watcher, in place of the demo's (for benchmarks); 0 keeps the usual demo."_s,
+        u"N"_s, u"0"_s);
+    const QCommandLineOption cyberFindings(u"cyber-findings"_s,
+        u"Findings of each of those computers: N, or FROM-TO spread over them."_s, u"N"_s, u"0-3"_s);
     const QCommandLineOption state(u"state"_s,
         u"File that keeps sessions and sign-in links across runs (default: in the user's cache)."_s,
         u"file"_s,
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
             + u"/hollowquay-standin/state.json"_s);
     const QCommandLineOption noState(u"no-state"_s, u"Keep sessions and sign-in links in memory only."_s);
-    parser.addOptions({port, user, password, chatMessages, state, noState});
+    parser.addOptions({port, user, password, chatMessages, cyberMachines, cyberFindings, state, noState});
     parser.process(app);
 
     bool valid = false;
@@ -50,9 +56,27 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    const int machines = parser.value(cyberMachines).toInt(&valid);
+    if (!valid || machines < 0 || machines > 10000) {
+        std::fprintf(stderr, "hollowquay-standin: --cyber-machines takes a number from 0 to 10000\n");
+        return 2;
+    }
+    const QStringList findings = parser.value(cyberFindings).split(u'-');
+    bool fromValid = false;
+    bool toValid = false;
+    const int findingsFrom = findings.constFirst().toInt(&fromValid);
+    const int findingsTo = findings.constLast().toInt(&toValid);
+    if (findings.size() > 2 || !fromValid || !toValid || findingsFrom < 0 || findingsTo < findingsFrom
+        || findingsTo > 1000) {
+        std::fprintf(stderr, "hollowquay-standin: --cyber-findings takes N or FROM-TO, from 0 to 1000\n");
+        return 2;
+    }
+
     Standin::Demo demo {parser.value(user), parser.value(password), messages};
     demo.liveRun = true;
     Standin standin(demo);
+    if (machines > 0)
+        standin::setWatcherFleet(standin, machines, findingsFrom, findingsTo);
     if (!parser.isSet(noState) && !standin.accounts().keepIn(parser.value(state)))
         std::fprintf(stderr, "hollowquay-standin: cannot keep sessions in %s; they last this run only\n",
             qPrintable(parser.value(state)));

@@ -1,7 +1,9 @@
 #include "watcher/cyber_watcher_view.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QHash>
 #include <QHideEvent>
 #include <QJsonObject>
 #include <QLabel>
@@ -517,6 +519,22 @@ QWidget *CyberWatcherView::section(CyberWorld world)
     return made;
 }
 
+qsizetype CyberWatcherView::changedMachines(const QList<CyberMachine> &machines) const
+{
+    QHash<QString, const CyberMachine *> shown;
+    shown.reserve(m_cards.size());
+    for (const CyberMachineCard *card : m_cards)
+        shown.insert(card->machine().deviceId, &card->machine());
+    qsizetype changed = 0;
+    for (const CyberMachine &machine : machines) {
+        const CyberMachine *before = shown.value(machine.deviceId);
+        changed += !before || *before != machine;
+        if (changed > manyChanged)
+            break;
+    }
+    return changed;
+}
+
 void CyberWatcherView::render()
 {
     const CyberFeed *value = m_feed.value();
@@ -527,6 +545,18 @@ void CyberWatcherView::render()
     if (failed)
         static_cast<Placeholder *>(m_failure)->setTitle(m_feed.failure());
     m_sections->setVisible(!loading && !failed);
+    // Showing a widget inside a shown page lays the whole page out again, once for every widget
+    // shown: a reply that changed many machines at once (a stored copy giving way to the
+    // service's reply, a check of every machine) laid hundreds of cards out hundreds of times,
+    // seconds of a frozen page. Such a reply is taken with the sections hidden and laid out once
+    // as they show again; the focus inside them stays where it was.
+    const bool many = value && m_sections->isVisible() && changedMachines(value->machines) > manyChanged;
+    QPointer<QWidget> focused;
+    if (many) {
+        if (m_sections->isAncestorOf(QApplication::focusWidget()))
+            focused = QApplication::focusWidget();
+        m_sections->hide();
+    }
 
     const QList<CyberWorld> next = worlds(value);
     if (next != m_shown) {
@@ -598,6 +628,11 @@ void CyberWatcherView::render()
     // An open command sheet follows the latest machines; what the user entered stays.
     if (m_commandSheet && value)
         m_commandSheet->setMachines(value->machines, value->canInstruct);
+    if (many) {
+        m_sections->show();
+        if (focused)
+            focused->setFocus();
+    }
     QMetaObject::invokeMethod(this, &CyberWatcherView::measure, Qt::QueuedConnection);
 }
 

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -68,6 +69,14 @@ struct WatcherState
     int refreshes = 0;
     QHash<QString, bool> switched; // automation id → the switch the user asked for
     QSet<QString> deleted; // automations deleted
+    struct Fleet
+    {
+        int findingsFrom = 0;
+        int findingsTo = 0;
+        QList<double> cpu; // per machine; empty: the demo's machines
+        qsizetype reads = 0;
+    };
+    Fleet fleet; // a benchmark's many machines in place of the demo's
 };
 
 // The work under way moves on after every read of the feed: a queued check to thinking, then to
@@ -345,6 +354,37 @@ QJsonObject busyOf(const std::pair<QString, QString> &busy)
     return {{u"what"_s, busy.first}, {u"stage"_s, busy.second}};
 }
 
+// The benchmark fleet's machines as they stand.
+QJsonArray fleetOf(const WatcherState::Fleet &fleet, double now)
+{
+    QJsonArray machines;
+    const int spread = fleet.findingsTo - fleet.findingsFrom + 1;
+    for (qsizetype m = 0; m < fleet.cpu.size(); ++m) {
+        const QString n = QString::number(m);
+        QJsonArray findings;
+        const qsizetype count = fleet.findingsFrom + m % spread;
+        for (qsizetype f = 0; f < count; ++f)
+            findings.append(QJsonObject {{u"id"_s, u"f-"_s + n + u'-' + QString::number(f)},
+                {u"severity"_s, f % 3 == 0 ? u"high"_s : u"medium"_s},
+                {u"title"_s, u"Automatic updates are off"_s},
+                {u"detail"_s, u"The system does not update itself."_s},
+                {u"fix_command"_s, u"sudo systemctl enable --now unattended-upgrades.timer"_s},
+                {u"risk"_s, u"low"_s}});
+        machines.append(QJsonObject {{u"device_id"_s, u"machine-"_s + n}, {u"label"_s, u"Machine "_s + n},
+            {u"platform"_s, u"linux"_s}, {u"os"_s, u"Debian 12"_s}, {u"online"_s, true}, {u"watched"_s, true},
+            {u"last_seen"_s, now - 60}, {u"kind"_s, u"computer"_s},
+            {u"last_check"_s,
+                QJsonObject {{u"id"_s, u"chk-"_s + n}, {u"at"_s, now - 600}, {u"level"_s, u"full"_s},
+                    {u"status"_s, findings.isEmpty() ? u"healthy"_s : u"attention"_s},
+                    {u"summary"_s, findings.isEmpty() ? QString() : u"Some settings need a look."_s},
+                    {u"vitals"_s,
+                        QJsonObject {{u"cpu_pct"_s, fleet.cpu.at(m)}, {u"mem_free_pct"_s, 40},
+                            {u"disk_used_pct"_s, 55}, {u"cores"_s, 8}, {u"model"_s, u"Box"_s}}},
+                    {u"findings"_s, findings}}}});
+    }
+    return machines;
+}
+
 QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
 {
     WatcherState &state = standin.state<WatcherState>();
@@ -353,8 +393,9 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
     const double now = state.base;
     const bool demo = user == owner;
 
-    QJsonArray machines;
-    for (const FleetMachine &m : fleetMachines(standin, owner, user)) {
+    const bool benchFleet = demo && !state.fleet.cpu.isEmpty();
+    QJsonArray machines = benchFleet ? fleetOf(state.fleet, now) : QJsonArray();
+    for (const FleetMachine &m : benchFleet ? QList<FleetMachine>() : fleetMachines(standin, owner, user)) {
         if (!m.enrolled)
             continue;
         QJsonObject fleet {{u"device_id"_s, m.id}, {u"label"_s, m.label}, {u"platform"_s, m.platform},
@@ -368,7 +409,7 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
             fleet = officeMachine(now, fleet);
         machines.append(fleet);
     }
-    if (demo)
+    if (demo && !benchFleet)
         machines.append(
             QJsonObject {{u"device_id"_s, phone}, {u"label"_s, u"Pixel 8"_s}, {u"platform"_s, u"android"_s},
                 {u"os"_s, u"Android 15"_s}, {u"online"_s, true}, {u"watched"_s, true},
@@ -604,6 +645,10 @@ void watcherRoutes(Standin &standin, const Standin::Demo &demo)
         }
         if (!state.stepsByHand)
             advanceChecks(state);
+        if (WatcherState::Fleet &fleet = state.fleet; !fleet.cpu.isEmpty()) {
+            double &cpu = fleet.cpu[fleet.reads++ % fleet.cpu.size()];
+            cpu = cpu >= 90 ? 10 : cpu + 7;
+        }
         return Reply::page(body, seen.header("x-qv-have"));
     });
     standin.route(feedPath + u"/add"_s, [&standin](const Seen &seen) {
@@ -790,6 +835,16 @@ namespace standin {
 void setWatcherStepsByHand(Standin &standin, bool byHand)
 {
     standin.state<watcher_fixtures::WatcherState>().stepsByHand = byHand;
+}
+
+void setWatcherFleet(Standin &standin, int machines, int findingsFrom, int findingsTo)
+{
+    using namespace watcher_fixtures;
+    WatcherState::Fleet &fleet = standin.state<WatcherState>().fleet;
+    fleet.findingsFrom = std::max(0, findingsFrom);
+    fleet.findingsTo = std::max(fleet.findingsFrom, findingsTo);
+    fleet.cpu = QList<double>(std::max(0, machines), 20.0);
+    fleet.reads = 0;
 }
 
 void stepWatcher(Standin &standin)

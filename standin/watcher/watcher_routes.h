@@ -52,5 +52,10 @@ void setWatcherBusy(Standin &standin, const QString &deviceId, const QString &wh
 // than after every read of the feed.
 void setWatcherStepsByHand(Standin &standin, bool byHand);
 void stepWatcher(Standin &standin);
+// For benchmarks: the owner's machines are `machines` watched computers instead of the demo's,
+// machine m with `findingsFrom + m % (findingsTo - findingsFrom + 1)` findings, and every read of
+// the feed gives the next machine in turn another processor reading, so that each poll after the
+// first finds exactly one machine changed. 0 machines brings the demo back.
+void setWatcherFleet(Standin &standin, int machines, int findingsFrom, int findingsTo);
 
 } // namespace standin

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "core/bidi.h"
 #include "core/clock.h"
 #include "core/decode.h"
@@ -369,6 +371,35 @@ TEST_F(WatcherPage, TappingTheDoneLineClearsItAndTheNoteStays)
     EXPECT_FALSE(doneLine->isVisible());
     EXPECT_EQ(view.note(), u"That computer is not connected now."_s);
     EXPECT_TRUE(noteLine->isVisible());
+}
+
+// A reply in which all of 300 machines changed at once, from 0 to 3 findings each to 50 each,
+// lays the page out once rather than once for every widget it shows: the main thread's own time,
+// which a busy machine does not add to, stays far under the seconds it took (about 6 s).
+TEST_F(WatcherPage, AReplyThatChangesEveryMachineIsLaidOutOnce)
+{
+    standin::setWatcherFleet(standin(), 300, 0, 3);
+    CyberWatcherView &view = show();
+    const bool loaded = waitUntil([&] { return view.cards().size() == 300; }, 20000);
+    view.feed().stopWatching();
+    ASSERT_TRUE(loaded);
+    QWidget *focused = view.findChild<QWidget *>(u"cyber.check.machine-7"_s);
+    ASSERT_TRUE(focused);
+    focused->setFocus();
+    standin::setWatcherFleet(standin(), 300, 50, 50);
+    const auto threadMilliseconds = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    };
+    const qint64 from = threadMilliseconds();
+    run(view.feed().load());
+    const qint64 spent = threadMilliseconds() - from;
+    standin::setWatcherFleet(standin(), 0, 0, 0);
+    EXPECT_EQ(view.cards().constFirst()->machine().lastCheck->findings.size(), 50);
+    EXPECT_LT(spent, 2500);
+    EXPECT_TRUE(view.findChild<QWidget *>(u"cyber.world.machines"_s)->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), focused) << "the focus stays where it was";
 }
 
 TEST_F(WatcherPage, AnyDismissalOfTheFixConfirmationClearsIt)

@@ -250,7 +250,9 @@ void CyberSkyView::paintEvent(QPaintEvent *)
     const QSize small((width() + shrink - 1) / shrink, (height() + shrink - 1) / shrink);
     if (m_ground.size() != small)
         m_ground = QImage(small, QImage::Format_RGB32);
-    {
+    const auto groundOf = std::tuple(frame.colours, frame.glowCentre, frame.glowRadius, size());
+    if (m_groundOf != groundOf) {
+        m_groundOf = groundOf;
         QPainter ground(&m_ground);
         ground.scale(1.0 / shrink, 1.0 / shrink);
         QLinearGradient fall(0, 0, 0, height());

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <tuple>
 
 #include "kit/tone.h"
 #include "watcher/records/cyber_phrases.h"
@@ -121,6 +122,9 @@ private:
     CyberWorld m_to = CyberWorld::Tower;
     double m_t = 0;
     QImage m_ground; // the gradients at a quarter of the size, reused from frame to frame
+    // What m_ground was drawn for: a paint under a card that changed draws the gradients again
+    // only when the sky itself moved.
+    std::optional<std::tuple<CyberSky, QPointF, double, QSize>> m_groundOf;
 };
 
 // The tower's radar: a sweep turning once every 4 s over the machines' blips.

@@ -1,5 +1,6 @@
 #include "watcher/cards/cyber_glass.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -66,6 +67,9 @@ CyberGlass::CyberGlass(Tone tone, QWidget *parent)
 
 void CyberGlass::setTone(Tone tone)
 {
+    // Cards set their tone at every record they take: the same tone repaints nothing.
+    if (tone == m_tone)
+        return;
     m_tone = std::move(tone);
     update();
 }
@@ -127,7 +131,10 @@ CyberAuthored::CyberAuthored(const QString &text, QWidget *parent)
     setWordWrap(true);
     setText(text);
     setLayoutDirection(directionOf(text));
-    setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    // The words read in their own direction, but the line keeps to the interface's leading edge
+    // as the page's other lines do: an English summary on the Hebrew page sits at the right.
+    setAlignment(Qt::AlignAbsolute | Qt::AlignTop
+        | (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     // Full width, and as tall as the text needs at that width (a policy set whole drops the
     // height-for-width that word wrap asks for).
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);

@@ -53,7 +53,8 @@ private:
 
 // A text from the server or the user, shown as written (never markup or links), wrapped over as
 // many lines as it needs, laid out right to left exactly when it holds a Hebrew letter, whatever
-// the interface language. The caller sets its font and colour.
+// the interface language; its lines keep to the interface's leading edge. The caller sets its font
+// and colour.
 class CyberAuthored : public QLabel
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHash>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -85,6 +86,11 @@ QWidget *panelLine(const QString &symbol, const QString &text, const QFont &font
     words->setFont(font);
     words->setWordWrap(true);
     words->setTextFormat(Qt::PlainText);
+    // A label aligns by its text's direction; the line keeps to the interface's leading edge
+    // whatever the script of a title the server wrote.
+    if (!authored)
+        words->setAlignment(Qt::AlignAbsolute | Qt::AlignTop
+            | (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     panelColour(words, textTone);
     row->addWidget(words, 1);
     return line;

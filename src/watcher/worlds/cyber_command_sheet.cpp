@@ -345,6 +345,9 @@ void CyberCommandSheet::build()
     m_name->setObjectName(u"cyber.sheet.name"_s);
     m_name->setFont(TextStyle::headline());
     m_name->setTextFormat(Qt::PlainText);
+    // A label aligns by its text's direction: a Latin name keeps to the sheet's leading edge.
+    m_name->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+        | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     sheetColour(m_name, sheetNight(Skins::current().text));
     names->addWidget(m_name);
     m_picker = new QToolButton(m_header);
@@ -752,7 +755,7 @@ void CyberCommandSheet::renderTreat()
         auto *evidence = new ClampedText(TextStyle::caption(), &Skin::dim, 4, card);
         evidence->setFixedTone(Tone(sheetNight(Skins::current().dim), sheetNight(Skins::current().dim)));
         evidence->setText(finding->evidence.left(1200));
-        evidence->setLayoutDirection(CyberAuthored::directionOf(finding->evidence.left(1200)));
+        evidence->setOwnDirection(true);
         card->content()->addWidget(evidence);
     }
     m_treatColumn->addWidget(card);

@@ -205,8 +205,9 @@ CyberGuardPiece::CyberGuardPiece(QWidget *parent)
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
     m_source = new ClampedText(TextStyle::semibold(TextStyle::subheadline()), &Skin::text, 1, this);
-    // A source is a name or an address: it reads left to right in every interface.
-    m_source->setLayoutDirection(Qt::LeftToRight);
+    // A source is a name or an address: it reads in its own direction (left to right for an
+    // address) while it keeps to the interface's leading edge.
+    m_source->setOwnDirection(true);
     top->addWidget(m_source, 1);
     top->addSpacing(6);
     m_at = new QLabel(this);
@@ -308,6 +309,9 @@ CyberGuardPanel::CyberGuardPanel(const CyberGuard &card, Act &act, CyberGuardWri
     modelHead->addWidget(m_modelIcon, 0, Qt::AlignVCenter);
     auto *modelName = new QLabel(u"OpenCorvane Firewall 1"_s, m_model);
     modelName->setFont(TextStyle::semibold(TextStyle::subheadline()));
+    // A label aligns by its text's direction: the Latin name keeps to the interface's leading edge.
+    modelName->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+        | (modelName->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     modelHead->addWidget(modelName, 1);
     model->addLayout(modelHead);
     m_modelText = new ClampedText(TextStyle::caption(), &Skin::dim, 8, m_model);

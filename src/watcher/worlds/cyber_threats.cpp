@@ -269,8 +269,8 @@ CyberFindingCard::CyberFindingCard(
     // The head's column, inset for the severity stripe painted at its leading edge.
     m_head = new QWidget(this);
     auto *head = new QVBoxLayout(m_head);
-    head->setContentsMargins(12, 0, 0, 0);
     head->setSpacing(6);
+    insetHead();
     auto *pillRow = new QHBoxLayout;
     pillRow->setSpacing(6);
     m_severity = new Pill(finding.severityWord(), CyberThreats::severityTone(finding.severity), m_head);
@@ -286,6 +286,8 @@ CyberFindingCard::CyberFindingCard(
     m_evidenceShort = new ClampedText(TextStyle::subheadline(), &Skin::dim, 3, m_head);
     m_evidenceShort->setFixedTone(Tone(threatNight(Skins::current().dim), threatNight(Skins::current().dim)));
     m_evidenceShort->setObjectName(u"cyber.finding.evidence"_s);
+    // Read in its own direction at the interface's leading edge, as the opened evidence is.
+    m_evidenceShort->setOwnDirection(true);
     head->addWidget(m_evidenceShort);
     m_evidenceLong = new CyberAuthored(QString(), m_head);
     m_evidenceLong->setFont(TextStyle::subheadline());
@@ -399,13 +401,11 @@ void CyberFindingCard::showEvidence()
     const bool any = !m_finding.evidence.isEmpty();
     const bool folds = CyberThreats::evidenceFolds(m_finding.evidence);
     const QString shown = any ? CyberThreats::shownEvidence(m_finding.evidence) : QString();
-    const Qt::LayoutDirection direction = CyberAuthored::directionOf(shown);
     if (m_evidenceShort->text() != shown) {
         // The closed evidence is cut by lines, so it needs only what three lines can hold.
         m_evidenceShort->setText(shown.left(1200));
         m_evidenceLong->setText(shown);
-        m_evidenceShort->setLayoutDirection(direction);
-        m_evidenceLong->setLayoutDirection(direction);
+        m_evidenceLong->setLayoutDirection(CyberAuthored::directionOf(shown));
     }
     threatShowVisible(m_evidenceShort, any && !opened);
     threatShowVisible(m_evidenceLong, any && opened);
@@ -476,6 +476,20 @@ void CyberFindingCard::follow()
         const QRectF box = m_fix->symbolBox();
         m_fixSpinner->setGeometry(box.toAlignedRect());
     }
+}
+
+void CyberFindingCard::insetHead()
+{
+    // Layout margins stay where they are set in a right-to-left layout: the inset moves by hand.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    m_head->layout()->setContentsMargins(rightToLeft ? 0 : 12, 0, rightToLeft ? 12 : 0, 0);
+}
+
+void CyberFindingCard::changeEvent(QEvent *event)
+{
+    CyberGlass::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        insetHead();
 }
 
 void CyberFindingCard::paintEvent(QPaintEvent *event)

@@ -93,8 +93,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The head's inset for the stripe, on the side the stripe is painted.
+    void insetHead();
     void follow();
     void showEvidence();
     void flipEvidence();

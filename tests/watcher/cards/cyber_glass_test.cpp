@@ -1,11 +1,15 @@
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/lang.h"
 #include "kit/clamped_text.h"
+#include "kit/ink.h"
 #include "kit/skins.h"
 #include "net/feed.h"
 #include "support/printers.h"
@@ -56,6 +60,87 @@ TEST(CyberAuthoredText, FollowsItsOwnScriptAndStaysPlain)
     EXPECT_TRUE(english.wordWrap());
     EXPECT_EQ(english.text(), u"Done: freed <b>2.3 GB</b> at http://example.com"_s);
 }
+
+// Cards set their tone at every record they take; only a new tone paints the card again.
+class PaintCount : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+TEST(CyberGlassTone, TheSameToneRepaintsNothing)
+{
+    CyberGlass glass(Ink::green());
+    glass.resize(300, 120);
+    glass.show();
+    QCoreApplication::processEvents();
+    PaintCount count;
+    glass.installEventFilter(&count);
+    glass.setTone(Ink::green());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.paints, 0);
+    glass.setTone(Ink::pink());
+    QCoreApplication::processEvents();
+    EXPECT_GT(count.paints, 0);
+}
+
+// Where the ink of a short authored line lands in a wide label: its words keep their own
+// direction, the line keeps to the interface's leading edge.
+struct EdgeRow
+{
+    const char *name;
+    Qt::LayoutDirection interface;
+    QString text;
+    Qt::LayoutDirection reading;
+    bool atRight;
+};
+class AuthoredEdge : public testing::TestWithParam<EdgeRow>
+{
+};
+TEST_P(AuthoredEdge, KeepsToTheInterfacesLeadingEdge)
+{
+    const EdgeRow &row = GetParam();
+    QApplication::setLayoutDirection(row.interface);
+    CyberAuthored line(row.text);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(line.layoutDirection(), row.reading);
+    QPalette palette = line.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    line.setPalette(palette);
+    line.setAutoFillBackground(true);
+    line.resize(600, line.heightForWidth(600));
+    const QImage image = line.grab().toImage();
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, 0) << "nothing was drawn";
+    if (row.atRight)
+        EXPECT_GT(left, image.width() / 2) << "ink from " << left << " to " << right;
+    else
+        EXPECT_LT(right, image.width() / 2) << "ink from " << left << " to " << right;
+}
+INSTANTIATE_TEST_SUITE_P(Rows, AuthoredEdge,
+    testing::Values(
+        EdgeRow {"EnglishOnAHebrewPage", Qt::RightToLeft, u"All services answer."_s, Qt::LeftToRight, true},
+        EdgeRow {"HebrewOnAHebrewPage", Qt::RightToLeft, u"הכול תקין."_s, Qt::RightToLeft, true},
+        EdgeRow {
+            "EnglishOnAnEnglishPage", Qt::LeftToRight, u"All services answer."_s, Qt::LeftToRight, false},
+        EdgeRow {"HebrewOnAnEnglishPage", Qt::LeftToRight, u"הכול תקין."_s, Qt::RightToLeft, false}),
+    [](const testing::TestParamInfo<EdgeRow> &row) { return std::string(row.param.name); });
 
 CyberActionRun runOf(const char *json)
 {

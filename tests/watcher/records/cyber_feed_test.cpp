@@ -276,6 +276,37 @@ TEST_F(WatcherStandin, ScriptsIdeasInTheMakingAndABusyStage)
     standin::setWatcherBusy(standin(), u"mac-studio"_s, {}, {});
 }
 
+// The benchmarks' fleet: every read after the first finds exactly one machine changed, the next
+// in turn, and the findings spread as asked.
+TEST_F(WatcherStandin, AFleetChangesOneMachineAReadInTurn)
+{
+    standin::setWatcherFleet(standin(), 5, 0, 3);
+    QList<QList<CyberMachine>> reads;
+    for (int i = 0; i < 7; ++i) {
+        Feed<CyberFeed> feed(feedPath);
+        run(feed.load());
+        ASSERT_NE(feed.value(), nullptr);
+        reads << feed.value()->machines;
+    }
+    standin::setWatcherFleet(standin(), 0, 0, 0);
+    ASSERT_EQ(reads.constFirst().size(), 5);
+    for (qsizetype m = 0; m < 5; ++m) {
+        EXPECT_EQ(reads.constFirst().at(m).deviceId, u"machine-"_s + QString::number(m));
+        EXPECT_EQ(reads.constFirst().at(m).lastCheck->findings.size(), m % 4);
+    }
+    for (qsizetype r = 1; r < reads.size(); ++r) {
+        QList<qsizetype> changed;
+        for (qsizetype m = 0; m < 5; ++m) {
+            if (reads.at(r).at(m) != reads.at(r - 1).at(m))
+                changed << m;
+        }
+        EXPECT_EQ(changed, QList<qsizetype> {(r - 1) % 5}) << "read " << r;
+    }
+    Feed<CyberFeed> demo(feedPath);
+    run(demo.load());
+    EXPECT_NE(machine(*demo.value(), u"mac-studio"_s), nullptr) << "0 machines brings the demo back";
+}
+
 struct BrokenRow
 {
     const char *name;

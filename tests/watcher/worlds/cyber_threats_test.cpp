@@ -577,6 +577,47 @@ TEST_F(WorldsPage, HugeFeedsStayBounded)
     EXPECT_EQ(view.threatsWorld()->findChild<QLabel *>(u"cyber.header.count"_s)->text(), u"15000"_s);
 }
 
+// The severity stripe sits at the head's leading edge, and the words keep clear of it.
+struct InsetRow
+{
+    const char *name;
+    Qt::LayoutDirection direction;
+};
+class FindingInset : public WorldsPage, public testing::WithParamInterface<InsetRow>
+{
+protected:
+    void TearDown() override
+    {
+        WorldsPage::TearDown();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+};
+TEST_P(FindingInset, TheStripeNeverRunsUnderTheWords)
+{
+    const bool rightToLeft = GetParam().direction == Qt::RightToLeft;
+    QApplication::setLayoutDirection(GetParam().direction);
+    CyberWatcherView &view = show();
+    ASSERT_TRUE(view.threatsWorld());
+    const QList<CyberFindingCard *> cards = view.threatsWorld()->cards();
+    ASSERT_FALSE(cards.isEmpty());
+    QCoreApplication::processEvents();
+    for (CyberFindingCard *card : cards) {
+        auto *title = card->findChild<QWidget *>(u"cyber.finding.title"_s);
+        ASSERT_TRUE(title);
+        const QRect head = title->parentWidget()->rect();
+        const QRect words = title->geometry();
+        ASSERT_GT(words.width(), 0);
+        // The stripe is 4 px wide with a glow of 6 px around it.
+        if (rightToLeft)
+            EXPECT_LE(words.right(), head.right() - 10) << card->objectName().toStdString();
+        else
+            EXPECT_GE(words.left(), head.left() + 10) << card->objectName().toStdString();
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Rows, FindingInset,
+    testing::Values(InsetRow {"LeftToRight", Qt::LeftToRight}, InsetRow {"RightToLeft", Qt::RightToLeft}),
+    [](const testing::TestParamInfo<InsetRow> &row) { return std::string(row.param.name); });
+
 // The worlds as the app shows them, for people to look at.
 class WorldsShots : public SignedInTest, public testing::WithParamInterface<ShotCase>
 {
