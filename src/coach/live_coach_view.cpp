@@ -409,6 +409,7 @@ LiveCoachView::LiveCoachView(CoachEngine &engine, Owner owner, QWidget *parent)
     connect(&AppPhase::shared(), &AppPhase::backgroundChanged, this, &LiveCoachView::followScreen);
     m_hadSession = m_engine.session().has_value();
     render();
+    renderRecent(); // a remembered list that the next load leaves unchanged is never announced
 }
 
 LiveCoachView::~LiveCoachView() = default;

@@ -392,6 +392,26 @@ INSTANTIATE_TEST_SUITE_P(Bodies, ListAnswers,
             u"paused"_s, u"No timestamp"_s, false}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// Opened again with the list remembered and unchanged, the page once kept its first look: a spinner,
+// an empty failure card and "No sessions yet" over a hidden list.
+TEST_F(LiveCoachViewTest, OpenedAgainTheRememberedListShowsAlone)
+{
+    standin().answer(
+        listPath, 200, R"({"sessions":[{"id":"s1","goal":"G","status":"ended","created_at":"c"}]})");
+    open();
+    ASSERT_TRUE(listed());
+    ASSERT_TRUE(waitUntil([&] { return find<QAbstractButton>(u"live-coach.session.s1"_s) != nullptr; }));
+    stack.reset();
+    open();
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(listPath) >= 2; }));
+    ASSERT_TRUE(listed());
+    QTest::qWait(50);
+    EXPECT_FALSE(shown(u"live-coach.sessions.loading"_s));
+    EXPECT_FALSE(shown(u"live-coach.sessions.failure"_s));
+    EXPECT_FALSE(shown(u"live-coach.sessions.empty"_s));
+    EXPECT_TRUE(shown(u"live-coach.session.s1"_s));
+}
+
 // The list's failure card: the owner and not-available texts, others as they are.
 struct FailureCase
 {
