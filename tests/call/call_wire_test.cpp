@@ -774,7 +774,7 @@ class CallOverlapTest : public CallLifecycleTest, public testing::WithParamInter
 TEST_P(CallOverlapTest, OnlyTheNewestCheckPublishes)
 {
     const QString path = QString::fromLatin1(GetParam().path);
-    standin().delay(path, 150, 1); // inside the request timeout, which the test clock shortens
+    standin().delay(path, 150, 1); // the older check's reply lands last
     standin().answer(path, 200, GetParam().older, "application/json", 1);
     standin().answer(path, 200, GetParam().newer, "application/json", 1);
     QCoro::Task<> older = call().checkAvailability();
