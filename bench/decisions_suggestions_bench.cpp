@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -63,6 +64,13 @@ bool loaded(const LearningLoopsView &page)
     return page.feed().value() && !page.refreshing();
 }
 
+double threadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
 // The page built and shown from a reply already in memory, to the first paint of the first
 // suggestion's card.
 void BM_DecisionsCrowdedFirstPaint(benchmark::State &state)
@@ -112,6 +120,58 @@ void BM_DecisionsCrowdedFirstPaint(benchmark::State &state)
               << " ms, target under 200 ms)\n";
 }
 BENCHMARK(BM_DecisionsCrowdedFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The page built and shown from a reply already in memory, to the moment its 1,200 cards are all
+// made: the main thread's processor time (the stand-in runs on a thread of its own), and that
+// time to the first paint of the first suggestion's card.
+void BM_DecisionsCrowdedAllCards(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    Defaults::remove(LearningLoopsView::sortKey());
+    const QByteArray body = crowdedBody();
+    bench.service->with([&body](Standin &standin) { standin.answer(listPath, 200, body); });
+    {
+        LearningLoopsView warm;
+        warm.resize(560, 900);
+        warm.show();
+        if (!waitFor([&warm] { return loaded(warm) && !warm.drawing(); }, 60000)) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    double all = 0;
+    double first = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        QWidget root;
+        root.resize(560, 900);
+        PaintWatch watch(&root, u"learning-loops.suggestion.s-0"_s);
+        const double from = threadMs();
+        auto page = std::make_unique<LearningLoopsView>(&root);
+        page->resize(560, 900);
+        root.show();
+        waitFor([&watch] { return watch.painted(); }, 20000);
+        first = threadMs() - from;
+        waitFor([&page] { return loaded(*page) && !page->drawing(); }, 60000);
+        all = threadMs() - from;
+        worst = std::max(worst, all);
+        state.SetIterationTime(all / 1000);
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["all_cards_cpu_ms"] = all;
+    state.counters["first_paint_cpu_ms"] = first;
+    std::cout << "decision systems page of " << suggestionCount + codeCount
+              << " cards: main-thread time to all cards made " << all << " ms (worst " << worst
+              << " ms), to the first paint " << first << " ms\n";
+}
+BENCHMARK(BM_DecisionsCrowdedAllCards)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One "Build it" on the crowded page: the decision sent, the page loaded again and its cards
 // given their new state, to the moment the suggestion is out of busy.

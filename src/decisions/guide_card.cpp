@@ -9,6 +9,7 @@
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/symbol_disc.h"
 #include "kit/card.h"
+#include "kit/clamped_text.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -23,11 +24,14 @@ GuideCard::GuideCard(const Look &look, int badgeSide, QWidget *parent)
     setAccessibleDescription(look.detail);
     // A button keeps to its natural width by default; on a narrow page the card wraps its lines
     // instead of pushing the whole column past the page's edge.
-    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins({});
     auto *card = new Card;
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // As tall as its lines at the width it is given: on a narrow page the detail wraps to more
+    // lines than at its natural width.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     outer->addWidget(card);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
@@ -39,14 +43,17 @@ GuideCard::GuideCard(const Look &look, int badgeSide, QWidget *parent)
     lines->setSpacing(4);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    QLabel *title = LoopLines::text(look.title, TextStyle::headline(), &Skin::text);
+    // One line beside its pill: a wrapping label guesses its width short and would break the title
+    // where it has room, so a title the row cannot hold is cut short (the button says it whole).
+    auto *title = new ClampedText(TextStyle::headline(), &Skin::text, 1);
+    title->setText(look.title);
     title->setObjectName(u"guide.title"_s);
-    // A wrapping label guesses its width short and would break the title beside its pill.
-    title->setWordWrap(false);
     head->addWidget(title, 0, Qt::AlignVCenter);
     if (!look.badge.isEmpty()) {
         auto *pill = new Pill(look.badge, Skins::current().accent2);
         pill->setObjectName(u"guide.badge"_s);
+        // The badge stays whole; the title gives way.
+        pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         head->addWidget(pill, 0, Qt::AlignVCenter);
     }
     head->addStretch(1);

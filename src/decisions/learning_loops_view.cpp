@@ -1,5 +1,6 @@
 #include "decisions/learning_loops_view.h"
 
+#include <QAbstractScrollArea>
 #include <QGridLayout>
 #include <QJsonObject>
 #include <QHBoxLayout>
@@ -40,6 +41,7 @@
 #include "kit/figure_grid.h"
 #include "kit/ink.h"
 #include "kit/keyed_column.h"
+#include "kit/lazy_rows.h"
 #include "kit/loop_metric.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
@@ -92,6 +94,29 @@ QString count(const std::optional<qint64> &value)
 int badgeSide()
 {
     return qRound(28.0 * QFontInfo(TextStyle::subheadline()).pixelSize() / 14.0);
+}
+
+// Rows of `column` stand in sight without their cards: the column is still to place them.
+bool awaitingCards(const LazyRows *column)
+{
+    if (!column || !column->isVisible() || column->rows().isEmpty())
+        return false;
+    const QAbstractScrollArea *area = nullptr;
+    for (const QWidget *at = column->parentWidget(); at && !area; at = at->parentWidget())
+        area = qobject_cast<const QAbstractScrollArea *>(at);
+    const QWidget *view = area ? area->viewport() : column->window();
+    const QRect sight = QRect(column->mapFrom(view, QPoint(0, 0)), view->size()).intersected(column->rect());
+    if (sight.isEmpty())
+        return false;
+    const QList<LazyRows::Row> &rows = column->rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        const QRect at = column->rowRect(row);
+        if (at.top() > sight.bottom())
+            break;
+        if (at.intersects(sight))
+            return column->made(rows.at(row).key) == nullptr;
+    }
+    return false;
 }
 
 QString sortLabel()
@@ -350,7 +375,16 @@ QWidget *LearningLoopsView::header(const QString &title, qint64 count, const Ton
 
 bool LearningLoopsView::drawing() const
 {
-    return m_drawn && (m_realized < m_drawn->loops.size() || m_listedRealized < m_listedTotal);
+    if (!m_drawn)
+        return false;
+    if (m_realized < m_drawn->loops.size())
+        return true;
+    for (const Listed &listed : m_listed) {
+        if (learning_loops_view::awaitingCards(listed.cards)
+            || learning_loops_view::awaitingCards(listed.more))
+            return true;
+    }
+    return false;
 }
 
 QStringList LearningLoopsView::shownKeys() const
@@ -527,24 +561,20 @@ void LearningLoopsView::openPage(QWidget *page, const QString &title, const QStr
 
 SuggestionCard *LearningLoopsView::suggestionCard(const QString &id) const
 {
-    if (!m_listed.contains(u"suggestions"_s))
+    const auto found = m_listed.constFind(u"suggestions"_s);
+    if (found == m_listed.cend())
         return nullptr;
-    for (SuggestionCard *card : m_listed.value(u"suggestions"_s).suggestions) {
-        if (card->suggestion().id == id)
-            return card;
-    }
-    return nullptr;
+    return qobject_cast<SuggestionCard *>(found->cards->made(id));
 }
 
 RuxCodeSystemCard *LearningLoopsView::codeSystemCard(const QString &name) const
 {
     for (const QString &key : {u"installs"_s, u"projects"_s, u"system2-systems"_s}) {
-        if (!m_listed.contains(key))
+        const auto found = m_listed.constFind(key);
+        if (found == m_listed.cend())
             continue;
-        for (RuxCodeSystemCard *card : m_listed.value(key).systems) {
-            if (card->system().name == name)
-                return card;
-        }
+        if (auto *card = qobject_cast<RuxCodeSystemCard *>(found->cards->made(name)))
+            return card;
     }
     return nullptr;
 }
@@ -560,105 +590,140 @@ QWidget *LearningLoopsView::listedSection(const QString &key)
     listed.outer = new QVBoxLayout(section);
     listed.outer->setContentsMargins({});
     listed.outer->setSpacing(12);
-    listed.cards = new QVBoxLayout;
-    listed.cards->setContentsMargins({});
+    listed.cards = new LazyRows;
     listed.cards->setSpacing(12);
-    listed.outer->addLayout(listed.cards);
+    listed.outer->addWidget(listed.cards);
     if (key == u"installs") {
-        listed.more = new QVBoxLayout;
-        listed.more->setContentsMargins({});
+        listed.more = new LazyRows;
         listed.more->setSpacing(12);
-        listed.outer->addLayout(listed.more);
+        listed.outer->addWidget(listed.more);
     }
     m_listed.insert(key, listed);
     return section;
 }
 
-void LearningLoopsView::fillSystems(Listed &listed, const QList<LearningLoop> &systems)
+SuggestionCard *LearningLoopsView::makeSuggestionCard(const LearningLoopsPayload::Suggestion &suggestion)
 {
     QPointer self(this);
-    const std::function<void()> reloadList = [self] {
+    return new SuggestionCard(suggestion, [self](const QString &id, const QString &action) {
         if (self)
-            self->reload();
-    };
-    qsizetype given = 0;
-    listed.systems = keyedColumn(
-        listed.cards, listed.systems, systems, [](RuxCodeSystemCard *card) { return card->system().name; },
-        [](const LearningLoop &system) { return system.name; },
-        [&] { return new RuxCodeSystemCard(systems.at(given), reloadList); },
-        [&given](RuxCodeSystemCard *card, const LearningLoop &system) {
-            card->give(system);
-            ++given;
-        });
+            self->decide(id, action);
+    });
 }
 
-qsizetype LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &page, qsizetype &room)
+RuxCodeSystemCard *LearningLoopsView::makeSystemCard(const LearningLoop &system)
+{
+    QPointer self(this);
+    return new RuxCodeSystemCard(system, [self] {
+        if (self)
+            self->reload();
+    });
+}
+
+void LearningLoopsView::watchHeight(QWidget *card)
+{
+    card->installEventFilter(this);
+}
+
+bool LearningLoopsView::eventFilter(QObject *watched, QEvent *event)
+{
+    static constexpr const char *remeasureDue = "qv.remeasureDue";
+    // A card lives in its holder, in the column; its column places rows by measured heights only.
+    QObject *holder = event->type() == QEvent::LayoutRequest ? watched->parent() : nullptr;
+    if (auto *rows = holder ? qobject_cast<LazyRows *>(holder->parent()) : nullptr) {
+        // Measured again on the next turn, once the card has laid itself out; a burst of changes
+        // is measured once.
+        if (!rows->property(remeasureDue).toBool()) {
+            rows->setProperty(remeasureDue, true);
+            QTimer::singleShot(0, rows, [rows] {
+                rows->setProperty(remeasureDue, false);
+                rows->setRows(rows->rows());
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LearningLoopsView::fillSystems(LazyRows *rows, const QList<LearningLoop> &systems)
+{
+    QList<LazyRows::Row> out;
+    out.reserve(systems.size());
+    for (const LearningLoop &system : systems) {
+        // A card made already keeps its widget (its switch, a change on its way) and takes the row.
+        if (auto *card = qobject_cast<RuxCodeSystemCard *>(rows->made(system.name)))
+            card->give(system);
+        out.append({system.name, 0, [this, system] {
+                        RuxCodeSystemCard *card = makeSystemCard(system);
+                        card->give(system);
+                        watchHeight(card);
+                        return card;
+                    }});
+    }
+    rows->setRows(std::move(out));
+}
+
+void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &page)
 {
     if (!m_listed.contains(key))
-        return 0;
+        return;
     Listed &listed = m_listed[key];
     QWidget *head = nullptr;
-    qsizetype total = 0;
-    // The first rows that the room holds; what it cannot hold yet comes in a later batch.
-    const auto within = [&room, &total](const auto &rows) {
-        total += rows.size();
-        const qsizetype taken = std::min(rows.size(), room);
-        room -= taken;
-        return rows.mid(0, taken);
-    };
     if (key == u"suggestions") {
         const QList<LearningLoopsPayload::Suggestion> all = visibleSuggestions(page, m_hidden);
         head = header(L::t(u"הצעות למערכות חדשות"_s, u"Suggested systems"_s, u"Предложенные системы"_s),
             all.size(), Ink::amber());
-        const QList<LearningLoopsPayload::Suggestion> shown = within(all);
-        QPointer self(this);
-        const SuggestionCard::Decide decideOn = [self](const QString &id, const QString &action) {
-            if (self)
-                self->decide(id, action);
-        };
-        qsizetype given = 0;
-        listed.suggestions = keyedColumn(
-            listed.cards, listed.suggestions, shown,
-            [](SuggestionCard *card) { return card->suggestion().id; },
-            [](const LearningLoopsPayload::Suggestion &suggestion) { return suggestion.id; },
-            [&] { return new SuggestionCard(shown.at(given), decideOn); },
-            [this, &given](SuggestionCard *card, const LearningLoopsPayload::Suggestion &suggestion) {
+        LazyRows *rows = listed.cards;
+        QList<LazyRows::Row> out;
+        out.reserve(all.size());
+        for (const LearningLoopsPayload::Suggestion &suggestion : all) {
+            if (auto *card = qobject_cast<SuggestionCard *>(rows->made(suggestion.id)))
                 card->give(suggestion, m_busy.contains(suggestion.id), m_failures.value(suggestion.id));
-                ++given;
-            });
+            out.append({suggestion.id, 0, [this, suggestion] {
+                            SuggestionCard *card = makeSuggestionCard(suggestion);
+                            card->give(
+                                suggestion, m_busy.contains(suggestion.id), m_failures.value(suggestion.id));
+                            watchHeight(card);
+                            return card;
+                        }});
+        }
+        rows->setRows(std::move(out));
     } else if (key == u"installs") {
         const QList<LearningLoop> allSystems = priced(codeSystems(page, false), m_sort);
         const QList<LearningLoopsPayload::Suggestion> allInstalls
             = page.storeInstalls.value_or(QList<LearningLoopsPayload::Suggestion> {});
         head = header(L::t(u"הותקנו מהחנות"_s, u"Installed from the store"_s, u"Установлено из магазина"_s),
             allSystems.size() + allInstalls.size(), Ink::green());
-        fillSystems(listed, within(allSystems));
-        const QList<LearningLoopsPayload::Suggestion> installs = within(allInstalls);
-        qsizetype given = 0;
-        listed.installs = keyedColumn(
-            listed.more, listed.installs, installs, [](StoreInstallCard *row) { return row->install().id; },
-            [](const LearningLoopsPayload::Suggestion &install) { return install.id; },
-            [&] { return new StoreInstallCard(installs.at(given)); },
-            [&given](StoreInstallCard *row, const LearningLoopsPayload::Suggestion &install) {
-                row->give(install);
-                ++given;
-            });
+        fillSystems(listed.cards, allSystems);
+        LazyRows *rows = listed.more;
+        QList<LazyRows::Row> out;
+        out.reserve(allInstalls.size());
+        for (const LearningLoopsPayload::Suggestion &install : allInstalls) {
+            if (auto *card = qobject_cast<StoreInstallCard *>(rows->made(install.id)))
+                card->give(install);
+            out.append({install.id, 0, [this, install] {
+                            auto *card = new StoreInstallCard(install);
+                            card->give(install);
+                            watchHeight(card);
+                            return card;
+                        }});
+        }
+        rows->setRows(std::move(out));
     } else if (key == u"projects") {
         const QList<LearningLoop> systems = priced(codeSystems(page, true), m_sort);
         head = header(L::t(u"מערכות Rux בתוך פרויקטים"_s, u"Rux systems inside projects"_s,
                           u"Системы Rux внутри проектов"_s),
             systems.size(), Skins::current().accent2);
-        fillSystems(listed, within(systems));
+        fillSystems(listed.cards, systems);
     } else if (key == u"system2-systems") {
         const QList<LearningLoop> systems
             = priced(page.system2Systems.value_or(QList<LearningLoop> {}), m_sort);
         head = header(
             L::t(u"מערכות החלטות System 2"_s, u"System 2 decision systems"_s, u"Системы решений System 2"_s),
             systems.size(), Skins::current().accent);
-        fillSystems(listed, within(systems));
+        fillSystems(listed.cards, systems);
     }
     if (!head)
-        return total;
+        return;
     head->setObjectName(u"learning-loops."_s + key + u".header"_s);
     if (listed.header) {
         listed.outer->replaceWidget(listed.header, head);
@@ -668,7 +733,6 @@ qsizetype LearningLoopsView::fill(const QString &key, const LearningLoopsPayload
         listed.outer->insertWidget(0, head);
     }
     listed.header = head;
-    return total;
 }
 
 QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoopsPayload &page)
@@ -830,32 +894,19 @@ void LearningLoopsView::place()
         while (m_sections->count() > 0)
             delete m_sections->takeAt(0);
     }
-    // Like the systems below, the listed cards are made a screenful now and a batch at a time
-    // after it has been painted; cards once made stay.
-    m_listedRealized = std::max(m_listedRealized, learning_loops_view::firstCards);
-    qsizetype room = m_listedRealized;
-    m_listedTotal = 0;
     for (const QString &key : keys) {
         QWidget *part = m_parts.value(key);
         if (!part) {
             part = buildSection(key, page);
             m_parts.insert(key, part);
         }
-        m_listedTotal += fill(key, page, room);
+        fill(key, page);
         if (!same) {
             m_sections->addWidget(part);
             part->show();
         }
     }
     m_keys = keys;
-    if (m_listedRealized < m_listedTotal && !m_listedGrowing) {
-        m_listedGrowing = true;
-        QTimer::singleShot(1, this, [this] {
-            m_listedGrowing = false;
-            m_listedRealized += learning_loops_view::moreCards;
-            place();
-        });
-    }
 }
 
 void LearningLoopsView::renderLoops()

@@ -12,6 +12,7 @@
 #include "decisions/records/loop_records.h"
 #include "net/feed.h"
 
+class LazyRows;
 class LoopRow;
 class QToolButton;
 class RuxCodeSystemCard;
@@ -91,7 +92,8 @@ public:
     QStringList shownKeys() const;
     QWidget *shown(const QString &key) const;
     const QList<LoopRow *> &rows() const { return m_rows; }
-    // Cards are still being made for the page shown.
+    // Cards are still being made for the page shown: systems of the list still to come, or cards of
+    // the listed sections (made as they come near sight) in sight but not made yet.
     bool drawing() const;
 
     // One load, unless one runs: then nothing (the refresh key, showing the page).
@@ -116,18 +118,17 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The sections and their cards that list several things.
+    // The sections that list several things: a card is made only when its row comes near sight,
+    // so a page of thousands costs what a screenful does.
     struct Listed
     {
         QVBoxLayout *outer = nullptr;
         QWidget *header = nullptr;
-        QVBoxLayout *cards = nullptr;
-        QVBoxLayout *more = nullptr;
-        QList<RuxCodeSystemCard *> systems;
-        QList<StoreInstallCard *> installs;
-        QList<SuggestionCard *> suggestions;
+        LazyRows *cards = nullptr;
+        LazyRows *more = nullptr;
     };
 
     void render();
@@ -136,10 +137,13 @@ private:
     void pick(const QString &sort);
     QWidget *buildSection(const QString &key, const LearningLoopsPayload &page);
     QWidget *listedSection(const QString &key);
-    // Gives a listed section its rows, no more cards than `room` holds (less what it made);
-    // returns how many rows it has in all.
-    qsizetype fill(const QString &key, const LearningLoopsPayload &page, qsizetype &room);
-    void fillSystems(Listed &listed, const QList<LearningLoop> &systems);
+    // Gives a listed section its header and rows; the cards made already are given their rows.
+    void fill(const QString &key, const LearningLoopsPayload &page);
+    void fillSystems(LazyRows *rows, const QList<LearningLoop> &systems);
+    SuggestionCard *makeSuggestionCard(const LearningLoopsPayload::Suggestion &suggestion);
+    RuxCodeSystemCard *makeSystemCard(const LearningLoop &system);
+    // A card that grows or shrinks on its own has its column measured again.
+    void watchHeight(QWidget *card);
     void openPage(QWidget *page, const QString &title, const QString &id);
     QCoro::Task<> run();
     QCoro::Task<> follow();
@@ -159,9 +163,6 @@ private:
     int m_badge;
     qsizetype m_realized = 0; // cards made, from the top of the order
     bool m_growing = false;
-    qsizetype m_listedRealized = 0; // cards the listed sections may hold, from the top
-    qsizetype m_listedTotal = 0;
-    bool m_listedGrowing = false;
     QHash<QString, Listed> m_listed; // by section key
     QSet<QString> m_busy;
     QHash<QString, QString> m_failures;

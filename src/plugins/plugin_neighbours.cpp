@@ -107,6 +107,9 @@ PluginPageRow::PluginPageRow(const QString &id, const QString &icon, Tone Skin::
     , m_title(title)
 {
     auto *button = new WholeButton(this);
+    // A button keeps to its natural width by default; on a narrow page the row wraps its lines
+    // instead of pushing the whole column past the page's edge.
+    button->setSizePolicy(QSizePolicy::Preferred, button->sizePolicy().verticalPolicy());
     button->setObjectName(u"plugins.open."_s + id);
     button->setAccessibleName(title);
     auto *card = new Card(button);
@@ -120,7 +123,11 @@ PluginPageRow::PluginPageRow(const QString &id, const QString &icon, Tone Skin::
     text->setSpacing(4);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(WrittenText::label(title, TextStyle::headline(), &Skin::text), 0);
+    // One line, cut short where the row cannot hold it (the button says it whole): a wrapping
+    // label guesses its width short and would break the title where it has room.
+    auto *name = new ClampedText(TextStyle::headline(), &Skin::text, 1);
+    name->setText(title);
+    head->addWidget(name, 0);
     m_pill = new Pill(QString(), Skins::current().dim);
     m_pill->hide();
     head->addWidget(m_pill, 0, Qt::AlignVCenter);

@@ -178,6 +178,32 @@ INSTANTIATE_TEST_SUITE_P(Languages, LoopsLanguage,
         LanguageCase {"russian", L::Language::Ru, u"ru"_s, u"Системы решений"_s, u"Тон ответа"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
+class NarrowList : public LoopsPage, public testing::WithParamInterface<LanguageCase>
+{
+};
+
+// The router row, the fine-tunes row and the manual card once asked for more width than the
+// narrowest list has, which pushed the whole column past the page's edge.
+TEST_P(NarrowList, EverySectionFitsTheNarrowestList)
+{
+    signInOwner();
+    L::setCurrent(GetParam().language);
+    show(380, 4600);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(page->shownKeys().contains(u"finetunes"_s));
+    for (const QString &key : page->shownKeys()) {
+        const QWidget *part = page->shown(key);
+        ASSERT_NE(part, nullptr) << key.toStdString();
+        EXPECT_LE(part->minimumSizeHint().width(), part->width()) << key.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NarrowList,
+    testing::Values(LanguageCase {"english", L::Language::En, u"en"_s, {}, {}},
+        LanguageCase {"hebrew", L::Language::He, u"he"_s, {}, {}},
+        LanguageCase {"russian", L::Language::Ru, u"ru"_s, {}, {}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(LoopsPage, TheOwnerAlsoSeesTheFineTunesRow)
 {
     signInOwner();

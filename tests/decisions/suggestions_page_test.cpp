@@ -5,10 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -22,6 +25,7 @@
 #include "decisions/store/rux_store_view.h"
 #include "decisions/store/store_install_card.h"
 #include "decisions/suggestion_card.h"
+#include "kit/lazy_rows.h"
 #include "kit/page_stack.h"
 #include "kit/styled_label.h"
 #include "net/project_cache.h"
@@ -229,16 +233,19 @@ TEST_F(SuggestionsPage, TheSortOrdersTheCodeSystemListsToo)
     };
     EXPECT_EQ(order(u"installs"_s), (QStringList {u"cheap"_s, u"dear"_s}));
     page->findChild<QAbstractButton *>(u"learning-loops.sort.high"_s)->click();
-    QCoreApplication::processEvents();
-    auto *column = page->shown(u"installs"_s);
-    QStringList shownOrder;
-    for (int i = 0; i < column->layout()->count(); ++i) {
-        if (auto *inner = column->layout()->itemAt(i)->layout())
-            for (int j = 0; j < inner->count(); ++j)
-                if (auto *card = qobject_cast<RuxCodeSystemCard *>(inner->itemAt(j)->widget()))
-                    shownOrder << card->system().name;
-    }
-    EXPECT_EQ(shownOrder, (QStringList {u"dear"_s, u"cheap"_s}));
+    // Top to bottom as they stand on the page.
+    const auto shownOrder = [&] {
+        QList<RuxCodeSystemCard *> cards = page->shown(u"installs"_s)->findChildren<RuxCodeSystemCard *>();
+        std::sort(cards.begin(), cards.end(), [&](RuxCodeSystemCard *a, RuxCodeSystemCard *b) {
+            return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
+        });
+        QStringList names;
+        for (RuxCodeSystemCard *card : cards)
+            names << card->system().name;
+        return names;
+    };
+    waitUntil([&] { return shownOrder() == QStringList {u"dear"_s, u"cheap"_s}; });
+    EXPECT_EQ(shownOrder(), (QStringList {u"dear"_s, u"cheap"_s}));
 }
 
 // ---- decisions
@@ -512,6 +519,8 @@ TEST_F(SuggestionsPage, ACrowdedPageDrawsAndRefusedIdsSendNothing)
     EXPECT_EQ(heading(u"suggestions"_s), u"Suggested systems, 200"_s);
     EXPECT_EQ(heading(u"installs"_s), u"Installed from the store, 100"_s);
     EXPECT_EQ(heading(u"projects"_s), u"Rux systems inside projects, 900"_s);
+    // The cards in sight come with the page's first layout.
+    waitUntil([this] { return page->suggestionCard(u"a/b"_s) != nullptr; });
     ASSERT_NE(page->suggestionCard(u"a/b"_s), nullptr);
     for (SuggestionCard *card : page->shown(u"suggestions"_s)->findChildren<SuggestionCard *>()) {
         if (card->link())
@@ -522,7 +531,7 @@ TEST_F(SuggestionsPage, ACrowdedPageDrawsAndRefusedIdsSendNothing)
     page->decide(u".."_s, u"build"_s);
     page->decide(u"."_s, u"dismiss"_s);
     page->decide(u"a/b"_s, u"build"_s);
-    // The page makes its 1,200 cards a batch at a time meanwhile, which the reloads wait between.
+    // Each decision reloads the page of 1,200 rows, one load after the other.
     ASSERT_TRUE(waitUntil([this] { return page->busy().isEmpty() && !page->refreshing(); }, 8000));
     EXPECT_EQ(page->failures().value(u".."_s), u"That did not go through, try again"_s);
     EXPECT_EQ(page->failures().value(u"."_s), u"That did not go through, try again"_s);
@@ -533,6 +542,53 @@ TEST_F(SuggestionsPage, ACrowdedPageDrawsAndRefusedIdsSendNothing)
         for (const Standin::Seen &seen : server().seen(other))
             EXPECT_EQ(seen.method, "GET") << other.toStdString();
     EXPECT_EQ(server().seen(u"webapi/learning-loops/suggestions/a%2Fb"_s).size(), 1);
+}
+
+// The keys of a listed section's column (a lazy one: its cards are made near sight), in order.
+QStringList columnKeys(QWidget *section, int which = 0)
+{
+    const QList<LazyRows *> columns = section ? section->findChildren<LazyRows *>() : QList<LazyRows *> {};
+    return which < columns.size() ? columns.at(which)->keys() : QStringList {};
+}
+
+// Every batch of cards once ran all the cards made so far through their column again, so a page of
+// 1,200 took seconds: the cards are now made only near sight, in the service's order, and a reload
+// keeps the ones made.
+TEST_F(SuggestionsPage, ACrowdedPageMakesTheCardsInSightInOrderAndAReloadKeepsThem)
+{
+    server().answer(listPath, 200, crowdedReply(), "application/json", -1);
+    show(560, 900);
+    ASSERT_TRUE(settle());
+    QStringList suggested {u"a/b"_s, u".."_s, u"."_s, u"../switch"_s};
+    for (int i = 4; i < 200; ++i)
+        suggested << u"s-%1"_s.arg(i);
+    QStringList installed;
+    QStringList inProjects;
+    for (int i = 0; i < 1000; ++i)
+        (i % 10 ? inProjects : installed) << u"code-%1"_s.arg(i);
+    EXPECT_EQ(columnKeys(page->shown(u"suggestions"_s)), suggested);
+    EXPECT_EQ(columnKeys(page->shown(u"installs"_s)), installed);
+    EXPECT_EQ(columnKeys(page->shown(u"projects"_s)), inProjects);
+    const QList<SuggestionCard *> made = page->findChildren<SuggestionCard *>();
+    EXPECT_GE(made.size(), 2);
+    EXPECT_LT(made.size(), 40);
+    EXPECT_TRUE(page->findChildren<RuxCodeSystemCard *>().isEmpty());
+    SuggestionCard *first = page->suggestionCard(u"a/b"_s);
+    ASSERT_NE(first, nullptr);
+
+    // The same page again: the cards made stay the widgets they were.
+    page->reload();
+    ASSERT_TRUE(waitUntil([this] { return loads() >= 2 && !page->refreshing(); }));
+    EXPECT_EQ(page->suggestionCard(u"a/b"_s), first);
+
+    // At the bottom of the page, its last cards are made.
+    auto *scroller = page->findChild<QScrollArea *>();
+    ASSERT_NE(scroller, nullptr);
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] {
+        scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+        return page->codeSystemCard(u"code-999"_s) != nullptr;
+    }));
 }
 
 // ---- screenshots

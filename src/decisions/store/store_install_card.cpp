@@ -115,6 +115,16 @@ QString StoreInstallCard::identity(const LearningLoopsPayload::Suggestion &insta
     return u"learning-loops.store-install."_s + install.slug.value_or(install.id);
 }
 
+QString StoreInstallCard::heading(const LearningLoopsPayload::Suggestion &install)
+{
+    const QString headline = install.headline();
+    if (!headline.isEmpty())
+        return headline;
+    if (install.slug && !install.slug->isEmpty())
+        return *install.slug;
+    return install.id;
+}
+
 void StoreInstallCard::give(const LearningLoopsPayload::Suggestion &install)
 {
     if (install == m_install)
@@ -133,9 +143,9 @@ void StoreInstallCard::build()
     }
     auto *card = new Card;
     m_body = card;
-    setAccessibleName(m_install.headline());
-    QLabel *title
-        = LoopLines::text(LoopText::autoDirection(m_install.headline()), TextStyle::headline(), &Skin::text);
+    const QString name = heading(m_install);
+    setAccessibleName(name);
+    QLabel *title = LoopLines::text(LoopText::autoDirection(name), TextStyle::headline(), &Skin::text);
     title->setObjectName(u"store.install.headline"_s);
     card->add(title);
     card->add(new StoreInstallState(m_install.status, m_install.note));

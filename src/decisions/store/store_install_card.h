@@ -34,6 +34,9 @@ public:
     const LearningLoopsPayload::Suggestion &install() const { return m_install; }
 
     static QString identity(const LearningLoopsPayload::Suggestion &install);
+    // What the card is headed by: the install's title, else its request, else its store slug,
+    // else its id, so that no card stands without a name.
+    static QString heading(const LearningLoopsPayload::Suggestion &install);
 
 private:
     void build();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/clock.h"
@@ -366,6 +367,43 @@ TEST(StoreInstall, TheCardIsNamedBySlugElseIdAndFailureCodesHaveTheirTexts)
     EXPECT_FALSE(RuxStoreItemView::webAddress(u"shipit://x"_s));
     EXPECT_TRUE(RuxStoreItemView::webAddress(u"https://code.example/x"_s));
 }
+
+struct HeadingCase
+{
+    const char *name;
+    std::optional<QString> title;
+    std::optional<QString> request;
+    std::optional<QString> slug;
+    QString expected;
+};
+
+class InstallHeading : public testing::TestWithParam<HeadingCase>
+{
+};
+
+// An install the service sent with only its slug once stood on the list without a name.
+TEST_P(InstallHeading, NamesTheCardByTitleRequestSlugElseId)
+{
+    LearningLoopsPayload::Suggestion install;
+    install.id = u"i-spam"_s;
+    install.title = GetParam().title;
+    install.request = GetParam().request;
+    install.slug = GetParam().slug;
+    EXPECT_EQ(StoreInstallCard::heading(install), GetParam().expected);
+    StoreInstallCard card(install);
+    auto *shown = card.findChild<QLabel *>(u"store.install.headline"_s);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text().contains(GetParam().expected));
+    EXPECT_EQ(card.accessibleName(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InstallHeading,
+    testing::Values(
+        HeadingCase {"title", u"Spam guard"_s, u"Keep spam out"_s, u"spam-guard"_s, u"Spam guard"_s},
+        HeadingCase {"request", u""_s, u"Keep spam out"_s, u"spam-guard"_s, u"Keep spam out"_s},
+        HeadingCase {"slug", std::nullopt, std::nullopt, u"spam-guard"_s, u"spam-guard"_s},
+        HeadingCase {"id", std::nullopt, std::nullopt, u""_s, u"i-spam"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // ---- screenshots
 
