@@ -15,7 +15,7 @@
 #include "core/decode.h"
 #include "core/lang.h"
 #include "net/act.h"
-#include "watcher/cyber_autonomy_panel.h"
+#include "watcher/worlds/cyber_autonomy_panel.h"
 
 using namespace Qt::StringLiterals;
 

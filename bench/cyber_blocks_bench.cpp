@@ -12,9 +12,9 @@
 #include "core/lang.h"
 #include "kit/skins.h"
 #include "net/act.h"
-#include "watcher/cyber_guard_panel.h"
-#include "watcher/cyber_records.h"
-#include "watcher/cyber_treat_block.h"
+#include "watcher/worlds/cyber_guard_panel.h"
+#include "watcher/records/cyber_records.h"
+#include "watcher/cards/cyber_treat_block.h"
 
 using namespace Qt::StringLiterals;
 

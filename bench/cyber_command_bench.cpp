@@ -11,7 +11,7 @@
 #include "bench/bench_service.h"
 #include "core/lang.h"
 #include "standin/watcher/watcher_routes.h"
-#include "watcher/cyber_command_sheet.h"
+#include "watcher/worlds/cyber_command_sheet.h"
 #include "watcher/cyber_watcher_view.h"
 
 using namespace Qt::StringLiterals;

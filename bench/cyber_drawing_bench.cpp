@@ -9,7 +9,7 @@
 #include "bench/bench_service.h"
 #include "core/lang.h"
 #include "kit/motion.h"
-#include "watcher/cyber_drawing.h"
+#include "watcher/cards/cyber_drawing.h"
 #include "watcher/cyber_watcher_view.h"
 
 using namespace Qt::StringLiterals;

@@ -18,7 +18,7 @@
 #include "core/decode.h"
 #include "core/lang.h"
 #include "net/project_cache.h"
-#include "watcher/cyber_threats.h"
+#include "watcher/worlds/cyber_threats.h"
 #include "watcher/cyber_watcher_view.h"
 
 using namespace Qt::StringLiterals;

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <vector>
 
-#include "watcher/cyber_records.h"
+#include "watcher/records/cyber_records.h"
 
 using namespace Qt::StringLiterals;
 

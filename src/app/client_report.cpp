@@ -59,7 +59,7 @@ QCoro::Task<bool> attempt(QByteArray body, QString cookie)
     request.setRawHeader("Content-Type", "application/json");
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    const double timeout = requestTimeout * 1000 * Clock::shared().scale();
+    const double timeout = requestTimeout * 1000 * Clock::shared().deadlineScale();
     request.setTransferTimeout(int(std::clamp(timeout, 1.0, 2e9)));
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network().post(request, body));
     co_await qCoro(reply.get()).waitForFinished();

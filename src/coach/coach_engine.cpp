@@ -1372,7 +1372,7 @@ void CoachEngine::fetch(QString text, double born, qint64 run, QString id)
     m_speechTimer = std::stop_source();
     const std::stop_token stop = m_speechTimer.get_token();
     QCoro::connect(
-        Clock::shared().sleep(coachSpeechLimit, stop), this, [this, stop, reply = QPointer(reply)] {
+        Clock::shared().deadline(coachSpeechLimit, stop), this, [this, stop, reply = QPointer(reply)] {
             if (!stop.stop_requested() && reply && reply == m_speechReply)
                 reply->abort(); // ends as a transport failure through finished
         });

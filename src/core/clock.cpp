@@ -98,11 +98,21 @@ QCoro::Task<> Clock::sleep(double seconds)
 
 QCoro::Task<> Clock::sleep(double seconds, std::stop_token stop)
 {
+    return wait(seconds, m_scale, std::move(stop));
+}
+
+QCoro::Task<> Clock::deadline(double seconds, std::stop_token stop)
+{
+    return wait(seconds, m_deadlineScale, std::move(stop));
+}
+
+QCoro::Task<> Clock::wait(double seconds, double scale, std::stop_token stop)
+{
     if (m_observer)
         m_observer(seconds);
     if (!(seconds > 0) || stop.stop_requested())
         co_return;
-    const double real = std::min(seconds * m_scale * 1000.0, double(std::numeric_limits<int>::max()));
+    const double real = std::min(seconds * scale * 1000.0, double(std::numeric_limits<int>::max()));
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(std::chrono::milliseconds(qint64(std::ceil(real))));

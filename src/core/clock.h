@@ -25,10 +25,17 @@ public:
     // request_stop() itself, so an owner that stops its loops in its destructor leaves no frame
     // suspended here.
     QCoro::Task<> sleep(double seconds, std::stop_token stop);
+    // The limit of a request in flight: the same wait, on the deadline scale.
+    QCoro::Task<> deadline(double seconds, std::stop_token stop);
 
     // Tests: 0.001 makes one app second last one real millisecond.
     void setScale(double scale) { m_scale = scale; }
     double scale() const { return m_scale; }
+    // How long a request may take before it fails, apart from the pace of waits: a test speeds up
+    // its polls without a busy machine's slow reply being taken for a time-out. Only tests of a
+    // time-out lower it.
+    void setDeadlineScale(double scale) { m_deadlineScale = scale; }
+    double deadlineScale() const { return m_deadlineScale; }
     // Tests: moves "now" by this many seconds.
     void shift(double seconds) { m_offset = m_offset + seconds; }
     // Tests: told every wait asked of the clock, in app seconds, before it starts (main thread).
@@ -38,8 +45,11 @@ public:
     }
 
 private:
+    QCoro::Task<> wait(double seconds, double scale, std::stop_token stop);
+
     // Read by the run-note thread too.
     std::atomic<double> m_scale = 1.0;
     std::atomic<double> m_offset = 0.0;
+    std::atomic<double> m_deadlineScale = 1.0;
     std::function<void(double)> m_observer;
 };

@@ -323,8 +323,9 @@ QCoro::Task<API::Reply> API::send(Outgoing out)
     QNetworkReply *live = reply.get();
 
     // The request's own time-out counts from the last progress; the resource time-out caps
-    // the whole transfer. Both run on the app clock so tests can shorten them.
-    const double scale = Clock::shared().scale();
+    // the whole transfer. Both run on the clock's deadline scale so tests of a time-out can
+    // shorten them.
+    const double scale = Clock::shared().deadlineScale();
     bool timedOut = false;
     QTimer idle;
     idle.setSingleShot(true);

@@ -1,5 +1,6 @@
 #include "feed.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <cmath>
@@ -23,6 +24,19 @@ double followUpWait(double announced)
 
 } // namespace
 
+namespace FeedWaits {
+
+// Parks an overtaken load until releaseOvertaken() hands it back to the event loop.
+struct Overtaken
+{
+    std::vector<std::coroutine_handle<>> *waiters;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) const { waiters->push_back(waiter); }
+    void await_resume() const noexcept { }
+};
+
+} // namespace FeedWaits
+
 FeedBase::FeedBase(QString path, double every, Decoder decoder, QObject *parent)
     : QObject(parent)
     , m_decoder(decoder)
@@ -35,12 +49,31 @@ FeedBase::FeedBase(QString path, double every, Decoder decoder, QObject *parent)
         m_shown = entry->digest;
     }
     m_loading = !m_value;
+    // A sign-out forgets the pages: the newest load in flight is no one's now.
+    connect(&CacheClears::shared(), &CacheClears::cleared, this, [this] {
+        m_newestInFlight = false;
+        releaseOvertaken();
+    });
 }
 
 FeedBase::~FeedBase()
 {
     m_ticker.request_stop();
     m_followUp.request_stop();
+    releaseOvertaken();
+}
+
+void FeedBase::releaseOvertaken()
+{
+    // Resumed from the event loop, never from inside the caller: cancel() or the destructor must
+    // not run a waiter's continuation under their feet, and a feed being destroyed is gone (its
+    // guards null) by the time its waiters look.
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    for (const std::coroutine_handle<> waiter : std::exchange(m_overtaken, {}))
+        QMetaObject::invokeMethod(
+            app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
 void FeedBase::setValue(Erased value, const QString &digest)
@@ -54,6 +87,8 @@ void FeedBase::adopt(Erased value)
 {
     // The write's reply is newer than any load sent before it: such a load may land later still.
     m_loads.drop();
+    m_newestInFlight = false;
+    releaseOvertaken();
     m_value = std::move(value);
     m_shown.clear();
     m_failure.clear();
@@ -94,6 +129,7 @@ QCoro::Task<> FeedBase::load()
 {
     QPointer self(this);
     const NewestStamp::Ticket ticket = m_loads.next();
+    m_newestInFlight = true;
     const QString user = SessionLink::shared().currentUser();
     if (!m_value) {
         const std::optional<API::Page> copy = co_await recall();
@@ -114,14 +150,21 @@ QCoro::Task<> FeedBase::load()
     }
     if (!self)
         co_return;
-    // An older reply that lands after a newer request was sent publishes nothing.
-    if (!m_loads.isNewest(ticket))
+    // An older reply that lands after a newer request was sent publishes nothing. Its caller
+    // (a write awaiting its reload) must still find the newer page in the fields on return.
+    if (!m_loads.isNewest(ticket)) {
+        if (m_newestInFlight)
+            co_await FeedWaits::Overtaken {&m_overtaken};
         co_return;
+    }
+    m_newestInFlight = false;
     // A reply for the account signed in before is no one's now: like a sign-out, it says nothing.
     if (SessionLink::shared().currentUser() != user) {
         setLoading(false);
         if (self)
             Q_EMIT settled(false);
+        if (self) // a feed destroyed meanwhile released its waiters itself
+            releaseOvertaken();
         co_return;
     }
     // A page that keeps its content shows the copy the device stored for an unreachable service,
@@ -148,6 +191,8 @@ QCoro::Task<> FeedBase::load()
     setLoading(false);
     if (self) // a page may close itself on what changed() told it
         Q_EMIT settled(page.has_value());
+    if (self)
+        releaseOvertaken();
 }
 
 void FeedBase::followAnnounced()
@@ -228,6 +273,8 @@ void FeedBase::cancel()
 {
     stopWatching();
     m_loads.drop();
+    m_newestInFlight = false;
+    releaseOvertaken();
 }
 
 void FeedBase::setPath(QString path)
@@ -236,6 +283,8 @@ void FeedBase::setPath(QString path)
         return;
     m_path = std::move(path);
     m_loads.drop();
+    m_newestInFlight = false;
+    releaseOvertaken();
     // An announced refresh of the old page is no reason to read the new one again.
     m_followUp.request_stop();
     m_followUps = 0;

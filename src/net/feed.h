@@ -5,10 +5,12 @@
 
 #include <QCoroTask>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "core/newest_stamp.h"
 #include "net/api.h"
@@ -34,7 +36,9 @@ public:
     bool watching() const { return m_watching; }
 
     // Never throws; every outcome ends in the fields. Only the newest of several loads in
-    // flight publishes its reply.
+    // flight publishes its reply; one that a newer load overtook returns once that newer load
+    // has ended (its outcome is in the fields), or once cancel(), setPath(), adopt(), a sign-out
+    // or the feed's end leaves nothing to wait for.
     QCoro::Task<> load();
     // Starts polling every `every` seconds (the first reload after one interval).
     void watch();
@@ -90,6 +94,8 @@ private:
     void setLoading(bool loading);
     void followAnnounced();
     std::optional<QString> failureText(const std::exception_ptr &error) const;
+    // The newest load has ended or will publish nothing: the overtaken loads may return.
+    void releaseOvertaken();
 
     Decoder m_decoder;
     QString m_path;
@@ -103,6 +109,8 @@ private:
     std::stop_source m_followUp;
     int m_followUps = 0;
     NewestStamp m_loads;
+    bool m_newestInFlight = false;
+    std::vector<std::coroutine_handle<>> m_overtaken;
     NewestStamp m_starts;
     bool m_keepsContent = false;
     FailureWords m_words;

@@ -108,7 +108,8 @@ QCoro::Task<> LogoCache::fetch(QString path, QPromise<void> done)
         QNetworkRequest request(API::url(path));
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setTransferTimeout(int(std::clamp(timeout * 1000 * Clock::shared().scale(), 1.0, 2e9)));
+        request.setTransferTimeout(
+            int(std::clamp(timeout * 1000 * Clock::shared().deadlineScale(), 1.0, 2e9)));
         std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
         co_await qCoro(reply.get()).waitForFinished();
         if (unanswered(*reply)) {

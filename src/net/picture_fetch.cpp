@@ -91,7 +91,7 @@ QCoro::Task<Fetched> fetch(
     bool tooLarge = false;
     QTimer total;
     total.setSingleShot(true);
-    total.setInterval(int(std::clamp(timeout * 1000 * Clock::shared().scale(), 1.0, 2e9)));
+    total.setInterval(int(std::clamp(timeout * 1000 * Clock::shared().deadlineScale(), 1.0, 2e9)));
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
     QNetworkReply *live = reply.get();

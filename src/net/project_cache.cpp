@@ -137,6 +137,14 @@ void ProjectCache::clear()
     const QString dir = folder();
     if (!dir.isEmpty())
         QDir(dir).removeRecursively();
+    Q_EMIT CacheClears::shared().cleared();
+}
+
+CacheClears &CacheClears::shared()
+{
+    // Never destroyed: a loader may still be connected while statics go at exit.
+    static auto *clears = new CacheClears;
+    return *clears;
 }
 
 std::optional<ProjectCache::Decoded> ProjectCache::remembered(

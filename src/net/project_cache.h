@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <QCoroTask>
@@ -55,4 +56,16 @@ public:
 
 private:
     static Decoded readPage(const QString &path, const QString &user, const Decoder &decoder);
+};
+
+// Says on the main thread that ProjectCache::clear() ran (the account was forgotten), for work
+// that waits on the signed-in user's pages and must end then.
+class CacheClears : public QObject
+{
+    Q_OBJECT
+public:
+    static CacheClears &shared();
+
+Q_SIGNALS:
+    void cleared();
 };

@@ -34,12 +34,12 @@
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "connect/machines/add_machine_flow.h"
-#include "watcher/cyber_command_sheet.h"
-#include "watcher/cyber_drawing.h"
-#include "watcher/cyber_machine_card.h"
-#include "watcher/cyber_server_world.h"
-#include "watcher/cyber_threats.h"
-#include "watcher/cyber_tower.h"
+#include "watcher/worlds/cyber_command_sheet.h"
+#include "watcher/cards/cyber_drawing.h"
+#include "watcher/cards/cyber_machine_card.h"
+#include "watcher/worlds/cyber_server_world.h"
+#include "watcher/worlds/cyber_threats.h"
+#include "watcher/worlds/cyber_tower.h"
 
 using namespace Qt::StringLiterals;
 
@@ -132,7 +132,7 @@ QCoro::Task<> commanded(QPointer<CyberWatcherView> view, QString text)
 } // namespace cyber_watcher_view
 
 CyberWatcherView::CyberWatcherView(QWidget *parent)
-    : QWidget(parent)
+    : CyberPage(parent)
     , m_feed(u"webapi/cyber-watcher"_s, watcherPollEvery)
 {
     setObjectName(u"cyber.page"_s);

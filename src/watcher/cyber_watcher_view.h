@@ -15,9 +15,10 @@
 
 #include "net/act.h"
 #include "net/feed.h"
-#include "watcher/cyber_command.h"
-#include "watcher/cyber_phrases.h"
-#include "watcher/cyber_records.h"
+#include "watcher/actions/cyber_page.h"
+#include "watcher/actions/cyber_command.h"
+#include "watcher/records/cyber_phrases.h"
+#include "watcher/records/cyber_records.h"
 
 class CyberAutonomyWorld;
 class CyberCommandSheet;
@@ -48,7 +49,7 @@ QCoro::Task<> commanded(QPointer<CyberWatcherView> view, QString text);
 // The security watcher's page: one dark scrolling page of sections over a sky that follows the
 // section being read. It loads the watcher feed when it comes on screen, polls it every 10 s and,
 // while a machine works or ideas are being made, every 3 s too; both stop when it leaves.
-class CyberWatcherView : public QWidget
+class CyberWatcherView : public CyberPage
 {
     Q_OBJECT
 public:
@@ -57,13 +58,6 @@ public:
 
     // The page's title, the same in every language.
     static QString title();
-
-    // A fix that waits for the user's yes. Identity: the finding's id.
-    struct Pending
-    {
-        CyberMachine machine;
-        CyberFinding finding;
-    };
 
     // The sections a feed value shows, in page order; only the tower without a value.
     static QList<CyberWorld> worlds(const CyberFeed *feed);
@@ -87,27 +81,24 @@ public:
     // request names only the finding, and the feed may have moved on while the question stood.
     static bool stillOffered(const CyberFeed *feed, const Pending &pending);
 
-    Feed<CyberFeed> &feed() { return m_feed; }
-    Act &act() { return m_act; }
+    Feed<CyberFeed> &feed() override { return m_feed; }
+    Act &act() override { return m_act; }
     const QString &note() const { return m_note; }
-    void setNote(const QString &note);
+    void setNote(const QString &note) override;
     const QString &done() const { return m_done; }
     void setDone(const QString &done);
     const std::optional<Pending> &confirm() const { return m_confirm; }
-    void setConfirm(std::optional<Pending> pending);
+    void setConfirm(std::optional<Pending> pending) override;
     const std::optional<CyberCommand> &command() const { return m_command; }
-    void setCommand(std::optional<CyberCommand> command);
+    void setCommand(std::optional<CyberCommand> command) override;
     CyberCommandSheet *commandSheet() const;
-    // The machine enrolment sheet is asked for: true opens it, false closes it.
     bool adding() const { return m_adding; }
-    void setAdding(bool adding);
+    void setAdding(bool adding) override;
     QDialog *enrolmentSheet() const { return m_enrolment; }
     // The machine that needs the user most in the current feed value, if any.
     std::optional<CyberMachine> neediest() const;
-    // A new automation, for the neediest machine.
-    void newRule();
-    // The findings whose evidence the user has opened.
-    QSet<QString> &openedEvidence() { return m_openedEvidence; }
+    void newRule() override;
+    QSet<QString> &openedEvidence() override { return m_openedEvidence; }
     const QMap<QString, double> &tops() const { return m_tops; }
     double viewport() const { return m_viewport; }
     Blend sky() const;
@@ -119,12 +110,10 @@ public:
     CyberAutonomyWorld *autonomyWorld() const { return m_autonomy; }
     CyberConnectCard *connectCard() const { return m_connect; }
 
-    // The page's writes, each under its Act key: "watch-<device>", "check-<device>",
-    // "fix-<finding>", "treat-<finding>". A device id that cannot be one path segment sends nothing.
-    void watch(const CyberMachine &machine, bool on);
-    void check(const CyberMachine &machine);
-    void fix(const CyberMachine &machine, const CyberFinding &finding);
-    void treat(const CyberFinding &finding, const CyberOption &option, const CyberMachine &machine);
+    void watch(const CyberMachine &machine, bool on) override;
+    void check(const CyberMachine &machine) override;
+    void fix(const CyberMachine &machine, const CyberFinding &finding) override;
+    void treat(const CyberFinding &finding, const CyberOption &option, const CyberMachine &machine) override;
 
 Q_SIGNALS:
     // The section tops or the visible height moved: the sky's inputs changed.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
 #include "net/api.h"
 #include "net/project_cache.h"
 #include "support/standin_test.h"
@@ -104,6 +105,7 @@ TEST_F(Calls, RawTimesOutAfterItsOwnTimeout)
 {
     signIn();
     standin().delay(u"webapi/echo"_s, 1500, 1);
+    Clock::shared().setDeadlineScale(0.01); // its 20 s limit passes in 200 ms
     EXPECT_THROW(run(API::raw(u"webapi/echo"_s, "GET", 20, std::nullopt)), API::TransportError);
 }
 

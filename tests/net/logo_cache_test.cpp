@@ -169,7 +169,7 @@ TEST_P(LogoUnanswered, LeavesThePathToBeAskedAgain)
         // it, and that retry must meet the same blip.
         standin().drop(served(slug));
     } else {
-        Clock::shared().setScale(0.001); // the 60 s time-out passes in 60 ms
+        Clock::shared().setDeadlineScale(0.001); // the 60 s time-out passes in 60 ms
         standin().delay(served(slug), 400, 1);
     }
     LogoCache &cache = LogoCache::shared();
@@ -180,7 +180,7 @@ TEST_P(LogoUnanswered, LeavesThePathToBeAskedAgain)
     EXPECT_GE(asked, 1);
 
     standin().clearScripts();
-    Clock::shared().setScale(0.01);
+    Clock::shared().setDeadlineScale(1.0);
     standin().answer(served(slug), 200, png(Qt::blue), "image/png");
     EXPECT_TRUE(run(cache.image(path)).has_value());
     EXPECT_EQ(standin().count(served(slug)), asked + 1) << "asked again, once";

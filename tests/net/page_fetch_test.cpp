@@ -131,7 +131,7 @@ TEST_F(PageFetch, TimeoutIsRetriedOnceThenFallsBack)
 {
     fetch();
     standin().delay(path, 400, 1);
-    Clock::shared().setScale(0.002); // the 60 s time-out takes 120 ms
+    Clock::shared().setDeadlineScale(0.002); // the 60 s time-out takes 120 ms
     EXPECT_EQ(fetch().value->runs.size(), 2);
     EXPECT_EQ(standin().count(path), 3);
 

@@ -198,6 +198,7 @@ TEST_F(PictureFetchTest, AHostThatNeverAnswersEndsAtTheTimeOut)
 {
     // Twenty app seconds are 200 ms here; the host holds its answer far longer.
     Clock::shared().setScale(0.01);
+    Clock::shared().setDeadlineScale(0.01);
     standin().delay(u"pictures/slow.png"_s, 5000, 1);
     QObject owner;
     QElapsedTimer clock;

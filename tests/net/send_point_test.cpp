@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
 #include "net/api.h"
 #include "support/standin_test.h"
 
@@ -124,7 +125,8 @@ TEST_F(SendPoint, SilentServerTimesOutOnTheAppClock)
     signIn();
     standin().delay(u"webapi/echo"_s, 2000, 1);
     API::Outgoing request = echoRequest(session().cookie);
-    request.timeout = 20; // 200 ms on the test clock
+    request.timeout = 20;
+    Clock::shared().setDeadlineScale(0.01); // 200 ms
     try {
         run(API::exchange(request));
         FAIL() << "no failure";

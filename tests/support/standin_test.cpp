@@ -11,6 +11,9 @@ void StandinTest::SetUp()
     ASSERT_TRUE(m_data.isValid());
     AppPaths::setDataForTesting(m_data.path());
     Clock::shared().setScale(0.01);
+    // Requests keep their real limits: a loaded machine's slow reply is no time-out. A test of a
+    // time-out lowers this itself.
+    Clock::shared().setDeadlineScale(1.0);
     m_standin = std::make_unique<Standin>();
     ASSERT_NE(m_standin->start(0), 0);
     API::setBaseForTesting(m_standin->base());
@@ -37,6 +40,7 @@ void StandinTest::TearDown()
     ProjectCache::clear();
     m_standin.reset();
     Clock::shared().setScale(1.0);
+    Clock::shared().setDeadlineScale(1.0);
     Clock::shared().setSleepObserverForTesting({});
 }
 

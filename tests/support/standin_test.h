@@ -22,7 +22,8 @@ struct TestSession
 };
 
 // Every test gets its own stand-in service on a free loopback port, its own app data folder,
-// a fast clock (one app second = ten real milliseconds) and a fresh page cache.
+// a fast clock (one app second = ten real milliseconds) whose request limits stay real, and a
+// fresh page cache.
 class StandinTest : public testing::Test
 {
 protected:

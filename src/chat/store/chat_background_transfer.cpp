@@ -102,15 +102,21 @@ int interval(double seconds)
     return int(std::clamp(seconds * 1000 * Clock::shared().scale(), 0.0, 2e9));
 }
 
-// A copy fails after `idle` seconds without progress, or `total` seconds in all, of app time.
+int transferLimit(double seconds)
+{
+    return int(std::clamp(seconds * 1000 * Clock::shared().deadlineScale(), 0.0, 2e9));
+}
+
+// A copy fails after `idle` seconds without progress, or `total` seconds in all, on the clock's
+// deadline scale.
 void armTimeouts(QNetworkReply *reply, double idle, double total)
 {
     auto *idleTimer = new QTimer(reply);
     auto *totalTimer = new QTimer(reply);
     for (QTimer *timer : {idleTimer, totalTimer})
         timer->setSingleShot(true);
-    idleTimer->setInterval(std::max(interval(idle), 1));
-    totalTimer->setInterval(std::max(interval(total), 1));
+    idleTimer->setInterval(std::max(transferLimit(idle), 1));
+    totalTimer->setInterval(std::max(transferLimit(total), 1));
     const auto expire = [reply] {
         reply->setProperty(timedOutProperty, true);
         reply->abort();

@@ -19,6 +19,7 @@
 #include "core/defaults.h"
 #include "core/markup.h"
 #include "core/word.h"
+#include "kit/clamped_text.h"
 #include "kit/directed_text.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
@@ -160,7 +161,7 @@ ThinkingBubble::ThinkingBubble(ChatStore &store, const ChatLane &lane, bool canc
     , m_column(new QVBoxLayout(m_frame))
     , m_titleButton(new WholeButton)
     , m_chevron(new SymbolView(u"chevron.right"_s, 12, [] { return Skins::current().dim; }))
-    , m_title(new QLabel)
+    , m_title(new ClampedText(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::dim, 1))
     , m_label(new QLabel)
     , m_countdown(new QLabel)
     , m_continue(new SymbolButton(u"arrowshape.turn.up.right"_s, 14, [] { return Skins::current().accent; }))
@@ -189,20 +190,21 @@ ThinkingBubble::ThinkingBubble(ChatStore &store, const ChatLane &lane, bool canc
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(8);
     titleRow->addWidget(m_chevron);
-    titleRow->addWidget(m_title);
+    titleRow->addWidget(m_title, 0, Qt::AlignVCenter);
     titleRow->addWidget(m_label);
     titleRow->addWidget(m_countdown);
     for (QWidget *part : {static_cast<QWidget *>(m_chevron), static_cast<QWidget *>(m_title),
              static_cast<QWidget *>(m_label), static_cast<QWidget *>(m_countdown)})
         showOnly(part);
     m_titleButton->setMinimumHeight(buttonSide);
-    m_title->setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium));
+    // On one line: in a narrow bubble it shrinks a little, then ends in an ellipsis, never cut mid-letter.
+    m_title->setShrinkLimit(0.8);
     m_label->setFont(TextStyle::caption2());
     // Digits of equal width, so a ticking countdown does not shake the header.
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     digits.setPixelSize(TextStyle::caption2().pixelSize());
     m_countdown->setFont(digits);
-    for (QLabel *text : {m_title, m_label, m_countdown}) {
+    for (QLabel *text : {m_label, m_countdown}) {
         text->setTextFormat(Qt::PlainText);
         Tint::text(text, &Skin::dim);
     }

@@ -10,6 +10,7 @@
 #include "chat/store/chat_lane.h"
 
 class ChatStore;
+class ClampedText;
 class DirectedText;
 class QAbstractButton;
 class QLabel;
@@ -111,7 +112,7 @@ private:
     QVBoxLayout *m_column;
     QAbstractButton *m_titleButton;
     SymbolView *m_chevron;
-    QLabel *m_title;
+    ClampedText *m_title;
     QLabel *m_label;
     QLabel *m_countdown;
     SymbolButton *m_continue;

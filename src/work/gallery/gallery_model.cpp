@@ -137,7 +137,7 @@ QCoro::Task<QString> fetchInto(API::Outgoing out, QString folder, ProjectGallery
     bool timedOut = false;
     QTimer idle;
     idle.setSingleShot(true);
-    idle.setInterval(int(std::clamp(out.timeout * 1000 * Clock::shared().scale(), 1.0, 2e9)));
+    idle.setInterval(int(std::clamp(out.timeout * 1000 * Clock::shared().deadlineScale(), 1.0, 2e9)));
     QObject::connect(&idle, &QTimer::timeout, live, [&timedOut, live] {
         timedOut = true;
         live->abort();

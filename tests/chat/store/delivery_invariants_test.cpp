@@ -86,6 +86,7 @@ TEST_F(ChatInvariants, ARunPollWithoutAnAnswerTimesOutAfterTwentyFiveSeconds)
 {
     constexpr double scale = 0.04;
     Clock::shared().setScale(scale);
+    Clock::shared().setDeadlineScale(scale);
     ChatStore &store = ChatStore::shared();
     run(store.open());
     chat().startRun(u"demo"_s, u"main"_s, u"run_slow"_s, u"Slow run"_s, 1);

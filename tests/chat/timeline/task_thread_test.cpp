@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "core/clock.h"
 #include "core/lang.h"
 #include "app/session.h"
 #include "chat/store/chat_store.h"
@@ -276,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Failures,
         FailureCase {"signedOut", 200, false}),
     [](const auto &row) { return std::string(row.param.name); });
 
-// The test clock runs one app second in ten real milliseconds.
+// One app second of the request's limit lasts ten real milliseconds here.
 struct WaitCase
 {
     const char *name;
@@ -291,6 +292,7 @@ TEST_P(Waiting, GivesTheServiceTwentyFiveSeconds)
 {
     standin().setPage(taskPath, R"({"task":{"request":"Go"}})");
     standin().delay(taskPath, GetParam().delayMs);
+    Clock::shared().setDeadlineScale(0.01);
     TaskThread thread(12, {});
     run(thread.load());
     EXPECT_EQ(thread.failed(), GetParam().failed);

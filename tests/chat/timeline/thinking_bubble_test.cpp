@@ -12,6 +12,7 @@
 
 #include "core/lang.h"
 #include "core/word.h"
+#include "kit/clamped_text.h"
 #include "kit/directed_text.h"
 #include "kit/skins.h"
 #include "app/session.h"
@@ -446,6 +447,49 @@ TEST_F(LaneTest, HebrewKeepsTheRowLeftToRightAndTheEmptyTextRightToLeft)
     EXPECT_EQ(empty->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(empty->height(), ThinkingBubble::panelHeight);
 }
+
+struct NarrowTitleCase
+{
+    const char *name;
+    L::Language language;
+    bool finished;
+    std::optional<QString> outcome;
+};
+
+class NarrowTitles : public LaneTest, public testing::WithParamInterface<NarrowTitleCase>
+{
+};
+
+// A narrow bubble once cut its title mid-letter ("Working on i"): what it draws now fits its width.
+TEST_P(NarrowTitles, TheTitleFitsOrEndsInAnEllipsis)
+{
+    L::setCurrent(GetParam().language);
+    ChatLane lane = laneOf(u"#216"_s, GetParam().finished, GetParam().outcome);
+    lane.text = u"Comparing the quotes\n⏳ 00:44"_s;
+    ThinkingBubble bubble(store(), lane, false);
+    bubble.resize(300, bubble.heightForWidth(300));
+    bubble.show();
+    QTest::qWait(20);
+    auto *button = bubble.findChild<QAbstractButton *>(u"chat.thoughts.task:216"_s);
+    ASSERT_NE(button, nullptr);
+    auto *title = button->findChild<ClampedText *>();
+    ASSERT_NE(title, nullptr);
+    ASSERT_GT(title->width(), 0);
+    const QStringList lines = title->shownLines(title->width());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_LE(
+        QFontMetrics(title->fittedFont(title->width())).horizontalAdvance(lines.first()), title->width());
+    EXPECT_TRUE(lines.first() == ThinkingBubble::title(lane) || lines.first().endsWith(u'…'))
+        << lines.first().toStdString();
+    EXPECT_EQ(button->accessibleName(), ThinkingBubble::title(lane));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NarrowTitles,
+    testing::Values(NarrowTitleCase {"workingEnglish", L::Language::En, false, std::nullopt},
+        NarrowTitleCase {"interruptedEnglish", L::Language::En, true, u"interrupted"_s},
+        NarrowTitleCase {"interruptedHebrew", L::Language::He, true, u"interrupted"_s},
+        NarrowTitleCase {"workingRussian", L::Language::Ru, false, std::nullopt}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // ---- how it looks
 

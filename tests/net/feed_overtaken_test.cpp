@@ -1,0 +1,165 @@
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/clock.h"
+#include "net/feed.h"
+#include "net/load.h"
+#include "net/project_cache.h"
+#include "support/run_task.h"
+#include "support/sample_page.h"
+#include "support/standin_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace feed_overtaken_test {
+
+namespace {
+
+const QString path = u"webapi/board"_s;
+
+// What happens while the write's reload, overtaken, waits for the newer loads.
+enum class Meanwhile {
+    Nothing, // the newest load ends and shows its page
+    Cancel,
+    NewPath,
+    SignOut,
+    Destroyed,
+};
+
+struct OvertakenCase
+{
+    const char *name;
+    int polls; // loads sent after the write's reload, each overtaking the one before
+    Meanwhile meanwhile;
+};
+void PrintTo(const OvertakenCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class FeedOvertaken : public StandinTest, public testing::WithParamInterface<OvertakenCase>
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        signIn();
+        standin().setPage(path, R"({"n":1})");
+    }
+};
+
+// A write's reload that a poll overtook used to return before the poll showed the saved page, so
+// the page and the code after the await still saw the old value; and its wait must never outlive
+// the feed's reasons to wait.
+TEST_P(FeedOvertaken, TheReloadReturnsOnceTheNewestLoadEndedOrNothingIsLeftToWaitFor)
+{
+    const OvertakenCase &row = GetParam();
+    auto feed = std::make_unique<Feed<Board>>(path);
+    run(feed->load());
+    ASSERT_EQ(feed->value()->n, 1);
+
+    standin().setPage(path, R"({"n":2})"); // the write
+    const bool newestEnds = row.meanwhile == Meanwhile::Nothing;
+    standin().delay(path, 150, 1); // the reload answers first…
+    for (int poll = 0; poll < row.polls; ++poll) // …the newest poll next, the older ones after it
+        standin().delay(path, newestEnds ? 250 + 100 * (row.polls - 1 - poll) : 500, 1);
+
+    bool returned = false;
+    std::optional<int> shownOnReturn;
+    QObject anchor;
+    Feed<Board> *const watched = feed.get();
+    QCoro::connect(feed->load(), &anchor, [&] {
+        returned = true;
+        if (row.meanwhile != Meanwhile::Destroyed && watched->value())
+            shownOnReturn = watched->value()->n;
+    });
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 2; }));
+    for (int poll = 0; poll < row.polls; ++poll) {
+        QCoro::connect(feed->load(), &anchor, [] {});
+        ASSERT_TRUE(waitUntil([&, poll] { return standin().count(path) == 3 + poll; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(path) == 2; }));
+    waitUntil([] { return false; }, 30); // the reload's reply reaches the feed
+    EXPECT_FALSE(returned) << "the newer loads are still in flight";
+
+    if (newestEnds) {
+        ASSERT_TRUE(waitUntil([&] { return returned; }));
+        ASSERT_TRUE(shownOnReturn);
+        EXPECT_EQ(*shownOnReturn, 2) << "the newest poll's page is shown when the reload returns";
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    switch (row.meanwhile) {
+    case Meanwhile::Cancel:
+        feed->cancel();
+        break;
+    case Meanwhile::NewPath:
+        feed->setPath(u"webapi/board-other"_s);
+        break;
+    case Meanwhile::SignOut:
+        session().user.clear();
+        session().cookie.clear();
+        ProjectCache::clear();
+        break;
+    case Meanwhile::Destroyed:
+        feed.reset();
+        break;
+    case Meanwhile::Nothing:
+        break;
+    }
+    ASSERT_TRUE(waitUntil([&] { return returned; }, 1000));
+    EXPECT_LT(waited.elapsed(), 200) << "the reload returns at once, not when the polls answer";
+    if (feed) {
+        EXPECT_EQ(feed->value()->n, 1) << "the dropped polls publish nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FeedOvertaken,
+    testing::Values(OvertakenCase {"OnePoll", 1, Meanwhile::Nothing},
+        OvertakenCase {"ThreePolls", 3, Meanwhile::Nothing}, OvertakenCase {"Cancel", 1, Meanwhile::Cancel},
+        OvertakenCase {"NewPath", 1, Meanwhile::NewPath}, OvertakenCase {"SignOut", 1, Meanwhile::SignOut},
+        OvertakenCase {"Destroyed", 1, Meanwhile::Destroyed}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct Count
+{
+    int n = 0;
+};
+
+int countReads = 0;
+
+// The first read ends first, overtaken by the second, which ends a moment later.
+QCoro::Task<Count> readCount(std::shared_ptr<const Count>)
+{
+    const int read = ++countReads;
+    co_await Clock::shared().sleep(read == 1 ? 10 : 20);
+    co_return Count {read};
+}
+
+// A Load keeps the rule too: a reload it awaits returns with the newer read's record shown.
+TEST_F(StandinTest, AnOvertakenLoadReturnsWithTheNewestRecordShown)
+{
+    signIn();
+    countReads = 0;
+    Load<Count> load(u"webapi/count"_s, readCount);
+    bool returned = false;
+    std::optional<int> shownOnReturn;
+    QObject anchor;
+    QCoro::connect(load.load(), &anchor, [&] {
+        returned = true;
+        if (load.value())
+            shownOnReturn = load.value()->n;
+    });
+    QCoro::connect(load.load(), &anchor, [] {});
+    ASSERT_TRUE(waitUntil([&] { return returned; }));
+    ASSERT_TRUE(shownOnReturn);
+    EXPECT_EQ(*shownOnReturn, 2);
+}
+
+} // namespace
+
+} // namespace feed_overtaken_test
