@@ -172,6 +172,9 @@ TEST_P(MetricsReplies, LandingCardOnlyForWholeTotals)
     standin().answer(metricsPath, GetParam().status, GetParam().body);
     ASSERT_NO_THROW(run(view->loadMetrics()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A card added to a shown page shows on the event loop's next turn, which may not have come
+    // when the load ends.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(shows(u"admin.landing.card"_s), GetParam().card);
 }
 
