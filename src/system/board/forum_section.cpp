@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
+
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -20,6 +20,7 @@
 #include "kit/symbol_view.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
+#include "kit/tone_button.h"
 #include "kit/whole_button.h"
 #include "kit/written_text.h"
 #include "net/api.h"
@@ -146,8 +147,10 @@ struct ForumWrites
 ForumSection::ForumSection(Reload reload, QWidget *parent)
     : QWidget(parent)
     , m_reload(std::move(reload))
-    , m_new(new QPushButton)
-    , m_wake(new QPushButton)
+    , m_new(new ToneButton({u"plus.bubble"_s, true, [] { return Skins::current().accent; },
+          TextStyle::semibold(TextStyle::subheadline()), 40, 12}))
+    , m_wake(new ToneButton({u"sparkles"_s, false, [] { return Skins::current().accent2; },
+          TextStyle::semibold(TextStyle::subheadline()), 40, 12}))
     , m_curatorLine(new forum_section::CuratorLine)
     , m_curatorSpinner(new Spinner(14, [] { return Skins::current().accent2; }))
     , m_curatorIcon(new SymbolView(u"sparkles"_s, 14, [] { return Skins::current().accent2; }))
@@ -166,24 +169,16 @@ ForumSection::ForumSection(Reload reload, QWidget *parent)
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(10);
-    const QColor accent = Skins::current().accent.resolve();
-    const QColor accent2 = Skins::current().accent2.resolve();
+    // The app's own buttons: a push button of the platform style lays its icon and text out apart
+    // in right to left.
     m_new->setObjectName(u"forum.new"_s);
     m_new->setText(L::t(u"נושא חדש"_s, u"New topic"_s, u"Новая тема"_s));
-    m_new->setIcon(Symbols::icon(u"plus.bubble"_s, Qt::white));
-    m_new->setFont(TextStyle::semibold(TextStyle::subheadline()));
-    m_new->setStyleSheet(
-        u"QPushButton { color: white; background: %1; border: none; border-radius: 12px; padding: 10px; }"_s
-            .arg(accent.name()));
+    m_new->setAccessibleName(u"forum.new"_s);
+    m_new->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_wake->setObjectName(u"forum.curator"_s);
     m_wake->setText(L::t(u"להעיר את האוצר"_s, u"Wake the curator"_s, u"Разбудить куратора"_s));
-    m_wake->setIcon(Symbols::icon(u"sparkles"_s, accent2));
-    m_wake->setFont(TextStyle::semibold(TextStyle::subheadline()));
-    m_wake->setStyleSheet(
-        u"QPushButton { color: %1; background: %2; border: none; border-radius: 12px; padding: 10px; }"
-        u" QPushButton:disabled { color: %3; }"_s.arg(accent2.name(),
-            Tone::faded(accent2, 0.16).name(QColor::HexArgb),
-            Tone::faded(accent2, 0.5).name(QColor::HexArgb)));
+    m_wake->setAccessibleName(u"forum.curator"_s);
+    m_wake->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     actions->addWidget(m_new, 1);
     actions->addWidget(m_wake, 1);
     column->addLayout(actions);
@@ -231,8 +226,8 @@ ForumSection::ForumSection(Reload reload, QWidget *parent)
     column->addWidget(rows);
     column->addStretch(1);
 
-    connect(m_new, &QPushButton::clicked, this, &ForumSection::compose);
-    connect(m_wake, &QPushButton::clicked, this, &ForumSection::wake);
+    connect(m_new, &QAbstractButton::clicked, this, &ForumSection::compose);
+    connect(m_wake, &QAbstractButton::clicked, this, &ForumSection::wake);
     connect(m_sort, &SegmentedPicker::picked, this, &ForumSection::chooseSort);
     render();
 }

@@ -17,11 +17,11 @@
 class CapsuleChip;
 class QHBoxLayout;
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 class SegmentedPicker;
 class Spinner;
 class SymbolView;
+class ToneButton;
 class TopicButton;
 
 // The forum tab: new topic and waking the curator, the curator's line, category chips, the
@@ -63,8 +63,8 @@ private:
     bool m_waking = false;
     QString m_failure;
 
-    QPushButton *m_new;
-    QPushButton *m_wake;
+    ToneButton *m_new;
+    ToneButton *m_wake;
     QWidget *m_curatorLine;
     Spinner *m_curatorSpinner;
     SymbolView *m_curatorIcon;

@@ -129,6 +129,8 @@ UsageCard::UsageCard(const QJsonObject &usage, QWidget *parent)
         auto *cycle = WrittenText::label(
             figures.cycle->first + u" → "_s + figures.cycle->second, TextStyle::caption2(), &Skin::faint);
         cycle->setObjectName(u"center.usage.cycle"_s);
+        // The span reads from its start to its end also in Hebrew, so the arrow points to the end.
+        cycle->setLayoutDirection(Qt::LeftToRight);
         card->add(cycle);
     }
 }

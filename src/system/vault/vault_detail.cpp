@@ -24,6 +24,7 @@
 #include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_button.h"
 #include "net/api.h"
 #include "system/vault/vault_editor.h"
 #include "system/vault/vault_signature.h"
@@ -503,10 +504,15 @@ void VaultDetail::render()
         Tint::text(note, m_noteFailed ? Ink::pink() : Ink::green());
         column->addWidget(note);
     }
-    auto *remove = new QPushButton(Symbols::icon(u"trash"_s, Ink::pink().resolve()), deleteWord(), m_body);
+    // The app's own button: a push button of the platform style lays its icon and text out apart
+    // in right to left, the text cut at the far edge.
+    auto *remove
+        = new ToneButton({u"trash"_s, false, [] { return Ink::pink(); }, TextStyle::body(), 44, 12}, m_body);
     remove->setObjectName(u"vault.delete"_s);
-    Tint::text(remove, Ink::pink());
-    connect(remove, &QPushButton::clicked, this, &VaultDetail::askDelete);
+    remove->setText(deleteWord());
+    remove->setAccessibleName(deleteWord());
+    remove->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(remove, &QAbstractButton::clicked, this, &VaultDetail::askDelete);
     column->addWidget(remove);
     column->addStretch(1);
     m_column->addWidget(m_body);

@@ -175,6 +175,9 @@ TEST_P(MetricsReplies, LandingCardOnlyForWholeTotals)
     // a deferred delete: let both land before looking.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A card added to a shown page shows on the event loop's next turn, which may not have come
+    // when the load ends.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(shows(u"admin.landing.card"_s), GetParam().card);
 }
 

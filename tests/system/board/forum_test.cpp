@@ -263,7 +263,7 @@ TEST_F(ForumTest, ARunningCuratorDisablesWakingUntilItFinishes)
     // No poll comes within the test: the reads that bring the curator to its end are its own.
     ForumSection *forum = open();
     ASSERT_TRUE(forum);
-    auto *wake = forum->findChild<QPushButton *>(u"forum.curator"_s);
+    auto *wake = forum->findChild<QAbstractButton *>(u"forum.curator"_s);
     forum->wake();
     ASSERT_TRUE(waitUntil([&] { return !forum->waking(); }));
     EXPECT_FALSE(wake->isEnabled()); // the reload shows the curator running
