@@ -171,10 +171,6 @@ TEST_P(MetricsReplies, LandingCardOnlyForWholeTotals)
     ASSERT_TRUE(shows(u"admin.landing.card"_s));
     standin().answer(metricsPath, GetParam().status, GetParam().body);
     ASSERT_NO_THROW(run(view->loadMetrics()));
-    // A card added to a shown layout is shown by a queued call, and the card it replaces goes by
-    // a deferred delete: let both land before looking.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // A card added to a shown page shows on the event loop's next turn, which may not have come
     // when the load ends.
     QCoreApplication::sendPostedEvents();
