@@ -138,6 +138,8 @@ QCoro::Task<> FeedBase::load()
         if (copy && !m_value) {
             m_loading = false;
             setValue(copy->value, copy->digest);
+            if (!self) // a page may drop its feed on what changed() told it
+                co_return;
         }
     }
 
@@ -173,23 +175,33 @@ QCoro::Task<> FeedBase::load()
         error = page->offline;
         if (!m_value || page->digest != m_shown)
             setValue(page->value, page->digest);
+        if (!self)
+            co_return;
         page.reset();
     }
     // Set: show this text; unset (a sign-out, a cancel, a lost connection over a shown page): say
     // nothing new.
     const std::optional<QString> failure = failureText(error);
 
+    // Every signal below may be the last thing this feed does: a page may drop its feed (or
+    // close itself) on what changed() told it.
     if (page) {
         if (!m_value || page->digest.isEmpty() || page->digest != m_shown)
             setValue(page->value, page->digest);
+        if (!self)
+            co_return;
         setFailure({});
+        if (!self)
+            co_return;
         if (followsAnnouncements())
             followAnnounced();
     } else if (failure) {
         setFailure(*failure);
     }
+    if (!self)
+        co_return;
     setLoading(false);
-    if (self) // a page may close itself on what changed() told it
+    if (self)
         Q_EMIT settled(page.has_value());
     if (self)
         releaseOvertaken();

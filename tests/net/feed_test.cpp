@@ -188,6 +188,55 @@ TEST_F(FeedTest, OddAnnouncementsNeverWaitBackwards)
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, 2000));
 }
 
+// A page may drop its feed on the first change it hears of; the load in flight then touches
+// nothing of the feed, and whoever awaits it still gets its return.
+struct DroppedCase
+{
+    const char *name;
+    bool storedCopy; // the device's stored copy, shown before the service answers
+    bool offline; // over a page already in memory: the stored copy stands in for the service
+};
+void PrintTo(const DroppedCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class DroppedOnChange : public FeedTest, public testing::WithParamInterface<DroppedCase>
+{
+};
+
+TEST_P(DroppedOnChange, TheLoadEndsWithoutTouchingTheFeed)
+{
+    const DroppedCase &row = GetParam();
+    if (row.storedCopy)
+        ProjectCache::write(R"({"n":5})", path, session().user);
+    if (row.offline) {
+        standin().drop(path);
+        ProjectCache::remember(
+            std::make_shared<const Board>(Board {7}), u"d7"_s, path, session().user, Decoder::of<Board>());
+    }
+    auto *feed = new Feed<Board>(path);
+    feed->setKeepsContentOnFailure(row.offline);
+    int heard = 0;
+    QObject::connect(feed, &FeedBase::changed, [&heard, feed] {
+        ++heard;
+        delete feed;
+    });
+    bool returned = false;
+    QObject anchor;
+    QCoro::connect(feed->load(), &anchor, [&returned] { returned = true; });
+    ASSERT_TRUE(waitUntil([&] { return returned; }));
+    EXPECT_EQ(heard, 1);
+}
+
+const DroppedCase droppedRows[] = {
+    {"fresh_page", false, false},
+    {"stored_copy", true, false},
+    {"offline_kept_content", true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, DroppedOnChange, testing::ValuesIn(droppedRows),
+    [](const testing::TestParamInfo<DroppedCase> &info) { return std::string(info.param.name); });
+
 TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
 {
     Feed<Board> feed(path, 2); // 20 ms on the test clock
