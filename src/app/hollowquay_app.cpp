@@ -346,6 +346,8 @@ HollowquayApp::~HollowquayApp()
 
 int HollowquayApp::exec()
 {
+    connect(
+        this, &HollowquayApp::handedOver, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     // Started from the running loop: an early "quit" before exec() would be lost.
     QTimer::singleShot(0, this, [this] {
         QCoro::connect(start(), this, [](bool opened) {
@@ -381,8 +383,6 @@ QCoro::Task<bool> HollowquayApp::start()
         logHandedOver();
         co_return false;
     }
-    if (!m_instance->listen())
-        logNoInstanceSocket();
 
     // Installed before the measuring watch, which therefore sees the same paint first.
     qApp->installEventFilter(new FirstPageWatch(this));
@@ -394,9 +394,33 @@ QCoro::Task<bool> HollowquayApp::start()
     // Showing lays the window out, which is the first time anything measures text.
     fontConfigurationRead();
     m_window->show();
+    // Listening waits for the first paint. A launch in between finds nobody and opens a window
+    // too; whichever of the two claims the socket second hands its link to the other and quits,
+    // so the link is opened only once it is known which one stays.
+    FirstPaint::after(this, [this, link] { QCoro::connect(claimInstance(link), this, [] {}); });
+    co_return true;
+}
+
+QCoro::Task<> HollowquayApp::claimInstance(QString link)
+{
+    QPointer self(this);
+    SingleInstance::Claim claimed = SingleInstance::Claim::Alone;
+    try {
+        claimed = co_await m_instance->claim(link);
+    } catch (const std::exception &) {
+        claimed = SingleInstance::Claim::Alone;
+    }
+    if (!self)
+        co_return;
+    if (claimed == SingleInstance::Claim::HandedOver) {
+        logHandedOver();
+        Q_EMIT handedOver();
+        co_return;
+    }
+    if (claimed == SingleInstance::Claim::Alone)
+        logNoInstanceSocket();
     if (!link.isEmpty())
         openLink(link);
-    co_return true;
 }
 
 void HollowquayApp::arm()

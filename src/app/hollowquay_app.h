@@ -56,6 +56,9 @@ public:
 Q_SIGNALS:
     // A sign-in link was tried (whatever the outcome).
     void linkTried();
+    // Another launch became the running app while this one showed its window, and now has this
+    // one's link: this one quits.
+    void handedOver();
 
 private:
     static QString linkArgument(const QStringList &arguments);
@@ -65,6 +68,7 @@ private:
     void ask(const QString &token);
     QCoro::Task<> signInWith(QString token);
     void exitAfterFirstPaint(const QString &what, int notches);
+    QCoro::Task<> claimInstance(QString link);
 
     Launch m_launch;
     SingleInstance *m_instance;

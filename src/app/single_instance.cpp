@@ -24,6 +24,8 @@ namespace {
 constexpr qsizetype largestMessage = 16 * 1024;
 constexpr auto connectWithin = 1000ms;
 constexpr auto writeWithin = 1000ms;
+// A live app on a local socket accepts at once; a file left behind refuses at once.
+constexpr int answersWithinMs = 200;
 constexpr int quietClientAfterMs = 5000;
 
 } // namespace
@@ -78,11 +80,14 @@ bool SingleInstance::listen()
 {
     if (m_server)
         return true;
+    // Listening with an access option puts the new socket in place of whatever file has the name,
+    // a live app's socket as well: who answers is asked first.
+    if (answering())
+        return false;
     auto server = std::make_unique<QLocalServer>(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_name)) {
-        // Nobody answered on it a moment ago (forward() failed), so the file is what an app
-        // that died left behind.
+        // Nobody answered on it a moment ago, so the file is what an app that died left behind.
         if (server->serverError() != QAbstractSocket::AddressInUseError || !QLocalServer::removeServer(m_name)
             || !server->listen(m_name))
             return false;
@@ -90,6 +95,30 @@ bool SingleInstance::listen()
     m_server = server.release();
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;
+}
+
+bool SingleInstance::answering() const
+{
+    QLocalSocket probe;
+    probe.connectToServer(m_name);
+    const bool connected
+        = probe.state() == QLocalSocket::ConnectedState || probe.waitForConnected(answersWithinMs);
+    // Says nothing: the running app drops a client without a message.
+    probe.abort();
+    return connected;
+}
+
+QCoro::Task<SingleInstance::Claim> SingleInstance::claim(QString message)
+{
+    if (listen())
+        co_return Claim::Listening;
+    if (!answering())
+        co_return Claim::Alone;
+    QPointer self(this);
+    const bool delivered = co_await forward(std::move(message));
+    if (!self)
+        co_return Claim::Alone;
+    co_return delivered ? Claim::HandedOver : Claim::Alone;
 }
 
 void SingleInstance::accept()

@@ -111,6 +111,58 @@ TEST_F(SingleInstanceTest, SocketLeftByADeadAppIsTakenOver)
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 2000));
 }
 
+TEST_F(SingleInstanceTest, LiveSocketIsNeverTakenOver)
+{
+    SingleInstance running(name());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::received);
+
+    SingleInstance late(name());
+    EXPECT_FALSE(late.listen());
+    EXPECT_TRUE(run(SingleInstance(name()).forward(u"pv_4"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 2000));
+    EXPECT_EQ(received.at(0).at(0).toString(), u"pv_4"_s); // the probe of late() said nothing
+}
+
+struct ClaimCase
+{
+    const char *name;
+    bool othersListen;
+    bool folderExists;
+    SingleInstance::Claim claim;
+};
+
+class SingleInstanceClaim : public SingleInstanceTest, public testing::WithParamInterface<ClaimCase>
+{
+};
+
+TEST_P(SingleInstanceClaim, ClaimsTheSocketOrHandsTheLinkToWhoeverDid)
+{
+    const ClaimCase &row = GetParam();
+    const QString socket = row.folderExists ? name() : name() + u"/missing/instance"_s;
+    SingleInstance other(socket);
+    if (row.othersListen) {
+        ASSERT_TRUE(other.listen());
+    }
+    QSignalSpy received(&other, &SingleInstance::received);
+
+    SingleInstance claiming(socket);
+    EXPECT_EQ(run(claiming.claim(u"pv_5"_s)), row.claim);
+    if (row.claim == SingleInstance::Claim::HandedOver) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 2000));
+        EXPECT_EQ(received.at(0).at(0).toString(), u"pv_5"_s);
+    }
+    if (row.claim == SingleInstance::Claim::Listening) {
+        EXPECT_TRUE(run(SingleInstance(socket).forward({})));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Claims, SingleInstanceClaim,
+    testing::Values(ClaimCase {"nobody_runs", false, true, SingleInstance::Claim::Listening},
+        ClaimCase {"another_launch_was_first", true, true, SingleInstance::Claim::HandedOver},
+        ClaimCase {"no_socket_possible", false, false, SingleInstance::Claim::Alone}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(SingleInstanceTest, OnlyTheSameUserMayConnect)
 {
     SingleInstance running(name());

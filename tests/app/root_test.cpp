@@ -31,6 +31,7 @@
 #include "app/session_records.h"
 #include "app/sign_in_link_field.h"
 #include "app/single_instance.h"
+#include "platform/first_paint.h"
 #include "welcome/welcome.h"
 #include "support/standin_test.h"
 
@@ -500,6 +501,8 @@ class AppLinkTest : public RootTest
 protected:
     void TearDown() override
     {
+        if (FirstPaint::holding())
+            FirstPaint::reached(); // a test that failed while holding leaves nothing held
         m_app.reset();
         RootTest::TearDown();
     }
@@ -620,12 +623,40 @@ TEST_F(AppLinkTest, SecondLaunchHandsItsLinkToTheRunningApp)
     onboard();
     launch();
     ASSERT_TRUE(waitFor(Shown::Login));
+    QCoreApplication::processEvents(); // past the first paint, where the running app takes the socket
     HollowquayApp second(
         HollowquayApp::Launch {{u"hollowquay"_s, linkFor(u"member"_s)}, instanceName(), false});
     EXPECT_FALSE(run(second.start())); // handed over: this one quits
     EXPECT_FALSE(second.window());
     ASSERT_TRUE(waitFor(Shown::Shell));
     EXPECT_EQ(Session::shared().user(), u"member"_s);
+}
+
+TEST_F(AppLinkTest, SocketIsTakenOnlyAfterTheFirstPaint)
+{
+    onboard();
+    FirstPaint::hold();
+    launch();
+    EXPECT_FALSE(run(SingleInstance(instanceName()).forward({}))); // the window shows first
+    FirstPaint::reached();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run(SingleInstance(instanceName()).forward({})); }, 2000));
+}
+
+TEST_F(AppLinkTest, LaunchBeforeTheFirstPaintHandsItsLinkOverOnceTheOtherListens)
+{
+    onboard();
+    FirstPaint::hold();
+    launch();
+    HollowquayApp second(
+        HollowquayApp::Launch {{u"hollowquay"_s, linkFor(u"member"_s)}, instanceName(), false});
+    EXPECT_TRUE(run(second.start())); // nobody listens yet: this one opens its window as well
+    QSignalSpy quits(&second, &HollowquayApp::handedOver);
+    FirstPaint::reached();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quits.count() == 1; }, 2000));
+    ASSERT_TRUE(waitFor(Shown::Shell)); // the first one opened the link
+    EXPECT_EQ(Session::shared().user(), u"member"_s);
+    EXPECT_EQ(standin().count(u"webapi/auth/session"_s), 1); // and only it
+    EXPECT_TRUE(run(SingleInstance(instanceName()).forward({})));
 }
 
 // ---- screens to look at (no assertions on pixels)
