@@ -208,8 +208,10 @@ void PlansView::renderState()
 {
     const Catalogue &catalogue = Catalogue::shared();
     const bool held = !catalogue.plans().isEmpty();
-    m_loading->setVisible(!held && catalogue.loading());
-    m_failed->setVisible(!held && !catalogue.loading());
+    // A catalogue not yet asked has no failure to show: the page asks as it is shown.
+    const bool failed = !held && !catalogue.loading() && !catalogue.failure().isEmpty();
+    m_loading->setVisible(!held && !failed);
+    m_failed->setVisible(failed);
     m_failed->setDetail(catalogue.failure());
     m_loaded->setVisible(held);
     m_footnote->setVisible(held);

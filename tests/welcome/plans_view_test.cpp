@@ -383,6 +383,15 @@ TEST_F(Plans, AHeldCatalogueShowsAtOnceAndIsCentredAgain)
     EXPECT_EQ(standin().count(u"webapi/plans"_s), 1);
 }
 
+// Built before the catalogue was ever asked, the page waits for it rather than showing an empty
+// failure.
+TEST_F(Plans, BuiltBeforeAnyLoadShowsTheSpinnerAndNoFailure)
+{
+    PlansView page;
+    EXPECT_TRUE(page.findChild<Placeholder *>(u"plans.loading"_s)->isVisibleTo(&page));
+    EXPECT_FALSE(page.findChild<Placeholder *>(u"plans.failed"_s)->isVisibleTo(&page));
+}
+
 TEST_F(Plans, TheUsersPlanIsMarkedInBothPeriods)
 {
     signInAs(Standin::memberName.toString(), Standin::memberPassword.toString());
