@@ -35,6 +35,7 @@
 #include "kit/tint.h"
 #include "app/session.h"
 #include "kit/spinner.h"
+#include "platform/first_paint.h"
 #include "chat/store/chat_store.h"
 #include "chat/composer/recorder.h"
 #include "chat/composer/slash_menu.h"
@@ -407,14 +408,6 @@ void ComposerBar::build()
     m_attach = new SymbolButton(u"plus.circle.fill"_s, 26, dim, m_inputRow);
     m_attach->setObjectName(u"chat.attach"_s);
     m_attach->setFrame({44, 44});
-    m_attachMenu = new QMenu(m_attach);
-    m_attachMenu->setObjectName(u"chat.attach.menu"_s);
-    m_attachMenu->addAction(QString(), this, [this] { QCoro::connect(pickPhotos(), this, [] {}); })
-        ->setObjectName(u"chat.photos"_s);
-    m_attachMenu->addAction(QString(), this, [this] { QCoro::connect(takePhoto(), this, [] {}); })
-        ->setObjectName(u"chat.camera"_s);
-    m_attachMenu->addAction(QString(), this, [this] { QCoro::connect(pickFiles(), this, [] {}); })
-        ->setObjectName(u"chat.file"_s);
     connect(m_attach, &QAbstractButton::clicked, this, &ComposerBar::openAttachMenu);
     input->addWidget(m_attach, 0, Qt::AlignBottom);
 
@@ -472,6 +465,45 @@ void ComposerBar::build()
     rows->addWidget(m_inputRow);
 
     Tint::repaint(this);
+    // The first picture shows neither the "+" menu nor the clipboard offer: both are finished
+    // once it has painted, or as soon as one of them is needed.
+    FirstPaint::after(this, [this] { finishHidden(); });
+}
+
+void ComposerBar::finishHidden()
+{
+    if (m_attachMenu)
+        return;
+    m_attachMenu = new QMenu(m_attach);
+    m_attachMenu->setObjectName(u"chat.attach.menu"_s);
+    m_attachMenu->addAction(QString(), this, [this] { QCoro::connect(pickPhotos(), this, [] {}); })
+        ->setObjectName(u"chat.photos"_s);
+    m_attachMenu->addAction(QString(), this, [this] { QCoro::connect(takePhoto(), this, [] {}); })
+        ->setObjectName(u"chat.camera"_s);
+    m_attachMenu->addAction(QString(), this, [this] { QCoro::connect(pickFiles(), this, [] {}); })
+        ->setObjectName(u"chat.file"_s);
+    retranslateHidden();
+}
+
+void ComposerBar::retranslateHidden()
+{
+    if (!m_attachMenu)
+        return;
+    auto *pasteButton = m_offer->findChild<QPushButton *>(u"chat.paste"_s);
+    pasteButton->setIcon(Symbols::icon(u"doc.on.clipboard"_s, Ink::onAccent().resolve()));
+    pasteButton->setStyleSheet(
+        u"QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+        u" padding: 5px 12px; } QPushButton:disabled { background: %3; }"_s.arg(accent().resolve().name(),
+            Ink::onAccent().resolve().name(), accent().opacity(0.4).resolve().name(QColor::HexArgb)));
+    QMenu *menu = m_attachMenu;
+    menu->setLayoutDirection(L::current() == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
+    const QList<QAction *> entries = menu->actions();
+    entries.at(0)->setText(L::t(u"תמונות וסרטונים"_s, u"Photos and videos"_s, u"Фото и видео"_s));
+    entries.at(0)->setIcon(Symbols::icon(u"photo.on.rectangle"_s, accent().resolve()));
+    entries.at(1)->setText(L::t(u"מצלמה"_s, u"Camera"_s));
+    entries.at(1)->setIcon(Symbols::icon(u"camera"_s, accent().resolve()));
+    entries.at(2)->setText(L::t(u"קובץ"_s, u"File"_s, u"Файл"_s));
+    entries.at(2)->setIcon(Symbols::icon(u"paperclip"_s, accent().resolve()));
 }
 
 void ComposerBar::makeChipTray()
@@ -572,26 +604,12 @@ void ComposerBar::retranslate()
     m_offer->findChild<QLabel *>(u"chat.paste.text"_s)
         ->setText(L::t(u"יש תמונה או קובץ שהעתקת"_s, u"You copied an image or file"_s,
             u"Вы скопировали изображение или файл"_s));
-    auto *pasteButton = m_offer->findChild<QPushButton *>(u"chat.paste"_s);
-    pasteButton->setText(L::t(u"הדבקה"_s, u"Paste"_s, u"Вставить"_s));
-    pasteButton->setIcon(Symbols::icon(u"doc.on.clipboard"_s, Ink::onAccent().resolve()));
-    pasteButton->setStyleSheet(
-        u"QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-        u" padding: 5px 12px; } QPushButton:disabled { background: %3; }"_s.arg(accent().resolve().name(),
-            Ink::onAccent().resolve().name(), accent().opacity(0.4).resolve().name(QColor::HexArgb)));
+    m_offer->findChild<QPushButton *>(u"chat.paste"_s)->setText(L::t(u"הדבקה"_s, u"Paste"_s, u"Вставить"_s));
     m_attachmentOnly->setText(
         L::t(u"שליחת הצירוף בלבד"_s, u"Send attachment only"_s, u"Отправить только вложение"_s));
     m_attachmentOnly->setIcon(Symbols::icon(u"arrow.up"_s, accent().resolve()));
     m_attach->setAccessibleName(L::t(u"צירוף קובץ"_s, u"Add attachment"_s, u"Добавить вложение"_s));
-    QMenu *menu = m_attachMenu;
-    menu->setLayoutDirection(L::current() == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
-    const QList<QAction *> entries = menu->actions();
-    entries.at(0)->setText(L::t(u"תמונות וסרטונים"_s, u"Photos and videos"_s, u"Фото и видео"_s));
-    entries.at(0)->setIcon(Symbols::icon(u"photo.on.rectangle"_s, accent().resolve()));
-    entries.at(1)->setText(L::t(u"מצלמה"_s, u"Camera"_s));
-    entries.at(1)->setIcon(Symbols::icon(u"camera"_s, accent().resolve()));
-    entries.at(2)->setText(L::t(u"קובץ"_s, u"File"_s, u"Файл"_s));
-    entries.at(2)->setIcon(Symbols::icon(u"paperclip"_s, accent().resolve()));
+    retranslateHidden();
     m_loading->setAccessibleName(L::t(u"טוען קובץ"_s, u"Loading media"_s));
     m_cancelRecording->setAccessibleName(L::t(u"ביטול הקלטה"_s, u"Cancel recording"_s, u"Отменить запись"_s));
     m_send->setAccessibleName(L::t(u"שליחת הודעה"_s, u"Send message"_s, u"Отправить сообщение"_s));
@@ -645,6 +663,8 @@ void ComposerBar::render()
             ->setAccessibleName(L::t(u"ביטול תגובה"_s, u"Cancel reply"_s, u"Отменить ответ"_s));
     }
 
+    if (m_clipboardHasFile && !recording)
+        finishHidden();
     m_offer->setVisible(m_clipboardHasFile && !recording);
     m_offer->setEnabled(!m_importingMedia);
     m_offer->findChild<QWidget *>(u"chat.paste.dismiss"_s)
@@ -925,6 +945,7 @@ void ComposerBar::openAttachMenu()
 {
     // Over the button, from its leading edge, as the bar sits at the foot of the window; the
     // menu moves itself where the screen ends.
+    finishHidden();
     const QSize size = m_attachMenu->sizeHint();
     const bool rightToLeft = m_attachMenu->layoutDirection() == Qt::RightToLeft;
     m_attachMenu->popup(

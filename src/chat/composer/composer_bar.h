@@ -93,6 +93,9 @@ private:
     void build();
     // The fixed texts and icons, in the language and colours of the moment.
     void retranslate();
+    // The parts the first picture does not show: the "+" menu and the paste button's look.
+    void finishHidden();
+    void retranslateHidden();
     // Brings every row in line with the store and the bar's own state.
     void render();
     void renderChips();

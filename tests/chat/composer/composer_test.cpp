@@ -24,6 +24,7 @@
 #include "chat/composer/composer_bar.h"
 #include "chat/composer/recorder.h"
 #include "chat/store/transcript.h"
+#include "platform/first_paint.h"
 #include "standin/chat/chat_send.h"
 #include "standin/chat/chat_state.h"
 #include "support/printers.h"
@@ -267,6 +268,31 @@ TEST_F(Composer, AClickOnPlusLeavesNoFrameAndTabStillShowsOne)
     QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier); // the button before the field
     ASSERT_TRUE(attach->hasFocus());
     EXPECT_NE(attach->grab().toImage(), untouched);
+}
+
+// Before the window's first paint the "+" menu is not made yet; a press on "+" makes it on the
+// spot, in the language of the moment, and otherwise it is there once the paint has passed.
+TEST_F(Composer, PlusMenuIsMadeAfterTheFirstPaintOrWhenPressed)
+{
+    L::setCurrent(L::Language::He);
+    FirstPaint::hold();
+    ComposerBar pressed(store());
+    ComposerBar waiting(store());
+    EXPECT_EQ(pressed.findChild<QMenu *>(u"chat.attach.menu"_s), nullptr);
+    pressed.openAttachMenu();
+    auto *menu = pressed.findChild<QMenu *>(u"chat.attach.menu"_s);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions().at(0)->text(), u"תמונות וסרטונים"_s);
+    EXPECT_EQ(menu->layoutDirection(), Qt::RightToLeft);
+    menu->close();
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(waiting.findChild<QMenu *>(u"chat.attach.menu"_s), nullptr);
+    FirstPaint::reached();
+    ASSERT_TRUE(waitUntil([&] { return waiting.findChild<QMenu *>(u"chat.attach.menu"_s) != nullptr; }));
+    EXPECT_EQ(waiting.findChild<QMenu *>(u"chat.attach.menu"_s)->actions().at(2)->text(), u"קובץ"_s);
 }
 
 TEST_F(Composer, AttachmentsBringTheirChipsAndSendAttachmentOnly)
