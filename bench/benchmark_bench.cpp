@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bench/bench_service.h"
+#include "bench/page_paints.h"
 #include "core/lang.h"
 #include "plugins/benchmark_detail_view.h"
 #include "plugins/benchmark_tracker_view.h"
@@ -126,23 +127,8 @@ void BM_BenchmarkDetailFirstPaint(benchmark::State &state)
 {
     L::setCurrent(L::Language::En);
     const QJsonObject json = benchmark(0, yearDays, goalCount);
-    double first = 0;
-    double worst = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const Benchmark record = Benchmark::decode(Json(json));
-        auto page = std::make_unique<BenchmarkDetailView>(record);
-        page->resize(560, 900);
-        page->show();
-        QCoreApplication::processEvents();
-        page->repaint();
-        first = double(clock.nsecsElapsed()) / 1e6;
-        worst = std::max(worst, first);
-        state.SetIterationTime(first / 1000);
-        page.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    const auto [first, worst] = timeFirstPaints<BenchmarkDetailView>(
+        state, [&json] { return std::make_unique<BenchmarkDetailView>(Benchmark::decode(Json(json))); });
     state.counters["first_paint_ms"] = first;
     state.counters["worst_ms"] = worst;
     std::cout << "benchmark page of " << yearDays << " days and " << goalCount

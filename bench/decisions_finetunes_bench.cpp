@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bench/bench_service.h"
+#include "bench/page_paints.h"
 #include "bench/paint_watch.h"
 #include "core/lang.h"
 #include "decisions/models/fine_tunes_view.h"
@@ -54,43 +55,13 @@ QByteArray finetunesBody()
 void BM_DecisionsFineTunesFirstPaint(benchmark::State &state)
 {
     L::setCurrent(L::Language::En);
-    BenchData bench;
-    if (!signInDemo()) {
-        state.SkipWithError("not signed in");
+    const std::optional<PaintTimes> times = timeCachedPaints<FineTunesView>(
+        state, u"webapi/learning-loops/finetunes"_s, finetunesBody(), u"finetunes.model.m0"_s,
+        [](const FineTunesView &page) { return page.feed().value() != nullptr; },
+        [](const FineTunesView &page) { return !page.feed().loading(); });
+    if (!times)
         return;
-    }
-    const QByteArray body = finetunesBody();
-    bench.service->with(
-        [&body](Standin &standin) { standin.answer(u"webapi/learning-loops/finetunes"_s, 200, body); });
-    {
-        FineTunesView warm;
-        warm.resize(560, 900);
-        warm.show();
-        if (!waitFor([&warm] { return warm.feed().value() != nullptr; }, 20000)) {
-            state.SkipWithError("the fine-tunes did not load");
-            return;
-        }
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    double first = 0;
-    double worst = 0;
-    for (auto _ : state) {
-        QWidget root;
-        root.resize(560, 900);
-        PaintWatch watch(&root, u"finetunes.model.m0"_s);
-        QElapsedTimer clock;
-        clock.start();
-        auto page = std::make_unique<FineTunesView>(&root);
-        page->resize(560, 900);
-        root.show();
-        waitFor([&watch] { return watch.painted(); }, 10000);
-        first = double(clock.nsecsElapsed()) / 1e6;
-        worst = std::max(worst, first);
-        state.SetIterationTime(first / 1000);
-        waitFor([&page] { return !page->feed().loading(); }, 10000);
-        page.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    const auto [first, worst] = *times;
     state.counters["first_paint_ms"] = first;
     state.counters["worst_first_paint_ms"] = worst;
     std::cout << "fine-tunes of " << modelCount << " models of " << metricCount << " metrics: first paint "

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bench/bench_service.h"
+#include "bench/page_paints.h"
 #include "bench/paint_watch.h"
 #include "core/defaults.h"
 #include "core/lang.h"
@@ -63,43 +64,13 @@ bool loaded(const LearningLoopsView &page)
 void BM_DecisionsPageFirstPaint(benchmark::State &state)
 {
     L::setCurrent(L::Language::En);
-    BenchData bench;
-    if (!signInDemo()) {
-        state.SkipWithError("not signed in");
-        return;
-    }
     Defaults::remove(LearningLoopsView::sortKey());
-    const QByteArray body = listBody();
-    bench.service->with([&body](Standin &standin) { standin.answer(listPath, 200, body); });
-    {
-        LearningLoopsView warm;
-        warm.resize(560, 900);
-        warm.show();
-        if (!waitFor([&warm] { return loaded(warm); }, 20000)) {
-            state.SkipWithError("the page did not load");
-            return;
-        }
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    double first = 0;
-    double worst = 0;
-    for (auto _ : state) {
-        QWidget root;
-        root.resize(560, 900);
-        PaintWatch watch(&root, u"system.loop-0"_s);
-        QElapsedTimer clock;
-        clock.start();
-        auto page = std::make_unique<LearningLoopsView>(&root);
-        page->resize(560, 900);
-        root.show();
-        waitFor([&watch] { return watch.painted(); }, 5000);
-        first = double(clock.nsecsElapsed()) / 1e6;
-        worst = std::max(worst, first);
-        state.SetIterationTime(first / 1000);
-        waitFor([&page] { return loaded(*page) && !page->drawing(); }, 20000);
-        page.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    const std::optional<PaintTimes> times = timeCachedPaints<LearningLoopsView>(
+        state, listPath, listBody(), u"system.loop-0"_s, loaded,
+        [](const LearningLoopsView &page) { return loaded(page) && !page.drawing(); }, 5000);
+    if (!times)
+        return;
+    const auto [first, worst] = *times;
     state.counters["first_paint_ms"] = first;
     state.counters["worst_first_paint_ms"] = worst;
     std::cout << "decision systems page of " << loopCount << " systems: first paint " << first

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/page_paints.h"
 #include "core/lang.h"
 #include "kit/motion.h"
 #include "plugins/plugin_records.h"
@@ -63,22 +64,8 @@ void BM_MeterPageFirstPaint(benchmark::State &state)
     L::setCurrent(L::Language::En);
     Motion::setReduced(false);
     const PluginsPayload::Plugin plugin = bigMeter();
-    double first = 0;
-    double worst = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        auto page = std::make_unique<TaskMeterView>(plugin);
-        page->resize(560, 900);
-        page->show();
-        QCoreApplication::processEvents();
-        page->repaint();
-        first = double(clock.nsecsElapsed()) / 1e6;
-        worst = std::max(worst, first);
-        state.SetIterationTime(first / 1000);
-        page.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    const auto [first, worst] = timeFirstPaints<TaskMeterView>(
+        state, [&plugin] { return std::make_unique<TaskMeterView>(plugin); });
     state.counters["first_paint_ms"] = first;
     state.counters["worst_first_paint_ms"] = worst;
     std::cout << "meter page from a record of " << taskCount << " tasks and " << dayCount

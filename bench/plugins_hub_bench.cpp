@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bench/bench_service.h"
+#include "bench/page_paints.h"
 #include "core/lang.h"
 #include "plugins/model_systems_card.h"
 #include "plugins/plugins_view.h"
@@ -155,24 +156,10 @@ void BM_PluginsHubFirstLayout(benchmark::State &state)
         }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    double first = 0;
-    double worst = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        auto page = std::make_unique<PluginsView>();
-        page->resize(560, 900);
-        page->show();
-        QCoreApplication::processEvents();
-        page->repaint();
-        first = double(clock.nsecsElapsed()) / 1e6;
-        worst = std::max(worst, first);
-        state.SetIterationTime(first / 1000);
-        // Its own load answers "unchanged"; let it end before the page goes.
-        waitFor([&page] { return !page->feed().loading(); }, 5000);
-        page.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // Its own load answers "unchanged"; let it end before the page goes.
+    const auto [first, worst] = timeFirstPaints<PluginsView>(
+        state, [] { return std::make_unique<PluginsView>(); },
+        [](PluginsView &page) { waitFor([&page] { return !page.feed().loading(); }, 5000); });
     state.counters["first_layout_ms"] = first;
     state.counters["worst_first_layout_ms"] = worst;
     std::cout << "plugins hub from a " << body.size() / 1024 << " KB reply (" << fixRows << " fix rows, "
