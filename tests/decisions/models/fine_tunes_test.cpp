@@ -27,6 +27,7 @@
 #include "kit/thin_bar.h"
 #include "net/screen.h"
 #include "app/session.h"
+#include "support/decode_rows.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
@@ -104,12 +105,7 @@ class FineTunesDecoding : public testing::TestWithParam<DecodeCase>
 
 TEST_P(FineTunesDecoding, OneBadValueFailsTheWholeReply)
 {
-    bool decoded = true;
-    try {
-        decodeReply<FineTunesPayload>(GetParam().body);
-    } catch (const std::exception &) {
-        decoded = false;
-    }
+    const bool decoded = failureOf<FineTunesPayload>(GetParam().body).isEmpty();
     EXPECT_EQ(decoded, GetParam().decodes);
 }
 

@@ -14,6 +14,7 @@
 #include "kit/page_stack.h"
 #include "net/screen.h"
 #include "app/session.h"
+#include "support/decode_rows.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/signed_in_test.h"
@@ -39,12 +40,7 @@ class ManualDecoding : public testing::TestWithParam<ManualDecodeCase>
 
 TEST_P(ManualDecoding, OneBadValueFailsTheWholeReply)
 {
-    bool decoded = true;
-    try {
-        decodeReply<RuxManualPayload>(GetParam().body);
-    } catch (const std::exception &) {
-        decoded = false;
-    }
+    const bool decoded = failureOf<RuxManualPayload>(GetParam().body).isEmpty();
     EXPECT_EQ(decoded, GetParam().decodes);
 }
 
