@@ -147,21 +147,12 @@ CyberCardButton::Look bigLook(bool filled, bool ready)
 
 namespace cyber_command_sheet {
 
-QCoro::Task<> doNow(QPointer<CyberCommandSheet> sheet)
+QCoro::Task<> postOnce(QPointer<CyberCommandSheet> sheet, QString path, QJsonObject body, QString started)
 {
-    if (!sheet)
-        co_return;
-    const CyberMachine *known = sheet->m_state.machine();
-    const std::optional<QString> path = known ? CyberSheet::machinePath(*known, u"act"_s) : std::nullopt;
-    if (!path)
-        co_return;
-    const QString started = CyberSheet::startedOn(*known);
-    const QJsonObject body {{u"actions"_s, QJsonArray::fromStringList(sheet->m_state.actions())},
-        {u"instruction"_s, sheet->m_state.instruction()}};
     sheet->setSending(true);
     QString refused;
     try {
-        const QJsonObject reply = co_await API::post(*path, body);
+        const QJsonObject reply = co_await API::post(path, body);
         Q_UNUSED(reply);
     } catch (const std::exception &error) {
         refused = CyberSheet::refusal(error);
@@ -174,6 +165,20 @@ QCoro::Task<> doNow(QPointer<CyberCommandSheet> sheet)
         co_return;
     }
     co_await sheet->succeed(started);
+}
+
+QCoro::Task<> doNow(QPointer<CyberCommandSheet> sheet)
+{
+    if (!sheet)
+        co_return;
+    const CyberMachine *known = sheet->m_state.machine();
+    const std::optional<QString> path = known ? CyberSheet::machinePath(*known, u"act"_s) : std::nullopt;
+    if (!path)
+        co_return;
+    const QString started = CyberSheet::startedOn(*known);
+    const QJsonObject body {{u"actions"_s, QJsonArray::fromStringList(sheet->m_state.actions())},
+        {u"instruction"_s, sheet->m_state.instruction()}};
+    co_await postOnce(sheet, *path, body, started);
 }
 
 QCoro::Task<> makeRules(QPointer<CyberCommandSheet> sheet)
@@ -222,22 +227,7 @@ QCoro::Task<> doTreat(QPointer<CyberCommandSheet> sheet)
     if (sheet->m_state.pickedOption)
         body.insert(u"option_id"_s, *sheet->m_state.pickedOption);
     const QString started = CyberSheet::startedTreating(*finding);
-    sheet->setSending(true);
-    QString refused;
-    try {
-        const QJsonObject reply = co_await API::post(*path, body);
-        Q_UNUSED(reply);
-    } catch (const std::exception &error) {
-        refused = CyberSheet::refusal(error);
-    }
-    if (!sheet)
-        co_return;
-    if (!refused.isEmpty()) {
-        sheet->setFailure(refused);
-        sheet->setSending(false);
-        co_return;
-    }
-    co_await sheet->succeed(started);
+    co_await postOnce(sheet, *path, body, started);
 }
 
 QCoro::Task<> record(QPointer<CyberCommandSheet> sheet)

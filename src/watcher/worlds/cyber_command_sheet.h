@@ -32,6 +32,9 @@ class Spinner;
 
 namespace cyber_command_sheet {
 // The sheet's writes and its dictation, as tasks that may outlive the sheet.
+// The one post of a command or a treatment: a refusal stays on the sheet, which can be sent
+// again; on success the sheet closes with `started` in the page's done line.
+QCoro::Task<> postOnce(QPointer<CyberCommandSheet> sheet, QString path, QJsonObject body, QString started);
 QCoro::Task<> doNow(QPointer<CyberCommandSheet> sheet);
 QCoro::Task<> makeRules(QPointer<CyberCommandSheet> sheet);
 QCoro::Task<> doTreat(QPointer<CyberCommandSheet> sheet);
@@ -69,6 +72,8 @@ public:
     void done(int result) override;
 
 private:
+    friend QCoro::Task<> cyber_command_sheet::postOnce(
+        QPointer<CyberCommandSheet>, QString, QJsonObject, QString);
     friend QCoro::Task<> cyber_command_sheet::doNow(QPointer<CyberCommandSheet>);
     friend QCoro::Task<> cyber_command_sheet::makeRules(QPointer<CyberCommandSheet>);
     friend QCoro::Task<> cyber_command_sheet::doTreat(QPointer<CyberCommandSheet>);
