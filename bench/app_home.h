@@ -244,9 +244,16 @@ public:
         stamp.tell(env);
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // tools/startup-order runs the launches under a profiler, named by
+        // HOLLOWQUAY_BENCH_LAUNCHER, and gives each the time that takes.
+        const QStringList launcher = QProcess::splitCommand(qEnvironmentVariable("HOLLOWQUAY_BENCH_LAUNCHER"));
+        const QString program = QCoreApplication::applicationDirPath() + u'/' + m_program;
         const double spawned = monotonicSeconds();
-        app.start(QCoreApplication::applicationDirPath() + u'/' + m_program, {});
-        const bool finished = app.waitForFinished(quitWithinMs);
+        if (launcher.isEmpty())
+            app.start(program, {});
+        else
+            app.start(launcher.first(), launcher.mid(1) << program);
+        const bool finished = app.waitForFinished(launcher.isEmpty() ? quitWithinMs : profiledWithinMs);
         Run run;
         const double seconds = monotonicSeconds() - spawned;
         if (!finished) {
@@ -274,6 +281,7 @@ private:
     // Long enough for any launch on a machine others are busy on; a launch that takes this long
     // hangs.
     static constexpr int quitWithinMs = 20000;
+    static constexpr int profiledWithinMs = 600000;
 
     // A loopback port held bound but never listening while the home lives: connecting to it is
     // refused at once, and no other program (a stand-in of someone's tests, which would answer
