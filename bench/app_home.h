@@ -246,7 +246,8 @@ public:
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // tools/startup-order runs the launches under a profiler, named by
         // HOLLOWQUAY_BENCH_LAUNCHER, and gives each the time that takes.
-        const QStringList launcher = QProcess::splitCommand(qEnvironmentVariable("HOLLOWQUAY_BENCH_LAUNCHER"));
+        const QStringList launcher
+            = QProcess::splitCommand(qEnvironmentVariable("HOLLOWQUAY_BENCH_LAUNCHER"));
         const QString program = QCoreApplication::applicationDirPath() + u'/' + m_program;
         const double spawned = monotonicSeconds();
         if (launcher.isEmpty())
