@@ -8,6 +8,7 @@
 #include "core/lang.h"
 #include "net/api.h"
 #include "net/path_segment.h"
+#include "watcher/records/cyber_phrases.h"
 
 using namespace Qt::StringLiterals;
 
@@ -280,13 +281,9 @@ std::optional<QString> machinePath(const CyberMachine &machine, const QString &w
 
 QString refusal(const std::exception &error)
 {
+    // The sheet's own words for what only its writes are refused for; the page's for the rest.
     const auto *failed = dynamic_cast<const API::Failed *>(&error);
-    if (!failed)
-        return L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s, u"Нет связи с сервером."_s);
-    const QString &code = failed->code;
-    if (code == u"offline")
-        return L::t(u"המחשב הזה לא מחובר עכשיו."_s, u"That computer is not connected now."_s,
-            u"Этот компьютер сейчас не подключён."_s);
+    const QString code = failed ? failed->code : QString();
     if (code == u"busy")
         return L::t(u"משהו כבר רץ עליו. רגע אחד."_s, u"Something is already running on it. One moment."_s,
             u"На нём уже что-то выполняется. Минуту."_s);
@@ -300,13 +297,7 @@ QString refusal(const std::exception &error)
     if (code == u"no_idea" || code == u"no_machine")
         return L::t(u"הרעיון הזה כבר לא מוצע."_s, u"That idea is not offered any more."_s,
             u"Эта идея больше не предлагается."_s);
-    if (code == u"no_finding" || code == u"no_option")
-        return L::t(u"הבעיה הזו כבר לא מופיעה בבדיקה האחרונה. בדקו שוב."_s,
-            u"That problem is not on the latest check any more. Check again."_s,
-            u"Этой проблемы уже нет в последней проверке. Проверьте ещё раз."_s);
-    if (!failed->reason.isEmpty())
-        return failed->reason;
-    return u"HTTP "_s + QString::number(failed->status);
+    return CyberPhrases::refusal(error);
 }
 
 QString startedOn(const CyberMachine &machine)
