@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QRadialGradient>
 #include <QRegion>
 #include <QResizeEvent>
@@ -43,6 +44,20 @@ double positiveRemainder(double value, double by)
 } // namespace
 
 namespace CyberDrawing {
+
+QColor night(const Tone &tone)
+{
+    return tone.resolve(true);
+}
+
+void textColour(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
 
 QColor mixed(const QColor &from, const QColor &to, double t)
 {

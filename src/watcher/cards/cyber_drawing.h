@@ -22,6 +22,11 @@
 // frames.
 namespace CyberDrawing {
 
+// A tone's night colour: the worlds are drawn at night whatever the app's look.
+QColor night(const Tone &tone);
+// Gives the widget's text (window text, text and button text) this colour, fixed.
+void textColour(QWidget *widget, const QColor &color);
+
 // The colour from `from` towards `to` by `t` (clamped to 0…1, NaN as 0), always opaque.
 QColor mixed(const QColor &from, const QColor &to, double t);
 // T now, from the app's clock.

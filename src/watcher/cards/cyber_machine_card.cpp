@@ -31,19 +31,6 @@ namespace {
 // reaches the one line it has.
 constexpr qsizetype longestName = 200;
 
-QColor night(const Tone &tone)
-{
-    return tone.resolve(true);
-}
-
-void colour(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
 // The head row's badge: a ring in the machine's tone, the spinner inside it while the machine
 // works, and the machine's symbol.
 class MachineBadge : public QWidget
@@ -82,8 +69,8 @@ protected:
         painter.setPen(QPen(Tone::faded(m_tone, 0.7), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        Symbols::paint(
-            painter, QRectF(14, 14, 18, 18), m_icon, night(Skins::current().text), layoutDirection());
+        Symbols::paint(painter, QRectF(14, 14, 18, 18), m_icon, CyberDrawing::night(Skins::current().text),
+            layoutDirection());
     }
 
 private:
@@ -220,7 +207,8 @@ CyberMachineCard::CyberMachineCard(CyberPage *page, const CyberMachine &machine,
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     m_name = new ClampedText(TextStyle::headline(), &Skin::text, 1, this);
-    m_name->setFixedTone(Tone(night(Skins::current().text), night(Skins::current().text)));
+    m_name->setFixedTone(
+        Tone(CyberDrawing::night(Skins::current().text), CyberDrawing::night(Skins::current().text)));
     m_name->setObjectName(u"cyber.machine.name"_s);
     // A long name is cut at the card's width rather than widening the page.
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -395,7 +383,7 @@ CyberCardButton::Look CyberMachineCard::commandLook(const CyberMachine &machine)
 {
     CyberCardButton::Look look;
     if (machine.inTrouble()) {
-        const QColor tone = night(Ink::red());
+        const QColor tone = CyberDrawing::night(Ink::red());
         look.label = Qt::black;
         look.fill = tone;
         look.border = Qt::transparent;
@@ -415,7 +403,8 @@ CyberCardButton::Look CyberMachineCard::commandLook(const CyberMachine &machine)
 CyberCardButton::Look CyberMachineCard::checkLook(bool enabled)
 {
     CyberCardButton::Look look;
-    look.label = enabled ? night(Skins::current().text) : night(Skins::current().faint);
+    look.label
+        = enabled ? CyberDrawing::night(Skins::current().text) : CyberDrawing::night(Skins::current().faint);
     look.fill = QColor(255, 255, 255, int(255 * 0.07));
     look.border = QColor(255, 255, 255, int(255 * 0.12));
     look.shadow = Qt::transparent;
@@ -449,10 +438,11 @@ void CyberMachineCard::follow()
     const Tone tone = m.tone();
     setTone(m.watched ? tone : Skins::current().line);
     setObjectName(u"cyber.machine."_s + m.deviceId);
-    static_cast<MachineBadge *>(m_badge)->present(night(tone), m.icon(), m.busy.has_value());
+    static_cast<MachineBadge *>(m_badge)->present(CyberDrawing::night(tone), m.icon(), m.busy.has_value());
     m_name->setText(displayName(m).left(longestName));
     m_subtitle->setText(subtitle(m, Clock::shared().now()));
-    colour(m_subtitle, m.online ? night(Ink::green()) : night(Skins::current().faint));
+    CyberDrawing::textColour(m_subtitle,
+        m.online ? CyberDrawing::night(Ink::green()) : CyberDrawing::night(Skins::current().faint));
 
     const Act *act = m_page ? &m_page->act() : nullptr;
     m_watch->setLabel(m.watched ? u"eye.fill"_s : u"eye"_s,
@@ -511,7 +501,7 @@ QWidget *CyberMachineCard::statusBlock(QWidget *parent) const
 {
     auto *block = new QWidget(parent);
     block->setObjectName(u"cyber.machine.status"_s);
-    const QColor tone = night(m_machine.tone());
+    const QColor tone = CyberDrawing::night(m_machine.tone());
     switch (status(m_machine)) {
     case Status::Busy: {
         block->setProperty("form", u"busy"_s);
@@ -524,7 +514,7 @@ QWidget *CyberMachineCard::statusBlock(QWidget *parent) const
         auto *words = new QLabel(CyberPhrases::busyWords(*m_machine.busy), block);
         words->setFont(TextStyle::subheadline());
         words->setObjectName(u"cyber.machine.busy"_s);
-        colour(words, night(Skins::current().dim));
+        CyberDrawing::textColour(words, CyberDrawing::night(Skins::current().dim));
         row->addWidget(words, 1, Qt::AlignVCenter);
         break;
     }
@@ -536,7 +526,7 @@ QWidget *CyberMachineCard::statusBlock(QWidget *parent) const
         words->setWordWrap(true);
         words->setFont(TextStyle::subheadline());
         words->setObjectName(u"cyber.machine.first"_s);
-        colour(words, night(Skins::current().dim));
+        CyberDrawing::textColour(words, CyberDrawing::night(Skins::current().dim));
         column->addWidget(words);
         break;
     }
@@ -555,7 +545,7 @@ QWidget *CyberMachineCard::statusBlock(QWidget *parent) const
             = new QLabel(L::t(u"נבדק "_s, u"Checked "_s, u"Проверено "_s) + Since::when(check.at), block);
         checked->setFont(TextStyle::caption());
         checked->setObjectName(u"cyber.machine.checked"_s);
-        colour(checked, night(Skins::current().faint));
+        CyberDrawing::textColour(checked, CyberDrawing::night(Skins::current().faint));
         verdict->addWidget(checked, 1, Qt::AlignVCenter);
         column->addLayout(verdict);
         const std::optional<QString> quiet = quietLine(check);
@@ -566,7 +556,7 @@ QWidget *CyberMachineCard::statusBlock(QWidget *parent) const
             words->setWordWrap(true);
             words->setFont(TextStyle::subheadline());
             words->setObjectName(u"cyber.machine.summary"_s);
-            colour(words, night(Skins::current().text));
+            CyberDrawing::textColour(words, CyberDrawing::night(Skins::current().text));
             column->addWidget(words);
         }
         if (check.error)

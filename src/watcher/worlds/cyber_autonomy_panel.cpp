@@ -35,29 +35,16 @@
 #include "watcher/actions/cyber_command.h"
 #include "watcher/cards/cyber_glass.h"
 #include "watcher/cards/cyber_machine_card.h"
+#include "watcher/cards/cyber_drawing.h"
 #include "watcher/records/cyber_phrases.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor panelNight(const Tone &tone)
-{
-    return tone.resolve(true);
-}
-
 QColor panelGlow()
 {
     return CyberWorlds::sky(CyberWorld::Autonomy).glow;
-}
-
-void panelColour(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
 }
 
 QLabel *panelHead(const QString &title, QWidget *parent)
@@ -65,7 +52,7 @@ QLabel *panelHead(const QString &title, QWidget *parent)
     auto *label = new QLabel(title, parent);
     label->setFont(TextStyle::weighted(TextStyle::caption(), QFont::Bold));
     label->setContentsMargins(0, 6, 0, 0);
-    panelColour(label, panelGlow());
+    CyberDrawing::textColour(label, panelGlow());
     label->hide();
     return label;
 }
@@ -91,7 +78,7 @@ QWidget *panelLine(const QString &symbol, const QString &text, const QFont &font
     if (!authored)
         words->setAlignment(Qt::AlignAbsolute | Qt::AlignTop
             | (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
-    panelColour(words, textTone);
+    CyberDrawing::textColour(words, textTone);
     row->addWidget(words, 1);
     return line;
 }
@@ -273,13 +260,13 @@ public:
         if (automation) {
             m_status = new QLabel(this);
             m_status->setFont(TextStyle::caption());
-            panelColour(m_status, panelNight(Skins::current().faint));
+            CyberDrawing::textColour(m_status, CyberDrawing::night(Skins::current().faint));
             bottom->addWidget(m_status, 1);
             m_delete = new QPushButton(this);
             m_delete->setFlat(true);
             m_delete->setCursor(Qt::PointingHandCursor);
             m_delete->setFixedSize(36, 30);
-            m_delete->setIcon(Symbols::icon(u"trash"_s, panelNight(Ink::pink())));
+            m_delete->setIcon(Symbols::icon(u"trash"_s, CyberDrawing::night(Ink::pink())));
             m_delete->setAccessibleName(L::t(u"מחיקה"_s, u"Delete"_s, u"Удалить"_s));
             bottom->addWidget(m_delete);
             connect(m_delete, &QPushButton::clicked, this, [this] { m_panel->askDelete(m_rule); });
@@ -303,7 +290,7 @@ public:
             m_drop = new CyberCardButton(
                 QString(), L::t(u"לא מעניין"_s, u"Not interested"_s, u"Не интересно"_s), this);
             CyberCardButton::Look quiet;
-            quiet.label = panelNight(Skins::current().dim);
+            quiet.label = CyberDrawing::night(Skins::current().dim);
             quiet.fill = QColor(255, 255, 255, 20);
             quiet.border = Qt::transparent;
             quiet.shadow = Qt::transparent;
@@ -347,8 +334,8 @@ public:
                     ? u"QPushButton { color: black; background: %1; border-radius: 13px; padding: 7px 12px; }"_s
                           .arg(panelGlow().name())
                     : u"QPushButton { color: %1; background: rgba(255,255,255,20); border-radius: 13px; padding: 7px 12px; }"_s
-                          .arg(panelNight(Skins::current().dim).name()));
-            const QColor line = panelNight(Skins::current().line);
+                          .arg(CyberDrawing::night(Skins::current().dim).name()));
+            const QColor line = CyberDrawing::night(Skins::current().line);
             setTone(rule.enabled ? Tone(panelGlow(), panelGlow()) : Tone(line, line));
             if (rule.enabled) {
                 setGraphicsEffect(nullptr);
@@ -361,7 +348,7 @@ public:
         } else {
             m_adopt->setObjectName(u"cyber.idea.adopt."_s + rule.id);
             m_drop->setObjectName(u"cyber.idea.drop."_s + rule.id);
-            const QColor tone = rule.hot ? panelNight(Ink::red()) : panelGlow();
+            const QColor tone = rule.hot ? CyberDrawing::night(Ink::red()) : panelGlow();
             setTone(Tone(tone, tone));
             const std::optional<QString> pill = CyberAutonomy::nowPill(rule);
             m_pill->setVisible(pill.has_value());
@@ -402,7 +389,7 @@ private:
             delete item->widget();
             delete item;
         }
-        const QColor text = panelNight(Skins::current().text);
+        const QColor text = CyberDrawing::night(Skins::current().text);
         const Qt::LayoutDirection interface = L::current() == L::Language::He ? Qt::RightToLeft
                                                                               : Qt::LeftToRight;
         QWidget *head = panelLine(m_rule.icon(), CyberAutonomy::headline(m_rule), TextStyle::headline(),
@@ -429,7 +416,7 @@ private:
             line->setLayoutDirection(interface);
             m_lines->addWidget(line);
         }
-        const QColor dim = panelNight(Skins::current().dim);
+        const QColor dim = CyberDrawing::night(Skins::current().dim);
         if (!m_rule.instruction.isEmpty()) {
             QWidget *line = panelLine(
                 u"text.bubble"_s, m_rule.instruction, TextStyle::caption(), dim, dim, true, m_sentence);
@@ -443,7 +430,7 @@ private:
         // At the interface's leading edge, whatever the label's own script.
         machine->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
             | (interface == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-        panelColour(machine, panelNight(Skins::current().faint));
+        CyberDrawing::textColour(machine, CyberDrawing::night(Skins::current().faint));
         m_lines->addWidget(machine);
     }
 
@@ -547,7 +534,7 @@ CyberAutonomyPanel::CyberAutonomyPanel(const CyberFeed &feed, Act &act, std::fun
     intro->setObjectName(u"cyber.autonomy.intro"_s);
     intro->setFont(TextStyle::subheadline());
     intro->setWordWrap(true);
-    panelColour(intro, panelNight(Skins::current().dim));
+    CyberDrawing::textColour(intro, CyberDrawing::night(Skins::current().dim));
     column->addWidget(intro);
 
     m_other = new CyberCardButton(u"arrow.triangle.2.circlepath"_s, QString(), this);

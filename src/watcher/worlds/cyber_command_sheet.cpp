@@ -32,25 +32,12 @@
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/records/cyber_phrases.h"
 #include "watcher/actions/cyber_treat.h"
+#include "watcher/cards/cyber_drawing.h"
 #include "watcher/cards/cyber_treat_block.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QColor sheetNight(const Tone &tone)
-{
-    return tone.resolve(true);
-}
-
-void sheetColour(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
 
 QColor sheetGlow()
 {
@@ -63,7 +50,7 @@ QLabel *sheetSection(const QString &text, QWidget *parent)
     label->setFont(TextStyle::weighted(TextStyle::subheadline(), QFont::Bold));
     label->setContentsMargins(0, 2, 0, 0);
     label->setWordWrap(true);
-    sheetColour(label, sheetNight(Skins::current().text));
+    CyberDrawing::textColour(label, CyberDrawing::night(Skins::current().text));
     return label;
 }
 
@@ -114,8 +101,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Tone::faded(m_tone, 0.7), 2));
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        Symbols::paint(
-            painter, QRectF(12, 12, 18, 18), m_icon, sheetNight(Skins::current().text), layoutDirection());
+        Symbols::paint(painter, QRectF(12, 12, 18, 18), m_icon, CyberDrawing::night(Skins::current().text),
+            layoutDirection());
     }
 
 private:
@@ -277,12 +264,12 @@ CyberCommandSheet::CyberCommandSheet(const CyberCommand &command, const QList<Cy
     setLayoutDirection(L::current() == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, CyberWorlds::sky(CyberWorld::Autonomy).top);
-    palette.setColor(QPalette::WindowText, sheetNight(Skins::current().text));
-    palette.setColor(QPalette::Text, sheetNight(Skins::current().text));
+    palette.setColor(QPalette::WindowText, CyberDrawing::night(Skins::current().text));
+    palette.setColor(QPalette::Text, CyberDrawing::night(Skins::current().text));
     palette.setColor(QPalette::Base, QColor(255, 255, 255, 15));
-    palette.setColor(QPalette::PlaceholderText, sheetNight(Skins::current().faint));
+    palette.setColor(QPalette::PlaceholderText, CyberDrawing::night(Skins::current().faint));
     palette.setColor(QPalette::Button, QColor(255, 255, 255, 20));
-    palette.setColor(QPalette::ButtonText, sheetNight(Skins::current().text));
+    palette.setColor(QPalette::ButtonText, CyberDrawing::night(Skins::current().text));
     setPalette(palette);
     connect(m_recorder.get(), &Recorder::changed, this, &CyberCommandSheet::render);
     build();
@@ -338,7 +325,7 @@ void CyberCommandSheet::build()
     // A label aligns by its text's direction: a Latin name keeps to the sheet's leading edge.
     m_name->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
         | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    sheetColour(m_name, sheetNight(Skins::current().text));
+    CyberDrawing::textColour(m_name, CyberDrawing::night(Skins::current().text));
     names->addWidget(m_name);
     m_picker = new QToolButton(m_header);
     m_picker->setObjectName(u"cyber.sheet.machine"_s);
@@ -347,7 +334,7 @@ void CyberCommandSheet::build()
     m_picker->setAutoRaise(true);
     m_picker->setFont(TextStyle::headline());
     m_picker->setLayoutDirection(Qt::RightToLeft == layoutDirection() ? Qt::LeftToRight : Qt::RightToLeft);
-    m_picker->setIcon(Symbols::icon(u"chevron.up.chevron.down"_s, sheetNight(Skins::current().dim)));
+    m_picker->setIcon(Symbols::icon(u"chevron.up.chevron.down"_s, CyberDrawing::night(Skins::current().dim)));
     m_picker->setMenu(new QMenu(m_picker));
     // The name reads first and the chevron after it, at the leading edge in either direction.
     auto *pickerRow = new QHBoxLayout;
@@ -368,7 +355,7 @@ void CyberCommandSheet::build()
         when->setObjectName(u"cyber.sheet.when"_s);
         auto *whenTitle = new QLabel(L::t(u"מתי"_s, u"When"_s, u"Когда"_s), when);
         whenTitle->setFont(TextStyle::weighted(TextStyle::caption(), QFont::Bold));
-        sheetColour(whenTitle, sheetGlow());
+        CyberDrawing::textColour(whenTitle, sheetGlow());
         when->content()->addWidget(whenTitle);
         m_metric = new SegmentedPicker({{u"disk"_s, L::t(u"דיסק"_s, u"Disk"_s, u"Диск"_s)},
                                            {u"cpu"_s, L::t(u"מעבד"_s, u"CPU"_s, u"ЦП"_s)},
@@ -379,7 +366,7 @@ void CyberCommandSheet::build()
         m_phrase->setObjectName(u"cyber.sheet.phrase"_s);
         m_phrase->setFont(TextStyle::headline());
         m_phrase->setWordWrap(true);
-        sheetColour(m_phrase, sheetNight(Skins::current().text));
+        CyberDrawing::textColour(m_phrase, CyberDrawing::night(Skins::current().text));
         when->content()->addWidget(m_phrase);
         m_above = new QSlider(Qt::Horizontal, when);
         m_above->setObjectName(u"cyber.sheet.above"_s);
@@ -445,7 +432,7 @@ void CyberCommandSheet::build()
     m_level->setFixedHeight(6);
     m_level->setAutoFillBackground(true);
     QPalette levelPalette = m_level->palette();
-    levelPalette.setColor(QPalette::Window, Tone::faded(sheetNight(Ink::red()), 0.8));
+    levelPalette.setColor(QPalette::Window, Tone::faded(CyberDrawing::night(Ink::red()), 0.8));
     m_level->setPalette(levelPalette);
     micRow->addWidget(m_level, 0, Qt::AlignVCenter);
     micRow->addStretch(1);
@@ -454,7 +441,7 @@ void CyberCommandSheet::build()
     m_caption->setObjectName(u"cyber.sheet.caption"_s);
     m_caption->setFont(TextStyle::caption());
     m_caption->setWordWrap(true);
-    sheetColour(m_caption, sheetNight(Skins::current().faint));
+    CyberDrawing::textColour(m_caption, CyberDrawing::night(Skins::current().faint));
     boxColumn->addWidget(m_caption);
     box->setStyleSheet(
         u"#cyber\\.sheet\\.wordsbox { background: rgba(255,255,255,15); border: 1px solid "
@@ -480,7 +467,7 @@ void CyberCommandSheet::build()
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
         row->setFont(TextStyle::caption());
-        row->setIcon(Symbols::icon(u"text.badge.plus"_s, sheetNight(Skins::current().text)));
+        row->setIcon(Symbols::icon(u"text.badge.plus"_s, CyberDrawing::night(Skins::current().text)));
         row->setStyleSheet(u"QPushButton { text-align: left; padding: 7px 10px; border-radius: 10px; "
                            "background: rgba(255,255,255,15); }"_s);
         m_column->addWidget(row);
@@ -499,14 +486,14 @@ void CyberCommandSheet::build()
     failureRow->setSpacing(6);
     auto *failureIcon = new QLabel(m_failureLine);
     failureIcon->setPixmap(
-        Symbols::icon(u"exclamationmark.circle"_s, sheetNight(Ink::pink())).pixmap(12, 12));
+        Symbols::icon(u"exclamationmark.circle"_s, CyberDrawing::night(Ink::pink())).pixmap(12, 12));
     failureRow->addWidget(failureIcon, 0, Qt::AlignTop);
     m_failureText = new QLabel(m_failureLine);
     m_failureText->setObjectName(u"cyber.sheet.failure.text"_s);
     m_failureText->setFont(TextStyle::caption());
     m_failureText->setWordWrap(true);
     m_failureText->setTextFormat(Qt::PlainText);
-    sheetColour(m_failureText, sheetNight(Ink::pink()));
+    CyberDrawing::textColour(m_failureText, CyberDrawing::night(Ink::pink()));
     failureRow->addWidget(m_failureText, 1);
     m_column->addWidget(m_failureLine);
 
@@ -559,7 +546,7 @@ void CyberCommandSheet::build()
     m_offline->setFont(TextStyle::caption());
     m_offline->setWordWrap(true);
     m_offline->setAlignment(Qt::AlignCenter);
-    sheetColour(m_offline, sheetNight(Skins::current().faint));
+    CyberDrawing::textColour(m_offline, CyberDrawing::night(Skins::current().faint));
     buttons->addWidget(m_offline);
     m_column->addLayout(buttons);
     m_column->addStretch(1);
@@ -651,7 +638,7 @@ QCoro::Task<> CyberCommandSheet::succeed(QString text)
 void CyberCommandSheet::renderHeader()
 {
     const CyberMachine *machine = m_state.machine();
-    const QColor tone = machine ? sheetNight(machine->tone()) : sheetGlow();
+    const QColor tone = machine ? CyberDrawing::night(machine->tone()) : sheetGlow();
     m_header->setTone(Tone(tone, tone));
     static_cast<SheetBadge *>(m_badge)->present(tone, machine ? machine->icon() : u"laptopcomputer"_s);
     const QString name = sheetName(machine);
@@ -670,7 +657,8 @@ void CyberCommandSheet::renderHeader()
         }
     }
     m_vitals->setText(CyberSheet::vitalsLine(machine));
-    sheetColour(m_vitals, sheetNight(machine && machine->inTrouble() ? Ink::red() : Skins::current().dim));
+    CyberDrawing::textColour(
+        m_vitals, CyberDrawing::night(machine && machine->inTrouble() ? Ink::red() : Skins::current().dim));
 }
 
 void CyberCommandSheet::renderChips()
@@ -726,7 +714,7 @@ void CyberCommandSheet::renderTreat()
         gone->setObjectName(u"cyber.sheet.gone"_s);
         gone->setFont(TextStyle::subheadline());
         gone->setWordWrap(true);
-        sheetColour(gone, sheetNight(Skins::current().dim));
+        CyberDrawing::textColour(gone, CyberDrawing::night(Skins::current().dim));
         m_treatColumn->addWidget(gone);
         return;
     }
@@ -739,11 +727,12 @@ void CyberCommandSheet::renderTreat()
     card->content()->addLayout(pillRow);
     auto *title = new CyberAuthored(finding->title.left(2000), card);
     title->setFont(TextStyle::headline());
-    sheetColour(title, sheetNight(Skins::current().text));
+    CyberDrawing::textColour(title, CyberDrawing::night(Skins::current().text));
     card->content()->addWidget(title);
     if (!finding->evidence.isEmpty()) {
         auto *evidence = new ClampedText(TextStyle::caption(), &Skin::dim, 4, card);
-        evidence->setFixedTone(Tone(sheetNight(Skins::current().dim), sheetNight(Skins::current().dim)));
+        evidence->setFixedTone(
+            Tone(CyberDrawing::night(Skins::current().dim), CyberDrawing::night(Skins::current().dim)));
         evidence->setText(finding->evidence.left(1200));
         evidence->setOwnDirection(true);
         card->content()->addWidget(evidence);
@@ -801,7 +790,7 @@ void CyberCommandSheet::render()
     mic.capsule = true;
     mic.wide = false;
     mic.label = Qt::black;
-    mic.fill = recording ? sheetNight(Ink::red()) : accent;
+    mic.fill = recording ? CyberDrawing::night(Ink::red()) : accent;
     mic.border = Qt::transparent;
     mic.shadow = Qt::transparent;
     m_mic->setLook(mic);

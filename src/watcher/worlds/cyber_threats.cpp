@@ -30,6 +30,7 @@
 #include "watcher/worlds/cyber_server_world.h"
 #include "watcher/actions/cyber_treat.h"
 #include "watcher/cards/cyber_treat_block.h"
+#include "watcher/cards/cyber_drawing.h"
 #include "watcher/actions/cyber_page.h"
 
 using namespace Qt::StringLiterals;
@@ -44,20 +45,6 @@ constexpr qsizetype longestCodeLine = 400;
 // A command of more lines than this shows its beginning.
 constexpr int mostCodeLines = 60;
 constexpr qsizetype foldingAt = 151;
-
-QColor threatNight(const Tone &tone)
-{
-    return tone.resolve(true);
-}
-
-void threatColour(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
 
 void threatShowVisible(QWidget *widget, bool visible)
 {
@@ -214,7 +201,7 @@ CyberCodeBlock::CyberCodeBlock(const QString &text, int lines, QWidget *parent)
     setFont(TextStyle::monospaced(TextStyle::caption()));
     setContentsMargins(10, 10, 10, 10);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    threatColour(this, threatNight(Skins::current().text));
+    CyberDrawing::textColour(this, CyberDrawing::night(Skins::current().text));
     // Commands and their output read left to right in every language.
     EnglishBlock::apply(this);
     setCode(text);
@@ -279,12 +266,14 @@ CyberFindingCard::CyberFindingCard(
     pillRow->addStretch(1);
     head->addLayout(pillRow);
     m_title = new ClampedText(TextStyle::headline(), &Skin::text, 20, m_head);
-    m_title->setFixedTone(Tone(threatNight(Skins::current().text), threatNight(Skins::current().text)));
+    m_title->setFixedTone(
+        Tone(CyberDrawing::night(Skins::current().text), CyberDrawing::night(Skins::current().text)));
     m_title->setObjectName(u"cyber.finding.title"_s);
     m_title->setOwnDirection(true);
     head->addWidget(m_title);
     m_evidenceShort = new ClampedText(TextStyle::subheadline(), &Skin::dim, 3, m_head);
-    m_evidenceShort->setFixedTone(Tone(threatNight(Skins::current().dim), threatNight(Skins::current().dim)));
+    m_evidenceShort->setFixedTone(
+        Tone(CyberDrawing::night(Skins::current().dim), CyberDrawing::night(Skins::current().dim)));
     m_evidenceShort->setObjectName(u"cyber.finding.evidence"_s);
     // Read in its own direction at the interface's leading edge, as the opened evidence is.
     m_evidenceShort->setOwnDirection(true);
@@ -292,7 +281,7 @@ CyberFindingCard::CyberFindingCard(
     m_evidenceLong = new CyberAuthored(QString(), m_head);
     m_evidenceLong->setFont(TextStyle::subheadline());
     m_evidenceLong->setObjectName(u"cyber.finding.evidence.open"_s);
-    threatColour(m_evidenceLong, threatNight(Skins::current().dim));
+    CyberDrawing::textColour(m_evidenceLong, CyberDrawing::night(Skins::current().dim));
     head->addWidget(m_evidenceLong);
     m_more = new QPushButton(m_head);
     m_more->setObjectName(u"cyber.finding.more"_s);
@@ -411,7 +400,7 @@ void CyberFindingCard::showEvidence()
     threatShowVisible(m_evidenceLong, any && opened);
     threatShowVisible(m_more, any && folds);
     m_more->setText(opened ? L::t(u"פחות"_s, u"Less"_s, u"Меньше"_s) : L::t(u"עוד"_s, u"More"_s, u"Ещё"_s));
-    threatColour(m_more, threatNight(CyberThreats::severityTone(m_finding.severity)));
+    CyberDrawing::textColour(m_more, CyberDrawing::night(CyberThreats::severityTone(m_finding.severity)));
 }
 
 void CyberFindingCard::flipEvidence()
@@ -447,7 +436,7 @@ void CyberFindingCard::follow()
         m_resultMark->setName(ok ? u"checkmark.seal.fill"_s : u"xmark.octagon.fill"_s);
         m_resultMark->setTone([ok] { return ok ? Ink::green() : Ink::pink(); });
         m_resultWord->setText(CyberThreats::fixResult(ok));
-        threatColour(m_resultWord, threatNight(ok ? Ink::green() : Ink::pink()));
+        CyberDrawing::textColour(m_resultWord, CyberDrawing::night(ok ? Ink::green() : Ink::pink()));
         m_output->setCode(m_finding.fix->output);
         threatShowVisible(m_output, !m_finding.fix->output.isEmpty());
     }
@@ -461,7 +450,7 @@ void CyberFindingCard::follow()
     const bool now = fixing();
     m_fix->setLabel(u"bandage.fill"_s, CyberThreats::fixLabel(m_finding, now));
     m_fix->setSymbolHidden(now);
-    const QColor fill = threatNight(tone);
+    const QColor fill = CyberDrawing::night(tone);
     CyberCardButton::Look look;
     look.label = Qt::black;
     look.fill = fill;
@@ -498,7 +487,7 @@ void CyberFindingCard::paintEvent(QPaintEvent *event)
     // The severity stripe along the head's leading edge, with a glow of its colour.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tone = threatNight(CyberThreats::severityTone(m_finding.severity));
+    const QColor tone = CyberDrawing::night(CyberThreats::severityTone(m_finding.severity));
     const QRect head = m_head->geometry();
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const QRectF stripe(rightToLeft ? head.right() - 3 : head.left(), head.top(), 4, head.height());
@@ -525,7 +514,8 @@ public:
         column->setContentsMargins(0, 4, 0, 0);
         column->setSpacing(12);
         m_name = new ClampedText(TextStyle::semibold(TextStyle::subheadline()), &Skin::dim, 1, this);
-        m_name->setFixedTone(Tone(threatNight(Skins::current().dim), threatNight(Skins::current().dim)));
+        m_name->setFixedTone(
+            Tone(CyberDrawing::night(Skins::current().dim), CyberDrawing::night(Skins::current().dim)));
         m_name->setObjectName(u"cyber.threats.machine"_s);
         m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addWidget(m_name);
@@ -535,7 +525,7 @@ public:
         m_more = new QLabel(this);
         m_more->setObjectName(u"cyber.threats.more"_s);
         m_more->setFont(TextStyle::caption());
-        threatColour(m_more, threatNight(Skins::current().dim));
+        CyberDrawing::textColour(m_more, CyberDrawing::night(Skins::current().dim));
         m_more->hide();
         column->addWidget(m_more);
     }

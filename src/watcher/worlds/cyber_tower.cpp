@@ -22,19 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor towerNight(const Tone &tone)
-{
-    return tone.resolve(true);
-}
-
-void towerColour(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
 QColor towerAccent()
 {
     return CyberWorlds::sky(CyberWorld::Tower).glow;
@@ -119,7 +106,7 @@ CyberTowerWorld::CyberTowerWorld(CyberPage *page, QWidget *parent)
     explanation->setFont(TextStyle::subheadline());
     explanation->setAlignment(Qt::AlignCenter);
     explanation->setWordWrap(true);
-    towerColour(explanation, towerNight(Skins::current().dim));
+    CyberDrawing::textColour(explanation, CyberDrawing::night(Skins::current().dim));
     column->addWidget(explanation);
     m_first = cyberPrimary(
         L::t(u"לחבר את המחשב הראשון"_s, u"Connect your first computer"_s, u"Подключить первый компьютер"_s),
@@ -147,7 +134,7 @@ void CyberTowerWorld::refresh(const CyberFeed *feed)
     const CyberTower::Headline line = CyberTower::headline(feed);
     if (m_headline->text() != line.text)
         m_headline->setText(line.text);
-    towerColour(m_headline, towerNight(line.tone.value_or(Skins::current().text)));
+    CyberDrawing::textColour(m_headline, CyberDrawing::night(line.tone.value_or(Skins::current().text)));
     const bool none = CyberTower::noMachines(feed);
     if (m_first->isHidden() == none) {
         m_first->setVisible(none);
@@ -231,7 +218,7 @@ void CyberConnectCard::paintEvent(QPaintEvent *)
     painter.setBrush(Tone::faded(glow, 0.14));
     painter.drawEllipse(badge);
     Symbols::paint(painter, badge.adjusted(12, 12, -12, -12), u"scope"_s, glow, layoutDirection());
-    const QColor text = towerNight(Skins::current().text);
+    const QColor text = CyberDrawing::night(Skins::current().text);
     const QFontMetrics head(TextStyle::headline());
     const double plusSize = head.height() - 2;
     Symbols::paint(painter,
@@ -251,7 +238,7 @@ void CyberConnectCard::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(left, top, textWidth, head.height()), align,
         head.elidedText(title(), Qt::ElideRight, int(textWidth)));
     painter.setFont(TextStyle::caption());
-    painter.setPen(towerNight(Skins::current().dim));
+    painter.setPen(CyberDrawing::night(Skins::current().dim));
     painter.drawText(QRectF(left, top + head.height() + 2, textWidth, detailBox.height()), align, detail());
     if (hasFocus()) {
         painter.setPen(QPen(Tone::faded(text, 0.6), 1, Qt::DotLine));
