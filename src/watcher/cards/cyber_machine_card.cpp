@@ -143,53 +143,50 @@ void CyberCardButton::setSymbolHidden(bool hidden)
     update();
 }
 
-QRectF CyberCardButton::symbolBox() const
+CyberCardButton::Parts CyberCardButton::parts() const
 {
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - contentsMargins().bottom());
+    Parts parts;
+    parts.shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - contentsMargins().bottom());
     const QFontMetrics metrics(font());
     const int glyph = m_icon.isEmpty() ? 0 : metrics.height() - 2;
     const int space = m_icon.isEmpty() ? 0 : 5;
-    const int room = int(shape.width()) - 24 - glyph - space;
-    const QString words = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
-    const int whole = glyph + space + metrics.horizontalAdvance(words);
+    const int room = int(parts.shape.width()) - 24 - glyph - space;
+    parts.words = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
+    const int whole = glyph + space + metrics.horizontalAdvance(parts.words);
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const double left = shape.left() + (shape.width() - whole) / 2;
-    return {rightToLeft ? left + whole - glyph : left, shape.center().y() - glyph / 2.0, double(glyph),
-        double(glyph)};
+    const double left = parts.shape.left() + (parts.shape.width() - whole) / 2;
+    parts.symbol = QRectF(
+        rightToLeft ? left + whole - glyph : left, parts.shape.center().y() - glyph / 2.0, glyph, glyph);
+    parts.text = QRectF(rightToLeft ? left : left + glyph + space, parts.shape.top(), whole - glyph - space,
+        parts.shape.height());
+    return parts;
+}
+
+QRectF CyberCardButton::symbolBox() const
+{
+    return parts().symbol;
 }
 
 void CyberCardButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - contentsMargins().bottom());
-    const double radius = m_look.capsule ? shape.height() / 2 : m_look.radius;
+    const Parts drawn = parts();
+    const double radius = m_look.capsule ? drawn.shape.height() / 2 : m_look.radius;
     painter.setPen(m_look.border.alpha() ? QPen(m_look.border, 1) : QPen(Qt::NoPen));
     painter.setBrush(m_look.fill);
-    painter.drawRoundedRect(shape, radius, radius);
+    painter.drawRoundedRect(drawn.shape, radius, radius);
 
-    QColor label = m_look.label;
-    const QFontMetrics metrics(font());
-    const int glyph = m_icon.isEmpty() ? 0 : metrics.height() - 2;
-    const int space = m_icon.isEmpty() ? 0 : 5;
-    const int room = int(shape.width()) - 24 - glyph - space;
-    const QString words = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
-    const int whole = glyph + space + metrics.horizontalAdvance(words);
-    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const double left = shape.left() + (shape.width() - whole) / 2;
-    const double middle = shape.center().y();
-    const QRectF symbol(rightToLeft ? left + whole - glyph : left, middle - glyph / 2.0, glyph, glyph);
+    const QColor label = m_look.label;
     if (!m_icon.isEmpty() && !m_symbolHidden)
-        Symbols::paint(painter, symbol, m_icon, label, layoutDirection());
+        Symbols::paint(painter, drawn.symbol, m_icon, label, layoutDirection());
     painter.setPen(label);
     painter.setFont(font());
-    const QRectF textBox(
-        rightToLeft ? left : left + glyph + space, shape.top(), whole - glyph - space, shape.height());
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, words);
+    painter.drawText(drawn.text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, drawn.words);
     if (hasFocus()) {
         painter.setPen(QPen(Tone::faded(label, 0.6), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(shape.adjusted(2, 2, -2, -2), radius - 2, radius - 2);
+        painter.drawRoundedRect(drawn.shape.adjusted(2, 2, -2, -2), radius - 2, radius - 2);
     }
 }
 

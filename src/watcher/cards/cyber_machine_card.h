@@ -56,6 +56,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The shape, the text as it fits, and where the symbol and the text are drawn.
+    struct Parts
+    {
+        QRectF shape;
+        QString words;
+        QRectF symbol;
+        QRectF text;
+    };
+    Parts parts() const;
+
     QString m_icon;
     Look m_look;
     bool m_symbolHidden = false;
