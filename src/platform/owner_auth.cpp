@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFuture>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -48,6 +49,47 @@ void wipe(QByteArray &bytes)
 }
 
 #if QV_HAVE_PAM
+// The PAM library is opened on the first password check rather than linked: linked, it and the
+// audit libraries it pulls in would be loaded and relocated at every start for a check few runs
+// make. Resolved once; a thread that asks meanwhile waits for it.
+struct Pam
+{
+    decltype(&::pam_start) start = nullptr;
+    decltype(&::pam_authenticate) authenticate = nullptr;
+    decltype(&::pam_acct_mgmt) accountManagement = nullptr;
+    decltype(&::pam_strerror) strerror = nullptr;
+    decltype(&::pam_end) end = nullptr;
+
+    bool loaded() const { return start && authenticate && accountManagement && strerror && end; }
+};
+
+const Pam &pam()
+{
+    static const Pam opened = [] {
+        // Never unloaded: the QLibrary object going out of scope leaves the library in place.
+        QLibrary library(u"pam"_s, 0);
+        Pam found;
+        found.start = reinterpret_cast<decltype(&::pam_start)>(library.resolve("pam_start"));
+        found.authenticate
+            = reinterpret_cast<decltype(&::pam_authenticate)>(library.resolve("pam_authenticate"));
+        found.accountManagement
+            = reinterpret_cast<decltype(&::pam_acct_mgmt)>(library.resolve("pam_acct_mgmt"));
+        found.strerror = reinterpret_cast<decltype(&::pam_strerror)>(library.resolve("pam_strerror"));
+        found.end = reinterpret_cast<decltype(&::pam_end)>(library.resolve("pam_end"));
+        if (!found.loaded())
+            found = {};
+        return found;
+    }();
+    return opened;
+}
+
+QString pamMissing()
+{
+    return L::t(u"בדיקת הסיסמה של המחשב אינה זמינה במחשב זה."_s,
+        u"Checking the computer password is not available on this computer."_s,
+        u"Проверка пароля компьютера недоступна на этом компьютере."_s);
+}
+
 struct Secret
 {
     const char *password;
@@ -73,26 +115,32 @@ int converse(int count, const pam_message **messages, pam_response **responses, 
 
 OwnerAuth::Answer check(const QString &user, QByteArray password)
 {
+    const Pam &lib = pam();
     OwnerAuth::Answer answer;
+    if (!lib.loaded()) {
+        wipe(password);
+        answer.text = pamMissing();
+        return answer;
+    }
     password.append('\0');
     Secret secret {password.constData()};
     const pam_conv conversation {&converse, &secret};
     pam_handle_t *handle = nullptr;
     const QByteArray name = user.toLocal8Bit();
-    int status = ::pam_start("hollowquay", name.constData(), &conversation, &handle);
+    int status = lib.start("hollowquay", name.constData(), &conversation, &handle);
     if (status == PAM_SUCCESS)
-        status = ::pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
+        status = lib.authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
     if (status == PAM_SUCCESS)
-        status = ::pam_acct_mgmt(handle, PAM_DISALLOW_NULL_AUTHTOK);
+        status = lib.accountManagement(handle, PAM_DISALLOW_NULL_AUTHTOK);
     if (status == PAM_SUCCESS) {
         answer.outcome = OwnerAuth::Outcome::Success;
     } else if (status == PAM_AUTH_ERR || status == PAM_USER_UNKNOWN || status == PAM_MAXTRIES) {
         answer.text = L::t(u"הסיסמה שגויה."_s, u"The password is not right."_s, u"Неверный пароль."_s);
     } else {
-        answer.text = QString::fromLocal8Bit(::pam_strerror(handle, status));
+        answer.text = QString::fromLocal8Bit(lib.strerror(handle, status));
     }
     if (handle)
-        ::pam_end(handle, status);
+        lib.end(handle, status);
     wipe(password);
     return answer;
 }
@@ -153,6 +201,8 @@ public:
             return {false,
                 L::t(u"לא ידוע באיזה חשבון המחשב פועל."_s, u"The computer account is not known."_s,
                     u"Учётная запись компьютера неизвестна."_s)};
+        if (!pam().loaded())
+            return {false, pamMissing()};
         return {true, {}};
 #else
         return {false,
