@@ -25,7 +25,9 @@ SidebarRow::SidebarRow(const QString &icon, const QString &title, const QString 
     : QAbstractButton(parent)
     , m_icon(icon)
 {
-    Symbols::prepare(icon); // read meanwhile, while the rest of the window is made and laid out
+    // Read and drawn meanwhile, while the rest of the window is made and laid out.
+    Symbols::prepare(
+        icon, symbolSize, Skins::current().accent.resolve(), devicePixelRatioF(), layoutDirection());
     setText(title);
     setObjectName(id);
     setAccessibleName(id);

@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -378,6 +379,8 @@ struct Renderers
 {
     std::mutex lock;
     std::unordered_map<QString, Parsed> parsed;
+    // Pixmaps a worker drew ahead (prepare), by their cache key, until first asked for.
+    std::unordered_map<QString, QImage> drawn;
 };
 
 Renderers &renderers()
@@ -420,6 +423,26 @@ bool claim(const QString &file, Parsed &entry, std::promise<std::shared_ptr<QSvg
     entry = promise.get_future().share();
     all.parsed.emplace(file, entry);
     return true;
+}
+
+// What a worker drew ahead under `key`, taken out; a null image when nothing was.
+QImage takeDrawn(const QString &key)
+{
+    Renderers &all = renderers();
+    const std::lock_guard hold(all.lock);
+    const auto found = all.drawn.find(key);
+    if (found == all.drawn.end())
+        return {};
+    QImage image = std::move(found->second);
+    all.drawn.erase(found);
+    return image;
+}
+
+void keepDrawn(const QString &key, QImage image)
+{
+    Renderers &all = renderers();
+    const std::lock_guard hold(all.lock);
+    all.drawn.emplace(key, std::move(image));
 }
 
 } // namespace symbol_files
@@ -530,41 +553,58 @@ bool mirrors(const QString &name)
     return table().value(name).mirrors;
 }
 
-QPixmap pixmap(
-    const QString &name, int size, const QColor &color, qreal devicePixelRatio, Qt::LayoutDirection direction)
+namespace {
+
+// What one drawing of a symbol is: the pixmap cache's key and what draws it.
+struct Drawing
 {
-    const bool mirrored = direction == Qt::RightToLeft && mirrors(name);
-    const QString key = u"qv.symbol|%1|%2|%3|%4|%5"_s.arg(name)
-                            .arg(size)
-                            .arg(color.rgba(), 0, 16)
-                            .arg(devicePixelRatio)
-                            .arg(mirrored ? 1 : 0);
-    QPixmap result;
-    if (QPixmapCache::find(key, &result))
-        return result;
-    const int pixels = qMax(1, qRound(size * devicePixelRatio));
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QString name;
+    int size;
+    QColor color;
+    qreal devicePixelRatio;
+    bool mirrored;
+
+    Drawing(const QString &symbol, int side, const QColor &colour, qreal ratio, Qt::LayoutDirection direction)
+        : name(symbol)
+        , size(side)
+        , color(colour)
+        , devicePixelRatio(ratio)
+        , mirrored(direction == Qt::RightToLeft && mirrors(symbol))
+    { }
+
+    QString key() const
     {
+        return u"qv.symbol|%1|%2|%3|%4|%5"_s.arg(name)
+            .arg(size)
+            .arg(color.rgba(), 0, 16)
+            .arg(devicePixelRatio)
+            .arg(mirrored ? 1 : 0);
+    }
+
+    // Any thread, with a renderer no other thread uses meanwhile.
+    QImage draw(QSvgRenderer &renderer) const
+    {
+        const int pixels = qMax(1, qRound(size * devicePixelRatio));
+        QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         if (mirrored) {
             painter.translate(pixels, 0);
             painter.scale(-1, 1);
         }
-        renderer(file(name)).render(&painter, QRectF(0, 0, pixels, pixels));
+        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
         // The icons are drawn in one colour; keep their shape and take ours.
         painter.resetTransform();
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), color);
+        return image;
     }
-    result = QPixmap::fromImage(image);
-    result.setDevicePixelRatio(devicePixelRatio);
-    QPixmapCache::insert(key, result);
-    return result;
-}
+};
 
-void prepare(const QString &name)
+// Reads the file on the worker when nobody has yet; draws `ahead` there too, before the renderer
+// is handed over, so that no two threads ever draw with one renderer.
+void readAhead(const QString &name, std::optional<Drawing> ahead)
 {
     const QString path = file(name);
     symbol_files::Parsed entry;
@@ -572,8 +612,44 @@ void prepare(const QString &name)
     if (!symbol_files::claim(path, entry, *promise))
         return;
     QThread *home = QThread::currentThread();
-    symbol_files::reader().start(
-        [promise, path, home] { promise->set_value(symbol_files::parse(path, home)); });
+    symbol_files::reader().start([promise, path, home, ahead = std::move(ahead)] {
+        std::shared_ptr<QSvgRenderer> parsed = symbol_files::parse(path, home);
+        if (ahead)
+            symbol_files::keepDrawn(ahead->key(), ahead->draw(*parsed));
+        promise->set_value(std::move(parsed));
+    });
+}
+
+} // namespace
+
+QPixmap pixmap(
+    const QString &name, int size, const QColor &color, qreal devicePixelRatio, Qt::LayoutDirection direction)
+{
+    const Drawing drawing(name, size, color, devicePixelRatio, direction);
+    const QString key = drawing.key();
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
+    // A worker drawing it ahead keeps it before handing the renderer over.
+    QSvgRenderer &parsed = renderer(file(name));
+    QImage image = symbol_files::takeDrawn(key);
+    if (image.isNull())
+        image = drawing.draw(parsed);
+    result = QPixmap::fromImage(std::move(image));
+    result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
+    return result;
+}
+
+void prepare(const QString &name)
+{
+    readAhead(name, std::nullopt);
+}
+
+void prepare(
+    const QString &name, int size, const QColor &color, qreal devicePixelRatio, Qt::LayoutDirection direction)
+{
+    readAhead(name, Drawing(name, size, color, devicePixelRatio, direction));
 }
 
 QIcon icon(const QString &name, const QColor &color)

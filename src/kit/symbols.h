@@ -21,8 +21,12 @@ QString file(const QString &name);
 bool mirrors(const QString &name);
 
 // Reads the symbol's drawing on a worker now, so that its first paint finds it read: for a
-// widget that will be on the first screen and knows its symbol long before it paints.
+// widget that will be on the first screen and knows its symbol long before it paints. Given the
+// size, colour, pixel ratio and direction it will be drawn in, the worker also draws it, so that
+// the first pixmap() asked for just that finds it drawn.
 void prepare(const QString &name);
+void prepare(const QString &name, int size, const QColor &color, qreal devicePixelRatio,
+    Qt::LayoutDirection direction = Qt::LeftToRight);
 
 // The symbol filled with `color`, square, `size` pixels wide.
 QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1.0,

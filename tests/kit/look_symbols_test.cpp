@@ -95,16 +95,26 @@ TEST(Symbols, TakesTheColourAsked)
 }
 
 // The symbol drawn from a renderer made here and now, as Symbols::pixmap draws it.
-QImage drawnHere(const QString &name, int side)
+QImage drawnHere(const QString &name, int side, const QColor &colour = Qt::black, bool mirrored = false)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (mirrored) {
+        painter.translate(side, 0);
+        painter.scale(-1, 1);
+    }
     QSvgRenderer(Symbols::file(name)).render(&painter, QRectF(0, 0, side, side));
+    painter.resetTransform();
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), Qt::black);
+    painter.fillRect(image.rect(), colour);
     return image;
+}
+
+QImage pixels(const QPixmap &pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 TEST(Symbols, APreparedSymbolDrawsAsOneReadOnTheSpot)
@@ -127,6 +137,33 @@ TEST(Symbols, APreparedSymbolDrawsAsOneReadOnTheSpot)
                   .toImage()
                   .convertToFormat(QImage::Format_ARGB32_Premultiplied),
         drawnHere(u"cpu"_s, 24));
+}
+
+// A symbol drawn ahead on the worker is the one drawn on the spot, in its colour, size, pixel
+// ratio and direction; asked for in any other way it is drawn afresh, never handed the one made
+// ahead. Names no other test here draws, so that each is read by the worker.
+TEST(Symbols, ASymbolDrawnAheadIsTheOneDrawnOnTheSpot)
+{
+    const QColor pink(230, 40, 120);
+    Symbols::prepare(u"chevron.backward"_s, 17, pink, 1.0, Qt::RightToLeft);
+    Symbols::prepare(u"flag"_s, 17, pink, 2.0);
+    Symbols::prepare(u"folder.badge.plus"_s, 20, Qt::black, 1.0);
+    Symbols::prepare(u"trash"_s, 17, pink, 1.0);
+
+    EXPECT_EQ(pixels(Symbols::pixmap(u"chevron.backward"_s, 17, pink, 1.0, Qt::RightToLeft)),
+        drawnHere(u"chevron.backward"_s, 17, pink, true));
+    const QPixmap sharp = Symbols::pixmap(u"flag"_s, 17, pink, 2.0);
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+    EXPECT_EQ(pixels(sharp), drawnHere(u"flag"_s, 34, pink));
+    // First asked for in another size and colour: drawn for what is asked, and the one drawn
+    // ahead still serves its own request afterwards.
+    EXPECT_EQ(pixels(Symbols::pixmap(u"folder.badge.plus"_s, 32, pink)),
+        drawnHere(u"folder.badge.plus"_s, 32, pink));
+    EXPECT_EQ(pixels(Symbols::pixmap(u"folder.badge.plus"_s, 20, Qt::black)),
+        drawnHere(u"folder.badge.plus"_s, 20));
+    EXPECT_EQ(
+        pixels(Symbols::pixmap(u"trash"_s, 17, pink, 1.0, Qt::RightToLeft)), drawnHere(u"trash"_s, 17, pink));
+    EXPECT_EQ(pixels(Symbols::pixmap(u"trash"_s, 17, Qt::black)), drawnHere(u"trash"_s, 17));
 }
 
 // What an icon hands out must not depend on its being drawn on demand: each request gets the
