@@ -278,6 +278,9 @@ void FeedBase::stopWatching()
 {
     m_starts.drop();
     m_ticker.request_stop();
+    // An announced refresh is one more poll: a page that has left does not take it.
+    m_followUp.request_stop();
+    m_followUps = 0;
     m_watching = false;
 }
 

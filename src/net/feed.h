@@ -42,7 +42,8 @@ public:
     QCoro::Task<> load();
     // Starts polling every `every` seconds (the first reload after one interval).
     void watch();
-    // Stops polling, and keeps a pending start() from starting it.
+    // Stops polling, an announced refresh still to come included, and keeps a pending start()
+    // from starting it.
     void stopWatching();
     // What a page does when it appears: loads now, then watches, unless stopWatching() or a newer
     // start() came before that load ended.

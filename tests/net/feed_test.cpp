@@ -167,6 +167,23 @@ TEST_F(FeedTest, AnnouncedRefreshesAreFollowedThreeTimesInARow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 8; }, 2000));
 }
 
+// A page that leaves stops its feed's polls; an announced refresh still to come is one of them.
+TEST_F(FeedTest, AnAnnouncedRefreshIsNotTakenOnceWatchingStops)
+{
+    standin().setRefreshing(path, "5"); // 55 ms on the test clock
+    Feed<Board> feed(path);
+    feed.watch();
+    run(feed.load());
+    feed.stopWatching();
+    QTest::qWait(200);
+    EXPECT_EQ(standin().count(path), 1);
+
+    // Watched again, the next announcement is followed.
+    feed.watch();
+    run(feed.load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 3; }, 2000));
+}
+
 TEST_F(FeedTest, LongAnnouncementWaitsAtMostSixtySeconds)
 {
     Clock::shared().setScale(0.005); // 60.5 s: about 300 ms

@@ -286,6 +286,17 @@ protected:
             QTest::qWait(10);
         return standin().count(watcherPath) - before;
     }
+    // Returns once no load has come for 100 ms (at most 3 s): what was sent has landed.
+    void settle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        int last = -1;
+        while (timer.elapsed() < 3000 && standin().count(watcherPath) != last) {
+            last = standin().count(watcherPath);
+            QTest::qWait(100);
+        }
+    }
     std::unique_ptr<CyberWatcherView> page;
 };
 
@@ -324,15 +335,26 @@ TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
     CyberWatcherView &view = show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
     standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
+    ASSERT_TRUE(waitUntil([&] {
+        const CyberFeed *value = view.feed().value();
+        return value && value->machines.value(0).busy.has_value();
+    }));
+    // One poll and one follow-up loop: about 5 + 16 loads in 50 app seconds, fewer on a busy
+    // machine. What the page makes after it returns is measured against this, in the same test.
+    const int before = loadsOver(800);
+    ASSERT_GE(before, 6);
     view.hide();
     EXPECT_FALSE(view.feed().watching());
+    // A load sent before the page left still lands; nothing starts after.
+    settle();
     EXPECT_EQ(loadsOver(300), 0);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
-    // 50 app seconds of one poll and one follow-up loop: about 5 + 16 loads, never twice that.
-    const int back = loadsOver(500);
-    EXPECT_GE(back, 10);
-    EXPECT_LE(back, 30);
+    // Both loops again (the poll alone would make a quarter), neither twice (a second follow-up
+    // loop would make 1.75 times as many).
+    const int back = loadsOver(800);
+    EXPECT_GE(back, before / 2) << "before " << before;
+    EXPECT_LE(back, before * 3 / 2 + 2) << "before " << before;
 }
 
 TEST_F(WatcherPage, TheFailurePlaceholderShowsOnlyWithNothingShown)

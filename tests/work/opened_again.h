@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -86,16 +87,35 @@ protected:
     }
     // Opened again, the remembered reply shows alone: no spinner, no failure, and every word of the
     // first visit.
+    // Lets the page lay out what its reply made (cards that size themselves once laid out push
+    // the lazily built rows below out of sight): returns once the heights of all it holds have
+    // stayed the same for 100 ms, or after 2 s.
+    void settle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        qint64 last = -1;
+        while (timer.elapsed() < 2000) {
+            QTest::qWait(100);
+            qint64 heights = 0;
+            for (const QWidget *widget : page->findChildren<QWidget *>())
+                heights += widget->height();
+            if (heights == last)
+                return;
+            last = heights;
+        }
+    }
     void openTwice()
     {
         ASSERT_TRUE(open());
-        QTest::qWait(50);
+        settle();
         const QStringList first = visibleTexts(page);
         ASSERT_FALSE(first.isEmpty());
         ASSERT_TRUE(open());
         QTest::qWait(50);
         EXPECT_FALSE(shown(QStringLiteral("screen.loading")));
         EXPECT_FALSE(shown(QStringLiteral("screen.failure")));
+        settle();
         // A part with a loader of its own may have answered only by now: more words are fine.
         const QStringList again = visibleTexts(page);
         for (const QString &word : first)
