@@ -326,8 +326,10 @@ TEST_F(WatcherPage, PollsEveryTenSecondsAndFollowsABusyMachineEveryThree)
         const CyberFeed *value = view.feed().value();
         return value && value->machines.value(0).busy.has_value();
     }));
+    // A follow-up every three seconds besides the poll: about four times the loads, fewer on a
+    // busy machine; the poll alone would make as many as before.
     const int busy = loadsOver(500);
-    EXPECT_GE(busy, idle + 6);
+    EXPECT_GE(busy, 2 * idle) << "idle " << idle;
 }
 
 TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
