@@ -48,6 +48,22 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = 2000)
     return done();
 }
 
+// Runs the event loop until `reading` has given the same value twice `quietMs` apart, for at most
+// `ms` milliseconds: for what settles in steps nobody announces (layouts, requests in flight).
+inline void waitUntilSteady(const std::function<qint64()> &reading, int quietMs = 100, int ms = 2000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = reading();
+    while (clock.elapsed() < ms) {
+        QTest::qWait(quietMs);
+        const qint64 now = reading();
+        if (now == last)
+            return;
+        last = now;
+    }
+}
+
 namespace detail {
 
 template <typename T> struct Outcome

@@ -289,13 +289,7 @@ protected:
     // Returns once no load has come for 100 ms (at most 3 s): what was sent has landed.
     void settle()
     {
-        QElapsedTimer timer;
-        timer.start();
-        int last = -1;
-        while (timer.elapsed() < 3000 && standin().count(watcherPath) != last) {
-            last = standin().count(watcherPath);
-            QTest::qWait(100);
-        }
+        waitUntilSteady([this] { return qint64(standin().count(watcherPath)); }, 100, 3000);
     }
     std::unique_ptr<CyberWatcherView> page;
 };

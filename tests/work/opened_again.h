@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -85,26 +84,19 @@ protected:
                 return true;
         return false;
     }
-    // Opened again, the remembered reply shows alone: no spinner, no failure, and every word of the
-    // first visit.
     // Lets the page lay out what its reply made (cards that size themselves once laid out push
-    // the lazily built rows below out of sight): returns once the heights of all it holds have
-    // stayed the same for 100 ms, or after 2 s.
+    // the lazily built rows below out of sight): until the heights of all it holds stay the same.
     void settle()
     {
-        QElapsedTimer timer;
-        timer.start();
-        qint64 last = -1;
-        while (timer.elapsed() < 2000) {
-            QTest::qWait(100);
+        waitUntilSteady([this] {
             qint64 heights = 0;
             for (const QWidget *widget : page->findChildren<QWidget *>())
                 heights += widget->height();
-            if (heights == last)
-                return;
-            last = heights;
-        }
+            return heights;
+        });
     }
+    // Opened again, the remembered reply shows alone: no spinner, no failure, and every word of the
+    // first visit.
     void openTwice()
     {
         ASSERT_TRUE(open());
