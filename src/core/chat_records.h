@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/decode.h"
+#include "core/sparse.h"
 
 // A file attached to a chat message.
 struct ChatAttachment
@@ -38,21 +39,21 @@ struct ChatMessage
     // `kind` gives the empty text instead.
     QString kind = QStringLiteral("text");
     QString text;
-    std::optional<QString> voiceFile;
-    std::optional<QString> runId;
+    Sparse<QString> voiceFile;
+    Sparse<QString> runId;
     // Seconds since 1970.
     double createdAt = 0;
-    std::optional<QString> source;
-    std::optional<QString> clientRequestId;
-    std::optional<QString> tgMessageId;
-    std::optional<QList<ChatAttachment>> attachments;
-    std::optional<QString> replyToId;
-    std::optional<QString> replyToRole;
-    std::optional<QString> replyToText;
+    Sparse<QString> source;
+    Sparse<QString> clientRequestId;
+    Sparse<QString> tgMessageId;
+    Sparse<QList<ChatAttachment>> attachments;
+    Sparse<QString> replyToId;
+    Sparse<QString> replyToRole;
+    Sparse<QString> replyToText;
     // What a device-made message stands for: "task:<n>" on a task target.
-    std::optional<QString> replyRef;
-    std::optional<QString> taskNo;
-    std::optional<QString> routeVote;
+    Sparse<QString> replyRef;
+    Sparse<QString> taskNo;
+    Sparse<QString> routeVote;
     // Never in JSON: made afresh whenever a message is created or decoded, so a message read back
     // from disk is a new value (equality covers it).
     QString localID = ChatMessage::makeLocalID();

@@ -340,10 +340,11 @@ template <typename T> T decodeReply(const QByteArray &bytes)
     return Json::parse(bytes).as<T>();
 }
 
-// Writes a field only when it has a value (the encoder of optionals in records).
-template <typename T>
-void encodeOptional(QJsonObject &object, const QString &key, const std::optional<T> &value)
+// Writes a field only when it has a value (the encoder of optionals in records): a
+// std::optional or a Sparse.
+template <typename Optional>
+void encodeOptional(QJsonObject &object, const QString &key, const Optional &value)
 {
     if (value)
-        object.insert(key, Coder<T>::encode(*value));
+        object.insert(key, Coder<typename Optional::value_type>::encode(*value));
 }

@@ -110,6 +110,33 @@ TEST(ChatMessage, RoundTripKeepsEveryFieldButTheLocalID)
     EXPECT_FALSE(first.encode().contains(u"localID"_s));
 }
 
+// The optional fields of copies share one value until a copy is written to: a write through one
+// copy must not show in the others.
+TEST(ChatMessage, AWriteThroughOneCopyLeavesTheOthersAsTheyWere)
+{
+    const ChatMessage first = decodeReply<ChatMessage>(fullMessage);
+    ChatMessage copy = first;
+    *copy.runId += u"-2"_s;
+    copy.attachments->first().name = u"b.ogg"_s;
+    copy.attachments->append(ChatAttachment {u"f3"_s, {}, {}, {}, {}, {}});
+    copy.source.reset();
+    copy.replyRef = u""_s;
+    EXPECT_EQ(first.runId, u"r-1"_s);
+    EXPECT_EQ(copy.runId, u"r-1-2"_s);
+    ASSERT_EQ(first.attachments->size(), 2);
+    EXPECT_EQ(first.attachments->first().name, u"a.ogg"_s);
+    EXPECT_EQ(copy.attachments->size(), 3);
+    EXPECT_EQ(first.source, u"telegram"_s);
+    EXPECT_FALSE(copy.source);
+    EXPECT_EQ(first.replyRef, u"ref"_s);
+    // Present but empty stays apart from absent, in equality as in the encoding.
+    EXPECT_TRUE(copy.replyRef.has_value());
+    EXPECT_NE(copy.replyRef, std::nullopt);
+    EXPECT_NE(copy.replyRef, Sparse<QString> {});
+    EXPECT_EQ(copy.encode().value(u"reply_ref"_s), QJsonValue(u""_s));
+    EXPECT_FALSE(copy.encode().contains(u"source"_s));
+}
+
 TEST(ChatMessage, EncodingWritesLenientFieldsAndOnlyPresentOptionals)
 {
     const QJsonObject encoded = decodeReply<ChatMessage>(R"({"seq":3,"reply_ref":""})").encode();

@@ -27,7 +27,7 @@ void shareWord(QString &text)
     }
 }
 
-void shareWord(std::optional<QString> &text)
+void shareWord(Sparse<QString> &text)
 {
     if (text)
         shareWord(*text);
