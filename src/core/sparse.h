@@ -7,17 +7,34 @@
 #include <type_traits>
 #include <utility>
 
+template <typename T> class Sparse;
+
+namespace sparse_detail {
+
+template <typename U> constexpr bool isSparse = false;
+template <typename T> constexpr bool isSparse<Sparse<T>> = true;
+
+template <typename U, typename T>
+constexpr bool isAbsence
+    = isSparse<U> || std::is_same_v<U, std::nullopt_t> || std::is_same_v<U, std::optional<T>>;
+
+// What a Sparse<T> is made from as a value of its own, and compared with: anything but an absence.
+template <typename U, typename T>
+concept Makes = !isAbsence<std::remove_cvref_t<U>, T> && std::is_constructible_v<T, U &&>;
+template <typename U, typename T>
+concept ComparesWith = !isAbsence<std::remove_cvref_t<U>, T> && requires(const T &t, const U &u)
+{
+    t == u;
+};
+
+} // namespace sparse_detail
+
 // A value that is mostly absent, held as std::optional holds it but one pointer wide. A long
 // chat keeps thousands of messages whose dozen optional fields are nearly all empty, and an empty
 // std::optional<QString> still takes the string's room: 32 bytes a field against 8. Copies share
 // the value; the first write through a copy gives it its own.
 template <typename T> class Sparse
 {
-    template <typename U>
-    static constexpr bool isValue = !std::is_same_v<std::remove_cvref_t<U>, Sparse>
-        && !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>
-        && !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>;
-
 public:
     using value_type = T;
 
@@ -33,12 +50,10 @@ public:
         if (value)
             m_box = new Box(std::move(*value));
     }
-    template <typename U = T>
-        requires(isValue<U> && std::is_constructible_v<T, U &&>)
+    template <sparse_detail::Makes<T> U = T>
     Sparse(U &&value)
         : m_box(new Box(T(std::forward<U>(value))))
-    {
-    }
+    { }
 
     bool has_value() const { return bool(m_box); }
     explicit operator bool() const { return bool(m_box); }
@@ -87,9 +102,7 @@ public:
             return !a && !b;
         return *a == *b;
     }
-    template <typename U>
-        requires(isValue<U> && requires(const T &t, const U &u) { bool(t == u); })
-    friend bool operator==(const Sparse &a, const U &u)
+    template <sparse_detail::ComparesWith<T> U> friend bool operator==(const Sparse &a, const U &u)
     {
         return a && *a == u;
     }
@@ -99,8 +112,7 @@ private:
     {
         explicit Box(T v)
             : value(std::move(v))
-        {
-        }
+        { }
         T value;
     };
     QSharedDataPointer<Box> m_box;
