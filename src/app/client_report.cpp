@@ -6,8 +6,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <QCoroNetworkReply>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "net/api.h"
 #include "net/session_link.h"
 #include "net/delete_later.h"
+#include "net/reply_finished.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +61,7 @@ QCoro::Task<bool> attempt(QByteArray body, QString cookie)
     const double timeout = requestTimeout * 1000 * Clock::shared().deadlineScale();
     request.setTransferTimeout(int(std::clamp(timeout, 1.0, 2e9)));
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network().post(request, body));
-    co_await qCoro(reply.get()).waitForFinished();
+    co_await replyFinished(reply.get());
     // A reply cut short after its status line is a transport failure, not an acceptance.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     co_return reply->error() == QNetworkReply::NoError &&status.isValid() && status.toInt() == 200;

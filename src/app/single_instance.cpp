@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <QCoroLocalSocket>
+#include <QCoroTimer>
 
 #include <chrono>
 #include <memory>
@@ -27,6 +27,19 @@ constexpr auto writeWithin = 1000ms;
 // A live app on a local socket accepts at once; a file left behind refuses at once.
 constexpr int answersWithinMs = 200;
 constexpr int quietClientAfterMs = 5000;
+
+// Starts `done` so that it times out once `socket` has given `signal`, failed or closed, or
+// `within` has passed; the socket's state says which.
+template <typename Signal>
+void endOn(QTimer &done, QLocalSocket *socket, Signal signal, std::chrono::milliseconds within)
+{
+    done.setSingleShot(true);
+    const auto end = [&done] { done.start(0); };
+    QObject::connect(socket, signal, &done, end);
+    QObject::connect(socket, &QLocalSocket::errorOccurred, &done, end);
+    QObject::connect(socket, &QLocalSocket::disconnected, &done, end);
+    done.start(within);
+}
 
 } // namespace
 
@@ -61,14 +74,19 @@ QCoro::Task<bool> SingleInstance::forward(QString message)
         co_return false;
     // g++ 12 miscompiles a co_await inside a condition: await into a variable first.
     if (socket.state() != QLocalSocket::ConnectedState) {
-        const bool connected = co_await qCoro(socket).waitForConnected(connectWithin);
-        if (!connected)
+        QTimer done;
+        endOn(done, &socket, &QLocalSocket::connected, connectWithin);
+        co_await qCoro(done).waitForTimeout();
+        if (socket.state() != QLocalSocket::ConnectedState)
             co_return false;
     }
     socket.write(message.toUtf8().left(largestMessage) + '\n');
-    while (socket.bytesToWrite() > 0) {
-        const std::optional<qint64> written = co_await qCoro(socket).waitForBytesWritten(writeWithin);
-        if (!written)
+    while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState) {
+        const qint64 before = socket.bytesToWrite();
+        QTimer done;
+        endOn(done, &socket, &QLocalSocket::bytesWritten, writeWithin);
+        co_await qCoro(done).waitForTimeout();
+        if (socket.bytesToWrite() >= before)
             break;
     }
     const bool delivered = socket.bytesToWrite() == 0;

@@ -10,11 +10,11 @@
 #include <QTimer>
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 
 #include "core/clock.h"
 #include "core/lang.h"
 #include "net/delete_later.h"
+#include "net/reply_finished.h"
 #include "net/edge_down.h"
 #include "net/session_link.h"
 
@@ -339,7 +339,7 @@ QCoro::Task<API::Reply> API::send(Outgoing out)
     idle.start();
     total.start();
 
-    co_await qCoro(live).waitForFinished();
+    co_await replyFinished(live);
     idle.stop();
     total.stop();
 

@@ -10,7 +10,6 @@
 #include <QtConcurrentRun>
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "core/clock.h"
 #include "net/api.h"
 #include "net/delete_later.h"
+#include "net/reply_finished.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ QCoro::Task<> LogoCache::fetch(QString path, QPromise<void> done)
         request.setTransferTimeout(
             int(std::clamp(timeout * 1000 * Clock::shared().deadlineScale(), 1.0, 2e9)));
         std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
-        co_await qCoro(reply.get()).waitForFinished();
+        co_await replyFinished(reply.get());
         if (unanswered(*reply)) {
             logUnreached(reply->error());
         } else {

@@ -12,13 +12,13 @@
 #include <QtConcurrentRun>
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 
 #include <algorithm>
 #include <memory>
 
 #include "core/clock.h"
 #include "net/delete_later.h"
+#include "net/reply_finished.h"
 
 namespace PictureFetch {
 
@@ -119,7 +119,7 @@ QCoro::Task<Fetched> fetch(
             }
         });
     total.start();
-    co_await qCoro(live).waitForFinished();
+    co_await replyFinished(live);
     total.stop();
     // The reply outlives this frame by a turn of the event loop; its watchers hold references into it.
     QObject::disconnect(announced);

@@ -15,7 +15,6 @@
 #include <QtConcurrent>
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 
 #include <algorithm>
 #include <coroutine>
@@ -28,6 +27,7 @@
 #include "core/digest.h"
 #include "net/edge_down.h"
 #include "net/delete_later.h"
+#include "net/reply_finished.h"
 
 using namespace Qt::StringLiterals;
 
@@ -475,7 +475,7 @@ QCoro::Task<std::optional<API::Reply>> ChatBackgroundTransfer::direct(API::Outgo
     m_directs[key].append(live);
     followDirect(live, key);
 
-    co_await qCoro(live).waitForFinished();
+    co_await replyFinished(live);
     if (!m_generation.isNewest(generation))
         co_return std::nullopt;
     if (auto found = m_directs.find(key); found != m_directs.end()) {

@@ -9,8 +9,6 @@
 #include <QSet>
 #include <QTimer>
 
-#include <QCoroNetworkReply>
-
 #include <algorithm>
 #include <memory>
 
@@ -21,6 +19,7 @@
 #include "net/api.h"
 #include "net/session_link.h"
 #include "net/delete_later.h"
+#include "net/reply_finished.h"
 
 using namespace Qt::StringLiterals;
 
@@ -146,7 +145,7 @@ QCoro::Task<QString> fetchInto(API::Outgoing out, QString folder, ProjectGallery
     QObject::connect(live, &QNetworkReply::readyRead, live, [&sink] { sink.take(); });
     idle.start();
 
-    co_await qCoro(live).waitForFinished();
+    co_await replyFinished(live);
     idle.stop();
     QObject::disconnect(live, &QNetworkReply::readyRead, nullptr, nullptr);
 
