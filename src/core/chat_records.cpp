@@ -37,19 +37,36 @@ QJsonObject ChatAttachment::encode() const
     return out;
 }
 
-QString ChatMessage::makeLocalID()
+LocalId LocalId::fresh()
 {
-    // A random (version 4) UUID from the process's seeded generator rather than the system's:
-    // a long chat decodes one per message, and the system's costs a system call each time.
-    std::array<quint32, 4> words {};
-    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
+    // From the process's seeded generator rather than the system's: a long chat decodes one per
+    // message, and the system's costs a system call each time.
+    LocalId id;
+    QRandomGenerator::global()->fillRange(id.m_random.data(), qsizetype(id.m_random.size()));
     std::array<char, 16> bytes {};
-    std::memcpy(bytes.data(), words.data(), bytes.size());
+    std::memcpy(bytes.data(), id.m_random.data(), bytes.size());
     bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = char((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
-    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())))
-        .toString(QUuid::WithoutBraces)
-        .toUpper();
+    std::memcpy(id.m_random.data(), bytes.data(), bytes.size());
+    return id;
+}
+
+QString LocalId::text() const
+{
+    if (m_random == std::array<quint32, 4> {})
+        return m_text;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(m_random.data()), qsizetype(sizeof m_random));
+    return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool operator==(const LocalId &a, const LocalId &b)
+{
+    const std::array<quint32, 4> given {};
+    if (a.m_random != given && b.m_random != given)
+        return a.m_random == b.m_random;
+    if (a.m_random == given && b.m_random == given)
+        return a.m_text == b.m_text;
+    return a.text() == b.text();
 }
 
 ChatMessage ChatMessage::decode(const Json &json)
@@ -61,7 +78,7 @@ ChatMessage ChatMessage::decode(const Json &json)
         f.opt<QString>(u"tg_message_id"_s), f.opt<QList<ChatAttachment>>(u"attachments"_s),
         f.opt<QString>(u"reply_to_id"_s), f.opt<QString>(u"reply_to_role"_s),
         f.opt<QString>(u"reply_to_text"_s), f.opt<QString>(u"reply_ref"_s), f.opt<QString>(u"task_no"_s),
-        f.opt<QString>(u"route_vote"_s), makeLocalID()};
+        f.opt<QString>(u"route_vote"_s), LocalId::fresh()};
 }
 
 QJsonObject ChatMessage::encode() const

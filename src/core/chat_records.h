@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string>
 
 #include "core/decode.h"
 #include "core/sparse.h"
@@ -25,6 +27,34 @@ struct ChatAttachment
     QJsonObject encode() const;
 
     bool operator==(const ChatAttachment &) const = default;
+};
+
+// A message's name on this device: a fresh random UUID (36 characters, upper case), or a name
+// given to it. The random one is kept as its 16 bytes and written out when read: a long chat
+// holds one per message, and nearly all are never read.
+class LocalId
+{
+public:
+    // The empty name.
+    LocalId() = default;
+    LocalId(QString text)
+        : m_text(std::move(text))
+    { }
+    // A new random (version 4) UUID.
+    static LocalId fresh();
+
+    QString text() const;
+    operator QString() const { return text(); }
+    void clear() { *this = LocalId(); }
+    std::string toStdString() const { return text().toStdString(); }
+
+    friend bool operator==(const LocalId &a, const LocalId &b);
+    friend bool operator==(const LocalId &a, const QString &b) { return a.text() == b; }
+
+private:
+    // All zero for a given name: a version 4 UUID never is.
+    std::array<quint32, 4> m_random {};
+    QString m_text;
 };
 
 // One chat message as the service stores it, or as the device makes it (error notes, replies
@@ -56,10 +86,7 @@ struct ChatMessage
     Sparse<QString> routeVote;
     // Never in JSON: made afresh whenever a message is created or decoded, so a message read back
     // from disk is a new value (equality covers it).
-    QString localID = ChatMessage::makeLocalID();
-
-    // A new random UUID, 36 characters, upper case.
-    static QString makeLocalID();
+    LocalId localID = LocalId::fresh();
 
     static constexpr const char *decodeName = "ChatMessage";
     static ChatMessage decode(const Json &json);

@@ -163,9 +163,17 @@ TEST(ChatMessage, LocalIDsAreFreshCanonicalUuids)
     const ChatMessage b = decodeReply<ChatMessage>(R"({"seq":7})");
     EXPECT_NE(a, b);
     EXPECT_EQ(a.id(), b.id());
-    const QRegularExpression uuid(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s);
+    const QRegularExpression uuid(u"^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"_s);
     EXPECT_TRUE(uuid.match(a.localID).hasMatch()) << a.localID.toStdString();
     EXPECT_NE(ChatMessage {}.localID, ChatMessage {}.localID);
+    // A random name and the same name given as text are one name; a copy keeps it.
+    const LocalId given(a.localID.text());
+    EXPECT_EQ(given, a.localID);
+    EXPECT_EQ(a.localID, given);
+    const ChatMessage copy = a;
+    EXPECT_EQ(copy.localID.text(), a.localID.text());
+    EXPECT_NE(LocalId(u"file:f1"_s), a.localID);
+    EXPECT_EQ(LocalId(u"file:f1"_s).text(), u"file:f1"_s);
     EXPECT_EQ(ChatMessage {}.kind, u"text"_s);
 }
 
@@ -197,7 +205,7 @@ TEST_P(ChatMessageDerived, IdentityTaskNumberAndRouteCard)
     m.text = row.text;
     m.replyRef = row.replyRef;
     m.taskNo = row.taskNo;
-    EXPECT_EQ(m.id(), row.id == u"<local>"_s ? m.localID : row.id);
+    EXPECT_EQ(m.id(), row.id == u"<local>"_s ? m.localID.text() : row.id);
     EXPECT_EQ(m.taskNumber(), row.taskNumber);
     EXPECT_EQ(m.isRouteCard(), row.routeCard);
 }

@@ -56,7 +56,7 @@ ChatMessage local(QString localId, double at, std::optional<QString> turn = std:
     message.createdAt = at;
     message.localID = std::move(localId);
     message.clientRequestId = std::move(turn);
-    message.text = text.isEmpty() ? message.localID : text;
+    message.text = text.isEmpty() ? message.localID.text() : text;
     return message;
 }
 
