@@ -1182,7 +1182,7 @@ const QList<ChatStore::Row> &ChatStore::rows() const
     return *m_builtRows;
 }
 
-const QStringList &ChatStore::rowKeys() const
+const RowIds &ChatStore::rowKeys() const
 {
     if (!m_builtIds)
         m_builtIds = rowIds(rows());
@@ -1237,13 +1237,19 @@ QList<ChatStore::Row> ChatStore::buildRows() const
     return rows;
 }
 
-QStringList ChatStore::rowIds(const QList<Row> &rows)
+RowIds ChatStore::rowIds(const QList<Row> &rows)
 {
-    QStringList ids;
+    RowIds ids;
     ids.reserve(rows.size());
+    // The ids written out as text. A stored message's "seq:<n>" is not among them: a lane's id
+    // begins "lane:", so none can be taken by one.
     QSet<QString> used;
-    used.reserve(rows.size());
     for (const Row &row : rows) {
+        const ChatMessage *message = row.message();
+        if (message && message->seq >= 1) {
+            ids.appendSeq(message->seq);
+            continue;
+        }
         QString id = row.id();
         // Two runs of one task under one message share the row id of their form; the list, its
         // pins and reading positions need one key per row.

@@ -30,6 +30,7 @@
 #include "chat/store/chat_voice.h"
 #include "chat/store/composer_draft.h"
 #include "chat/store/pending_load.h"
+#include "chat/store/row_ids.h"
 
 // The state of one conversation with the agent: the main chat (ChatStore::shared) or one
 // project's chat (ChatStore::project). It holds the messages in display order, the outbox, the
@@ -73,9 +74,9 @@ public:
     QList<Row> buildRows() const;
     // The rows' identities for the list: the row's own id, and for a lane row that would repeat
     // an earlier row's id, that id followed by ":" and the lane's id.
-    static QStringList rowIds(const QList<Row> &rows);
+    static RowIds rowIds(const QList<Row> &rows);
     // rowIds() of rows(), built once per change with them.
-    const QStringList &rowKeys() const;
+    const RowIds &rowKeys() const;
     // The message a new lane or turn hangs under: the last server message, 0 when none.
     qint64 anchorSeq() const;
     bool connected() const { return m_connected; }
@@ -291,7 +292,7 @@ private:
     QSet<qint64> m_cancellingTasks;
     QList<ChatMessage> m_messages;
     mutable std::optional<QList<Row>> m_builtRows;
-    mutable std::optional<QStringList> m_builtIds;
+    mutable std::optional<RowIds> m_builtIds;
     bool m_connected = false;
     bool m_loading = true;
     int m_unread = 0;

@@ -250,7 +250,7 @@ void ChatListModel::setShown(const ChatRows &shown, bool earlier, bool newer)
     }
     for (const ChatRow &row : shown.rows)
         next.append(row);
-    ids.append(shown.ids);
+    ids.append(shown.ids.toList());
     if (newer) {
         next.append(std::nullopt);
         ids.append(QString::fromLatin1(newerId));

@@ -7,12 +7,13 @@
 #include <optional>
 
 #include "chat/store/chat_lane.h"
+#include "chat/store/row_ids.h"
 
 // The rows a window is cut from: a chat's rows with their list ids, side by side.
 struct ChatRows
 {
     QList<ChatRow> rows;
-    QStringList ids;
+    RowIds ids;
 
     qsizetype size() const { return ids.size(); }
     bool isEmpty() const { return ids.isEmpty(); }
@@ -138,7 +139,7 @@ private:
     struct Outline
     {
         QString first;
-        QStringList newest;
+        RowIds newest;
         qsizetype size = 0;
 
         static Outline of(const ChatRows &rows);

@@ -62,7 +62,7 @@ LiveLane live(QString id, QString label, std::optional<qint64> after = {}, QStri
 
 QStringList rowIdsOf(const ChatStore &store)
 {
-    return ChatStore::rowIds(store.rows());
+    return ChatStore::rowIds(store.rows()).toList();
 }
 
 class LanesTest : public StandinTest

@@ -22,6 +22,12 @@ static void PrintTo(const ChatWindow::Span &span, std::ostream *out)
     *out << span.lo << ".." << span.hi;
 }
 
+// A window's ids print as their text.
+inline void PrintTo(const RowIds &ids, std::ostream *out)
+{
+    *out << testing::PrintToString(ids.toList());
+}
+
 namespace chat_window_test_file {
 
 namespace {
@@ -60,7 +66,7 @@ ChatLane lane(qint64 after)
 
 ChatRows rowsOf(QList<ChatRow> rows)
 {
-    QStringList ids = ChatStore::rowIds(rows);
+    RowIds ids = ChatStore::rowIds(rows);
     return {std::move(rows), std::move(ids)};
 }
 
@@ -561,7 +567,7 @@ TEST_P(ChatWindowJoinAbove, KeepsTheDrawnRowsAndCountsNothingUnseen)
     window.rowCountChanged(0, shown);
     window.messageCountChanged(0, shown.size(), shown, 0, revealed);
     GetParam().prepare(window, shown);
-    const QStringList drawn = window.shown(shown).ids;
+    const RowIds drawn = window.shown(shown).ids;
     const bool atEnd = window.atEnd();
 
     window.rowCountChanged(shown.size(), all);
@@ -638,7 +644,7 @@ TEST(ChatWindowFreeze, GestureFreezesTheRowsAndItsEndSettles)
     const ChatRows rows = messages(100);
     ChatWindow window = readingUp(rows, 60);
     window.setMoving(true, rows);
-    const QStringList drawn = window.shown(rows).ids;
+    const RowIds drawn = window.shown(rows).ids;
     ASSERT_EQ(drawn, rows.ids.mid(40));
 
     // The reader flicks to the end while new rows arrive: nothing moves under the finger.
@@ -756,7 +762,7 @@ TEST(ChatWindowScale, HundredThousandRowsStayCheap)
         bool revealed = false;
         window.messageCountChanged(99'000, 100'000, rows, 1, revealed);
         EXPECT_TRUE(revealed);
-        EXPECT_EQ(window.shown(rows).ids.front(), rows.ids.front());
+        EXPECT_EQ(window.shown(rows).ids.constFirst(), rows.ids.constFirst());
         EXPECT_EQ(window.newer(rows), later(rows.ids.at(79), Edge::Bottom));
         EXPECT_EQ(window.span(rows), (Span {20, 100}));
         EXPECT_EQ(window.reveal(rows, 200'000), std::nullopt);
