@@ -4,7 +4,6 @@
 #include <QUuid>
 
 #include <array>
-#include <cstring>
 
 #include "core/numbers.h"
 
@@ -43,11 +42,9 @@ LocalId LocalId::fresh()
     // message, and the system's costs a system call each time.
     LocalId id;
     QRandomGenerator::global()->fillRange(id.m_random.data(), qsizetype(id.m_random.size()));
-    std::array<char, 16> bytes {};
-    std::memcpy(bytes.data(), id.m_random.data(), bytes.size());
-    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
-    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
-    std::memcpy(id.m_random.data(), bytes.data(), bytes.size());
+    auto *bytes = reinterpret_cast<unsigned char *>(id.m_random.data());
+    bytes[6] = (bytes[6] & 0x0F) | 0x40; // version 4
+    bytes[8] = (bytes[8] & 0x3F) | 0x80; // the RFC 4122 variant
     return id;
 }
 

@@ -5,8 +5,8 @@
 
 #include <QCoroSignal>
 
-// Awaited on the finished signal alone, so the app needs no coroutine library for the network
-// beside the core one: that one more library was loaded and relocated at every start.
+// Awaited on the finished signal alone: the app links no coroutine library for the network beside
+// the core one, which every start would load and relocate.
 QCoro::Task<> replyFinished(QNetworkReply *reply)
 {
     const QPointer<QNetworkReply> live(reply);
