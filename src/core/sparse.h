@@ -63,29 +63,12 @@ public:
     const T *operator->() const { return &m_box->value; }
     T *operator->() { return &m_box->value; }
 
-    const T &value() const
-    {
-        if (!m_box)
-            throw std::bad_optional_access();
-        return m_box->value;
-    }
-    T &value()
-    {
-        if (!m_box)
-            throw std::bad_optional_access();
-        return m_box->value;
-    }
     template <typename U> T value_or(U &&fallback) const
     {
         return m_box ? m_box->value : T(std::forward<U>(fallback));
     }
 
     void reset() { m_box.reset(); }
-    template <typename... Args> T &emplace(Args &&...args)
-    {
-        m_box = new Box(T(std::forward<Args>(args)...));
-        return m_box->value;
-    }
 
     operator std::optional<T>() const { return m_box ? std::optional<T>(m_box->value) : std::nullopt; }
 

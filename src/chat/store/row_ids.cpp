@@ -1,7 +1,6 @@
 #include "chat/store/row_ids.h"
 
 #include <algorithm>
-#include <ranges>
 
 using namespace Qt::StringLiterals;
 
@@ -36,26 +35,15 @@ RowIds::Row RowIds::rowOf(const QString &id)
     return {digits.toLongLong(), {}};
 }
 
-template <typename Rows> qsizetype RowIds::find(const Rows &rows, const Row &wanted)
-{
-    qsizetype at = 0;
-    for (const Row &row : rows) {
-        if (wanted.seq > 0 ? row.seq == wanted.seq : row.seq == 0 && row.text == wanted.text)
-            return at;
-        ++at;
-    }
-    return -1;
-}
-
+// One id has one row form, so rows compare as their ids do.
 qsizetype RowIds::indexOf(const QString &id) const
 {
-    return find(m_rows, rowOf(id));
+    return m_rows.indexOf(rowOf(id));
 }
 
 qsizetype RowIds::lastIndexOf(const QString &id) const
 {
-    const qsizetype fromEnd = find(m_rows | std::views::reverse, rowOf(id));
-    return fromEnd < 0 ? -1 : m_rows.size() - 1 - fromEnd;
+    return m_rows.lastIndexOf(rowOf(id));
 }
 
 RowIds RowIds::mid(qsizetype pos, qsizetype length) const

@@ -42,7 +42,6 @@ private:
     // The id's row form: "seq:" and a number as QString::number writes one above 0 become the
     // number, so that one id always has one form.
     static Row rowOf(const QString &id);
-    template <typename Rows> static qsizetype find(const Rows &rows, const Row &wanted);
 
     QList<Row> m_rows;
 };
