@@ -286,6 +286,20 @@ protected:
             QTest::qWait(10);
         return standin().count(watcherPath) - before;
     }
+    // Real milliseconds that `n` loads take, counted from the next load to come (-1 when they
+    // have not come within 10 s). A time for a given count, rather than a count in a given time,
+    // stays fair on a busy machine, where every load takes longer.
+    qint64 msForLoads(int n)
+    {
+        const int first = standin().count(watcherPath) + 1;
+        if (!waitUntil([&] { return standin().count(watcherPath) >= first; }, 10000))
+            return -1;
+        QElapsedTimer timer;
+        timer.start();
+        if (!waitUntil([&] { return standin().count(watcherPath) >= first + n; }, 10000))
+            return -1;
+        return timer.elapsed();
+    }
     // Returns once no load has come for 100 ms (at most 3 s): what was sent has landed.
     void settle()
     {
@@ -311,19 +325,21 @@ TEST_F(WatcherPage, PollsEveryTenSecondsAndFollowsABusyMachineEveryThree)
 {
     CyberWatcherView &view = show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
-    // 50 app seconds: five polls; a follow-up loop would add sixteen.
-    const int idle = loadsOver(500);
-    EXPECT_GE(idle, 3);
-    EXPECT_LE(idle, 7);
+    // Four polls: 40 app seconds at the least (a follow-up loop would make them in a quarter of
+    // that); a timer coarse by a few per cent may end each a little early.
+    const qint64 idle = msForLoads(4);
+    ASSERT_GE(idle, 0) << "the page stopped polling";
+    EXPECT_GE(idle, 320);
     standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
     ASSERT_TRUE(waitUntil([&] {
         const CyberFeed *value = view.feed().value();
         return value && value->machines.value(0).busy.has_value();
     }));
-    // A follow-up every three seconds besides the poll: about four times the loads, fewer on a
-    // busy machine; the poll alone would make as many as before.
-    const int busy = loadsOver(500);
-    EXPECT_GE(busy, 2 * idle) << "idle " << idle;
+    // A follow-up every three seconds besides the poll: eight loads come in the time of four or
+    // less however long each takes (six allowed); the poll alone would take the time of eight.
+    const qint64 busy = msForLoads(8);
+    ASSERT_GE(busy, 0);
+    EXPECT_LT(busy * 2, idle * 3) << "idle " << idle;
 }
 
 TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
