@@ -2,7 +2,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +38,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
+#include "support/thread_clock.h"
 #include "chat/chat_list_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -282,8 +282,7 @@ TEST_F(BubbleViewTest, OutsizedMessagesAreDrawnWithoutStalling)
     const QString name = QString(150, u'n') + QChar(0x202E) + QString(149, u'x');
     QJsonArray files {QJsonObject {{u"file_id"_s, u"long-name"_s}, {u"name"_s, name},
         {u"mime"_s, u"application/pdf"_s}, {u"size"_s, 90 * 1024 * 1024}}};
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     open({said(1, u"assistant"_s, QString(1 << 20, u'a')), said(2, u"assistant"_s, markers),
         said(3, u"assistant"_s, wide + u"\n"_s + rule + u"\n"_s + cells),
         said(4, u"assistant"_s, u"A file"_s, {{u"attachments"_s, files}})});

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 #include "core/text_size_memo.h"
 #include "kit/directed_layout.h"
 #include "support/printers.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -345,18 +345,9 @@ protected:
     void SetUp() override { TextSizeMemo::forgetAll(); }
 };
 
-// The time this thread has spent computing, in milliseconds: a busy machine that keeps the test
-// waiting for a core does not count against the layout.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 TEST_P(DirectedLayoutHostile, StaysBounded)
 {
-    const double started = threadCpuMs();
+    const ThreadClock clock;
     const DirectedLayout layout(GetParam().raw);
     const int height = layout.heightForWidth(500);
     EXPECT_GT(height, 0);
@@ -368,7 +359,7 @@ TEST_P(DirectedLayoutHostile, StaysBounded)
     painter.end();
     layout.positionAt(QPointF(250, height / 2), 500);
     layout.linkAt(QPointF(250, height / 2), 500);
-    EXPECT_LT(threadCpuMs() - started, 2000);
+    EXPECT_LT(clock.elapsed(), 2000);
 }
 
 QString wideTable(int columns)

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +16,7 @@
 #include "kit/directed_text.h"
 #include "support/address_catcher.h"
 #include "support/printers.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -201,8 +201,7 @@ TEST(DirectedText, HostileTextsLayOutWithoutHanging)
         u"word "_s.repeated(200000), // one megabyte in one line
     };
     for (const QString &raw : texts) {
-        QElapsedTimer clock;
-        clock.start();
+        const ThreadClock clock;
         DirectedText text(raw);
         EXPECT_GT(text.heightForWidth(500), 0);
         text.resize(500, 400);

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +25,7 @@
 #include "standin/work/project_app_demo.h"
 #include "support/printers.h"
 #include "support/shots.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -519,8 +519,7 @@ TEST_F(MarkdownViewTest, OnlyBlocksNearSightExist)
     QScrollArea area;
     area.setWidgetResizable(true);
     area.resize(720, 600);
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     auto *view = new ProjectMarkdownView(text, std::nullopt);
     area.setWidget(view);
     area.show();

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -23,6 +22,7 @@
 #include "support/address_catcher.h"
 #include "support/printers.h"
 #include "support/shots.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -297,8 +297,7 @@ TEST(ProjectTable, FiveHundredColumnsStayBounded)
         for (QStringList &row : rows)
             row.append(u"`v%1` **value**"_s.arg(c));
     }
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     ProjectTable table(head, rows, DirectedLayout::tableCell, u"t"_s);
     table.setWidth(600);
     EXPECT_FALSE(table.fitted().fits);

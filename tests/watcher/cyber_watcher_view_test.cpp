@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "core/bidi.h"
 #include "core/clock.h"
 #include "core/decode.h"
@@ -30,6 +28,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
+#include "support/thread_clock.h"
 #include "watcher/cards/cyber_drawing.h"
 #include "watcher/worlds/cyber_server_world.h"
 #include "watcher/cyber_watcher_view.h"
@@ -421,14 +420,9 @@ TEST_F(WatcherPage, AReplyThatChangesEveryMachineIsLaidOutOnce)
     ASSERT_TRUE(focused);
     focused->setFocus();
     standin::setWatcherFleet(standin(), 300, 50, 50);
-    const auto threadMilliseconds = [] {
-        timespec now {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-    };
-    const qint64 from = threadMilliseconds();
+    const ThreadClock clock;
     run(view.feed().load());
-    const qint64 spent = threadMilliseconds() - from;
+    const qint64 spent = clock.elapsed();
     standin::setWatcherFleet(standin(), 0, 0, 0);
     EXPECT_EQ(view.cards().constFirst()->machine().lastCheck->findings.size(), 50);
     EXPECT_LT(spent, 2500);

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include "platform/desktop_files.h"
 #include "support/files.h"
 #include "support/printers.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -301,8 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, TextRows,
 TEST_F(StoredFilesTest, MegabyteWithoutLineBreakShowsPromptly)
 {
     const QString path = file(u"one-line.txt"_s, QByteArray(mebibyte, 'x'));
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadClock timer;
     QPointer preview = ChatTextPreview::present(&m_window, path);
     ASSERT_TRUE(preview);
     preview->grab(); // lays out and paints what shows

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,6 +46,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -577,8 +577,7 @@ TEST_F(ScreenReadTest, FiveThousandWidgetsStopAtFourHundredItemsAndSixtyLevels)
     root.show();
     QCoreApplication::processEvents();
 
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     const ScreenShot shot = ScreenReader::read(&root);
     const qint64 ms = clock.elapsed();
     timing(ms, "5,000 widgets in 25 branches");
@@ -605,8 +604,7 @@ TEST_F(ScreenReadTest, AContainerIsReadOnlyAsFarAsItsFourHundredthChild)
     root.show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(last->isVisible());
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     const ScreenShot shot = ScreenReader::read(&root);
     timing(clock.elapsed(), "5,000 labels side by side");
     EXPECT_TRUE(shot.items.isEmpty());

@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QGuiApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +38,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -467,8 +467,7 @@ TEST_F(ChatSearchSheetTest, AMegabyteHitAndTenThousandHitsStayResponsive)
     open();
     field().setText(u"invoice"_s);
     ASSERT_TRUE(waitUntil([&] { return results().isVisible(); }, 5000));
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     results().viewport()->repaint();
     results().scrollToBottom();
     results().viewport()->repaint();

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -13,6 +12,7 @@
 #include "chat/store/chat_lane.h"
 #include "support/decode_rows.h"
 #include "support/printers.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -898,8 +898,7 @@ TEST(LaneBadInput, ManyRunsOfOneTaskCoalesceQuickly)
     QList<ChatLane> lanes;
     for (int i = 0; i < 20000; ++i)
         lanes.append(withSummaries(laneOf(u"run_%1"_s.arg(i), u"#5"_s, i + 1), {u"s"_s}));
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadClock timer;
     const QList<ChatLane> out = ChatLane::coalesced(lanes);
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_EQ(out.size(), 20000);
@@ -913,8 +912,7 @@ TEST(LaneBadInput, ManySummaryLinesMergeQuickly)
         current.append(u"Reading part %1 of the report"_s.arg(i));
         incoming.append(u"Writing part %1"_s.arg(i));
     }
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadClock timer;
     const QStringList merged = ChatLane::mergedSummaries(current, incoming);
     EXPECT_LT(timer.elapsed(), 3000);
     // "Writing part 1" is a beginning of "Writing part 10": longer lines replace shorter ones.
@@ -930,8 +928,7 @@ TEST(LaneBadInput, ManyToolStepsMergeQuickly)
         current.append(stepOf(u"a%1"_s.arg(i), u"read"_s, u"file %1"_s.arg(i), u"complete"_s));
         incoming.append(stepOf(u"b%1"_s.arg(i), u"write"_s, u"file %1"_s.arg(i), u"started"_s));
     }
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadClock timer;
     const QList<ChatActivity> merged = ChatLane::mergedTools(current, incoming);
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(merged.size(), 80000);

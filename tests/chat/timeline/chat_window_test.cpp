@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include "chat/store/chat_store.h"
 #include "chat/timeline/chat_window.h"
 #include "support/printers.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -747,8 +747,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChatWindowReactions,
 TEST(ChatWindowScale, HundredThousandRowsStayCheap)
 {
     const ChatRows rows = messages(100'000);
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     // Work per call linear in the rows or less: a quadratic step would take minutes here.
     for (int round = 0; round < 5; ++round) {
         ChatWindow window = atRest(rows);

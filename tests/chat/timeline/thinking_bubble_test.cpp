@@ -1,6 +1,5 @@
 #include <QAbstractButton>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -28,6 +27,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -330,8 +330,7 @@ TEST_F(LaneTest, AnOutsizedRunStaysQuick)
     lane.summaries.append(QString(100 * 1024, u'x'));
     for (int i = 0; i < 500; ++i)
         lane.tools.append(tool(u"t%1"_s.arg(i), u"tool %1"_s.arg(i), u"detail %1"_s.arg(i)));
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     ThinkingBubble bubble(store(), lane, false);
     bubble.setExpanded(true);
     bubble.resize(640, bubble.heightForWidth(640));

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "work/project_app/target_sheet.h"
 #include "support/printers.h"
 #include "support/shots.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,14 +26,6 @@ namespace {
 using Target = ProjectChecklist::Target;
 
 constexpr qint64 huge = qint64(1) << 40;
-
-// The main thread's own work: a busy machine that takes the core away adds nothing to it.
-qint64 threadMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
 
 ProjectTask named(const QString &title)
 {
@@ -240,14 +232,14 @@ TEST_F(FinishSheetTest, LongNoteStaysResponsive)
 {
     const QString note = QString(100'000, u'x');
     QString saved;
-    const qint64 started = threadMilliseconds();
+    const ThreadClock clock;
     FinishSheet sheet(day({u"a"_s}), note, [&](const QString &typed) { saved = typed; });
     sheet.show();
     QCoreApplication::processEvents();
     auto *save = sheet.findChild<QAbstractButton *>(u"project.app.finish.save"_s);
     ASSERT_TRUE(save);
     save->click();
-    EXPECT_LT(threadMilliseconds() - started, 3000);
+    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(saved.size(), note.size());
 }
 

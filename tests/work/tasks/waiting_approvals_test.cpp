@@ -25,6 +25,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -524,8 +525,7 @@ TEST_F(WaitingApprovalsTest, FiveHundredApprovalsUnfoldWithoutAFreeze)
     EXPECT_EQ(shownIds(), QStringList {u"ap-1"_s});
     EXPECT_EQ(moreLabel(), u"499 more waiting"_s);
 
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     press(u"approvals.more"_s);
     QCoreApplication::processEvents();
     const qint64 unfold = clock.elapsed();
