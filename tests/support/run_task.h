@@ -24,12 +24,17 @@ struct Timeout : std::runtime_error
     { }
 };
 
+// How long a wait lasts unless told: what a crowded machine running the whole suite on two cores
+// needs for a few round trips and a layout. A wait ends the moment its condition holds, so only a
+// failing one takes it whole.
+constexpr int patientMs = 5000;
+
 // Runs the event loop until `done` holds, for at most `ms` milliseconds; answers whether it holds.
 // Unlike QTest::qWaitFor, which sleeps 10 ms between rounds of events, network replies and
 // timers are handled the moment they are due, so a test of many round trips runs at their speed.
 // Objects given to deleteLater() go as the loop turns, so a wait for a window to close or a page
 // to go ends when it has gone (a nested loop would otherwise keep them until it ends).
-inline bool waitUntil(const std::function<bool()> &done, int ms = 2000)
+inline bool waitUntil(const std::function<bool()> &done, int ms = patientMs)
 {
     if (done())
         return true;
@@ -109,7 +114,7 @@ void wait(const std::shared_ptr<Outcome<T>> &outcome, std::chrono::milliseconds 
 } // namespace detail
 
 template <typename T>
-T run(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::milliseconds(3000))
+T run(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::milliseconds(2 * patientMs))
 {
     auto outcome = std::make_shared<detail::Outcome<T>>();
     detail::capture(std::move(task), outcome);
@@ -117,7 +122,8 @@ T run(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::mil
     return std::move(*outcome->value);
 }
 
-inline void run(QCoro::Task<> task, std::chrono::milliseconds deadline = std::chrono::milliseconds(3000))
+inline void run(
+    QCoro::Task<> task, std::chrono::milliseconds deadline = std::chrono::milliseconds(2 * patientMs))
 {
     auto outcome = std::make_shared<detail::Outcome<detail::Nothing>>();
     detail::captureVoid(std::move(task), outcome);

@@ -318,7 +318,8 @@ struct Finished
 
 TEST_F(RemoteImageTest, LeavingTheScreenCancelsTheDownloadAsARetryableFailure)
 {
-    standin().delay(u"webapi/files/demo-sketch-png"_s, 150, 1);
+    // Long enough that the switch, a round trip of its own, comes while the download is held.
+    standin().delay(u"webapi/files/demo-sketch-png"_s, 1500, 1);
     Finished finished;
     RemoteImage image(store(), sourceOf(u"demo-sketch-png"_s));
     image.appear();
