@@ -263,6 +263,10 @@ QCoro::Task<> ChatLiveSide::followRun(QString runId, QString account, std::stop_
         if (answered) {
             if (m_host.account != account || session.currentUser() != account)
                 break;
+            // The run ended by another road (the socket's final event) while the query was out:
+            // its answer is older than the lane's end and must not open the lane again.
+            if (!m_host.awaitingRun.contains(runId))
+                break;
             const QJsonValue named = reply.value(u"conversation_id"_s);
             if ((named.isString() ? named.toString() : u"main"_s) != m_host.conversation())
                 break;

@@ -416,6 +416,31 @@ TEST_F(LiveTest, ARunWhoseSocketDropsMidwayStillEndsOnce)
     EXPECT_EQ(standin().socketCount(), 1);
 }
 
+// The run poll asked while the run was going; the socket's final event came before its answer.
+TEST_F(LiveTest, APollAnswerOvertakenByTheFinalEventLeavesTheRunEnded)
+{
+    const QString path = u"webapi/runs/r1"_s;
+    standin().answer(path, 200, json({{u"status"_s, u"running"_s}, {u"text"_s, u"Reading the quotes"_s}}),
+        "application/json", 1);
+    standin().delay(path, 300, 1);
+    openLive(main());
+    const auto frame = [](const QString &type, const QString &text) {
+        return QString::fromUtf8(json({{u"type"_s, type}, {u"run_id"_s, u"r1"_s}, {u"text"_s, text},
+            {u"conversation_id"_s, u"main"_s}}));
+    };
+    standin().broadcast(frame(u"run_started"_s, QString()));
+    standin().broadcast(frame(u"delta"_s, u"Reading the quotes"_s));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
+    standin().broadcast(frame(u"final"_s, u"Three quotes read."_s));
+    ASSERT_TRUE(waitUntil([&] { return main().lanes().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(path) == 1; }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(main().lanes().isEmpty());
+    ASSERT_EQ(main().activityHistory().size(), 1);
+    EXPECT_EQ(main().activityHistory()[0].outcome, u"completed"_s);
+    EXPECT_EQ(answersIn(main(), u"Three quotes read."_s), 1);
+}
+
 // ---- following runs
 
 struct RunCase

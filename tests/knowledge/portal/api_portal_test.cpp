@@ -620,10 +620,13 @@ TEST_F(PortalPage, CheckRunsVerifyOrNothing)
 {
     show();
     ASSERT_TRUE(settle());
+    const int beforeCheck = loads();
     named(u"siteapi.check.cityhall"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return posted().size() == 1; }));
     EXPECT_EQ(posted().at(0).value(u"action"_s).toString(), u"verify"_s);
     EXPECT_FALSE(posted().at(0).contains(u"args"_s));
+    // The run reloads the page once its reply is in; that reload is not the second check's.
+    ASSERT_TRUE(waitUntil([&] { return loads() > beforeCheck && !page->feed().loading(); }));
 
     page->findChild<QAbstractButton *>(u"portal.rail.direct"_s)->click();
     const int before = loads();
