@@ -174,25 +174,25 @@ TEST_F(VoiceAgentTest, ABurstOfKeystrokesWritesOnceAndASilentFailureWritesAgain)
     open();
     VoiceAgentChat *chat = form();
     ASSERT_TRUE(waitUntil([&] { return chat && chat->seen() == 100; }));
-    // Hidden, the page polls no more: the scripted replies go to the writes alone.
+    // Hidden, the page polls no more.
     stack->hide();
-    // The project chat's first messages still arriving ask for the page again, and such a load
-    // would take the scripted reply meant for the write: wait until the page is left alone.
-    QDeadlineTimer quiet(2000);
-    for (int before = -1; before != gets() || page->feed().loading();) {
-        ASSERT_FALSE(quiet.hasExpired());
-        before = gets();
-        QTest::qWait(80);
-    }
-    standin().removePage(callsPath);
-    standin().answer(callsPath, 200, R"({"ok":true})", "application/json", 1);
+    // Every request answers the page without a dialer: a write learns nothing of what was saved,
+    // and a load that comes meanwhile (the project chat's first messages ask for the page again)
+    // changes nothing on the form.
+    QJsonObject silent = pageWith({});
+    silent.remove(u"agent_dialer"_s);
+    standin().answer(callsPath, 200, QJsonDocument(silent).toJson());
     for (const QString &text : {u"C"_s, u"Ca"_s, u"Cal"_s, u"Call"_s, u"Call!"_s})
         briefField()->setText(text);
     ASSERT_TRUE(waitUntil([&] { return writes(u"dialer"_s).size() == 1; }));
     QTest::qWait(30);
     EXPECT_EQ(writes(u"dialer"_s).size(), 1);
     EXPECT_EQ(writes(u"dialer"_s).first().value(u"brief"_s).toString(), u"Call!"_s);
+    ASSERT_EQ(page->chat(), chat);
     EXPECT_EQ(chat->synced(), (VoiceAgentChat::Pair {u"050"_s, QString()})); // no agent_dialer came back
+    // The service's own answers again: the next change writes and is taken as saved.
+    standin().clearScripts();
+    standin().removePage(callsPath);
     briefField()->setText(u"Call!!"_s);
     ASSERT_TRUE(waitUntil([&] { return writes(u"dialer"_s).size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return chat->synced().second == u"Call!!"_s; }));
@@ -320,11 +320,18 @@ class VoiceAgentCallReply : public VoiceAgentTest, public testing::WithParamInte
 
 TEST_P(VoiceAgentCallReply, SaysWhyTheCallWasNotPlaced)
 {
-    answer(pageWith(dialer(1, u"0501234567"_s, u"Ask for Monday"_s)));
+    const QJsonObject shown = pageWith(dialer(1, u"0501234567"_s, u"Ask for Monday"_s));
+    answer(shown);
     open();
     VoiceAgentChat *chat = form();
     ASSERT_TRUE(waitUntil([&] { return chat && chat->ready(); }));
-    standin().answer(callsPath, 200, GetParam().body, "application/json", 1);
+    // The page with the call's answer in it, for every request: a load that comes meanwhile (the
+    // project chat's first messages ask for the page again) brings the page on screen.
+    QJsonObject reply = shown;
+    const QJsonObject refusal = QJsonDocument::fromJson(GetParam().body).object();
+    for (auto it = refusal.begin(); it != refusal.end(); ++it)
+        reply.insert(it.key(), it.value());
+    standin().answer(callsPath, 200, QJsonDocument(reply).toJson());
     chat->place();
     ASSERT_TRUE(waitUntil([&] { return !chat->busy(); }));
     EXPECT_EQ(chat->failure(), GetParam().failure);
