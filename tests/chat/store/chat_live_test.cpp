@@ -424,14 +424,12 @@ TEST_F(LiveTest, APollAnswerOvertakenByTheFinalEventLeavesTheRunEnded)
         "application/json", 1);
     standin().delay(path, 300, 1);
     openLive(main());
-    const auto frame = [](const QString &type, const QString &text) {
-        return QString::fromUtf8(json({{u"type"_s, type}, {u"run_id"_s, u"r1"_s}, {u"text"_s, text},
-            {u"conversation_id"_s, u"main"_s}}));
-    };
-    standin().broadcast(frame(u"run_started"_s, QString()));
-    standin().broadcast(frame(u"delta"_s, u"Reading the quotes"_s));
+    const auto send
+        = [this](const QJsonObject &frame) { standin().broadcast(QString::fromUtf8(json(frame))); };
+    send(event(u"run_started"_s));
+    send(event(u"delta"_s, {{u"text"_s, u"Reading the quotes"_s}}));
     ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
-    standin().broadcast(frame(u"final"_s, u"Three quotes read."_s));
+    send(event(u"final"_s, {{u"text"_s, u"Three quotes read."_s}}));
     ASSERT_TRUE(waitUntil([&] { return main().lanes().isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return standin().answered(path) == 1; }));
     waitUntil([] { return false; }, 100);
