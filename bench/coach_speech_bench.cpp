@@ -10,6 +10,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench_service.h"
 #include "coach/coach_api.h"
 #include "coach/coach_engine.h"
@@ -22,12 +24,6 @@ using namespace Qt::StringLiterals;
 namespace coach_speech_bench {
 
 namespace {
-
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // From a line said to the device voice handed its cue, beside a bare segment call of the same
 // size: the difference is what the engine and the cue speech add between the service's reply and
@@ -79,12 +75,12 @@ void BM_CoachCueToVoice(benchmark::State &state)
                 waitFor([&] { return done; });
                 bareMs.push_back(double(bare.nsecsElapsed()) / 1e6);
             }
-            state.SetIterationTime(medianOf(engineMs) / 1000);
+            state.SetIterationTime(median(engineMs) / 1000);
         }
         engine.close();
     }
-    const double total = medianOf(engineMs);
-    const double bare = medianOf(bareMs);
+    const double total = median(engineMs);
+    const double bare = median(bareMs);
     state.counters["line_to_voice_ms"] = total;
     state.counters["own_ms"] = total - bare;
     std::cout << "Coach line said to its cue handed to the device voice: median " << total
@@ -94,7 +90,7 @@ void BM_CoachCueToVoice(benchmark::State &state)
     Clock::shared().setScale(1.0);
     Speaker::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_CoachCueToVoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CoachCueToVoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 } // namespace
 
