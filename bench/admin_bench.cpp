@@ -79,8 +79,8 @@ void BM_AdminUsageDecode(benchmark::State &state)
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = median(times);
     std::cout << "Admin usage page of 50 accounts and 500 people (" << body.size() / 1024 << " KB): median "
-              << median(times) << " ms to decode (best " << times.front() << ", worst "
-              << times.back() << ")\n";
+              << median(times) << " ms to decode (best " << times.front() << ", worst " << times.back()
+              << ")\n";
 }
 BENCHMARK(BM_AdminUsageDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
@@ -249,8 +249,8 @@ void BM_AdminWorkspacesRebuild(benchmark::State &state)
     }
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = median(times);
-    std::cout << "Admin workspaces section rebuilt with 500 members: median " << median(times)
-              << " ms (best " << times.front() << ", worst " << times.back() << ")\n";
+    std::cout << "Admin workspaces section rebuilt with 500 members: median " << median(times) << " ms (best "
+              << times.front() << ", worst " << times.back() << ")\n";
 }
 BENCHMARK(BM_AdminWorkspacesRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 

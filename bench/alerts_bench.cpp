@@ -197,9 +197,9 @@ void BM_AlertsRecentBuild(benchmark::State &state)
         return;
     std::sort(times.begin(), times.end());
     state.counters["shown_ms"] = median(times);
-    std::cout << "Alerts page first shown with " << alertCount << " recent alerts: median "
-              << median(times) << " ms to built and painted (paint " << last.paint
-              << " ms, longest main-thread turn " << last.stall << " ms)\n";
+    std::cout << "Alerts page first shown with " << alertCount << " recent alerts: median " << median(times)
+              << " ms to built and painted (paint " << last.paint << " ms, longest main-thread turn "
+              << last.stall << " ms)\n";
 }
 BENCHMARK(BM_AlertsRecentBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
@@ -218,9 +218,8 @@ void BM_AlertsDecode(benchmark::State &state)
     }
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = median(times);
-    std::cout << "Alerts reply with " << alertCount << " alerts, lenient decoding: median "
-              << median(times) << " ms (best " << times.front() << ", worst " << times.back()
-              << ")\n";
+    std::cout << "Alerts reply with " << alertCount << " alerts, lenient decoding: median " << median(times)
+              << " ms (best " << times.front() << ", worst " << times.back() << ")\n";
 }
 BENCHMARK(BM_AlertsDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 

@@ -91,7 +91,11 @@ void BM_AnalyticsCardFirstPaintOpen(benchmark::State &state)
 {
     cardFirstPaint(state, true);
 }
-BENCHMARK(BM_AnalyticsCardFirstPaintOpen)->Arg(14)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(runs(30));
+BENCHMARK(BM_AnalyticsCardFirstPaintOpen)
+    ->Arg(14)
+    ->Arg(365)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(30));
 
 void BM_AnalyticsPageDecode(benchmark::State &state)
 {

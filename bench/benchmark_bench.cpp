@@ -121,7 +121,10 @@ void BM_BenchmarkTrackerFirstPaint(benchmark::State &state)
               << paint << " ms, together " << decode + paint << " ms (worst " << worst
               << " ms, target under 150 ms)\n";
 }
-BENCHMARK(BM_BenchmarkTrackerFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
+BENCHMARK(BM_BenchmarkTrackerFirstPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 // The page of one benchmark of a year of days and 20 goals, made from its record and painted.
 void BM_BenchmarkDetailFirstPaint(benchmark::State &state)

@@ -141,6 +141,11 @@ void BM_CallPageStartTo(benchmark::State &state)
     }
     VoiceTuning::shared().resetForTesting();
 }
-BENCHMARK(BM_CallPageStartTo)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
+BENCHMARK(BM_CallPageStartTo)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 } // namespace

@@ -122,8 +122,8 @@ void BM_CoachChunkToFrame(benchmark::State &state)
         engine.close();
     }
     state.counters["chunk_to_frame_ms"] = median(ms);
-    std::cout << "Coach chunk from the capture to its frame at the service on loopback: median "
-              << median(ms) << " ms (target under 10 ms)\n";
+    std::cout << "Coach chunk from the capture to its frame at the service on loopback: median " << median(ms)
+              << " ms (target under 10 ms)\n";
     AudioSession::shared().resetForTesting();
     Capture::setFakeForTesting(nullptr);
     Speaker::setFakeForTesting(nullptr);

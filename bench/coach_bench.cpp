@@ -103,8 +103,7 @@ template <typename T> void timeDecoding(benchmark::State &state, const QByteArra
     state.counters["best_ms"] = times.front();
     std::cout << what << " (" << body.size() / 1024 << " KB), strict decoding: middle " << middle
               << " ms (best " << times.front() << " ms, worst " << times.back()
-              << " ms; target under 10 ms), of which parsing the JSON: middle " << median(parses)
-              << " ms\n";
+              << " ms; target under 10 ms), of which parsing the JSON: middle " << median(parses) << " ms\n";
 }
 
 void BM_CoachResponsesDecode(benchmark::State &state)

@@ -332,7 +332,10 @@ void BM_CyberPagePoll300Findings50(benchmark::State &state)
 {
     pollOfThreeHundred(state, u"50"_s, "50 findings a machine");
 }
-BENCHMARK(BM_CyberPagePoll300Findings50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
+BENCHMARK(BM_CyberPagePoll300Findings50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 // Bad input: a reply in which every one of 300 machines changed at once (0 to 3 findings each,
 // then 50 each, as when a stored copy gives way to the service's reply): from the reply's last

@@ -219,7 +219,10 @@ void BM_GalleryThumbnailDecodeStall(benchmark::State &state)
               << longest << " ms\n";
     GalleryImages::shared().clear();
 }
-BENCHMARK(BM_GalleryThumbnailDecodeStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(3));
+BENCHMARK(BM_GalleryThumbnailDecodeStall)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(3));
 
 // The demo project's app with the picture memory warm: from choosing the gallery tab (coming from
 // another tab) to the first paint of a shelf card's cover.

@@ -104,7 +104,10 @@ void BM_UpdatesChosenToPaintedRows(benchmark::State &state)
                   << " ms, worst " << times.back() << " ms over " << times.size() << " runs\n";
     }
 }
-BENCHMARK(BM_UpdatesChosenToPaintedRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
+BENCHMARK(BM_UpdatesChosenToPaintedRows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 // A user's first full refresh over 5,000 reports: every page of 200, the sets stored.
 void BM_FirstInboxRefreshOf5000(benchmark::State &state)

@@ -281,7 +281,10 @@ void BM_MarketingAutomationLogLayout(benchmark::State &state)
               << " log lines, first layout: longest main-thread turn median " << f.median << " ms (best "
               << f.best << ", worst " << f.worst << ")\n";
 }
-BENCHMARK(BM_MarketingAutomationLogLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
+BENCHMARK(BM_MarketingAutomationLogLayout)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(5));
 
 } // namespace
 

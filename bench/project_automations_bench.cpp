@@ -100,7 +100,10 @@ void BM_ProjectAutomationsFilterAsTyped(benchmark::State &state)
     Session::resetForTesting();
     AppPaths::setDataForTesting({});
 }
-BENCHMARK(BM_ProjectAutomationsFilterAsTyped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
+BENCHMARK(BM_ProjectAutomationsFilterAsTyped)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 } // namespace
 

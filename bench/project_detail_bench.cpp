@@ -70,7 +70,10 @@ void BM_ProjectDetailFromMemoToPaint(benchmark::State &state)
     Session::resetForTesting();
     AppPaths::setDataForTesting({});
 }
-BENCHMARK(BM_ProjectDetailFromMemoToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
+BENCHMARK(BM_ProjectDetailFromMemoToPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 } // namespace
 

@@ -58,6 +58,9 @@ void BM_ProjectKnowledgeCardToPaint(benchmark::State &state)
     std::cout << "knowledge card (200 entries): slowest first paint " << int(slowest * 1000) << " ms, middle "
               << int(middle * 1000) << " ms\n";
 }
-BENCHMARK(BM_ProjectKnowledgeCardToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
+BENCHMARK(BM_ProjectKnowledgeCardToPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 } // namespace

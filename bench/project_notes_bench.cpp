@@ -47,7 +47,10 @@ void BM_NotesLimitOnEachKeystroke(benchmark::State &state)
     std::cout << "notes limit of a 30,000-emoji note per keystroke: slowest " << slowest * 1000
               << " ms (target under 2 ms)\n";
 }
-BENCHMARK(BM_NotesLimitOnEachKeystroke)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(runs(200));
+BENCHMARK(BM_NotesLimitOnEachKeystroke)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(runs(200));
 
 // The count alone, over the same note.
 void BM_NotesGraphemeCount(benchmark::State &state)

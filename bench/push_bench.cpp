@@ -123,8 +123,7 @@ void BM_NotificationClickToDestinationSheet(benchmark::State &state)
             continue;
         std::sort(runs.begin(), runs.end());
         std::cout << "Notification click to the " << routes[i].first << " sheet painted: median "
-                  << median(runs) << " ms, worst " << runs.back() << " ms over " << runs.size()
-                  << " runs\n";
+                  << median(runs) << " ms, worst " << runs.back() << " ms over " << runs.size() << " runs\n";
     }
     PushRouting::resetForTesting();
     Notifications::setFakeForTesting(nullptr);

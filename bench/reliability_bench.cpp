@@ -144,10 +144,10 @@ void BM_ReliabilityRunFirstPaint(benchmark::State &state)
     std::sort(thumbnails.begin(), thumbnails.end());
     state.counters["median_ms"] = median(paints);
     state.counters["slowest_ms"] = paints.back();
-    std::cout << "run page of 300 QA rows and 100 thumbnails, push to first paint: median "
-              << median(paints) << " ms, slowest " << paints.back()
-              << " ms (target 100); thumbnails in view settled after a median "
-              << median(thumbnails) << " ms\n";
+    std::cout << "run page of 300 QA rows and 100 thumbnails, push to first paint: median " << median(paints)
+              << " ms, slowest " << paints.back()
+              << " ms (target 100); thumbnails in view settled after a median " << median(thumbnails)
+              << " ms\n";
 }
 BENCHMARK(BM_ReliabilityRunFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
@@ -184,7 +184,10 @@ void BM_ReliabilityThumbnailDecodeShare(benchmark::State &state)
               << shares.back() << " ms slowest (target 2); worker decode " << median(workers)
               << " ms median (" << bytes.size() / 1024 << " KB)\n";
 }
-BENCHMARK(BM_ReliabilityThumbnailDecodeShare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
+BENCHMARK(BM_ReliabilityThumbnailDecodeShare)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 // The same image through a thumbnail on screen, fetched from the service: the longest turn of the
 // main thread's event loop from show to the drawn thumbnail.
@@ -215,10 +218,13 @@ void BM_ReliabilityThumbnailLoadStall(benchmark::State &state)
         state.SetIterationTime(stalls.back() / 1000);
     }
     std::sort(stalls.begin(), stalls.end());
-    std::cout << "2000 x 4000 PNG thumbnail from the service: longest main-thread stall "
-              << median(stalls) << " ms median, " << stalls.back() << " ms slowest\n";
+    std::cout << "2000 x 4000 PNG thumbnail from the service: longest main-thread stall " << median(stalls)
+              << " ms median, " << stalls.back() << " ms slowest\n";
 }
-BENCHMARK(BM_ReliabilityThumbnailLoadStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
+BENCHMARK(BM_ReliabilityThumbnailLoadStall)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(5));
 
 } // namespace
 

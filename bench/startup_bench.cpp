@@ -52,7 +52,10 @@ void BM_StartToShellFromOfflineProfile(benchmark::State &state)
 {
     startToShellFromOfflineProfile(state, everyFeature);
 }
-BENCHMARK(BM_StartToShellFromOfflineProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
+BENCHMARK(BM_StartToShellFromOfflineProfile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 void BM_StartToShellFromOfflineProfileChatOnly(benchmark::State &state)
 {
@@ -75,7 +78,10 @@ void BM_StartToSignInPageWithoutSession(benchmark::State &state)
 {
     startToSignInPageWithoutSession(state, everyFeature);
 }
-BENCHMARK(BM_StartToSignInPageWithoutSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
+BENCHMARK(BM_StartToSignInPageWithoutSession)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 void BM_StartToSignInPageWithoutSessionChatOnly(benchmark::State &state)
 {

@@ -54,9 +54,9 @@ void BM_SignaturePng(benchmark::State &state)
     }
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = median(times);
-    std::cout << "Signature of " << strokes << " strokes to its stored PNG: median "
-              << median(times) << " ms, " << bytes << " bytes of Base64"
-              << (strokes == 500 ? " (target under 100 ms)" : "") << "\n";
+    std::cout << "Signature of " << strokes << " strokes to its stored PNG: median " << median(times)
+              << " ms, " << bytes << " bytes of Base64" << (strokes == 500 ? " (target under 100 ms)" : "")
+              << "\n";
 }
 BENCHMARK(BM_SignaturePng)
     ->Arg(50)
@@ -94,8 +94,8 @@ void BM_VaultEditorSave(benchmark::State &state)
     AppPhase::shared().setActiveForTesting(std::nullopt);
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = median(times);
-    std::cout << "Vault editor Save to the sheet closed (one post): median " << median(times)
-              << " ms (best " << times.front() << ", worst " << times.back() << ")\n";
+    std::cout << "Vault editor Save to the sheet closed (one post): median " << median(times) << " ms (best "
+              << times.front() << ", worst " << times.back() << ")\n";
 }
 BENCHMARK(BM_VaultEditorSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 

@@ -125,7 +125,10 @@ void BM_WatcherFeedDecodeAndCompare(benchmark::State &state)
               << "); comparing with the previous value on the main thread, median " << compareMedian
               << " ms (worst " << compare.back() << "; target under 16 ms)\n";
 }
-BENCHMARK(BM_WatcherFeedDecodeAndCompare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
+BENCHMARK(BM_WatcherFeedDecodeAndCompare)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(20));
 
 } // namespace
 

@@ -79,7 +79,12 @@ void BM_WelcomeIdle(benchmark::State &state)
                   << " % of a core turning, " << still / 10 << " % with reduced motion\n";
     }
 }
-BENCHMARK(BM_WelcomeIdle)->Arg(1000)->Arg(10000)->Iterations(runs(1))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WelcomeIdle)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(runs(1))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 QList<Plan> threePlans()
 {
