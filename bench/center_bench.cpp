@@ -12,8 +12,8 @@
 #include "bench/bench_median.h"
 #include "bench/bench_runs.h"
 #include "bench/bench_service.h"
-#include "system/center/center_repair.h"
-#include "system/center/center_view.h"
+#include "center/center_repair.h"
+#include "center/center_view.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,7 +10,7 @@
 #include "bench/bench_median.h"
 #include "bench/bench_runs.h"
 #include "core/decode.h"
-#include "work/projects/project_knowledge_card.h"
+#include "work/detail/project_knowledge_card.h"
 #include "work/records/project_records.h"
 #include "bench/project_block_paint.h"
 

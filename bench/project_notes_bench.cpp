@@ -9,7 +9,7 @@
 
 #include "bench/bench_runs.h"
 #include "core/graphemes.h"
-#include "work/projects/project_notes_view.h"
+#include "work/files/project_notes_view.h"
 
 using namespace Qt::StringLiterals;
 
