@@ -58,10 +58,16 @@ void BM_CoachCueToVoice(benchmark::State &state)
                 QElapsedTimer clock;
                 clock.start();
                 engine.say(u"We could start in March if the contract is out"_s);
-                waitFor([&] { return voice.spoken.size() > before; });
+                if (!waitFor([&] { return voice.spoken.size() > before; })) {
+                    state.SkipWithError("the line's cue never reached the device voice");
+                    break;
+                }
                 engineMs.push_back(double(clock.nsecsElapsed()) / 1e6);
                 voice.finish();
-                waitFor([&] { return !engine.speaking(); });
+                if (!waitFor([&] { return !engine.speaking(); })) {
+                    state.SkipWithError("the engine kept speaking after the voice finished");
+                    break;
+                }
 
                 bool done = false;
                 QElapsedTimer bare;
@@ -72,12 +78,23 @@ void BM_CoachCueToVoice(benchmark::State &state)
                     {u"speaker_active"_s, false}};
                 QCoro::connect(CoachAPI::call<CoachSegmentReply>(segments, body), &engine,
                     [&done](const CoachSegmentReply &) { done = true; });
-                waitFor([&] { return done; });
+                if (!waitFor([&] { return done; })) {
+                    state.SkipWithError("the bare segment call did not answer");
+                    break;
+                }
                 bareMs.push_back(double(bare.nsecsElapsed()) / 1e6);
             }
+            if (state.error_occurred())
+                break;
             state.SetIterationTime(median(engineMs) / 1000);
         }
         engine.close();
+    }
+    if (state.error_occurred()) {
+        AudioSession::shared().resetForTesting();
+        Clock::shared().setScale(1.0);
+        Speaker::setFakeForTesting(nullptr);
+        return;
     }
     const double total = median(engineMs);
     const double bare = median(bareMs);

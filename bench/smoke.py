@@ -73,7 +73,13 @@ def main():
             elif os.path.exists(out):
                 with open(out) as results:
                     reported += json.load(results).get("benchmarks", [])
-    failed = [f"{row['name']}: {row.get('error_message', '')}" for row in reported if row.get("error_occurred")]
+    # A benchmark that needs a program this machine lacks ("ffmpeg is not installed") says so and
+    # is passed over: the missing program is the machine's, not a fault of the benchmark.
+    errors = [row for row in reported if row.get("error_occurred")]
+    lacking = [row for row in errors if row.get("error_message", "").endswith(" is not installed")]
+    for row in lacking:
+        print(f"benchmark passed over: {row['name']}: {row['error_message']}")
+    failed = [f"{row['name']}: {row.get('error_message', '')}" for row in errors if row not in lacking]
     missing = sorted(set(chosen) - {row.get("run_name", row["name"]) for row in reported}
                      - {row["name"] for row in reported})
     for line in failed:
