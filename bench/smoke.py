@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """The benchmarks' smoke pass: runs every benchmark of hollowquay-bench once, at its smallest size
 (of the instances a benchmark registers, the one whose arguments add up to least), and fails when
 one reports an error (SkipWithError: its page did not load, its data did not decode) or the run
