@@ -30,12 +30,6 @@ double dictationThreadMs()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
-double dictationMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return median(values);
-}
-
 // 100 ms of speech-like 16 kHz mono s16le.
 QByteArray dictationTenth()
 {
@@ -86,12 +80,11 @@ void BM_CoachDictationHear(benchmark::State &state)
             }
         });
         audio.join();
-        state.SetIterationTime(dictationMedian(us) / 1e6);
+        state.SetIterationTime(median(us) / 1e6);
     }
-    state.counters["hear_us"] = dictationMedian(us);
+    state.counters["hear_us"] = median(us);
     std::cout << "Coach dictation: hear() of one 100 ms buffer on the audio thread: median "
-              << dictationMedian(us) / 1000.0 << " ms, worst "
-              << *std::max_element(us.begin(), us.end()) / 1000.0
+              << median(us) / 1000.0 << " ms, worst " << *std::max_element(us.begin(), us.end()) / 1000.0
               << " ms of processor time (target under 0.1 ms)\n";
     dictation.reset();
     SpeechRecognizer::setFakeForTesting(nullptr);
@@ -127,10 +120,10 @@ void BM_CoachDictationTick(benchmark::State &state)
             dictation->tick();
             us.push_back((dictationThreadMs() - from) * 1000.0);
         }
-        state.SetIterationTime(dictationMedian(us) / 1e6);
+        state.SetIterationTime(median(us) / 1e6);
     }
-    state.counters["tick_us"] = dictationMedian(us);
-    std::cout << "Coach dictation: one tick on the main thread: median " << dictationMedian(us) / 1000.0
+    state.counters["tick_us"] = median(us);
+    std::cout << "Coach dictation: one tick on the main thread: median " << median(us) / 1000.0
               << " ms, worst " << *std::max_element(us.begin(), us.end()) / 1000.0
               << " ms of processor time (target under 0.5 ms); runs waiting " << dictation->closing().size()
               << "\n";
