@@ -376,7 +376,7 @@ LiveCoachView::LiveCoachView(CoachEngine &engine, Owner owner, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_screen = new Screen(this);
-    m_screen->setTitle(title());
+    // The intro card heads the page with the title: the frame's bar keeps only the refresh.
     outer->addWidget(m_screen);
 
     auto *content = new QWidget;
