@@ -21,10 +21,12 @@
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
+#include "watcher/cards/cyber_details.h"
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/cyber_watcher_view.h"
 #include "watcher/worlds/cyber_command_sheet.h"
 #include "work/signed_in_test.h"
+#include "standin/watcher/watcher_routes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -272,5 +274,41 @@ TEST_P(WatcherLookShots, EveryWorldAndEverySheet)
     }
 }
 INSTANTIATE_TEST_SUITE_P(Looks, WatcherLookShots, testing::ValuesIn(everyLook()), shotName);
+
+} // namespace watcher_look_test
+
+namespace watcher_look_test {
+
+// After "Check now" the new check carried only the load, and the machine's facts box went.
+TEST_F(SignedInTest, ACheckKeepsTheMachinesFactsBox)
+{
+    standin::setWatcherStepsByHand(standin(), true);
+    CyberWatcherView view;
+    view.resize(560, 900);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr; }));
+    const auto factsShown = [&] {
+        int shown = 0;
+        for (const CyberDetails *box : view.findChildren<CyberDetails *>())
+            shown += box->isHidden() ? 0 : 1;
+        return shown;
+    };
+    ASSERT_TRUE(waitUntil([&] { return factsShown() > 0; }));
+    const int before = factsShown();
+    const CyberMachine *mac = machineOf(view, u"mac-studio"_s);
+    ASSERT_TRUE(mac);
+    view.check(*mac);
+    ASSERT_TRUE(waitUntil([&] { return !view.act().isBusy(u"check-mac-studio"_s); }));
+    for (int step = 0; step < 2; ++step) {
+        standin::stepWatcher(standin());
+        run(view.feed().load());
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        const CyberMachine *now = machineOf(view, u"mac-studio"_s);
+        return now && !now->busy && now->lastCheck && now->lastCheck->id.startsWith(u"chk-mac-studio"_s);
+    }));
+    ASSERT_TRUE(waitUntil([&] { return factsShown() == before; }));
+    EXPECT_EQ(factsShown(), before);
+}
 
 } // namespace watcher_look_test
