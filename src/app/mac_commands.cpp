@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "core/open_address.h"
 #include "kit/look_store.h"
+#include "kit/skins.h"
 #include "net/api.h"
 #include "app/mac_nav.h"
 
@@ -142,6 +143,12 @@ QMenuBar *MacCommands::menuBar(QWidget *parent)
     bar->setObjectName(u"menu"_s);
     fill(bar);
     QObject::connect(&LookStore::shared(), &LookStore::languageChanged, bar, [bar] { fill(bar); });
+    // The bar takes the skin's palette at once when the tone or the skin changes: it is built
+    // once per window, and a palette a platform theme gives menu bars would otherwise stay.
+    const auto dress = [bar] { bar->setPalette(Skins::palette()); };
+    dress();
+    QObject::connect(&LookStore::shared(), &LookStore::toneChanged, bar, dress);
+    QObject::connect(&LookStore::shared(), &LookStore::skinChanged, bar, dress);
     return bar;
 }
 
