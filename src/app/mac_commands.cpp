@@ -99,8 +99,16 @@ void fill(QMenuBar *bar)
     about->setObjectName(u"menu.help.about"_s);
     about->setMenuRole(QAction::AboutRole);
     QObject::connect(about, &QAction::triggered, bar, [bar] {
-        QMessageBox::about(bar->window(),
-            L::t(u"אודות Palivondra"_s, u"About Palivondra"_s, u"О Palivondra"_s), MacCommands::aboutText());
+        // A sheet over the window like the app's other notes, not the toolkit's about box with the
+        // program's icon beside it.
+        auto *box = new QMessageBox(QMessageBox::NoIcon,
+            L::t(u"אודות Palivondra"_s, u"About Palivondra"_s, u"О Palivondra"_s), MacCommands::aboutText(),
+            QMessageBox::Ok, bar->window());
+        box->setObjectName(u"menu.help.about.dialog"_s);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
     });
 }
 
