@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkinnedDialogs,
         DialogRow {"owner_password", u"owner-auth.dialog"_s,
             [](QMainWindow &window, const std::function<void()> &check) {
                 QTimer::singleShot(0, &window, check);
-                run(OwnerAuth::shared().authenticate(u"Open the vault"_s), std::chrono::milliseconds(patientMs));
+                run(OwnerAuth::shared().authenticate(u"Open the vault"_s),
+                    std::chrono::milliseconds(patientMs));
             }}),
     [](const testing::TestParamInfo<DialogRow> &info) { return std::string(info.param.name); });
 
