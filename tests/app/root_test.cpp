@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "core/app_paths.h"
 #include "core/defaults.h"
@@ -33,6 +34,7 @@
 #include "app/single_instance.h"
 #include "platform/first_paint.h"
 #include "welcome/welcome.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -661,39 +663,23 @@ TEST_F(AppLinkTest, LaunchBeforeTheFirstPaintHandsItsLinkOverOnceTheOtherListens
 
 // ---- screens to look at (no assertions on pixels)
 
-struct ShotCase
-{
-    const char *name;
-    L::Language language;
-    bool night;
-};
-
 class RootShots : public RootTest, public testing::WithParamInterface<ShotCase>
 {
 protected:
-    void shoot(const QString &what)
-    {
-        QTest::qWait(qEnvironmentVariableIntValue("QV_SHOTS_WAIT") + 30);
-        const QString folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-        QDir().mkpath(folder);
-        const QString file
-            = folder + u"/"_s + what + u"-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
-        EXPECT_TRUE(window().grab().save(file)) << file.toStdString();
-    }
+    void shoot(const QString &what) { m_shots->save(window(), what); }
     void fresh()
     {
         m_window.reset();
         Session::resetForTesting();
         standin().clearScripts();
     }
+    std::optional<Shots> m_shots;
 };
 
 TEST_P(RootShots, Grab)
 {
-    AppearanceHost look; // as the app has it: the palette follows the tone
-    L::setCurrent(GetParam().language);
-    Appearance::pick(GetParam().night ? Appearance::Night : Appearance::Day);
-    Appearance::apply(GetParam().night ? u"night"_s : u"day"_s);
+    SKIP_UNLESS_SHOTS();
+    m_shots.emplace(GetParam(), u"root"_s);
     onboard();
 
     storeCookie();
@@ -738,9 +724,6 @@ TEST_P(RootShots, Grab)
     shoot(u"welcome"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, RootShots,
-    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
-        ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, RootShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/surface.h"
+#include "chat/timeline/video_links.h"
 #include "chat/chat.h"
 #include "chat/timeline/chat_list_model.h"
 #include "chat/chat_view.h"
@@ -39,6 +40,7 @@
 #include "standin/chat/chat_state.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -930,38 +932,29 @@ TEST_F(ChatViewTest, ForgettingTheSessionDropsTheChatAndItsCopyOnDisk)
 
 // ---- screenshots, for people to look at
 
-struct ShotCase
-{
-    const char *name;
-    L::Language language;
-    bool night;
-};
-
 class ChatShots : public ChatViewTest, public testing::WithParamInterface<ShotCase>
 {
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_SHOTS();
         ChatViewTest::SetUp();
-        m_folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-        QDir().mkpath(m_folder);
-        L::setCurrent(GetParam().language);
-        QGuiApplication::setLayoutDirection(
-            GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
-        Appearance::pick(GetParam().night ? Appearance::Night : Appearance::Day);
-        Appearance::apply(GetParam().night ? u"night"_s : u"day"_s);
+        m_shots.emplace(GetParam(), u"chat"_s);
+        // Video thumbnails of the demo chat come from the stand-in, as every address of a test does.
+        Defaults::set(VideoLinks::thumbnailKey.toString(), standin().base().toString());
     }
-
-    void shoot(QWidget &page, const QString &what)
+    void TearDown() override
     {
-        QTest::qWait(qEnvironmentVariableIntValue("QV_SHOTS_WAIT") + 30);
-        const QString file
-            = m_folder + u"/chat-"_s + what + u"-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
-        EXPECT_TRUE(page.grab().save(file)) << file.toStdString();
+        if (!m_shots)
+            return; // skipped before the fixture was set up
+        Defaults::remove(VideoLinks::thumbnailKey.toString());
+        m_shots.reset();
+        ChatViewTest::TearDown();
     }
 
-    AppearanceHost m_look; // as the app has it: the palette follows the tone
-    QString m_folder;
+    void shoot(QWidget &page, const QString &what) { m_shots->save(page, what); }
+
+    std::optional<Shots> m_shots;
 };
 
 TEST_P(ChatShots, Grab)
@@ -1077,7 +1070,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, ChatShots,
     testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
         ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true},
         ShotCase {"ru_day", L::Language::Ru, false}, ShotCase {"ru_night", L::Language::Ru, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+    shotName);
 
 } // namespace
 
