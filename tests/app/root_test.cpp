@@ -142,7 +142,7 @@ protected:
         QObject::connect(window, &MacWindow::rebuilt, window, note);
     }
     Shown shown() { return window().root()->shown(); }
-    bool waitFor(Shown wanted, int ms = 2000)
+    bool waitFor(Shown wanted, int ms = patientMs)
     {
         return QTest::qWaitFor([&] { return shown() == wanted; }, ms);
     }
@@ -357,8 +357,8 @@ TEST_F(RootTest, LanguageChangeRebuildsEverythingRightToLeftAndKeepsTheSession)
     QSignalSpy rebuilt(&window(), &MacWindow::rebuilt);
 
     LookStore::shared().setLanguage(u"he"_s);
-    ASSERT_TRUE(rebuilt.wait(2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 1000)); // the old tree is gone
+    ASSERT_TRUE(rebuilt.wait(patientMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, patientMs)); // the old tree is gone
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(window().root()->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(shown(), Shown::Shell);
@@ -368,7 +368,7 @@ TEST_F(RootTest, LanguageChangeRebuildsEverythingRightToLeftAndKeepsTheSession)
     EXPECT_EQ(standin().count(u"webapi/me"_s), reads); // start-up does not run again
 
     LookStore::shared().setLanguage(u"en"_s);
-    ASSERT_TRUE(rebuilt.wait(2000));
+    ASSERT_TRUE(rebuilt.wait(patientMs));
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
 }
 
@@ -384,7 +384,7 @@ TEST_F(RootTest, SkinChangeRebuildsAndNothingElseDoes)
     EXPECT_EQ(window().findChild<QLineEdit *>(u"login.user"_s)->text(), u"typed"_s);
 
     Skins::apply(Skins::all().at(1).id);
-    ASSERT_TRUE(rebuilt.wait(2000));
+    ASSERT_TRUE(rebuilt.wait(patientMs));
     EXPECT_TRUE(window().findChild<QLineEdit *>(u"login.user"_s)->text().isEmpty()); // every page starts over
 }
 
@@ -393,7 +393,8 @@ TEST_F(RootTest, AccountsLanguageFromTheServiceTurnsTheWindowRightToLeft)
     standin().setLang(u"demo"_s, u"he"_s);
     storeCookie();
     ASSERT_TRUE(waitFor(Shown::Shell));
-    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }, patientMs));
     EXPECT_EQ(window().root()->layoutDirection(), Qt::RightToLeft);
 }
 
@@ -437,7 +438,7 @@ TEST_F(RootTest, RebuildDuringStartUpStartsNoSecondOne)
     ASSERT_EQ(shown(), Shown::Splash);
     QSignalSpy rebuilt(&window(), &MacWindow::rebuilt);
     LookStore::shared().setLanguage(u"ru"_s);
-    ASSERT_TRUE(rebuilt.wait(1000));
+    ASSERT_TRUE(rebuilt.wait(patientMs));
     EXPECT_EQ(shown(), Shown::Splash);
     ASSERT_TRUE(waitFor(Shown::Shell));
     EXPECT_EQ(standin().count(u"webapi/me"_s), 1);
@@ -527,12 +528,12 @@ protected:
     Shown shown() { return m_app->window()->root()->shown(); }
     bool waitFor(Shown wanted)
     {
-        return QTest::qWaitFor([&] { return shown() == wanted; }, 2000);
+        return QTest::qWaitFor([&] { return shown() == wanted; }, patientMs);
     }
     bool waitQuestion()
     {
         return QTest::qWaitFor(
-            [&] { return m_app->switchQuestion() && m_app->switchQuestion()->isVisible(); }, 2000);
+            [&] { return m_app->switchQuestion() && m_app->switchQuestion()->isVisible(); }, patientMs);
     }
     void answer(const char *button)
     {
@@ -591,7 +592,7 @@ TEST_P(AppLinkSwitch, AsksBeforeSwitchingAccounts)
     EXPECT_EQ(Session::shared().user(), u"demo"_s);
 
     answer(row.button);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tried.count() > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tried.count() > 0; }, patientMs));
     EXPECT_EQ(Session::shared().gate(), Gate::inside());
     EXPECT_EQ(Session::shared().user(), row.userAfter);
     const bool switched = row.userAfter != u"demo"_s;
@@ -641,7 +642,7 @@ TEST_F(AppLinkTest, SocketIsTakenOnlyAfterTheFirstPaint)
     launch();
     EXPECT_FALSE(run(SingleInstance(instanceName()).forward({}))); // the window shows first
     FirstPaint::reached();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run(SingleInstance(instanceName()).forward({})); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run(SingleInstance(instanceName()).forward({})); }, patientMs));
 }
 
 TEST_F(AppLinkTest, LaunchBeforeTheFirstPaintHandsItsLinkOverOnceTheOtherListens)
@@ -654,7 +655,7 @@ TEST_F(AppLinkTest, LaunchBeforeTheFirstPaintHandsItsLinkOverOnceTheOtherListens
     EXPECT_TRUE(run(second.start())); // nobody listens yet: this one opens its window as well
     QSignalSpy quits(&second, &HollowquayApp::handedOver);
     FirstPaint::reached();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return quits.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quits.count() == 1; }, patientMs));
     ASSERT_TRUE(waitFor(Shown::Shell)); // the first one opened the link
     EXPECT_EQ(Session::shared().user(), u"member"_s);
     EXPECT_EQ(standin().count(u"webapi/auth/session"_s), 1); // and only it
@@ -702,11 +703,11 @@ TEST_P(RootShots, Grab)
     window().findChild<QLineEdit *>(u"login.user"_s)->setText(u"demo"_s);
     window().findChild<QLineEdit *>(u"login.password"_s)->setText(u"wrong"_s);
     window().findChild<QPushButton *>(u"login.submit"_s)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().findChild<LoginView *>()->busy(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().findChild<LoginView *>()->busy(); }, patientMs));
     window().findChild<QLineEdit *>(u"login.link"_s)->setText(u"pv_refused"_s);
     window().findChild<QToolButton *>(u"login.link.go"_s)->click();
     auto *field = window().findChild<SignInLinkField *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, patientMs));
     shoot(u"login-failure"_s);
 
     fresh();

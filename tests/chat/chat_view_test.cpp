@@ -1,6 +1,5 @@
 #include <QAbstractButton>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,6 +37,7 @@
 #include "standin/chat/chat_live.h"
 #include "chat/store/transcript.h"
 #include "standin/chat/chat_state.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -381,7 +381,7 @@ TEST_F(ChatViewTest, SpinnerWhileTheFirstPageLoadsThenTheEmptyPlaceholder)
     EXPECT_FALSE(parts.list->isVisible());
     EXPECT_FALSE(parts.banner->isVisible());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.empty->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.empty->isVisible(); }, patientMs));
     EXPECT_FALSE(parts.loading->isVisible());
     EXPECT_FALSE(parts.list->isVisible());
     EXPECT_EQ(parts.empty->titleLabel()->text(), u"No messages yet"_s);
@@ -739,8 +739,8 @@ TEST_F(ChatViewTest, AHundredThousandMessagesDrawFortyRowsAndPageWithoutStalling
     page.ok = true;
     page.cursor = 100000;
     page.messages = std::move(messages);
-    QElapsedTimer took;
-    took.start();
+    // Counted in the window's thread's own time: a crowded machine adds nothing to it.
+    ThreadClock took;
     ASSERT_TRUE(store().absorb(page, true));
     EXPECT_LT(took.restart(), 6000);
 
@@ -748,8 +748,7 @@ TEST_F(ChatViewTest, AHundredThousandMessagesDrawFortyRowsAndPageWithoutStalling
     EXPECT_LT(took.restart(), 3000);
     ASSERT_TRUE(waitUntil([&] { return screen.atTheEnd(); }));
     EXPECT_EQ(screen.drawn(), seqIds(99961, 100000));
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     screen.wheel(600);
     ASSERT_TRUE(waitUntil([&] { return screen.drawn().size() == 60; }));
     EXPECT_LT(clock.elapsed(), 1500);
@@ -828,7 +827,7 @@ TEST_F(ChatViewTest, AQueuedFileTurnShowsABarPerUploadWhileItIsUnderWay)
     EXPECT_TRUE(last.data(Qt::AccessibleTextRole).toString().contains(u"%"_s)); // the bars are heard
     EXPECT_TRUE(model.hasUploads());
     run(std::move(sending));
-    ASSERT_TRUE(waitUntil([&] { return store().outbox().turns.isEmpty(); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return store().outbox().turns.isEmpty(); }));
     EXPECT_TRUE(uploadsOfLast().isEmpty());
     EXPECT_FALSE(model.hasUploads());
 }
@@ -919,7 +918,7 @@ TEST_F(ChatViewTest, ForgettingTheSessionDropsTheChatAndItsCopyOnDisk)
 {
     openWith(firstPage);
     const QDir transcripts(dataFolder() + u"/transcript"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !transcripts.entryList(QDir::Files).isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !transcripts.entryList(QDir::Files).isEmpty(); }, patientMs));
     installChat();
     Session::shared().forget(Session::Exit::SignedOut);
     EXPECT_TRUE(store().messages().isEmpty());

@@ -286,7 +286,7 @@ TEST_P(StreamAnswers, EndTheSpeechCleanly)
     service().speechSeconds = row.seconds;
     open();
     cue(hebrewCue);
-    ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }));
     playOut();
     EXPECT_FALSE(engine->speaking());
     EXPECT_EQ(engine->failure(),

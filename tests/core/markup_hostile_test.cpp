@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <functional>
 
 #include "core/markup.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -65,8 +65,7 @@ TEST_P(HostileLine, RendersInLinearTime)
 {
     const QString text = GetParam().make();
     ASSERT_GE(text.size(), fiveMegabytes / 2);
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     const QList<Markup::Block> blocks = Markup::blocks(text);
     const QList<Markup::Piece> pieces = Markup::pieces(text);
     EXPECT_LT(clock.elapsed(), deadlineMs);

@@ -12,7 +12,7 @@
 #include "net/query_value.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

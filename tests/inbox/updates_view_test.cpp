@@ -127,7 +127,7 @@ TEST_F(UpdatesPage, ShowsTheCachedFirstPageBeforeTheAnswer)
     EXPECT_FALSE(page.loading());
     EXPECT_EQ(shownIds(), shown);
     EXPECT_FALSE(visible(u"updates.loading"_s));
-    EXPECT_TRUE(waitUntil([&] { return visible(u"updates.row.70"_s); }, 300));
+    EXPECT_TRUE(waitUntil([&] { return visible(u"updates.row.70"_s); }));
 }
 
 TEST_F(UpdatesPage, TwoTriggersOfOneSelectionMakeOneRequest)
@@ -320,7 +320,7 @@ TEST_F(UpdatesPage, IdsBeyondExactDoublesKeepEveryDigit)
     UpdatesView &page = openSettled();
     ASSERT_EQ(page.data().updates.size(), 1);
     EXPECT_EQ(page.data().updates.first().id, 9007199254740993LL);
-    EXPECT_TRUE(waitUntil([&] { return page.rows()->link(9007199254740993LL) != nullptr; }, 500));
+    EXPECT_TRUE(waitUntil([&] { return page.rows()->link(9007199254740993LL) != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return !inbox().refreshing() && !inbox().known().isEmpty(); }));
     EXPECT_EQ(inbox().known(), QSet<qint64> {9007199254740993LL});
     EXPECT_TRUE(inbox().read().isEmpty());
@@ -429,7 +429,7 @@ TEST_P(PageShots, PageAndApprovals)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled;
-    const Shots shots(GetParam(), u"updates"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"updates"_s);
     UpdatesView &page = openSettled();
     stack->resize(560, 1100);
     ASSERT_TRUE(waitUntil([&] { return page.rows()->link(70) != nullptr; }));

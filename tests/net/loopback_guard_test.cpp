@@ -60,7 +60,8 @@ TEST(LoopbackGuard, TheLoopbackPassesUntouched)
     for (const QString &host : {u"127.0.0.1"_s, u"localhost"_s}) {
         QTcpSocket socket;
         socket.connectToHost(host, server.serverPort());
-        EXPECT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) << host.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+            << host.toStdString();
     }
 }
 

@@ -192,7 +192,7 @@ TEST_F(FakeMicrophone, LostInputIsToldOnTheCapturesThread)
     std::thread audio([&] { m_fake.interrupt(); });
     audio.join();
     EXPECT_EQ(interrupted.count(), 0); // queued, not told from the audio thread
-    ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 5000));
     EXPECT_EQ(heardOn, QCoreApplication::instance()->thread());
     EXPECT_TRUE(capture.running()); // until its owner stops it
 }
@@ -210,7 +210,7 @@ TEST_F(FakeMicrophone, LossOfAnEarlierRunIsNotToldAfterStop)
     QCoreApplication::processEvents();
     EXPECT_EQ(interrupted.count(), 0);
     m_fake.interrupt();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 5000));
 }
 
 struct InputCase

@@ -29,7 +29,8 @@ Shots::Shots(const ShotCase &shot, QString prefix, const QString &fallbackFolder
     , m_picked(Appearance::picked())
     , m_style(int(Appearance::style()))
 {
-    EXPECT_TRUE(shotsWanted()) << "a picture-only test runs without QV_SHOTS_DIR: start it with SKIP_UNLESS_SHOTS()";
+    EXPECT_TRUE(shotsWanted())
+        << "a picture-only test runs without QV_SHOTS_DIR: start it with SKIP_UNLESS_SHOTS()";
     if (m_folder.isEmpty()) {
         m_scratch = std::make_unique<QTemporaryDir>();
         m_folder = m_scratch->path();

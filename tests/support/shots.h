@@ -43,10 +43,10 @@ bool shotsWanted();
 
 // A picture-only test starts with this (in its body or its fixture's SetUp): screenshots are for
 // people to look at, so without QV_SHOTS_DIR there is nothing to do.
-#define SKIP_UNLESS_SHOTS()                                                                        \
-    do {                                                                                           \
-        if (!shotsWanted())                                                                        \
-            GTEST_SKIP() << "pictures only when QV_SHOTS_DIR is set";                              \
+#define SKIP_UNLESS_SHOTS()                                                                                  \
+    do {                                                                                                     \
+        if (!shotsWanted())                                                                                  \
+            GTEST_SKIP() << "pictures only when QV_SHOTS_DIR is set";                                        \
     } while (false)
 
 // Puts the app in a case's language, direction and tone, and puts back the ones it found when it
@@ -71,7 +71,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_scratch; // when no folder was given
     QString m_folder;
     std::unique_ptr<AppearanceHost> m_look; // as the app has it: the palette follows the tone
-    L::Language m_language;                  // what the app had before
+    L::Language m_language; // what the app had before
     Qt::LayoutDirection m_direction;
     int m_picked;
     int m_style;

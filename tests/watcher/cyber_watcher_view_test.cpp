@@ -1,7 +1,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -33,7 +32,7 @@
 #include "watcher/worlds/cyber_server_world.h"
 #include "watcher/cyber_watcher_view.h"
 #include "watcher/watcher.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -264,6 +263,7 @@ protected:
     void TearDown() override
     {
         page.reset();
+        Clock::shared().setSleepObserverForTesting({});
         standin::setWatcherBusy(standin(), u"mac-studio"_s, QString(), QString());
         Clock::shared().setScale(1);
         SignedInTest::TearDown();
@@ -275,30 +275,20 @@ protected:
         page->show();
         return *page;
     }
-    // Loads over `ms` real milliseconds.
-    int loadsOver(int ms)
+    // The waits the page's loops ask of the clock, from now on: a poll loop asks for its ten
+    // seconds after every load, a follow-up loop for its three. Counted in the app's own seconds,
+    // they tell which loops run whatever pace the machine keeps.
+    void countWaits()
     {
-        const int before = standin().count(watcherPath);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms)
-            QTest::qWait(10);
-        return standin().count(watcherPath) - before;
+        m_polls = 0;
+        m_follows = 0;
+        Clock::shared().setSleepObserverForTesting([this](double seconds) {
+            m_polls += seconds == 10;
+            m_follows += seconds == 3;
+        });
     }
-    // Real milliseconds that `n` loads take, counted from the next load to come (-1 when they
-    // have not come within 10 s). A time for a given count, rather than a count in a given time,
-    // stays fair on a busy machine, where every load takes longer.
-    qint64 msForLoads(int n)
-    {
-        const int first = standin().count(watcherPath) + 1;
-        if (!waitUntil([&] { return standin().count(watcherPath) >= first; }, 10000))
-            return -1;
-        QElapsedTimer timer;
-        timer.start();
-        if (!waitUntil([&] { return standin().count(watcherPath) >= first + n; }, 10000))
-            return -1;
-        return timer.elapsed();
-    }
+    int m_polls = 0;
+    int m_follows = 0;
     // Returns once no load has come for 100 ms (at most 3 s): what was sent has landed.
     void settle()
     {
@@ -324,21 +314,17 @@ TEST_F(WatcherPage, PollsEveryTenSecondsAndFollowsABusyMachineEveryThree)
 {
     CyberWatcherView &view = show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
-    // Four polls: 40 app seconds at the least (a follow-up loop would make them in a quarter of
-    // that); a timer coarse by a few per cent may end each a little early.
-    const qint64 idle = msForLoads(4);
-    ASSERT_GE(idle, 0) << "the page stopped polling";
-    EXPECT_GE(idle, 320);
+    countWaits();
+    ASSERT_TRUE(waitUntil([&] { return m_polls >= 3; })) << "the page stopped polling";
+    EXPECT_EQ(m_follows, 0) << "nothing is busy: no follow-up";
     standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
     ASSERT_TRUE(waitUntil([&] {
         const CyberFeed *value = view.feed().value();
         return value && value->machines.value(0).busy.has_value();
     }));
-    // A follow-up every three seconds besides the poll: eight loads come in the time of four or
-    // less however long each takes (six allowed); the poll alone would take the time of eight.
-    const qint64 busy = msForLoads(8);
-    ASSERT_GE(busy, 0);
-    EXPECT_LT(busy * 2, idle * 3) << "idle " << idle;
+    // A follow-up every three seconds besides the poll.
+    countWaits();
+    ASSERT_TRUE(waitUntil([&] { return m_follows >= 4 && m_polls >= 1; }));
 }
 
 TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
@@ -350,22 +336,24 @@ TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
         const CyberFeed *value = view.feed().value();
         return value && value->machines.value(0).busy.has_value();
     }));
-    // One poll and one follow-up loop: about 5 + 16 loads in 50 app seconds, fewer on a busy
-    // machine. What the page makes after it returns is measured against this, in the same test.
-    const int before = loadsOver(800);
-    ASSERT_GE(before, 6);
+    // One poll and one follow-up loop: about ten follow-ups in three polls' time (at most twelve
+    // from the moment of counting). A second follow-up loop would make twice as many, and a
+    // crowded machine slows each loop alike, so the proportion holds.
+    countWaits();
+    ASSERT_TRUE(waitUntil([&] { return m_polls >= 3 && m_follows >= 1; }));
+    EXPECT_LE(m_follows, 4 * m_polls);
     view.hide();
     EXPECT_FALSE(view.feed().watching());
     // A load sent before the page left still lands; nothing starts after.
     settle();
-    EXPECT_EQ(loadsOver(300), 0);
+    const int left = standin().count(watcherPath);
+    EXPECT_FALSE(waitUntil([&] { return standin().count(watcherPath) > left; }, 300));
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
-    // Both loops again (the poll alone would make a quarter), neither twice (a second follow-up
-    // loop would make 1.75 times as many).
-    const int back = loadsOver(800);
-    EXPECT_GE(back, before / 2) << "before " << before;
-    EXPECT_LE(back, before * 3 / 2 + 2) << "before " << before;
+    // Both loops again, neither twice.
+    countWaits();
+    ASSERT_TRUE(waitUntil([&] { return m_polls >= 3 && m_follows >= 1; })) << "a loop did not come back";
+    EXPECT_LE(m_follows, 4 * m_polls);
 }
 
 TEST_F(WatcherPage, TheFailurePlaceholderShowsOnlyWithNothingShown)

@@ -395,7 +395,7 @@ TEST_F(NoteRecorderWithPilot, TheSessionStaysThePilotsAndThePilotHearsOfTheNote)
 {
     VoicePilot &pilot = VoicePilot::shared();
     pilot.start();
-    ASSERT_TRUE(waitUntil([&] { return pilot.phase().kind == Kind::Listening; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return pilot.phase().kind == Kind::Listening; }));
     ASSERT_TRUE(waitUntil([&] { return line().lines(session().user) == 1; }));
     const Configuration pilots = quiet();
     ASSERT_TRUE(AudioSession::shared().active());

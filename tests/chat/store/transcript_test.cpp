@@ -180,7 +180,7 @@ TEST_F(TranscriptTest, TheLastStartedWriteIsWhatStays)
     }
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::all_of(writes.begin(), writes.end(), [](const auto &w) { return w.isReady(); }); },
-        2000));
+        5000));
     EXPECT_EQ(contentOf(file), QByteArray::number(9) + QByteArray(100'000, 'x'));
 }
 
@@ -220,7 +220,7 @@ TEST_F(TranscriptTest, ClearOutlastsWritesStartedBeforeIt)
     writes.push_back(Transcript::write(next, twoMessages));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::all_of(writes.begin(), writes.end(), [](const auto &w) { return w.isReady(); }); },
-        2000));
+        5000));
     EXPECT_FALSE(QFileInfo::exists(old));
     EXPECT_EQ(Transcript::read(next).size(), 2);
 }

@@ -29,7 +29,7 @@
 #include "support/shell_styled.h"
 #include "support/shots.h"
 #include "support/address_catcher.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

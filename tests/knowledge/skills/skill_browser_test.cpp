@@ -23,7 +23,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -136,7 +136,7 @@ TEST_F(SkillBrowserTest, WhileTheFirstLoadRunsOnlyTheSpinnerShows)
     EXPECT_TRUE(spinner()->isVisible());
     EXPECT_FALSE(status()->isVisible());
     EXPECT_FALSE(more()->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return !shelf->loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !shelf->loading(); }));
     EXPECT_FALSE(spinner()->isVisible());
     EXPECT_TRUE(more()->isVisible());
 }
@@ -284,7 +284,7 @@ TEST_F(SkillBrowserTest, AFailureStandsAboveTheRowsStillHeld)
     ASSERT_TRUE(waitUntil([&] { return shownRows() == 80 && !shelf->loading(); }));
     EXPECT_EQ(more()->text(), u"20 more"_s);
     QTest::mouseClick(more(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !shelf->failure().isEmpty() && !shelf->loading(); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return !shelf->failure().isEmpty() && !shelf->loading(); }));
     standin().clearScripts();
     EXPECT_TRUE(status()->isVisible());
     EXPECT_EQ(status()->text(), u"The shelf is resting"_s);

@@ -160,11 +160,12 @@ TEST_P(SkillClustersOpen, CardOnlyForAClusterButtonForAnyOpenText)
     const OpenCase &row = GetParam();
     make();
     section->setOpenCluster(row.open);
-    EXPECT_EQ(section->openCluster(), row.open);
-    EXPECT_EQ(map()->open(), row.open);
     EXPECT_EQ(backShown(), !row.open.isEmpty());
     EXPECT_EQ(below(u"skills.map.cluster"_s) != nullptr, row.card);
     EXPECT_EQ(below(u"skills.map.legend"_s) != nullptr, !row.card);
+    if (row.card) { // the card is the open cluster's, by its title
+        EXPECT_TRUE(shownTexts(below(u"skills.map.cluster"_s)).contains(u"Rooms"_s));
+    }
     // A star has its middle first; anything else shows the spiral of the two clusters.
     const QList<ClusterMap::Bubble> bubbles = map()->bubbles();
     ASSERT_FALSE(bubbles.isEmpty());

@@ -22,11 +22,12 @@
 #include "kit/title_bar.h"
 #include "knowledge/skills/skill_detail.h"
 #include "net/screen.h"
+#include "support/decode_rows.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/shown_texts.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,13 +54,7 @@ class SkillDetailDecode : public testing::TestWithParam<DecodeCase>
 TEST_P(SkillDetailDecode, WholeOrNotAtAll)
 {
     const DecodeCase &row = GetParam();
-    std::optional<Payload> payload;
-    std::optional<QString> failure;
-    try {
-        payload = decodeReply<Payload>(row.body);
-    } catch (const Decode::Error &error) {
-        failure = Decode::describe(error);
-    }
+    const auto [payload, failure] = decodedOrFailure<Payload>(row.body);
     EXPECT_EQ(failure, row.failure);
     if (payload && row.check)
         row.check(*payload);
@@ -299,7 +294,7 @@ protected:
 
     static bool settled(const SkillDetailView *view)
     {
-        return waitUntil([view] { return !view->loading(); }, 2000);
+        return waitUntil([view] { return !view->loading(); });
     }
 
     static QWidget *sectionsOf(const SkillDetailView *view)
@@ -581,7 +576,7 @@ TEST_P(SkillDetailShots, ADemoSkill)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"skill-detail"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"skill-detail"_s);
     auto *root = new SkillDetailView(demoSkill);
     stack = std::make_unique<PageStack>(new QWidget, u"Skills"_s, u"skills"_s);
     stack->resize(420, 1500);

@@ -417,7 +417,7 @@ TEST_P(SkillsListsShots, TheClosingSections)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"skills-lists"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"skills-lists"_s);
     const SkillsOverview overview = sample();
     QWidget page;
     page.setAutoFillBackground(true);

@@ -15,7 +15,7 @@
 #include "support/shots.h"
 #include "system/admin/admin_view.h"
 #include "system/calls/calls_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -278,7 +278,8 @@ TEST_F(AdminViewTest, BadInputStaysResponsive)
     standin().setPage(overviewPath,
         QJsonDocument(QJsonObject {{u"seats"_s, seats}, {u"connections"_s, connections}}).toJson());
     open();
-    ASSERT_TRUE(waitUntil([&] { return all<QWidget>(u"admin.seat"_s).size() == 500; }, 3000));
+    // Seven hundred rows are built on this thread: the wait counts its own time.
+    ASSERT_TRUE(waitUntilComputed([&] { return all<QWidget>(u"admin.seat"_s).size() == 500; }));
     EXPECT_EQ(all<QWidget>(u"admin.connection"_s).size(), 200);
     // A count past 2^53 fails the overview as a whole and says so.
     standin().answer(
@@ -293,6 +294,7 @@ class AdminShots : public AdminViewTest, public testing::WithParamInterface<Shot
 
 TEST_P(AdminShots, LandingSeatsAndConnections)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"admin"_s, QString());
     open();
     ASSERT_TRUE(settled());

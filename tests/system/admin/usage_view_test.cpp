@@ -23,7 +23,7 @@
 #include "system/admin/usage_user_row.h"
 #include "system/admin/usage_user_view.h"
 #include "system/admin/workspace_member_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -343,8 +343,8 @@ TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
     UsageMeter *meter
         = section()->findChild<QWidget *>(u"admin.usage.account.acc-claude"_s)->findChild<UsageMeter *>();
     ASSERT_TRUE(meter);
-    ASSERT_TRUE(waitUntil([&] { return meter->progress() > 0 && meter->progress() < 1; }, 1000));
-    ASSERT_TRUE(waitUntil([&] { return meter->progress() == 1; }, 1500));
+    ASSERT_TRUE(waitUntil([&] { return meter->progress() > 0 && meter->progress() < 1; }));
+    ASSERT_TRUE(waitUntil([&] { return meter->progress() == 1; }));
 
     standin().setPage(usagePath,
         R"({"accounts":[{"id":"acc-claude","weekly":{"used_percent":10}},{"id":"acc-new","weekly":{"used_percent":10}}],
@@ -408,7 +408,7 @@ TEST_F(UsageTest, BadInputStaysResponsive)
                           {u"metered_since"_s, QJsonObject {{u"codex_scope"_s, u"2026-11-15T00:00:00"_s}}}})
             .toJson());
     openConsole();
-    ASSERT_TRUE(waitUntil([&] { return console->usage().value() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return console->usage().value() != nullptr; }));
     settle();
     EXPECT_EQ(section()->findChildren<UsageMeter *>().size(), 50);
     EXPECT_FALSE(section()->findChild<QLabel *>(u"admin.usage.metered"_s));
@@ -431,6 +431,7 @@ class UsageShots : public UsageTest, public testing::WithParamInterface<ShotCase
 
 TEST_P(UsageShots, SectionFoldedOpenAndAPerson)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"admin"_s, QString());
     Motion::setReduced(true);
     openConsole();

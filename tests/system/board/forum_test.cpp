@@ -25,7 +25,7 @@
 #include "system/board/forum_section.h"
 #include "system/board/forum_text.h"
 #include "system/board/forum_topic_page.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -509,6 +509,7 @@ class ForumShots : public ForumTest, public testing::WithParamInterface<ShotCase
 
 TEST_P(ForumShots, ForumTopicAndNewTopic)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"board"_s, QString());
     ForumSection *forum = open();
     ASSERT_TRUE(forum);

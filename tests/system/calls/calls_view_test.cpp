@@ -21,12 +21,14 @@
 #include "net/screen.h"
 #include "platform/audio_session.h"
 #include "platform/clip_player.h"
+#include "support/json_text.h"
+#include "support/poll_turns.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/calls/call_detail_view.h"
 #include "system/calls/calls_install.h"
 #include "system/calls/calls_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,11 +65,7 @@ int gets(Standin &standin)
 
 QList<QJsonObject> posts(Standin &standin)
 {
-    QList<QJsonObject> bodies;
-    for (const Standin::Seen &seen : standin.seen(callsPath))
-        if (seen.method == "POST")
-            bodies.append(QJsonDocument::fromJson(seen.body).object());
-    return bodies;
+    return postedBodies(standin, callsPath);
 }
 
 class CallsViewTest : public SignedInTest
@@ -223,11 +221,9 @@ TEST_F(CallsViewTest, LeavingAndReturningKeepsOnePollingLoop)
     stack->hide();
     stack->show();
     ASSERT_TRUE(waitUntil([&] { return page->feed().watching(); }));
-    QTest::qWait(50);
-    const int before = gets(standin());
-    QTest::qWait(300); // 30 s of the test clock: three polls for one loop
-    EXPECT_LE(gets(standin()) - before, 4);
-    EXPECT_GE(gets(standin()) - before, 2);
+    const PollTurns turns(standin(), callsPath, page->feed().every());
+    ASSERT_TRUE(waitUntil([&] { return turns.polls() >= 4; }));
+    EXPECT_TRUE(turns.oneLoop()) << turns.text();
 }
 
 struct OpenCase
@@ -313,7 +309,7 @@ TEST_F(CallsViewTest, FiveThousandRowsBuildOnlyWhatIsInView)
     answerCalls(calls);
     open();
     ASSERT_TRUE(
-        waitUntil([&] { return page->feed().value() && page->feed().value()->calls.size() == 5000; }, 4000));
+        waitUntil([&] { return page->feed().value() && page->feed().value()->calls.size() == 5000; }));
     QWidget *rows = find<QWidget>(page, u"calls.rows"_s);
     ASSERT_TRUE(waitUntil([&] { return rows->findChildren<QAbstractButton *>().size() > 3; }));
     EXPECT_LT(rows->findChildren<QAbstractButton *>().size(), 100);
@@ -516,6 +512,7 @@ class CallsShots : public CallsViewTest, public testing::WithParamInterface<Shot
 
 TEST_P(CallsShots, PageAndADetailWhilePlaying)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"calls"_s, QString());
     open();
     stack->resize(720, 1100);

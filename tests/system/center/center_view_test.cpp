@@ -17,7 +17,7 @@
 #include "system/center/center_pulse.h"
 #include "system/center/center_repair.h"
 #include "system/center/center_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -400,6 +400,7 @@ class CenterShots : public CenterTest, public testing::WithParamInterface<ShotCa
 
 TEST_P(CenterShots, PageAndSheets)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"center"_s, QString());
     open();
     ASSERT_TRUE(loaded());

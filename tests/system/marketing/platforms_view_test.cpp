@@ -16,13 +16,14 @@
 #include "kit/symbol_view.h"
 #include "net/app_icon.h"
 #include "net/screen.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/marketing/add_platform_sheet.h"
 #include "system/marketing/platform_view.h"
 #include "system/marketing/platforms_view.h"
 #include "system/system.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,14 +80,7 @@ protected:
     {
         return card->findChild<T *>(name);
     }
-    QList<QJsonObject> posts()
-    {
-        QList<QJsonObject> bodies;
-        for (const Standin::Seen &seen : standin().seen(platformsPath))
-            if (seen.method == "POST")
-                bodies.append(QJsonDocument::fromJson(seen.body).object());
-        return bodies;
-    }
+    QList<QJsonObject> posts() { return postedBodies(standin(), platformsPath); }
     AddPlatformSheet *openSheet()
     {
         view->findChild<QAbstractButton *>(u"platform-add"_s)->click();
@@ -468,6 +462,7 @@ class PlatformsShots : public PlatformsViewTest, public testing::WithParamInterf
 
 TEST_P(PlatformsShots, PageAndSheet)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"marketing"_s, QString());
     open();
     ASSERT_TRUE(loaded());

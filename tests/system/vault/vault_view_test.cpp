@@ -16,7 +16,7 @@
 #include "system/vault/fake_owner_auth.h"
 #include "system/vault/vault_store.h"
 #include "system/vault/vault_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -180,7 +180,7 @@ TEST_F(VaultViewTest, TenThousandItemsStayResponsive)
     standin().answer(u"webapi/vault"_s, 200, QJsonDocument(QJsonObject {{u"items"_s, items}}).toJson());
     auth.answers.append({OwnerAuth::Outcome::Success, {}});
     open();
-    ASSERT_TRUE(waitUntil([&] { return view->store().items().size() == 10000; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return view->store().items().size() == 10000; }));
     EXPECT_EQ(chip(u"vault.filter.all"_s), u"All 10000"_s);
     EXPECT_EQ(chip(u"vault.filter.login"_s), u"Logins 5000"_s);
     search(u"имя 99"_s);

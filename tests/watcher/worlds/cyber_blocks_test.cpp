@@ -29,7 +29,7 @@
 #include "watcher/records/cyber_records.h"
 #include "watcher/actions/cyber_treat.h"
 #include "watcher/cards/cyber_treat_block.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

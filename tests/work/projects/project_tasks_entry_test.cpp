@@ -23,7 +23,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -234,7 +234,7 @@ TEST_F(ProjectTasksEntryTest, PollsEveryTenSecondsOnlyWhileShown)
     Clock::shared().setSleepObserverForTesting([this](double seconds) { m_waits.append(seconds); });
     standin().setPage(tasksPath, pageOf({}, QJsonObject {{u"total"_s, 2}, {u"running"_s, 1}}));
     ProjectTasksEntry &entry = open();
-    ASSERT_TRUE(waitUntil([&] { return standin().count(tasksPath) >= 2; }, 2000)); // the load, then a poll
+    ASSERT_TRUE(waitUntil([&] { return standin().count(tasksPath) >= 2; })); // the load, then a poll
     EXPECT_TRUE(entry.feed().watching());
     EXPECT_TRUE(m_waits.contains(10.0));
     EXPECT_EQ(entry.feed().every(), 10.0);
@@ -252,7 +252,7 @@ TEST_F(ProjectTasksEntryTest, PollsEveryTenSecondsOnlyWhileShown)
     standin().answer(tasksPath, 500, R"({"detail":"Tasks are resting"})", "application/json", 1);
     standin().setPage(tasksPath, pageOf({}, QJsonObject {{u"total"_s, 7}}));
     m_stack->pop();
-    ASSERT_TRUE(waitUntil([&] { return !entry.feed().failure().isEmpty(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !entry.feed().failure().isEmpty(); }));
     EXPECT_EQ(standin().count(tasksPath), left + 1);
     EXPECT_EQ(summary(), u"1 active · 2 in all"_s);
     // The poll that follows brings the new page.
