@@ -1,28 +1,58 @@
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "core/defaults.h"
 #include "support/loopback_guard.h"
 #include "support/sandbox.h"
 
+namespace {
+
+QString &sandboxRoot()
+{
+    static QString *const root = new QString; // outlives every static that writes into it
+    return *root;
+}
+
+void removeSandbox()
+{
+    QDir(sandboxRoot()).removeRecursively();
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
     // Tests never read or write the tester's home, settings or shared temporary folder: the run
-    // gets a home, XDG folders and a temporary folder of its own, removed when it ends.
-    QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/qv-tests-XXXXXX"));
-    if (!sandbox.isValid())
-        return 3;
-    enterSandbox(sandbox.path());
-    int status = 0;
+    // gets a home, XDG folders and a temporary folder of its own. It goes at exit, after the
+    // statics made during the run (the settings write themselves out as they go).
     {
-        QApplication app(argc, argv);
-        Defaults::useFileForTesting(sandbox.filePath(QStringLiteral("settings.ini")));
-        guardLoopbackOnly();
-        status = RUN_ALL_TESTS();
+        QTemporaryDir made(QDir::tempPath() + QStringLiteral("/qv-tests-XXXXXX"));
+        if (!made.isValid())
+            return 3;
+        made.setAutoRemove(false);
+        sandboxRoot() = made.path();
     }
+    std::atexit(removeSandbox);
+    enterSandbox(sandboxRoot());
+    // A settings object made before main (a test file's static) has fixed Qt's settings folder on
+    // the tester's own: the one a tear-down's plain settings object writes to goes here too.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, sandboxRoot() + QStringLiteral("/home/.config"));
+        QSettings::setPath(format, QSettings::SystemScope, sandboxRoot() + QStringLiteral("/etc/xdg"));
+    }
+    QApplication app(argc, argv);
+    Defaults::useFileForTesting(sandboxRoot() + QStringLiteral("/settings.ini"));
+    guardLoopbackOnly();
+    const int status = RUN_ALL_TESTS();
+    // The settings a test left unsaved are written now, while the sandbox stands; the fresh ones in
+    // their place have nothing to write when the statics go after the sandbox.
+    Defaults::useFileForTesting(sandboxRoot() + QStringLiteral("/settings.ini"));
     return status;
 }

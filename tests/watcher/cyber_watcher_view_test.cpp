@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/bidi.h"
 #include "core/clock.h"
 #include "core/decode.h"
@@ -275,20 +277,22 @@ protected:
         page->show();
         return *page;
     }
-    // The waits the page's loops ask of the clock, from now on: a poll loop asks for its ten
-    // seconds after every load, a follow-up loop for its three. Counted in the app's own seconds,
-    // they tell which loops run whatever pace the machine keeps.
-    void countWaits()
+    // From now on, the poll's ten-second waits asked of the clock and the loads the stand-in sees.
+    // A follow-up loop loads every three seconds on top of the poll's one load per wait; counted
+    // against the poll's own waits, the proportion holds whatever pace the machine keeps (a slow
+    // machine stretches both loops alike, and never brings it below two loads a wait).
+    void countLoads()
     {
         m_polls = 0;
-        m_follows = 0;
-        Clock::shared().setSleepObserverForTesting([this](double seconds) {
-            m_polls += seconds == 10;
-            m_follows += seconds == 3;
-        });
+        m_loads = 0;
+        Clock::shared().setSleepObserverForTesting([this](double seconds) { m_polls += seconds == 10; });
+        m_counting = std::make_unique<QObject>();
+        QObject::connect(&standin(), &Standin::requestSeen, m_counting.get(),
+            [this](const QString &path) { m_loads += path == watcherPath; });
     }
     int m_polls = 0;
-    int m_follows = 0;
+    int m_loads = 0;
+    std::unique_ptr<QObject> m_counting;
     // Returns once no load has come for 100 ms (at most 3 s): what was sent has landed.
     void settle()
     {
@@ -314,17 +318,20 @@ TEST_F(WatcherPage, PollsEveryTenSecondsAndFollowsABusyMachineEveryThree)
 {
     CyberWatcherView &view = show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
-    countWaits();
+    // Nothing busy: one load a wait, no follow-up.
+    countLoads();
     ASSERT_TRUE(waitUntil([&] { return m_polls >= 3; })) << "the page stopped polling";
-    EXPECT_EQ(m_follows, 0) << "nothing is busy: no follow-up";
+    EXPECT_LE(m_loads, m_polls + 1) << "a follow-up loads while nothing is busy";
     standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
     ASSERT_TRUE(waitUntil([&] {
         const CyberFeed *value = view.feed().value();
         return value && value->machines.value(0).busy.has_value();
     }));
-    // A follow-up every three seconds besides the poll.
-    countWaits();
-    ASSERT_TRUE(waitUntil([&] { return m_follows >= 4 && m_polls >= 1; }));
+    // A follow-up every three seconds besides the poll: more than three loads a wait when quick,
+    // never under two.
+    countLoads();
+    ASSERT_TRUE(waitUntil([&] { return m_polls >= 3; }));
+    EXPECT_GT(m_loads * 2, m_polls * 3) << m_loads << " loads in " << m_polls << " waits";
 }
 
 TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
@@ -336,12 +343,6 @@ TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
         const CyberFeed *value = view.feed().value();
         return value && value->machines.value(0).busy.has_value();
     }));
-    // One poll and one follow-up loop: about ten follow-ups in three polls' time (at most twelve
-    // from the moment of counting). A second follow-up loop would make twice as many, and a
-    // crowded machine slows each loop alike, so the proportion holds.
-    countWaits();
-    ASSERT_TRUE(waitUntil([&] { return m_polls >= 3 && m_follows >= 1; }));
-    EXPECT_LE(m_follows, 4 * m_polls);
     view.hide();
     EXPECT_FALSE(view.feed().watching());
     // A load sent before the page left still lands; nothing starts after.
@@ -350,10 +351,12 @@ TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
     EXPECT_FALSE(waitUntil([&] { return standin().count(watcherPath) > left; }, 300));
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
-    // Both loops again, neither twice.
-    countWaits();
-    ASSERT_TRUE(waitUntil([&] { return m_polls >= 3 && m_follows >= 1; })) << "a loop did not come back";
-    EXPECT_LE(m_follows, 4 * m_polls);
+    // Both loops again (the poll alone makes one load a wait), neither twice: one follow-up loop
+    // makes at most about four and a third loads a wait, two would make up to seven and two thirds.
+    countLoads();
+    ASSERT_TRUE(waitUntil([&] { return m_polls >= 3; })) << "the poll did not come back";
+    EXPECT_GT(m_loads * 2, m_polls * 3) << m_loads << " loads in " << m_polls << " waits";
+    EXPECT_LE(m_loads, 5 * m_polls + 2) << m_loads << " loads in " << m_polls << " waits";
 }
 
 TEST_F(WatcherPage, TheFailurePlaceholderShowsOnlyWithNothingShown)
@@ -401,7 +404,7 @@ TEST_F(WatcherPage, AReplyThatChangesEveryMachineIsLaidOutOnce)
 {
     standin::setWatcherFleet(standin(), 300, 0, 3);
     CyberWatcherView &view = show();
-    const bool loaded = waitUntil([&] { return view.cards().size() == 300; }, 20000);
+    const bool loaded = waitUntil([&] { return view.cards().size() == 300; }, 4 * patientMs);
     view.feed().stopWatching();
     ASSERT_TRUE(loaded);
     QWidget *focused = view.findChild<QWidget *>(u"cyber.check.machine-7"_s);

@@ -388,7 +388,7 @@ TEST_P(TerminalFailures, ARefusedLinkKeepsTheStateAndTellsTheNote)
     else
         standin().answer(linkPath, GetParam().status, GetParam().body, "application/json", -1);
     clickLink(page);
-    ASSERT_TRUE(waitUntil([&] { return !page.note().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !page.note().isEmpty(); }, 2 * patientMs));
     standin().clearScripts();
     EXPECT_EQ(page.note(), QString::fromUtf8(GetParam().note));
     EXPECT_EQ(page.state(), before);
@@ -420,7 +420,7 @@ TEST_P(TerminalFailures, AFirstReadThatFailsShowsTheFailureNotUnlinked)
     else
         standin().answer(statusPath, GetParam().status, GetParam().body, "application/json", -1);
     TerminalPage &page = open();
-    ASSERT_TRUE(waitUntil([&] { return !page.screen()->failure().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !page.screen()->failure().isEmpty(); }, 2 * patientMs));
     standin().clearScripts();
     EXPECT_EQ(page.screen()->failure(), QString::fromUtf8(GetParam().note));
     const QWidget *link = part(page, u"terminal.link"_s);

@@ -164,7 +164,10 @@ TEST_P(SkillClustersOpen, CardOnlyForAClusterButtonForAnyOpenText)
     EXPECT_EQ(below(u"skills.map.cluster"_s) != nullptr, row.card);
     EXPECT_EQ(below(u"skills.map.legend"_s) != nullptr, !row.card);
     if (row.card) { // the card is the open cluster's, by its title
-        EXPECT_TRUE(shownTexts(below(u"skills.map.cluster"_s)).contains(u"Rooms"_s));
+        const auto *title
+            = below(u"skills.map.cluster"_s)->findChild<QLabel *>(u"skills.map.cluster.title"_s);
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text().remove(QRegularExpression(u"[\u2066-\u2069]"_s)), u"Rooms"_s);
     }
     // A star has its middle first; anything else shows the spiral of the two clusters.
     const QList<ClusterMap::Bubble> bubbles = map()->bubbles();
