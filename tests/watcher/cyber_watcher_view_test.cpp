@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/bidi.h"
 #include "core/clock.h"
 #include "core/decode.h"
@@ -339,6 +342,21 @@ TEST_F(WatcherPage, PollsEveryTenSecondsAndFollowsABusyMachineEveryThree)
     const qint64 busy = msForLoads(8);
     ASSERT_GE(busy, 0);
     EXPECT_LT(busy * 2, idle * 3) << "idle " << idle;
+}
+
+// Timing alone let a follow-up every 6 s pass: the wait the page asks of the clock is pinned.
+TEST_F(WatcherPage, ChecksABusyMachineAgainAfterThreeSeconds)
+{
+    std::vector<double> waits;
+    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.push_back(seconds); });
+    standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
+    show();
+    const int first = standin().count(watcherPath);
+    // Two follow-up waits of 3 s, and a load between them that the first one ended in.
+    const bool followed = waitUntil([&] { return std::count(waits.cbegin(), waits.cend(), 3.0) >= 2; }, 5000);
+    Clock::shared().setSleepObserverForTesting({});
+    EXPECT_TRUE(followed);
+    EXPECT_GE(standin().count(watcherPath), first + 1);
 }
 
 TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
