@@ -6,7 +6,8 @@ class QVBoxLayout;
 class SoftShadow;
 
 // The framed section that pages stack their content in: the skin's panel with a thin border,
-// and a faint shadow by day only.
+// and a faint shadow by day only. It is as tall as its content laid out at its width, however
+// many lines its texts wrap to.
 class Card : public QWidget
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void restyle();
