@@ -22,6 +22,7 @@
 #include "core/digest.h"
 #include "core/lang.h"
 #include "core/numbers.h"
+#include "core/work_under_way.h"
 #include "net/api.h"
 #include "net/session_link.h"
 #include "platform/first_paint.h"
@@ -104,25 +105,6 @@ QFuture<void> firstPaintDone()
 }
 
 } // namespace
-
-// Measuring the built app: while a long load or a transcript's decoding runs, the application
-// object's "qv.busy" counts it, so that a measurement of the chat in use waits for it to settle.
-// Held in coroutine frames.
-class BusyMark
-{
-public:
-    BusyMark() { add(1); }
-    ~BusyMark() { add(-1); }
-    BusyMark(const BusyMark &) = delete;
-    BusyMark &operator=(const BusyMark &) = delete;
-
-private:
-    static void add(int step)
-    {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            app->setProperty("qv.busy", app->property("qv.busy").toInt() + step);
-    }
-};
 
 } // namespace chat_store_file
 
@@ -672,7 +654,7 @@ QCoro::Task<bool> ChatStore::voteRoute(
 QCoro::Task<> ChatStore::load()
 {
     QPointer self(this);
-    const BusyMark busy;
+    const WorkUnderWay::Mark busy;
     const QString account = m_account;
     co_await m_lanes->activityLoaded();
     if (!self || m_account != account)
@@ -1108,7 +1090,7 @@ void ChatStore::hydrate()
 QCoro::Task<> ChatStore::hydrateRest(QString file, NewestStamp::Ticket ticket, PendingLoad::Token load)
 {
     QPointer self(this);
-    const BusyMark busy;
+    const WorkUnderWay::Mark busy;
     const std::shared_ptr<const std::atomic_bool> stop = m_transcriptStop;
     QFuture<QList<ChatMessage>> reading = QtConcurrent::run(&readTranscriptUnlessStopped, file, stop);
     QList<ChatMessage> read = co_await reading;
