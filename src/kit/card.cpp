@@ -16,9 +16,9 @@ namespace {
 
 constexpr qreal radius = 16;
 
-// The card's column. A box layout's size hint counts a text that wraps as one line, and a card
-// keeps to its hint (and its column to the top of it): the hint here is at least the height of
-// the laid-out content at the card's own width, so nothing that wraps is cut.
+// The card's column, laid out from the top. A box layout's size hint counts a text that wraps
+// as one line, and a column aligned to the top keeps to its hint: the hint here is at least the
+// height of the content laid out at the card's own width, so nothing that wraps is cut.
 class CardColumn final : public QVBoxLayout
 {
 public:
@@ -53,6 +53,15 @@ Card::Card(QWidget *parent)
 void Card::add(QWidget *widget)
 {
     m_content->addWidget(widget);
+}
+
+QSize Card::sizeHint() const
+{
+    // A layout's own hint takes the height for the width it would like, not the one it has.
+    QSize hint = QWidget::sizeHint();
+    if (width() > 0 && hasHeightForWidth())
+        hint.setHeight(std::max(hint.height(), heightForWidth(width())));
+    return hint;
 }
 
 void Card::resizeEvent(QResizeEvent *event)

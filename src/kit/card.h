@@ -18,6 +18,8 @@ public:
     QVBoxLayout *content() const { return m_content; }
     void add(QWidget *widget);
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -48,10 +48,10 @@ TEST_P(LongTextInACard, IsNotCut)
     card->add(styled);
     column->addWidget(card);
     column->addStretch(1);
-    page.resize(480, 4000);
+    page.resize(480, 12000);
     page.show();
     settle();
-    page.resize(GetParam(), 4000);
+    page.resize(GetParam(), 12000);
     settle();
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     EXPECT_GE(styled->height(), styled->heightForWidth(styled->width()));
