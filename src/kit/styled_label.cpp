@@ -107,6 +107,7 @@ void StyledLabel::setStrike(std::function<std::optional<QColor>()> strike)
 void StyledLabel::changed()
 {
     m_laid.reset();
+    m_naturalWidth.reset();
     m_heights.clear();
     updateGeometry();
     update();
@@ -174,6 +175,15 @@ int StyledLabel::heightForWidth(int width) const
 
 QSize StyledLabel::sizeHint() const
 {
+    // The unwrapped width costs a layout of the whole text: asked again at every layout pass, a
+    // long text would be laid out over and over.
+    if (!m_naturalWidth)
+        m_naturalWidth = naturalWidth();
+    return {*m_naturalWidth, heightForWidth(std::max(*m_naturalWidth, 1))};
+}
+
+int StyledLabel::naturalWidth() const
+{
     QString text = m_text.text;
     text.replace(u'\n', QChar::LineSeparator);
     QTextLayout probe(text, m_font);
@@ -189,8 +199,7 @@ QSize StyledLabel::sizeHint() const
     }
     probe.endLayout();
     const QFontMetricsF metrics(m_font);
-    const int width = int(std::ceil(std::min<qreal>(widest, labelHintColumns * metrics.averageCharWidth())));
-    return {width, heightForWidth(std::max(width, 1))};
+    return int(std::ceil(std::min<qreal>(widest, labelHintColumns * metrics.averageCharWidth())));
 }
 
 QSize StyledLabel::minimumSizeHint() const
@@ -228,7 +237,8 @@ void StyledLabel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setClipRect(event->rect());
     painter.setPen(m_tone ? m_tone() : Skins::current().text.resolve());
-    drawn.layout.draw(&painter, QPointF());
+    // Only the lines in the rectangle asked for: a long text in a scrolled page draws a screenful.
+    drawn.layout.draw(&painter, QPointF(), {}, QRectF(event->rect()));
 
     const std::optional<QColor> strike = m_strike ? m_strike() : std::nullopt;
     if (!strike || !strike->isValid())

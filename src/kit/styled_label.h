@@ -55,6 +55,7 @@ protected:
 private:
     struct Laid;
     const Laid &laid(int width) const;
+    int naturalWidth() const;
     void changed();
 
     Markup::Styled m_text;
@@ -65,4 +66,5 @@ private:
     std::function<std::optional<QColor>()> m_strike;
     mutable std::unique_ptr<Laid> m_laid;
     mutable QHash<int, int> m_heights; // heights at a few other widths
+    mutable std::optional<int> m_naturalWidth; // of the size hint, once measured
 };
