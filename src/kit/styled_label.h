@@ -32,6 +32,7 @@ public:
     // Runs the text in the direction its own words lean to (none: the layout direction); the
     // lines stay aligned to the layout direction's leading edge.
     void leanLike(const QString &text);
+    Qt::LayoutDirection textDirection() const { return m_textDirection.value_or(layoutDirection()); }
     void setTextFont(const QFont &font);
     // The colour of the text, read at every paint; the skin's text colour unless set.
     void setTone(std::function<QColor()> tone);

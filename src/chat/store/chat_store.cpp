@@ -407,9 +407,10 @@ Q_LOGGING_CATEGORY(lcStore, "qv.chat.store")
 namespace {
 
 // Earlier versions keyed a project chat "<user>-project-<id>", a key that a user of that name
-// shared. Its files move to the project's own key once: the outbox folder of the new key, which
-// the first read of the outbox makes, says the move is done, so files a user of that name keeps
-// later under the same name are never taken.
+// shared, and a main chat by the name as it was, its unit separators undoubled. The files move
+// to the chat's own key once: the outbox folder of the new key, which the first read of the
+// outbox makes, says the move is done, so files a user of that name keeps later under the same
+// name are never taken.
 void adoptLegacyFiles(const QString &legacy, const QString &key)
 {
     const QString data = AppPaths::data();
@@ -435,8 +436,7 @@ void ChatStore::activate()
         return;
     reset();
     m_account = user;
-    if (m_scope.projectID)
-        adoptLegacyFiles(m_scope.legacyStorageKey(user), storageKey());
+    adoptLegacyFiles(m_scope.legacyStorageKey(user), storageKey());
     QCoro::connect(m_lanes->loadActivity(storageKey()), this, [] {});
     m_outbox = ChatOutbox::read(storageKey());
     // What read() gives is what the file holds (a damaged file's kept part goes back at once).
