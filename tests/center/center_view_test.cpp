@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QListView>
 #include <QUrlQuery>
 
@@ -111,6 +112,24 @@ TEST_F(CenterTest, ShowsEverySectionOfTheDemoPage)
     EXPECT_EQ(find<QLabel>(u"center.activity.summary"_s)->text(), u"1000 turns · 14 days"_s);
     EXPECT_EQ(find<QLabel>(u"center.usage.used"_s)->text(), u"18250"_s);
     EXPECT_EQ(find<QLabel>(u"center.track.score.recall"_s)->text(), u"42"_s);
+}
+
+// In Russian the page reads the shared table's words as the page's own texts give them.
+TEST_F(CenterTest, RussianReadsTheWordsThePageGives)
+{
+    L::setCurrent(L::Language::Ru);
+    const auto english = qScopeGuard([] { L::setCurrent(L::Language::En); });
+    open();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"center.usage"_s) != nullptr; }));
+    EXPECT_EQ(find<QLabel>(u"center.activity.summary"_s)->text(), u"1000 обращений · 14 дней"_s);
+    if (auto *coverage = find<QLabel>(u"center.pulse.coverage"_s)) {
+        EXPECT_TRUE(coverage->text().endsWith(u" покрытия"_s)) << coverage->text().toStdString();
+    }
+    bool cycle = false;
+    for (QLabel *label : find<QWidget>(u"center.usage"_s)->findChildren<QLabel *>())
+        cycle = cycle || label->text() == u"Текущий цикл"_s;
+    EXPECT_TRUE(cycle);
 }
 
 // Polling reloads the insights every minute while shown, never the usage.

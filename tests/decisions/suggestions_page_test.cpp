@@ -430,7 +430,8 @@ TEST_P(RefusalSentence, KeepsItsOwnDirectionUnderTheCard)
     StyledLabel *line = page->suggestionCard(labels)->failureLabel();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text().text, GetParam().failure);
-    EXPECT_EQ(line->layoutDirection(), GetParam().direction);
+    EXPECT_EQ(line->textDirection(), GetParam().direction);
+    EXPECT_EQ(line->layoutDirection(), page->layoutDirection()); // aligned as the card is
 }
 
 INSTANTIATE_TEST_SUITE_P(Sentences, RefusalSentence,

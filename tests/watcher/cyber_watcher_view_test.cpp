@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/bidi.h"
 #include "core/clock.h"
@@ -332,6 +334,21 @@ TEST_F(WatcherPage, PollsEveryTenSecondsAndFollowsABusyMachineEveryThree)
     countLoads();
     ASSERT_TRUE(waitUntil([&] { return m_polls >= 3; }));
     EXPECT_GT(m_loads * 2, m_polls * 3) << m_loads << " loads in " << m_polls << " waits";
+}
+
+// Timing alone let a follow-up every 6 s pass: the wait the page asks of the clock is pinned.
+TEST_F(WatcherPage, ChecksABusyMachineAgainAfterThreeSeconds)
+{
+    std::vector<double> waits;
+    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.push_back(seconds); });
+    standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
+    show();
+    const int first = standin().count(watcherPath);
+    // Two follow-up waits of 3 s, and a load between them that the first one ended in.
+    const bool followed = waitUntil([&] { return std::count(waits.cbegin(), waits.cend(), 3.0) >= 2; }, 5000);
+    Clock::shared().setSleepObserverForTesting({});
+    EXPECT_TRUE(followed);
+    EXPECT_GE(standin().count(watcherPath), first + 1);
 }
 
 TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)

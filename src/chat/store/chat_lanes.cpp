@@ -398,6 +398,17 @@ void ChatLanes::forgetAnchors()
     Defaults::removeStartingWith(anchorsPrefix);
 }
 
+void ChatLanes::moveAnchors(const QString &from, const QString &to)
+{
+    const QString old = anchorsPrefix + from;
+    const QString key = anchorsPrefix + to;
+    if (from == to || !Defaults::contains(old))
+        return;
+    if (!Defaults::contains(key))
+        Defaults::set(key, Defaults::value(old));
+    Defaults::remove(old);
+}
+
 void ChatLanes::reconcile(const MessagesFeed &page)
 {
     if (page.live) {

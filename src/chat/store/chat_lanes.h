@@ -70,6 +70,8 @@ public:
     // The end of a session: the anchors every chat kept in the settings ("chat.laneAnchors.<key>")
     // go, of every account.
     static void forgetAnchors();
+    // The anchors kept under one storage key move to another (a key that changed).
+    static void moveAnchors(const QString &from, const QString &to);
     // Moves a lane into the history, finished.
     void archive(Lane lane);
     // Brings the lanes and the history in line with a page's live runs and task states.
