@@ -686,6 +686,13 @@ QCoro::Task<> CoachEngine::listen()
         }
         co_return;
     }
+    // A machine without a microphone is told so, not sent to look for a permission.
+    if (!Capture::present()) {
+        m_wantsMic = false;
+        m_mic = MicState::Missing;
+        Q_EMIT changed();
+        co_return;
+    }
     if (!Capture::permitted()) {
         m_wantsMic = false;
         m_mic = MicState::Denied;

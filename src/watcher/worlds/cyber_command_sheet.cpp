@@ -21,6 +21,7 @@
 #include "kit/capsule_chip.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/night_area.h"
 #include "kit/pill.h"
 #include "kit/sheet_bar.h"
 #include "kit/skins.h"
@@ -258,6 +259,7 @@ CyberCommandSheet::CyberCommandSheet(const CyberCommand &command, const QList<Cy
     , m_recorder(Recorder::make())
 {
     setObjectName(u"cyber.command"_s);
+    NightArea::mark(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(CyberSheet::title(command.mode));
@@ -301,6 +303,7 @@ void CyberCommandSheet::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CyberDrawing::nightScrollBars(scroll);
     frame->addWidget(scroll, 1);
     auto *body = new SheetBody;
     m_column = new QVBoxLayout(body);
@@ -421,6 +424,14 @@ void CyberCommandSheet::build()
     m_words->setMinimumHeight(96);
     m_words->setFrameShape(QFrame::NoFrame);
     m_words->setTabChangesFocus(true);
+    {
+        // Its own palette, which the box's style sheet keeps: an inherited one gives way to the
+        // app's day palette there.
+        QPalette words = m_words->palette();
+        words.setColor(QPalette::Text, CyberDrawing::night(Skins::current().text));
+        words.setColor(QPalette::PlaceholderText, CyberDrawing::night(Skins::current().faint));
+        m_words->setPalette(words);
+    }
     boxColumn->addWidget(m_words);
     auto *micRow = new QHBoxLayout;
     micRow->setSpacing(10);
@@ -445,7 +456,8 @@ void CyberCommandSheet::build()
     boxColumn->addWidget(m_caption);
     box->setStyleSheet(
         u"#cyber\\.sheet\\.wordsbox { background: rgba(255,255,255,15); border: 1px solid "
-        "rgba(255,255,255,31); border-radius: 16px; } QPlainTextEdit { background: transparent; }"_s);
+        "rgba(255,255,255,31); border-radius: 16px; } QPlainTextEdit { background: transparent; "_s
+        + CyberDrawing::nightTextSheet(CyberDrawing::night(Skins::current().text)) + u" }"_s);
     box->setAttribute(Qt::WA_StyledBackground);
     m_column->addWidget(box);
     connect(m_words, &QPlainTextEdit::textChanged, this, [this] {
@@ -454,7 +466,15 @@ void CyberCommandSheet::build()
             render();
         }
     });
-    connect(doneButton, &QPushButton::clicked, this, [this] { m_words->clearFocus(); });
+    // Done ends the typing and closes the sheet, as Close does: on the desktop a button that only
+    // takes the focus off the words would seem to do nothing.
+    connect(doneButton, &QPushButton::clicked, this, [this] {
+        m_words->clearFocus();
+        reject();
+    });
+    // Bar buttons are no default buttons: a click leaves no default frame on them.
+    close->setAutoDefault(false);
+    doneButton->setAutoDefault(false);
     connect(m_mic, &QPushButton::clicked, this, [this] {
         QPointer<CyberCommandSheet> self(this);
         QCoro::connect(cyber_command_sheet::record(self), this, [] {});
@@ -469,7 +489,8 @@ void CyberCommandSheet::build()
         row->setFont(TextStyle::caption());
         row->setIcon(Symbols::icon(u"text.badge.plus"_s, CyberDrawing::night(Skins::current().text)));
         row->setStyleSheet(u"QPushButton { text-align: left; padding: 7px 10px; border-radius: 10px; "
-                           "background: rgba(255,255,255,15); }"_s);
+                           "background: rgba(255,255,255,15); "_s
+            + CyberDrawing::nightTextSheet(CyberDrawing::night(Skins::current().text)) + u" }"_s);
         m_column->addWidget(row);
         m_suggestions << row;
         connect(row, &QPushButton::clicked, this, [this, i] {
@@ -529,6 +550,14 @@ void CyberCommandSheet::build()
         connect(button, &QPushButton::clicked, this, [this, id = big.id] {
             if (!m_state.ready())
                 return;
+            // A machine that is not connected cannot act now: the refusal shows over the buttons,
+            // where the eye is, as the service's own would, and nothing is sent.
+            if (!acts(id)) {
+                setFailure(CyberPhrases::notConnected());
+                if (auto *scroll = findChild<QScrollArea *>())
+                    scroll->ensureWidgetVisible(m_failureLine);
+                return;
+            }
             QPointer<CyberCommandSheet> self(this);
             if (id == u"cyber.now"_s)
                 QCoro::connect(cyber_command_sheet::doNow(self), this, [] {});
@@ -633,6 +662,14 @@ QCoro::Task<> CyberCommandSheet::succeed(QString text)
     // The sheet may be gone by now; if it is not, it no longer sends.
     if (self)
         self->setSending(false);
+}
+
+bool CyberCommandSheet::acts(const QString &button) const
+{
+    if (button != u"cyber.now"_s && button != u"cyber.sheet.treat"_s)
+        return true;
+    const CyberMachine *machine = m_state.machine();
+    return machine && machine->online;
 }
 
 void CyberCommandSheet::renderHeader()
@@ -810,12 +847,12 @@ void CyberCommandSheet::render()
     for (qsizetype i = 0; i < m_buttons.size(); ++i) {
         CyberCardButton *button = m_buttons.at(i);
         const bool filled = i == 0;
-        button->setLook(bigLook(filled, ready));
+        // A button for a machine that is not connected is drawn as unable to act, but it takes
+        // the click that says why.
+        button->setLook(bigLook(filled, ready && acts(button->objectName())));
         bool enabled = ready;
-        if (button->objectName() == u"cyber.now"_s)
-            enabled = ready && machine && machine->online;
         if (button->objectName() == u"cyber.sheet.treat"_s)
-            enabled = ready && machine && machine->online && m_state.finding().has_value();
+            enabled = ready && m_state.finding().has_value();
         button->setEnabled(enabled);
     }
     // While a write runs, the filled button shows the spinner, whichever was pressed.

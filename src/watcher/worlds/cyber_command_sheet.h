@@ -81,6 +81,9 @@ private:
 
     void build();
     void render();
+    // Whether the button of that name can act on the machine now (a machine that is not
+    // connected cannot act at once).
+    bool acts(const QString &button) const;
     void renderHeader();
     void renderChips();
     void renderTreat();

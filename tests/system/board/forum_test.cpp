@@ -405,6 +405,15 @@ protected:
     int reloads = 0;
 };
 
+// The topic's window was titled after the app.
+TEST_F(TopicPageTest, TheWindowIsNamedAfterItsTopic)
+{
+    make();
+    ASSERT_TRUE(waitUntil([&] { return page->thread() != nullptr; }));
+    EXPECT_EQ(page->windowTitle(), page->thread()->topic.title);
+    EXPECT_FALSE(page->windowTitle().isEmpty());
+}
+
 TEST_F(TopicPageTest, AVoteSendsTheOppositeAndReloadsThreadThenBoard)
 {
     make();

@@ -332,6 +332,7 @@ TEST_F(SheetTest, SavesWithoutPhotoAndTurnsIntoTheProjectsPage)
     ASSERT_EQ(sheet.state(), State::Finished);
     EXPECT_EQ(m_saved, 1);
     EXPECT_EQ(sheet.projectId(), newId);
+    EXPECT_NE(sheet.windowTitle(), u"Add to Projects?"_s) << "saved, it no longer asks";
     const QList<QJsonObject> sent = posts(projectsPath);
     ASSERT_EQ(sent.size(), 1);
     // The title goes as typed; the request goes unchanged.
