@@ -99,7 +99,7 @@ QJsonObject connection(bool live)
 QJsonObject toneRow(const DecisionsAccount &account, const DecisionWords &say)
 {
     return {{u"name"_s, toneLoop}, {u"title"_s, say(u"טון התשובה"_s, u"Reply tone"_s, u"Тон ответа"_s)},
-        {u"status"_s, u"improving"_s}, {u"phase"_s, u"evaluating"_s}, {u"system2_model"_s, u"opus"_s},
+        {u"status"_s, u"running"_s}, {u"phase"_s, u"evaluating"_s}, {u"system2_model"_s, u"opus"_s},
         {u"rounds"_s, 7}, {u"stale_rounds"_s, 1}, {u"patience"_s, 3}, {u"cohort_id"_s, u"c-2"_s},
         {u"current_version"_s, 4}, {u"best_version"_s, 4}, {u"best_score"_s, 0.87},
         {u"total_decisions"_s, 1240}, {u"total_cost_usd"_s, 3.2},
