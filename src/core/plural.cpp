@@ -31,7 +31,8 @@ const icu::PluralRules *rules(L::Language language)
     if (found != made.end())
         return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::PluralRules> rule(icu::PluralRules::forLocale(icu::Locale(localeName(language)), status));
+    std::unique_ptr<icu::PluralRules> rule(
+        icu::PluralRules::forLocale(icu::Locale(localeName(language)), status));
     if (U_FAILURE(status))
         rule.reset();
     return made.emplace(language, std::move(rule)).first->second.get();

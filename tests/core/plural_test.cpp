@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, PluralText,
         PluralCase {"ruTwo", ru, 2, u"2 темы"_s}, PluralCase {"ruFour", ru, 4, u"4 темы"_s},
         PluralCase {"ruFive", ru, 5, u"5 тем"_s}, PluralCase {"ruEleven", ru, 11, u"11 тем"_s},
         PluralCase {"ruTwelve", ru, 12, u"12 тем"_s}, PluralCase {"ruTwentyOne", ru, 21, u"21 тема"_s},
-        PluralCase {"ruTwentyTwo", ru, 22, u"22 темы"_s}, PluralCase {"ruHundredEleven", ru, 111, u"111 тем"_s},
-        PluralCase {"ruZero", ru, 0, u"0 тем"_s},
+        PluralCase {"ruTwentyTwo", ru, 22, u"22 темы"_s},
+        PluralCase {"ruHundredEleven", ru, 111, u"111 тем"_s}, PluralCase {"ruZero", ru, 0, u"0 тем"_s},
         PluralCase {"ruMillionAndOne", ru, 1'000'001, u"1000001 тема"_s},
         PluralCase {"ruHighest", ru, highest, QString::number(highest) + u" тем"_s},
         PluralCase {"ruLowest", ru, lowest, QString::number(lowest) + u" тем"_s},
@@ -80,8 +80,8 @@ TEST(PluralForms, AMissingFormFallsBackToTheOtherOne)
 TEST(PluralText, WritesTheNumberAsGiven)
 {
     L::setCurrent(L::Language::En);
-    EXPECT_EQ(Plural::text(1200, u"1,200"_s, {.other = u"%1"_s}, {.one = u"%1 call"_s, .other = u"%1 calls"_s},
-                  {.many = u"%1"_s}),
+    EXPECT_EQ(Plural::text(1200, u"1,200"_s, {.other = u"%1"_s},
+                  {.one = u"%1 call"_s, .other = u"%1 calls"_s}, {.many = u"%1"_s}),
         u"1,200 calls"_s);
 }
 

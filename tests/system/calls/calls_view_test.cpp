@@ -174,8 +174,8 @@ TEST_F(CallsViewTest, HeaderAndOneRowPerCallFromTheStandin)
     QWidget *voicemail = row(u"c-103"_s);
     ASSERT_TRUE(voicemail);
     const QString stamp = find<QLabel>(voicemail, u"calls.row.time"_s)->text();
-    EXPECT_TRUE(stamp.endsWith(u" · 0:38"_s)) << stamp;
-    EXPECT_FALSE(stamp.contains(u"T16:05"_s)) << stamp;
+    EXPECT_TRUE(stamp.endsWith(u" · 0:38"_s)) << stamp.toStdString();
+    EXPECT_FALSE(stamp.contains(u"T16:05"_s)) << stamp.toStdString();
 }
 
 TEST_F(CallsViewTest, AReplyWithoutCallsShowsThePlaceholderAndAWorkingHeader)
