@@ -644,6 +644,15 @@ DemoReport seedChats(ChatState &chats, const Standin::Demo &demo)
         chat.reserve(count);
         for (qint64 seq = 1; seq <= count; ++seq)
             chat.append(demoMessage(mix, seq)); // already in seq order: no search per message
+        // The demo's clock is moved by whole days, so its last message is of the last day: what it
+        // calls today is today, and each message keeps its time of day.
+        if (!chat.isEmpty()) {
+            const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+            const double last = chat.last().value(u"created_at"_s).toDouble();
+            const double shift = std::floor((now - last) / 86400.0) * 86400.0;
+            for (QJsonObject &message : chat)
+                message.insert(u"created_at"_s, message.value(u"created_at"_s).toDouble() + shift);
+        }
     };
     // An owner named "member" keeps the owner's chats.
     if (demo.owner != u"member"_s)

@@ -31,7 +31,7 @@ QJsonObject manual()
             {u"rules"_s,
                 QJsonArray {rule(3, u"Hold out cases"_s,
                                 u"Keep a tenth of the cases aside and score on them only."_s),
-                    rule(std::nullopt, u"Watch the cost"_s,
+                    rule(4, u"Watch the cost"_s,
                         u"A system that costs more than the call it replaces is off."_s)}}},
         QJsonObject {{u"title"_s, u"Fall back"_s},
             {u"rules"_s,

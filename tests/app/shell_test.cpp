@@ -372,6 +372,26 @@ TEST_F(ShellTest, APickMadeBeforeTheShellIsItsFirstPage)
     EXPECT_EQ(selectedRows(), QStringList {u"sidebar.vault"_s});
 }
 
+// A new account once opened on the last page of the account signed in before it.
+TEST_F(ShellTest, AnotherAccountStartsOnTheChatWhileTheSameOneKeepsItsPage)
+{
+    signInAs(u"demo"_s, u"demo-pass"_s);
+    MacNav::shared().setPick(MacPage::surface(Surface::Vault));
+    EXPECT_EQ(shown(), u"page.vault"_s);
+    closeWindow();
+    run(Session::shared().signOut());
+    signInAs(u"demo"_s, u"demo-pass"_s);
+    EXPECT_EQ(shown(), u"page.vault"_s); // the same account signed in again
+
+    MacNav::shared().setPick(MacPage::surface(Surface::Tasks));
+    EXPECT_TRUE(waitShown(u"page.tasks"_s));
+    closeWindow();
+    run(Session::shared().signOut());
+    signInAs(Standin::memberName.toString(), Standin::memberPassword.toString());
+    EXPECT_EQ(shown(), u"page.chat"_s);
+    EXPECT_EQ(MacNav::shared().pick(), std::nullopt);
+}
+
 TEST_F(ShellTest, LeavingSettingsUnwindsTheDesignPageBeforeTheNextPageShows)
 {
     signInAs(u"demo"_s, u"demo-pass"_s);

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "core/markup.h"
-#include "support/thread_clock.h"
 #include "support/printers.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +16,8 @@ namespace {
 
 constexpr qsizetype fiveMegabytes = 5 * 1024 * 1024;
 
-// A quadratic pass over five megabytes takes hours; a linear one well under this even unoptimised.
+// A quadratic pass over five megabytes takes hours of this thread's time; a linear one well under
+// this even unoptimised.
 constexpr qint64 deadlineMs = 20000;
 
 QString repeated(const QString &unit, qsizetype size = fiveMegabytes)
@@ -122,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileLine,
         LongLine {"headersWithoutDelimiters", [] { return repeated(u"| a | b |\n"_s) + u"-"_s; }},
         LongLine {"fences", [] { return repeated(u"```\n| a |\n|---|\n"_s); }},
         LongLine {"manyLines", [] { return repeated(u"שלום world\n\nhello עולם\n"_s); }},
-        LongLine {"mixed", mixed}),
+        LongLine {"lineFeedsOnly", [] { return repeated(u"\n"_s); }},
+        LongLine {"boldRunsWithSpaces", [] { return repeated(u"**a** "_s); }},
+        LongLine {"tagRuns", [] { return repeated(u"<b>a</b> <i>b</i> "_s); }}, LongLine {"mixed", mixed}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(MarkupHostile, HundredThousandNestedTagsNeedNoDeepStack)

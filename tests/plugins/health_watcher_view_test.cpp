@@ -873,7 +873,13 @@ TEST_F(WatcherPage, HugeInputStaysResponsive)
     ASSERT_TRUE(repair);
     QApplication::processEvents();
     EXPECT_LT(clock.elapsed(), 8000);
-    EXPECT_EQ(repair->findChild<QPlainTextEdit *>(u"fix.message.text"_s)->toPlainText().remove(u'\n').size(),
+    // The whole megabyte is read as markup, as every text of the page is: only direction marks join it.
+    EXPECT_EQ(repair->findChild<QPlainTextEdit *>(u"fix.message.text"_s)
+                  ->toPlainText()
+                  .remove(u'\n')
+                  .remove(QChar(0x200E))
+                  .remove(QChar(0x200F))
+                  .size(),
         huge.size());
 }
 

@@ -151,14 +151,15 @@ struct AtRow
 class CheckedAt : public testing::TestWithParam<AtRow>
 {
 };
-TEST_P(CheckedAt, ReadsOnlyWholeSecondsWithAZone)
+TEST_P(CheckedAt, ReadsEveryInternetFormWithAZone)
 {
     EXPECT_EQ(CyberServerWorld::checkedAt(GetParam().at).has_value(), GetParam().read);
 }
 INSTANTIATE_TEST_SUITE_P(Rows, CheckedAt,
     testing::Values(AtRow {"Zulu", u"2026-03-01T09:30:00Z"_s, true},
         AtRow {"Offset", u"2026-03-01T11:30:00+02:00"_s, true},
-        AtRow {"Fraction", u"2026-03-01T09:30:00.250Z"_s, false},
+        AtRow {"Fraction", u"2026-03-01T09:30:00.250Z"_s, true},
+        AtRow {"OffsetWithoutColon", u"2026-03-01T11:30:00+0200"_s, true},
         AtRow {"BlankForT", u"2026-03-01 09:30:00Z"_s, false},
         AtRow {"NoZone", u"2026-03-01T09:30:00"_s, false}, AtRow {"Empty", QString(), false},
         AtRow {"Garbage", u"yesterday, roughly"_s, false}, AtRow {"Long", QString(500, u'9'), false}),
@@ -198,7 +199,7 @@ TEST_F(ServerWorld, AnEmptyListIsAFaintCardWithoutAPill)
     EXPECT_EQ(world->findChild<QWidget *>(u"cyber.server.strip"_s)->accessibleName(), u"Last 0 checks"_s);
 }
 
-TEST_F(ServerWorld, ShowsFourActionsThreeFollowUpsAndTheCheckedLineOnlyForAWholeSecond)
+TEST_F(ServerWorld, ShowsFourActionsThreeFollowUpsAndTheCheckedLineOnlyForATimeItReads)
 {
     auto *world = new CyberServerWorld(
         runsWith(
@@ -209,7 +210,7 @@ TEST_F(ServerWorld, ShowsFourActionsThreeFollowUpsAndTheCheckedLineOnlyForAWhole
     auto *checked = world->findChild<QLabel *>(u"cyber.server.checked"_s);
     ASSERT_TRUE(checked);
     EXPECT_TRUE(checked->text().startsWith(u"Checked "_s));
-    world->refresh(runsWith(R"({"server":[{"at":"2026-03-01T09:30:00.5Z","summary":"ok"}]})"));
+    world->refresh(runsWith(R"({"server":[{"at":"yesterday","summary":"ok"}]})"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(world->findChild<QLabel *>(u"cyber.server.checked"_s), nullptr);
     EXPECT_EQ(world->findChildren<QWidget *>(u"cyber.server.action"_s).size(), 0);

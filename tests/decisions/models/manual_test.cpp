@@ -113,7 +113,7 @@ TEST_F(ManualPage, TheOwnerReadsTheSectionsRulesAndChecklist)
     show();
     ASSERT_TRUE(page->feed().value());
     EXPECT_EQ(rules(),
-        (QStringList {u"manual.rule.1"_s, u"manual.rule.2"_s, u"manual.rule.3"_s, u"manual.rule.0"_s,
+        (QStringList {u"manual.rule.1"_s, u"manual.rule.2"_s, u"manual.rule.3"_s, u"manual.rule.4"_s,
             u"manual.rule.5"_s}));
     EXPECT_NE(page->findChild<Card *>(u"manual.intro"_s), nullptr);
     auto *checklist = page->findChild<Card *>(u"manual.checklist"_s);

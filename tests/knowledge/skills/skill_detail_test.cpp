@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkillDetailTags,
                 }));
             },
             [] {
-                return QList<Tag> {{u"1 pulls"_s, Ink::amber()}, {u"3 wins"_s, Ink::green()},
+                return QList<Tag> {{u"1 pull"_s, Ink::amber()}, {u"3 wins"_s, Ink::green()},
                     {u"2 strikes"_s, Ink::pink()}, {u"May take a slot"_s, Ink::green()},
                     {u"Demoted"_s, Ink::pink()}};
             }},
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkillDetailTags,
             [] {
                 const Skin &skin = Skins::current();
                 return QList<Tag> {{u"-4 pulls"_s, skin.dim}, {u"0 wins"_s, Ink::green()},
-                    {u"-1 strikes"_s, skin.dim}, {u"Held by the read gate"_s, skin.dim}};
+                    {u"-1 strike"_s, skin.dim}, {u"Held by the read gate"_s, skin.dim}};
             }},
         TagCase {"hebrewCountsFirst", L::Language::He,
             [] { return SkillDetailView::headPills(fullWith([](Payload::Full &s) { s.reuse = 7; })); },
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkillDetailTags,
             [] { return SkillDetailView::patternPills(patternWith(u"established"_s, 1, true)); },
             [] {
                 const Skin &skin = Skins::current();
-                return QList<Tag> {{u"Устоявшийся"_s, Ink::green()}, {u"1 участников"_s, skin.accent},
+                return QList<Tag> {{u"Устоявшийся"_s, Ink::green()}, {u"1 участник"_s, skin.accent},
                     {u"Проходит шлюз"_s, Ink::green()}};
             }}),
     [](const auto &row) { return std::string(row.param.name); });
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkillDetailDates,
     testing::Values(DatesCase {"emptyDatesStillShown", L::Language::En, Payload::Full {},
                         u"Minted  · updated  · 0 reflections"_s},
         DatesCase {"english", L::Language::En, dated(u"2026-01-02"_s, u"yesterday"_s, 1),
-            u"Minted 2026-01-02 · updated yesterday · 1 reflections"_s},
+            u"Minted 2026-01-02 · updated yesterday · 1 reflection"_s},
         DatesCase {"russianCountLast", L::Language::Ru, dated(u"2026-01-02"_s, u"2026-02-03"_s, 4),
             u"Создан 2026-01-02 · обновлён 2026-02-03 · рефлексий: 4"_s},
         DatesCase {"hebrewDatesKeepTheirOrder", L::Language::He,

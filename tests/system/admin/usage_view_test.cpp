@@ -124,7 +124,7 @@ TEST_F(UsageTest, SectionStandsFirstWithAccountsPeopleAndFoldedTests)
     EXPECT_EQ(texts(usage, u"admin.usage.account.statusText"_s),
         (QStringList {u"Needs reconnecting"_s, u"Quota not readable right now"_s}));
     EXPECT_EQ(texts(usage, u"admin.usage.account.left"_s),
-        (QStringList {u"38%"_s, u"—"_s, u"9.0%"_s, u"—"_s, u"120%"_s}));
+        (QStringList {u"38%"_s, u"—"_s, u"9.0%"_s, u"—"_s, u"20%"_s}));
     const QStringList weeks = texts(usage, u"admin.usage.account.week"_s);
     EXPECT_TRUE(weeks.contains(u"7 days: $0.00"_s)) << weeks.join(u'|').toStdString();
     EXPECT_TRUE(texts(usage, u"admin.usage.share.name"_s).contains(u"Outside the app (not metered)"_s));
@@ -143,9 +143,9 @@ TEST_F(UsageTest, SectionStandsFirstWithAccountsPeopleAndFoldedTests)
         if (row->objectName().startsWith(u"admin.usage.user."_s))
             people.append(row->objectName().mid(17));
     }
-    // The kind "Test" is a person; the two without a scope share one key.
+    // The kind "Test" is a person; a row without a scope is keyed by its name.
     EXPECT_EQ(
-        people, (QStringList {u"u_owner"_s, u"u_noa"_s, u"u_dana"_s, u"kiosk"_s, u"shared"_s, u"shared"_s}));
+        people, (QStringList {u"u_owner"_s, u"u_noa"_s, u"u_dana"_s, u"kiosk"_s, u"shared"_s, u"studio"_s}));
     auto *tests = usage->findChild<QAbstractButton *>(u"admin.usage.tests"_s);
     ASSERT_TRUE(tests);
     EXPECT_EQ(tests->text(), u"Test accounts (3)"_s);

@@ -154,7 +154,7 @@ TEST(ForumText, CuratorSummary)
     curator.opened = QList<BoardCurator::Opened> {};
     EXPECT_EQ(Forum::opened(curator), u"The curator found no topic missing"_s);
     curator.opened = QList<BoardCurator::Opened> {{4, u"Billing"_s}};
-    EXPECT_EQ(Forum::opened(curator), u"The curator opened 1 topics: Billing"_s);
+    EXPECT_EQ(Forum::opened(curator), u"The curator opened 1 topic: Billing"_s);
     curator.opened = QList<BoardCurator::Opened> {{4, u"Billing"_s}, {5, u"Backups"_s}};
     curator.finished_at = Clock::shared().now() - 7200;
     const QString text = Forum::opened(curator);

@@ -168,10 +168,12 @@ TEST_F(CallsViewTest, HeaderAndOneRowPerCallFromTheStandin)
     ASSERT_TRUE(unknown);
     EXPECT_EQ(find<QLabel>(unknown, u"calls.row.number"_s)->text(), lri + u"Unknown"_s + pdi);
     EXPECT_FALSE(find<QWidget>(unknown, u"calls.row.summary"_s)->isVisible());
-    // A stamp with a fraction is shown as it came.
+    // A stamp with a fraction and an offset without its colon is read like any other.
     QWidget *voicemail = row(u"c-103"_s);
     ASSERT_TRUE(voicemail);
-    EXPECT_EQ(find<QLabel>(voicemail, u"calls.row.time"_s)->text(), u"2026-12-17T16:05:33.250+0200 · 0:38"_s);
+    const QString stamp = find<QLabel>(voicemail, u"calls.row.time"_s)->text();
+    EXPECT_TRUE(stamp.endsWith(u" · 0:38"_s)) << stamp.toStdString();
+    EXPECT_FALSE(stamp.contains(u"T16:05"_s)) << stamp.toStdString();
 }
 
 TEST_F(CallsViewTest, AReplyWithoutCallsShowsThePlaceholderAndAWorkingHeader)

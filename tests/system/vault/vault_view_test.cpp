@@ -101,8 +101,12 @@ TEST_F(VaultViewTest, SearchAndChipsOverTheDemo)
     EXPECT_FALSE(lockShown());
     EXPECT_EQ(chip(u"vault.filter.all"_s), u"All 8"_s);
     EXPECT_EQ(chip(u"vault.filter.login"_s), u"Logins 2"_s);
-    EXPECT_EQ(chip(u"vault.filter.note"_s), u"Notes 1"_s); // the unknown kind counts under all only
+    // The unknown kind ("wifi") is drawn as a note and filed with the notes: the chips add up to All.
+    EXPECT_EQ(chip(u"vault.filter.note"_s), u"Notes 2"_s);
     EXPECT_EQ(chip(u"vault.filter.signature"_s), u"Signatures 1"_s);
+    tapChip(u"vault.filter.note"_s);
+    EXPECT_EQ(shownIds().size(), 2);
+    tapChip(u"vault.filter.all"_s);
 
     search(u" \tORVANE  "_s); // a client matches, in capitals, spaces and tabs trimmed
     EXPECT_EQ(shownIds(), QStringList {u"v2"_s});

@@ -91,10 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, EntrySummary,
         SummaryCase {"ZeroTotalHe", L::Language::He, QJsonObject {{u"total"_s, 0}}, u"אין משימות עדיין."_s},
         SummaryCase {"ZeroTotalRu", L::Language::Ru, QJsonObject {{u"total"_s, 0}}, u"Задач пока нет."_s},
         // No singular form.
-        SummaryCase {"OneIdle", L::Language::En, QJsonObject {{u"total"_s, 1}}, u"1 tasks, none running"_s},
+        SummaryCase {"OneIdle", L::Language::En, QJsonObject {{u"total"_s, 1}}, u"1 task, none running"_s},
         SummaryCase {
             "IdleHe", L::Language::He, QJsonObject {{u"total"_s, 4}}, u"4 משימות, אין פעילות כרגע"_s},
-        SummaryCase {"IdleRu", L::Language::Ru, QJsonObject {{u"total"_s, 4}}, u"4 задач, сейчас ни одной"_s},
+        SummaryCase {
+            "IdleRu", L::Language::Ru, QJsonObject {{u"total"_s, 4}}, u"4 задачи, сейчас ни одной"_s},
         // The service's own `active` is not read: running and queued are.
         SummaryCase {"ActiveCountIgnored", L::Language::En, QJsonObject {{u"total"_s, 6}, {u"active"_s, 5}},
             u"6 tasks, none running"_s},
@@ -268,14 +269,14 @@ TEST_F(ProjectTasksEntryTest, AFailureBeforeAnyPageKeepsLoading)
     ASSERT_TRUE(waitUntil([&] { return !entry.feed().failure().isEmpty(); }));
     EXPECT_EQ(summary(), u"Loading…"_s);
     // The card itself says nothing of the failure; the poll tries again.
-    EXPECT_TRUE(summaryIs(u"1 tasks, none running"_s));
+    EXPECT_TRUE(summaryIs(u"1 task, none running"_s));
 }
 
 TEST_F(ProjectTasksEntryTest, AClickOpensTheProjectsTaskList)
 {
     standin().setPage(tasksPath, pageOf({}, QJsonObject {{u"total"_s, 1}}));
     ProjectTasksEntry &entry = open();
-    ASSERT_TRUE(summaryIs(u"1 tasks, none running"_s));
+    ASSERT_TRUE(summaryIs(u"1 task, none running"_s));
     // Anywhere on the card: here on the summary line.
     QLabel *line = entry.findChild<QLabel *>(u"project.tasks.summary"_s);
     QTest::mouseClick(&entry, Qt::LeftButton, {}, line->geometry().center());
