@@ -26,7 +26,7 @@ struct Phrase
 
 // A row of the table owns its words: a braced list inside a braced list lives only as long as
 // the expression that builds the table, so the loop below must not walk one.
-struct Row
+struct PhraseRow
 {
     QStringList words;
     Phrase phrase;
@@ -37,7 +37,7 @@ struct Row
 const QHash<QString, Phrase> &statePhrases()
 {
     static const QHash<QString, Phrase> phrases = [] {
-        const QList<Row> rows {
+        const QList<PhraseRow> rows {
             {{u"monitoring"_s},
                 {u"יציבה, RUX מנטר"_s, u"Stable, RUX is watching"_s, u"Стабильна, RUX наблюдает"_s}},
             {{u"running"_s, u"active"_s}, {u"משתפרת כעת"_s, u"Improving now"_s, u"Улучшается сейчас"_s}},
@@ -72,7 +72,7 @@ const QHash<QString, Phrase> &statePhrases()
             {{u"converged"_s, u"completed"_s}, {u"הושלם"_s, u"Completed"_s, u"Завершено"_s}},
         };
         QHash<QString, Phrase> out;
-        for (const Row &row : rows)
+        for (const PhraseRow &row : rows)
             for (const QString &word : row.words)
                 out.insert(word, row.phrase);
         return out;
