@@ -137,7 +137,8 @@ TEST_F(AlertsViewTest, ExtremeStoredValuesStepIntoTheRange)
                 button->click();
         }
     }
-    QCoreApplication::processEvents();
+    // The save and the reload after it end here, not in the next test.
+    ASSERT_TRUE(waitUntil([&] { return !view->act().isBusy(u"save"_s) && !view->feed().loading(); }));
     for (const QJsonObject &body : posts()) {
         for (const QString &key : body.keys()) {
             const qint64 asked = body.value(key).toInteger();
