@@ -134,10 +134,15 @@ CoachEngine::CoachEngine(QObject *parent)
 
 CoachEngine::~CoachEngine()
 {
+    // Every wait of the engine ends with it: a redial or a speech deadline still waiting would
+    // otherwise hold its task until its time came, or for ever once the app has quit.
     stopTask(m_pump);
     stopTask(m_poller);
+    stopTask(m_reconnectTask);
     std::stop_source flash = std::exchange(m_flash, std::stop_source());
     flash.request_stop();
+    std::stop_source speech = std::exchange(m_speechTimer, std::stop_source());
+    speech.request_stop();
 }
 
 CoachEngine &CoachEngine::shared()

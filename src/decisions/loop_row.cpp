@@ -98,7 +98,7 @@ void LoopRow::give(const LearningLoop &loop)
         return;
     m_loop = loop;
     QWidget *fresh = build(loop);
-    m_card->content()->replaceWidget(m_link, fresh);
+    delete m_card->content()->replaceWidget(m_link, fresh);
     m_link->hide();
     m_link->deleteLater();
     m_link = fresh;

@@ -1,8 +1,10 @@
 #include "system/admin/workspace_text.h"
 
 #include <QLocale>
+#include <QtNumeric>
 
 #include <cmath>
+#include <limits>
 
 #include "core/bidi.h"
 #include "core/dates.h"
@@ -25,6 +27,15 @@ constexpr double wholeLimit = 9007199254740992.0;
 QString ltr(const QString &figure)
 {
     return Bidi::isolated(figure, false);
+}
+
+// Counts as the reply gives them may be any whole numbers; their sum stops at the ends of the range.
+qint64 saturatedSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
 }
 
 double cents(double amount)
@@ -82,7 +93,7 @@ QString activity(double lastActive)
 
 QString usageLine(const WorkspacesFeed::Usage &usage)
 {
-    const QString tokens = PluginText::tokens(usage.input_tokens + usage.output_tokens);
+    const QString tokens = PluginText::tokens(saturatedSum(usage.input_tokens, usage.output_tokens));
     const QString money = memberMoney(usage.cost_usd);
     return L::t(u"7 ימים: "_s + ltr(tokens) + u" טוקנים · "_s + ltr(money),
         u"7 days: "_s + tokens + u" tokens · "_s + money, u"7 дней: "_s + tokens + u" токенов · "_s + money);
@@ -90,7 +101,7 @@ QString usageLine(const WorkspacesFeed::Usage &usage)
 
 std::optional<QString> focusLine(const WorkspacesFeed::Focus &focus)
 {
-    if (focus.judged + focus.pending < 1)
+    if (saturatedSum(focus.judged, focus.pending) < 1)
         return std::nullopt;
     const QString judged = QString::number(focus.judged);
     QString line;

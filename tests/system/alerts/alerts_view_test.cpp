@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/clock.h"
 #include "kit/ink.h"
 #include "kit/on_off_switch.h"
@@ -108,6 +110,36 @@ TEST_F(AlertsViewTest, StoredHoursOutsideTheRangesNeitherCrashNorWrite)
     find<QToolButton>(u"alerts.to.down"_s)->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(posts().isEmpty());
+}
+
+// The extreme whole numbers a reply may carry step without overflowing: what a step asks for is
+// inside its range, whatever the stored value.
+TEST_F(AlertsViewTest, ExtremeStoredValuesStepIntoTheRange)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    answerConfig({{u"hours_from"_s, most}, {u"hours_to"_s, least}, {u"inbox_delay"_s, least},
+        {u"inbox"_s, true}, {u"enabled"_s, true}});
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(stepperText(u"alerts.from"_s), u"9223372036854775807:00"_s);
+    for (const QString &id : {u"alerts.from"_s, u"alerts.to"_s, u"alerts.delay"_s}) {
+        for (const QString &side : {u".up"_s, u".down"_s}) {
+            auto *button = find<QToolButton>(id + side);
+            ASSERT_TRUE(button) << id.toStdString();
+            if (button->isEnabled())
+                button->click();
+        }
+    }
+    // The save and the reload after it end here, not in the next test.
+    ASSERT_TRUE(waitUntil([&] { return !view->act().isBusy(u"save"_s) && !view->feed().loading(); }));
+    for (const QJsonObject &body : posts()) {
+        for (const QString &key : body.keys()) {
+            const qint64 asked = body.value(key).toInteger();
+            EXPECT_GE(asked, 0) << key.toStdString();
+            EXPECT_LE(asked, 240) << key.toStdString();
+        }
+    }
 }
 
 // One lane: a change made while a save runs sends nothing, and its control shows the server's value.
