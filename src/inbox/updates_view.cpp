@@ -347,9 +347,7 @@ QCoro::Task<> UpdatesView::load(bool more)
         page = std::static_pointer_cast<const UpdatesResponse>(answer.value);
         digest = answer.digest;
     } catch (const std::exception &error) {
-        // A sign-out says nothing either: the session deals with it.
-        cancelled = API::cancelled(std::current_exception())
-            || dynamic_cast<const API::Unauthorized *>(&error) != nullptr;
+        cancelled = API::cancelled(std::current_exception());
         qInfo(lcPage) << "updates page not loaded:" << error.what();
     } catch (...) {
         cancelled = API::cancelled(std::current_exception());

@@ -87,7 +87,6 @@ QCoro::Task<> CallPlayer::download(QString recording)
     QPointer self(this);
     QByteArray bytes;
     bool got = false;
-    bool signedOut = false;
     try {
         const std::optional<QString> path = call_player::audioPath(recording);
         if (path) {
@@ -97,19 +96,11 @@ QCoro::Task<> CallPlayer::download(QString recording)
         } else {
             qWarning(lcCallPlayer, "a recording id that is not one path segment was refused");
         }
-    } catch (const API::Unauthorized &) {
-        signedOut = true; // the session signs out; nothing failed that the page should say
     } catch (const std::exception &error) {
         qInfo(lcCallPlayer, "a recording did not download: %s", error.what());
     }
     if (!self)
         co_return;
-    if (signedOut) {
-        m_loading = false;
-        m_wantsSound = false;
-        Q_EMIT changed();
-        co_return;
-    }
     if (!got) {
         fail();
         co_return;

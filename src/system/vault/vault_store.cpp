@@ -82,9 +82,10 @@ QCoro::Task<> VaultStore::load()
         }
     } catch (const API::Unauthorized &) {
         // The session deals with a lost sign-in; the vault shows nothing of it.
+    } catch (const API::Failed &refused) {
+        failure = refused.text();
     } catch (...) {
-        // A list that does not decode says so; it is no lost connection.
-        failure = Say::failure(std::current_exception());
+        failure = L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s, u"Нет связи с сервером."_s);
     }
     if (!self)
         co_return;
