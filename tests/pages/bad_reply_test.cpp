@@ -22,6 +22,7 @@
 #include "app/session.h"
 #include "app/surface.h"
 #include "call/call.h"
+#include "center/center.h"
 #include "chat/chat.h"
 #include "chat/store/chat_store.h"
 #include "coach/coach.h"
@@ -392,6 +393,7 @@ private:
         watcher::install();
         coach::install();
         systems::install();
+        center::install();
         health::install();
         welcome::install();
         QObject::connect(&Session::shared(), &Session::gateChanged, &Session::shared(), [this] {
