@@ -28,7 +28,6 @@ void removeSandbox()
 
 int main(int argc, char **argv)
 {
-    testing::InitGoogleTest(&argc, argv);
     // Tests never read or write the tester's home, settings or shared temporary folder: the run
     // gets a home, XDG folders and a temporary folder of its own. It goes at exit, after the
     // statics made during the run (the settings write themselves out as they go).
@@ -41,12 +40,14 @@ int main(int argc, char **argv)
     }
     std::atexit(removeSandbox);
     enterSandbox(sandboxRoot());
-    // A settings object made before main (a test file's static) has fixed Qt's settings folder on
-    // the tester's own: the one a tear-down's plain settings object writes to goes here too.
+    // Qt's own settings folders too, whatever it worked out before: a tear-down that goes back to
+    // plain settings writes them here.
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
         QSettings::setPath(format, QSettings::UserScope, sandboxRoot() + QStringLiteral("/home/.config"));
         QSettings::setPath(format, QSettings::SystemScope, sandboxRoot() + QStringLiteral("/etc/xdg"));
     }
+    // After the sandbox: registering the tables of cases already reads settings (the skin).
+    testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     Defaults::useFileForTesting(sandboxRoot() + QStringLiteral("/settings.ini"));
     guardLoopbackOnly();

@@ -544,6 +544,9 @@ protected:
 
 TEST_F(WatcherActions, EachSendsItsBodyUnderItsKeyAndReloadsAfter)
 {
+    // The stand-in moves a check on at every read of the feed: on the real clock no poll or
+    // follow-up reads it between the check's own reload and the look at what it shows.
+    Clock::shared().setScale(1);
     CyberWatcherView &view = show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr && !view.feed().loading(); }));
     view.setNote(u"old"_s);
