@@ -83,8 +83,6 @@ protected:
 TEST_F(StoreKeys, EveryNameKeepsItsOwnFilesInsideTheAppFolder)
 {
     const QString data = QFileInfo(dataFolder()).canonicalFilePath();
-    const QString outside = QFileInfo(data).path();
-    const QStringList besideBefore = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     QSet<QString> transcripts;
     for (const QString &name : awkwardNames()) {
         for (const ChatScope scope : {ChatScope {}, ChatScope {3}}) {
@@ -98,6 +96,11 @@ TEST_F(StoreKeys, EveryNameKeepsItsOwnFilesInsideTheAppFolder)
             file.write(mark.toUtf8());
             file.close();
             transcripts.insert(transcript);
+            // Named inside the app's folder, whatever the name holds.
+            EXPECT_TRUE(QFileInfo(transcript).canonicalFilePath().startsWith(data + u'/'))
+                << mark.toStdString();
+            EXPECT_TRUE(QFileInfo(ChatOutbox::directory(key)).canonicalFilePath().startsWith(data + u'/'))
+                << mark.toStdString();
         }
     }
     EXPECT_EQ(transcripts.size(), 2 * awkwardNames().size());
@@ -111,9 +114,11 @@ TEST_F(StoreKeys, EveryNameKeepsItsOwnFilesInsideTheAppFolder)
             EXPECT_EQ(QString::fromUtf8(file.readAll()), mark);
         }
     }
-    for (const QString &file : filesBelow(data))
+    // Two files for each chat (the outbox state and the transcript), all below the app's folder.
+    const QStringList files = filesBelow(data);
+    for (const QString &file : files)
         EXPECT_TRUE(file.startsWith(data + u'/')) << file.toStdString();
-    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), besideBefore);
+    EXPECT_GE(files.size(), 4 * awkwardNames().size());
 }
 
 // The files of alice's project 3, kept under the old shared key, move to the project's own key
