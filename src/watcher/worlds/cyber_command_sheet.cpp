@@ -111,6 +111,62 @@ private:
     QString m_icon;
 };
 
+// A suggestion: the sentence after its symbol, wrapped over as many lines as it needs, so that a
+// long one never widens the sheet past its window.
+class SheetSuggestion : public QAbstractButton
+{
+public:
+    explicit SheetSuggestion(QWidget *parent)
+        : QAbstractButton(parent)
+        , m_text(new QLabel(this))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 7, 10, 7);
+        row->setSpacing(8);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(
+            Symbols::icon(u"text.badge.plus"_s, CyberDrawing::night(Skins::current().text)).pixmap(14, 14));
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        m_text->setFont(TextStyle::caption());
+        m_text->setWordWrap(true);
+        m_text->setTextFormat(Qt::PlainText);
+        m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        CyberDrawing::textColour(m_text, CyberDrawing::night(Skins::current().text));
+        row->addWidget(m_text, 1);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void setSentence(const QString &sentence)
+    {
+        setText(sentence);
+        setAccessibleName(sentence);
+        m_text->setText(sentence);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return {0, layout()->minimumSize().height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(shape, QColor(255, 255, 255, underMouse() || isDown() ? 26 : 15));
+    }
+
+private:
+    QLabel *m_text;
+};
+
 CyberCardButton::Look bigLook(bool filled, bool ready)
 {
     const QColor accent = sheetGlow();
@@ -482,15 +538,8 @@ void CyberCommandSheet::build()
 
     const QStringList sentences = CyberSheet::suggestions(mode, m_state.machine());
     for (qsizetype i = 0; i < sentences.size(); ++i) {
-        auto *row = new QPushButton(body);
+        auto *row = new SheetSuggestion(body);
         row->setObjectName(u"cyber.suggest."_s + QString::number(i));
-        row->setFlat(true);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setFont(TextStyle::caption());
-        row->setIcon(Symbols::icon(u"text.badge.plus"_s, CyberDrawing::night(Skins::current().text)));
-        row->setStyleSheet(u"QPushButton { text-align: left; padding: 7px 10px; border-radius: 10px; "
-                           "background: rgba(255,255,255,15); "_s
-            + CyberDrawing::nightTextSheet(CyberDrawing::night(Skins::current().text)) + u" }"_s);
         m_column->addWidget(row);
         m_suggestions << row;
         connect(row, &QPushButton::clicked, this, [this, i] {
@@ -819,7 +868,7 @@ void CyberCommandSheet::render()
     m_caption->setText(CyberSheet::caption(m_state.canInstruct, machine));
     const QStringList sentences = CyberSheet::suggestions(mode, machine);
     for (qsizetype i = 0; i < m_suggestions.size(); ++i)
-        m_suggestions.at(i)->setText(sentences.value(i));
+        static_cast<SheetSuggestion *>(m_suggestions.at(i))->setSentence(sentences.value(i));
 
     const bool recording = m_recorder->recording();
     const QColor accent = sheetGlow();

@@ -22,6 +22,7 @@ class CyberCommandSheet;
 class CyberGlass;
 class QLabel;
 class QPlainTextEdit;
+class QAbstractButton;
 class QPushButton;
 class QSlider;
 class QToolButton;
@@ -120,7 +121,7 @@ private:
     CyberCardButton *m_mic = nullptr;
     QWidget *m_level = nullptr;
     QLabel *m_caption = nullptr;
-    QList<QPushButton *> m_suggestions;
+    QList<QAbstractButton *> m_suggestions;
     QWidget *m_failureLine = nullptr;
     QLabel *m_failureText = nullptr;
     QList<CyberCardButton *> m_buttons;
