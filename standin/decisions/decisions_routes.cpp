@@ -294,7 +294,7 @@ QJsonObject listReply(const DecisionsAccount &account, const DecisionWords &say)
         {u"manual"_s,
             QJsonObject {
                 {u"title"_s, say(u"מדריך המערכות"_s, u"Systems manual"_s, u"Руководство по системам"_s)},
-                {u"rules"_s, 12}, {u"updated"_s, u"2026-12-01"_s}}},
+                {u"rules"_s, manualRuleCount()}, {u"updated"_s, u"2026-12-01"_s}}},
         {u"store"_s, storeBrief()}, {u"store_installs"_s, installs}, {u"code_systems"_s, codeSystems},
         {u"system2_systems"_s, system2Systems}, {u"local_models"_s, localModels()},
         {u"finetunes"_s, QJsonObject {{u"models"_s, 4}, {u"serving"_s, 1}, {u"outcome_or_public"_s, 2}}}};

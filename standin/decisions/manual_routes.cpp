@@ -46,6 +46,14 @@ QJsonObject manual()
 
 } // namespace manual_fixtures
 
+int manualRuleCount()
+{
+    int rules = 0;
+    for (const QJsonValue &section : manual_fixtures::manual().value(u"sections"_s).toArray())
+        rules += int(section[u"rules"_s].toArray().size());
+    return rules;
+}
+
 void manualRoutes(Standin &standin)
 {
     standin.route(u"webapi/learning-loops/manual"_s, [&standin](const Standin::Seen &seen) {

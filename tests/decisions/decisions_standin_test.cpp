@@ -6,6 +6,7 @@
 
 #include "core/lang.h"
 #include "decisions/records/loop_records.h"
+#include "decisions/records/rux_manual_records.h"
 #include "decisions/records/rux_store_records.h"
 #include "decisions/records/rux_system_action.h"
 #include "net/api.h"
@@ -119,6 +120,18 @@ TEST_F(DecisionsReplies, TheStoreAddsUpAsTheListSaysIt)
     ASSERT_TRUE(p.store);
     EXPECT_EQ(p.store->count, items.size());
     EXPECT_EQ(p.store->topics, feed.value()->topics->size());
+    // The manual's card counts the rules its page lists, each with a number.
+    Feed<RuxManualPayload> manual(u"webapi/learning-loops/manual"_s);
+    run(manual.load());
+    ASSERT_TRUE(manual.value() && manual.value()->sections && p.manual);
+    qint64 rules = 0;
+    for (const RuxManualPayload::Section &section : *manual.value()->sections) {
+        for (const RuxManualPayload::Rule &rule : section.rules) {
+            ++rules;
+            EXPECT_GT(rule.n.value_or(0), 0) << rule.title.toStdString();
+        }
+    }
+    EXPECT_EQ(p.manual->rules, rules);
     for (const RuxStorePayload::Item &item : items) {
         // No placeholder names: "Helper 0", "number 0".
         EXPECT_FALSE(item.title.value_or(QString()).contains(u" 0"_s)) << item.slug.toStdString();
