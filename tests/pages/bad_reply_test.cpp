@@ -483,10 +483,7 @@ const QList<PageKind> &pageKinds()
         {"LearningLoops", [] { return surface(Surface::LearningLoops); }},
         {"LiveCoach", [] { return surface(Surface::LiveCoach); }},
         {"MobileAgent", [] { return surface(Surface::MobileAgent); }},
-        {"VoiceAgent", [] { return surface(Surface::VoiceAgent); }, Design::SaysFailure, {}, {}, false,
-            {Fault::Dropped},
-            "in about one run of three the page shows the agent's chat, with no failure, over a read that "
-            "was dropped: where that page came from is not found yet"},
+        {"VoiceAgent", [] { return surface(Surface::VoiceAgent); }},
         {"Store", [] { return surface(Surface::Store); }},
         {"Plugins", [] { return surface(Surface::Plugins); }},
         {"ApiPortal", [] { return surface(Surface::ApiPortal); }},
@@ -938,6 +935,16 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
         shown.reset();
         standin().releaseHeld();
         EXPECT_TRUE(answered(reads));
+        // The fetches the page left behind end before the next row: a page opened meanwhile
+        // would take their answer instead of asking.
+        waitUntilSteady(
+            [&] {
+                qint64 written = ProjectCache::memoSize();
+                for (const Endpoint &endpoint : reads)
+                    written += standin().answered(endpoint.path) * 1000;
+                return written;
+            },
+            300, 2000);
     } else if (fault == Fault::Unauthorized && page.anonymous) {
         ok = answered(reads);
         const bool said = waitUntil([&] { return saysAnyFailure(shownWords(shown.get()), page); }, 2000);
