@@ -328,12 +328,22 @@ void CyberGuardSwitch::focusOutEvent(QFocusEvent *event)
     QAbstractButton::focusOutEvent(event);
 }
 
+QColor CyberGuardSwitch::face() const
+{
+    return CyberGlass::resolve(m_glow, this);
+}
+
+QColor CyberGuardSwitch::ink() const
+{
+    return isChecked() ? QColor(Qt::black) : face();
+}
+
 void CyberGuardSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool on = isChecked();
-    const QColor glow = CyberGlass::resolve(m_glow, this);
+    const QColor glow = face();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2.0, box.height() / 2.0);
@@ -349,7 +359,7 @@ void CyberGuardSwitch::paintEvent(QPaintEvent *)
         ring.addRoundedRect(around, around.height() / 2.0, around.height() / 2.0);
         painter.strokePath(ring, QPen(on ? QColor(Qt::black) : glow, 1.5, Qt::DotLine));
     }
-    const QColor ink = on ? QColor(Qt::black) : glow;
+    const QColor ink = this->ink();
     const QFontMetrics metrics(font());
     const int content = guardSwitchIcon + guardSwitchGap + metrics.horizontalAdvance(text());
     // The row is centred in the capsule; the icon leads, so it sits on the right right to left.

@@ -60,6 +60,9 @@ public:
     bool isBusy() const { return m_busy; }
     // The symbol drawn beside the text; empty while the spinner turns.
     QString symbol() const;
+    // The capsule's fill where it is filled (while on), and the colour of its symbol and text.
+    QColor face() const;
+    QColor ink() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
