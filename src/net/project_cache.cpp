@@ -180,8 +180,8 @@ void trim(const QString &dir, const QString &kept)
     }
     if (total <= disk().totalLimit.load())
         return;
-    std::sort(entries.begin(), entries.end(),
-        [](const Entry &a, const Entry &b) { return a.written < b.written; });
+    std::sort(
+        entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.written < b.written; });
     for (const Entry &entry : entries) {
         if (total <= disk().totalLimit.load())
             break;
@@ -215,15 +215,16 @@ QFuture<void> ProjectCache::writeLater(QByteArray bytes, QString path, QString u
         ticket = ++disk().tickets;
         ++disk().pending[*location];
     }
-    return QtConcurrent::run(&writer(), [bytes = std::move(bytes), path = std::move(path),
-                                            user = std::move(user), location = *location, epoch, ticket] {
-        passGate();
-        store(bytes, path, user, epoch, ticket);
-        std::lock_guard guard(disk().lock);
-        if (--disk().pending[location] <= 0)
-            disk().pending.remove(location);
-        disk().landed.notify_all();
-    });
+    return QtConcurrent::run(&writer(),
+        [bytes = std::move(bytes), path = std::move(path), user = std::move(user), location = *location,
+            epoch, ticket] {
+            passGate();
+            store(bytes, path, user, epoch, ticket);
+            std::lock_guard guard(disk().lock);
+            if (--disk().pending[location] <= 0)
+                disk().pending.remove(location);
+            disk().landed.notify_all();
+        });
 }
 
 void ProjectCache::store(

@@ -248,8 +248,8 @@ TEST_F(CacheBound, APagePastTheEntryLimitIsNotKeptAndDropsItsOlderCopy)
     const QString path = u"webapi/tasks"_s;
     ProjectCache::write(QByteArray(100, 'a'), path, u"ann"_s);
     EXPECT_EQ(ProjectCache::read(path, u"ann"_s), QByteArray(100, 'a'));
-    ProjectCache::remember(nullptr, ProjectCache::digest(QByteArray(100, 'a')), path, u"ann"_s,
-        Decoder::of<Page>());
+    ProjectCache::remember(
+        nullptr, ProjectCache::digest(QByteArray(100, 'a')), path, u"ann"_s, Decoder::of<Page>());
     ProjectCache::write(QByteArray(101, 'b'), path, u"ann"_s);
     EXPECT_FALSE(ProjectCache::read(path, u"ann"_s));
     EXPECT_FALSE(QFile::exists(*ProjectCache::file(path, u"ann"_s)));
