@@ -300,6 +300,12 @@ void ProjectCache::waitForWritesForTesting()
     writer().waitForDone();
 }
 
+void ProjectCache::forgetMemoForTesting()
+{
+    std::lock_guard guard(memo().lock);
+    memo().table.clear();
+}
+
 quint64 ProjectCache::epoch()
 {
     return memo().epoch.load();

@@ -77,6 +77,8 @@ public:
     // test can hold the worker there; null removes it.
     static void setWorkerGateForTesting(std::function<void()> gate);
     static void waitForWritesForTesting();
+    // Measuring a restart: the memo goes, the files stay.
+    static void forgetMemoForTesting();
 
 private:
     static Decoded readPage(const QString &path, const QString &user, const Decoder &decoder);
