@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -38,21 +39,22 @@ struct Found
     qsizetype length = -1;
 };
 
-// The longest list of objects in the tree, and the longest text.
-void survey(const QJsonValue &value, QStringList at, Found &list, Found &text)
+// Every list of objects in the tree, and the longest text.
+void survey(const QJsonValue &value, QStringList at, QList<Found> &lists, Found &text)
 {
     if (value.isArray()) {
         const QJsonArray array = value.toArray();
-        if (!array.isEmpty() && array.first().isObject() && array.size() > list.length)
-            list = {at, array.size()};
+        if (!array.isEmpty() && array.first().isObject())
+            lists.append({at, array.size()});
         for (qsizetype i = 0; i < array.size(); ++i)
-            survey(array.at(i), at + QStringList {u"#"_s + QString::number(i)}, list, text);
+            survey(array.at(i), at + QStringList {u"#"_s + QString::number(i)}, lists, text);
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
-            if (it.value().isString() && !it.key().endsWith(u"id"_s) && it.value().toString().size() > text.length)
+            if (it.value().isString() && !it.key().endsWith(u"id"_s)
+                && it.value().toString().size() > text.length)
                 text = {at + QStringList {it.key()}, it.value().toString().size()};
-            survey(it.value(), at + QStringList {it.key()}, list, text);
+            survey(it.value(), at + QStringList {it.key()}, lists, text);
         }
     }
 }
@@ -89,27 +91,42 @@ QJsonValue rewrite(const QJsonValue &value, const QStringList &path, qsizetype d
     return object;
 }
 
-QByteArray grown(const QByteArray &demo, qint64 bytes, Shape shape)
+// Items: every list of objects outside other lists grows to its share of `bytes`; one string:
+// the longest text becomes `bytes` long.
+QByteArray grown(const QByteArray &demo, qint64 bytes, Shape shape, QString *grew = nullptr)
 {
     const QJsonDocument document = QJsonDocument::fromJson(demo);
-    const QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    Found list;
+    QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    QList<Found> lists;
     Found text;
-    survey(root, {}, list, text);
-    QJsonValue out;
-    if (shape == Shape::Items && list.length > 0) {
-        out = rewrite(root, list.path, 0, [bytes, &demo](const QJsonValue &value) {
-            const QJsonArray items = value.toArray();
-            const qint64 per = std::max<qint64>(
-                64, QJsonDocument(items).toJson(QJsonDocument::Compact).size() / std::max<qsizetype>(1, items.size()));
-            const qint64 wanted = std::max<qint64>(1, (bytes - demo.size()) / per);
-            QJsonArray many;
-            for (qint64 i = 0; i < wanted; ++i)
-                many.append(copyItem(items.at(i % items.size()), int(i / items.size())));
-            return QJsonValue(many);
-        });
+    survey(root, {}, lists, text);
+    // Lists inside list items are grown with their items: only the outer ones are rewritten.
+    QList<Found> outer;
+    for (const Found &list : lists) {
+        if (std::none_of(list.path.begin(), list.path.end(),
+                [](const QString &step) { return step.startsWith(u'#'); }))
+            outer.append(list);
+    }
+    QStringList names;
+    if (shape == Shape::Items && !outer.isEmpty()) {
+        const qint64 share = std::max<qint64>(1, (bytes - demo.size()) / outer.size());
+        for (const Found &list : std::as_const(outer)) {
+            names.append(list.path.join(u'.'));
+            root = rewrite(root, list.path, 0, [share](const QJsonValue &value) {
+                const QJsonArray items = value.toArray();
+                const qint64 per = std::max<qint64>(64,
+                    QJsonDocument(items).toJson(QJsonDocument::Compact).size()
+                        / std::max<qsizetype>(1, items.size()));
+                const qint64 wanted = std::max<qint64>(1, share / per);
+                QJsonArray many;
+                for (qint64 i = 0; i < wanted; ++i)
+                    many.append(copyItem(items.at(i % items.size()), int(i / items.size())));
+                return QJsonValue(many);
+            });
+        }
     } else if (text.length >= 0) {
-        out = rewrite(root, text.path, 0, [bytes](const QJsonValue &) {
+        names.append(text.path.join(u'.'));
+        root = rewrite(root, text.path, 0, [bytes](const QJsonValue &) {
             QString huge;
             huge.reserve(bytes);
             static const QString words = u"the agent checked the ledger row and found nothing amiss "_s;
@@ -117,11 +134,11 @@ QByteArray grown(const QByteArray &demo, qint64 bytes, Shape shape)
                 huge += words;
             return QJsonValue(huge);
         });
-    } else {
-        out = root;
     }
-    return out.isArray() ? QJsonDocument(out.toArray()).toJson(QJsonDocument::Compact)
-                         : QJsonDocument(out.toObject()).toJson(QJsonDocument::Compact);
+    if (grew)
+        *grew = names.join(u", "_s);
+    return root.isArray() ? QJsonDocument(root.toArray()).toJson(QJsonDocument::Compact)
+                          : QJsonDocument(root.toObject()).toJson(QJsonDocument::Compact);
 }
 
 QByteArray demoReply(const QString &path)
@@ -226,7 +243,8 @@ void BM_LargeReply(benchmark::State &state, const PageKind &kind, qint64 bytes, 
         state.SkipWithError("no demo reply");
         return;
     }
-    const QByteArray body = grown(demo, bytes, shape);
+    QString grew;
+    const QByteArray body = grown(demo, bytes, shape, &grew);
     bench.service->with([&](Standin &standin) { standin.setPage(kind.path, body); });
     for (auto _ : state) {
         ProjectCache::clear();
@@ -240,10 +258,11 @@ void BM_LargeReply(benchmark::State &state, const PageKind &kind, qint64 bytes, 
         state.counters["stall_ms"] = cold.stall;
         state.counters["warm_paint_ms"] = warm.afterReply;
         state.counters["warm_stall_ms"] = warm.stall;
-        std::cout << kind.name << ' ' << (shape == Shape::Items ? "items" : "one text") << ' '
-                  << body.size() / 1024 << " KB: " << (cold.shown ? "" : "NOT SHOWN ") << "first paint "
-                  << cold.afterReply << " ms after the reply, longest main-thread turn " << cold.stall
-                  << " ms, main-thread CPU " << cold.cpu << " ms; after a restart (" << (kept ? "cached" : "not cached")
+        std::cout << kind.name << ' ' << (shape == Shape::Items ? "items" : "one text") << " ("
+                  << qPrintable(grew) << ") " << body.size() / 1024
+                  << " KB: " << (cold.shown ? "" : "NOT SHOWN ") << "first paint " << cold.afterReply
+                  << " ms after the reply, longest main-thread turn " << cold.stall << " ms, main-thread CPU "
+                  << cold.cpu << " ms; after a restart (" << (kept ? "cached" : "not cached")
                   << "): " << (warm.shown ? "" : "NOT SHOWN ") << warm.afterReply << " ms, longest turn "
                   << warm.stall << " ms (targets: 200 ms, 100 ms)\n";
     }
@@ -255,9 +274,13 @@ const bool registered = [] {
             for (const Shape shape : {Shape::Items, Shape::OneString}) {
                 const std::string name = std::string("BM_LargeReply/") + kind.name + '/'
                     + std::to_string(megabytes) + "MB/" + (shape == Shape::Items ? "items" : "text");
-                benchmark::RegisterBenchmark(name.c_str(), [kind, megabytes, shape](benchmark::State &state) {
-                    BM_LargeReply(state, kind, megabytes * 1024 * 1024, shape);
-                })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+                benchmark::RegisterBenchmark(name.c_str(),
+                    [kind, megabytes, shape](benchmark::State &state) {
+                        BM_LargeReply(state, kind, megabytes * 1024 * 1024, shape);
+                    })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1);
             }
         }
     }

@@ -30,7 +30,10 @@ public:
         QGuiApplication::clipboard()->setMimeData(data, QClipboard::Selection);
     }
     bool ownsSelection() const override { return QGuiApplication::clipboard()->ownsSelection(); }
-    QString selectionText() const override { return QGuiApplication::clipboard()->text(QClipboard::Selection); }
+    QString selectionText() const override
+    {
+        return QGuiApplication::clipboard()->text(QClipboard::Selection);
+    }
     void clearSelection() override { QGuiApplication::clipboard()->clear(QClipboard::Selection); }
 };
 

@@ -273,7 +273,8 @@ QWidget *AdminView::seatRow(const Overview::Seat &seat)
     names->addWidget(scope);
     row->addLayout(names);
     row->addStretch(1);
-    auto *role = new Pill(Word::of(seat.role), seat.role == u"owner" ? Ink::green() : Skins::current().accent);
+    auto *role
+        = new Pill(Word::of(seat.role), seat.role == u"owner" ? Ink::green() : Skins::current().accent);
     role->setObjectName(u"admin.seat.role"_s);
     row->addWidget(role, 0, Qt::AlignVCenter);
     QLabel *runs = text(
