@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/bench_service.h"
-#include "system/center/center_repair.h"
-#include "system/center/center_view.h"
+#include "center/center_repair.h"
+#include "center/center_view.h"
 
 using namespace Qt::StringLiterals;
 

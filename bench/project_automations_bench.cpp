@@ -16,7 +16,7 @@
 #include "core/app_paths.h"
 #include "core/defaults.h"
 #include "app/session.h"
-#include "work/projects/project_automations_view.h"
+#include "work/automations/project_automations_view.h"
 #include "bench/bench_service.h"
 
 using namespace Qt::StringLiterals;

@@ -11,7 +11,7 @@
 
 #include "core/app_paths.h"
 #include "net/project_cache.h"
-#include "work/projects/project_context_state.h"
+#include "work/files/project_context_state.h"
 #include "bench/bench_service.h"
 #include "standin/reply.h"
 

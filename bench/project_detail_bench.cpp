@@ -12,7 +12,7 @@
 #include "kit/page_stack.h"
 #include "net/project_cache.h"
 #include "app/session.h"
-#include "work/projects/project_detail.h"
+#include "work/detail/project_detail.h"
 #include "work/records/project_records.h"
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"

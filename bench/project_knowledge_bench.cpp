@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/decode.h"
-#include "work/projects/project_knowledge_card.h"
+#include "work/detail/project_knowledge_card.h"
 #include "work/records/project_records.h"
 #include "bench/project_block_paint.h"
 

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "core/graphemes.h"
-#include "work/projects/project_notes_view.h"
+#include "work/files/project_notes_view.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,7 +9,7 @@
 
 #include "core/decode.h"
 #include "work/records/project_records.h"
-#include "work/projects/project_team_card.h"
+#include "work/team/project_team_card.h"
 #include "bench/project_block_paint.h"
 
 using namespace Qt::StringLiterals;

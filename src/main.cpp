@@ -9,6 +9,7 @@
 #include "knowledge/knowledge.h"
 #include "plugins/plugins.h"
 #include "system/system.h"
+#include "center/center.h"
 #include "watcher/watcher.h"
 #include "welcome/welcome.h"
 #include "work/work.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
         watcher::install();
         coach::install();
         systems::install();
+        center::install();
         health::install();
         welcome::install();
     });

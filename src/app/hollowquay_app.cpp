@@ -22,6 +22,7 @@
 
 #include "core/bidi.h"
 #include "core/lang.h"
+#include "core/work_under_way.h"
 #include "kit/appearance_host.h"
 #include "kit/text_style.h"
 #include "net/api.h"
@@ -59,9 +60,6 @@ constexpr char paintStampFile[] = "HOLLOWQUAY_PAINT_STAMP";
 // A view that has nothing of its own to draw yet marks itself with this property, so that the
 // empty frame it paints first does not count as the page being on screen.
 constexpr char blankProperty[] = "qv.blank";
-// While the application object's property counts work under way (a long load), a measurement of
-// a page in use waits for it to end before it counts the page as painted.
-constexpr char busyProperty[] = "qv.busy";
 
 // The kibibytes of a "<field>: <n> kB" line of a /proc file; -1 when missing.
 qint64 procKib(const QString &path, const QByteArray &field)
@@ -101,17 +99,13 @@ public:
         : QObject(parent)
         , m_names {name, u"root."_s + name}
         , m_notches(notches)
-    { }
+    {
+        connect(&WorkUnderWay::shared(), &WorkUnderWay::changed, this, &PaintWatch::workChanged);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::DynamicPropertyChange && watched == qApp && !busy()) {
-            if (m_reporting)
-                reportMemory();
-            else if (m_held)
-                m_held->update(); // the paint held back comes again
-        }
         if (m_reporting || event->type() != QEvent::Paint || !watched->isWidgetType()
             || !m_names.contains(watched->objectName()))
             return false;
@@ -135,7 +129,19 @@ protected:
     }
 
 private:
-    static bool busy() { return qApp->property(busyProperty).toInt() > 0; }
+    static bool busy() { return WorkUnderWay::shared().busy(); }
+
+    // Work under way ended: the paint held back comes again, or the memory is read once the
+    // scroll has settled. Between the counted paint and the end of the scroll it changes nothing.
+    void workChanged()
+    {
+        if (busy())
+            return;
+        if (m_reporting)
+            reportMemory();
+        else if (m_held && !m_target)
+            m_held->update();
+    }
 
     // Notch by notch from the event loop, as a wheel would send them: short bursts with a brief
     // pause between them, and now and then a pause long enough for a notch gesture to end, so
@@ -161,9 +167,7 @@ private:
     {
         m_reporting = true;
         if (!busy())
-            reportMemory();
-        else
-            qApp->installEventFilter(this); // to hear the work end
+            reportMemory(); // else workChanged() reads it once the work ends
     }
 
     // The pages only this process has (private) do not depend on what else runs on the machine,

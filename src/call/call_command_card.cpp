@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "call/call_route_picker.h"
-#include "call/call_view.h"
+#include "call/call_status.h"
 #include "call/voice_tuning.h"
 #include "core/bidi.h"
 #include "core/lang.h"
@@ -300,10 +300,10 @@ void CallCommandCard::render()
 {
     const Call::State &state = m_call.state();
     const bool live = state.phase.live();
-    const Tone statusTone = CallView::statusColor(state.phase);
+    const Tone statusTone = callStatusTone(state.phase);
     static_cast<CallStatusMark *>(m_tile)->set(live ? u"waveform"_s : u"mic.fill"_s, statusTone);
     static_cast<CallStatusMark *>(m_dot)->set({}, statusTone);
-    m_status->setText(CallView::status(state.phase));
+    m_status->setText(callStatus(state.phase));
     // In a right-to-left page the voice still comes first, read from the right.
     m_subtitle->setText(!live && layoutDirection() == Qt::RightToLeft
             ? Bidi::mark(true) + Bidi::isolated(voiceLabel(state.provider, state.voice)) + u" · "_s

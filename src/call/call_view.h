@@ -35,9 +35,6 @@ public:
     CallSettingsSheet *settingsSheet() const { return m_settings; }
     void openSettings();
 
-    // The status line and its colour for a phase.
-    static QString status(const Call::Phase &phase);
-    static Tone statusColor(const Call::Phase &phase);
     static QString pageTitle();
 
 protected:

@@ -1,9 +1,10 @@
 #include "core/digest.h"
 
 #include <QCryptographicHash>
-#include <QLibrary>
 
 #include <openssl/evp.h>
+
+#include "core/late_library.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,12 +26,11 @@ struct Crypto
 const Crypto &crypto()
 {
     static const Crypto loaded = [] {
-        // Never unloaded: the QLibrary object going out of scope leaves the library in place.
-        QLibrary library(u"crypto"_s, 3);
+        LateLibrary library(u"crypto"_s, 3);
         Crypto found;
-        found.digest = reinterpret_cast<decltype(&EVP_Digest)>(library.resolve("EVP_Digest"));
-        found.sha256 = reinterpret_cast<decltype(&EVP_sha256)>(library.resolve("EVP_sha256"));
-        if (!found.digest || !found.sha256)
+        library.resolve(found.digest, "EVP_Digest");
+        library.resolve(found.sha256, "EVP_sha256");
+        if (!library.complete())
             found = {};
         return found;
     }();

@@ -12,7 +12,7 @@
 #include "kit/skins.h"
 #include "net/project_cache.h"
 #include "work/projects/project_chat_view.h"
-#include "work/projects/project_detail.h"
+#include "work/detail/project_detail.h"
 #include "work/tasks/task_detail.h"
 
 using namespace Qt::StringLiterals;

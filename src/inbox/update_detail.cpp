@@ -22,7 +22,7 @@
 #include "kit/tone_button.h"
 #include "net/act.h"
 #include "net/api.h"
-#include "work/projects/project_detail.h"
+#include "work/detail/project_detail.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,10 +2,8 @@
 #include <QAudioFormat>
 #include <QAudioSource>
 #include <QIODevice>
-#include <QMediaDevices>
 
-#include <algorithm>
-
+#include "media/audio_device.h"
 #include "media/media_parts.h"
 
 using namespace Qt::StringLiterals;
@@ -18,14 +16,14 @@ class Source final : public AudioInput
 {
 public:
     Source(const QAudioDevice &device, const QAudioFormat &format, Events events)
-        : m_id(device.id())
-        , m_events(std::move(events))
+        : m_readable(std::move(events.readable))
+        , m_watch(Direction::input, device.id(), std::move(events.lost))
         , m_source(device, format)
     { }
 
     ~Source() override
     {
-        m_context.reset(); // nothing more is told while this goes
+        m_watch.silence(); // nothing more is told while this goes
         m_source.stop();
     }
 
@@ -36,51 +34,27 @@ public:
         m_input = m_source.start();
         if (!m_input || m_source.error() != QAudio::NoError || m_source.state() == QAudio::StoppedState)
             return u"the input did not start (error %1)"_s.arg(int(m_source.error()));
-        QObject::connect(m_input, &QIODevice::readyRead, m_context.get(), [this] {
-            if (m_events.readable)
-                m_events.readable();
+        QObject::connect(m_input, &QIODevice::readyRead, m_watch.context(), [this] {
+            if (m_readable)
+                m_readable();
         });
         QObject::connect(
-            &m_source, &QAudioSource::stateChanged, m_context.get(), [this](QAudio::State state) {
+            &m_source, &QAudioSource::stateChanged, m_watch.context(), [this](QAudio::State state) {
                 if (state == QAudio::StoppedState && m_source.error() != QAudio::NoError)
-                    lose();
+                    m_watch.lose();
             });
-        QObject::connect(&m_devices, &QMediaDevices::audioInputsChanged, m_context.get(), [this] {
-            const auto inputs = QMediaDevices::audioInputs();
-            const bool present = std::any_of(inputs.begin(), inputs.end(),
-                [this](const QAudioDevice &input) { return input.id() == m_id; });
-            if (!present)
-                lose();
-        });
+        m_watch.watch();
         return {};
     }
 
     QByteArray readAll() override { return m_input ? m_input->readAll() : QByteArray(); }
 
 private:
-    void lose()
-    {
-        if (m_events.lost)
-            m_events.lost();
-    }
-
-    QByteArray m_id;
-    Events m_events;
-    // The context of every connection.
-    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+    std::function<void()> m_readable;
+    DeviceWatch m_watch;
     QAudioSource m_source;
     QIODevice *m_input = nullptr; // the source's
-    QMediaDevices m_devices;
 };
-
-} // namespace
-
-namespace {
-
-InputDevice described(const QAudioDevice &device, const PcmFormat &wanted)
-{
-    return InputDevice {device.id(), device.description(), openedFormat(device, wanted)};
-}
 
 } // namespace
 
@@ -89,26 +63,22 @@ std::optional<InputDevice> defaultInput(const PcmFormat &wanted)
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
         return std::nullopt;
-    return described(device, wanted);
+    return describedDevice<InputDevice>(device, wanted);
 }
 
 std::optional<InputDevice> input(const QByteArray &id, const PcmFormat &wanted)
 {
-    const auto inputs = QMediaDevices::audioInputs();
-    const auto found = std::find_if(
-        inputs.begin(), inputs.end(), [&id](const QAudioDevice &input) { return input.id() == id; });
-    if (found == inputs.end())
+    const auto found = currentDevice(Direction::input, id);
+    if (!found)
         return std::nullopt;
-    return described(*found, wanted);
+    return describedDevice<InputDevice>(*found, wanted);
 }
 
 std::unique_ptr<AudioInput> openInput(
     const InputDevice &device, int bufferBytes, AudioInput::Events events, QString *failure)
 {
-    const auto inputs = QMediaDevices::audioInputs();
-    const auto found = std::find_if(inputs.begin(), inputs.end(),
-        [&device](const QAudioDevice &input) { return input.id() == device.id; });
-    if (found == inputs.end()) {
+    const auto found = currentDevice(Direction::input, device.id);
+    if (!found) {
         *failure = u"the input went away: %1"_s.arg(device.description);
         return nullptr;
     }

@@ -2,10 +2,10 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QIODevice>
-#include <QMediaDevices>
 
 #include <algorithm>
 
+#include "media/audio_device.h"
 #include "media/media_parts.h"
 
 using namespace Qt::StringLiterals;
@@ -18,14 +18,13 @@ class Sink final : public AudioOutput
 {
 public:
     Sink(const QAudioDevice &device, const QAudioFormat &format, Events events)
-        : m_id(device.id())
-        , m_events(std::move(events))
+        : m_watch(Direction::output, device.id(), std::move(events.lost))
         , m_sink(device, format)
     { }
 
     ~Sink() override
     {
-        m_context.reset(); // nothing more is told while this goes
+        m_watch.silence(); // nothing more is told while this goes
         m_sink.stop();
     }
 
@@ -36,19 +35,13 @@ public:
         m_output = m_sink.start();
         if (!m_output || m_sink.error() != QAudio::NoError || m_sink.state() == QAudio::StoppedState)
             return u"the output did not start (error %1)"_s.arg(int(m_sink.error()));
-        QObject::connect(&m_sink, &QAudioSink::stateChanged, m_context.get(), [this](QAudio::State state) {
+        QObject::connect(&m_sink, &QAudioSink::stateChanged, m_watch.context(), [this](QAudio::State state) {
             // An idle sink reports UnderrunError too: that is running dry, not a lost device.
             if (state == QAudio::StoppedState && m_sink.error() != QAudio::NoError
                 && m_sink.error() != QAudio::UnderrunError)
-                lose();
+                m_watch.lose();
         });
-        QObject::connect(&m_devices, &QMediaDevices::audioOutputsChanged, m_context.get(), [this] {
-            const auto outputs = QMediaDevices::audioOutputs();
-            const bool present = std::any_of(outputs.begin(), outputs.end(),
-                [this](const QAudioDevice &output) { return output.id() == m_id; });
-            if (!present)
-                lose();
-        });
+        m_watch.watch();
         return {};
     }
 
@@ -69,40 +62,23 @@ public:
         m_sink.stop();
         m_output = m_sink.start();
         if (!m_output || m_sink.error() != QAudio::NoError)
-            lose();
+            m_watch.lose();
     }
 
 private:
-    void lose()
-    {
-        if (m_events.lost)
-            m_events.lost();
-    }
-
-    QByteArray m_id;
-    Events m_events;
-    // The context of every connection.
-    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+    DeviceWatch m_watch;
     QAudioSink m_sink;
     QIODevice *m_output = nullptr; // the sink's
-    QMediaDevices m_devices;
 };
-
-OutputDevice describedOutput(const QAudioDevice &device, const PcmFormat &wanted)
-{
-    return OutputDevice {device.id(), device.description(), openedFormat(device, wanted)};
-}
 
 } // namespace
 
 std::optional<OutputDevice> output(const QByteArray &id, const PcmFormat &wanted)
 {
-    const auto outputs = QMediaDevices::audioOutputs();
-    const auto found = std::find_if(
-        outputs.begin(), outputs.end(), [&id](const QAudioDevice &output) { return output.id() == id; });
-    if (found == outputs.end())
+    const auto found = currentDevice(Direction::output, id);
+    if (!found)
         return std::nullopt;
-    return describedOutput(*found, wanted);
+    return describedDevice<OutputDevice>(*found, wanted);
 }
 
 std::optional<OutputDevice> defaultOutput(const PcmFormat &wanted)
@@ -110,16 +86,14 @@ std::optional<OutputDevice> defaultOutput(const PcmFormat &wanted)
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return std::nullopt;
-    return describedOutput(device, wanted);
+    return describedDevice<OutputDevice>(device, wanted);
 }
 
 std::unique_ptr<AudioOutput> openOutput(
     const OutputDevice &device, int bufferBytes, AudioOutput::Events events, QString *failure)
 {
-    const auto outputs = QMediaDevices::audioOutputs();
-    const auto found = std::find_if(outputs.begin(), outputs.end(),
-        [&device](const QAudioDevice &output) { return output.id() == device.id; });
-    if (found == outputs.end()) {
+    const auto found = currentDevice(Direction::output, device.id);
+    if (!found) {
         *failure = u"the output went away: %1"_s.arg(device.description);
         return nullptr;
     }

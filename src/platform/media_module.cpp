@@ -1,8 +1,9 @@
 #include "platform/media_module.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QLoggingCategory>
+
+#include "core/late_library.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,9 +15,9 @@ Backend *backend()
 {
     // A function's static: made once, and a second thread asking meanwhile waits for it.
     static Backend *const loaded = []() -> Backend * {
-        // Never unloaded: the QLibrary object going out of scope leaves the module in place.
-        QLibrary module(QCoreApplication::applicationDirPath() + u"/hollowquay-media"_s);
-        const auto entry = reinterpret_cast<Entry>(module.resolve(entryName));
+        LateLibrary module(QCoreApplication::applicationDirPath() + u"/hollowquay-media"_s);
+        Entry entry = nullptr;
+        module.resolve(entry, entryName);
         Backend *found = entry ? entry() : nullptr;
         if (!found)
             qCWarning(lcMedia) << "no sound, speech or camera: the media module did not load:"

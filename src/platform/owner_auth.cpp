@@ -5,7 +5,6 @@
 #include <QDialogButtonBox>
 #include <QFuture>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +25,7 @@
 #endif
 
 #include "core/lang.h"
+#include "core/late_library.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,17 +66,14 @@ struct Pam
 const Pam &pam()
 {
     static const Pam opened = [] {
-        // Never unloaded: the QLibrary object going out of scope leaves the library in place.
-        QLibrary library(u"pam"_s, 0);
+        LateLibrary library(u"pam"_s, 0);
         Pam found;
-        found.start = reinterpret_cast<decltype(&::pam_start)>(library.resolve("pam_start"));
-        found.authenticate
-            = reinterpret_cast<decltype(&::pam_authenticate)>(library.resolve("pam_authenticate"));
-        found.accountManagement
-            = reinterpret_cast<decltype(&::pam_acct_mgmt)>(library.resolve("pam_acct_mgmt"));
-        found.strerror = reinterpret_cast<decltype(&::pam_strerror)>(library.resolve("pam_strerror"));
-        found.end = reinterpret_cast<decltype(&::pam_end)>(library.resolve("pam_end"));
-        if (!found.loaded())
+        library.resolve(found.start, "pam_start");
+        library.resolve(found.authenticate, "pam_authenticate");
+        library.resolve(found.accountManagement, "pam_acct_mgmt");
+        library.resolve(found.strerror, "pam_strerror");
+        library.resolve(found.end, "pam_end");
+        if (!library.complete())
             found = {};
         return found;
     }();

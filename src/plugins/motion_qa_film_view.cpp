@@ -80,22 +80,15 @@ StyledLabel *title(const QString &text, const QFont &font)
 namespace mqf = motion_qa_film_view;
 
 MotionQAFilmView::MotionQAFilmView(QString id, QWidget *parent)
-    : QWidget(parent)
-    , m_id(std::move(id))
-    , m_refused(!pathOf(m_id))
-    , m_feed(pathOf(m_id).value_or(QString()), 0)
-    , m_screen(new Screen(this))
+    : ShotRunPage(
+        std::move(id), mqf::runPrefix,
+        [](const ReliabilityShotRef &ref, QWidget *window) { return new MotionQASheetView(ref, window); },
+        parent)
+    , m_feed(pathOf(this->id()).value_or(QString()), 0)
     , m_column(new QVBoxLayout)
 {
     setObjectName(u"page.motionqa.film"_s);
-    m_screen->setTitle(MotionQAText::motionDesign());
-    QPointer self(this);
-    m_screen->setRefresh([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->reload();
-    });
-    if (!m_refused)
-        m_screen->follow(m_feed);
+    follow(m_feed);
 
     auto *body = new QWidget;
     auto *outer = new QVBoxLayout(body);
@@ -103,61 +96,17 @@ MotionQAFilmView::MotionQAFilmView(QString id, QWidget *parent)
     m_column->setContentsMargins({});
     outer->addLayout(m_column);
     outer->addStretch(1);
-    m_screen->setContent(body);
-
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    frame->addWidget(m_screen);
+    setContent(MotionQAText::motionDesign(), body);
 
     connect(&m_feed, &FeedBase::changed, this, &MotionQAFilmView::render);
     render(); // the memo may already hold the run
 }
 
-MotionQAFilmView::~MotionQAFilmView()
-{
-    if (m_sheet)
-        delete m_sheet.data();
-}
+MotionQAFilmView::~MotionQAFilmView() = default;
 
 std::optional<QString> MotionQAFilmView::pathOf(const QString &id)
 {
-    const std::optional<QString> segment = pathSegment(id);
-    if (!segment)
-        return std::nullopt;
-    return mqf::runPrefix + *segment;
-}
-
-void MotionQAFilmView::open(const ReliabilityShotRef &ref)
-{
-    if (m_sheet)
-        return;
-    m_shown = ref;
-    auto *sheet = new MotionQASheetView(ref, window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_sheet = sheet;
-    connect(sheet, &QDialog::finished, this, [this] { m_shown.reset(); });
-    sheet->open();
-}
-
-QCoro::Task<> MotionQAFilmView::reload()
-{
-    if (m_refused)
-        co_return; // an id that is no path segment requests nothing
-    co_await m_feed.load();
-}
-
-void MotionQAFilmView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && !m_refused)
-        QCoro::connect(m_feed.load(), this, [] {});
-}
-
-void MotionQAFilmView::hideEvent(QHideEvent *event)
-{
-    if (!event->spontaneous())
-        m_feed.cancel();
-    QWidget::hideEvent(event);
+    return ShotRunPage::pathOf(mqf::runPrefix, id);
 }
 
 void MotionQAFilmView::render()

@@ -11,14 +11,14 @@
 #include "net/feed.h"
 #include "plugins/motion_qa_records.h"
 #include "plugins/motion_qa_sheet.h"
+#include "plugins/shot_run_page.h"
 
 class QVBoxLayout;
-class Screen;
 
 // One film that motion-design QA judged: its verdict and time, then a card per known check in the
 // fixed order with its defects, their frame-by-frame review and its frame sheets, which open in a
 // sheet. Read each time the page comes on screen and on refresh, never polled; writes nothing.
-class MotionQAFilmView : public QWidget
+class MotionQAFilmView : public ShotRunPage
 {
     Q_OBJECT
 public:
@@ -29,31 +29,16 @@ public:
     // then nothing is requested.
     static std::optional<QString> pathOf(const QString &id);
 
-    const QString &id() const { return m_id; }
     const Feed<MotionQARunPayload> &feed() const { return m_feed; }
-    Screen *screen() const { return m_screen; }
-    const std::optional<ReliabilityShotRef> &shown() const { return m_shown; }
-    MotionQASheetView *sheet() const { return m_sheet; }
-    // Opens the sheet of `ref` over the page; one at a time.
-    void open(const ReliabilityShotRef &ref);
-    QCoro::Task<> reload();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    MotionQASheetView *sheet() const { return static_cast<MotionQASheetView *>(openSheet()); }
 
 private:
     void render();
     QWidget *header(const MotionQARunPayload::Run &run) const;
     QWidget *checkCard(const QString &key, const MotionQACheck &check, const QString &run);
 
-    QString m_id;
-    bool m_refused;
     Feed<MotionQARunPayload> m_feed;
-    Screen *m_screen;
     QVBoxLayout *m_column;
     QWidget *m_content = nullptr;
     std::optional<MotionQARunPayload> m_drawn;
-    std::optional<ReliabilityShotRef> m_shown;
-    QPointer<MotionQASheetView> m_sheet;
 };

@@ -310,11 +310,11 @@ int ReliabilityQAList::measureRow(const QWidget *widget, int, int width) const
 }
 
 ReliabilityRunView::ReliabilityRunView(QString id, QWidget *parent)
-    : QWidget(parent)
-    , m_id(std::move(id))
-    , m_refused(!pathOf(m_id))
-    , m_feed(pathOf(m_id).value_or(QString()), 0)
-    , m_screen(new Screen(this))
+    : ShotRunPage(
+        std::move(id), runPrefix,
+        [](const ReliabilityShotRef &ref, QWidget *window) { return new ReliabilityShotSheet(ref, window); },
+        parent)
+    , m_feed(pathOf(this->id()).value_or(QString()), 0)
     , m_body(new QWidget)
     , m_top(new QVBoxLayout)
     , m_noQa(new Placeholder(u"checklist"_s, ReliabilityText::noQa()))
@@ -322,14 +322,7 @@ ReliabilityRunView::ReliabilityRunView(QString id, QWidget *parent)
     , m_bottom(new QVBoxLayout)
 {
     setObjectName(u"page.reliability.run"_s);
-    m_screen->setTitle(ReliabilityText::runTitle());
-    QPointer self(this);
-    m_screen->setRefresh([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->reload();
-    });
-    if (!m_refused)
-        m_screen->follow(m_feed);
+    follow(m_feed);
 
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins({});
@@ -344,28 +337,17 @@ ReliabilityRunView::ReliabilityRunView(QString id, QWidget *parent)
     m_bottom->setContentsMargins({});
     column->addLayout(m_bottom);
     column->addStretch(1);
-    m_screen->setContent(m_body);
-
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    frame->addWidget(m_screen);
+    setContent(ReliabilityText::runTitle(), m_body);
 
     connect(&m_feed, &FeedBase::changed, this, &ReliabilityRunView::render);
     render(); // the memo may already hold the run
 }
 
-ReliabilityRunView::~ReliabilityRunView()
-{
-    if (m_sheet)
-        delete m_sheet.data();
-}
+ReliabilityRunView::~ReliabilityRunView() = default;
 
 std::optional<QString> ReliabilityRunView::pathOf(const QString &id)
 {
-    const std::optional<QString> segment = pathSegment(id);
-    if (!segment)
-        return std::nullopt;
-    return runPrefix + *segment;
+    return ShotRunPage::pathOf(runPrefix, id);
 }
 
 QHash<QString, ReliabilityRunPayload::QA> ReliabilityRunView::latest(const ReliabilityRunPayload::Run &run)
@@ -381,46 +363,13 @@ bool ReliabilityRunView::passes(const std::optional<QString> &result)
     return result == u"pass"_s;
 }
 
-QCoro::Task<> ReliabilityRunView::reload()
-{
-    if (m_refused)
-        co_return; // an id that is no path segment requests nothing
-    co_await m_feed.load();
-}
-
-void ReliabilityRunView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && !m_refused)
-        QCoro::connect(m_feed.load(), this, [] {});
-}
-
-void ReliabilityRunView::hideEvent(QHideEvent *event)
-{
-    if (!event->spontaneous())
-        m_feed.cancel();
-    QWidget::hideEvent(event);
-}
-
-void ReliabilityRunView::open(const ReliabilityShotRef &ref)
-{
-    if (m_sheet)
-        return;
-    m_shown = ref;
-    auto *sheet = new ReliabilityShotSheet(ref, window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_sheet = sheet;
-    connect(sheet, &QDialog::finished, this, [this] { m_shown.reset(); });
-    sheet->open();
-}
-
 void ReliabilityRunView::render()
 {
     const ReliabilityRunPayload *payload = m_feed.value();
     // Until a reply is there the screen shows its own spinner or failure.
     m_body->setVisible(payload != nullptr);
     if (!payload) {
-        m_qa->setRows(m_id, {});
+        m_qa->setRows(id(), {});
         return;
     }
     const Run &run = payload->run;
@@ -439,7 +388,7 @@ void ReliabilityRunView::render()
 
     const QList<QA> rows = run.qa.value_or(QList<QA>());
     m_noQa->setVisible(rows.isEmpty());
-    m_qa->setRows(m_id, rows);
+    m_qa->setRows(id(), rows);
 
     if (m_eventsContent) {
         m_eventsContent->hide();

@@ -15,6 +15,7 @@
 #include "net/feed.h"
 #include "plugins/reliability_shot_sheet.h"
 #include "plugins/run_records.h"
+#include "plugins/shot_run_page.h"
 
 class Placeholder;
 class QVBoxLayout;
@@ -53,7 +54,7 @@ private:
 // open and what still waits, the requirements with the outcome of their latest QA, every QA row
 // with its steps, screenshots and command, and the event log. Read each time the page comes on
 // screen and on refresh, never polled; a screenshot opens in a sheet.
-class ReliabilityRunView : public QWidget
+class ReliabilityRunView : public ShotRunPage
 {
     Q_OBJECT
 public:
@@ -67,19 +68,9 @@ public:
     // Only the exact word "pass" passes.
     static bool passes(const std::optional<QString> &result);
 
-    const QString &id() const { return m_id; }
     const Feed<ReliabilityRunPayload> &feed() const { return m_feed; }
-    Screen *screen() const { return m_screen; }
     ReliabilityQAList *qaList() const { return m_qa; }
-    const std::optional<ReliabilityShotRef> &shown() const { return m_shown; }
-    ShotSheet *sheet() const { return m_sheet; }
-    // Opens the sheet of `ref` over the page.
-    void open(const ReliabilityShotRef &ref);
-    QCoro::Task<> reload();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    ShotSheet *sheet() const { return openSheet(); }
 
 private:
     void render();
@@ -88,10 +79,7 @@ private:
     QWidget *prd(const ReliabilityRunPayload::Run &run) const;
     QWidget *events(const ReliabilityRunPayload::Run &run) const;
 
-    QString m_id;
-    bool m_refused;
     Feed<ReliabilityRunPayload> m_feed;
-    Screen *m_screen;
     QWidget *m_body;
     QVBoxLayout *m_top; // header, gate and requirements, drawn afresh with each reply
     QWidget *m_topContent = nullptr;
@@ -99,6 +87,4 @@ private:
     ReliabilityQAList *m_qa;
     QVBoxLayout *m_bottom;
     QWidget *m_eventsContent = nullptr;
-    std::optional<ReliabilityShotRef> m_shown;
-    QPointer<ShotSheet> m_sheet;
 };

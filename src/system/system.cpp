@@ -6,7 +6,6 @@
 #include "system/alerts/alerts_view.h"
 #include "system/board/board_view.h"
 #include "system/calls/calls_install.h"
-#include "system/center/center_view.h"
 #include "system/marketing/platforms_view.h"
 #include "system/vault/vault_view.h"
 
@@ -32,8 +31,6 @@ void install()
     Surface::install(Surface::Agentic, [](QWidget *parent) -> QWidget * {
         return new PageStack(new PlatformsView, PlatformsView::title(), u"agentic"_s, parent);
     });
-    Surface::install(
-        Surface::Overview, [](QWidget *parent) -> QWidget * { return new OverviewView(parent); });
 }
 
 } // namespace systems

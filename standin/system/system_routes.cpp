@@ -10,7 +10,6 @@
 #include "standin/system/admin_routes.h"
 #include "standin/system/alerts_routes.h"
 #include "standin/system/calls_routes.h"
-#include "standin/system/center_routes.h"
 #include "standin/system/board_routes.h"
 #include "standin/system/marketing_routes.h"
 
@@ -205,7 +204,6 @@ void systemRoutes(Standin &standin, const Standin::Demo &demo)
     boardRoutes(standin, demo);
     marketingRoutes(standin, demo);
     adminRoutes(standin, demo);
-    centerRoutes(standin, demo);
     using namespace vault_fixtures;
     standin.route(vaultPath, [&standin](const Seen &seen) {
         if (seen.method == "GET")

@@ -22,6 +22,7 @@
 #include "call/call_command_card.h"
 #include "call/call_route_picker.h"
 #include "call/call_settings_sheet.h"
+#include "call/call_status.h"
 #include "call/call_view.h"
 #include "call/voice_interruption_controls.h"
 #include "call/voice_tuning.h"
@@ -126,7 +127,7 @@ protected:
         // The line opens over the stand-in's socket: two busy cores can take more than two seconds.
         ASSERT_TRUE(waitUntil(
             [&] {
-                return text(u"voice.status"_s) == CallView::status({Kind::Listening, {}});
+                return text(u"voice.status"_s) == callStatus({Kind::Listening, {}});
             },
             5000));
     }

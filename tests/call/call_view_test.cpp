@@ -8,6 +8,7 @@
 #include "call/call.h"
 #include "call/call_command_card.h"
 #include "call/call_settings_sheet.h"
+#include "call/call_status.h"
 #include "call/call_view.h"
 #include "call/voice_interruption_controls.h"
 #include "core/lang.h"
@@ -68,17 +69,17 @@ TEST_P(CallStatus, ReadsAndColoursThePhaseInEachLanguage)
     const StatusCase &row = GetParam();
     {
         const InLanguage english(L::Language::En);
-        EXPECT_EQ(CallView::status(row.phase), row.english);
+        EXPECT_EQ(callStatus(row.phase), row.english);
     }
     {
         const InLanguage russian(L::Language::Ru);
-        EXPECT_EQ(CallView::status(row.phase), row.russian);
+        EXPECT_EQ(callStatus(row.phase), row.russian);
     }
     {
         const InLanguage hebrew(L::Language::He);
-        EXPECT_EQ(CallView::status(row.phase), row.hebrew);
+        EXPECT_EQ(callStatus(row.phase), row.hebrew);
     }
-    EXPECT_EQ(CallView::statusColor(row.phase), toneOf(row.colour));
+    EXPECT_EQ(callStatusTone(row.phase), toneOf(row.colour));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, CallStatus,

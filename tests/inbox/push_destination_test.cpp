@@ -11,7 +11,7 @@
 #include "net/api.h"
 #include "net/project_cache.h"
 #include "work/projects/project_chat_view.h"
-#include "work/projects/project_detail.h"
+#include "work/detail/project_detail.h"
 #include "work/tasks/task_detail.h"
 
 using namespace Qt::StringLiterals;

@@ -14,7 +14,7 @@
 #include "knowledge/skills/skill_detail.h"
 #include "plugins/plugins_view.h"
 #include "support/run_task.h"
-#include "work/projects/project_detail.h"
+#include "work/detail/project_detail.h"
 #include "work/signed_in_test.h"
 
 using namespace Qt::StringLiterals;

@@ -17,6 +17,7 @@
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "core/numbers.h"
+#include "core/work_under_way.h"
 #include "net/api.h"
 #include "net/session_link.h"
 #include "platform/first_paint.h"
@@ -99,25 +100,6 @@ QFuture<void> firstPaintDone()
 }
 
 } // namespace
-
-// Measuring the built app: while a long load or a transcript's decoding runs, the application
-// object's "qv.busy" counts it, so that a measurement of the chat in use waits for it to settle.
-// Held in coroutine frames.
-class BusyMark
-{
-public:
-    BusyMark() { add(1); }
-    ~BusyMark() { add(-1); }
-    BusyMark(const BusyMark &) = delete;
-    BusyMark &operator=(const BusyMark &) = delete;
-
-private:
-    static void add(int step)
-    {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            app->setProperty("qv.busy", app->property("qv.busy").toInt() + step);
-    }
-};
 
 } // namespace chat_store_file
 
@@ -639,7 +621,7 @@ QCoro::Task<bool> ChatStore::voteRoute(
 QCoro::Task<> ChatStore::load()
 {
     QPointer self(this);
-    const BusyMark busy;
+    const WorkUnderWay::Mark busy;
     const QString account = m_account;
     co_await m_lanes->activityLoaded();
     if (!self || m_account != account)
@@ -1075,7 +1057,7 @@ void ChatStore::hydrate()
 QCoro::Task<> ChatStore::hydrateRest(QString file, NewestStamp::Ticket ticket, PendingLoad::Token load)
 {
     QPointer self(this);
-    const BusyMark busy;
+    const WorkUnderWay::Mark busy;
     const std::shared_ptr<const std::atomic_bool> stop = m_transcriptStop;
     QFuture<QList<ChatMessage>> reading = QtConcurrent::run(&readTranscriptUnlessStopped, file, stop);
     QList<ChatMessage> read = co_await reading;

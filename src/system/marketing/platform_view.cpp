@@ -53,61 +53,71 @@ QCoro::Task<> postAttach(
 
 using namespace platform_view;
 
-DeviceButton::DeviceButton(QWidget *parent)
+OpeningRowButton::OpeningRowButton(QWidget *row, Open open, QWidget *parent)
     : WholeButton(parent)
-    , m_row(new DeviceRow(this))
+    , m_row(row)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setCursor(Qt::PointingHandCursor);
-    m_row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->setParent(this);
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins({});
-    frame->addWidget(m_row);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        PageStack *stack = PageStack::of(this);
-        if (!stack)
-            return;
-        // The page heads itself: the bar shows only the way back.
-        auto *page = new DeviceWorkView(m_row->device().id);
-        stack->push(page, page->title(), u"device"_s, PageStack::Bar::BackOnly);
+    frame->addWidget(row);
+    connect(this, &QAbstractButton::clicked, this, [this, open = std::move(open)] {
+        if (PageStack *stack = PageStack::of(this))
+            open(*stack);
     });
+}
+
+void OpeningRowButton::name(const QString &id, const QString &spoken)
+{
+    if (objectName() != id)
+        setObjectName(id);
+    setAccessibleName(spoken);
+}
+
+DeviceButton::DeviceButton(QWidget *parent)
+    : OpeningRowButton(
+        new DeviceRow,
+        [this](PageStack &stack) {
+            auto *page = new DeviceWorkView(row()->device().id);
+            stack.push(page, page->title(), u"device"_s, PageStack::Bar::BackOnly);
+        },
+        parent)
+{ }
+
+DeviceRow *DeviceButton::row() const
+{
+    return static_cast<DeviceRow *>(rowWidget());
 }
 
 void DeviceButton::setDevice(const MarketingDevice &device)
 {
-    if (objectName() != u"device-"_s + device.id)
-        setObjectName(u"device-"_s + device.id);
-    m_row->setDevice(device);
-    setAccessibleName(Marketing::he(device.name_he, device.name));
+    row()->setDevice(device);
+    name(u"device-"_s + device.id, Marketing::he(device.name_he, device.name));
 }
 
 AutomationButton::AutomationButton(QWidget *parent)
-    : WholeButton(parent)
-    , m_row(new AutomationRow(this))
+    : OpeningRowButton(
+        new AutomationRow,
+        [this](PageStack &stack) {
+            auto *page = new AutomationView(row()->automation().id);
+            stack.push(page, page->title(), u"automation"_s, PageStack::Bar::BackOnly);
+        },
+        parent)
+{ }
+
+AutomationRow *AutomationButton::row() const
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    setCursor(Qt::PointingHandCursor);
-    m_row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    frame->addWidget(m_row);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        PageStack *stack = PageStack::of(this);
-        if (!stack)
-            return;
-        // The page heads itself: the bar shows only the way back.
-        auto *page = new AutomationView(m_row->automation().id);
-        stack->push(page, page->title(), u"automation"_s, PageStack::Bar::BackOnly);
-    });
+    return static_cast<AutomationRow *>(rowWidget());
 }
 
 void AutomationButton::setAutomation(const MarketingAutomation &automation)
 {
-    if (objectName() != u"automation-"_s + automation.id)
-        setObjectName(u"automation-"_s + automation.id);
     // The last-run age moves on with every redraw, so the row is always given the record.
-    m_row->setAutomation(automation);
-    setAccessibleName(Marketing::he(automation.name_he, automation.name));
+    row()->setAutomation(automation);
+    name(u"automation-"_s + automation.id, Marketing::he(automation.name_he, automation.name));
 }
 
 PlatformView::PlatformView(QString id, QWidget *parent)

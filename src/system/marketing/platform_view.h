@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 #include "kit/whole_button.h"
@@ -16,35 +17,45 @@
 #include "system/marketing/marketing_records.h"
 
 class AttachDeviceSheet;
+class PageStack;
 class AutomationRow;
 class DeviceRow;
 class QLabel;
 class QVBoxLayout;
 
+// A row as a whole button that pushes its record's page, which heads itself: the bar shows only
+// the way back.
+class OpeningRowButton : public WholeButton
+{
+protected:
+    using Open = std::function<void(PageStack &stack)>;
+    OpeningRowButton(QWidget *row, Open open, QWidget *parent);
+    QWidget *rowWidget() const { return m_row; }
+    // The button's identifier, which changes only with the record, and its spoken name.
+    void name(const QString &id, const QString &spoken);
+
+private:
+    QWidget *m_row;
+};
+
 // A device row as a whole button that opens the device's page.
-class DeviceButton : public WholeButton
+class DeviceButton : public OpeningRowButton
 {
     Q_OBJECT
 public:
     explicit DeviceButton(QWidget *parent = nullptr);
-    DeviceRow *row() const { return m_row; }
+    DeviceRow *row() const;
     void setDevice(const MarketingDevice &device);
-
-private:
-    DeviceRow *m_row;
 };
 
 // An automation row as a whole button that opens the automation's page.
-class AutomationButton : public WholeButton
+class AutomationButton : public OpeningRowButton
 {
     Q_OBJECT
 public:
     explicit AutomationButton(QWidget *parent = nullptr);
-    AutomationRow *row() const { return m_row; }
+    AutomationRow *row() const;
     void setAutomation(const MarketingAutomation &automation);
-
-private:
-    AutomationRow *m_row;
 };
 
 // One platform's page: the devices that work on it and the automations that post on it, and the

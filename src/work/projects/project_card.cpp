@@ -20,7 +20,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/written_text.h"
-#include "work/projects/milestone_bar.h"
+#include "work/detail/milestone_bar.h"
 #include "work/records/project_formats.h"
 
 using namespace Qt::StringLiterals;

@@ -27,8 +27,8 @@
 #include "chat/chat_view.h"
 #include "work/project_app/project_app_entry.h"
 #include "work/project_app/project_app_view.h"
-#include "work/projects/project_context_sheet.h"
-#include "work/projects/project_context_state.h"
+#include "work/files/project_context_sheet.h"
+#include "work/files/project_context_state.h"
 #include "work/projects/project_favorites.h"
 #include "work/projects/project_inbox.h"
 

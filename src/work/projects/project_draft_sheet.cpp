@@ -42,9 +42,9 @@
 #include "net/api.h"
 #include "kit/spinner.h"
 #include "platform/pickers.h"
-#include "work/projects/project_detail.h"
+#include "work/detail/project_detail.h"
 #include "work/records/project_records.h"
-#include "work/projects/project_workspace_picker.h"
+#include "work/detail/project_workspace_picker.h"
 #include "kit/sheet_bar.h"
 
 using namespace Qt::StringLiterals;

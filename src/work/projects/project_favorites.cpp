@@ -31,7 +31,7 @@
 #include "net/screen.h"
 #include "net/session_link.h"
 #include "work/projects/project_card.h"
-#include "work/projects/project_detail.h"
+#include "work/detail/project_detail.h"
 
 using namespace Qt::StringLiterals;
 

@@ -28,16 +28,16 @@
 #include "kit/title_bar.h"
 #include "app/placeholder_page.h"
 #include "work/projects/project_card.h"
-#include "work/projects/project_detail.h"
+#include "work/detail/project_detail.h"
 #include "work/projects/project_draft_sheet.h"
 #include "work/projects/project_favorites.h"
 #include "work/projects/project_inbox.h"
 #include "work/projects/project_notifications_view.h"
-#include "work/projects/project_deletion_dialog.h"
-#include "work/projects/project_invite_card.h"
-#include "work/projects/project_manage.h"
+#include "work/detail/project_deletion_dialog.h"
+#include "work/team/project_invite_card.h"
+#include "work/detail/project_manage.h"
 #include "work/projects/project_rows.h"
-#include "work/projects/project_workspace_picker.h"
+#include "work/detail/project_workspace_picker.h"
 
 using namespace Qt::StringLiterals;
 

@@ -20,7 +20,7 @@
 #include "chat/store/chat_store.h"
 #include "work/project_app/project_app_entry.h"
 #include "work/project_app/project_app_view.h"
-#include "work/projects/project_detail.h"
+#include "work/detail/project_detail.h"
 #include "work/records/project_formats.h"
 #include "support/printers.h"
 #include "support/run_task.h"

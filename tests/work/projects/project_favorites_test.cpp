@@ -27,7 +27,7 @@
 #include "net/screen.h"
 #include "app/placeholder_page.h"
 #include "app/session.h"
-#include "work/projects/project_detail.h"
+#include "work/detail/project_detail.h"
 #include "work/projects/project_favorites.h"
 #include "support/printers.h"
 #include "support/run_task.h"

@@ -19,7 +19,7 @@
 #include "net/screen.h"
 #include "app/session.h"
 #include "standin/work/work_projects.h"
-#include "work/projects/project_notes_view.h"
+#include "work/files/project_notes_view.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "work/signed_in_test.h"
