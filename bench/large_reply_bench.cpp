@@ -20,7 +20,7 @@
 #include "system/admin/admin_view.h"
 #include "system/alerts/alerts_view.h"
 #include "system/board/board_view.h"
-#include "system/center/center_view.h"
+#include "center/center_view.h"
 #include "system/marketing/platforms_view.h"
 #include "watcher/cyber_watcher_view.h"
 
