@@ -66,11 +66,22 @@ protected:
     }
     bool pageLoaded()
     {
-        return waitUntil([&] { return view->feed().value() != nullptr; });
+        const bool came = waitUntil([&] { return view->feed().value() != nullptr; });
+        settle();
+        return came;
     }
     bool loaded()
     {
-        return waitUntil([&] { return view->feed().value() != nullptr && !view->usage().isEmpty(); });
+        const bool came
+            = waitUntil([&] { return view->feed().value() != nullptr && !view->usage().isEmpty(); });
+        settle();
+        return came;
+    }
+    // The lazy lists place their rows from the event loop.
+    static void settle()
+    {
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
     }
     template <typename T> T *find(const QString &id) const { return view->findChild<T *>(id); }
     int gets(const QString &path)
@@ -227,6 +238,7 @@ TEST_F(CenterTest, ClosingThePageSheetReloadsOnce)
     EXPECT_EQ(gets(usagePath), 1);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     auto *chip = find<QAbstractButton>(u"center.pulse.fix.memory"_s);
     ASSERT_TRUE(chip);
     chip->click();

@@ -223,6 +223,18 @@ TEST_F(Calls, SocketAddressFollowsTheBaseScheme)
         u"wss://service.example/base/webapi/ws?a=1"_s);
 }
 
+// A base address written with a closing slash once opened "//webapi/ws", which the service never
+// upgrades: the chat stayed offline for good.
+TEST_F(Calls, SocketOpensUnderABaseEndingInASlash)
+{
+    signIn();
+    API::setBaseForTesting(QUrl(standin().base().toString() + u"/"_s));
+    API::Socket socket = API::socket(u"webapi/ws"_s);
+    EXPECT_EQ(socket.request.url().path(), u"/webapi/ws"_s);
+    EXPECT_TRUE(run(qCoro(socket.socket.get()).open(socket.request, socket.timeout)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().socketCount() == 1; }, 2000));
+}
+
 TEST_F(Calls, LoginReadsTheCookieUserAndRole)
 {
     const API::Login login = run(API::login(u"demo"_s, u"demo-pass"_s));

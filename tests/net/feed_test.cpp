@@ -9,6 +9,7 @@
 #include "net/project_cache.h"
 #include "support/sample_page.h"
 #include "support/standin_test.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,36 @@ TEST_F(FeedTest, StartsFromTheMemoAndSkipsTheDiskCopy)
     Feed<Board> undecodable(path);
     EXPECT_EQ(undecodable.value(), nullptr);
     EXPECT_TRUE(undecodable.loading());
+}
+
+// A reply too large to draw in time was stored and drawn again at every visit, after a restart
+// too: one that the page could not draw within the budget is dropped from the memo and the disk.
+TEST_F(FeedTest, ACopyOverTheDrawingBudgetIsNotDrawnAgain)
+{
+    FeedBase::setDrawBudgetForTesting(5);
+    ProjectCache::write(R"({"n":5})", path, session().user);
+    standin().drop(path); // offline: the stored copy is all there is
+    {
+        Feed<Board> feed(path);
+        QObject::connect(&feed, &FeedBase::changed, [] {
+            const ThreadClock drawing;
+            while (drawing.elapsed() < 20) { } // a page that cannot draw it in time
+        });
+        run(feed.load());
+        ASSERT_TRUE(feed.value());
+        EXPECT_EQ(feed.value()->n, 5);
+    }
+    FeedBase::setDrawBudgetForTesting(200);
+    EXPECT_FALSE(ProjectCache::read(path, session().user));
+    EXPECT_FALSE(ProjectCache::remembered(path, session().user, Decoder::of<Board>()));
+    Feed<Board> again(path); // the next visit
+    EXPECT_EQ(again.value(), nullptr);
+
+    // A page drawn in time keeps what it drew.
+    standin().clearScripts();
+    run(again.load());
+    ProjectCache::waitForWritesForTesting();
+    EXPECT_EQ(ProjectCache::read(path, session().user), QByteArray(R"({"n":1})"));
 }
 
 TEST_F(FeedTest, OfflineShowsTheStoredCopyWithoutAFailure)

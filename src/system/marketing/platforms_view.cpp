@@ -16,7 +16,6 @@
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
-#include "kit/keyed_column.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
@@ -236,21 +235,23 @@ void PlatformCard::open()
 }
 
 PlatformList::PlatformList(QWidget *parent)
-    : QWidget(parent)
-    , m_column(new QVBoxLayout(this))
+    : KeyedRows([](const MarketingOverview::Platform &platform) { return platform.id; },
+        [](const MarketingOverview::Platform &platform) {
+            // What the card's height depends on: the lines that come and go.
+            return qHashMulti(
+                0, platform.account.isEmpty(), platform.devices.isEmpty(), platform.running > 0);
+        },
+        [this] { return new PlatformCard(this); },
+        [](PlatformCard *card, const MarketingOverview::Platform &platform) { card->setPlatform(platform); },
+        parent)
 {
     setObjectName(u"platforms.list"_s);
-    m_column->setContentsMargins({});
-    m_column->setSpacing(10);
+    setSpacing(10);
 }
 
 void PlatformList::setPlatforms(const QList<MarketingOverview::Platform> &platforms)
 {
-    m_cards = keyedColumn(
-        m_column, m_cards, platforms, [](PlatformCard *card) { return card->platform().id; },
-        [](const MarketingOverview::Platform &platform) { return platform.id; },
-        [this] { return new PlatformCard(this); },
-        [](PlatformCard *card, const MarketingOverview::Platform &platform) { card->setPlatform(platform); });
+    setRows(platforms);
 }
 
 PlatformsView::PlatformsView(QWidget *parent)

@@ -115,6 +115,8 @@ TEST_F(WorkspacesTest, SectionShowsCardsSavingsAndMembersInOrder)
 {
     AdminView *console = openConsole();
     ASSERT_TRUE(waitUntil([&] { return console->spaces().value() != nullptr; }));
+    // The cards are placed from the event loop.
+    ASSERT_TRUE(waitUntil([&] { return texts(console, u"admin.workspace.name"_s).size() == 3; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QWidget *heading = console->findChild<QLabel *>(u"admin.workspaces"_s);
     ASSERT_TRUE(heading);
@@ -169,8 +171,9 @@ TEST_F(WorkspacesTest, StatusElementFollowsTheLoader)
     EXPECT_TRUE(texts(failure, u"admin.workspace.symbolText"_s).value(0).contains(u"Spaces broke"_s));
     QWidget *firstCard = console->findChild<QWidget *>(u"admin.workspace.ws-main"_s);
     ASSERT_TRUE(firstCard);
-    QLayout *body = failure->parentWidget()->layout();
-    EXPECT_LT(body->indexOf(failure), body->indexOf(firstCard));
+    QCoreApplication::processEvents();
+    EXPECT_LT(
+        failure->mapTo(failure->window(), QPoint()).y(), firstCard->mapTo(firstCard->window(), QPoint()).y());
 
     standin().setPage(spacesPath, R"({"workspaces":[]})");
     ASSERT_NO_THROW(run(console->screen()->refresh()));

@@ -21,6 +21,7 @@
 #include "kit/skins.h"
 #include "kit/symbol_button.h"
 #include "standin/chat/chat_voice.h"
+#include "kit/keyed_rows.h"
 #include "support/json_text.h"
 #include "support/printers.h"
 #include "support/shots.h"
@@ -298,8 +299,13 @@ TEST_F(AlertsCardsTest, LongCasesAndManyOfThem)
     answerConfig({{u"cases"_s, cases}});
     open();
     ASSERT_TRUE(loaded());
-    ASSERT_TRUE(find<QWidget>(u"alerts.case.k199"_s));
     QCoreApplication::processEvents();
+    ASSERT_TRUE(find<QWidget>(u"alerts.case.k0"_s));
+    // Only the cases near the visible part are made; all two hundred stand in the list.
+    using CaseRows = KeyedRows<QWidget, AlertsPayload::Case>;
+    auto *caseRows = static_cast<CaseRows *>(find<LazyColumn>(u"alerts.cases"_s));
+    ASSERT_TRUE(caseRows);
+    EXPECT_EQ(caseRows->rows().size(), 200);
     // An unbroken word of 5,000 letters stays inside the page rather than widening it.
     EXPECT_LE(find<QWidget>(u"alerts.case.k0"_s)->width(), view->width());
     const QString typed(5000, u'z');

@@ -192,6 +192,9 @@ protected:
         view->show();
         if (!waitUntil([&] { return view->board() != nullptr; }))
             return nullptr;
+        // The topics are placed from the event loop.
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
         return view->findChild<ForumSection *>();
     }
     std::unique_ptr<AgentsBoardView> view;

@@ -70,7 +70,12 @@ protected:
     }
     bool loaded()
     {
-        return waitUntil([&] { return view->feed().value() != nullptr && !view->feed().loading(); });
+        const bool came
+            = waitUntil([&] { return view->feed().value() != nullptr && !view->feed().loading(); });
+        // The cards are placed from the event loop.
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        return came;
     }
     PlatformCard *card(const QString &id) const
     {
@@ -452,7 +457,11 @@ TEST_F(PlatformsViewTest, BadInputShowsAClearState)
     standin().setPage(platformsPath, listOf(many));
     open();
     ASSERT_TRUE(loaded());
-    EXPECT_EQ(view->cards().size(), 200);
+    // All two hundred stand in the list; only the cards near the visible part are made.
+    auto *list = static_cast<PlatformList *>(view->findChild<LazyColumn *>(u"platforms.list"_s));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rows().size(), 200);
+    EXPECT_LT(view->cards().size(), 200);
     EXPECT_EQ(view->screen()->failure(), QString());
     EXPECT_EQ(part<QLabel>(card(u"p4"_s), u"platform.counts"_s)->text().left(3), u"900"_s);
     EXPECT_EQ(part<AppIcon>(card(u"p1"_s), u"platform.logo"_s)->slug(), u"../../webapi/me"_s);
