@@ -726,7 +726,7 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         return;
     head->setObjectName(u"learning-loops."_s + key + u".header"_s);
     if (listed.header) {
-        listed.outer->replaceWidget(listed.header, head);
+        delete listed.outer->replaceWidget(listed.header, head);
         listed.header->hide();
         listed.header->deleteLater();
     } else {

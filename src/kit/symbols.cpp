@@ -246,6 +246,7 @@ const QHash<QString, Row> &table()
             {u"exclamationmark.octagon.fill"_s, {u":/icons/exclamation-octagon-fill.svg"_s}},
             {u"gauge.with.dots.needle.67percent"_s, {u":/icons/speedometer.svg"_s}},
             {u"checkmark.shield.fill"_s, {u":/icons/shield-fill-check.svg"_s}},
+            {u"shield.slash"_s, {u":/icons/shield-slash.svg"_s}},
             {u"waveform.path.ecg"_s, {u":/icons/activity.svg"_s}},
             // Workout activities and the Health link.
             {u"heart.text.square.fill"_s, {u":/icons/clipboard-heart-fill.svg"_s}},

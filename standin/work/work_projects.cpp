@@ -54,7 +54,7 @@ constexpr auto demoProjects = R"json([
   {"key": "quotes", "label": "Quotes", "current": "3", "target": "3", "health": "on_track"},
   {"key": "budget", "label": "Budget", "current": "₪4,200 quoted", "target": "₪4,000", "health": "at_risk"},
   {"key": "leaks", "label": "Leaks in the attic", "current": "2 after Sunday's rain", "target": "0", "health": "off_track"},
-  {"key": "warranty_years", "label": "", "current": "", "target": "10 years", "health": "planned"}],
+  {"key": "warranty_years", "label": "Warranty", "current": "", "target": "10 years", "health": "planned"}],
  "milestones": [
   {"title": "Collect quotes", "target": "3 quotes", "due_at": -864000, "status": "done"},
   {"title": "Measure the roof", "target": "", "status": "done"},

@@ -491,7 +491,7 @@ TEST_F(LiveCoachViewTest, AWholeSessionWithTheMicrophoneOff)
     for (const auto &request : standin().seen(listPath))
         hebrew = hebrew || (request.method == "POST" && request.body.contains("\"language\":\"he\""));
     EXPECT_TRUE(hebrew);
-    ASSERT_TRUE(waitUntil([&] { return shown(u"live-coach.say-now"_s); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"live-coach.say-now"_s); }));
     EXPECT_TRUE(shown(u"live-coach.waiting"_s));
     EXPECT_TRUE(shown(u"live-coach.manual"_s));
 

@@ -21,6 +21,7 @@
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
+#include "watcher/worlds/cyber_guard_panel.h"
 #include "watcher/cards/cyber_details.h"
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/cyber_watcher_view.h"
@@ -100,6 +101,11 @@ QStringList unreadable(QWidget &root)
             ink = big->look().label;
             ground = over(big->look().fill, dark);
             said = big->text();
+        } else if (auto *guard = qobject_cast<CyberGuardSwitch *>(widget)) {
+            ink = guard->ink();
+            if (guard->isOn())
+                ground = over(guard->face(), dark);
+            said = guard->text();
         } else if (auto *toned = dynamic_cast<ToneButton *>(widget)) {
             ink = toned->ink();
             ground = over(toned->face(), dark);
