@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtNumeric>
 
 #include <cmath>
+#include <limits>
 
 #include "core/bidi.h"
 #include "core/dates.h"
@@ -29,12 +31,27 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/written_text.h"
+#include "app/shell_style.h"
 #include "net/api.h"
 #include "chat/composer/recorder.h"
 #include "net/screen.h"
 #include "system/alerts/alerts_parts.h"
 
 using namespace Qt::StringLiterals;
+
+// A sum that stops at the ends of the range: a stored value may be any whole number the reply
+// carries, and one step past the largest is still the largest.
+namespace {
+
+qint64 stepSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+} // namespace
 
 // A whole-number stepper that shows the stored value even outside its range: it never clamps
 // what it shows, and a step only asks (`stepped`) for a value inside the range.
@@ -91,7 +108,7 @@ private:
     qint64 target(qint64 delta) const
     {
         // A stored value beyond the range steps back into it, never further out.
-        const qint64 wanted = m_valueNow + delta;
+        const qint64 wanted = stepSum(m_valueNow, delta);
         return std::clamp(wanted, m_lowest, m_highest);
     }
     void step(qint64 delta)
@@ -112,6 +129,18 @@ private:
     qint64 m_highest = 0;
     qint64 m_step = 1;
 };
+
+namespace {
+
+// A phone number that never breaks across lines: its spaces and hyphens do not break.
+QString unbroken(QString number)
+{
+    number.replace(u' ', QChar(0x00A0));
+    number.replace(u'-', QChar(0x2011));
+    return number;
+}
+
+} // namespace
 
 namespace alerts_view {
 
@@ -485,8 +514,8 @@ void AlertsView::render()
     if (m_phoneField->text() != m_phone)
         m_phoneField->setText(m_phone);
 
-    m_from->set(config.hours_from, 0, std::max<qint64>(0, config.hours_to - 1), 1);
-    m_to->set(config.hours_to, config.hours_from + 1, 24, 1);
+    m_from->set(config.hours_from, 0, std::max<qint64>(0, stepSum(config.hours_to, -1)), 1);
+    m_to->set(config.hours_to, stepSum(config.hours_from, 1), 24, 1);
     const bool testing = m_act.isBusy(u"test"_s);
     m_test->setEnabled(config.enabled && !calling && !testing);
     m_test->present(config.enabled, testing);
@@ -565,7 +594,11 @@ void AlertsView::askTestCall()
         m_confirm = new QDialog(this);
         m_confirm->setObjectName(u"alerts.confirm"_s);
         m_confirm->setWindowModality(Qt::WindowModal);
+        m_confirm->setProperty(ShellStyle::cardProperty, true);
+        m_confirm->setMinimumWidth(380);
         auto *box = new QVBoxLayout(m_confirm);
+        box->setContentsMargins(22, 20, 22, 18);
+        box->setSpacing(12);
         auto *text = alerts_view::wrapped({}, TextStyle::body(), &Skin::text);
         text->setObjectName(u"alerts.confirm.text"_s);
         box->addWidget(text);
@@ -590,7 +623,7 @@ void AlertsView::askTestCall()
     m_confirm->findChild<QLabel *>(u"alerts.confirm.text"_s)
         ->setText(
             L::t(u"הסוכן יתקשר עכשיו אל "_s, u"The agent will call now: "_s, u"Агент сейчас позвонит: "_s)
-            + Bidi::isolated(number, false));
+            + Bidi::isolated(unbroken(number), false));
     m_confirm->open();
 }
 
