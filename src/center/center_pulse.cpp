@@ -9,6 +9,7 @@
 
 #include "core/lang.h"
 #include "core/numbers.h"
+#include "kit/lazy_rows.h"
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
@@ -180,28 +181,43 @@ PulseCard::PulseCard(const Pulse &pulse, QWidget *parent)
     if (pulse.components.isEmpty())
         return;
     card->add(Divider::make());
+    // Only the lines near the visible part are made: a reply may name thousands of components.
+    auto *lines = new LazyRows;
+    lines->setObjectName(u"center.components"_s);
+    lines->setSpacing(card->content()->spacing());
+    QList<LazyRows::Row> rows;
+    rows.reserve(pulse.components.size());
     for (const Pulse::Component &component : pulse.components) {
-        auto *line = new QWidget;
-        line->setObjectName(u"center.component."_s + component.id);
-        auto *parts = new QHBoxLayout(line);
-        parts->setContentsMargins({});
-        parts->setSpacing(8);
-        parts->addWidget(new center_pulse::ScoreDot(component.score), 0, Qt::AlignVCenter);
-        auto *name = WrittenText::label(component.name, TextStyle::caption(), &Skin::dim);
-        parts->addWidget(name);
-        parts->addStretch(1);
-        if (const std::optional<RepairTarget> target = RepairTarget::of(component)) {
-            auto *chip = new FixChip([this, target = *target] { repair(target); });
-            chip->setObjectName(u"center.pulse.fix."_s + component.id);
-            chip->setAccessibleName(chip->objectName());
-            parts->addWidget(chip);
-        }
-        auto *score = WrittenText::label(CenterScore::text(component.score),
-            TextStyle::weighted(TextStyle::caption(), QFont::Medium), &Skin::text);
-        score->setObjectName(u"center.component.score."_s + component.id);
-        parts->addWidget(score);
-        card->add(line);
+        rows.append(
+            {u"component:"_s + component.id, qHashMulti(0, component.name, component.score.has_value()),
+                [this, component] { return componentLine(component); }});
     }
+    lines->setRows(std::move(rows));
+    card->add(lines);
+}
+
+QWidget *PulseCard::componentLine(const Pulse::Component &component)
+{
+    auto *line = new QWidget;
+    line->setObjectName(u"center.component."_s + component.id);
+    auto *parts = new QHBoxLayout(line);
+    parts->setContentsMargins({});
+    parts->setSpacing(8);
+    parts->addWidget(new center_pulse::ScoreDot(component.score), 0, Qt::AlignVCenter);
+    auto *name = WrittenText::label(component.name, TextStyle::caption(), &Skin::dim);
+    parts->addWidget(name);
+    parts->addStretch(1);
+    if (const std::optional<RepairTarget> target = RepairTarget::of(component)) {
+        auto *chip = new FixChip([this, target = *target] { repair(target); });
+        chip->setObjectName(u"center.pulse.fix."_s + component.id);
+        chip->setAccessibleName(chip->objectName());
+        parts->addWidget(chip);
+    }
+    auto *score = WrittenText::label(CenterScore::text(component.score),
+        TextStyle::weighted(TextStyle::caption(), QFont::Medium), &Skin::text);
+    score->setObjectName(u"center.component.score."_s + component.id);
+    parts->addWidget(score);
+    return line;
 }
 
 void PulseCard::repair(const RepairTarget &target)

@@ -62,5 +62,6 @@ public:
 
 private:
     void repair(const RepairTarget &target);
+    QWidget *componentLine(const Pulse::Component &component);
     QPointer<RepairSheet> m_sheet;
 };

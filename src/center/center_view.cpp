@@ -14,6 +14,7 @@
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/word.h"
+#include "kit/lazy_rows.h"
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
@@ -236,13 +237,26 @@ void OverviewView::render()
     m_column->addWidget(m_pulse);
     if (page) {
         if (!page->kpis.isEmpty())
-            m_column->addWidget(keyFigures(page->kpis));
+            m_column->addWidget(keyFigureRows(page->kpis));
         if (page->activity && !page->activity->series.isEmpty())
             m_column->addWidget(activityCard(*page->activity, page->rangeDays));
         if (!page->insights.isEmpty()) {
             m_column->addWidget(center_view::heading(L::t(u"מה שווה תשומת לב"_s, u"Worth your attention"_s)));
-            for (const Insight &insight : page->insights)
-                m_column->addWidget(insightCard(insight));
+            // Only the cards near the visible part are made: a reply may hold thousands.
+            auto *insights = new LazyRows;
+            insights->setObjectName(u"center.insights"_s);
+            insights->setSpacing(m_column->spacing());
+            QList<LazyRows::Row> rows;
+            rows.reserve(page->insights.size());
+            for (const Insight &insight : page->insights) {
+                const size_t hash = qHashMulti(0, insight.title, insight.summary.value_or(QString()),
+                    insight.evidence.value_or(QString()), insight.priority.value_or(QString()),
+                    insight.fix ? insight.fix->label : QString());
+                rows.append(
+                    {u"insight:"_s + insight.id, hash, [this, insight] { return insightCard(insight); }});
+            }
+            insights->setRows(std::move(rows));
+            m_column->addWidget(insights);
         }
         if (page->evolution && !page->evolution->tracks.isEmpty()) {
             m_column->addWidget(
@@ -255,10 +269,29 @@ void OverviewView::render()
     m_column->addStretch(1);
 }
 
+// Two figures a row; the rows near the visible part are made as they come.
+QWidget *OverviewView::keyFigureRows(const QList<KPI> &kpis)
+{
+    auto *rows = new LazyRows;
+    rows->setObjectName(u"center.kpis"_s);
+    rows->setSpacing(10);
+    QList<LazyRows::Row> pairs;
+    pairs.reserve((kpis.size() + 1) / 2);
+    for (qsizetype i = 0; i < kpis.size(); i += 2) {
+        const QList<KPI> pair = kpis.mid(i, 2);
+        size_t hash = 0;
+        for (const KPI &kpi : pair)
+            hash = qHashMulti(hash, kpi.label, kpi.display(), kpi.deltaPct.has_value());
+        pairs.append({u"kpis:"_s + pair.first().id, hash, [this, pair] { return keyFigures(pair); }});
+    }
+    rows->setRows(std::move(pairs));
+    return rows;
+}
+
 QWidget *OverviewView::keyFigures(const QList<KPI> &kpis)
 {
     auto *grid = new QWidget;
-    grid->setObjectName(u"center.kpis"_s);
+    grid->setObjectName(u"center.kpis.row"_s);
     auto *layout = new QGridLayout(grid);
     layout->setContentsMargins({});
     layout->setHorizontalSpacing(10);
@@ -382,7 +415,22 @@ QWidget *OverviewView::growthCard(const InsightsFeed::Evolution &evolution)
 {
     auto *card = new Card;
     card->setObjectName(u"center.growth"_s);
+    auto *tracks = new LazyRows;
+    tracks->setSpacing(card->content()->spacing());
+    QList<LazyRows::Row> rows;
+    rows.reserve(evolution.tracks.size());
     for (const auto &track : evolution.tracks) {
+        rows.append({u"track:"_s + track.id, qHashMulti(0, track.name, track.score.has_value()),
+            [this, track] { return trackBlock(track); }});
+    }
+    tracks->setRows(std::move(rows));
+    card->add(tracks);
+    return card;
+}
+
+QWidget *OverviewView::trackBlock(const InsightsFeed::Evolution::Track &track)
+{
+    {
         auto *block = new QWidget;
         block->setObjectName(u"center.track."_s + track.id);
         auto *column = new QVBoxLayout(block);
@@ -411,7 +459,6 @@ QWidget *OverviewView::growthCard(const InsightsFeed::Evolution &evolution)
             bar->setFraction(CenterScore::fraction(*score));
             column->addWidget(bar);
         }
-        card->add(block);
+        return block;
     }
-    return card;
 }

@@ -57,10 +57,12 @@ private:
     QCoro::Task<> appear(int showing);
     void render();
     void repair(const RepairTarget &target);
+    QWidget *keyFigureRows(const QList<KPI> &kpis);
     QWidget *keyFigures(const QList<KPI> &kpis);
     QWidget *activityCard(const InsightsFeed::Activity &activity, qint64 rangeDays);
     QWidget *insightCard(const Insight &insight);
     QWidget *growthCard(const InsightsFeed::Evolution &evolution);
+    QWidget *trackBlock(const InsightsFeed::Evolution::Track &track);
 
     Feed<InsightsFeed> m_feed;
     QJsonObject m_usage;

@@ -121,7 +121,7 @@ QString date(const std::optional<QString> &text)
     if (!text || text->isEmpty())
         return L::t(u"אין תאריך"_s, u"No timestamp"_s, u"Нет даты"_s);
     // A date and time without a zone, as some records carry, is the server's UTC.
-    const std::optional<QDateTime> moment = QVDate::parse(text->size() == 19 ? *text + u'Z' : *text);
+    const std::optional<QDateTime> moment = QVDate::parse(*text, QVDate::Zoneless::Utc);
     if (!moment)
         return *text;
     return Dates::abbreviatedMoment(moment->toTimeZone(DeviceRegion::zone()), DeviceRegion::locale());
@@ -135,7 +135,11 @@ QString state(const std::optional<QString> &word)
     const auto found = phrases.constFind(*word);
     if (found != phrases.constEnd())
         return L::t(found->he, found->en, found->ru);
-    return QString(*word).replace(u'_', u' ');
+    // A word the table lacks reads as a phrase, not as a code: spaces for "_", a capital first.
+    QString shown = QString(*word).replace(u'_', u' ');
+    if (!shown.isEmpty())
+        shown[0] = shown[0].toUpper();
+    return shown;
 }
 
 QString autoDirection(const QString &text)

@@ -556,7 +556,7 @@ void LearningLoopsView::openPage(QWidget *page, const QString &title, const QStr
         delete page;
         return;
     }
-    stack->push(page, title, id);
+    stack->push(page, title, id, PageStack::Bar::BackOnly); // each of these pages heads itself
 }
 
 SuggestionCard *LearningLoopsView::suggestionCard(const QString &id) const

@@ -90,6 +90,19 @@ QList<QWidget *> LazyColumn::rowWidgets() const
     return m_shown.values();
 }
 
+QList<QWidget *> LazyColumn::rowWidgetsInOrder() const
+{
+    QList<QWidget *> out;
+    out.reserve(m_shown.size());
+    for (const QString &key : m_keys) {
+        if (out.size() == m_shown.size())
+            break;
+        if (QWidget *widget = m_shown.value(key))
+            out.append(widget);
+    }
+    return out;
+}
+
 void LazyColumn::reload()
 {
     const int count = std::max(0, rowCount());

@@ -57,6 +57,8 @@ protected:
     QWidget *rowWidget(const QString &key) const;
     // The row widgets that exist now.
     QList<QWidget *> rowWidgets() const;
+    // The same in the order the rows stand.
+    QList<QWidget *> rowWidgetsInOrder() const;
 
     // Between two rows.
     void setSpacing(int spacing);

@@ -89,13 +89,55 @@ QPixmap piece(int blur, qreal radius, const QColor &color, qreal ratio)
 
 } // namespace
 
+namespace soft_shadow {
+
+// The shadows' layer of one parent: transparent, without a layout, always the parent's size.
+class Layer final : public QWidget
+{
+public:
+    explicit Layer(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    bool event(QEvent *event) override
+    {
+        // A parent that places all its children by hand does not move this one for long.
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && parentWidget()
+            && geometry() != parentWidget()->rect())
+            setGeometry(parentWidget()->rect());
+        return QWidget::event(event);
+    }
+};
+
+QHash<const QWidget *, QPointer<QWidget>> &layers()
+{
+    static QHash<const QWidget *, QPointer<QWidget>> byParent;
+    return byParent;
+}
+
+} // namespace soft_shadow
+
 SoftShadow *SoftShadow::cast(QWidget *target, Look look)
 {
     return new SoftShadow(target, std::move(look));
 }
 
 SoftShadow::SoftShadow(QWidget *target, Look look)
-    : QWidget(target->parentWidget())
+    : QWidget(nullptr)
     , m_target(target)
     , m_look(std::move(look))
 {
@@ -127,7 +169,11 @@ bool SoftShadow::eventFilter(QObject *watched, QEvent *event)
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
         case QEvent::ParentChange:
+            follow();
+            break;
         case QEvent::ZOrderChange:
+            // Raised or lowered below the layer: the layer goes under it again.
+            m_layerParent = nullptr;
             follow();
             break;
         default:
@@ -137,23 +183,47 @@ bool SoftShadow::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+QWidget *SoftShadow::layer()
+{
+    QWidget *parent = m_target ? m_target->parentWidget() : nullptr;
+    if (!parent)
+        return nullptr;
+    if (m_layer && m_layerParent == parent)
+        return m_layer;
+    QPointer<QWidget> &found = soft_shadow::layers()[parent];
+    if (!found) {
+        found = new soft_shadow::Layer(parent);
+        const QWidget *key = parent;
+        connect(found, &QObject::destroyed, found, [key] { soft_shadow::layers().remove(key); });
+        found->stackUnder(m_target);
+    } else {
+        const QObjectList &order = parent->children();
+        if (order.indexOf(m_target.data()) < order.indexOf(found.data()))
+            found->stackUnder(m_target);
+    }
+    m_layer = found;
+    m_layerParent = parent;
+    return m_layer;
+}
+
 void SoftShadow::follow()
 {
     if (!m_target)
         return;
-    QWidget *parent = m_target->parentWidget();
-    if (parentWidget() != parent) {
-        setParent(parent);
-    }
-    const bool shown = parent && !m_target->isHidden() && m_color.alpha() > 0;
+    QWidget *into = layer();
+    if (parentWidget() != into)
+        setParent(into); // hides it
+    const bool shown = into && !m_target->isHidden() && m_color.alpha() > 0;
     if (!shown) {
-        hide();
+        if (!isHidden())
+            hide();
         return;
     }
     const int blur = m_look.blur;
+    // The layer covers its parent from the origin: the target's geometry holds in it as it is.
     setGeometry(m_target->geometry().adjusted(-blur, -blur, blur, blur).translated(m_look.offset));
-    stackUnder(m_target);
-    show();
+    if (isHidden())
+        show();
 }
 
 void SoftShadow::paintEvent(QPaintEvent *)

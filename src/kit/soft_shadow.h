@@ -6,10 +6,14 @@
 
 #include <functional>
 
-// A soft shadow under a rounded widget, painted by a sibling just below it from one small blurred
-// image cut into nine pieces. It follows the widget's geometry, visibility and parent. Unlike a
-// drop-shadow graphics effect it never renders the widget itself off-screen, so repainting the
-// widget's content (typing, hover, a growing list) costs nothing extra, however tall it is.
+// A soft shadow under a rounded widget, painted from one small blurred image cut into nine pieces.
+// It follows the widget's geometry, visibility and parent. Unlike a drop-shadow graphics effect it
+// never renders the widget itself off-screen, so repainting the widget's content (typing, hover, a
+// growing list) costs nothing extra, however tall it is.
+//
+// The shadows of one parent's widgets lie in one layer of that parent, a child without a layout
+// just under the lowest of those widgets: a shadow shown, hidden or moved makes no layout of the
+// page lay out again, so showing a page of cards costs in proportion to the cards.
 class SoftShadow : public QWidget
 {
     Q_OBJECT
@@ -36,8 +40,12 @@ protected:
 private:
     SoftShadow(QWidget *target, Look look);
     void follow();
+    // The layer of the target's parent, made when there is none; keeps it under the target.
+    QWidget *layer();
 
     QPointer<QWidget> m_target;
+    QPointer<QWidget> m_layer;
+    QPointer<QWidget> m_layerParent;
     Look m_look;
     QColor m_color;
 };

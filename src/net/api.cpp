@@ -199,9 +199,24 @@ QUrl API::base()
     return QUrl(QString::fromUtf8(HOLLOWQUAY_BASE_URL));
 }
 
+namespace {
+
+// Without the slashes that end it: QUrl keeps the one of a bare host ("http://h:1/"), and a path
+// joined to that would start with two.
+QString withoutEndSlashes(QString text)
+{
+    const qsizetype scheme = text.indexOf(u"//"_s);
+    const qsizetype hostStart = scheme < 0 ? 0 : scheme + 2;
+    while (text.size() > hostStart && text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
 QString API::baseText()
 {
-    return base().toString(QUrl::StripTrailingSlash);
+    return withoutEndSlashes(base().toString(QUrl::StripTrailingSlash));
 }
 
 void API::setBaseForTesting(const QUrl &base)
@@ -216,7 +231,8 @@ QUrl API::url(const QString &path)
     const QString pathPart = mark < 0 ? rest : rest.left(mark);
     const QString query = mark < 0 ? QString() : rest.mid(mark + 1);
 
-    QByteArray encoded = base().toEncoded(QUrl::StripTrailingSlash);
+    QByteArray encoded
+        = withoutEndSlashes(QString::fromLatin1(base().toEncoded(QUrl::StripTrailingSlash))).toLatin1();
     if (!pathPart.isEmpty() && !pathPart.startsWith(u'/'))
         encoded += '/';
     encoded += encodePart(pathPart, "-._~!$&'()*+,;=:@/", true);

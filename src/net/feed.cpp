@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <ctime>
 
 #include "core/clock.h"
 #include "net/project_cache.h"
@@ -20,6 +21,21 @@ double followUpWait(double announced)
     if (std::isnan(announced))
         announced = 0;
     return std::clamp(std::min(announced, longestAnnouncedWait) + 0.5, 0.0, longestAnnouncedWait + 0.5);
+}
+
+// Main-thread processor time a page may spend on what changed() told it; a page whose stored copy
+// takes longer would freeze the app again at every visit, after a restart too.
+double &drawBudgetMs()
+{
+    static double budget = 200;
+    return budget;
+}
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -80,7 +96,18 @@ void FeedBase::setValue(Erased value, const QString &digest)
 {
     m_value = std::move(value);
     m_shown = digest;
+    const QString path = m_path;
+    const QString user = SessionLink::shared().currentUser();
+    const double from = threadCpuMs();
     Q_EMIT changed();
+    // Not kept to be drawn again: neither in the memo nor on disk. The feed may be gone by now.
+    if (threadCpuMs() - from > drawBudgetMs())
+        ProjectCache::remove(path, user);
+}
+
+void FeedBase::setDrawBudgetForTesting(double ms)
+{
+    drawBudgetMs() = ms;
 }
 
 void FeedBase::adopt(Erased value)

@@ -69,6 +69,10 @@ public:
     using Words = std::function<std::optional<QString>(const API::Failed &refusal)>;
     void setRefusalWords(Words words);
 
+    // Processor milliseconds on the main thread that showing a page may take before its copy in
+    // the page cache is dropped (200).
+    static void setDrawBudgetForTesting(double ms);
+
 Q_SIGNALS:
     void changed();
     // The newest load ended; `fetched` when it brought a page, even one unchanged, for pages that

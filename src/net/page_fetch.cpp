@@ -147,13 +147,11 @@ QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
         const QByteArray body = unchanged ? copy->bytes : reply.data;
         const Page fresh = co_await decodeAway(decoder, body);
         // Stored only while the same account is signed in with the same cookie, and the cache
-        // was not cleared meanwhile.
-        if (session.signedInAs(user, cookie) && ProjectCache::epoch() == epoch) {
-            QFuture<void> writing = QtConcurrent::run(&ProjectCache::write, body, path, user);
-            co_await writing;
-            if (ProjectCache::epoch() == epoch)
-                ProjectCache::remember(fresh.value, fresh.digest, path, user, decoder);
-        }
+        // was not cleared meanwhile. The page shows without waiting for the disk: the write
+        // lands later on the cache's writer, in order, and not at all after a sign-out.
+        if (session.signedInAs(user, cookie)
+            && ProjectCache::remember(fresh.value, fresh.digest, path, user, decoder, epoch) && !unchanged)
+            ProjectCache::writeLater(body, path, user, epoch);
         co_return fresh;
     }
 

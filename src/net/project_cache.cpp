@@ -1,14 +1,20 @@
 #include "project_cache.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
 
@@ -33,6 +39,49 @@ Memo &memo()
 {
     static Memo shared;
     return shared;
+}
+
+// The files: writes, removals and clear() take turns, so a write that checked the epoch cannot
+// land after a clear() that came meanwhile. Taken before the memo's lock, never after.
+struct Disk
+{
+    std::mutex lock;
+    quint64 tickets = 0; // one per write, in the order they were asked for
+    QHash<QString, quint64> removedAt; // by file: writes asked for up to this ticket are void
+    QHash<QString, int> pending; // by file: writes asked for and not yet landed
+    std::condition_variable landed;
+    std::function<void()> gate; // tests: called on the worker before it touches the disk
+    std::atomic<qint64> entryLimit = ProjectCache::Limits().entry;
+    std::atomic<qint64> totalLimit = ProjectCache::Limits().total;
+};
+
+Disk &disk()
+{
+    static Disk shared;
+    return shared;
+}
+
+void passGate()
+{
+    std::function<void()> gate;
+    {
+        std::lock_guard guard(disk().lock);
+        gate = disk().gate;
+    }
+    if (gate)
+        gate();
+}
+
+// One thread, so the writes that API::page leaves behind land in the order they were asked for.
+QThreadPool &writer()
+{
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
 }
 
 QString memoKey(const QString &path, const QString &user)
@@ -91,35 +140,170 @@ std::optional<QByteArray> ProjectCache::read(const QString &path, const QString 
     const auto location = file(path, user);
     if (!location)
         return std::nullopt;
+    {
+        // A read sees the newest copy asked for: it waits for the writes of this file still due.
+        std::unique_lock guard(disk().lock);
+        disk().landed.wait(guard, [&] { return !disk().pending.contains(*location); });
+    }
     QFile in(*location);
     if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;
+    // A copy past the bound (left by a build that had none) is not read, and goes.
+    if (in.size() > disk().entryLimit.load()) {
+        in.close();
+        std::lock_guard guard(disk().lock);
+        QFile::remove(*location);
+        return std::nullopt;
+    }
     return in.readAll();
 }
 
+namespace {
+
+// Removes the oldest files until the folder holds at most the limit; `kept` stays. Disk lock held.
+void trim(const QString &dir, const QString &kept)
+{
+    struct Entry
+    {
+        QString file;
+        qint64 size;
+        QDateTime written;
+    };
+    QList<Entry> entries;
+    qint64 total = 0;
+    QDirIterator files(dir, QDir::Files | QDir::Hidden);
+    while (files.hasNext()) {
+        files.next();
+        const QFileInfo info = files.fileInfo();
+        entries.append({info.filePath(), info.size(), info.lastModified()});
+        total += info.size();
+    }
+    if (total <= disk().totalLimit.load())
+        return;
+    std::sort(
+        entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.written < b.written; });
+    for (const Entry &entry : entries) {
+        if (total <= disk().totalLimit.load())
+            break;
+        if (entry.file == kept)
+            continue;
+        if (QFile::remove(entry.file))
+            total -= entry.size;
+    }
+}
+
+} // namespace
+
 void ProjectCache::write(const QByteArray &bytes, const QString &path, const QString &user)
+{
+    quint64 ticket = 0;
+    {
+        std::lock_guard guard(disk().lock);
+        ticket = ++disk().tickets;
+    }
+    store(bytes, path, user, epoch(), ticket);
+}
+
+QFuture<void> ProjectCache::writeLater(QByteArray bytes, QString path, QString user, quint64 epoch)
+{
+    const auto location = file(path, user);
+    if (!location)
+        return QtFuture::makeReadyFuture();
+    quint64 ticket = 0;
+    {
+        std::lock_guard guard(disk().lock);
+        ticket = ++disk().tickets;
+        ++disk().pending[*location];
+    }
+    return QtConcurrent::run(&writer(),
+        [bytes = std::move(bytes), path = std::move(path), user = std::move(user), location = *location,
+            epoch, ticket] {
+            passGate();
+            store(bytes, path, user, epoch, ticket);
+            std::lock_guard guard(disk().lock);
+            if (--disk().pending[location] <= 0)
+                disk().pending.remove(location);
+            disk().landed.notify_all();
+        });
+}
+
+void ProjectCache::store(
+    const QByteArray &bytes, const QString &path, const QString &user, quint64 epoch, quint64 ticket)
 {
     const auto location = file(path, user);
     if (!location)
         return;
-    if (const auto current = read(path, user); current && *current == bytes)
+    const QString fresh = digest(bytes);
+    std::lock_guard guard(disk().lock);
+    // Asked for before a clear() (a sign-out) or a removal of this page that has run since.
+    if (memo().epoch.load() != epoch || disk().removedAt.value(*location) >= ticket)
         return;
+    disk().removedAt.remove(*location);
+    if (bytes.size() <= disk().entryLimit.load()) {
+        QFile current(*location);
+        if (current.size() == bytes.size() && current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+            return;
+    }
     {
-        std::lock_guard guard(memo().lock);
-        memo().table.remove(memoKey(path, user));
+        // What the memo holds from other bytes is out of date; what it holds from these stays.
+        std::lock_guard memoGuard(memo().lock);
+        const auto entry = memo().table.find(memoKey(path, user));
+        if (entry != memo().table.end()) {
+            std::erase_if(*entry, [&fresh](const auto &typed) { return typed.second.digest != fresh; });
+            if (entry->empty())
+                memo().table.erase(entry);
+        }
+    }
+    if (bytes.size() > disk().entryLimit.load()) {
+        QFile::remove(*location);
+        return;
     }
     AppPaths::makePrivateFolder(folder());
-    AppPaths::writeWhole(*location, bytes);
+    if (AppPaths::writeWhole(*location, bytes))
+        trim(folder(), *location);
 }
 
 void ProjectCache::remove(const QString &path, const QString &user)
 {
+    const auto location = file(path, user);
+    std::lock_guard guard(disk().lock);
     {
-        std::lock_guard guard(memo().lock);
+        std::lock_guard memoGuard(memo().lock);
         memo().table.remove(memoKey(path, user));
     }
-    if (const auto location = file(path, user))
+    if (location) {
+        disk().removedAt.insert(*location, disk().tickets);
         QFile::remove(*location);
+    }
+}
+
+ProjectCache::Limits ProjectCache::limits()
+{
+    return {disk().entryLimit.load(), disk().totalLimit.load()};
+}
+
+void ProjectCache::setLimitsForTesting(std::optional<Limits> limits)
+{
+    const Limits chosen = limits.value_or(Limits());
+    disk().entryLimit = chosen.entry;
+    disk().totalLimit = chosen.total;
+}
+
+void ProjectCache::setWorkerGateForTesting(std::function<void()> gate)
+{
+    std::lock_guard guard(disk().lock);
+    disk().gate = std::move(gate);
+}
+
+void ProjectCache::waitForWritesForTesting()
+{
+    writer().waitForDone();
+}
+
+void ProjectCache::forgetMemoForTesting()
+{
+    std::lock_guard guard(memo().lock);
+    memo().table.clear();
 }
 
 quint64 ProjectCache::epoch()
@@ -130,13 +314,17 @@ quint64 ProjectCache::epoch()
 void ProjectCache::clear()
 {
     {
-        std::lock_guard guard(memo().lock);
-        memo().table.clear();
-        ++memo().epoch;
+        std::lock_guard guard(disk().lock);
+        {
+            std::lock_guard memoGuard(memo().lock);
+            memo().table.clear();
+            ++memo().epoch;
+        }
+        disk().removedAt.clear();
+        const QString dir = folder();
+        if (!dir.isEmpty())
+            QDir(dir).removeRecursively();
     }
-    const QString dir = folder();
-    if (!dir.isEmpty())
-        QDir(dir).removeRecursively();
     Q_EMIT CacheClears::shared().cleared();
 }
 
@@ -163,13 +351,24 @@ std::optional<ProjectCache::Decoded> ProjectCache::remembered(
 void ProjectCache::remember(
     Erased value, const QString &digest, const QString &path, const QString &user, const Decoder &decoder)
 {
+    remember(std::move(value), digest, path, user, decoder, epoch());
+}
+
+bool ProjectCache::remember(Erased value, const QString &digest, const QString &path, const QString &user,
+    const Decoder &decoder, quint64 epoch)
+{
     if (user.isEmpty() || !keeps(path))
-        return;
+        return false;
     std::lock_guard guard(memo().lock);
+    // Checked under the lock that clear() bumps it under: from any thread, a value read or
+    // fetched before a sign-out is never kept after it.
+    if (memo().epoch.load() != epoch)
+        return false;
     auto &table = memo().table;
     if (table.size() > memoLimit)
         table.clear();
     table[memoKey(path, user)].insert_or_assign(decoder.type, Decoded {digest, std::move(value)});
+    return true;
 }
 
 ProjectCache::Decoded ProjectCache::readPage(const QString &path, const QString &user, const Decoder &decoder)
@@ -185,6 +384,12 @@ ProjectCache::Decoded ProjectCache::readPage(const QString &path, const QString 
         // not read again for this type until a fresh page replaces it.
     }
     return page;
+}
+
+ProjectCache::Decoded ProjectCache::readAway(QString path, QString user, Decoder decoder)
+{
+    passGate();
+    return readPage(path, user, decoder);
 }
 
 Erased ProjectCache::value(const QString &path, const Decoder &decoder)
@@ -204,13 +409,14 @@ QCoro::Task<> ProjectCache::prime(QString path, Decoder decoder, QString user)
     if (remembered(path, user, decoder))
         co_return;
     const quint64 started = epoch();
-    QFuture<Decoded> reading = QtConcurrent::run(&ProjectCache::readPage, path, user, decoder);
+    QFuture<Decoded> reading = QtConcurrent::run(&ProjectCache::readAway, path, user, decoder);
     const Decoded page = co_await reading;
     // A fresh fetch may have stored its entry meanwhile; never overwrite it with the disk copy.
-    // A copy read before the cache was cleared (a sign-out) is not brought back.
+    // A copy read before the cache was cleared (a sign-out) is not brought back: remember()
+    // checks the epoch again under the memo's lock.
     if (epoch() != started || remembered(path, user, decoder))
         co_return;
-    remember(page.value, page.digest, path, user, decoder);
+    remember(page.value, page.digest, path, user, decoder, started);
 }
 
 QCoro::Task<std::optional<ProjectCache::Decoded>> ProjectCache::load(QString path, Decoder decoder)

@@ -1,21 +1,32 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 #include "net/api.h"
 
 // The service's pages per signed-in user: reply bytes on disk under `project-cache/`, and the
 // decoded records with their digests in one process-wide memo (at most 97 keys; past that it
-// starts over). Only pages that `keeps` accepts, and only for a named user, are stored.
+// starts over). Only pages that `keeps` accepts, and only for a named user, are stored. A page
+// past the entry limit is not kept on disk, and past the total limit the oldest files go.
 class ProjectCache
 {
 public:
+    struct Limits
+    {
+        qint64 entry = 16 * 1024 * 1024; // bytes of one page's file
+        qint64 total = 128 * 1024 * 1024; // bytes of the folder
+    };
+    static Limits limits();
+    static void setLimitsForTesting(std::optional<Limits> limits);
+
     struct Decoded
     {
         QString digest; // of the bytes the value came from; empty when there was no copy
@@ -30,7 +41,12 @@ public:
     static std::optional<QString> file(const QString &path, const QString &user);
     // The stored bytes, or none.
     static std::optional<QByteArray> read(const QString &path, const QString &user);
+    // Writes now, unless the bytes are the file's already; a page past the bound removes the file.
     static void write(const QByteArray &bytes, const QString &path, const QString &user);
+    // Writes on the cache's one writer thread, in the order asked for; nothing lands when the
+    // cache was cleared since `epoch` or the page removed after this call.
+    static QFuture<void> writeLater(QByteArray bytes, QString path, QString user, quint64 epoch);
+    // Forgets the page, in the memo and on disk, and voids its writes still to land.
     static void remove(const QString &path, const QString &user);
     static void clear();
     // Changes with every clear(): work that read or fetched a page before it stores nothing after.
@@ -40,6 +56,9 @@ public:
         const QString &path, const QString &user, const Decoder &decoder);
     static void remember(Erased value, const QString &digest, const QString &path, const QString &user,
         const Decoder &decoder);
+    // Only while the cache was not cleared since `epoch`, checked under the memo's lock; any thread.
+    static bool remember(Erased value, const QString &digest, const QString &path, const QString &user,
+        const Decoder &decoder, quint64 epoch);
 
     // Synchronous: the memo, else the file, for the current user.
     static Erased value(const QString &path, const Decoder &decoder);
@@ -54,8 +73,18 @@ public:
 
     static int memoSize();
 
+    // Tests: `gate` runs on the worker before a disk read of prime() or a writeLater() write, so a
+    // test can hold the worker there; null removes it.
+    static void setWorkerGateForTesting(std::function<void()> gate);
+    static void waitForWritesForTesting();
+    // Measuring a restart: the memo goes, the files stay.
+    static void forgetMemoForTesting();
+
 private:
     static Decoded readPage(const QString &path, const QString &user, const Decoder &decoder);
+    static Decoded readAway(QString path, QString user, Decoder decoder);
+    static void store(
+        const QByteArray &bytes, const QString &path, const QString &user, quint64 epoch, quint64 ticket);
 };
 
 // Says on the main thread that ProjectCache::clear() ran (the account was forgotten), for work

@@ -13,7 +13,8 @@ class QMimeData;
 // `x-kde-passwordManagerHint: secret`, so clipboard managers that honour it keep no history of it
 // (one that ignores the hint may still keep a copy; the desktop has no "this device only"). After
 // the given seconds of app time, and when the app quits, the clipboard is emptied, but only while
-// it still holds our text: whatever the user copied since stays. Main thread.
+// it still holds our text: whatever the user copied since stays. The mouse selection, where the
+// desktop has one, is treated the same way. Main thread.
 class SecretClipboard : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,12 @@ public:
         virtual bool owns() const = 0;
         virtual QString text() const = 0;
         virtual void clear() = 0;
+        // The selection that a middle click pastes (X11's PRIMARY), where the desktop has one.
+        virtual bool hasSelection() const { return false; }
+        virtual void putSelection(QMimeData *data);
+        virtual bool ownsSelection() const { return false; }
+        virtual QString selectionText() const { return {}; }
+        virtual void clearSelection() { }
     };
 
     static SecretClipboard &shared();
@@ -36,14 +43,27 @@ public:
 
     // Replaces the clipboard with `text`; a copy made before loses its own expiry.
     void copy(const QString &text, double seconds);
-    // Empties the clipboard now when it still holds the last text copied here.
+    // The same for the selection, where the desktop has one: text selected with the mouse.
+    void select(const QString &text, double seconds);
+    // Empties the clipboard and the selection now where they still hold the last text put there.
     void clearIfOurs();
 
 private:
-    SecretClipboard();
-    QCoro::Task<> expire(double seconds, std::stop_token stop);
+    // What one of the two holds from us.
+    struct Held
+    {
+        QString text;
+        bool holding = false;
+        std::stop_source expiry;
+    };
+    enum class Place { Clipboard, Selection };
 
-    QString m_copied;
-    bool m_holding = false;
-    std::stop_source m_expiry;
+    SecretClipboard();
+    void put(Place place, const QString &text, double seconds);
+    void clearIfOurs(Place place);
+    QCoro::Task<> expire(Place place, double seconds, std::stop_token stop);
+    Held &held(Place place) { return place == Place::Clipboard ? m_clipboard : m_selection; }
+
+    Held m_clipboard;
+    Held m_selection;
 };

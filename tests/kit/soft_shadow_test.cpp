@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -37,11 +38,62 @@ TEST_F(SoftShadowTest, LiesUnderItsWidgetWhereverItGoes)
     EXPECT_EQ(m_shadow->geometry(), QRect(80, 63, 190, 100));
     m_target->setGeometry(30, 40, 200, 100);
     EXPECT_EQ(m_shadow->geometry(), QRect(10, 23, 240, 140));
-    // Just below its sibling, so the widget covers all but the soft edge.
+    // In the layer just below its widget, so the widget covers all but the soft edge.
+    QWidget *layer = m_shadow->parentWidget();
+    ASSERT_EQ(layer->parentWidget(), &m_parent);
+    EXPECT_EQ(layer->geometry(), m_parent.rect());
     const QObjectList &order = m_parent.children();
-    EXPECT_EQ(order.indexOf(m_shadow.data()) + 1, order.indexOf(m_target));
+    EXPECT_EQ(order.indexOf(layer) + 1, order.indexOf(m_target));
     m_target->raise();
-    EXPECT_EQ(order.indexOf(m_shadow.data()) + 1, order.indexOf(m_target));
+    EXPECT_LT(order.indexOf(layer), order.indexOf(m_target));
+    m_target->lower();
+    EXPECT_EQ(order.indexOf(layer) + 1, order.indexOf(m_target));
+    m_parent.resize(500, 400);
+    EXPECT_EQ(layer->geometry(), m_parent.rect());
+}
+
+// Lays out as a column and counts how often it does.
+class CountingColumn : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+    void setGeometry(const QRect &rect) override
+    {
+        ++layouts;
+        QVBoxLayout::setGeometry(rect);
+    }
+    int layouts = 0;
+};
+
+// Every shadow shown once laid the whole page out again, and every card moved restacked its
+// shadow among all the page's children: a page of cards took time in the square of their count.
+TEST(SoftShadowPage, ShadowsShownOrMovedLayNothingOut)
+{
+    QWidget page;
+    auto *column = new CountingColumn(&page);
+    QColor color = Qt::transparent;
+    QList<QPointer<SoftShadow>> shadows;
+    for (int i = 0; i < 60; ++i) {
+        auto *card = new QWidget;
+        card->setMinimumHeight(40);
+        column->addWidget(card);
+        shadows.append(SoftShadow::cast(card, {20, {0, 3}, 16, [&color] { return color; }}));
+    }
+    page.resize(300, 4000);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();
+    column->layouts = 0;
+    color = QColor(0, 0, 0, 60); // day comes: every shadow shows
+    for (const auto &shadow : shadows)
+        shadow->restyle();
+    QCoreApplication::processEvents();
+    for (const auto &shadow : shadows)
+        EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(column->layouts, 0);
+    page.resize(320, 4000); // one layout of the page moves every card: once, not once a card
+    QCoreApplication::processEvents();
+    EXPECT_LE(column->layouts, 2);
 }
 
 TEST_F(SoftShadowTest, ShowsOnlyWithItsWidgetAndAColour)
@@ -85,7 +137,8 @@ TEST_F(SoftShadowTest, FollowsItsWidgetToAnotherParentAndGoesWithIt)
 {
     QWidget other;
     m_target->setParent(&other);
-    EXPECT_EQ(m_shadow->parentWidget(), &other);
+    ASSERT_TRUE(m_shadow->parentWidget());
+    EXPECT_EQ(m_shadow->parentWidget()->parentWidget(), &other);
     delete m_target;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_shadow.isNull());

@@ -9,6 +9,7 @@
 #include "net/project_cache.h"
 #include "support/sample_page.h"
 #include "support/standin_test.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,36 @@ TEST_F(FeedTest, StartsFromTheMemoAndSkipsTheDiskCopy)
     Feed<Board> undecodable(path);
     EXPECT_EQ(undecodable.value(), nullptr);
     EXPECT_TRUE(undecodable.loading());
+}
+
+// A reply too large to draw in time was stored and drawn again at every visit, after a restart
+// too: one that the page could not draw within the budget is dropped from the memo and the disk.
+TEST_F(FeedTest, ACopyOverTheDrawingBudgetIsNotDrawnAgain)
+{
+    FeedBase::setDrawBudgetForTesting(5);
+    ProjectCache::write(R"({"n":5})", path, session().user);
+    standin().drop(path); // offline: the stored copy is all there is
+    {
+        Feed<Board> feed(path);
+        QObject::connect(&feed, &FeedBase::changed, [] {
+            const ThreadClock drawing;
+            while (drawing.elapsed() < 20) { } // a page that cannot draw it in time
+        });
+        run(feed.load());
+        ASSERT_TRUE(feed.value());
+        EXPECT_EQ(feed.value()->n, 5);
+    }
+    FeedBase::setDrawBudgetForTesting(200);
+    EXPECT_FALSE(ProjectCache::read(path, session().user));
+    EXPECT_FALSE(ProjectCache::remembered(path, session().user, Decoder::of<Board>()));
+    Feed<Board> again(path); // the next visit
+    EXPECT_EQ(again.value(), nullptr);
+
+    // A page drawn in time keeps what it drew.
+    standin().clearScripts();
+    run(again.load());
+    ProjectCache::waitForWritesForTesting();
+    EXPECT_EQ(ProjectCache::read(path, session().user), QByteArray(R"({"n":1})"));
 }
 
 TEST_F(FeedTest, OfflineShowsTheStoredCopyWithoutAFailure)
@@ -158,13 +189,13 @@ TEST_F(FeedTest, AnnouncedRefreshesAreFollowedThreeTimesInARow)
     Feed<Board> feed(path);
     run(feed.load());
     // The first load and three follow-ups; the fourth announcement is not followed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 4; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 4; }, patientMs));
     QTest::qWait(100);
     EXPECT_EQ(standin().count(path), 4);
 
     // The next successful load starts the count again.
     run(feed.load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 8; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 8; }, patientMs));
 }
 
 // A page that leaves stops its feed's polls; an announced refresh still to come is one of them.
@@ -181,7 +212,7 @@ TEST_F(FeedTest, AnAnnouncedRefreshIsNotTakenOnceWatchingStops)
     // Watched again, the next announcement is followed.
     feed.watch();
     run(feed.load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 3; }, patientMs));
 }
 
 TEST_F(FeedTest, LongAnnouncementWaitsAtMostSixtySeconds)
@@ -193,7 +224,7 @@ TEST_F(FeedTest, LongAnnouncementWaitsAtMostSixtySeconds)
     clock.start();
     run(feed.load());
     standin().setRefreshing(path, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, patientMs));
     EXPECT_GE(clock.elapsed(), 250);
 }
 
@@ -202,7 +233,7 @@ TEST_F(FeedTest, OddAnnouncementsNeverWaitBackwards)
     standin().setRefreshing(path, "-1e300");
     Feed<Board> feed(path);
     run(feed.load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, patientMs));
 }
 
 // A page may drop its feed on the first change it hears of; the load in flight then touches
@@ -262,7 +293,7 @@ TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
     EXPECT_FALSE(never.watching());
     feed.watch();
     feed.watch(); // one ticker only
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, patientMs));
 
     session().inside = false;
     QTest::qWait(60);
@@ -271,7 +302,7 @@ TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
     EXPECT_EQ(standin().count(path), paused);
 
     session().inside = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > paused; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > paused; }, patientMs));
     feed.stopWatching();
     QTest::qWait(60);
     const int stopped = standin().count(path);
@@ -279,7 +310,7 @@ TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
     EXPECT_EQ(standin().count(path), stopped);
 
     feed.watch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > stopped; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > stopped; }, patientMs));
 }
 
 // A page that appears loads, then polls; one that is hidden before that load ends, or shown
@@ -289,9 +320,9 @@ TEST_F(FeedTest, StartPollsAfterItsLoadUnlessStoppedOrStartedAgain)
     Feed<Board> feed(path, 2); // 20 ms on the test clock
     standin().delay(path, 150, 1);
     feed.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, patientMs));
     feed.stopWatching(); // hidden while the first load is in flight
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.loading(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.loading(); }, patientMs));
     QTest::qWait(100);
     EXPECT_FALSE(feed.watching());
     EXPECT_EQ(standin().count(path), 1);
@@ -299,8 +330,8 @@ TEST_F(FeedTest, StartPollsAfterItsLoadUnlessStoppedOrStartedAgain)
     standin().delay(path, 150, 1);
     feed.start();
     feed.start(); // shown again: only the newer start watches, with one ticker
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.watching(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 5; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.watching(); }, patientMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 5; }, patientMs));
     feed.stopWatching();
 }
 
@@ -310,7 +341,7 @@ TEST_F(FeedTest, OlderReplyArrivingLastIsDropped)
     Feed<Board> feed(path);
     standin().delay(path, 300, 1);
     auto older = feed.load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, patientMs));
     standin().setPage(path, R"({"n":2})");
     run(feed.load());
     EXPECT_EQ(feed.value()->n, 2);
@@ -326,9 +357,9 @@ TEST_F(FeedTest, CancelledLoadPublishesNothing)
     standin().delay(path, 150, 1);
     bool done = false;
     QCoro::connect(feed.load(), &feed, [&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, patientMs));
     feed.cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, patientMs));
     EXPECT_EQ(feed.value(), nullptr);
     run(feed.load());
     ASSERT_TRUE(feed.value());
@@ -347,10 +378,10 @@ TEST_F(FeedTest, NewPathDropsTheOldPagesReply)
     standin().delay(path, 150, 1);
     bool done = false;
     QCoro::connect(feed.load(), &feed, [&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, patientMs));
     feed.setPath(other);
     EXPECT_EQ(feed.value()->n, 1) << "the shown page stays until the new one comes";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, patientMs));
     EXPECT_EQ(feed.value()->n, 1);
     run(feed.load());
     EXPECT_EQ(standin().count(other), 1);
@@ -397,10 +428,10 @@ TEST_F(FeedTest, SettlesOncePerNewestLoad)
     standin().delay(path, 150, 1);
     bool olderDone = false;
     QCoro::connect(feed.load(), &feed, [&] { olderDone = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 3; }, patientMs));
     standin().answer(path, 500, "", "text/html", 1);
     run(feed.load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return olderDone; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return olderDone; }, patientMs));
     ASSERT_EQ(settled.count(), 3);
     EXPECT_FALSE(settled.at(2).at(0).toBool());
 }

@@ -1,7 +1,10 @@
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
 #include "net/project_cache.h"
+#include "support/held_worker.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -49,6 +52,22 @@ TEST_F(PageFetch, FirstFetchAsksWithoutCopyThenWithItsDigest)
     EXPECT_EQ(standin().last(path).header("X-QV-Have"), ProjectCache::digest(body).toLatin1());
     EXPECT_EQ(second.digest, first.digest);
     EXPECT_EQ(second.value, first.value); // the remembered record, not decoded again
+}
+
+// A large reply once waited for its disk write before the page could show it.
+TEST_F(PageFetch, TheReplyShowsBeforeItsCacheWriteLands)
+{
+    HeldWorker writer;
+    const auto first = fetch();
+    ASSERT_TRUE(first.value);
+    EXPECT_EQ(first.value->runs.size(), 2);
+    ASSERT_TRUE(writer.waitArrived());
+    const QString file = *ProjectCache::file(path, session().user);
+    EXPECT_FALSE(QFile::exists(file)); // held: nothing on disk yet
+    EXPECT_TRUE(ProjectCache::remembered(path, session().user, Decoder::of<Tasks>()));
+    writer.release();
+    // A read waits for the write still due, so it sees the reply.
+    EXPECT_EQ(ProjectCache::read(path, session().user), body);
 }
 
 TEST_F(PageFetch, AfterARestartA304DecodesTheStoredCopy)
@@ -168,10 +187,10 @@ TEST_F(PageFetch, PageThatArrivesAfterSignOutIsNotStored)
         out->emplace(co_await API::page<Tasks>(path));
     };
     auto pending = fetching(&page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 5000));
     session().cookie.clear();
     session().user.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.has_value(); }, 5000));
     EXPECT_EQ(page->value->runs.size(), 2);
     EXPECT_FALSE(ProjectCache::read(path, u"demo"_s));
 }

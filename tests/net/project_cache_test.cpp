@@ -1,10 +1,14 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "net/project_cache.h"
+#include "support/held_worker.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -157,6 +161,131 @@ TEST_F(Cache, ACopyReadBeforeAClearIsNotBroughtBack)
     ProjectCache::clear(); // a sign-out while it reads
     run(std::move(priming));
     EXPECT_FALSE(ProjectCache::remembered(u"webapi/tasks"_s, u"ann"_s, page));
+}
+
+// With the worker held in its read while the account signs out: nothing it read is kept after.
+TEST_F(Cache, APrimeHeldAcrossASignOutKeepsNothing)
+{
+    signIn(u"ann"_s);
+    const Decoder page = Decoder::of<Page>();
+    ProjectCache::write(R"({"name":"before"})", u"webapi/tasks"_s, u"ann"_s);
+    HeldWorker worker;
+    QCoro::Task<> priming = ProjectCache::prime(u"webapi/tasks"_s, page, u"ann"_s);
+    ASSERT_TRUE(worker.waitArrived());
+    ProjectCache::clear();
+    signIn(u"ann"_s); // the same name signs in again
+    worker.release();
+    run(std::move(priming));
+    EXPECT_FALSE(ProjectCache::remembered(u"webapi/tasks"_s, u"ann"_s, page));
+    EXPECT_EQ(ProjectCache::memoSize(), 0);
+    // A value computed before the clear is refused from any thread.
+    const quint64 before = ProjectCache::epoch() - 1;
+    bool kept = true;
+    std::thread other([&] {
+        kept = ProjectCache::remember(
+            std::make_shared<const Page>(Page {u"old"_s}), u"d"_s, u"webapi/tasks"_s, u"ann"_s, page, before);
+    });
+    other.join();
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(ProjectCache::remembered(u"webapi/tasks"_s, u"ann"_s, page));
+}
+
+TEST_F(Cache, AWriteHeldAcrossASignOutLandsNothing)
+{
+    signIn(u"ann"_s);
+    HeldWorker worker;
+    ProjectCache::writeLater(R"({"name":"late"})", u"webapi/tasks"_s, u"ann"_s, ProjectCache::epoch());
+    ASSERT_TRUE(worker.waitArrived());
+    ProjectCache::clear();
+    worker.release();
+    ProjectCache::waitForWritesForTesting();
+    EXPECT_FALSE(ProjectCache::read(u"webapi/tasks"_s, u"ann"_s));
+    EXPECT_FALSE(QDir(dataFolder() + u"/project-cache"_s).exists());
+}
+
+TEST_F(Cache, LaterWritesLandInTheOrderAskedFor)
+{
+    signIn(u"ann"_s);
+    HeldWorker worker;
+    for (const char *bytes : {"one", "two", "three"})
+        ProjectCache::writeLater(bytes, u"webapi/tasks"_s, u"ann"_s, ProjectCache::epoch());
+    ASSERT_TRUE(worker.waitArrived());
+    worker.release();
+    EXPECT_EQ(ProjectCache::read(u"webapi/tasks"_s, u"ann"_s), QByteArray("three"));
+}
+
+TEST_F(Cache, ARemovalVoidsTheWritesStillToLand)
+{
+    signIn(u"ann"_s);
+    HeldWorker worker;
+    ProjectCache::writeLater("one", u"webapi/tasks"_s, u"ann"_s, ProjectCache::epoch());
+    ASSERT_TRUE(worker.waitArrived());
+    ProjectCache::remove(u"webapi/tasks"_s, u"ann"_s);
+    ProjectCache::writeLater("two", u"webapi/projects"_s, u"ann"_s, ProjectCache::epoch());
+    worker.release();
+    ProjectCache::waitForWritesForTesting();
+    EXPECT_FALSE(ProjectCache::read(u"webapi/tasks"_s, u"ann"_s));
+    EXPECT_EQ(ProjectCache::read(u"webapi/projects"_s, u"ann"_s), QByteArray("two"));
+}
+
+class CacheBound : public StandinTest
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        ProjectCache::setLimitsForTesting(ProjectCache::Limits {100, 300});
+    }
+    void TearDown() override
+    {
+        ProjectCache::setLimitsForTesting(std::nullopt);
+        StandinTest::TearDown();
+    }
+};
+
+TEST_F(CacheBound, APagePastTheEntryLimitIsNotKeptAndDropsItsOlderCopy)
+{
+    const QString path = u"webapi/tasks"_s;
+    ProjectCache::write(QByteArray(100, 'a'), path, u"ann"_s);
+    EXPECT_EQ(ProjectCache::read(path, u"ann"_s), QByteArray(100, 'a'));
+    ProjectCache::remember(
+        nullptr, ProjectCache::digest(QByteArray(100, 'a')), path, u"ann"_s, Decoder::of<Page>());
+    ProjectCache::write(QByteArray(101, 'b'), path, u"ann"_s);
+    EXPECT_FALSE(ProjectCache::read(path, u"ann"_s));
+    EXPECT_FALSE(QFile::exists(*ProjectCache::file(path, u"ann"_s)));
+    EXPECT_FALSE(ProjectCache::remembered(path, u"ann"_s, Decoder::of<Page>()));
+}
+
+// A copy a build without the bound left behind is neither read nor kept, so it is never drawn.
+TEST_F(CacheBound, ACopyPastTheLimitOnDiskIsDroppedUnread)
+{
+    signIn(u"ann"_s);
+    const QString file = *ProjectCache::file(u"webapi/tasks"_s, u"ann"_s);
+    QDir().mkpath(QFileInfo(file).path());
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"({"name":")" + QByteArray(200, 'x') + R"("})");
+    out.close();
+    const auto entry = run(ProjectCache::load(u"webapi/tasks"_s, Decoder::of<Page>()));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->value, nullptr);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(CacheBound, PastTheTotalTheOldestFilesGo)
+{
+    for (int i = 0; i < 3; ++i) {
+        ProjectCache::write(QByteArray(90, char('a' + i)), u"webapi/p%1"_s.arg(i), u"ann"_s);
+        // Files written within one tick of the file clock would tie; age the older ones by hand.
+        QFile written(*ProjectCache::file(u"webapi/p%1"_s.arg(i), u"ann"_s));
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        written.setFileTime(QDateTime::currentDateTime().addSecs(i - 10), QFileDevice::FileModificationTime);
+    }
+    EXPECT_EQ(ProjectCache::read(u"webapi/p0"_s, u"ann"_s), QByteArray(90, 'a'));
+    ProjectCache::write(QByteArray(90, 'd'), u"webapi/p3"_s, u"ann"_s);
+    EXPECT_FALSE(ProjectCache::read(u"webapi/p0"_s, u"ann"_s));
+    EXPECT_EQ(ProjectCache::read(u"webapi/p1"_s, u"ann"_s), QByteArray(90, 'b'));
+    EXPECT_EQ(ProjectCache::read(u"webapi/p3"_s, u"ann"_s), QByteArray(90, 'd'));
 }
 
 TEST_F(Cache, TornOrForeignFilesReadAsNoValue)

@@ -51,11 +51,37 @@ INSTANTIATE_TEST_SUITE_P(Rows, UrlRows,
             "encodedSegmentKept", u"webapi/files/a%2Fb"_s, "https://service.example/webapi/files/a%2Fb"}),
     [](const auto &row) { return std::string(row.param.name); });
 
-TEST_F(Joining, BaseWithPathKeepsIt)
+struct BaseCase
 {
-    API::setBaseForTesting(QUrl(u"https://service.example/api/"_s));
-    EXPECT_EQ(API::url(u"webapi/me"_s).toEncoded(), "https://service.example/api/webapi/me");
+    const char *name;
+    QString base;
+    QByteArray url;
+    QString text;
+};
+class BaseRows : public Joining, public testing::WithParamInterface<BaseCase>
+{
+};
+
+// A base with a closing slash, a bare host's above all, once joined into "//webapi/...".
+TEST_P(BaseRows, JoinsWithOneSlash)
+{
+    API::setBaseForTesting(QUrl(GetParam().base));
+    EXPECT_EQ(API::url(u"webapi/me"_s).toEncoded(), GetParam().url);
+    EXPECT_EQ(API::baseText(), GetParam().text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, BaseRows,
+    testing::Values(BaseCase {"bareHost", u"https://service.example"_s, "https://service.example/webapi/me",
+                        u"https://service.example"_s},
+        BaseCase {"bareHostSlash", u"https://service.example/"_s, "https://service.example/webapi/me",
+            u"https://service.example"_s},
+        BaseCase {"bareHostSlashes", u"https://service.example//"_s, "https://service.example/webapi/me",
+            u"https://service.example"_s},
+        BaseCase {"portSlash", u"http://127.0.0.1:8123/"_s, "http://127.0.0.1:8123/webapi/me",
+            u"http://127.0.0.1:8123"_s},
+        BaseCase {"pathSlash", u"https://service.example/api/"_s, "https://service.example/api/webapi/me",
+            u"https://service.example/api"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct EncodedCase
 {

@@ -6,6 +6,7 @@
 
 #include "core/lang.h"
 #include "core/word.h"
+#include "kit/lazy_rows.h"
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
@@ -106,18 +107,21 @@ AdminView::AdminView(QWidget *parent)
     column->addWidget(m_landingSlot);
 
     column->addWidget(heading(L::t(u"מושבים"_s, u"Seats"_s), u"admin.seats"_s));
-    auto *seats = new QWidget;
-    m_seats = new QVBoxLayout(seats);
-    m_seats->setContentsMargins({});
+    // Seats and connections may run to thousands: only the rows near the visible part are made.
+    m_seats = new LazyRows;
+    m_seats->setObjectName(u"admin.seats.rows"_s);
     m_seats->setSpacing(8);
-    column->addWidget(seats);
+    column->addWidget(m_seats);
 
     column->addSpacing(4);
     m_connectionsHeading = heading(L::t(u"חיבורים"_s, u"Connections"_s), u"admin.connections"_s);
     column->addWidget(m_connectionsHeading);
     m_connections = new Card;
     m_connections->setObjectName(u"admin.connections.card"_s);
-    m_connectionRows = m_connections->content();
+    m_connectionRows = new LazyRows;
+    m_connectionRows->setObjectName(u"admin.connections.rows"_s);
+    m_connectionRows->setSpacing(m_connections->content()->spacing());
+    m_connections->add(m_connectionRows);
     column->addWidget(m_connections);
     column->addStretch(1);
     m_screen->setContent(content);
@@ -250,65 +254,82 @@ void AdminView::pushMember(const QString &scope, const QString &name)
     stack->push(member, member->who(), u"admin.member"_s);
 }
 
+QWidget *AdminView::seatRow(const Overview::Seat &seat)
+{
+    auto *card = new Card;
+    card->setObjectName(u"admin.seat"_s);
+    auto *rowBox = new QWidget;
+    rowBox->setLayoutDirection(Qt::LeftToRight);
+    auto *row = new QHBoxLayout(rowBox);
+    row->setContentsMargins({});
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    QLabel *name
+        = text(seat.username, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
+    name->setObjectName(u"admin.seat.name"_s);
+    QLabel *scope = text(seat.account_scope, TextStyle::caption2(), &Skin::faint);
+    scope->setObjectName(u"admin.seat.scope"_s);
+    names->addWidget(name);
+    names->addWidget(scope);
+    row->addLayout(names);
+    row->addStretch(1);
+    auto *role
+        = new Pill(Word::of(seat.role), seat.role == u"owner" ? Ink::green() : Skins::current().accent);
+    role->setObjectName(u"admin.seat.role"_s);
+    row->addWidget(role, 0, Qt::AlignVCenter);
+    QLabel *runs = text(
+        QString::number(seat.total_runs), TextStyle::weighted(TextStyle::caption(), QFont::Bold), &Skin::dim);
+    runs->setObjectName(u"admin.seat.runs"_s);
+    row->addWidget(runs, 0, Qt::AlignVCenter);
+    card->add(rowBox);
+    return card;
+}
+
+QWidget *AdminView::connectionRow(const Connection &connection)
+{
+    auto *rowBox = new QWidget;
+    rowBox->setObjectName(u"admin.connection"_s);
+    rowBox->setLayoutDirection(Qt::LeftToRight);
+    auto *row = new QHBoxLayout(rowBox);
+    row->setContentsMargins({});
+    row->setSpacing(8);
+    row->addWidget(new ToneDot(7, Ink::state(connection.status)), 0, Qt::AlignVCenter);
+    QLabel *label = text(connectionLabel(connection), TextStyle::caption(), &Skin::text);
+    label->setObjectName(u"admin.connection.label"_s);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    QLabel *status = text(Word::of(connection.status), TextStyle::caption2(), &Skin::faint);
+    status->setObjectName(u"admin.connection.status"_s);
+    row->addWidget(status, 0, Qt::AlignVCenter);
+    return rowBox;
+}
+
 void AdminView::render()
 {
     const Overview *overview = m_feed.value();
-    clear(m_seats);
+    QList<LazyRows::Row> seats;
     if (overview) {
+        seats.reserve(overview->seats.size());
         for (const Overview::Seat &seat : overview->seats) {
-            auto *card = new Card;
-            card->setObjectName(u"admin.seat"_s);
-            auto *rowBox = new QWidget;
-            rowBox->setLayoutDirection(Qt::LeftToRight);
-            auto *row = new QHBoxLayout(rowBox);
-            row->setContentsMargins({});
-            auto *names = new QVBoxLayout;
-            names->setSpacing(2);
-            QLabel *name = text(
-                seat.username, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
-            name->setObjectName(u"admin.seat.name"_s);
-            QLabel *scope = text(seat.account_scope, TextStyle::caption2(), &Skin::faint);
-            scope->setObjectName(u"admin.seat.scope"_s);
-            names->addWidget(name);
-            names->addWidget(scope);
-            row->addLayout(names);
-            row->addStretch(1);
-            auto *role = new Pill(
-                Word::of(seat.role), seat.role == u"owner" ? Ink::green() : Skins::current().accent);
-            role->setObjectName(u"admin.seat.role"_s);
-            row->addWidget(role, 0, Qt::AlignVCenter);
-            QLabel *runs = text(QString::number(seat.total_runs),
-                TextStyle::weighted(TextStyle::caption(), QFont::Bold), &Skin::dim);
-            runs->setObjectName(u"admin.seat.runs"_s);
-            row->addWidget(runs, 0, Qt::AlignVCenter);
-            card->add(rowBox);
-            m_seats->addWidget(card);
+            seats.append({u"seat:"_s + seat.account_scope + u'/' + seat.username, qHash(seat),
+                [this, seat] { return seatRow(seat); }});
         }
     }
+    m_seats->setRows(std::move(seats));
 
-    clear(m_connectionRows);
     const bool anyConnection = overview && !overview->connections.isEmpty();
     m_connectionsHeading->setVisible(anyConnection);
     m_connections->setVisible(anyConnection);
+    QList<LazyRows::Row> connections;
     if (anyConnection) {
+        connections.reserve(overview->connections.size());
         for (const Connection &connection : overview->connections) {
-            auto *rowBox = new QWidget;
-            rowBox->setObjectName(u"admin.connection"_s);
-            rowBox->setLayoutDirection(Qt::LeftToRight);
-            auto *row = new QHBoxLayout(rowBox);
-            row->setContentsMargins({});
-            row->setSpacing(8);
-            row->addWidget(new ToneDot(7, Ink::state(connection.status)), 0, Qt::AlignVCenter);
-            QLabel *label = text(connectionLabel(connection), TextStyle::caption(), &Skin::text);
-            label->setObjectName(u"admin.connection.label"_s);
-            row->addWidget(label, 0, Qt::AlignVCenter);
-            row->addStretch(1);
-            QLabel *status = text(Word::of(connection.status), TextStyle::caption2(), &Skin::faint);
-            status->setObjectName(u"admin.connection.status"_s);
-            row->addWidget(status, 0, Qt::AlignVCenter);
-            m_connectionRows->addWidget(rowBox);
+            const QString label = connectionLabel(connection);
+            connections.append({u"connection:"_s + connection.id, qHashMulti(0, label, connection.status),
+                [this, connection] { return connectionRow(connection); }});
         }
     }
+    m_connectionRows->setRows(std::move(connections));
 }
 
 void AdminView::renderLanding()

@@ -16,6 +16,7 @@
 class Card;
 class QLabel;
 class QVBoxLayout;
+class LazyRows;
 class Screen;
 class Tone;
 class WorkspacesSection;
@@ -58,6 +59,8 @@ private:
     QCoro::Task<> overviewThenRest(quint64 showing);
     QCoro::Task<> usageTask(quint64 showing);
     void render();
+    QWidget *seatRow(const Overview::Seat &seat);
+    QWidget *connectionRow(const Connection &connection);
     void renderLanding();
     void pushCalls();
     void pushMember(const QString &scope, const QString &name);
@@ -78,8 +81,8 @@ private:
     WorkspacesSection *m_section = nullptr;
     QWidget *m_landingSlot = nullptr;
     QVBoxLayout *m_landingColumn = nullptr;
-    QVBoxLayout *m_seats = nullptr;
+    LazyRows *m_seats = nullptr;
     QLabel *m_connectionsHeading = nullptr;
     Card *m_connections = nullptr;
-    QVBoxLayout *m_connectionRows = nullptr;
+    LazyRows *m_connectionRows = nullptr;
 };

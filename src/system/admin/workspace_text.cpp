@@ -12,6 +12,7 @@
 #include "core/numbers.h"
 #include "core/plugin_text.h"
 #include "core/since.h"
+#include "core/plural.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,9 +80,8 @@ QString switchDate(double since)
 QString messages(qint64 count)
 {
     const QString n = QString::number(count);
-    if (count == 1)
-        return L::t(u"הודעה אחת"_s, u"1 message"_s, u"Сообщений: 1"_s);
-    return L::t(ltr(n) + u" הודעות"_s, n + u" messages"_s, u"Сообщений: "_s + n);
+    return Plural::text(count, n, {.one = u"הודעה אחת"_s, .other = ltr(n) + u" הודעות"_s},
+        {.one = u"%1 message"_s, .other = u"%1 messages"_s}, {.other = u"Сообщений: %1"_s});
 }
 
 QString activity(double lastActive)
@@ -105,7 +105,9 @@ std::optional<QString> focusLine(const WorkspacesFeed::Focus &focus)
         return std::nullopt;
     const QString judged = QString::number(focus.judged);
     QString line;
-    if (focus.other != 0) {
+    if (focus.judged < 1) {
+        // Nothing judged yet: "All 0 requests are company work" would claim what no one checked.
+    } else if (focus.other != 0) {
         const QString other = QString::number(focus.other);
         line = L::t(ltr(other) + u" מתוך "_s + ltr(judged) + u" בקשות לא קשורות לעבודת החברה"_s,
             other + u" of "_s + judged + u" requests not company work"_s,
@@ -117,8 +119,8 @@ std::optional<QString> focusLine(const WorkspacesFeed::Focus &focus)
     }
     if (focus.pending >= 1) {
         const QString pending = QString::number(focus.pending);
-        line += L::t(u" · "_s + ltr(pending) + u" בבדיקה"_s, u" · "_s + pending + u" being checked"_s,
-            u" · "_s + pending + u" на проверке"_s);
+        line += (line.isEmpty() ? QString() : u" · "_s)
+            + L::t(ltr(pending) + u" בבדיקה"_s, pending + u" being checked"_s, pending + u" на проверке"_s);
     }
     return line;
 }

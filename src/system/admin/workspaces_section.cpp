@@ -78,6 +78,11 @@ WorkspacesSection::WorkspacesSection(const Feed<WorkspacesFeed> &spaces, QWidget
     m_body->setContentsMargins({});
     m_body->setSpacing(10);
     column->addWidget(body);
+    // A workspace card is made only as it comes near the visible part: there may be thousands.
+    m_list = new LazyRows;
+    m_list->setObjectName(u"admin.workspaces.list"_s);
+    m_list->setSpacing(10);
+    column->addWidget(m_list);
     connect(&m_spaces, &FeedBase::changed, this, &WorkspacesSection::render);
     render();
 }
@@ -114,8 +119,11 @@ void WorkspacesSection::render()
         card->add(label);
         m_body->addWidget(card);
     }
+    QList<LazyRows::Row> rows;
+    rows.reserve(list.size());
     for (const WorkspacesFeed::Space &space : list)
-        m_body->addWidget(card(space));
+        rows.append({u"workspace:"_s + space.id, qHash(space), [this, space] { return card(space); }});
+    m_list->setRows(std::move(rows));
 }
 
 QWidget *WorkspacesSection::card(const WorkspacesFeed::Space &space)

@@ -6,6 +6,7 @@
 #include "net/feed.h"
 #include "system/admin/admin_records.h"
 
+class LazyRows;
 class QVBoxLayout;
 
 // The console's workspaces: per workspace its name, host and model, what its sub-agents saved
@@ -34,4 +35,5 @@ private:
 
     const Feed<WorkspacesFeed> &m_spaces;
     QVBoxLayout *m_body;
+    LazyRows *m_list;
 };

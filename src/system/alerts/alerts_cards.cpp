@@ -15,7 +15,7 @@
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
-#include "kit/keyed_column.h"
+#include "kit/keyed_rows.h"
 #include "kit/on_off_switch.h"
 #include "kit/pill.h"
 #include "kit/rounded_panel.h"
@@ -120,12 +120,13 @@ QWidget *AlertsView::makeSystemCard()
                         u"Напишите или надиктуйте, когда вам звонить. Всё, что происходит в системе, "
                         u"сверяется с этими случаями."_s),
             TextStyle::caption(), &Skin::dim));
-    auto *cases = new QWidget;
-    cases->setObjectName(u"alerts.cases"_s);
-    m_casesColumn = new QVBoxLayout(cases);
-    m_casesColumn->setContentsMargins({});
+    // Only the cases near the visible part exist: a reply may hold thousands.
+    m_casesColumn = new KeyedRows<QWidget, Payload::Case>([](const Payload::Case &one) { return one.id; },
+        [](const Payload::Case &one) { return qHash(one.text); }, [this] { return caseRow(); },
+        [](QWidget *row, const Payload::Case &one) { fillCaseRow(row, one); });
+    m_casesColumn->setObjectName(u"alerts.cases"_s);
     m_casesColumn->setSpacing(6);
-    card->add(cases);
+    card->add(m_casesColumn);
 
     auto *addRow = new QHBoxLayout;
     addRow->setSpacing(8);
@@ -256,6 +257,37 @@ QWidget *AlertsView::makeTeamCard()
     return card;
 }
 
+QWidget *AlertsView::caseRow()
+{
+    auto *row = new RoundedPanel([] { return Skins::current().raised; }, 10);
+    auto *box = new QHBoxLayout(row);
+    box->setContentsMargins(8, 8, 8, 8);
+    box->setSpacing(8);
+    box->addWidget(new SymbolView(u"phone.badge.waveform"_s, 13, [] { return Skins::current().accent; }), 0,
+        Qt::AlignTop);
+    QLabel *text = wrappedText({}, TextStyle::subheadline(), &Skin::text);
+    text->setObjectName(u"alerts.case.line"_s);
+    keepWithinWidth(text);
+    box->addWidget(text, 1, Qt::AlignTop);
+    auto *bin = new SymbolButton(u"trash"_s, 13, [] { return Ink::red(); });
+    bin->setFrame({24, 24});
+    box->addWidget(bin, 0, Qt::AlignTop);
+    connect(bin, &QAbstractButton::clicked, this, [this, row] {
+        save({{u"remove_case"_s, row->property("caseId").toString()}});
+    });
+    return static_cast<QWidget *>(row);
+}
+
+void AlertsView::fillCaseRow(QWidget *row, const Payload::Case &one)
+{
+    row->setProperty("caseId", one.id);
+    row->setObjectName(u"alerts.case."_s + one.id);
+    row->findChild<QLabel *>(u"alerts.case.line"_s)->setText(one.text);
+    auto *bin = row->findChild<SymbolButton *>();
+    bin->setObjectName(u"alerts.case.remove."_s + one.id);
+    bin->setAccessibleName(u"alerts.case.remove."_s + one.id);
+}
+
 void AlertsView::renderSystem(const Payload *reply, const Payload::Config &config, bool saving)
 {
     const QMap<QString, bool> triggers = config.triggers.value_or(QMap<QString, bool> {});
@@ -271,37 +303,7 @@ void AlertsView::renderSystem(const Payload *reply, const Payload::Config &confi
     m_sourcesError->setVisible(!error.isEmpty());
 
     const QList<Payload::Case> cases = config.cases.value_or(QList<Payload::Case> {});
-    m_caseRows = keyedColumn(
-        m_casesColumn, m_caseRows, cases, [](QWidget *row) { return row->property("caseId").toString(); },
-        [](const Payload::Case &one) { return one.id; },
-        [this] {
-            auto *row = new RoundedPanel([] { return Skins::current().raised; }, 10);
-            auto *box = new QHBoxLayout(row);
-            box->setContentsMargins(8, 8, 8, 8);
-            box->setSpacing(8);
-            box->addWidget(
-                new SymbolView(u"phone.badge.waveform"_s, 13, [] { return Skins::current().accent; }), 0,
-                Qt::AlignTop);
-            QLabel *text = wrappedText({}, TextStyle::subheadline(), &Skin::text);
-            text->setObjectName(u"alerts.case.line"_s);
-            keepWithinWidth(text);
-            box->addWidget(text, 1, Qt::AlignTop);
-            auto *bin = new SymbolButton(u"trash"_s, 13, [] { return Ink::red(); });
-            bin->setFrame({24, 24});
-            box->addWidget(bin, 0, Qt::AlignTop);
-            connect(bin, &QAbstractButton::clicked, this, [this, row] {
-                save({{u"remove_case"_s, row->property("caseId").toString()}});
-            });
-            return static_cast<QWidget *>(row);
-        },
-        [](QWidget *row, const Payload::Case &one) {
-            row->setProperty("caseId", one.id);
-            row->setObjectName(u"alerts.case."_s + one.id);
-            row->findChild<QLabel *>(u"alerts.case.line"_s)->setText(one.text);
-            auto *bin = row->findChild<SymbolButton *>();
-            bin->setObjectName(u"alerts.case.remove."_s + one.id);
-            bin->setAccessibleName(u"alerts.case.remove."_s + one.id);
-        });
+    m_casesColumn->setRows(cases);
 
     const bool ready = caseReady();
     QColor ground = Skins::current().accent.resolve();

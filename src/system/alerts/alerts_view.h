@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "kit/keyed_rows.h"
 #include "net/act.h"
 #include "net/feed.h"
 #include "system/alerts/alerts_record.h"
@@ -84,6 +85,8 @@ private:
     QWidget *makeTeamCard();
     void render();
     void renderSystem(const Payload *reply, const Payload::Config &config, bool saving);
+    QWidget *caseRow();
+    static void fillCaseRow(QWidget *row, const Payload::Case &one);
     void renderSpeaking();
     void renderRecent(const Payload *reply);
     void renderNotifications(const Payload *reply);
@@ -134,8 +137,7 @@ private:
 
     QHash<QString, OnOffSwitch *> m_triggers;
     QLabel *m_sourcesError = nullptr;
-    QVBoxLayout *m_casesColumn = nullptr;
-    QList<QWidget *> m_caseRows;
+    KeyedRows<QWidget, Payload::Case> *m_casesColumn = nullptr;
     AlertsCaseField *m_caseField = nullptr;
     AlertsRoundButton *m_mic = nullptr;
     AlertsRoundButton *m_add = nullptr;

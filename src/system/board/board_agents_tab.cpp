@@ -10,7 +10,6 @@
 
 #include "core/lang.h"
 #include "kit/ink.h"
-#include "kit/keyed_column.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -104,14 +103,6 @@ QWidget *sectionHeader(QLabel *title, Pill *count)
     row->addWidget(count, 0, Qt::AlignVCenter);
     row->addStretch(1);
     return box;
-}
-
-QVBoxLayout *plainColumn(QWidget *box)
-{
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins({});
-    column->setSpacing(10);
-    return column;
 }
 
 } // namespace board_agents_tab
@@ -260,17 +251,13 @@ AgentsTab::AgentsTab(NotesCard::Posted posted, QWidget *parent)
     m_liveCount->setObjectName(u"board.live.count"_s);
     m_noLive->setObjectName(u"board.live.none"_s);
     column->addWidget(m_noLive);
-    auto *live = new QWidget;
-    live->setObjectName(u"board.live"_s);
-    m_liveColumn = board_agents_tab::plainColumn(live);
-    column->addWidget(live);
+    m_liveColumn = agentColumn(u"board.live"_s);
+    column->addWidget(m_liveColumn);
 
     column->addWidget(board_agents_tab::sectionHeader(m_recentTitle, m_recentCount));
     m_recentCount->setObjectName(u"board.recent.count"_s);
-    auto *recent = new QWidget;
-    recent->setObjectName(u"board.recent"_s);
-    m_recentColumn = board_agents_tab::plainColumn(recent);
-    column->addWidget(recent);
+    m_recentColumn = agentColumn(u"board.recent"_s);
+    column->addWidget(m_recentColumn);
 
     m_showAll->setObjectName(u"board.recent.all"_s);
     m_showAll->setAccessibleName(u"board.recent.all"_s);
@@ -291,12 +278,20 @@ void AgentsTab::setBoard(const AgentsBoardData &board)
     render();
 }
 
-QList<AgentButton *> AgentsTab::fill(
-    QBoxLayout *column, const QList<AgentButton *> &shown, const QList<BoardAgent> &agents)
+// Only the cards near the visible part exist: a board of thousands costs a screenful.
+KeyedRows<AgentButton, BoardAgent> *AgentsTab::agentColumn(const QString &name)
 {
-    return keyedColumn(
-        column, shown, agents, [](AgentButton *button) { return button->card()->agent().id; },
-        [](const BoardAgent &agent) { return agent.id; },
+    auto *rows = new KeyedRows<AgentButton, BoardAgent>([](const BoardAgent &agent) { return agent.id; },
+        [](const BoardAgent &agent) {
+            // Everything the card writes: any of it may wrap.
+            size_t hash = qHashMulti(0, agent.kind, agent.task_id.value_or(-1), agent.title, agent.status,
+                agent.resource.value_or(QString()), agent.engine.value_or(QString()),
+                agent.who_name.value_or(QString()), agent.subagents.size());
+            for (const BoardSub &sub : agent.subagents)
+                hash = qHashMulti(hash, sub.type, sub.description, sub.model.value_or(QString()), sub.state,
+                    sub.doing.value_or(QString()));
+            return hash;
+        },
         [this] {
             auto *button = new AgentButton;
             connect(button, &QAbstractButton::clicked, this,
@@ -304,6 +299,9 @@ QList<AgentButton *> AgentsTab::fill(
             return button;
         },
         [](AgentButton *button, const BoardAgent &agent) { button->setAgent(agent); });
+    rows->setObjectName(name);
+    rows->setSpacing(10);
+    return rows;
 }
 
 void AgentsTab::render()
@@ -319,11 +317,19 @@ void AgentsTab::render()
     m_links->setVisible(!board.links.isEmpty());
     while (m_chips.size() > board.links.size())
         delete m_chips.takeLast();
-    while (m_chips.size() < board.links.size()) {
-        auto *chip = new BoardLinkChip;
-        chip->setObjectName(u"board.link.%1"_s.arg(m_chips.size()));
-        m_chipRow->insertWidget(int(m_chips.size()), chip);
-        m_chips.append(chip);
+    if (m_chips.size() < board.links.size()) {
+        // Chips added to a row on screen are shown one by one from the event loop, and each of
+        // those shows lays the whole row out again: added out of sight, they show together.
+        QWidget *row = m_chipScroll->widget();
+        const bool shown = !row->isHidden();
+        row->hide();
+        while (m_chips.size() < board.links.size()) {
+            auto *chip = new BoardLinkChip;
+            chip->setObjectName(u"board.link.%1"_s.arg(m_chips.size()));
+            m_chipRow->insertWidget(int(m_chips.size()), chip);
+            m_chips.append(chip);
+        }
+        row->setVisible(shown);
     }
     for (qsizetype i = 0; i < board.links.size(); ++i) {
         const BoardLink &link = board.links.at(i);
@@ -344,12 +350,12 @@ void AgentsTab::render()
     m_noLive->setText(L::t(
         u"אף סוכן לא עובד כרגע."_s, u"No agent is working right now."_s, u"Сейчас никто не работает."_s));
     m_noLive->setVisible(live.isEmpty());
-    m_liveCards = fill(m_liveColumn, m_liveCards, live);
+    m_liveColumn->setRows(live);
 
     m_recentTitle->setText(L::t(u"לאחרונה"_s, u"Recent"_s, u"Недавние"_s));
     m_recentCount->setText(QString::number(recent.size()));
     const bool folded = !m_allRecent && recent.size() > recentShown;
-    m_recentCards = fill(m_recentColumn, m_recentCards, folded ? recent.mid(0, recentShown) : recent);
+    m_recentColumn->setRows(folded ? recent.mid(0, recentShown) : recent);
     m_showAll->setText(L::t(u"הצג את כולם ("_s, u"Show all ("_s, u"Показать все ("_s)
         + QString::number(recent.size()) + u')');
     m_showAll->setVisible(folded);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "kit/keyed_rows.h"
 #include "kit/tone.h"
 #include "kit/whole_button.h"
 #include "system/board/board_notes.h"
@@ -97,8 +98,7 @@ Q_SIGNALS:
 
 private:
     void render();
-    QList<AgentButton *> fill(
-        QBoxLayout *column, const QList<AgentButton *> &shown, const QList<BoardAgent> &agents);
+    KeyedRows<AgentButton, BoardAgent> *agentColumn(const QString &name);
 
     AgentsBoardData m_board;
     bool m_allRecent = false;
@@ -113,12 +113,10 @@ private:
     QLabel *m_liveTitle;
     Pill *m_liveCount;
     QLabel *m_noLive;
-    QBoxLayout *m_liveColumn;
-    QList<AgentButton *> m_liveCards;
+    KeyedRows<AgentButton, BoardAgent> *m_liveColumn;
     QLabel *m_recentTitle;
     Pill *m_recentCount;
-    QBoxLayout *m_recentColumn;
-    QList<AgentButton *> m_recentCards;
+    KeyedRows<AgentButton, BoardAgent> *m_recentColumn;
     ToneButton *m_showAll;
     NotesCard *m_notes;
 };

@@ -13,7 +13,6 @@
 #include "core/lang.h"
 #include "core/relative_time.h"
 #include "kit/ink.h"
-#include "kit/keyed_column.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -264,12 +263,13 @@ NotesCard::NotesCard(std::optional<QString> fixedTarget, Posted posted, QWidget 
     add(headBox);
     m_empty->setObjectName(u"board.notes.empty"_s);
     add(m_empty);
-    auto *rows = new QWidget;
-    rows->setObjectName(u"board.notes.rows"_s);
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins({});
-    m_rows->setSpacing(0);
-    add(rows);
+    // Only the notes near the visible part exist: a board may send thousands.
+    m_rows = new KeyedRows<NoteRow, BoardNote>([](const BoardNote &note) { return note.id; },
+        [](const BoardNote &note) { return qHashMulti(0, note.from, note.to, note.kind, note.text); },
+        [] { return new NoteRow; },
+        [this](NoteRow *row, const BoardNote &note) { row->set(note, m_agents); });
+    m_rows->setObjectName(u"board.notes.rows"_s);
+    add(m_rows);
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
@@ -366,11 +366,7 @@ void NotesCard::render()
     m_count->setText(QString::number(listed.size()));
     m_empty->setText(L::t(u"אין הערות עדיין."_s, u"No notes yet."_s, u"Заметок пока нет."_s));
     m_empty->setVisible(listed.isEmpty());
-    const QList<BoardAgent> &agents = m_agents;
-    m_shown = keyedColumn(
-        m_rows, m_shown, listed, [](NoteRow *row) { return row->id(); },
-        [](const BoardNote &note) { return note.id; }, [] { return new NoteRow; },
-        [&agents](NoteRow *row, const BoardNote &note) { row->set(note, agents); });
+    m_rows->setRows(listed);
 
     if (m_targetMenu) {
         QMenu *menu = m_targetMenu->menu();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "kit/keyed_rows.h"
 #include "kit/card.h"
 #include "system/board/board_record.h"
 
@@ -78,8 +79,7 @@ private:
     QLabel *m_title;
     Pill *m_count;
     QLabel *m_empty;
-    QVBoxLayout *m_rows;
-    QList<NoteRow *> m_shown;
+    KeyedRows<NoteRow, BoardNote> *m_rows;
     QLabel *m_fixedName = nullptr;
     QToolButton *m_targetMenu = nullptr;
     QToolButton *m_kindMenu;

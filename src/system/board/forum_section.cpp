@@ -14,7 +14,6 @@
 #include "core/lang.h"
 #include "kit/capsule_chip.h"
 #include "kit/ink.h"
-#include "kit/keyed_column.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
 #include "kit/symbol_view.h"
@@ -218,12 +217,22 @@ ForumSection::ForumSection(Reload reload, QWidget *parent)
     column->addWidget(m_failureLine);
     m_empty->setObjectName(u"forum.empty"_s);
     column->addWidget(m_empty);
-    auto *rows = new QWidget;
-    rows->setObjectName(u"forum.topics"_s);
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins({});
+    // Only the topics near the visible part exist: a forum may send thousands.
+    m_rows = new KeyedRows<TopicButton, BoardTopic>(
+        [](const BoardTopic &topic) { return QString::number(topic.id); },
+        [](const BoardTopic &topic) {
+            return qHashMulti(0, topic.category, topic.title, topic.by, topic.pinned, topic.excerpt);
+        },
+        [this] {
+            auto *button = new TopicButton;
+            connect(button, &QAbstractButton::clicked, this,
+                [this, button] { openTopic(button->row()->topic().id); });
+            return button;
+        },
+        [](TopicButton *button, const BoardTopic &topic) { button->setTopic(topic); });
+    m_rows->setObjectName(u"forum.topics"_s);
     m_rows->setSpacing(10);
-    column->addWidget(rows);
+    column->addWidget(m_rows);
     column->addStretch(1);
 
     connect(m_new, &QAbstractButton::clicked, this, &ForumSection::compose);
@@ -366,15 +375,5 @@ void ForumSection::render()
     m_empty->setText(L::t(u"אין נושאים בקטגוריה הזו עדיין."_s, u"No topics in this category yet."_s,
         u"В этой категории пока нет тем."_s));
     m_empty->setVisible(shown.isEmpty());
-    m_shown = keyedColumn(
-        m_rows, m_shown, shown,
-        [](TopicButton *button) { return QString::number(button->row()->topic().id); },
-        [](const BoardTopic &topic) { return QString::number(topic.id); },
-        [this] {
-            auto *button = new TopicButton;
-            connect(button, &QAbstractButton::clicked, this,
-                [this, button] { openTopic(button->row()->topic().id); });
-            return button;
-        },
-        [](TopicButton *button, const BoardTopic &topic) { button->setTopic(topic); });
+    m_rows->setRows(shown);
 }

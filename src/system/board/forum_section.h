@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "kit/keyed_rows.h"
 #include "system/board/forum_new_topic.h"
 #include "system/board/forum_record.h"
 #include "system/board/forum_topic_page.h"
@@ -75,8 +76,7 @@ private:
     SegmentedPicker *m_sort;
     QLabel *m_failureLine;
     QLabel *m_empty;
-    QVBoxLayout *m_rows;
-    QList<TopicButton *> m_shown;
+    KeyedRows<TopicButton, BoardTopic> *m_rows;
     QPointer<TopicPage> m_page;
     QPointer<NewTopicSheet> m_composer;
 };

@@ -12,10 +12,10 @@
 
 #include "core/graphemes.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
-#include "kit/keyed_column.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
@@ -164,9 +164,11 @@ PlatformCard::PlatformCard(QWidget *parent)
 
 QString PlatformCard::counts(const Platform &platform)
 {
-    return QString::number(platform.automations) + u' '
-        + L::t(u"אוטומציות"_s, u"automations"_s, u"automations"_s) + u" · "_s
-        + QString::number(platform.active) + u' ' + L::t(u"פעילות"_s, u"active"_s, u"active"_s);
+    // This page speaks English where the interface is Russian: English forms there too.
+    const Plural::Forms english {.one = u"%1 automation"_s, .other = u"%1 automations"_s};
+    return Plural::text(
+               platform.automations, {.one = u"אוטומציה אחת"_s, .other = u"%1 אוטומציות"_s}, english, english)
+        + u" · "_s + QString::number(platform.active) + u' ' + L::t(u"פעילות"_s, u"active"_s, u"active"_s);
 }
 
 QString PlatformCard::letter(const QString &name)
@@ -233,21 +235,23 @@ void PlatformCard::open()
 }
 
 PlatformList::PlatformList(QWidget *parent)
-    : QWidget(parent)
-    , m_column(new QVBoxLayout(this))
+    : KeyedRows([](const MarketingOverview::Platform &platform) { return platform.id; },
+        [](const MarketingOverview::Platform &platform) {
+            // What the card's height depends on: the lines that come and go.
+            return qHashMulti(
+                0, platform.account.isEmpty(), platform.devices.isEmpty(), platform.running > 0);
+        },
+        [this] { return new PlatformCard(this); },
+        [](PlatformCard *card, const MarketingOverview::Platform &platform) { card->setPlatform(platform); },
+        parent)
 {
     setObjectName(u"platforms.list"_s);
-    m_column->setContentsMargins({});
-    m_column->setSpacing(10);
+    setSpacing(10);
 }
 
 void PlatformList::setPlatforms(const QList<MarketingOverview::Platform> &platforms)
 {
-    m_cards = keyedColumn(
-        m_column, m_cards, platforms, [](PlatformCard *card) { return card->platform().id; },
-        [](const MarketingOverview::Platform &platform) { return platform.id; },
-        [this] { return new PlatformCard(this); },
-        [](PlatformCard *card, const MarketingOverview::Platform &platform) { card->setPlatform(platform); });
+    setRows(platforms);
 }
 
 PlatformsView::PlatformsView(QWidget *parent)

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "kit/whole_button.h"
+#include "kit/keyed_rows.h"
 #include "net/act.h"
 #include "net/feed.h"
 #include "system/marketing/marketing_records.h"
@@ -64,18 +65,14 @@ private:
 
 // The platforms' cards in the service's order, kept by id: a poll that changes one count touches
 // one card, and a list of hundreds is not rebuilt for it.
-class PlatformList : public QWidget
+// Only the cards near the visible part exist: a reply of thousands costs a screenful.
+class PlatformList : public KeyedRows<PlatformCard, MarketingOverview::Platform>
 {
-    Q_OBJECT
 public:
     explicit PlatformList(QWidget *parent = nullptr);
 
     void setPlatforms(const QList<MarketingOverview::Platform> &platforms);
-    QList<PlatformCard *> cards() const { return m_cards; }
-
-private:
-    QVBoxLayout *m_column;
-    QList<PlatformCard *> m_cards;
+    QList<PlatformCard *> cards() const { return widgets(); }
 };
 
 // The marketing pages' entry: every platform as a card, in the service's order, and the way to

@@ -27,6 +27,7 @@
 #include "kit/tone_button.h"
 #include "net/api.h"
 #include "system/vault/vault_editor.h"
+#include "system/vault/vault_secret_label.h"
 #include "system/vault/vault_signature.h"
 #include "system/vault/vault_store.h"
 #include "system/vault/vault_text.h"
@@ -426,7 +427,7 @@ QWidget *VaultDetail::fieldRow(const VaultField &field)
         value = m_revealed->value(field.key).value_or(QString());
     if (!field.isLong && value.size() > 400)
         value = value.left(400) + u'…';
-    auto *shownValue = new QLabel(value, row);
+    QLabel *shownValue = field.secret ? new VaultSecretLabel(value, row) : new QLabel(value, row);
     shownValue->setObjectName(u"vault.value."_s + field.key);
     shownValue->setTextFormat(Qt::PlainText);
     shownValue->setWordWrap(true);

@@ -11,11 +11,12 @@
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "net/screen.h"
+#include "kit/lazy_rows.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "system/admin/admin_view.h"
 #include "system/calls/calls_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -278,8 +279,14 @@ TEST_F(AdminViewTest, BadInputStaysResponsive)
     standin().setPage(overviewPath,
         QJsonDocument(QJsonObject {{u"seats"_s, seats}, {u"connections"_s, connections}}).toJson());
     open();
-    ASSERT_TRUE(waitUntil([&] { return all<QWidget>(u"admin.seat"_s).size() == 500; }, 3000));
-    EXPECT_EQ(all<QWidget>(u"admin.connection"_s).size(), 200);
+    auto *seatRows = view->findChild<LazyRows *>(u"admin.seats.rows"_s);
+    auto *connectionRows = view->findChild<LazyRows *>(u"admin.connections.rows"_s);
+    ASSERT_TRUE(seatRows && connectionRows);
+    ASSERT_TRUE(waitUntil([&] { return seatRows->rows().size() == 500; }));
+    EXPECT_EQ(connectionRows->rows().size(), 200);
+    // Only the rows near the visible part are made.
+    EXPECT_FALSE(all<QWidget>(u"admin.seat"_s).isEmpty());
+    EXPECT_LT(all<QWidget>(u"admin.seat"_s).size(), 500);
     // A count past 2^53 fails the overview as a whole and says so.
     standin().answer(
         overviewPath, 200, R"({"seats":[{"username":"a","total_runs":1e300}],"connections":[]})");
@@ -293,6 +300,7 @@ class AdminShots : public AdminViewTest, public testing::WithParamInterface<Shot
 
 TEST_P(AdminShots, LandingSeatsAndConnections)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"admin"_s, QString());
     open();
     ASSERT_TRUE(settled());

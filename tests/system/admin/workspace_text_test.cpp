@@ -144,9 +144,9 @@ const TextRow textRows[] = {
     {"notActiveRussian", L::Language::Ru, [] { return WorkspaceText::activity(-5); }, "Ещё не писал"},
     {"focusNothing", L::Language::En,
         [] { return WorkspaceText::focusLine(focus(0, 0, 0)).value_or(u"none"_s); }, "none"},
+    // Nothing judged yet: no claim about zero requests, only what is being checked.
     {"focusPendingOnly", L::Language::En,
-        [] { return WorkspaceText::focusLine(focus(0, 0, 2)).value_or(u"none"_s); },
-        "All 0 requests are company work · 2 being checked"},
+        [] { return WorkspaceText::focusLine(focus(0, 0, 2)).value_or(u"none"_s); }, "2 being checked"},
     {"focusOther", L::Language::En,
         [] { return WorkspaceText::focusLine(focus(10, 3, 0)).value_or(u"none"_s); },
         "3 of 10 requests not company work"},

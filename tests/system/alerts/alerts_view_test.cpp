@@ -19,11 +19,12 @@
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "net/screen.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/alerts/alerts_parts.h"
 #include "system/alerts/alerts_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,14 +55,7 @@ protected:
         return waitUntil([&] { return view->feed().value() != nullptr; });
     }
     template <typename T> T *find(const QString &id) const { return view->findChild<T *>(id); }
-    QList<QJsonObject> posts()
-    {
-        QList<QJsonObject> bodies;
-        for (const Standin::Seen &seen : standin().seen(alertsPath))
-            if (seen.method == "POST")
-                bodies.append(QJsonDocument::fromJson(seen.body).object());
-        return bodies;
-    }
+    QList<QJsonObject> posts() { return postedBodies(standin(), alertsPath); }
     QString stepperText(const QString &id) const { return find<QLabel>(id + u".value"_s)->text(); }
     void answerConfig(const QJsonObject &config)
     {
@@ -439,6 +433,7 @@ class AlertsShots : public AlertsViewTest, public testing::WithParamInterface<Sh
 
 TEST_P(AlertsShots, EditorOpenAndTokenShown)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"alerts"_s, QString());
     open();
     ASSERT_TRUE(loaded());

@@ -1,3 +1,5 @@
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,7 +20,7 @@
 #include "system/board/board_detail.h"
 #include "system/board/board_notes.h"
 #include "system/board/board_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -274,7 +276,8 @@ protected:
         view = std::make_unique<AgentsBoardView>();
         view->resize(720, 1400);
         view->show();
-        if (!waitUntil([&] { return view->board() != nullptr; }))
+        // The cards are placed from the event loop once the board has come.
+        if (!waitUntil([&] { return view->findChild<QWidget *>(u"board.agent.task:12"_s) != nullptr; }))
             return nullptr;
         static_cast<QAbstractButton *>(view->findChild<QWidget *>(u"board.agent.task:12"_s))->click();
         return view->detail();
@@ -293,7 +296,13 @@ TEST_F(AgentDetailTest, AllSubAgentsInFullAndOnlyItsNotes)
         detail->findChild<AgentCard *>()->findChild<QLabel *>(u"board.card.more"_s)->text(), u"and 4 more"_s);
     EXPECT_EQ(detail->findChild<QWidget *>(u"board.detail.subs"_s)->findChildren<SubRow *>().size(), 9);
     EXPECT_EQ(detail->findChild<Pill *>(u"board.detail.subs.working"_s)->text(), u"2 working"_s);
-    EXPECT_TRUE(detail->findChild<QWidget *>(u"board.note.n2"_s));
+    // The notes stand below the sub-agents: their rows are made once scrolled near.
+    auto *scroll = detail->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(waitUntil([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return detail->findChild<QWidget *>(u"board.note.n2"_s) != nullptr;
+    }));
     EXPECT_FALSE(detail->findChild<QWidget *>(u"board.note.n1"_s));
     EXPECT_EQ(detail->findChild<QLabel *>(u"board.note.fixed"_s)->text(), u"#12"_s);
 }
@@ -319,12 +328,13 @@ class NotesShots : public AgentDetailTest, public testing::WithParamInterface<Sh
 
 TEST_P(NotesShots, NotesCardAndDetail)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"board"_s, QString());
     Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
     view = std::make_unique<AgentsBoardView>();
     view->resize(760, 2900);
     view->show();
-    ASSERT_TRUE(waitUntil([&] { return view->board() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<QWidget *>(u"board.agent.task:12"_s) != nullptr; }));
     shots.save(*view->findChild<NotesCard *>(u"board.notes"_s), u"notes"_s);
     static_cast<QAbstractButton *>(view->findChild<QWidget *>(u"board.agent.task:12"_s))->click();
     ASSERT_TRUE(view->detail());
