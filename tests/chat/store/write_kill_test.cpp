@@ -76,8 +76,9 @@ std::optional<qint64> settingsRound()
     const std::optional<double> round = Defaults::number(WriteRounds::roundKey);
     const QString body = Defaults::text(WriteRounds::bodyKey);
     Defaults::useFileForTesting(before);
+    // Killed before its first save: nothing of the round is there.
     if (!round)
-        return std::nullopt;
+        return body.isEmpty() ? std::optional<qint64>(0) : std::nullopt;
     if (body != WriteRounds::roundText(qint64(*round)))
         return std::nullopt;
     return qint64(*round);
