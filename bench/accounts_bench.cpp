@@ -9,6 +9,7 @@
 
 #include <iostream>
 
+#include "bench/bench_runs.h"
 #include "connect/accounts/account_records.h"
 #include "core/qv_date.h"
 
@@ -67,7 +68,7 @@ void BM_CodexPoolDecode(benchmark::State &state)
               << " bytes), each with its weekly "
               << "allowance: decoded in " << perDecode << " us\n";
 }
-BENCHMARK(BM_CodexPoolDecode)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_CodexPoolDecode)->Unit(benchmark::kMicrosecond)->Iterations(runs(2000));
 
 // Time stamps as the service writes them: with and without a fraction, in UTC and with offsets,
 // and a few that do not parse.
@@ -114,7 +115,7 @@ void BM_QVDateParse(benchmark::State &state)
     std::cout << "QVDate::parse over " << all.size()
               << " stamps (plain, fractional, offsets, a few refused): " << perCall << " us a call\n";
 }
-BENCHMARK(BM_QVDateParse)->Unit(benchmark::kNanosecond)->Iterations(200000);
+BENCHMARK(BM_QVDateParse)->Unit(benchmark::kNanosecond)->Iterations(runs(200000));
 
 } // namespace
 

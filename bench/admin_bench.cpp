@@ -11,6 +11,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "kit/motion.h"
 #include "system/admin/admin_view.h"
@@ -75,12 +77,12 @@ void BM_AdminUsageDecode(benchmark::State &state)
         state.SetIterationTime(times.back() / 1000);
     }
     std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["median_ms"] = median(times);
     std::cout << "Admin usage page of 50 accounts and 500 people (" << body.size() / 1024 << " KB): median "
-              << times[times.size() / 2] << " ms to decode (best " << times.front() << ", worst "
-              << times.back() << ")\n";
+              << median(times) << " ms to decode (best " << times.front() << ", worst " << times.back()
+              << ")\n";
 }
-BENCHMARK(BM_AdminUsageDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AdminUsageDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // The console's first full frame when its three pages are already cached (the metrics come from
 // the local stand-in, as they are never cached).
@@ -114,16 +116,22 @@ void BM_AdminFirstFrame(benchmark::State &state)
         window.setWidgetResizable(true);
         window.resize(720, 1000);
         last = timeFirstShowing(window, [&] { return full(page); });
+        if (!last.loaded) {
+            state.SkipWithError("the console did not load");
+            break;
+        }
         times.push_back(last.shown);
         state.SetIterationTime(last.shown / 1000);
     }
+    if (!last.loaded)
+        return;
     std::sort(times.begin(), times.end());
-    state.counters["shown_ms"] = times[times.size() / 2];
-    std::cout << "Admin console first full frame from cached pages: median " << times[times.size() / 2]
+    state.counters["shown_ms"] = median(times);
+    std::cout << "Admin console first full frame from cached pages: median " << median(times)
               << " ms (target under 100 ms; paint " << last.paint << " ms, longest main-thread turn "
               << last.stall << " ms)\n";
 }
-BENCHMARK(BM_AdminFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AdminFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 WorkspaceTranscript olderPage(qint64 below, int count)
 {
@@ -173,12 +181,12 @@ void BM_AdminEarlierMerge(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["median_ms"] = median(times);
     std::cout << "Admin member page: an earlier page of 50 into " << view.rows().size()
-              << " shown messages with the anchor kept: median " << times[times.size() / 2]
+              << " shown messages with the anchor kept: median " << median(times)
               << " ms (target under 16 ms; best " << times.front() << ", worst " << times.back() << ")\n";
 }
-BENCHMARK(BM_AdminEarlierMerge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AdminEarlierMerge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 std::shared_ptr<const WorkspacesFeed> manyMembers(int round)
 {
@@ -240,11 +248,11 @@ void BM_AdminWorkspacesRebuild(benchmark::State &state)
         state.SetIterationTime(times.back() / 1000);
     }
     std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    std::cout << "Admin workspaces section rebuilt with 500 members: median " << times[times.size() / 2]
-              << " ms (best " << times.front() << ", worst " << times.back() << ")\n";
+    state.counters["median_ms"] = median(times);
+    std::cout << "Admin workspaces section rebuilt with 500 members: median " << median(times) << " ms (best "
+              << times.front() << ", worst " << times.back() << ")\n";
 }
-BENCHMARK(BM_AdminWorkspacesRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AdminWorkspacesRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // The usage section drawn again after a refresh that brought a changed page of 50 accounts and
 // 500 people, up to the next painted frame.
@@ -273,12 +281,12 @@ void BM_AdminUsageRebuild(benchmark::State &state)
         state.SetIterationTime(times.back() / 1000);
     }
     std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["median_ms"] = median(times);
     std::cout << "Admin usage section rebuilt after a refresh, 50 accounts and 500 people: median "
-              << times[times.size() / 2] << " ms (target under 16 ms; best " << times.front() << ", worst "
+              << median(times) << " ms (target under 16 ms; best " << times.front() << ", worst "
               << times.back() << ")\n";
 }
-BENCHMARK(BM_AdminUsageRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AdminUsageRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // One frame of the gauges' grow-in with 50 account cards on screen: every gauge steps and the
 // window repaints.
@@ -310,11 +318,11 @@ void BM_AdminGaugeFrame(benchmark::State &state)
         state.SetIterationTime(times.back() / 1000);
     }
     std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    std::cout << "Admin usage gauges' grow-in, one frame with 50 cards: median " << times[times.size() / 2]
+    state.counters["median_ms"] = median(times);
+    std::cout << "Admin usage gauges' grow-in, one frame with 50 cards: median " << median(times)
               << " ms (best " << times.front() << ", worst " << times.back() << ")\n";
 }
-BENCHMARK(BM_AdminGaugeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AdminGaugeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

@@ -13,6 +13,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "system/alerts/alerts_parts.h"
 #include "system/alerts/alerts_view.h"
@@ -142,17 +144,17 @@ void BM_AlertsPoll(benchmark::State &state)
     }
     std::sort(times.begin(), times.end());
     std::sort(stalls.begin(), stalls.end());
-    const double median = times[times.size() / 2];
-    const double medianStall = stalls[stalls.size() / 2];
-    state.counters["poll_ms"] = median;
+    const double middle = median(times);
+    const double medianStall = median(stalls);
+    state.counters["poll_ms"] = middle;
     state.counters["longest_turn_ms"] = worstStall;
     state.counters["published"] = published;
     std::cout << "Alerts poll with " << alertCount << " alerts (" << bodies[0].size() / 1024 << " KB), "
               << (inView            ? "one alert changed, its row in view"
                          : changing ? "one alert changed, the recent rows out of view"
                                     : "unchanged (304)")
-              << ": median " << median << " ms to the end of the poll, longest main-thread turn "
-              << medianStall << " ms (median; worst " << worstStall << " ms; target under 16 ms), "
+              << ": middle " << middle << " ms to the end of the poll, longest main-thread turn "
+              << medianStall << " ms (middle; worst " << worstStall << " ms; target under 16 ms), "
               << published << " publications over " << state.iterations() << " polls\n";
 }
 BENCHMARK(BM_AlertsPoll)
@@ -161,7 +163,7 @@ BENCHMARK(BM_AlertsPoll)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(runs(10));
 
 // The first showing of the page with 1,000 alerts: the recent card builds a row for each.
 void BM_AlertsRecentBuild(benchmark::State &state)
@@ -184,16 +186,22 @@ void BM_AlertsRecentBuild(benchmark::State &state)
         window.show();
         last = timeFirstShowing(*page,
             [page] { return page->feed().value() && page->feed().value()->alerts.size() == alertCount; });
+        if (!last.loaded) {
+            state.SkipWithError("the alerts did not load");
+            break;
+        }
         times.push_back(last.shown);
         state.SetIterationTime(last.shown / 1000);
     }
+    if (!last.loaded)
+        return;
     std::sort(times.begin(), times.end());
-    state.counters["shown_ms"] = times[times.size() / 2];
-    std::cout << "Alerts page first shown with " << alertCount << " recent alerts: median "
-              << times[times.size() / 2] << " ms to built and painted (paint " << last.paint
-              << " ms, longest main-thread turn " << last.stall << " ms)\n";
+    state.counters["shown_ms"] = median(times);
+    std::cout << "Alerts page first shown with " << alertCount << " recent alerts: median " << median(times)
+              << " ms to built and painted (paint " << last.paint << " ms, longest main-thread turn "
+              << last.stall << " ms)\n";
 }
-BENCHMARK(BM_AlertsRecentBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AlertsRecentBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // The main-thread work of a changed poll alone: decoding the reply.
 void BM_AlertsDecode(benchmark::State &state)
@@ -209,12 +217,11 @@ void BM_AlertsDecode(benchmark::State &state)
         state.SetIterationTime(times.back() / 1000);
     }
     std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    std::cout << "Alerts reply with " << alertCount << " alerts, lenient decoding: median "
-              << times[times.size() / 2] << " ms (best " << times.front() << ", worst " << times.back()
-              << ")\n";
+    state.counters["median_ms"] = median(times);
+    std::cout << "Alerts reply with " << alertCount << " alerts, lenient decoding: median " << median(times)
+              << " ms (best " << times.front() << ", worst " << times.back() << ")\n";
 }
-BENCHMARK(BM_AlertsDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AlertsDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace
 

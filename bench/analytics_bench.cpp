@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/task_analytics.h"
 #include "net/project_cache.h"
@@ -84,13 +85,17 @@ void BM_AnalyticsCardFirstPaint(benchmark::State &state)
 {
     cardFirstPaint(state, false);
 }
-BENCHMARK(BM_AnalyticsCardFirstPaint)->Arg(14)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_AnalyticsCardFirstPaint)->Arg(14)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(runs(30));
 
 void BM_AnalyticsCardFirstPaintOpen(benchmark::State &state)
 {
     cardFirstPaint(state, true);
 }
-BENCHMARK(BM_AnalyticsCardFirstPaintOpen)->Arg(14)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_AnalyticsCardFirstPaintOpen)
+    ->Arg(14)
+    ->Arg(365)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(30));
 
 void BM_AnalyticsPageDecode(benchmark::State &state)
 {

@@ -23,18 +23,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_median.h"
 #include "core/app_paths.h"
 
-// The median of launch times in seconds, in milliseconds (0 for none): the start-up goals compare
-// medians, which a launch slowed by the machine does not move as it moves a mean.
-inline double medianMilliseconds(std::vector<double> seconds)
+// The median of launch times in seconds, in milliseconds (0 for none).
+inline double medianMilliseconds(const std::vector<double> &seconds)
 {
-    if (seconds.empty())
-        return 0;
-    std::sort(seconds.begin(), seconds.end());
-    const size_t half = seconds.size() / 2;
-    const double middle = seconds.size() % 2 ? seconds[half] : (seconds[half - 1] + seconds[half]) / 2;
-    return middle * 1000;
+    return median(seconds) * 1000;
 }
 
 // The monotonic clock in seconds: the clock a launched process stamps its first paint with.

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/segmented_picker.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "connect/automations/automations_view.h"
 #include "net/project_cache.h"
@@ -107,6 +108,6 @@ BENCHMARK(BM_AutomationsScheduledTab)
     ->Arg(2000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(runs(5));
 
 } // namespace

@@ -163,9 +163,11 @@ inline qint64 residentBytes()
 
 // A page's first showing: from show() (which starts its load) until `loaded` holds, its cards
 // built and a first paint grabbed. Milliseconds for the whole and for the paint, and the longest
-// main-thread turn meanwhile.
+// main-thread turn meanwhile. A page that never loaded (`loaded` still false after 10 s) has no
+// figure: its times are only the wait, and the benchmark fails on it (SkipWithError).
 struct FirstShowing
 {
+    bool loaded = false;
     double shown = 0;
     double paint = 0;
     double stall = 0;
@@ -176,11 +178,11 @@ template <typename Page> FirstShowing timeFirstShowing(Page &page, const std::fu
     clock.start();
     const StallWatch stalls;
     page.show();
-    waitFor(loaded, 10000);
+    const bool done = waitFor(loaded, 10000);
     QCoreApplication::processEvents();
     const qint64 built = clock.nsecsElapsed();
     const QPixmap painted = page.grab();
     const qint64 total = clock.nsecsElapsed();
     (void)painted;
-    return {double(total) / 1e6, double(total - built) / 1e6, double(stalls.longest())};
+    return {done, double(total) / 1e6, double(total - built) / 1e6, double(stalls.longest())};
 }

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "bench/page_paints.h"
 #include "core/lang.h"
@@ -120,7 +121,10 @@ void BM_BenchmarkTrackerFirstPaint(benchmark::State &state)
               << paint << " ms, together " << decode + paint << " ms (worst " << worst
               << " ms, target under 150 ms)\n";
 }
-BENCHMARK(BM_BenchmarkTrackerFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BenchmarkTrackerFirstPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 // The page of one benchmark of a year of days and 20 goals, made from its record and painted.
 void BM_BenchmarkDetailFirstPaint(benchmark::State &state)
@@ -135,7 +139,7 @@ void BM_BenchmarkDetailFirstPaint(benchmark::State &state)
               << " goals: decoded and first painted in " << first << " ms (worst " << worst
               << " ms, target under 50 ms)\n";
 }
-BENCHMARK(BM_BenchmarkDetailFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BenchmarkDetailFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

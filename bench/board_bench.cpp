@@ -11,6 +11,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/relative_time.h"
 #include "net/project_cache.h"
@@ -71,12 +73,6 @@ QByteArray bigBoard(int turn)
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void BM_BoardDecode(benchmark::State &state)
 {
     const QByteArray body = bigBoard(0);
@@ -93,7 +89,7 @@ void BM_BoardDecode(benchmark::State &state)
     std::cout << "Board reply of " << body.size() / 1024 << " KB (300 agents x 5 sub-agents, 500 notes, "
               << "1,000 topics) decoded in a median of " << median(times) << " ms" << std::endl;
 }
-BENCHMARK(BM_BoardDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BoardDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // The agents tab given the next reload's board: its cards kept, their contents changed.
 void BM_BoardAgentsTabReload(benchmark::State &state)
@@ -140,7 +136,7 @@ void BM_BoardAgentsTabReload(benchmark::State &state)
               << "their agents " << median(given) << " ms; longest turn " << median(longest) << " ms"
               << std::endl;
 }
-BENCHMARK(BM_BoardAgentsTabReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BoardAgentsTabReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 QList<BoardNote> manyNotes(int count, int first)
 {
@@ -185,7 +181,7 @@ void BM_BoardNotesReload(benchmark::State &state)
               << " ms (target under 16 ms); shown() for one agent's detail in " << median(filter) << " ms"
               << std::endl;
 }
-BENCHMARK(BM_BoardNotesReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BoardNotesReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 void BM_BoardRelativePhrase(benchmark::State &state)
 {
@@ -201,7 +197,7 @@ void BM_BoardRelativePhrase(benchmark::State &state)
     }
     std::cout << "Relative phrase per row: a median of " << median(times) * 1000 << " us" << std::endl;
 }
-BENCHMARK(BM_BoardRelativePhrase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BoardRelativePhrase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 QList<BoardTopic> manyTopics(int count)
 {
@@ -243,7 +239,7 @@ void BM_ForumShown(benchmark::State &state)
     std::cout << "Forum order of 5,000 topics: the slowest of three orders x three filters took a median of "
               << median(worst) << " ms (target under 5 ms)" << std::endl;
 }
-BENCHMARK(BM_ForumShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ForumShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // A topic page of 5,000 posts, from the sheet's creation to its first paint with the posts.
 void BM_TopicPageFirstPaint(benchmark::State &state)
@@ -278,7 +274,7 @@ void BM_TopicPageFirstPaint(benchmark::State &state)
     std::cout << "Topic page of 5,000 posts to its first paint: a median of " << median(times) << " ms"
               << std::endl;
 }
-BENCHMARK(BM_TopicPageFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TopicPageFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(3));
 
 } // namespace
 

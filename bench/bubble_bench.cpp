@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/text_size_memo.h"
 #include "net/session_link.h"
@@ -103,14 +105,6 @@ std::vector<double> layOutAll(ChatStore &store, const QList<ChatRow> &rows)
     return times;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void BM_BubbleLayout(benchmark::State &state)
 {
     Bench bench;
@@ -133,7 +127,7 @@ void BM_BubbleLayout(benchmark::State &state)
     state.counters["p95_ms_per_bubble"] = all.empty() ? 0 : all[all.size() * 95 / 100];
     state.SetLabel(warm ? "warm memo" : "cold");
 }
-BENCHMARK(BM_BubbleLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BubbleLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include <iostream>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/lang.h"
 #include "plugins/build_log_view.h"
@@ -75,6 +76,6 @@ void BM_BuildLogFirstLayout(benchmark::State &state)
     std::cout << buildCount << "-build log, reply to first layout and paint: " << shown
               << " ms, longest main-thread turn " << longest << " ms\n";
 }
-BENCHMARK(BM_BuildLogFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildLogFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_runs.h"
 #include "call/call.h"
 #include "call/call_audio.h"
 #include "call/call_card_sections.h"
@@ -238,7 +239,7 @@ void BM_CallCardsChangeToPaint(benchmark::State &state)
         call.hangUp();
     }
 }
-BENCHMARK(BM_CallCardsChangeToPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CallCardsChangeToPaint)->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 // The main thread's CPU time per 50 ms (one streamed piece of the agent's answer every 50 ms) on
 // the call page itself, every card on screen at once, while the trace holds 200 events, five
@@ -283,7 +284,7 @@ void BM_CallPageStreamingWork(benchmark::State &state)
         call.hangUp();
     }
 }
-BENCHMARK(BM_CallPageStreamingWork)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CallPageStreamingWork)->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 // Main-thread CPU time per second of the Lightning card's 0.1 s timer: the card on screen with
 // a running answer, against the same card hidden (its timer stopped).
@@ -328,6 +329,6 @@ void BM_LightningTimerCpu(benchmark::State &state)
     }
     Motion::setReduced(false);
 }
-BENCHMARK(BM_LightningTimerCpu)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
+BENCHMARK(BM_LightningTimerCpu)->Unit(benchmark::kMillisecond)->Iterations(runs(1))->Arg(0)->Arg(1);
 
 } // namespace callCardsBench

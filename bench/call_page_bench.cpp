@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/surface.h"
+#include "bench/bench_runs.h"
 #include "call/call.h"
 #include "call/call_view.h"
 #include "call/voice_tuning.h"
@@ -109,7 +110,7 @@ void BM_CallPageVoiceToPaint(benchmark::State &state)
     Surface::uninstall(Surface::Voice);
     VoiceTuning::shared().resetForTesting();
 }
-BENCHMARK(BM_CallPageVoiceToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CallPageVoiceToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // Start pressed: range(0) 0 measures to "Connecting…" painted, 1 to "Listening to you" painted
 // once the stand-in on loopback is ready.
@@ -140,6 +141,11 @@ void BM_CallPageStartTo(benchmark::State &state)
     }
     VoiceTuning::shared().resetForTesting();
 }
-BENCHMARK(BM_CallPageStartTo)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CallPageStartTo)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 } // namespace

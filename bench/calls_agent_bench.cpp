@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "kit/page_stack.h"
 #include "system/calls/voice_agent_chat.h"
@@ -19,12 +21,6 @@ using namespace Qt::StringLiterals;
 namespace calls_agent_bench {
 
 namespace {
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // From choosing the page to the form and the agent's chat painted; the first showing fills the
 // page cache and the chat's memory, the timed ones find both there.
@@ -43,11 +39,18 @@ void BM_VoiceAgentFirstShowing(benchmark::State &state)
             = timeFirstShowing(stack, [page] { return page->chat() && page->chat()->isVisible(); });
         return shown;
     };
-    showOnce();
+    if (!showOnce().loaded) {
+        state.SkipWithError("the agent's chat did not show");
+        return;
+    }
     std::vector<double> totals;
     std::vector<double> stalls;
     for (auto _ : state) {
         const FirstShowing shown = showOnce();
+        if (!shown.loaded) {
+            state.SkipWithError("the agent's chat did not show");
+            return;
+        }
         totals.push_back(shown.shown);
         stalls.push_back(shown.stall);
         state.SetIterationTime(shown.shown / 1000);
@@ -57,7 +60,7 @@ void BM_VoiceAgentFirstShowing(benchmark::State &state)
               << " ms, worst " << *std::max_element(totals.begin(), totals.end())
               << " ms (target 500 ms); longest main-thread turn median " << median(stalls) << " ms\n";
 }
-BENCHMARK(BM_VoiceAgentFirstShowing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_VoiceAgentFirstShowing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(6));
 
 // The page's 4 s poll of a 2,000-row calls page that has not changed: a 304 and nothing rebuilt.
 void BM_VoiceAgentPollUnchanged(benchmark::State &state)
@@ -99,7 +102,7 @@ void BM_VoiceAgentPollUnchanged(benchmark::State &state)
               << median(stalls) << " ms; the page was told of a change " << told << " times in "
               << stalls.size() << " polls\n";
 }
-BENCHMARK(BM_VoiceAgentPollUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_VoiceAgentPollUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(12));
 
 } // namespace
 

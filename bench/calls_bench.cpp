@@ -13,6 +13,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/app_paths.h"
 #include "platform/contacts.h"
@@ -57,7 +59,7 @@ struct Figures
 Figures figures(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
+    return {median(times), times.back()};
 }
 
 // One reload of the page as its 10 s poll makes it, changed or not: the longest main-thread turn
@@ -106,7 +108,7 @@ void BM_CallsPoll(benchmark::State &state)
               << " ms; reload " << wall.median << " ms; page told of a change " << told << " times in "
               << walls.size() << " polls\n";
 }
-BENCHMARK(BM_CallsPoll)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_CallsPoll)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(12));
 
 // From the press of play to the player playing a 1 MB recording fetched over loopback.
 void BM_CallsPlayPress(benchmark::State &state)
@@ -144,7 +146,7 @@ void BM_CallsPlayPress(benchmark::State &state)
               << " ms, worst " << f.worst << " ms (aim under 300 ms); " << silent << " of " << times.size()
               << " presses found no sound output\n";
 }
-BENCHMARK(BM_CallsPlayPress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_CallsPlayPress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(8));
 
 // A vCard of 10,000 contacts, one to three numbers each.
 QByteArray bigVcard()
@@ -198,7 +200,7 @@ void BM_CallsContactsUpload(benchmark::State &state)
               << " KB vCard) read and its upload built: median " << f.median << " ms, worst " << f.worst
               << " ms (target 500 ms)\n";
 }
-BENCHMARK(BM_CallsContactsUpload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_CallsContactsUpload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(8));
 
 // From open() to the picker's first paint with its 10,000 contacts listed.
 void BM_CallsPickerOpen(benchmark::State &state)
@@ -234,7 +236,7 @@ void BM_CallsPickerOpen(benchmark::State &state)
     std::cout << "Contact picker over 10,000 contacts, open to first paint: median " << f.median
               << " ms, worst " << f.worst << " ms (target 100 ms)\n";
 }
-BENCHMARK(BM_CallsPickerOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_CallsPickerOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(6));
 
 } // namespace
 

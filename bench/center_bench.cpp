@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "center/center_repair.h"
 #include "center/center_view.h"
@@ -43,16 +45,22 @@ void BM_CenterFirstPaintFromCache(benchmark::State &state)
         OverviewView page;
         page.resize(720, 1400);
         last = timeFirstShowing(page, [&page] { return page.feed().value() != nullptr; });
+        if (!last.loaded) {
+            state.SkipWithError("the insights did not load");
+            break;
+        }
         times.push_back(last.shown);
         state.SetIterationTime(last.shown / 1000);
     }
+    if (!last.loaded)
+        return;
     std::sort(times.begin(), times.end());
-    state.counters["shown_ms"] = times[times.size() / 2];
-    std::cout << "Center page first paint from the cached insights page: median " << times[times.size() / 2]
+    state.counters["shown_ms"] = median(times);
+    std::cout << "Center page first paint from the cached insights page: median " << median(times)
               << " ms (paint " << last.paint << " ms, longest main-thread turn " << last.stall
               << " ms; target under 100 ms)\n";
 }
-BENCHMARK(BM_CenterFirstPaintFromCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CenterFirstPaintFromCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // One poll that adds 100 lines to a repair sheet already holding 10,000, up to the repaint.
 void BM_CenterRepairPollAppends(benchmark::State &state)
@@ -82,11 +90,11 @@ void BM_CenterRepairPollAppends(benchmark::State &state)
         state.SetIterationTime(times.back() / 1000);
     }
     std::sort(times.begin(), times.end());
-    state.counters["poll_ms"] = times[times.size() / 2];
-    std::cout << "Repair sheet poll adding 100 lines to 10,000: median " << times[times.size() / 2]
+    state.counters["poll_ms"] = median(times);
+    std::cout << "Repair sheet poll adding 100 lines to 10,000: median " << median(times)
               << " ms on the main thread (worst " << times.back() << " ms; target under 16 ms)\n";
 }
-BENCHMARK(BM_CenterRepairPollAppends)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CenterRepairPollAppends)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/defaults.h"
@@ -112,7 +114,7 @@ void absorbFiveHundredIntoTenThousand(benchmark::State &state)
 {
     timeAbsorbing(state, pageOf(demoChat(1, 10000)), pageOf(demoChat(10001, 10500)));
 }
-BENCHMARK(absorbFiveHundredIntoTenThousand)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(absorbFiveHundredIntoTenThousand)->Unit(benchmark::kMillisecond)->Iterations(runs(30));
 
 void orderTenThousand(benchmark::State &state)
 {
@@ -153,7 +155,7 @@ void persistMainThreadTenThousand(benchmark::State &state)
     nudge.cursor = 10000;
     timeAbsorbing(state, base, nudge);
 }
-BENCHMARK(persistMainThreadTenThousand)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(persistMainThreadTenThousand)->Unit(benchmark::kMillisecond)->Iterations(runs(30));
 
 // What giving freed memory back costs after a long load: 50 pages of 200 taken in one by one,
 // the rows built after each as the chat screen would, then one malloc_trim(0) timed.
@@ -179,7 +181,7 @@ void trimAfterFiftyPages(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(trimAfterFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(trimAfterFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // Lanes of finished runs, each with a few summaries and steps, half of them of one task twice.
 QList<ChatLane> historyOf(int count)
@@ -268,7 +270,7 @@ void applyActivityPageOfTwoHundred(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
-BENCHMARK(applyActivityPageOfTwoHundred)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(applyActivityPageOfTwoHundred)->Unit(benchmark::kMillisecond)->Iterations(runs(30));
 
 // ---- a streamed run
 
@@ -407,7 +409,7 @@ void streamTwoThousandDeltas(benchmark::State &state)
     }
     Clock::shared().setScale(1);
 }
-BENCHMARK(streamTwoThousandDeltas)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(streamTwoThousandDeltas)->Unit(benchmark::kSecond)->Iterations(runs(1));
 
 // ---- sending
 
@@ -470,7 +472,7 @@ void sendToPendingRow(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(sendToPendingRow)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(sendToPendingRow)->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // A 50 MiB attachment through the background sender (direct copy streamed from its file, the
 // meter running) to the stand-in on loopback: throughput and the app's peak memory growth.
@@ -514,7 +516,7 @@ void uploadFiftyMiB(benchmark::State &state)
     }
     API::setBackgroundSender({});
 }
-BENCHMARK(uploadFiftyMiB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(uploadFiftyMiB)->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 // A 60 s voice note (1.9 MB of WAV) queued: the main thread's work, the bytes written whole.
 void submitSixtySecondNote(benchmark::State &state)
@@ -530,7 +532,7 @@ void submitSixtySecondNote(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(submitSixtySecondNote)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(submitSixtySecondNote)->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // A location source that answers when told.
 struct HeldLocation final : LocationSource
@@ -574,7 +576,7 @@ void fixToDrain(benchmark::State &state)
     }
     LocationSource::setSharedForTesting(nullptr);
 }
-BENCHMARK(fixToDrain)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(fixToDrain)->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // ---- the built app opening a long chat
 
@@ -607,7 +609,7 @@ void BM_ChatStartToPaint(benchmark::State &state)
     }
     measureLaunches(state, home, chatRows, u"the chat"_s, &AppHome::signedInEarlier);
 }
-BENCHMARK(BM_ChatStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ChatStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // Launches the app once per round, after `prepare`, with the long chat painted and then
 // scrolled up by 200 wheel notches; reports the highest resident memory of the rounds (VmRSS, its
@@ -657,7 +659,7 @@ void BM_ChatResidentMemory(benchmark::State &state)
         state, home, [&home] { home.signedInEarlier(); },
         "the app did not paint and scroll the chat, report its memory and quit");
 }
-BENCHMARK(BM_ChatResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChatResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(3));
 
 // A home signed in earlier as "demo" with a live session of `cookie`: the key file and the
 // offline profile say so.
@@ -702,7 +704,7 @@ void BM_ChatResidentMemoryAfterNetworkLoad(benchmark::State &state)
 BENCHMARK(BM_ChatResidentMemoryAfterNetworkLoad)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(runs(3));
 
 // Frames of the chat screen over the long chat while the reader turns the wheel up 200 notches,
 // paging older rows in whenever a notch ends near the top. A frame runs from the notch to the
@@ -739,10 +741,10 @@ void BM_ChatScrollFrame(benchmark::State &state)
         }
     }
     std::sort(frames.begin(), frames.end());
-    state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
+    state.counters["median_ms"] = median(frames);
     state.counters["worst_ms"] = frames.empty() ? 0 : frames.back();
 }
-BENCHMARK(BM_ChatScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChatScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(runs(3));
 
 } // namespace
 

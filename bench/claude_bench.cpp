@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "bench/account_page_bench.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "net/project_cache.h"
 #include "connect/accounts/account_records.h"
@@ -72,7 +73,7 @@ void BM_ClaudePageFirstLayout(benchmark::State &state)
               << " bytes): request to cards built, laid out and painted in " << first.shown << " ms (paint "
               << first.paint << " ms, longest main-thread turn " << first.stall << " ms)\n";
 }
-BENCHMARK(BM_ClaudePageFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ClaudePageFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // An administrator picks another seat: from the pick to that seat's pool of 50 slots painted.
 void BM_ClaudeSeatSwitch(benchmark::State &state)
@@ -119,7 +120,7 @@ void BM_ClaudeSeatSwitch(benchmark::State &state)
               << " seats): pick to the seat's pool painted in " << last << " ms (longest main-thread turn "
               << stall << " ms)\n";
 }
-BENCHMARK(BM_ClaudeSeatSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ClaudeSeatSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

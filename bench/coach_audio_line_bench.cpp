@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench_service.h"
 #include "coach/coach_engine.h"
 #include "core/clock.h"
@@ -29,12 +31,6 @@ double threadMs()
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 // One second of 48 kHz stereo float input converted to 16 kHz mono s16 chunks of 100 ms and
@@ -70,12 +66,12 @@ void BM_CoachCaptureConvert(benchmark::State &state)
         cpu.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
-    state.counters["cpu_ms_per_audio_second"] = medianOf(cpu);
+    state.counters["cpu_ms_per_audio_second"] = median(cpu);
     std::cout << "Coach capture: one second of 48 kHz stereo float into 16 kHz mono chunks and their frames: "
                  "median "
-              << medianOf(cpu) << " ms of processor time\n";
+              << median(cpu) << " ms of processor time\n";
 }
-BENCHMARK(BM_CoachCaptureConvert)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CoachCaptureConvert)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // A chunk from the capture to its frame received by the service on loopback.
 void BM_CoachChunkToFrame(benchmark::State &state)
@@ -121,18 +117,18 @@ void BM_CoachChunkToFrame(benchmark::State &state)
                 waitFor([&] { return received() > before; }, 2000);
                 ms.push_back(double(clock.nsecsElapsed()) / 1e6);
             }
-            state.SetIterationTime(medianOf(ms) / 1000);
+            state.SetIterationTime(median(ms) / 1000);
         }
         engine.close();
     }
-    state.counters["chunk_to_frame_ms"] = medianOf(ms);
-    std::cout << "Coach chunk from the capture to its frame at the service on loopback: median "
-              << medianOf(ms) << " ms (target under 10 ms)\n";
+    state.counters["chunk_to_frame_ms"] = median(ms);
+    std::cout << "Coach chunk from the capture to its frame at the service on loopback: median " << median(ms)
+              << " ms (target under 10 ms)\n";
     AudioSession::shared().resetForTesting();
     Capture::setFakeForTesting(nullptr);
     Speaker::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_CoachChunkToFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CoachChunkToFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 } // namespace
 

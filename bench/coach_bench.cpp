@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "coach/coach_reply_records.h"
 #include "coach/coach_session_records.h"
 
@@ -87,7 +89,7 @@ template <typename T> void timeDecoding(benchmark::State &state, const QByteArra
         state.SetIterationTime(times.back() / 1000);
     }
     std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
+    const double middle = median(times);
     // The JSON parse alone, to tell the parser's share from the records' own.
     std::vector<double> parses;
     for (int i = 0; i < 15; ++i) {
@@ -97,25 +99,24 @@ template <typename T> void timeDecoding(benchmark::State &state, const QByteArra
         parses.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::sort(parses.begin(), parses.end());
-    state.counters["median_ms"] = median;
+    state.counters["median_ms"] = middle;
     state.counters["best_ms"] = times.front();
-    std::cout << what << " (" << body.size() / 1024 << " KB), strict decoding: median " << median
+    std::cout << what << " (" << body.size() / 1024 << " KB), strict decoding: middle " << middle
               << " ms (best " << times.front() << " ms, worst " << times.back()
-              << " ms; target under 10 ms), of which parsing the JSON: median " << parses[parses.size() / 2]
-              << " ms\n";
+              << " ms; target under 10 ms), of which parsing the JSON: middle " << median(parses) << " ms\n";
 }
 
 void BM_CoachResponsesDecode(benchmark::State &state)
 {
     timeDecoding<CoachResponses>(state, responsesPage(), "Coach responses page of 1,000 replies");
 }
-BENCHMARK(BM_CoachResponsesDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_CoachResponsesDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(30));
 
 void BM_CoachSessionDecode(benchmark::State &state)
 {
     timeDecoding<CoachSession>(state, sessionRecord(), "Coach session record of 1 MB");
 }
-BENCHMARK(BM_CoachSessionDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_CoachSessionDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(30));
 
 } // namespace
 

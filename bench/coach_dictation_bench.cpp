@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "coach/coach_dictation.h"
 #include "core/clock.h"
 #include "platform/speech_recognizer.h"
@@ -31,7 +33,7 @@ double dictationThreadMs()
 double dictationMedian(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+    return median(values);
 }
 
 // 100 ms of speech-like 16 kHz mono s16le.
@@ -94,7 +96,7 @@ void BM_CoachDictationHear(benchmark::State &state)
     dictation.reset();
     SpeechRecognizer::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_CoachDictationHear)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK(BM_CoachDictationHear)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(runs(1));
 
 // One tick on the main thread with a sentence being heard and three cut runs waiting for their
 // final texts: nothing to cut or hand on, which is most ticks.
@@ -136,7 +138,7 @@ void BM_CoachDictationTick(benchmark::State &state)
     Clock::shared().setScale(1.0);
     SpeechRecognizer::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_CoachDictationTick)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK(BM_CoachDictationTick)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(runs(1));
 
 } // namespace
 

@@ -11,6 +11,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench_service.h"
 #include "coach/coach_api.h"
 #include "coach/coach_engine.h"
@@ -29,12 +31,6 @@ double threadMs()
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 // From a line said to its cue published, beside a bare segment call of the same size: the
@@ -78,10 +74,10 @@ void BM_CoachSayToCue(benchmark::State &state)
             waitFor([&] { return done; });
             bareMs.push_back(double(bare.nsecsElapsed()) / 1e6);
         }
-        state.SetIterationTime(medianOf(engineMs) / 1000);
+        state.SetIterationTime(median(engineMs) / 1000);
     }
-    const double total = medianOf(engineMs);
-    const double bare = medianOf(bareMs);
+    const double total = median(engineMs);
+    const double bare = median(bareMs);
     state.counters["say_to_cue_ms"] = total;
     state.counters["engine_own_ms"] = total - bare;
     std::cout << "Coach line said to its cue: median " << total << " ms; a bare segment call " << bare
@@ -100,12 +96,12 @@ void BM_CoachSayToCue(benchmark::State &state)
         pollCpuMs.push_back(threadMs() - cpuFrom);
         pollMs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::cout << "Coach poll with no news: median " << medianOf(pollMs) << " ms wall, main thread "
-              << medianOf(pollCpuMs) << " ms of processor time per poll\n";
+    std::cout << "Coach poll with no news: median " << median(pollMs) << " ms wall, main thread "
+              << median(pollCpuMs) << " ms of processor time per poll\n";
     engine.close();
     Clock::shared().setScale(1.0);
 }
-BENCHMARK(BM_CoachSayToCue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CoachSayToCue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench_service.h"
 #include "bench/paint_watch.h"
 #include "coach/coach_engine.h"
@@ -21,12 +23,6 @@ using namespace Qt::StringLiterals;
 namespace coach_page_bench {
 
 namespace {
-
-double medianMs(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 QByteArray fiftySessions()
 {
@@ -84,18 +80,18 @@ void BM_CoachCueToPaint(benchmark::State &state)
             cueMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
         engine.showForTesting({});
-        state.SetIterationTime(medianMs(cueMs) / 1000);
+        state.SetIterationTime(median(cueMs) / 1000);
     }
-    state.counters["cue_to_paint_ms"] = medianMs(cueMs);
-    state.counters["first_paint_ms"] = medianMs(firstPaintMs);
+    state.counters["cue_to_paint_ms"] = median(cueMs);
+    state.counters["first_paint_ms"] = median(firstPaintMs);
     // The window system paints at most once a frame, so the painted figure cannot go below a frame.
-    std::cout << "Coach cue published to the cue panel painted: median " << medianMs(cueMs)
-              << " ms (target under 16 ms), of which the page's own redraw " << medianMs(renderMs)
+    std::cout << "Coach cue published to the cue panel painted: median " << median(cueMs)
+              << " ms (target under 16 ms), of which the page's own redraw " << median(renderMs)
               << " ms and the rest the wait for the next frame; the page chosen to its first row painted "
                  "with 50 sessions: median "
-              << medianMs(firstPaintMs) << " ms\n";
+              << median(firstPaintMs) << " ms\n";
 }
-BENCHMARK(BM_CoachCueToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CoachCueToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 } // namespace
 

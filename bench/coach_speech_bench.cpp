@@ -10,6 +10,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench_service.h"
 #include "coach/coach_api.h"
 #include "coach/coach_engine.h"
@@ -22,12 +24,6 @@ using namespace Qt::StringLiterals;
 namespace coach_speech_bench {
 
 namespace {
-
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // From a line said to the device voice handed its cue, beside a bare segment call of the same
 // size: the difference is what the engine and the cue speech add between the service's reply and
@@ -62,10 +58,16 @@ void BM_CoachCueToVoice(benchmark::State &state)
                 QElapsedTimer clock;
                 clock.start();
                 engine.say(u"We could start in March if the contract is out"_s);
-                waitFor([&] { return voice.spoken.size() > before; });
+                if (!waitFor([&] { return voice.spoken.size() > before; })) {
+                    state.SkipWithError("the line's cue never reached the device voice");
+                    break;
+                }
                 engineMs.push_back(double(clock.nsecsElapsed()) / 1e6);
                 voice.finish();
-                waitFor([&] { return !engine.speaking(); });
+                if (!waitFor([&] { return !engine.speaking(); })) {
+                    state.SkipWithError("the engine kept speaking after the voice finished");
+                    break;
+                }
 
                 bool done = false;
                 QElapsedTimer bare;
@@ -76,15 +78,26 @@ void BM_CoachCueToVoice(benchmark::State &state)
                     {u"speaker_active"_s, false}};
                 QCoro::connect(CoachAPI::call<CoachSegmentReply>(segments, body), &engine,
                     [&done](const CoachSegmentReply &) { done = true; });
-                waitFor([&] { return done; });
+                if (!waitFor([&] { return done; })) {
+                    state.SkipWithError("the bare segment call did not answer");
+                    break;
+                }
                 bareMs.push_back(double(bare.nsecsElapsed()) / 1e6);
             }
-            state.SetIterationTime(medianOf(engineMs) / 1000);
+            if (state.error_occurred())
+                break;
+            state.SetIterationTime(median(engineMs) / 1000);
         }
         engine.close();
     }
-    const double total = medianOf(engineMs);
-    const double bare = medianOf(bareMs);
+    if (state.error_occurred()) {
+        AudioSession::shared().resetForTesting();
+        Clock::shared().setScale(1.0);
+        Speaker::setFakeForTesting(nullptr);
+        return;
+    }
+    const double total = median(engineMs);
+    const double bare = median(bareMs);
     state.counters["line_to_voice_ms"] = total;
     state.counters["own_ms"] = total - bare;
     std::cout << "Coach line said to its cue handed to the device voice: median " << total
@@ -94,7 +107,7 @@ void BM_CoachCueToVoice(benchmark::State &state)
     Clock::shared().setScale(1.0);
     Speaker::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_CoachCueToVoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CoachCueToVoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 } // namespace
 

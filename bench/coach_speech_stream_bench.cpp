@@ -13,6 +13,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench_service.h"
 #include "coach/coach_api.h"
 #include "coach/coach_engine.h"
@@ -36,12 +38,6 @@ double threadMs()
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 // Reading, checking and decoding a 60 s stream and scheduling its buffers, per second of audio.
@@ -78,11 +74,11 @@ void BM_CoachSpeechStreamCpu(benchmark::State &state)
         output.scheduled.clear();
     }
     PcmPlayer::setFakeForTesting(nullptr);
-    state.counters["cpu_ms_per_audio_second"] = medianOf(perSecond);
-    std::cout << "Coach speech stream of 60 s: median " << medianOf(perSecond)
+    state.counters["cpu_ms_per_audio_second"] = median(perSecond);
+    std::cout << "Coach speech stream of 60 s: median " << median(perSecond)
               << " ms of processor time per second of audio (reading, checking, decoding, scheduling)\n";
 }
-BENCHMARK(BM_CoachSpeechStreamCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CoachSpeechStreamCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // From a cue taken to its first buffer handed to the sink, beside a bare request that reads the
 // same reply until its first second of audio has arrived: the difference is our own processing.
@@ -149,12 +145,12 @@ void BM_CoachSpeechFirstSample(benchmark::State &state)
                 raw->abort();
                 raw->deleteLater();
             }
-            state.SetIterationTime(medianOf(engineMs) / 1000);
+            state.SetIterationTime(median(engineMs) / 1000);
         }
         engine.close();
     }
-    const double total = medianOf(engineMs);
-    const double bare = medianOf(bareMs);
+    const double total = median(engineMs);
+    const double bare = median(bareMs);
     state.counters["cue_to_first_sample_ms"] = total;
     state.counters["own_ms"] = total - bare;
     std::cout << "Coach server speech, cue to its first buffer in the sink: median " << total
@@ -164,7 +160,7 @@ void BM_CoachSpeechFirstSample(benchmark::State &state)
     PcmPlayer::setFakeForTesting(nullptr);
     Speaker::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_CoachSpeechFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CoachSpeechFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bench/account_page_bench.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "net/api.h"
 #include "connect/accounts/account_records.h"
@@ -86,7 +87,7 @@ void BM_CodexPageFromReply(benchmark::State &state)
               << first.paint << " ms, the bare round trip " << fetch << " ms, longest main-thread turn "
               << first.stall << " ms)\n";
 }
-BENCHMARK(BM_CodexPageFromReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CodexPageFromReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 } // namespace
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "net/session_link.h"
 #include "app/session.h"
@@ -93,7 +94,7 @@ void BM_PasteTwentyMiBImageToChip(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_PasteTwentyMiBImageToChip)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PasteTwentyMiBImageToChip)->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // Main-thread time of one keystroke in the composer over a draft of 5,000 characters.
 void BM_KeystrokeInFiveThousandCharacterDraft(benchmark::State &state)
@@ -120,7 +121,7 @@ void BM_KeystrokeInFiveThousandCharacterDraft(benchmark::State &state)
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_KeystrokeInFiveThousandCharacterDraft)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_KeystrokeInFiveThousandCharacterDraft)->Unit(benchmark::kMicrosecond)->Iterations(runs(300));
 
 } // namespace
 

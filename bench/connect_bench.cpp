@@ -18,6 +18,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "net/app_icon.h"
 #include "net/logo_cache.h"
@@ -112,7 +113,7 @@ void BM_AppIconsFromMemory(benchmark::State &state)
     std::cout << iconCount << " AppIcons from the logo cache's memory: built in " << build
               << " ms, shown and painted in " << paint << " ms, " << requestsAfter << " new requests\n";
 }
-BENCHMARK(BM_AppIconsFromMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AppIconsFromMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 QList<CatalogApp> catalogueOf(int count)
 {
@@ -211,6 +212,6 @@ void BM_CatalogueLayoutAndAppend(benchmark::State &state)
               << firstStall << " ms); 60 more appended, laid out and painted in " << append
               << " ms (longest turn " << appendStall << " ms)\n";
 }
-BENCHMARK(BM_CatalogueLayoutAndAppend)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CatalogueLayoutAndAppend)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "connect/apps/connected_section.h"
 
@@ -68,7 +69,7 @@ void BM_ConnectedSection(benchmark::State &state)
               << " connections: folded (8 rows) laid out and painted in " << folded
               << " ms (target under 16 ms); unfolded in " << unfolded << " ms\n";
 }
-BENCHMARK(BM_ConnectedSection)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ConnectedSection)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // One cycle of the linking page's picture: a 1,000 × 1,000 PNG decoded and drawn scaled into the
 // 300-wide frame without smoothing.
@@ -108,6 +109,6 @@ void BM_LinkingCodeDecodeAndScale(benchmark::State &state)
     std::cout << "Linking code: a " << png.size() / 1024 << " KB 1000x1000 PNG decoded and scaled in " << last
               << " ms\n";
 }
-BENCHMARK(BM_LinkingCodeDecodeAndScale)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LinkingCodeDecodeAndScale)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace

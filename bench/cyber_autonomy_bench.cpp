@@ -11,6 +11,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/decode.h"
 #include "core/lang.h"
@@ -22,12 +24,6 @@ using namespace Qt::StringLiterals;
 namespace cyber_autonomy_bench {
 
 namespace {
-
-double middle(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // `count` automations and as many ideas; automation `changed` is switched off.
 CyberFeed rulesFeed(int changed, int count)
@@ -87,15 +83,15 @@ void BM_CyberAutonomyPanel(benchmark::State &state)
         }
     }
     std::cout << "watcher autonomy panel with " << count << " rules and " << count
-              << " ideas: first layout median " << middle(builds)
-              << " ms, reload with one rule changed median " << middle(reloads) << " ms\n";
+              << " ideas: first layout median " << median(builds)
+              << " ms, reload with one rule changed median " << median(reloads) << " ms\n";
 }
 BENCHMARK(BM_CyberAutonomyPanel)
     ->Arg(100)
     ->Arg(500)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(runs(5));
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/lang.h"
 #include "standin/watcher/watcher_routes.h"
@@ -19,12 +21,6 @@ using namespace Qt::StringLiterals;
 namespace cyber_command_bench {
 
 namespace {
-
-double middle(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The page against the stand-in's demo, loaded.
 bool loaded(CyberWatcherView &page)
@@ -65,9 +61,9 @@ void BM_CyberCommandSheetOpen(benchmark::State &state)
         page.setCommand(std::nullopt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::cout << "watcher command sheet to its first paint: median " << middle(times) << " ms\n";
+    std::cout << "watcher command sheet to its first paint: median " << median(times) << " ms\n";
 }
-BENCHMARK(BM_CyberCommandSheetOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CyberCommandSheetOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // "Do it now" to the page's done line, the act and the reload on loopback.
 void BM_CyberCommandDoNow(benchmark::State &state)
@@ -108,9 +104,9 @@ void BM_CyberCommandDoNow(benchmark::State &state)
         state.SetIterationTime(times.back() / 1000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::cout << "watcher Do it now to the page's done line: median " << middle(times) << " ms\n";
+    std::cout << "watcher Do it now to the page's done line: median " << median(times) << " ms\n";
 }
-BENCHMARK(BM_CyberCommandDoNow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CyberCommandDoNow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

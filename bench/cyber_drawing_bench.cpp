@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/lang.h"
 #include "kit/motion.h"
@@ -92,7 +93,7 @@ void BM_CyberPageIdle(benchmark::State &state)
                   << " % hidden\n";
     }
 }
-BENCHMARK(BM_CyberPageIdle)->Arg(30000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CyberPageIdle)->Arg(30000)->Iterations(runs(1))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

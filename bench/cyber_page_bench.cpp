@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"
 #include "bench/standin_process.h"
@@ -39,12 +41,6 @@ using namespace Qt::StringLiterals;
 namespace cyber_page_bench {
 
 namespace {
-
-double middle(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Choosing the watcher page to the first paint of its server card, against the stand-in's demo
 // world; the remembered page is dropped first, so every open fetches and decodes anew.
@@ -76,9 +72,9 @@ void BM_CyberPageFirstPaint(benchmark::State &state)
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::cout << "watcher page to the first paint of its server card: median " << middle(times) << " ms\n";
+    std::cout << "watcher page to the first paint of its server card: median " << median(times) << " ms\n";
 }
-BENCHMARK(BM_CyberPageFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CyberPageFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // A poll whose reply is the page already shown: fetched and compared, nothing rebuilt.
 void BM_CyberPagePollUnchanged(benchmark::State &state)
@@ -116,10 +112,10 @@ void BM_CyberPagePollUnchanged(benchmark::State &state)
             ++rebuilt;
     }
     state.counters["rebuilt"] = rebuilt;
-    std::cout << "watcher poll that changes nothing: median " << middle(times) << " ms, server card rebuilt "
+    std::cout << "watcher poll that changes nothing: median " << median(times) << " ms, server card rebuilt "
               << rebuilt << " times\n";
 }
-BENCHMARK(BM_CyberPagePollUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CyberPagePollUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // The stand-in as a process of its own with a fleet of 300 watched machines, the app's data
 // in a folder of the benchmark's, signed in as the demo owner.
@@ -317,8 +313,8 @@ void pollOfThreeHundred(benchmark::State &state, const QString &findings, const 
     state.counters["rebuilt"] = rebuilt;
     state.counters["stall_ms"] = double(stall);
     std::cout << "watcher 300-machine poll (" << what << "), one changed, reply to repainted card: median "
-              << middle(times) << " ms (longest " << *std::max_element(times.begin(), times.end())
-              << " ms), main thread " << middle(cpu) << " ms, longest main-thread stall " << stall
+              << median(times) << " ms (longest " << *std::max_element(times.begin(), times.end())
+              << " ms), main thread " << median(cpu) << " ms, longest main-thread stall " << stall
               << " ms (5 more polls), card middles rebuilt " << rebuilt << " in " << times.size() + 5
               << " polls; the first showing of the 300 cards " << firstShown << " ms, its longest stall "
               << firstStall << " ms\n";
@@ -329,14 +325,17 @@ void BM_CyberPagePoll300(benchmark::State &state)
 {
     pollOfThreeHundred(state, u"0-3"_s, "0-3 findings a machine");
 }
-BENCHMARK(BM_CyberPagePoll300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CyberPagePoll300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // Bad input: 50 findings on every machine, 15,000 in all; bounded work and no freeze.
 void BM_CyberPagePoll300Findings50(benchmark::State &state)
 {
     pollOfThreeHundred(state, u"50"_s, "50 findings a machine");
 }
-BENCHMARK(BM_CyberPagePoll300Findings50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CyberPagePoll300Findings50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 // Bad input: a reply in which every one of 300 machines changed at once (0 to 3 findings each,
 // then 50 each, as when a stored copy gives way to the service's reply): from the reply's last
@@ -400,7 +399,7 @@ void BM_CyberPagePoll300AllChanged(benchmark::State &state)
               << shown << " ms, longest main-thread stall " << stall << " ms, card middles rebuilt "
               << rebuilt << "\n";
 }
-BENCHMARK(BM_CyberPagePoll300AllChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CyberPagePoll300AllChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 } // namespace
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"
 #include "core/decode.h"
@@ -26,12 +28,6 @@ using namespace Qt::StringLiterals;
 namespace cyber_worlds_bench {
 
 namespace {
-
-double middle(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Choosing the page to the first paint of the tower's headline, with every world of the
 // stand-in's demo built: the remembered page is dropped first, so each open fetches anew.
@@ -64,9 +60,9 @@ void BM_CyberWorldsFirstPaint(benchmark::State &state)
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::cout << "watcher page with every demo world to its first paint: median " << middle(times) << " ms\n";
+    std::cout << "watcher page with every demo world to its first paint: median " << median(times) << " ms\n";
 }
-BENCHMARK(BM_CyberWorldsFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CyberWorldsFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // 300 machines with 50 findings each; finding `changed` of machine 0 gets another title.
 QByteArray findingsFeed(int changed, int round)
@@ -150,11 +146,11 @@ void BM_CyberThreatsReload300(benchmark::State &state)
         whole.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     state.counters["kept"] = kept;
-    std::cout << "watcher threats world, 300 x 50 reload with one finding changed: median " << middle(world)
-              << " ms in the world, " << middle(painted) << " ms repainted (cards kept in " << kept << " of "
-              << world.size() << "), fetch and decode included " << middle(whole) << " ms\n";
+    std::cout << "watcher threats world, 300 x 50 reload with one finding changed: median " << median(world)
+              << " ms in the world, " << median(painted) << " ms repainted (cards kept in " << kept << " of "
+              << world.size() << "), fetch and decode included " << median(whole) << " ms\n";
 }
-BENCHMARK(BM_CyberThreatsReload300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CyberThreatsReload300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

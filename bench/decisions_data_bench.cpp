@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "decisions/records/loop_records.h"
 
 using namespace Qt::StringLiterals;
@@ -168,10 +170,10 @@ template <typename T> void timeDecoding(benchmark::State &state, const QByteArra
         state.SetIterationTime(times.back() / 1000);
     }
     std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    state.counters["median_ms"] = median;
+    const double middle = median(times);
+    state.counters["median_ms"] = middle;
     state.counters["best_ms"] = times.front();
-    std::cout << what << " of " << body.size() / 1024 << " KB, strict decoding: median " << median
+    std::cout << what << " of " << body.size() / 1024 << " KB, strict decoding: middle " << middle
               << " ms (best " << times.front() << " ms, worst " << times.back() << " ms)\n";
 }
 
@@ -180,13 +182,13 @@ void BM_DecisionsDetailDecode(benchmark::State &state)
     timeDecoding<LearningLoopPayload>(state, detailReply(),
         "Detail reply (5,000 log entries, 300 versions, a full performance tree; target under 30 ms)");
 }
-BENCHMARK(BM_DecisionsDetailDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DecisionsDetailDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 void BM_DecisionsListDecode(benchmark::State &state)
 {
     timeDecoding<LearningLoopsPayload>(state, listReply(), "List reply of 300 loops");
 }
-BENCHMARK(BM_DecisionsListDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DecisionsListDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace
 

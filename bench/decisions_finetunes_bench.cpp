@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "bench/page_paints.h"
 #include "bench/paint_watch.h"
@@ -67,7 +68,10 @@ void BM_DecisionsFineTunesFirstPaint(benchmark::State &state)
     std::cout << "fine-tunes of " << modelCount << " models of " << metricCount << " metrics: first paint "
               << first << " ms (worst " << worst << " ms, target under 100 ms)\n";
 }
-BENCHMARK(BM_DecisionsFineTunesFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_DecisionsFineTunesFirstPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(8));
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "bench/page_paints.h"
 #include "bench/paint_watch.h"
@@ -57,7 +58,7 @@ void BM_DecisionsManualFirstPaint(benchmark::State &state)
     std::cout << "manual of " << ruleCount << " rules: first paint " << first << " ms (worst " << worst
               << " ms, target under 100 ms)\n";
 }
-BENCHMARK(BM_DecisionsManualFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_DecisionsManualFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(8));
 
 } // namespace
 

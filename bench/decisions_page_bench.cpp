@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "bench/page_paints.h"
 #include "bench/paint_watch.h"
@@ -76,7 +77,7 @@ void BM_DecisionsPageFirstPaint(benchmark::State &state)
     std::cout << "decision systems page of " << loopCount << " systems: first paint " << first
               << " ms (worst " << worst << " ms, target under 150 ms)\n";
 }
-BENCHMARK(BM_DecisionsPageFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DecisionsPageFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // A pick of the sort card on the shown page: the cards reordered, laid out and painted, nothing
 // fetched.
@@ -120,7 +121,7 @@ void BM_DecisionsPageResort(benchmark::State &state)
     std::cout << "decision systems page of " << loopCount << " systems: re-sort " << last << " ms (worst "
               << worst << " ms, target under 50 ms)\n";
 }
-BENCHMARK(BM_DecisionsPageResort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_DecisionsPageResort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(12));
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/lang.h"
 #include "decisions/store/rux_store_view.h"
@@ -82,7 +83,7 @@ void BM_DecisionsStoreKeystroke(benchmark::State &state)
     std::cout << "store of " << catalogueSize << " systems: one keystroke " << last << " ms (worst " << worst
               << " ms, target under 16 ms)\n";
 }
-BENCHMARK(BM_DecisionsStoreKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24);
+BENCHMARK(BM_DecisionsStoreKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(24));
 
 } // namespace
 

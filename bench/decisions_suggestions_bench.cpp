@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "bench/page_paints.h"
 #include "bench/paint_watch.h"
@@ -90,7 +91,7 @@ void BM_DecisionsCrowdedFirstPaint(benchmark::State &state)
               << " code systems: first paint " << first << " ms (worst " << worst
               << " ms, target under 200 ms)\n";
 }
-BENCHMARK(BM_DecisionsCrowdedFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DecisionsCrowdedFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // The page built and shown from a reply already in memory, to the moment its 1,200 cards are all
 // made: the main thread's processor time (the stand-in runs on a thread of its own), and that
@@ -142,7 +143,7 @@ void BM_DecisionsCrowdedAllCards(benchmark::State &state)
               << " cards: main-thread time to all cards made " << all << " ms (worst " << worst
               << " ms), to the first paint " << first << " ms\n";
 }
-BENCHMARK(BM_DecisionsCrowdedAllCards)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecisionsCrowdedAllCards)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(3));
 
 // One "Build it" on the crowded page: the decision sent, the page loaded again and its cards
 // given their new state, to the moment the suggestion is out of busy.
@@ -185,7 +186,7 @@ void BM_DecisionsDecisionReload(benchmark::State &state)
               << " code systems: one decision, reload and rebuild " << last << " ms (worst " << worst
               << " ms)\n";
 }
-BENCHMARK(BM_DecisionsDecisionReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_DecisionsDecisionReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(8));
 
 } // namespace
 

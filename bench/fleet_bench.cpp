@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/clock.h"
 #include "connect/machines/devices_view.h"
@@ -136,7 +137,7 @@ void BM_FleetPoll(benchmark::State &state)
               << ": " << last.ms << " ms to the end of the poll, longest main-thread turn " << worstStall
               << " ms, " << published << " publications over " << state.iterations() << " polls\n";
 }
-BENCHMARK(BM_FleetPoll)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FleetPoll)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // The rebuild alone: a shown list of 500 cards given the fleet with one machine changed, until
 // its relayout is done and the visible part repainted.
@@ -182,6 +183,6 @@ void BM_FleetRebuildOneChanged(benchmark::State &state)
               << cards << " ms, relayout " << layout << " ms; worst " << worst
               << " ms, target under 16 ms)\n";
 }
-BENCHMARK(BM_FleetRebuildOneChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FleetRebuildOneChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <vector>
 
+#include "bench/bench_runs.h"
 #include "kit/centred_column.h"
 #include "kit/page_stack.h"
 #include "work/gallery/gallery_browser.h"
@@ -169,17 +170,17 @@ void BM_GalleryGridScroll(benchmark::State &state)
         }
         state.SetIterationTime(std::accumulate(frames.begin(), frames.end(), 0.0) / 1000);
     }
-    const double median = percentile(frames, 0.5);
+    const double middle = percentile(frames, 0.5);
     const double worst = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
-    state.counters["median_ms"] = median;
+    state.counters["median_ms"] = middle;
     state.counters["p99_ms"] = percentile(frames, 0.99);
     state.counters["worst_ms"] = worst;
     std::cout << "gallery grid of 2,000 tiles (" << loaded << " thumbnails in memory), " << frames.size()
-              << " frames: median " << median << " ms, 99th percentile " << percentile(frames, 0.99)
+              << " frames: middle " << middle << " ms, 99th percentile " << percentile(frames, 0.99)
               << " ms, worst " << worst << " ms\n";
     GalleryImages::shared().clear();
 }
-BENCHMARK(BM_GalleryGridScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GalleryGridScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 // 500 thumbnails of 640 × 640 fetched and decoded to 200 × 200 at once: the longest turn of the
 // main thread's event loop meanwhile, and the time until the last is in memory.
@@ -218,7 +219,10 @@ void BM_GalleryThumbnailDecodeStall(benchmark::State &state)
               << longest << " ms\n";
     GalleryImages::shared().clear();
 }
-BENCHMARK(BM_GalleryThumbnailDecodeStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GalleryThumbnailDecodeStall)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(3));
 
 // The demo project's app with the picture memory warm: from choosing the gallery tab (coming from
 // another tab) to the first paint of a shelf card's cover.
@@ -258,7 +262,7 @@ void BM_GalleryTabToTiles(benchmark::State &state)
     std::cout << "gallery tab to painted tiles, memory warm: slowest " << slowest * 1000 << " ms\n";
     GalleryImages::shared().clear();
 }
-BENCHMARK(BM_GalleryTabToTiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_GalleryTabToTiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(30));
 
 // The demo's roof items that play: a video and a short, between two pictures.
 QList<ProjectGallery::Item> roofClips()
@@ -308,7 +312,7 @@ void BM_GalleryTileToFirstFrame(benchmark::State &state)
     }
     std::cout << "tile to the video's first picture: slowest " << slowest * 1000 << " ms\n";
 }
-BENCHMARK(BM_GalleryTileToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_GalleryTileToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // The viewer paged through 200 items (pictures and shorts by turns), 60 ms on each page: the
 // memory the process holds before opening, after the last page, and after closing.
@@ -373,7 +377,7 @@ void BM_GalleryViewerMemory(benchmark::State &state)
               << " pictures\n";
     GalleryImages::shared().clear();
 }
-BENCHMARK(BM_GalleryViewerMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GalleryViewerMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 // A voice item's play button to the recording ready in the player (fetched, loaded, its length
 // known) and, where the machine has a sound output, to the backend playing it.
@@ -412,7 +416,7 @@ void BM_GalleryVoiceToSound(benchmark::State &state)
     std::cout << "voice item pressed to " << (output ? "sounding" : "ready to sound (no sound output here)")
               << ": slowest " << slowest * 1000 << " ms\n";
 }
-BENCHMARK(BM_GalleryVoiceToSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_GalleryVoiceToSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

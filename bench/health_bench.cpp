@@ -10,6 +10,7 @@
 #include <QScrollArea>
 
 #include "app/health_sync.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/defaults.h"
 #include "health/health_panel.h"
@@ -63,7 +64,7 @@ void BM_HealthSyncPass(benchmark::State &state)
         health::setStoreForTesting(nullptr);
     }
 }
-BENCHMARK(BM_HealthSyncPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HealthSyncPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(3));
 
 // The main-thread work of one page's body: 500 rows and the request's JSON text.
 void BM_HealthPageBody(benchmark::State &state)
@@ -84,7 +85,7 @@ void BM_HealthPageBody(benchmark::State &state)
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_HealthPageBody)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_HealthPageBody)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // A summary of 200 workouts and 40 activities, as a project page could seed the panel with.
 HealthView bigSummary()
@@ -160,7 +161,7 @@ void BM_HealthPanelFirstLayout(benchmark::State &state)
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_HealthPanelFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_HealthPanelFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // The redraw of a shown panel of 200 workouts and 40 activities when an upload starts: the card
 // changes, the lists stay as they were built.
@@ -196,6 +197,6 @@ void BM_HealthPanelSyncFlip(benchmark::State &state)
     health::setStoreForTesting(nullptr);
     Defaults::removeStartingWith(u"qv.health."_s);
 }
-BENCHMARK(BM_HealthPanelSyncFlip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_HealthPanelSyncFlip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace

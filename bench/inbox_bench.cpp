@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "app/shell_hooks.h"
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"
 #include "core/app_paths.h"
@@ -98,11 +100,14 @@ void BM_UpdatesChosenToPaintedRows(benchmark::State &state)
     bench.service->with([](Standin &standin) { standin.clearScripts(); });
     if (!times.empty()) {
         std::sort(times.begin(), times.end());
-        std::cout << "Updates chosen to painted rows from the cached page: median " << times[times.size() / 2]
+        std::cout << "Updates chosen to painted rows from the cached page: median " << median(times)
                   << " ms, worst " << times.back() << " ms over " << times.size() << " runs\n";
     }
 }
-BENCHMARK(BM_UpdatesChosenToPaintedRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_UpdatesChosenToPaintedRows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 // A user's first full refresh over 5,000 reports: every page of 200, the sets stored.
 void BM_FirstInboxRefreshOf5000(benchmark::State &state)
@@ -145,7 +150,7 @@ void BM_FirstInboxRefreshOf5000(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstInboxRefreshOf5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstInboxRefreshOf5000)->Unit(benchmark::kMillisecond)->Iterations(runs(3));
 
 } // namespace
 

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "net/session_link.h"
 #include "chat/store/chat_store.h"
@@ -50,12 +52,6 @@ ChatLane bigLane(int thoughts, int tools)
     return lane;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // A lane of 1,000 thoughts and 200 tools, its thought panel open: made, laid out and painted.
 void BM_LaneRowPaint(benchmark::State &state)
 {
@@ -69,7 +65,7 @@ void BM_LaneRowPaint(benchmark::State &state)
         benchmark::DoNotOptimize(bubble.grab());
     }
 }
-BENCHMARK(BM_LaneRowPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LaneRowPaint)->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // Main-thread work per frame while a lane streams with its panel open: one new thought (and
 // every tenth frame a new tool) taken in, laid out and painted.
@@ -101,7 +97,7 @@ void BM_LaneStreamFrame(benchmark::State &state)
     std::sort(frames.begin(), frames.end());
     state.counters["worst_ms"] = frames.empty() ? 0 : frames.back();
 }
-BENCHMARK(BM_LaneStreamFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_LaneStreamFrame)->Unit(benchmark::kMillisecond)->Iterations(runs(200));
 
 } // namespace
 

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "core/decode.h"
 #include "system/marketing/marketing_device.h"
 #include "system/marketing/marketing_records.h"
@@ -74,7 +76,7 @@ struct Figures
 Figures figuresOf(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
+    return {median(times), times.front(), times.back()};
 }
 
 void BM_MarketingDevicePageDecode(benchmark::State &state)
@@ -95,7 +97,7 @@ void BM_MarketingDevicePageDecode(benchmark::State &state)
               << " waiting tasks and " << deviceSessions << " sessions, decoding: median " << f.median
               << " ms (best " << f.best << ", worst " << f.worst << ")\n";
 }
-BENCHMARK(BM_MarketingDevicePageDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MarketingDevicePageDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // A poll that changed one platform's running count: the cards updated, laid out and the window
 // painted.
@@ -129,7 +131,7 @@ void BM_MarketingPlatformsPoll(benchmark::State &state)
     std::cout << "Platforms page poll with " << platformCount << " platforms, one count changed: median "
               << f.median << " ms (best " << f.best << ", worst " << f.worst << "; target under 16 ms)\n";
 }
-BENCHMARK(BM_MarketingPlatformsPoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_MarketingPlatformsPoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(40));
 
 // A platform of 500 devices and 100 automations; `changed` varies one device's waiting count.
 QByteArray bigPlatform(int changed)
@@ -191,7 +193,7 @@ void BM_MarketingPlatformPoll(benchmark::State &state)
                  "turn median "
               << f.median << " ms (best " << f.best << ", worst " << f.worst << "; target under 16 ms)\n";
 }
-BENCHMARK(BM_MarketingPlatformPoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MarketingPlatformPoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // A 5 s poll of a busy device's page that changed one waiting task: the longest turn of the main
 // thread while the reply is decoded and the page rebuilt and painted.
@@ -230,7 +232,7 @@ void BM_MarketingDevicePoll(benchmark::State &state)
               << " sessions, one changed: longest main-thread turn median " << f.median << " ms (best "
               << f.best << ", worst " << f.worst << "; target under 16 ms)\n";
 }
-BENCHMARK(BM_MarketingDevicePoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MarketingDevicePoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(3));
 
 constexpr int logLines = 5000;
 
@@ -279,7 +281,10 @@ void BM_MarketingAutomationLogLayout(benchmark::State &state)
               << " log lines, first layout: longest main-thread turn median " << f.median << " ms (best "
               << f.best << ", worst " << f.worst << ")\n";
 }
-BENCHMARK(BM_MarketingAutomationLogLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MarketingAutomationLogLayout)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(5));
 
 } // namespace
 

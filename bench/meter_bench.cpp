@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/page_paints.h"
 #include "core/lang.h"
 #include "kit/motion.h"
@@ -72,7 +73,7 @@ void BM_MeterPageFirstPaint(benchmark::State &state)
               << " days: built and first painted in " << first << " ms (worst " << worst
               << " ms, target under 100 ms)\n";
 }
-BENCHMARK(BM_MeterPageFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MeterPageFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "kit/page_stack.h"
 #include "net/project_cache.h"
 #include "plugins/motion_qa_records.h"
@@ -54,12 +56,6 @@ QByteArray bigReply()
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // Strict decoding of the whole reply as the plugin's page reads it.
 void BM_MotionQADecode(benchmark::State &state)
 {
@@ -78,7 +74,7 @@ void BM_MotionQADecode(benchmark::State &state)
               << " films, decoded as MotionQAPayload: median " << median(times) << " ms, slowest "
               << *std::max_element(times.begin(), times.end()) << " ms\n";
 }
-BENCHMARK(BM_MotionQADecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MotionQADecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // From the push of the page until its first film row paints, the reply fetched from the service
 // and decoded on the way. Each round is a fresh service and session with the page memo emptied, so
@@ -122,7 +118,7 @@ void BM_MotionQAFirstPaint(benchmark::State &state)
               << median(paints) << " ms, slowest " << *std::max_element(paints.begin(), paints.end())
               << " ms (target with the decode under 100 ms)\n";
 }
-BENCHMARK(BM_MotionQAFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MotionQAFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 } // namespace
 

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/decode.h"
@@ -89,7 +90,7 @@ void BM_ReadChatScreen(benchmark::State &state)
     ChatStore::resetForTesting();
     SessionLink::shared() = SessionLink();
 }
-BENCHMARK(BM_ReadChatScreen)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ReadChatScreen)->Unit(benchmark::kMillisecond)->Iterations(runs(50));
 
 // Main-thread time per second of a pilot that listens: ten microphone chunks a second go out as
 // audio frames, and once a second the screen is read to see whether it changed. The stand-in runs
@@ -142,6 +143,6 @@ void BM_PilotListeningMainThread(benchmark::State &state)
     ChatStore::resetForTesting();
     Capture::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_PilotListeningMainThread)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PilotListeningMainThread)->Unit(benchmark::kSecond)->Iterations(runs(1));
 
 } // namespace

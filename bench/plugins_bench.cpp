@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "plugins/plugin_records.h"
 
 using namespace Qt::StringLiterals;
@@ -101,11 +103,11 @@ void BM_PluginsPayloadDecode(benchmark::State &state)
         state.SetIterationTime(times.back() / 1000);
     }
     std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    state.counters["median_ms"] = median;
+    const double middle = median(times);
+    state.counters["median_ms"] = middle;
     state.counters["best_ms"] = times.front();
     std::cout << "Plugins reply of " << body.size() / 1024 << " KB with " << fixRows
-              << " fix rows, strict decoding: median " << median << " ms (best " << times.front()
+              << " fix rows, strict decoding: middle " << middle << " ms (best " << times.front()
               << " ms, worst " << times.back() << " ms; target under 30 ms)\n";
 
     // The bad inputs: each is refused or kept whole, none crashes.
@@ -124,7 +126,7 @@ void BM_PluginsPayloadDecode(benchmark::State &state)
     std::cout << "  stats of 2^60: " << *edge.plugins->at(0).stats->runs
               << "; a date of 1e300: " << edge.plugins->at(1).fixes->at(0).id().toStdString() << '\n';
 }
-BENCHMARK(BM_PluginsPayloadDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PluginsPayloadDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "bench/page_paints.h"
 #include "core/lang.h"
@@ -166,7 +167,7 @@ void BM_PluginsHubFirstLayout(benchmark::State &state)
               << procedureCount << " procedures, " << familyCount << " model families of " << systemsPerFamily
               << " systems): first layout and paint " << first << " ms (worst " << worst << " ms)\n";
 }
-BENCHMARK(BM_PluginsHubFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PluginsHubFirstLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // A switch turned on the shown hub: the write, the reload of the 2 MB reply (decoded off the main
 // thread) and the redraw, where only the changed card is made anew. The longest main-thread turn
@@ -249,7 +250,7 @@ BENCHMARK(BM_PluginsHubSwitchRebuild)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(runs(10));
 
 // A reply of fifty learned procedures drawn in full (a decision system, counters, six places and
 // eight rows each) beside the hub's plugins; `firstOn` is the one switch that a turn changes.
@@ -368,7 +369,7 @@ BENCHMARK(BM_PluginsHubProcedureSwitch)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(runs(10));
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/lang.h"
 #include "knowledge/skills/account_skills.h"
@@ -138,7 +139,7 @@ void BM_PortalRebuildOneChanged(benchmark::State &state)
               << cardsMs << " ms, relayout " << layoutMs << " ms; worst " << worst
               << " ms, target under 16 ms)\n";
 }
-BENCHMARK(BM_PortalRebuildOneChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PortalRebuildOneChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // The 8 s poll of the shown page through the stand-in, one site changed each time: the wall time
 // and the longest main-thread turn meanwhile (fetch, decode and the card's rebuild).
@@ -190,7 +191,7 @@ void BM_PortalPoll(benchmark::State &state)
     std::cout << siteCount << "-site portal poll, one site changed: " << wall
               << " ms to the end of the poll, longest main-thread turn " << worstStall << " ms\n";
 }
-BENCHMARK(BM_PortalPoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PortalPoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // Sorting a shelf of 5,000 system skills into its groups: known groups, extra groups by code
 // point, rows in a stable sort.
@@ -219,6 +220,6 @@ void BM_ShelfGroups(benchmark::State &state)
     state.counters["sort_ms"] = ms;
     std::cout << "5,000 system skills into groups: " << ms << " ms\n";
 }
-BENCHMARK(BM_ShelfGroups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ShelfGroups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <optional>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/decode.h"
 #include "core/defaults.h"
@@ -117,7 +118,7 @@ void BM_ProjectAppFromMemoToPaint(benchmark::State &state)
     std::cout << "project app from the memo (5,000 lines, 50 exercise cards): slowest first paint "
               << int(slowest * 1000) << " ms\n";
 }
-BENCHMARK(BM_ProjectAppFromMemoToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProjectAppFromMemoToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // Switching between the long page and a short one, to the first paint of the page shown.
 void BM_ProjectAppSwitchTabs(benchmark::State &state)
@@ -156,7 +157,7 @@ void BM_ProjectAppSwitchTabs(benchmark::State &state)
     }
     std::cout << "project app tab switch: slowest " << slowest * 1000 << " ms\n";
 }
-BENCHMARK(BM_ProjectAppSwitchTabs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ProjectAppSwitchTabs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(30));
 
 // The memory the long page holds once every one of its 50 stills has loaded (scrolled through
 // the whole page), over the same screen before any still loaded.
@@ -206,7 +207,7 @@ void BM_ProjectAppStillsMemory(benchmark::State &state)
     }
     ExerciseCard::setMedia(before);
 }
-BENCHMARK(BM_ProjectAppStillsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProjectAppStillsMemory)->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 // A checklist page of 60 tasks, a third of them done.
 QByteArray checklistPage()
@@ -268,7 +269,7 @@ void BM_ProjectAppTickToPaint(benchmark::State &state)
     std::cout << "project app tick on a page of 60 tasks, tap to repaint: slowest " << slowest * 1000
               << " ms\n";
 }
-BENCHMARK(BM_ProjectAppTickToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ProjectAppTickToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(40));
 
 // The score ring while it moves to a new score: the time each frame takes to paint the card.
 void BM_ChecklistScoreRingFrame(benchmark::State &state)
@@ -301,7 +302,7 @@ void BM_ChecklistScoreRingFrame(benchmark::State &state)
         state.SetIterationTime(double(paintedNs) / 1e9 / std::max(1, frames));
     }
 }
-BENCHMARK(BM_ChecklistScoreRingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(BM_ChecklistScoreRingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(runs(5));
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/defaults.h"
 #include "app/session.h"
@@ -99,7 +100,10 @@ void BM_ProjectAutomationsFilterAsTyped(benchmark::State &state)
     Session::resetForTesting();
     AppPaths::setDataForTesting({});
 }
-BENCHMARK(BM_ProjectAutomationsFilterAsTyped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProjectAutomationsFilterAsTyped)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/chat_records.h"
 #include "core/chat_scope.h"
@@ -64,6 +65,6 @@ void BM_ProjectChatTapToPaint(benchmark::State &state)
     Transcript::settleForTesting();
     AppPaths::setDataForTesting({});
 }
-BENCHMARK(BM_ProjectChatTapToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProjectChatTapToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace

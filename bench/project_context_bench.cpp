@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "net/project_cache.h"
 #include "work/files/project_context_state.h"
@@ -93,7 +94,7 @@ void BM_ContextPollUnchanged(benchmark::State &state)
     std::cout << "unchanged context poll (304) of " << fileCount << " files and " << 2 * fileCount
               << " sources (" << page.size() << " bytes): " << changes << " changes published\n";
 }
-BENCHMARK(BM_ContextPollUnchanged)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_ContextPollUnchanged)->Unit(benchmark::kMicrosecond)->Iterations(runs(200));
 
 // The same poll when every answer is a new body, for comparison: transfer, decode and publish.
 void BM_ContextPollChanged(benchmark::State &state)
@@ -115,6 +116,6 @@ void BM_ContextPollChanged(benchmark::State &state)
         state.SkipWithError("a poll failed");
     state.counters["changes"] = changes;
 }
-BENCHMARK(BM_ContextPollChanged)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_ContextPollChanged)->Unit(benchmark::kMicrosecond)->Iterations(runs(200));
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/decode.h"
 #include "core/defaults.h"
@@ -69,7 +70,10 @@ void BM_ProjectDetailFromMemoToPaint(benchmark::State &state)
     Session::resetForTesting();
     AppPaths::setDataForTesting({});
 }
-BENCHMARK(BM_ProjectDetailFromMemoToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProjectDetailFromMemoToPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/defaults.h"
 #include "app/session.h"
@@ -165,7 +166,7 @@ void BM_InboxRefreshToBadgeOf500(benchmark::State &state)
     std::cout << "refresh of " << projectCount << " projects to the badge: badge " << badge << ", "
               << recounts << " recounts\n";
 }
-BENCHMARK(BM_InboxRefreshToBadgeOf500)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_InboxRefreshToBadgeOf500)->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "core/decode.h"
 #include "work/detail/project_knowledge_card.h"
 #include "work/records/project_records.h"
@@ -52,10 +54,13 @@ void BM_ProjectKnowledgeCardToPaint(benchmark::State &state)
     // what the card itself costs.
     std::sort(rounds.begin(), rounds.end());
     const double slowest = rounds.empty() ? 0 : rounds.back();
-    const double median = rounds.empty() ? 0 : rounds[rounds.size() / 2];
-    std::cout << "knowledge card (200 entries): slowest first paint " << int(slowest * 1000) << " ms, median "
-              << int(median * 1000) << " ms\n";
+    const double middle = median(rounds);
+    std::cout << "knowledge card (200 entries): slowest first paint " << int(slowest * 1000) << " ms, middle "
+              << int(middle * 1000) << " ms\n";
 }
-BENCHMARK(BM_ProjectKnowledgeCardToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProjectKnowledgeCardToPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "bench/bench_runs.h"
 #include "core/graphemes.h"
 #include "work/files/project_notes_view.h"
 
@@ -46,7 +47,10 @@ void BM_NotesLimitOnEachKeystroke(benchmark::State &state)
     std::cout << "notes limit of a 30,000-emoji note per keystroke: slowest " << slowest * 1000
               << " ms (target under 2 ms)\n";
 }
-BENCHMARK(BM_NotesLimitOnEachKeystroke)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_NotesLimitOnEachKeystroke)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(runs(200));
 
 // The count alone, over the same note.
 void BM_NotesGraphemeCount(benchmark::State &state)

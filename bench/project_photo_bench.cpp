@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_runs.h"
 #include "work/projects/project_draft_sheet.h"
 
 namespace {
@@ -46,6 +47,6 @@ void BM_ReencodeCameraPhoto(benchmark::State &state)
     }
     state.counters["jpeg_mb"] = double(bytes) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_ReencodeCameraPhoto)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReencodeCameraPhoto)->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_runs.h"
 #include "core/decode.h"
 #include "work/records/project_records.h"
 #include "work/team/project_team_card.h"
@@ -54,6 +55,6 @@ void BM_ProjectTeamCardToPaint(benchmark::State &state)
     std::cout << "team card (500 teammates over 40 workspaces): slowest first paint " << int(slowest * 1000)
               << " ms\n";
 }
-BENCHMARK(BM_ProjectTeamCardToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProjectTeamCardToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace

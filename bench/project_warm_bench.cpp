@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "net/project_cache.h"
@@ -90,7 +91,7 @@ void BM_ProjectWarmOf100(benchmark::State &state)
               << " project pages stored\n";
     Session::resetForTesting();
 }
-BENCHMARK(BM_ProjectWarmOf100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProjectWarmOf100)->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 } // namespace
 

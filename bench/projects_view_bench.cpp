@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/defaults.h"
@@ -144,7 +145,7 @@ void BM_ProjectsPollOf500(benchmark::State &state)
               << " ms, " << rows << " rows\n";
     Defaults::useFileForTesting({});
 }
-BENCHMARK(BM_ProjectsPollOf500)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProjectsPollOf500)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 } // namespace
 
@@ -218,7 +219,7 @@ void BM_ProjectsWorkspaceRows(benchmark::State &state)
               << " turns, " << total << " ms until the rows stand, " << shown << " row widgets shown\n";
     Defaults::useFileForTesting({});
 }
-BENCHMARK(BM_ProjectsWorkspaceRows)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProjectsWorkspaceRows)->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/session.h"
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/app_paths.h"
 #include "core/defaults.h"
@@ -121,8 +123,7 @@ void BM_NotificationClickToDestinationSheet(benchmark::State &state)
             continue;
         std::sort(runs.begin(), runs.end());
         std::cout << "Notification click to the " << routes[i].first << " sheet painted: median "
-                  << runs[runs.size() / 2] << " ms, worst " << runs.back() << " ms over " << runs.size()
-                  << " runs\n";
+                  << median(runs) << " ms, worst " << runs.back() << " ms over " << runs.size() << " runs\n";
     }
     PushRouting::resetForTesting();
     Notifications::setFakeForTesting(nullptr);
@@ -133,7 +134,7 @@ void BM_NotificationClickToDestinationSheet(benchmark::State &state)
 BENCHMARK(BM_NotificationClickToDestinationSheet)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(runs(10));
 
 } // namespace
 

@@ -15,6 +15,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "kit/page_stack.h"
 #include "plugins/reliability_run_view.h"
 #include "plugins/reliability_shot.h"
@@ -140,14 +142,14 @@ void BM_ReliabilityRunFirstPaint(benchmark::State &state)
     }
     std::sort(paints.begin(), paints.end());
     std::sort(thumbnails.begin(), thumbnails.end());
-    state.counters["median_ms"] = paints[paints.size() / 2];
+    state.counters["median_ms"] = median(paints);
     state.counters["slowest_ms"] = paints.back();
-    std::cout << "run page of 300 QA rows and 100 thumbnails, push to first paint: median "
-              << paints[paints.size() / 2] << " ms, slowest " << paints.back()
-              << " ms (target 100); thumbnails in view settled after a median "
-              << thumbnails[thumbnails.size() / 2] << " ms\n";
+    std::cout << "run page of 300 QA rows and 100 thumbnails, push to first paint: median " << median(paints)
+              << " ms, slowest " << paints.back()
+              << " ms (target 100); thumbnails in view settled after a median " << median(thumbnails)
+              << " ms\n";
 }
-BENCHMARK(BM_ReliabilityRunFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReliabilityRunFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // One 2000 × 4000 px PNG to a 92 × 190 thumbnail: the main thread only hands the bytes to a worker
 // and takes the small result back, then draws it once. Timed on the main thread's own clock, the
@@ -177,12 +179,15 @@ void BM_ReliabilityThumbnailDecodeShare(benchmark::State &state)
     }
     std::sort(shares.begin(), shares.end());
     std::sort(workers.begin(), workers.end());
-    state.counters["main_ms"] = shares[shares.size() / 2];
-    std::cout << "2000 x 4000 PNG to thumbnail: main thread " << shares[shares.size() / 2] << " ms median, "
-              << shares.back() << " ms slowest (target 2); worker decode " << workers[workers.size() / 2]
+    state.counters["main_ms"] = median(shares);
+    std::cout << "2000 x 4000 PNG to thumbnail: main thread " << median(shares) << " ms median, "
+              << shares.back() << " ms slowest (target 2); worker decode " << median(workers)
               << " ms median (" << bytes.size() / 1024 << " KB)\n";
 }
-BENCHMARK(BM_ReliabilityThumbnailDecodeShare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReliabilityThumbnailDecodeShare)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 // The same image through a thumbnail on screen, fetched from the service: the longest turn of the
 // main thread's event loop from show to the drawn thumbnail.
@@ -213,10 +218,13 @@ void BM_ReliabilityThumbnailLoadStall(benchmark::State &state)
         state.SetIterationTime(stalls.back() / 1000);
     }
     std::sort(stalls.begin(), stalls.end());
-    std::cout << "2000 x 4000 PNG thumbnail from the service: longest main-thread stall "
-              << stalls[stalls.size() / 2] << " ms median, " << stalls.back() << " ms slowest\n";
+    std::cout << "2000 x 4000 PNG thumbnail from the service: longest main-thread stall " << median(stalls)
+              << " ms median, " << stalls.back() << " ms slowest\n";
 }
-BENCHMARK(BM_ReliabilityThumbnailLoadStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReliabilityThumbnailLoadStall)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(5));
 
 } // namespace
 

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "net/session_link.h"
 #include "chat/composer/recorder.h"
@@ -21,14 +23,6 @@ using namespace Qt::StringLiterals;
 namespace route_feedback_bench {
 
 namespace {
-
-double medianOf(std::vector<double> all)
-{
-    if (all.empty())
-        return 0;
-    std::sort(all.begin(), all.end());
-    return all[all.size() / 2];
-}
 
 // A route card of a megabyte: a real header, then lines full of "#", digits, Hebrew and Latin
 // words, ending in CR LF, and a split phrase and a task number far down.
@@ -54,10 +48,10 @@ void BM_RouteCaseOfAMegabyteCard(benchmark::State &state)
         benchmark::DoNotOptimize(read.aspects());
         all.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = medianOf(all);
+    state.counters["median_ms"] = median(all);
     state.counters["target_ms"] = 20;
 }
-BENCHMARK(BM_RouteCaseOfAMegabyteCard)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RouteCaseOfAMegabyteCard)->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // From the tap on a thumb until the sheet is on screen with its first frame drawn.
 void BM_ThumbTapUntilTheSheetIsShown(benchmark::State &state)
@@ -88,12 +82,12 @@ void BM_ThumbTapUntilTheSheetIsShown(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["median_ms"] = medianOf(all);
+    state.counters["median_ms"] = median(all);
     state.counters["target_ms"] = 100;
     ChatStore::resetForTesting();
     SessionLink::shared() = SessionLink();
 }
-BENCHMARK(BM_ThumbTapUntilTheSheetIsShown)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ThumbTapUntilTheSheetIsShown)->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace
 

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "core/decode.h"
 #include "core/markup.h"
 #include "decisions/records/rux_router_records.h"
@@ -23,14 +25,6 @@ using namespace Qt::StringLiterals;
 namespace rux_router_bench {
 
 namespace {
-
-double medianOf(std::vector<double> all)
-{
-    if (all.empty())
-        return 0;
-    std::sort(all.begin(), all.end());
-    return all[all.size() / 2];
-}
 
 // 200 passes of every kind and 10,000 votes, Hebrew and Latin mixed in every free text.
 QByteArray bigReply()
@@ -88,10 +82,10 @@ void BM_RouterReplyDecodeAndFirstPaint(benchmark::State &state)
         benchmark::DoNotOptimize(window.grab());
         all.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = medianOf(all);
+    state.counters["median_ms"] = median(all);
     state.counters["target_ms"] = 200;
 }
-BENCHMARK(BM_RouterReplyDecodeAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RouterReplyDecodeAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // A megabyte note of 50,000 task chains through the rule for machine-written texts.
 void BM_ServerTextOfAMegabyteNote(benchmark::State &state)
@@ -109,10 +103,10 @@ void BM_ServerTextOfAMegabyteNote(benchmark::State &state)
         benchmark::DoNotOptimize(Markup::lean(isolated));
         all.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = medianOf(all);
+    state.counters["median_ms"] = median(all);
     state.counters["target_ms"] = 20;
 }
-BENCHMARK(BM_ServerTextOfAMegabyteNote)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ServerTextOfAMegabyteNote)->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace
 

@@ -24,7 +24,12 @@ struct StandinProcess
         using namespace Qt::StringLiterals;
         process.start(QCoreApplication::applicationDirPath() + u"/hollowquay-standin"_s,
             QStringList {u"--port"_s, u"0"_s, u"--no-state"_s} + options);
-        process.waitForReadyRead(5000);
+        // A stand-in with a large demo builds it before it listens: on a crowded machine that takes
+        // a while, so its first line is awaited for up to a minute.
+        QElapsedTimer waited;
+        waited.start();
+        while (!process.canReadLine() && waited.elapsed() < 60000 && process.state() != QProcess::NotRunning)
+            process.waitForReadyRead(1000);
         const QString line = QString::fromUtf8(process.readLine());
         const qsizetype at = line.indexOf(u"http://"_s);
         base = QUrl(line.mid(at, line.indexOf(u' ', at) - at));
@@ -35,7 +40,7 @@ struct StandinProcess
         process.waitForFinished(2000);
     }
     // A session cookie of the demo owner, signed in through the service's own route; empty when
-    // the sign-in did not answer within 5 s.
+    // the sign-in did not answer within 30 s.
     QString signIn()
     {
         using namespace Qt::StringLiterals;
@@ -48,7 +53,7 @@ struct StandinProcess
         });
         QElapsedTimer waited;
         waited.start();
-        while (!answered && waited.elapsed() < 5000)
+        while (!answered && waited.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         return cookie;
     }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/app_home.h"
+#include "bench/bench_runs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +33,7 @@ void BM_BareWindowStartToPaint(benchmark::State &state)
     state.counters["median_ms"] = medianMilliseconds(times);
     state.counters["exit_median_ms"] = medianMilliseconds(exits);
 }
-BENCHMARK(BM_BareWindowStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareWindowStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // The app with every feature; the ChatOnly twin of each benchmark below starts the app with the
 // chat as its only feature (bench/chat_only), so the pair shows what the other features cost.
@@ -51,7 +52,10 @@ void BM_StartToShellFromOfflineProfile(benchmark::State &state)
 {
     startToShellFromOfflineProfile(state, everyFeature);
 }
-BENCHMARK(BM_StartToShellFromOfflineProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToShellFromOfflineProfile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 void BM_StartToShellFromOfflineProfileChatOnly(benchmark::State &state)
 {
@@ -60,7 +64,7 @@ void BM_StartToShellFromOfflineProfileChatOnly(benchmark::State &state)
 BENCHMARK(BM_StartToShellFromOfflineProfileChatOnly)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(runs(10));
 
 void startToSignInPageWithoutSession(benchmark::State &state, const QString &program)
 {
@@ -74,7 +78,10 @@ void BM_StartToSignInPageWithoutSession(benchmark::State &state)
 {
     startToSignInPageWithoutSession(state, everyFeature);
 }
-BENCHMARK(BM_StartToSignInPageWithoutSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToSignInPageWithoutSession)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(10));
 
 void BM_StartToSignInPageWithoutSessionChatOnly(benchmark::State &state)
 {
@@ -83,6 +90,6 @@ void BM_StartToSignInPageWithoutSessionChatOnly(benchmark::State &state)
 BENCHMARK(BM_StartToSignInPageWithoutSessionChatOnly)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(runs(10));
 
 } // namespace

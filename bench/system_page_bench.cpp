@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "core/decode.h"
 #include "decisions/records/loop_records.h"
 #include "decisions/system/loop_affects.h"
@@ -29,14 +31,6 @@ using namespace Qt::StringLiterals;
 namespace system_page_bench {
 
 namespace {
-
-double medianOf(std::vector<double> all)
-{
-    if (all.empty())
-        return 0;
-    std::sort(all.begin(), all.end());
-    return all[all.size() / 2];
-}
 
 // A loop with `versions` versions of `instructionChars` characters of instructions each and
 // `events` timeline events, Hebrew and Latin mixed in every free text.
@@ -108,10 +102,10 @@ void BM_LoopLayoutFirstPaint(benchmark::State &state)
         benchmark::DoNotOptimize(window.grab());
         all.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = medianOf(all);
+    state.counters["median_ms"] = median(all);
     state.counters["target_ms"] = 150;
 }
-BENCHMARK(BM_LoopLayoutFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoopLayoutFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // The measured sections with both charts and a 500-entry log beside 200 versions.
 void BM_EffectSectionsFirstPaint(benchmark::State &state)
@@ -139,10 +133,10 @@ void BM_EffectSectionsFirstPaint(benchmark::State &state)
         benchmark::DoNotOptimize(window.grab());
         all.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = medianOf(all);
+    state.counters["median_ms"] = median(all);
     state.counters["target_ms"] = 100;
 }
-BENCHMARK(BM_EffectSectionsFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EffectSectionsFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // One paint of the kit's bar chart with a fortnight and with 400 days of bars.
 void BM_BarChartPaint(benchmark::State &state)
@@ -166,10 +160,10 @@ void BM_BarChartPaint(benchmark::State &state)
         chart.render(&image);
         all.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = medianOf(all);
+    state.counters["median_ms"] = median(all);
     state.counters["target_ms"] = 2;
 }
-BENCHMARK(BM_BarChartPaint)->Arg(14)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_BarChartPaint)->Arg(14)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(runs(50));
 
 // The performance card with six figures of 14-day charts and a 20-entry mix, and the meter card
 // with 30 days, built and painted together.
@@ -215,10 +209,10 @@ void BM_PerformanceAndMeterCards(benchmark::State &state)
         benchmark::DoNotOptimize(window.grab());
         all.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = medianOf(all);
+    state.counters["median_ms"] = median(all);
     state.counters["target_ms"] = 30;
 }
-BENCHMARK(BM_PerformanceAndMeterCards)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PerformanceAndMeterCards)->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 // Opening one version of 100 KB instructions and painting it.
 void BM_OpenOneLargeVersion(benchmark::State &state)
@@ -240,9 +234,9 @@ void BM_OpenOneLargeVersion(benchmark::State &state)
         benchmark::DoNotOptimize(window.grab());
         all.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = medianOf(all);
+    state.counters["median_ms"] = median(all);
 }
-BENCHMARK(BM_OpenOneLargeVersion)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenOneLargeVersion)->Unit(benchmark::kMillisecond)->Iterations(runs(5));
 
 } // namespace
 

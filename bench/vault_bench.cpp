@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "system/vault/vault_filter.h"
 #include "system/vault/vault_item.h"
 
@@ -60,7 +62,7 @@ struct Figures
 Figures figures(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
+    return {median(times), times.front(), times.back()};
 }
 
 void BM_VaultListDecode(benchmark::State &state)
@@ -81,7 +83,7 @@ void BM_VaultListDecode(benchmark::State &state)
               << " items, strict decoding: median " << f.median << " ms (best " << f.best << ", worst "
               << f.worst << ")\n";
 }
-BENCHMARK(BM_VaultListDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_VaultListDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // One keystroke: the shown items for the new query under a kind chip, and the seven chip counts.
 void BM_VaultKeystroke(benchmark::State &state)
@@ -109,7 +111,7 @@ void BM_VaultKeystroke(benchmark::State &state)
     std::cout << "Vault search keystroke with chip counts over " << vaultRows << " items: median " << f.median
               << " ms (best " << f.best << ", worst " << f.worst << "; target under 16 ms)\n";
 }
-BENCHMARK(BM_VaultKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_VaultKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(40));
 
 } // namespace
 

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "platform/app_phase.h"
 #include "platform/owner_auth.h"
@@ -31,12 +33,6 @@ public:
 };
 
 namespace {
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 struct Unlocked
 {
@@ -99,7 +95,7 @@ void BM_VaultEyeToValue(benchmark::State &state)
     std::cout << "Vault eye tap to the value painted, stand-in on loopback: median " << median(times)
               << " ms (best " << *std::min_element(times.begin(), times.end()) << "; aim under 100 ms)\n";
 }
-BENCHMARK(BM_VaultEyeToValue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_VaultEyeToValue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 void BM_VaultSignatureToPicture(benchmark::State &state)
 {
@@ -131,7 +127,7 @@ void BM_VaultSignatureToPicture(benchmark::State &state)
     std::cout << "Vault signature page to its " << image.size() * 3 / 4 / 1024 << " KB PNG painted: median "
               << median(times) << " ms\n";
 }
-BENCHMARK(BM_VaultSignatureToPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_VaultSignatureToPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

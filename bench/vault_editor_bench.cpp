@@ -7,6 +7,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "platform/app_phase.h"
 #include "system/vault/vault_editor.h"
@@ -51,10 +53,10 @@ void BM_SignaturePng(benchmark::State &state)
         state.SetIterationTime(times.back() / 1000);
     }
     std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    std::cout << "Signature of " << strokes << " strokes to its stored PNG: median "
-              << times[times.size() / 2] << " ms, " << bytes << " bytes of Base64"
-              << (strokes == 500 ? " (target under 100 ms)" : "") << "\n";
+    state.counters["median_ms"] = median(times);
+    std::cout << "Signature of " << strokes << " strokes to its stored PNG: median " << median(times)
+              << " ms, " << bytes << " bytes of Base64" << (strokes == 500 ? " (target under 100 ms)" : "")
+              << "\n";
 }
 BENCHMARK(BM_SignaturePng)
     ->Arg(50)
@@ -62,7 +64,7 @@ BENCHMARK(BM_SignaturePng)
     ->Arg(5000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(runs(5));
 
 // Save pressed on a new note until the sheet has closed, against the stand-in on loopback (the
 // store is locked, so no list reload follows).
@@ -91,11 +93,11 @@ void BM_VaultEditorSave(benchmark::State &state)
     }
     AppPhase::shared().setActiveForTesting(std::nullopt);
     std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    std::cout << "Vault editor Save to the sheet closed (one post): median " << times[times.size() / 2]
-              << " ms (best " << times.front() << ", worst " << times.back() << ")\n";
+    state.counters["median_ms"] = median(times);
+    std::cout << "Vault editor Save to the sheet closed (one post): median " << median(times) << " ms (best "
+              << times.front() << ", worst " << times.back() << ")\n";
 }
-BENCHMARK(BM_VaultEditorSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_VaultEditorSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "chat/composer/video_compress.h"
 
@@ -70,4 +71,4 @@ void BM_ShrinkSixtySeconds1080p(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ShrinkSixtySeconds1080p)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ShrinkSixtySeconds1080p)->Unit(benchmark::kSecond)->Iterations(runs(1))->UseRealTime();

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "net/api.h"
 #include "net/session_link.h"
@@ -67,7 +68,7 @@ void BM_CachedNoteTapToSound(benchmark::State &state)
     player.resetForTesting();
     ClipPlayer::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_CachedNoteTapToSound)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_CachedNoteTapToSound)->Unit(benchmark::kMillisecond)->Iterations(runs(50));
 
 // Tap to first sound of a spoken reply the service still produces: the first poll, the first
 // part's fetch and its load, against the stand-in.
@@ -94,7 +95,7 @@ void BM_SpokenReplyTapToSound(benchmark::State &state)
     player.resetForTesting();
     ClipPlayer::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_SpokenReplyTapToSound)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SpokenReplyTapToSound)->Unit(benchmark::kMillisecond)->Iterations(runs(30));
 
 // Main-thread time per second while a note plays: the player's progress ticks and the platform
 // player's reports (the fake moves on ten times a second, as a backend reports its position).
@@ -136,7 +137,7 @@ void BM_PlayingMainThread(benchmark::State &state)
     player.resetForTesting();
     ClipPlayer::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_PlayingMainThread)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PlayingMainThread)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(runs(1));
 
 // Main-thread time per second while a note records: the microphone hands 100 ms chunks to the
 // recorder on its own thread, and the level is worked out and published every 80 ms.
@@ -178,7 +179,7 @@ void BM_RecordingMainThread(benchmark::State &state)
     recorder.cancel();
     Capture::setFakeForTesting(nullptr);
 }
-BENCHMARK(BM_RecordingMainThread)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RecordingMainThread)->Unit(benchmark::kSecond)->Iterations(runs(1));
 
 // What the desktop's backend does without a sound device: read a clip from memory until its
 // length is known (the step before the first sound).
@@ -200,6 +201,6 @@ void BM_ClipLoadDesktopBackend(benchmark::State &state)
     }
     state.counters["loaded"] = loaded ? 1 : 0;
 }
-BENCHMARK(BM_ClipLoadDesktopBackend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ClipLoadDesktopBackend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 } // namespace

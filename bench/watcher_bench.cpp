@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"
 #include "core/lang.h"
@@ -70,12 +72,6 @@ QByteArray watcherBody()
     return QJsonDocument(QJsonObject {{u"plugins"_s, QJsonArray {watcher}}}).toJson(QJsonDocument::Compact);
 }
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // Opening the page: the reply fetched from the stand-in and decoded, the log built and sorted, the
 // page laid out and its first log row painted (the window is tall enough to hold it). The page remembered
 // from the open before is dropped first, so every open decodes the reply anew.
@@ -120,7 +116,7 @@ void BM_WatcherPageOpen(benchmark::State &state)
               << *std::min_element(times.begin(), times.end()) << " ms, worst "
               << *std::max_element(times.begin(), times.end()) << " ms; target under 250 ms)\n";
 }
-BENCHMARK(BM_WatcherPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WatcherPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(10));
 
 // The parts of the open on their own: strict decoding, the sorted log, and the same-message group of
 // one repair, as a tap on a row asks for it.
@@ -155,7 +151,7 @@ void BM_WatcherLogParts(benchmark::State &state)
               << " rows copied and sorted " << median(sort) << " ms; sameMessage over " << fixRows
               << " rows (a group of " << members << ") " << median(group) << " ms (target under 5 ms)\n";
 }
-BENCHMARK(BM_WatcherLogParts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WatcherLogParts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
 #include "watcher/records/cyber_records.h"
 
 using namespace Qt::StringLiterals;
@@ -113,8 +115,8 @@ void BM_WatcherFeedDecodeAndCompare(benchmark::State &state)
     }
     std::sort(decode.begin(), decode.end());
     std::sort(compare.begin(), compare.end());
-    const double decodeMedian = decode[decode.size() / 2];
-    const double compareMedian = compare[compare.size() / 2];
+    const double decodeMedian = median(decode);
+    const double compareMedian = median(compare);
     state.counters["decode_median_ms"] = decodeMedian;
     state.counters["compare_median_ms"] = compareMedian;
     std::cout << "Watcher feed of " << machineCount << " machines x " << findingCount << " findings ("
@@ -123,7 +125,10 @@ void BM_WatcherFeedDecodeAndCompare(benchmark::State &state)
               << "); comparing with the previous value on the main thread, median " << compareMedian
               << " ms (worst " << compare.back() << "; target under 16 ms)\n";
 }
-BENCHMARK(BM_WatcherFeedDecodeAndCompare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WatcherFeedDecodeAndCompare)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(20));
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <tuple>
 
+#include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/lang.h"
 #include "kit/motion.h"
@@ -56,7 +57,8 @@ void BM_WelcomeTitleCardFrame(benchmark::State &state)
 BENCHMARK(BM_WelcomeTitleCardFrame)->Unit(benchmark::kMillisecond);
 
 // The main thread's processor time while the first chapter sits on screen: turning, and with
-// reduced motion (when the sphere asks for no frames at all).
+// reduced motion (when the sphere asks for no frames at all). The time reported is that processor
+// time over both spans, not the spans themselves, which are only waits.
 void BM_WelcomeIdle(benchmark::State &state)
 {
     L::setCurrent(L::Language::En);
@@ -70,13 +72,19 @@ void BM_WelcomeIdle(benchmark::State &state)
         Motion::setReduced(true);
         const double still = mainThreadMsPerSecond(span);
         Motion::setReduced(false);
+        state.SetIterationTime((moving + still) / 1000 * (span / 1000.0));
         state.counters["moving_pct"] = moving / 10;
         state.counters["still_pct"] = still / 10;
-        std::cout << "welcome page idle for " << span / 1000 << " s: " << moving / 10
+        std::cout << "welcome page idle for " << span / 1000.0 << " s: " << moving / 10
                   << " % of a core turning, " << still / 10 << " % with reduced motion\n";
     }
 }
-BENCHMARK(BM_WelcomeIdle)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WelcomeIdle)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(runs(1))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 QList<Plan> threePlans()
 {

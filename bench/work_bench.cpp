@@ -17,6 +17,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/chat_scope.h"
 #include "core/clock.h"
@@ -61,7 +62,7 @@ void BM_MergeBatchIntoFullTable(benchmark::State &state)
     TaskSteps::resetForTesting();
     Defaults::useFileForTesting({});
 }
-BENCHMARK(BM_MergeBatchIntoFullTable)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MergeBatchIntoFullTable)->Unit(benchmark::kMillisecond)->Iterations(runs(20));
 
 // Milliseconds of processor time this thread has used.
 double threadMs()
@@ -151,7 +152,7 @@ void BM_TasksPollOf2000Runs(benchmark::State &state)
     std::cout << "2,000-run poll: main thread " << perPoll << " ms per poll (" << perSecond
               << " ms per second while polling back to back)\n";
 }
-BENCHMARK(BM_TasksPollOf2000Runs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TasksPollOf2000Runs)->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 
 // The rows taking in a changed 2,000-run page with the list on screen: every run's values
 // changed (one span of changed rows), then a page with other runs (a reset).
@@ -187,7 +188,7 @@ void BM_RunListTakesAPage(benchmark::State &state)
     }
     state.counters["rows_on_screen"] = double(list->links().size());
 }
-BENCHMARK(BM_RunListTakesAPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_RunListTakesAPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(runs(50));
 
 } // namespace
 

@@ -158,6 +158,34 @@ QJsonArray inboxDemo()
     return out;
 }
 
+// The member's own few reports: their tasks and a project of theirs, nothing of the owner's.
+QJsonArray memberInboxDemo()
+{
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const double hour = 3600;
+    const QJsonObject daily
+        = inboxSource(u"auto-member-brief"_s, u"My morning list"_s, u"Every day at 8:00"_s);
+    const QJsonObject trip = inboxSource(u"check-30"_s, u"Family trip check"_s, u"Every 2 days"_s);
+    QJsonArray out;
+    out.append(withSource(
+        inboxReport(4, u"automations"_s, u"briefings"_s, u"Your day"_s,
+            u"Two tasks are due today; the **supplier call** is at 11:00."_s, u"new"_s, now - 1.5 * hour),
+        daily));
+    out.append(withSource(inboxReport(3, u"automations"_s, u"reminders"_s, u"Timesheet reminder"_s,
+                              u"This week's hours are not in yet."_s, u"at_risk"_s, now - 7 * hour),
+        daily));
+    QJsonObject tripReport = withSource(
+        inboxReport(2, u"projects"_s, u"project_progress"_s, u"Family trip: on track"_s,
+            u"Flights are booked; two hotels are still to compare."_s, u"done"_s, now - 26 * hour),
+        trip);
+    tripReport.insert(u"project_id"_s, 30);
+    out.append(tripReport);
+    out.append(withSource(inboxReport(1, u"automations"_s, u"briefings"_s, u"Welcome"_s,
+                              u"Updates from your automations will show here."_s, u"done"_s, now - 72 * hour),
+        daily));
+    return out;
+}
+
 // The whole decimal digits of a query value; none for anything else or for more than 64 bits.
 std::optional<quint64> inboxDigits(const QString &text)
 {
@@ -177,7 +205,8 @@ Reply updatesList(Standin &standin, const Standin::Seen &seen)
 {
     if (seen.method != "GET")
         return Reply::wrongMethod();
-    const InboxUpdates &state = standin.state<InboxUpdates>();
+    InboxUpdates &inboxes = standin.state<InboxUpdates>();
+    const QJsonArray &reports = inboxes.of(seen.user);
 
     int limit = inboxDefaultLimit;
     if (const QString given = seen.queryItem(u"limit"_s); !given.isEmpty()) {
@@ -204,16 +233,16 @@ Reply updatesList(Standin &standin, const Standin::Seen &seen)
 
     // Sorted by id once, without reading every report at every comparison.
     QList<std::pair<qint64, qsizetype>> order;
-    order.reserve(state.reports.size());
-    for (qsizetype i = 0; i < state.reports.size(); ++i)
-        order.append({idOf(state.reports.at(i)), i});
+    order.reserve(reports.size());
+    for (qsizetype i = 0; i < reports.size(); ++i)
+        order.append({idOf(reports.at(i)), i});
     std::stable_sort(
         order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
 
     QStringList categories;
     QList<QJsonObject> matching;
     for (const auto &[id, at] : std::as_const(order)) {
-        const QJsonObject one = state.reports.at(at).toObject();
+        const QJsonObject one = reports.at(at).toObject();
         if (!section.isEmpty() && one.value(u"section"_s).toString() != section)
             continue;
         const QString kind = one.value(u"category"_s).toString();
@@ -253,8 +282,9 @@ Reply decision(Standin &standin, const Standin::Seen &seen)
         return Reply::failure(400, u"bad_request"_s, u"decision must be approve or decline."_s);
 
     InboxUpdates &state = standin.state<InboxUpdates>();
-    for (qsizetype i = 0; i < state.reports.size(); ++i) {
-        QJsonObject report = state.reports.at(i).toObject();
+    QJsonArray &reports = state.of(seen.user);
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        QJsonObject report = reports.at(i).toObject();
         if (idOf(report) < 0 || quint64(idOf(report)) != *id)
             continue;
         QJsonObject action = report.value(u"action"_s).toObject();
@@ -271,7 +301,7 @@ Reply decision(Standin &standin, const Standin::Seen &seen)
                 elsewhere.insert(u"decided_at"_s, now);
             }
             report.insert(u"action"_s, elsewhere);
-            state.reports.replace(i, report);
+            reports.replace(i, report);
             return Reply::failure(409, u"conflict"_s, u"Someone else decided this already."_s);
         }
         if (action.value(u"state"_s).toString() != u"pending"_s)
@@ -279,7 +309,7 @@ Reply decision(Standin &standin, const Standin::Seen &seen)
         action.insert(u"state"_s, word == u"approve"_s ? u"approved"_s : u"declined"_s);
         action.insert(u"decided_at"_s, now);
         report.insert(u"action"_s, action);
-        state.reports.replace(i, report);
+        reports.replace(i, report);
         return Reply::json(200, {{u"action"_s, action}});
     }
     return Reply::failure(404, u"not_found"_s, u"No such report."_s);
@@ -386,9 +416,13 @@ void fillInboxReports(Standin &standin, int count)
     standin.state<InboxUpdates>().reports = reports;
 }
 
-void inboxRoutes(Standin &standin, const Standin::Demo &)
+void inboxRoutes(Standin &standin, const Standin::Demo &demo)
 {
-    standin.state<InboxUpdates>().reports = inboxDemo();
+    InboxUpdates &inboxes = standin.state<InboxUpdates>();
+    inboxes.owner = demo.owner;
+    inboxes.reports = inboxDemo();
+    if (demo.owner != Standin::memberName)
+        inboxes.others.insert(Standin::memberName.toString(), memberInboxDemo());
     standin.route(
         u"webapi/updates"_s, [&standin](const Standin::Seen &seen) { return updatesList(standin, seen); });
     standin.route(

@@ -10,11 +10,16 @@
 
 namespace standin {
 
-// The update reports of the inbox, in any order (the routes sort them newest first); tests change
-// them through standin.state<InboxUpdates>() or the helpers below.
+// The update reports of each account's inbox, in any order (the routes sort them newest first);
+// tests change them through standin.state<InboxUpdates>() or the helpers below, which hold the
+// demo owner's.
 struct InboxUpdates
 {
-    QJsonArray reports;
+    QString owner;
+    QJsonArray reports; // the owner's
+    // Every other account's own reports: an account listed nowhere has an empty inbox.
+    QHash<QString, QJsonArray> others;
+    QJsonArray &of(const QString &user) { return user == owner ? reports : others[user]; }
     // The next decision is answered 409, with the report decided by someone else meanwhile as this
     // action (none: declined by "noa" now).
     bool conflictNext = false;
@@ -53,7 +58,8 @@ struct PushDevices
 // - POST webapi/push/test {} → {ok: true} while the user has a device, {ok: false, results:
 //   [{reason: "no_devices"}]} without; {ok: false, results: [{reason}…]} while not configured or
 //   while testReasons are set.
-// The demo holds about 70 reports of both sections, every category, pending and decided approvals.
+// The demo owner holds about 70 reports of both sections, every category, pending and decided
+// approvals; the member holds a few of their own. A report is decided only in its account's inbox.
 void inboxRoutes(Standin &standin, const Standin::Demo &demo);
 
 // A report of the usual shape, for tests and benchmarks to add.

@@ -1,9 +1,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
 
+#include "standin/chat/chat_state.h"
 #include "standin/standin.h"
 #include "standin/watcher/watcher_routes.h"
 
@@ -31,11 +33,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption cyberFindings(u"cyber-findings"_s,
         u"Findings of each of those computers: N, or FROM-TO spread over them."_s, u"N"_s, u"0-3"_s);
     const QCommandLineOption state(u"state"_s,
-        u"File that keeps sessions and sign-in links across runs (default: in the user's cache)."_s,
+        u"File that keeps sessions and sign-in links across runs, with the chats beside it (default: in the user's cache)."_s,
         u"file"_s,
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
             + u"/hollowquay-standin/state.json"_s);
-    const QCommandLineOption noState(u"no-state"_s, u"Keep sessions and sign-in links in memory only."_s);
+    const QCommandLineOption noState(
+        u"no-state"_s, u"Keep sessions, sign-in links and chats in memory only."_s);
     parser.addOptions({port, user, password, chatMessages, cyberMachines, cyberFindings, state, noState});
     parser.process(app);
 
@@ -80,6 +83,11 @@ int main(int argc, char *argv[])
     if (!parser.isSet(noState) && !standin.accounts().keepIn(parser.value(state)))
         std::fprintf(stderr, "hollowquay-standin: cannot keep sessions in %s; they last this run only\n",
             qPrintable(parser.value(state)));
+    // What users write is kept beside the sessions: a restart forgets no message the app holds.
+    const QString chats = QFileInfo(parser.value(state)).absolutePath() + u"/chats.json"_s;
+    if (!parser.isSet(noState) && !standin.state<ChatState>().keepIn(chats))
+        std::fprintf(stderr, "hollowquay-standin: cannot keep chats in %s; they last this run only\n",
+            qPrintable(chats));
     if (standin.start(quint16(wanted)) == 0) {
         std::fprintf(stderr, "hollowquay-standin: cannot listen on 127.0.0.1:%u\n", wanted);
         return 1;

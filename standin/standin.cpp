@@ -457,12 +457,27 @@ void Standin::dispatch(QTcpSocket *socket, const Seen &seen)
         return;
     }
     // The client may give up meanwhile; its socket is then gone and nothing is written.
-    QTimer::singleShot(ms, this, [this, path = seen.path, socket = QPointer<QTcpSocket>(socket), reply] {
-        if (!socket)
-            return;
-        standin::writeReply(socket, reply);
-        ++m_answered[path];
-    });
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this,
+        [this, timer, path = seen.path, socket = QPointer<QTcpSocket>(socket), reply] {
+            m_held.removeAll(timer);
+            timer->deleteLater();
+            if (!socket)
+                return;
+            standin::writeReply(socket, reply);
+            ++m_answered[path];
+        });
+    m_held.append(timer);
+    timer->start(ms);
+}
+
+void Standin::releaseHeld()
+{
+    for (const QPointer<QTimer> &timer : std::as_const(m_held)) {
+        if (timer)
+            timer->start(0);
+    }
 }
 
 std::optional<Reply> Standin::takeStep(const QString &path)

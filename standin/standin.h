@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -153,6 +155,9 @@ public:
     void drop(const QString &path, int times = -1);
     void addHeader(const QString &path, const QByteArray &name, const QByteArray &value);
     void clearScripts();
+    // Every reply a delay still holds goes out at the event loop's next turn, as if its time had
+    // come: a test holds a reply for as long as it likes without waiting for it.
+    void releaseHeld();
 
     // Inspection of what clients sent; seen() keeps the latest 100 requests of a path.
     int count(const QString &path) const;
@@ -231,6 +236,7 @@ private:
     QHash<QString, int> m_counts;
     QHash<QString, int> m_answered;
     std::optional<standin::Reply> m_refusal; // the answer to an upgrade refused in handleRequest
+    QList<QPointer<QTimer>> m_held; // the timers of replies a delay holds
     std::vector<std::unique_ptr<QWebSocket>> m_sockets;
     QStringList m_socketMessages;
 };

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <vector>
 
+#include "../bench_median.h"
 #include "call/call.h"
 #include "call/call_audio.h"
 #include "platform/audio_session.h"
@@ -33,12 +34,6 @@ QByteArray tone(int samples)
         pcm[2 * i + 1] = char((value >> 8) & 0xff);
     }
     return pcm;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "../bench_median.h"
 #include "core/defaults.h"
 #include "core/device_region.h"
 #include "core/lang.h"
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
     std::sort(warm.begin(), warm.end());
     std::printf("300 rows, 5 figures each (%lld characters a pass)\n", static_cast<long long>(onePass));
     std::printf("cold: %.3f ms\nwarm: median %.3f ms, best %.3f ms, worst %.3f ms of %zu rounds\n", cold,
-        warm[warm.size() / 2], warm.front(), warm.back(), warm.size());
+        median(warm), warm.front(), warm.back(), warm.size());
     // Each kind of figure on its own, warm: where the time of a row goes.
     const std::pair<const char *, int> kinds[] {{"dollars", dollarsOnly}, {"tokens", tokensOnly},
         {"decisions", decisionsOnly}, {"dates", datesOnly}, {"states", statesOnly}};
@@ -121,8 +122,8 @@ int main(int argc, char **argv)
             times.push_back(milliseconds(timer));
         }
         std::sort(times.begin(), times.end());
-        std::printf("warm %s alone: median %.3f ms\n", name, times[times.size() / 2]);
+        std::printf("warm %s alone: median %.3f ms\n", name, median(times));
     }
     std::printf("(%lld characters written in all)\n", static_cast<long long>(characters));
-    return cold < 5.0 && warm[warm.size() / 2] < 5.0 ? 0 : 1;
+    return cold < 5.0 && median(warm) < 5.0 ? 0 : 1;
 }

@@ -25,6 +25,7 @@
 #include "core/work_under_way.h"
 #include "kit/appearance_host.h"
 #include "kit/text_style.h"
+#include "kit/wheel_guard.h"
 #include "net/api.h"
 #include "app/crash.h"
 #include "app/entry_link.h"
@@ -434,6 +435,7 @@ void HollowquayApp::arm()
         HealthSync::shared().arm();
     }
     ShellStyle::install();
+    WheelGuard::install();
     m_look = std::make_unique<AppearanceHost>();
 }
 

@@ -37,6 +37,13 @@ QString crashSurface(const std::optional<MacPage> &pick)
     return u"builds"_s;
 }
 
+// The page a new shell opens on: the account's last pick, or the chat for an account new here.
+MacPage startPage(const Session &session)
+{
+    MacNav::shared().enter(session.user());
+    return MacNav::shared().pick().value_or(MacPage::surface(Surface::Chat));
+}
+
 bool windowActive()
 {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
@@ -49,7 +56,7 @@ MacShell::MacShell(QWidget *parent)
     , m_session(Session::shared())
     , m_sidebar(new Sidebar(m_session, this))
     , m_detail(new QWidget(this))
-    , m_shown(MacNav::shared().pick().value_or(MacPage::surface(Surface::Chat)))
+    , m_shown(startPage(m_session))
 {
     setObjectName(u"shell"_s);
     if (Skins::reopenDesign())

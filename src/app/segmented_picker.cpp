@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "kit/night_area.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
@@ -42,14 +43,14 @@ protected:
         if (isChecked()) {
             QPainterPath path;
             path.addRoundedRect(frame, 6, 6);
-            painter.fillPath(path, skin.accent.resolve());
+            painter.fillPath(path, NightArea::resolve(skin.accent, this));
         } else if (hasFocus() || underMouse()) {
             QPainterPath path;
             path.addRoundedRect(frame, 6, 6);
-            painter.fillPath(path, skin.line.resolve());
+            painter.fillPath(path, NightArea::resolve(skin.line, this));
         }
         painter.setFont(isChecked() ? TextStyle::weighted(font(), QFont::DemiBold) : font());
-        painter.setPen(isChecked() ? Ink::onAccent().resolve() : skin.text.resolve());
+        painter.setPen(NightArea::resolve(isChecked() ? Ink::onAccent() : skin.text, this));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -127,5 +128,5 @@ void SegmentedPicker::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(track, Skins::current().line.opacity(0.55).resolve());
+    painter.fillPath(track, NightArea::resolve(Skins::current().line.opacity(0.55), this));
 }

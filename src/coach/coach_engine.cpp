@@ -134,10 +134,15 @@ CoachEngine::CoachEngine(QObject *parent)
 
 CoachEngine::~CoachEngine()
 {
+    // Every wait of the engine ends with it: a redial or a speech deadline still waiting would
+    // otherwise hold its task until its time came, or for ever once the app has quit.
     stopTask(m_pump);
     stopTask(m_poller);
+    stopTask(m_reconnectTask);
     std::stop_source flash = std::exchange(m_flash, std::stop_source());
     flash.request_stop();
+    std::stop_source speech = std::exchange(m_speechTimer, std::stop_source());
+    speech.request_stop();
 }
 
 CoachEngine &CoachEngine::shared()
@@ -684,6 +689,13 @@ QCoro::Task<> CoachEngine::listen()
             m_mic = MicState::Off;
             Q_EMIT changed();
         }
+        co_return;
+    }
+    // A machine without a microphone is told so, not sent to look for a permission.
+    if (!Capture::present()) {
+        m_wantsMic = false;
+        m_mic = MicState::Missing;
+        Q_EMIT changed();
         co_return;
     }
     if (!Capture::permitted()) {
@@ -1485,15 +1497,15 @@ void CoachEngine::speechFailed(qint64 run, std::exception_ptr error)
             speakNext();
         }
     }
+    // A hush of the lines above raised the generation; the failure is still this speech's. A
+    // close of the coach (a 401 with the current login) raised it before: handled at the top.
     bool quiet = false;
     try {
         std::rethrow_exception(error);
     } catch (const API::Failed &failed) {
         quiet = failed.status == 409;
-    } catch (const API::Unauthorized &) {
-        quiet = run != m_speechGeneration; // closed: the generation moved on
     } catch (...) { }
-    if (!quiet && run == m_speechGeneration) {
+    if (!quiet) {
         m_failure = speechFailureText();
         Q_EMIT changed();
     }

@@ -55,7 +55,7 @@ class CoachEngine : public QObject
 {
     Q_OBJECT
 public:
-    enum class MicState { Off, Asking, Listening, Interrupted, Denied, Failed };
+    enum class MicState { Off, Asking, Listening, Interrupted, Denied, Missing, Failed };
     using Segment = coach_engine::Segment;
     using SpokenCue = coach_engine::SpokenCue;
 

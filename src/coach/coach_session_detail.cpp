@@ -64,21 +64,10 @@ CoachSessionDetail::CoachSessionDetail(QString id, Owner owner, QWidget *parent)
     m_screen->setTitle(L::t(u"שיחה"_s, u"Session"_s, u"Сессия"_s));
     column->addWidget(m_screen);
 
-    m_refresh = new QToolButton(this);
+    // The frame's own refresh is the page's: one refresh in the bar, with its spinner while it
+    // runs.
+    m_refresh = m_screen->findChild<QToolButton *>(u"screen.refresh"_s);
     m_refresh->setObjectName(u"live-coach.detail.refresh"_s);
-    m_refresh->setAccessibleName(L::t(u"רענון"_s, u"Refresh"_s, u"Обновить"_s));
-    m_refresh->setToolTip(m_refresh->accessibleName());
-    m_refresh->setAutoRaise(true);
-    m_refresh->setIcon(Symbols::icon(u"arrow.clockwise"_s, Skins::current().accent.resolve()));
-    m_refresh->setIconSize(QSize(18, 18));
-    connect(m_refresh, &QToolButton::clicked, this, [this] {
-        ++m_revision;
-        reload();
-    });
-    // The toolbar's Refresh stands in for the frame's own button: one refresh in the bar.
-    if (auto *own = m_screen->findChild<QToolButton *>(u"screen.refresh"_s))
-        own->hide();
-    m_screen->bar()->addTrailing(m_refresh);
 
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);

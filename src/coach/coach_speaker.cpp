@@ -10,12 +10,30 @@
 
 CoachSpeaker::CoachSpeaker(QObject *parent)
     : QObject(parent)
-    , m_player(std::make_unique<PcmPlayer>(sampleRate))
 {
-    connect(m_player.get(), &PcmPlayer::interrupted, this, &CoachSpeaker::outputLost);
+    renew();
 }
 
 CoachSpeaker::~CoachSpeaker() = default;
+
+void CoachSpeaker::renew()
+{
+    m_player = std::make_unique<PcmPlayer>(sampleRate);
+    connect(m_player.get(), &PcmPlayer::interrupted, this, &CoachSpeaker::outputLost);
+}
+
+void CoachSpeaker::start()
+{
+    try {
+        m_player->start();
+        return;
+    } catch (const PcmPlayer::Trouble &) {
+        // An output left half open by a route that changed under it often starts when made
+        // anew; only the second refusal is the caller's to hear.
+    }
+    renew();
+    m_player->start();
+}
 
 void CoachSpeaker::play(const QByteArray &data, Heard heard)
 {
@@ -28,7 +46,7 @@ void CoachSpeaker::play(const QByteArray &data, Heard heard)
         const auto value = qint16(quint16(bytes[2 * i]) | quint16(bytes[2 * i + 1]) << 8);
         samples[size_t(i)] = float(value) / 32768.0f;
     }
-    m_player->start();
+    start();
     const qint64 run = m_run;
     const qsizetype size = data.size(); // an odd last byte counts as played
     QPointer self(this);

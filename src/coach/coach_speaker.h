@@ -23,7 +23,8 @@ public:
 
     qint64 run() const { return m_run; }
     // Plays `data` after what is scheduled; throws CoachSpeechStream::Invalid under 2 bytes and
-    // PcmPlayer::Trouble when the output cannot start. `heard` runs on this thread.
+    // PcmPlayer::Trouble when the output cannot start, made anew and started a second time.
+    // `heard` runs on this thread.
     void play(const QByteArray &data, Heard heard);
     // Drops what is scheduled; the next play opens the output anew, on the route of the moment.
     void rebuild();
@@ -35,6 +36,9 @@ Q_SIGNALS:
     void outputLost();
 
 private:
+    void renew();
+    void start();
+
     std::unique_ptr<PcmPlayer> m_player;
     qint64 m_run = 0;
 };

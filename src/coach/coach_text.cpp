@@ -16,12 +16,8 @@ std::optional<QDateTime> parse(const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())
         return std::nullopt;
-    QString stamp = *text;
     // The service writes some times without a zone; they are UTC.
-    const QString tail = stamp.mid(19);
-    if (!stamp.endsWith(u'Z') && !tail.contains(u'+') && !tail.contains(u'-'))
-        stamp += u'Z';
-    return QVDate::parse(stamp);
+    return QVDate::parse(*text, QVDate::Zoneless::Utc);
 }
 
 QString date(const std::optional<QString> &text)

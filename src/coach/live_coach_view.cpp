@@ -44,6 +44,7 @@
 #include "kit/tone_button.h"
 #include "net/screen.h"
 #include "platform/app_phase.h"
+#include "platform/microphone.h"
 
 using namespace Qt::StringLiterals;
 
@@ -330,6 +331,7 @@ QString LiveCoachView::micLabel(const CoachEngine &engine)
         return L::t(u"המיקרופון מקשיב"_s, u"Microphone on"_s, u"Микрофон включён"_s);
     case CoachEngine::MicState::Off:
     case CoachEngine::MicState::Denied:
+    case CoachEngine::MicState::Missing:
     case CoachEngine::MicState::Failed:
         break;
     }
@@ -346,6 +348,8 @@ std::optional<QString> LiveCoachView::micTrouble(const CoachEngine &engine)
                    u"Transcription stopped. Turn the microphone on again."_s,
                    u"Транскрибация остановлена. Включите микрофон снова."_s)
             + suffix;
+    case CoachEngine::MicState::Missing:
+        return Capture::noneFound() + suffix;
     case CoachEngine::MicState::Denied:
         return L::t(u"אין הרשאת מיקרופון. אפשר לאשר בהגדרות המכשיר."_s,
                    u"Microphone access is off. Allow it in the device Settings."_s,
@@ -372,7 +376,7 @@ LiveCoachView::LiveCoachView(CoachEngine &engine, Owner owner, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_screen = new Screen(this);
-    m_screen->setTitle(title());
+    // The intro card heads the page with the title: the frame's bar keeps only the refresh.
     outer->addWidget(m_screen);
 
     auto *content = new QWidget;

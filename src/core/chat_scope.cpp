@@ -4,7 +4,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr QChar scopeSeparator = QChar(0x1f); // the unit separator: no one types it in a name
+
+} // namespace
+
 QString ChatScope::storageKey(const QString &base) const
+{
+    QString account = base;
+    account.replace(scopeSeparator, QString(2, scopeSeparator));
+    if (!projectID)
+        return account;
+    return account + scopeSeparator + u"project-"_s + QString::number(*projectID);
+}
+
+QString ChatScope::legacyStorageKey(const QString &base) const
 {
     if (!projectID)
         return base;

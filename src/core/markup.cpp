@@ -219,6 +219,22 @@ bool rightToLeftLine(QStringView line, bool wholeLean)
     return ltr > 0 && wholeLean;
 }
 
+// Whether `line` holds a letter that an isolate of `opener` begins with: a match starts nowhere
+// else, and most lines of a long text hold none, so they need no search at all.
+bool holdsIsolateStart(QStringView line, char16_t opener)
+{
+    const bool latin = opener == Bidi::leftToRightIsolate;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        const bool starts = latin
+            ? (((u | 0x20) >= u'a' && (u | 0x20) <= u'z') || (u >= 0x00C0 && u <= 0x024F))
+            : ((u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF));
+        if (starts)
+            return true;
+    }
+    return false;
+}
+
 // Copies the characters [start, end) of `from` into `out`, wrapping every match of the pattern
 // in `opener` … U+2069. Each isolate takes the style of the character beside it inside the match,
 // so that an invisible character never cuts a link or a bold run in two.
@@ -232,7 +248,7 @@ void appendIsolated(const Styled &from, qsizetype start, qsizetype end, const QR
     };
     const QStringView text(from.text);
     QList<Insert> inserts;
-    if (pattern.isValid()) {
+    if (pattern.isValid() && holdsIsolateStart(text.sliced(start, end - start), opener)) {
         QRegularExpressionMatchIterator matches = pattern.globalMatch(text.sliced(start, end - start));
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();

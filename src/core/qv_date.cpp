@@ -11,7 +11,7 @@ namespace {
 const QRegularExpression &form()
 {
     static const QRegularExpression pattern(
-        u"^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?(Z|([+-])([0-9]{2}):([0-9]{2}))$"_s);
+        u"\\A([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?(Z|([+-])([0-9]{2}):?([0-9]{2}))?\\z"_s);
     return pattern;
 }
 
@@ -29,10 +29,13 @@ int number(const QRegularExpressionMatch &match, int group)
 
 } // namespace
 
-std::optional<QDateTime> QVDate::parse(const QString &text)
+std::optional<QDateTime> QVDate::parse(const QString &text, Zoneless zoneless)
 {
+    // Only texts of a date-time's length are matched: a long paste costs nothing.
+    if (text.size() < 19 || text.size() > 64)
+        return std::nullopt;
     const QRegularExpressionMatch match = form().match(text);
-    if (!match.hasMatch())
+    if (!match.hasMatch() || (!match.hasCaptured(8) && zoneless == Zoneless::Refused))
         return std::nullopt;
     const QDate date(number(match, 1), number(match, 2), number(match, 3));
     const int hours = number(match, 4);
@@ -43,7 +46,7 @@ std::optional<QDateTime> QVDate::parse(const QString &text)
     // Milliseconds are all a QDateTime holds; further digits are cut, not rounded into the next second.
     const int millis = match.capturedView(7).isEmpty() ? 0 : (match.captured(7) + u"00"_s).left(3).toInt();
     int offset = 0;
-    if (match.capturedView(8) != u"Z") {
+    if (match.hasCaptured(8) && match.capturedView(8) != u"Z") {
         const int offsetHours = number(match, 10);
         const int offsetMinutes = number(match, 11);
         if (offsetHours > 23 || offsetMinutes > 59)
@@ -54,14 +57,6 @@ std::optional<QDateTime> QVDate::parse(const QString &text)
     if (!at.isValid())
         return std::nullopt;
     return at.toUTC();
-}
-
-std::optional<QDateTime> QVDate::parseWholeSeconds(const QString &text)
-{
-    const QRegularExpressionMatch match = form().match(text);
-    if (!match.hasMatch() || match.capturedLength(7) > 0)
-        return std::nullopt;
-    return parse(text);
 }
 
 std::optional<QDateTime> QVDate::parseDay(const QString &text)

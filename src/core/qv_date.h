@@ -5,16 +5,20 @@
 
 #include <optional>
 
-// ISO-8601 internet date-times as the service writes them.
+// ISO-8601 internet date-times as the service writes them: the one reader of the app.
 namespace QVDate {
 
-// "2026-03-01T09:30:00Z" or "2026-03-01T09:30:00.250+02:00": a full date, "T", hours, minutes and
-// seconds, an optional fraction, and "Z" or an offset. Anything else, a time without a zone among
-// them, is none: guessing a zone would move the instant by hours. The instant comes back in UTC.
-std::optional<QDateTime> parse(const QString &text);
-// The same without a fraction: "2026-03-01T09:30:00Z" only, as the internet date-time form
-// readers that refuse fractions take it.
-std::optional<QDateTime> parseWholeSeconds(const QString &text);
+// What a time without a zone means where the service writes some that way.
+enum class Zoneless {
+    Refused, // none: guessing a zone would move the instant by hours
+    Utc, // the service's own clock
+};
+
+// A full date, "T", hours, minutes and seconds, an optional fraction, then "Z" or an offset with
+// or without its colon ("+02:00", "+0200"): "2026-03-01T09:30:00Z",
+// "2026-12-17T16:05:33.250+0200". A time without a zone is read as `zoneless` says; anything else
+// is none. The instant comes back in UTC.
+std::optional<QDateTime> parse(const QString &text, Zoneless zoneless = Zoneless::Refused);
 // A calendar day "2025-03-09" read as that day's midnight in UTC: four, two and two ASCII digits
 // and nothing around them; a day the calendar lacks (2025-02-30) is none.
 std::optional<QDateTime> parseDay(const QString &text);

@@ -10,8 +10,11 @@ QString of(const QString &word)
 {
     const QHash<QString, Row> &rows = table();
     const auto found = rows.constFind(word.toLower());
-    if (found == rows.constEnd())
-        return word;
+    if (found == rows.constEnd()) {
+        // A word the table lacks still reads as words ("on_hold" as "on hold"), never as a code.
+        QString shown = word;
+        return shown.replace(u'_', u' ');
+    }
     const QString language = L::code();
     if (language == "en"_L1) {
         // The service joins the words of a few states with "_" ("on_track"); the reader gets

@@ -4,8 +4,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/bidi.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/symbol_disc.h"
 #include "kit/card.h"
@@ -87,14 +90,18 @@ QString GuideCard::manualDetail(const LearningLoopsPayload::Manual &manual)
 
 QString GuideCard::storeDetail(const LearningLoopsPayload::Store &store)
 {
-    const QString c = QString::number(store.count.value_or(0));
-    const QString t = QString::number(store.topics.value_or(0));
-    return L::t(c + u" מערכות ב-"_s + t
-            + u" נושאים. בוחרים מערכת, כותבים לאיזה שימוש, ו-Palivondra מתקין אותה אצלך."_s,
-        c + u" systems in "_s + t
-            + u" topics. Pick one, say what it is for, and Palivondra installs it for you."_s,
-        c + u" систем в "_s + t
-            + u" темах. Выберите систему, напишите, для чего она, и Palivondra установит её."_s);
+    const qint64 count = std::max<qint64>(store.count.value_or(0), 0);
+    const qint64 topics = std::max<qint64>(store.topics.value_or(0), 0);
+    const QString systems = Plural::text(count, {.one = u"מערכת אחת"_s, .other = u"%1 מערכות"_s},
+        {.one = u"%1 system"_s, .other = u"%1 systems"_s},
+        {.one = u"%1 система"_s, .few = u"%1 системы"_s, .many = u"%1 систем"_s});
+    const QString in = Plural::text(topics, {.one = u" בנושא אחד"_s, .other = u" ב-%1 נושאים"_s},
+        {.one = u" in %1 topic"_s, .other = u" in %1 topics"_s},
+        {.one = u" в %1 теме"_s, .other = u" в %1 темах"_s});
+    return systems + in
+        + L::t(u". בוחרים מערכת, כותבים לאיזה שימוש, ו-Palivondra מתקין אותה אצלך."_s,
+            u". Pick one, say what it is for, and Palivondra installs it for you."_s,
+            u". Выберите систему, напишите, для чего она, и Palivondra установит её."_s);
 }
 
 QString GuideCard::manualTitle()

@@ -556,7 +556,7 @@ void LearningLoopsView::openPage(QWidget *page, const QString &title, const QStr
         delete page;
         return;
     }
-    stack->push(page, title, id);
+    stack->push(page, title, id, PageStack::Bar::BackOnly); // each of these pages heads itself
 }
 
 SuggestionCard *LearningLoopsView::suggestionCard(const QString &id) const
@@ -726,7 +726,7 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         return;
     head->setObjectName(u"learning-loops."_s + key + u".header"_s);
     if (listed.header) {
-        listed.outer->replaceWidget(listed.header, head);
+        delete listed.outer->replaceWidget(listed.header, head);
         listed.header->hide();
         listed.header->deleteLater();
     } else {

@@ -9,6 +9,7 @@
 #include "core/device_region.h"
 #include "core/lang.h"
 #include "core/loop_text.h"
+#include "core/plural.h"
 #include "decisions/learning_loop_detail.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/rux_connection_line.h"
@@ -97,7 +98,7 @@ void LoopRow::give(const LearningLoop &loop)
         return;
     m_loop = loop;
     QWidget *fresh = build(loop);
-    m_card->content()->replaceWidget(m_link, fresh);
+    delete m_card->content()->replaceWidget(m_link, fresh);
     m_link->hide();
     m_link->deleteLater();
     m_link = fresh;
@@ -266,11 +267,18 @@ std::optional<QString> LoopRow::decisionsLine(const RuxImpactBrief &impact)
     if (!impact.live.value_or(false))
         return std::nullopt;
     const qint64 calls = impact.connection ? impact.connection->calls7d.value_or(0) : 0;
-    const QString n = DeviceRegion::locale().toString(std::max(impact.last7d.value_or(0), calls));
-    const QString k = QString::number(impact.automationsOn.value_or(0));
-    return L::t(n + u" החלטות ב-7 ימים · "_s + k + u" אוטומציות פעילות"_s,
-        n + u" decisions in 7 days · "_s + k + u" automations on"_s,
-        n + u" решений за 7 дней · автоматизаций включено: "_s + k);
+    const qint64 decisions = std::max(impact.last7d.value_or(0), calls);
+    const qint64 on = impact.automationsOn.value_or(0);
+    return Plural::text(decisions, DeviceRegion::locale().toString(decisions),
+               {.one = u"החלטה אחת ב-7 ימים"_s, .other = u"%1 החלטות ב-7 ימים"_s},
+               {.one = u"%1 decision in 7 days"_s, .other = u"%1 decisions in 7 days"_s},
+               {.one = u"%1 решение за 7 дней"_s,
+                   .few = u"%1 решения за 7 дней"_s,
+                   .many = u"%1 решений за 7 дней"_s})
+        + u" · "_s
+        + Plural::text(on, {.one = u"אוטומציה אחת פעילה"_s, .other = u"%1 אוטומציות פעילות"_s},
+            {.one = u"%1 automation on"_s, .other = u"%1 automations on"_s},
+            {.other = u"автоматизаций включено: %1"_s});
 }
 
 QString LoopRow::bestScoreLabel()

@@ -43,7 +43,7 @@ void RuxCodeSystemCard::give(const LearningLoop &system)
         return;
     m_system = system;
     QWidget *fresh = build(system);
-    card()->content()->replaceWidget(m_link, fresh);
+    delete card()->content()->replaceWidget(m_link, fresh);
     m_link->hide();
     m_link->deleteLater();
     m_link = fresh;

@@ -17,6 +17,7 @@
 
 #include "core/bidi.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -382,7 +383,9 @@ QString HealthPanel::status(const std::optional<HealthView> &shown, bool linked)
         parts.append(L::t(u"סונכרן "_s, u"synced "_s, u"синхр. "_s) + when(shown->last_sync_at));
     if (shown && shown->total_workouts > 0) {
         const QString count = whole(shown->total_workouts);
-        parts.append(L::t(count + u" אימונים"_s, count + u" workouts"_s, u"Тренировок: "_s + count));
+        parts.append(
+            Plural::text(shown->total_workouts, count, {.one = u"אימון אחד"_s, .other = u"%1 אימונים"_s},
+                {.one = u"%1 workout"_s, .other = u"%1 workouts"_s}, {.other = u"Тренировок: %1"_s}));
     }
     return parts.join(joint);
 }

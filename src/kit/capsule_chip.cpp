@@ -1,3 +1,4 @@
+#include "kit/night_area.h"
 #include "kit/capsule_chip.h"
 
 #include <QPainter>
@@ -46,6 +47,12 @@ QSize CapsuleChip::sizeHint() const
     return {width + 2 * padX + 1, metrics.height() + 2 * padY};
 }
 
+QColor CapsuleChip::ink() const
+{
+    const Tone tone = isChecked() ? Ink::onAccent() : Skins::current().text;
+    return NightArea::resolve(tone, this);
+}
+
 void CapsuleChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -53,8 +60,9 @@ void CapsuleChip::paintEvent(QPaintEvent *)
     const Skin &skin = Skins::current();
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, isChecked() ? skin.accent.resolve() : skin.frost.opacity(0.06).resolve());
-    const QColor ink = isChecked() ? Ink::onAccent().resolve() : skin.text.resolve();
+    const Tone fill = isChecked() ? skin.accent : skin.frost.opacity(0.06);
+    painter.fillPath(capsule, NightArea::resolve(fill, this));
+    const QColor ink = this->ink();
     painter.setPen(ink);
     painter.setFont(font());
     painter.setLayoutDirection(layoutDirection());

@@ -23,6 +23,8 @@ public:
     CapsuleChip(Look look, int spacing, QWidget *parent = nullptr);
 
     const Look &look() const { return m_look; }
+    // The colour of the chip's text and symbol now.
+    QColor ink() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

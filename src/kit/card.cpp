@@ -2,7 +2,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "kit/ink.h"
 #include "kit/look_store.h"
@@ -13,11 +16,29 @@ namespace {
 
 constexpr qreal radius = 16;
 
+// The card's column, laid out from the top. A box layout's size hint counts a text that wraps
+// as one line, and a column aligned to the top keeps to its hint: the hint here is at least the
+// height of the content laid out at the card's own width, so nothing that wraps is cut.
+class CardColumn final : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QVBoxLayout::sizeHint();
+        const QWidget *card = parentWidget();
+        if (card && card->width() > 0 && hasHeightForWidth())
+            hint.setHeight(std::max(hint.height(), heightForWidth(card->width())));
+        return hint;
+    }
+};
+
 } // namespace
 
 Card::Card(QWidget *parent)
     : QWidget(parent)
-    , m_content(new QVBoxLayout(this))
+    , m_content(new CardColumn(this))
 {
     m_content->setContentsMargins(14, 14, 14, 14);
     m_content->setSpacing(10);
@@ -32,6 +53,23 @@ Card::Card(QWidget *parent)
 void Card::add(QWidget *widget)
 {
     m_content->addWidget(widget);
+}
+
+QSize Card::sizeHint() const
+{
+    // A layout's own hint takes the height for the width it would like, not the one it has.
+    QSize hint = QWidget::sizeHint();
+    if (width() > 0 && hasHeightForWidth())
+        hint.setHeight(std::max(hint.height(), heightForWidth(width())));
+    return hint;
+}
+
+void Card::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The hint follows the width: a new width asks the page for the height it needs there.
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
 }
 
 void Card::restyle()

@@ -1,3 +1,4 @@
+#include "kit/night_area.h"
 #include "kit/clamped_text.h"
 
 #include <algorithm>
@@ -125,6 +126,11 @@ int ClampedText::heightForWidth(int width) const
     return height;
 }
 
+QColor ClampedText::color() const
+{
+    return NightArea::resolve(m_fixedTone ? *m_fixedTone : Skins::current().*m_tone, this);
+}
+
 QSize ClampedText::sizeHint() const
 {
     const int width = QFontMetrics(m_font).horizontalAdvance(m_laid) + 1;
@@ -140,7 +146,7 @@ void ClampedText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setLayoutDirection(textDirection());
-    painter.setPen((m_fixedTone ? *m_fixedTone : Skins::current().*m_tone).resolve());
+    painter.setPen(color());
     const QFont font = fittedFont(width());
     painter.setFont(font);
     // The widget's leading edge, whichever way the text itself reads.

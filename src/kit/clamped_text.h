@@ -23,6 +23,8 @@ public:
     void setText(const QString &text);
     // Draws in `tone` whatever the skin (text over a picture).
     void setFixedTone(const Tone &tone);
+    // The colour the text is drawn in now.
+    QColor color() const;
     // The smallest share of the font's size the text may shrink to, 1 for none.
     void setShrinkLimit(qreal share);
     // Each line centred across the width instead of at the leading edge.

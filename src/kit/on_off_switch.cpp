@@ -1,3 +1,4 @@
+#include "kit/night_area.h"
 #include "kit/on_off_switch.h"
 
 #include <QFocusEvent>
@@ -88,17 +89,17 @@ void OnOffSwitch::paintEvent(QPaintEvent *)
     const QRectF track((width() - trackWidth) / 2.0, (height() - trackHeight) / 2.0, trackWidth, trackHeight);
     QPainterPath capsule;
     capsule.addRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
-    painter.fillPath(capsule, on ? m_tint.value_or(skin.accent).resolve() : skin.line.resolve());
+    painter.fillPath(capsule, NightArea::resolve(on ? m_tint.value_or(skin.accent) : skin.line, this));
     if (hasFocus() && m_keyboardFocus) {
         QPainterPath outline;
         const QRectF around = track.adjusted(-2, -2, 2, 2);
         outline.addRoundedRect(around, around.height() / 2.0, around.height() / 2.0);
-        painter.strokePath(outline, QPen(skin.accent.opacity(0.6).resolve(), 1.5));
+        painter.strokePath(outline, QPen(NightArea::resolve(skin.accent.opacity(0.6), this), 1.5));
     }
     const qreal knob = trackHeight - 4;
     const bool knobAtRight = on != isRightToLeft();
     const QRectF dot(knobAtRight ? track.right() - knob - 2 : track.left() + 2, track.top() + 2, knob, knob);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Ink::onAccent().resolve());
+    painter.setBrush(NightArea::resolve(Ink::onAccent(), this));
     painter.drawEllipse(dot);
 }

@@ -133,6 +133,15 @@ QString PageStack::title() const
 
 void PageStack::push(QWidget *page, QString title, QString pageId, Bar shows)
 {
+    // A stack that is itself a page of another stack (a page that keeps a stack of its own for
+    // the sidebar, opened from a catalogue) hands its pages on to that one: one bar leads back
+    // at every depth.
+    if (depth() == 0 && !isWindow()) {
+        if (PageStack *outer = PageStack::of(this)) {
+            outer->push(page, std::move(title), std::move(pageId), shows);
+            return;
+        }
+    }
     auto *frame = new QWidget(m_stack);
     if (!pageId.isEmpty())
         frame->setObjectName(m_id + u".pushed."_s + pageId);

@@ -22,6 +22,7 @@ public:
     // or no bar at all (a page that offers its own way back).
     enum class Bar { Titled, BackOnly, None };
     // Takes the page over. An empty title draws no title in the bar and names the page "Back".
+    // A stack that stands as a page of another stack pushes onto that one.
     void push(QWidget *page, QString title, QString pageId = {}, Bar bar = Bar::Titled);
     // Names a page anew in its bar (a pushed page) and for the pages pushed over it later.
     void setTitle(QWidget *page, QString title);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/word.h"
+#include "kit/night_area.h"
 #include "kit/ink.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -77,7 +78,7 @@ QSize Pill::minimumSizeHint() const
 
 void Pill::paintEvent(QPaintEvent *)
 {
-    const QColor tone = m_tone().resolve();
+    const QColor tone = NightArea::resolve(m_tone(), this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();

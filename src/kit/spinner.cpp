@@ -1,3 +1,4 @@
+#include "kit/night_area.h"
 #include "kit/spinner.h"
 
 #include <QPainter>
@@ -64,7 +65,7 @@ void Spinner::timerEvent(QTimerEvent *event)
 void Spinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), m_tone().resolve(), m_step);
+    paint(painter, QRectF(rect()), NightArea::resolve(m_tone(), this), m_step);
 }
 
 void Spinner::paint(QPainter &painter, const QRectF &box, QColor color, int step)

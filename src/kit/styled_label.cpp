@@ -25,7 +25,8 @@ constexpr int sizeMemo = 8; // widths whose heights are remembered besides the l
 struct StyledLabel::Laid
 {
     int width = 0;
-    Qt::LayoutDirection direction = Qt::LeftToRight;
+    Qt::LayoutDirection direction = Qt::LeftToRight; // the alignment's
+    Qt::LayoutDirection textDirection = Qt::LeftToRight;
     QColor link;
     QTextLayout layout;
     int height = 0;
@@ -52,8 +53,13 @@ StyledLabel::~StyledLabel() = default;
 
 void StyledLabel::leanLike(const QString &text)
 {
+    std::optional<Qt::LayoutDirection> direction;
     if (const std::optional<bool> rightToLeft = Markup::lean(text))
-        setLayoutDirection(*rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        direction = *rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    if (direction == m_textDirection)
+        return;
+    m_textDirection = direction;
+    changed();
 }
 
 void StyledLabel::setText(Markup::Styled text)
@@ -101,6 +107,7 @@ void StyledLabel::setStrike(std::function<std::optional<QColor>()> strike)
 void StyledLabel::changed()
 {
     m_laid.reset();
+    m_naturalWidth.reset();
     m_heights.clear();
     updateGeometry();
     update();
@@ -110,12 +117,15 @@ const StyledLabel::Laid &StyledLabel::laid(int width) const
 {
     const QColor link = Skins::current().accent.resolve();
     const Qt::LayoutDirection direction = layoutDirection();
-    if (m_laid && m_laid->width == width && m_laid->direction == direction && m_laid->link == link)
+    const Qt::LayoutDirection textDirection = m_textDirection.value_or(direction);
+    if (m_laid && m_laid->width == width && m_laid->direction == direction
+        && m_laid->textDirection == textDirection && m_laid->link == link)
         return *m_laid;
 
     auto laid = std::make_unique<Laid>();
     laid->width = width;
     laid->direction = direction;
+    laid->textDirection = textDirection;
     laid->link = link;
     QTextLayout &layout = laid->layout;
     // A line feed ends a line; QTextLayout breaks only at the line separator.
@@ -125,8 +135,8 @@ const StyledLabel::Laid &StyledLabel::laid(int width) const
     layout.setFont(m_font);
     layout.setFormats(TextPaint::formats(m_text.runs, link));
     QTextOption option;
-    option.setTextDirection(direction);
-    // Absolute, so that the leading edge is the direction's own whatever the application's is.
+    option.setTextDirection(textDirection);
+    // Absolute, so that the leading edge is the layout direction's whatever the text's is.
     option.setAlignment(Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -165,6 +175,15 @@ int StyledLabel::heightForWidth(int width) const
 
 QSize StyledLabel::sizeHint() const
 {
+    // The unwrapped width costs a layout of the whole text: asked again at every layout pass, a
+    // long text would be laid out over and over.
+    if (!m_naturalWidth)
+        m_naturalWidth = naturalWidth();
+    return {*m_naturalWidth, heightForWidth(std::max(*m_naturalWidth, 1))};
+}
+
+int StyledLabel::naturalWidth() const
+{
     QString text = m_text.text;
     text.replace(u'\n', QChar::LineSeparator);
     QTextLayout probe(text, m_font);
@@ -180,8 +199,7 @@ QSize StyledLabel::sizeHint() const
     }
     probe.endLayout();
     const QFontMetricsF metrics(m_font);
-    const int width = int(std::ceil(std::min<qreal>(widest, labelHintColumns * metrics.averageCharWidth())));
-    return {width, heightForWidth(std::max(width, 1))};
+    return int(std::ceil(std::min<qreal>(widest, labelHintColumns * metrics.averageCharWidth())));
 }
 
 QSize StyledLabel::minimumSizeHint() const
@@ -219,7 +237,8 @@ void StyledLabel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setClipRect(event->rect());
     painter.setPen(m_tone ? m_tone() : Skins::current().text.resolve());
-    drawn.layout.draw(&painter, QPointF());
+    // Only the lines in the rectangle asked for: a long text in a scrolled page draws a screenful.
+    drawn.layout.draw(&painter, QPointF(), {}, QRectF(event->rect()));
 
     const std::optional<QColor> strike = m_strike ? m_strike() : std::nullopt;
     if (!strike || !strike->isValid())

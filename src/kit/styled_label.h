@@ -13,11 +13,12 @@
 #include "kit/link_view.h"
 #include "kit/tone.h"
 
-// One styled text (the runs of an inline step) painted in its own direction: wrapped to as many
-// lines as it needs, aligned to the leading edge of that direction, with extra space between
-// lines, optionally struck through, links in the skin's accent handed to openAddress when
-// clicked. The direction is the widget's layout direction; callers set it from the text's lean.
-// Its height follows its width, and a width it was measured at is not measured again.
+// One styled text (the runs of an inline step): wrapped to as many lines as it needs, aligned to
+// the leading edge of the widget's layout direction (the page's, unless the caller sets its own),
+// with extra space between lines, optionally struck through, links in the skin's accent handed to
+// openAddress when clicked. The text runs in the direction its words lean to once leanLike has
+// been told so, else in the layout direction. Its height follows its width, and a width it was
+// measured at is not measured again.
 class StyledLabel : public LinkView
 {
     Q_OBJECT
@@ -28,8 +29,10 @@ public:
 
     const Markup::Styled &text() const { return m_text; }
     void setText(Markup::Styled text);
-    // Lays the text out in the direction its own words lean to (none: the page's direction).
+    // Runs the text in the direction its own words lean to (none: the layout direction); the
+    // lines stay aligned to the layout direction's leading edge.
     void leanLike(const QString &text);
+    Qt::LayoutDirection textDirection() const { return m_textDirection.value_or(layoutDirection()); }
     void setTextFont(const QFont &font);
     // The colour of the text, read at every paint; the skin's text colour unless set.
     void setTone(std::function<QColor()> tone);
@@ -53,13 +56,16 @@ protected:
 private:
     struct Laid;
     const Laid &laid(int width) const;
+    int naturalWidth() const;
     void changed();
 
     Markup::Styled m_text;
+    std::optional<Qt::LayoutDirection> m_textDirection;
     QFont m_font;
     qreal m_spacing = 0;
     std::function<QColor()> m_tone;
     std::function<std::optional<QColor>()> m_strike;
     mutable std::unique_ptr<Laid> m_laid;
     mutable QHash<int, int> m_heights; // heights at a few other widths
+    mutable std::optional<int> m_naturalWidth; // of the size hint, once measured
 };

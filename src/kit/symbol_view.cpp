@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "kit/night_area.h"
 #include "kit/symbols.h"
 #include "kit/tint.h"
 
@@ -30,8 +31,13 @@ void SymbolView::setTone(std::function<Tone()> tone)
     update();
 }
 
+QColor SymbolView::color() const
+{
+    return NightArea::resolve(m_tone(), this);
+}
+
 void SymbolView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    Symbols::paint(painter, rect(), m_name, m_tone().resolve(), layoutDirection());
+    Symbols::paint(painter, rect(), m_name, color(), layoutDirection());
 }

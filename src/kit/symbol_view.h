@@ -16,6 +16,8 @@ public:
     const QString &name() const { return m_name; }
     void setName(const QString &name);
     void setTone(std::function<Tone()> tone);
+    // The colour the symbol is drawn in now.
+    QColor color() const;
 
     QSize sizeHint() const override { return {m_size, m_size}; }
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -246,11 +246,14 @@ const QHash<QString, Row> &table()
             {u"exclamationmark.octagon.fill"_s, {u":/icons/exclamation-octagon-fill.svg"_s}},
             {u"gauge.with.dots.needle.67percent"_s, {u":/icons/speedometer.svg"_s}},
             {u"checkmark.shield.fill"_s, {u":/icons/shield-fill-check.svg"_s}},
+            {u"shield.slash"_s, {u":/icons/shield-slash.svg"_s}},
             {u"waveform.path.ecg"_s, {u":/icons/activity.svg"_s}},
             // Workout activities and the Health link.
             {u"heart.text.square.fill"_s, {u":/icons/clipboard-heart-fill.svg"_s}},
             {u"figure.mixed.cardio"_s, {u":/icons/heart-pulse-fill.svg"_s}},
             {u"figure.outdoor.cycle"_s, {u":/icons/bicycle.svg"_s}},
+            {u"figure.run"_s, {u":/icons/figure-run.svg"_s}},
+            {u"figure.yoga"_s, {u":/icons/figure-yoga.svg"_s}},
             {u"figure.pool.swim"_s, {u":/icons/water.svg"_s}},
             {u"figure.highintensity.intervaltraining"_s, {u":/icons/lightning-charge-fill.svg"_s}},
             {u"gauge.with.dots.needle.50percent"_s, {u":/icons/speedometer2.svg"_s}},
@@ -545,7 +548,12 @@ bool known(const QString &name)
 QString file(const QString &name)
 {
     const auto row = table().constFind(name);
-    return row == table().constEnd() ? fallbackFile : row->file;
+    if (row != table().constEnd())
+        return row->file;
+    // A workout without a drawing of its own is still a workout, not an empty square.
+    if (name.startsWith(u"figure."_s))
+        return table().value(u"figure.mixed.cardio"_s).file;
+    return fallbackFile;
 }
 
 bool mirrors(const QString &name)

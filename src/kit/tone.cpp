@@ -1,5 +1,8 @@
 #include "tone.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kit/appearance.h"
 
 QColor Tone::rgb(quint32 value)
@@ -14,7 +17,9 @@ QColor Tone::rgbF(double red, double green, double blue, double alpha)
 
 QColor Tone::faded(QColor color, double opacity)
 {
-    color.setAlphaF(float(color.alphaF() * opacity));
+    // A share computed from motion may land a hair above 1 or below 0, or be no number at all.
+    const double alpha = color.alphaF() * opacity;
+    color.setAlphaF(std::isfinite(alpha) ? float(std::clamp(alpha, 0.0, 1.0)) : 0.0f);
     return color;
 }
 

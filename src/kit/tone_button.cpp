@@ -1,3 +1,4 @@
+#include "kit/night_area.h"
 #include "kit/tone_button.h"
 
 #include <QFocusEvent>
@@ -50,17 +51,28 @@ void ToneButton::focusInEvent(QFocusEvent *event)
     QAbstractButton::focusInEvent(event);
 }
 
+QColor ToneButton::face() const
+{
+    QColor fill = NightArea::resolve(m_look.tone(), this);
+    if (!m_look.prominent)
+        fill.setAlphaF(underMouse() && isEnabled() ? 0.2f : 0.13f);
+    return fill;
+}
+
+QColor ToneButton::ink() const
+{
+    return m_look.prominent ? NightArea::resolve(Ink::onAccent(), this)
+                            : NightArea::resolve(m_look.tone(), this);
+}
+
 void ToneButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.45);
-    const QColor tone = m_look.tone().resolve();
-    QColor fill = tone;
-    if (!m_look.prominent)
-        fill.setAlphaF(underMouse() && isEnabled() ? 0.2f : 0.13f);
-    else if (underMouse() && isEnabled())
+    QColor fill = face();
+    if (m_look.prominent && underMouse() && isEnabled())
         fill = fill.lighter(110);
     if (isDown())
         fill = fill.darker(115);
@@ -69,12 +81,12 @@ void ToneButton::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     painter.drawRoundedRect(frame, 8, 8);
     if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(Skins::current().accent.resolve(), 2));
+        painter.setPen(QPen(NightArea::resolve(Skins::current().accent, this), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 7, 7);
     }
 
-    const QColor ink = m_look.prominent ? Ink::onAccent().resolve() : tone;
+    const QColor ink = this->ink();
     const int symbol = symbolRoom();
     // The text may reach into half of each side's padding before it is cut.
     const int room = width() - m_look.pad - symbol;

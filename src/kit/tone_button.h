@@ -26,6 +26,10 @@ public:
 
     explicit ToneButton(Look look, QWidget *parent = nullptr);
 
+    // The colours of its face and of its text and symbol now.
+    QColor face() const;
+    QColor ink() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

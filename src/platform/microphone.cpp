@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include "core/clock.h"
+#include "core/lang.h"
 #include "platform/audio_session.h"
 #include "platform/media_module.h"
 
@@ -303,6 +304,22 @@ bool Capture::permitted()
                 && installedCaptureFake->failure->kind == Trouble::Kind::Failed);
     }
     return !AudioSession::shared().availableInputs().isEmpty();
+}
+
+bool Capture::present()
+{
+    {
+        std::lock_guard hold(fakeLock);
+        if (installedCaptureFake)
+            return !(installedCaptureFake->failure
+                && installedCaptureFake->failure->kind == Trouble::Kind::NoInput);
+    }
+    return !AudioSession::shared().availableInputs().isEmpty();
+}
+
+QString Capture::noneFound()
+{
+    return L::t(u"לא נמצא מיקרופון."_s, u"No microphone was found."_s, u"Микрофон не найден."_s);
 }
 
 void Capture::setFakeForTesting(Fake *fake)

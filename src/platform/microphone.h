@@ -92,6 +92,11 @@ public:
     // Whether the app may record. Desktops ask no permission: recording is possible when an input
     // device exists. Under a fake, a `failure` of kind Failed stands for a refusal.
     static bool permitted();
+    // Whether the machine has a microphone at all. Under a fake, a `failure` of kind NoInput
+    // stands for none.
+    static bool present();
+    // The words for a machine without any microphone.
+    static QString noneFound();
 
 Q_SIGNALS:
     // The input stopped by itself (the device went away or failed). Emitted on the capture's

@@ -301,6 +301,10 @@ void PcmPlayer::start()
     if (installedPlayerFake) {
         if (installedPlayerFake->noOutput)
             throw Trouble(u"no output device"_s);
+        if (installedPlayerFake->refusals > 0) {
+            --installedPlayerFake->refusals;
+            throw Trouble(u"the output did not start"_s);
+        }
         m_fake = installedPlayerFake;
         fakePlayers().push_back(this);
         m_running = true;

@@ -73,6 +73,8 @@ public:
     public:
         // start() finds no output device.
         bool noOutput = false;
+        // The next this many starts are refused as if the output would not open.
+        int refusals = 0;
         // Every buffer scheduled on a running player, in order.
         std::vector<std::vector<float>> scheduled;
 

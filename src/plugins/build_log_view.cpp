@@ -9,6 +9,7 @@
 #include "core/lang.h"
 #include "core/markup.h"
 #include "core/plugin_text.h"
+#include "core/plural.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/english_block.h"
@@ -283,10 +284,15 @@ BuildLogView::BuildLogView(QWidget *parent)
 
 QString BuildLogView::summary(qsizetype builds)
 {
-    const QString n = QString::number(builds);
-    return L::t(u"\u200F"_s + n + u" גרסאות, מהחדשה לישנה. לחיצה על גרסה פותחת את כל מה שנכנס אליה."_s,
-        n + u" builds, newest first. Tap a build for everything that went into it."_s,
-        n + u" сборок, от новой к старой. Нажмите на сборку, чтобы увидеть всё, что в неё вошло."_s);
+    return Plural::text(builds,
+        {.one = u"\u200Fגרסה אחת. לחיצה על גרסה פותחת את כל מה שנכנס אליה."_s,
+            .other = u"\u200F%1 גרסאות, מהחדשה לישנה. לחיצה על גרסה פותחת את כל מה שנכנס אליה."_s},
+        {.one = u"%1 build. Tap a build for everything that went into it."_s,
+            .other = u"%1 builds, newest first. Tap a build for everything that went into it."_s},
+        {.one = u"%1 сборка. Нажмите на сборку, чтобы увидеть всё, что в неё вошло."_s,
+            .few = u"%1 сборки, от новой к старой. Нажмите на сборку, чтобы увидеть всё, что в неё вошло."_s,
+            .many
+            = u"%1 сборок, от новой к старой. Нажмите на сборку, чтобы увидеть всё, что в неё вошло."_s});
 }
 
 QString BuildLogView::emptyTitle()

@@ -208,9 +208,7 @@ QWidget *chevron()
 
 QWidget *selectable(const QString &text, const QFont &font, ToneOf tone)
 {
-    // The markup of a text too long to measure is left as written: reading it would stall the page.
-    const QString shown = text.size() > measuredLength ? text : Markup::shown(text).text;
-    return new SelectableText(shown, font, std::move(tone));
+    return new SelectableText(Markup::shown(text).text, font, std::move(tone));
 }
 
 StyledLabel *english(const QString &text, const QFont &font, ToneOf tone)

@@ -7,6 +7,7 @@
 #include "core/bidi.h"
 #include "core/lang.h"
 #include "core/plugin_text.h"
+#include "core/plural.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 
@@ -89,9 +90,12 @@ QString summary(const std::optional<ModelSystems::Stats> &stats)
         return noLog();
     if (!stats->runs7d || *stats->runs7d < 1)
         return idle();
-    const QString runs = QString::number(*stats->runs7d);
     QStringList parts {
-        L::t(runs + u" ריצות השבוע"_s, runs + u" runs this week"_s, runs + u" запусков за неделю"_s)};
+        Plural::text(*stats->runs7d, {.one = u"ריצה אחת השבוע"_s, .other = u"%1 ריצות השבוע"_s},
+            {.one = u"%1 run this week"_s, .other = u"%1 runs this week"_s},
+            {.one = u"%1 запуск за неделю"_s,
+                .few = u"%1 запуска за неделю"_s,
+                .many = u"%1 запусков за неделю"_s})};
     if (const std::optional<QString> share = percent(*stats))
         parts.append(L::t(*share + u" הצליחו"_s, *share + u" ok"_s, *share + u" успешно"_s));
     if (stats->medianS)

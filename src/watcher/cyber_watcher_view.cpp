@@ -27,12 +27,14 @@
 #include "kit/keyed_column.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/night_area.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
 #include "kit/symbol_view.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
+#include "kit/tint.h"
 #include "net/api.h"
 #include "net/path_segment.h"
 #include "connect/machines/add_machine_flow.h"
@@ -139,6 +141,7 @@ CyberWatcherView::CyberWatcherView(QWidget *parent)
 {
     setObjectName(u"cyber.page"_s);
     setAccessibleName(title());
+    NightArea::mark(this);
     // The page is dark whatever the skin and the appearance.
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Skins::current().text.resolve(true));
@@ -183,6 +186,7 @@ CyberWatcherView::CyberWatcherView(QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
+    CyberDrawing::nightScrollBars(m_scroll);
     frame->addWidget(m_scroll);
 
     auto *content = new QWidget;
@@ -211,6 +215,12 @@ CyberWatcherView::CyberWatcherView(QWidget *parent)
     m_column->addWidget(m_loading);
     m_failure = new Placeholder(u"exclamationmark.triangle"_s, QString(), QString(), content);
     m_failure->setObjectName(u"cyber.failure"_s);
+    // The failure's words on the night sky, in the night tones whatever the look.
+    for (QLabel *label : m_failure->findChildren<QLabel *>()) {
+        const bool detail = label->font().pointSizeF() < TextStyle::subheadline().pointSizeF();
+        const QColor night = (detail ? Skins::current().faint : Skins::current().dim).night();
+        Tint::text(label, Tone(night, night));
+    }
     m_column->addWidget(m_failure);
     m_sections = new QWidget(content);
     m_sectionColumn = new QVBoxLayout(m_sections);

@@ -192,7 +192,8 @@ protected:
         PageStack *stack = PageStack::of(this);
         if (!stack || !m_app.surface)
             return;
-        stack->push(m_app.surface->view(), m_app.surface->title(), m_app.id);
+        // Each app's page heads itself: the bar only leads back, named after the catalogue.
+        stack->push(m_app.surface->view(), m_app.surface->title(), m_app.id, PageStack::Bar::BackOnly);
     }
     void mousePressEvent(QMouseEvent *event) override { event->setAccepted(m_open); }
 

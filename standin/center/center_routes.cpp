@@ -37,22 +37,46 @@ QJsonObject component(const QString &id, const QString &name, std::optional<int>
     return out;
 }
 
-QJsonObject insights()
+// The service writes its labels in the account's language (Hebrew, Russian, else English).
+struct Say
 {
-    const QJsonObject pulse {{u"score"_s, 72}, {u"label"_s, u"System pulse"_s}, {u"status"_s, u"degraded"_s},
-        {u"coverage_pct"_s, 86},
+    QString lang;
+    QString operator()(const QString &he, const QString &en, const QString &ru) const
+    {
+        return lang == u"he" ? he : lang == u"ru" ? ru : en;
+    }
+};
+
+QJsonObject insights(const Say &say)
+{
+    const QJsonObject pulse {{u"score"_s, 72},
+        {u"label"_s, say(u"דופק המערכת"_s, u"System pulse"_s, u"Пульс системы"_s)},
+        {u"status"_s, u"degraded"_s}, {u"coverage_pct"_s, 86},
         {u"components"_s,
-            QJsonArray {component(u"memory"_s, u"Memory index"_s, 38, u"failing"_s,
-                            u"The memory index has not refreshed for six hours."_s, true),
-                component(u"gateway"_s, u"שער הכניסה"_s, 94, u"ok"_s, u"כל הבקשות עוברות."_s, false),
-                component(u"scheduler"_s, u"Планировщик"_s, 61, u"slow"_s, u"Задачи ждут дольше обычного."_s,
+            QJsonArray {component(u"memory"_s,
+                            say(u"אינדקס הזיכרון"_s, u"Memory index"_s, u"Индекс памяти"_s), 38, u"failing"_s,
+                            say(u"אינדקס הזיכרון לא התרענן כבר שש שעות."_s,
+                                u"The memory index has not refreshed for six hours."_s,
+                                u"Индекс памяти не обновлялся шесть часов."_s),
+                            true),
+                component(u"gateway"_s, say(u"שער הכניסה"_s, u"Gateway"_s, u"Шлюз"_s), 94, u"ok"_s,
+                    say(u"כל הבקשות עוברות."_s, u"Every request gets through."_s, u"Все запросы проходят."_s),
                     false),
-                component(u"search"_s, u"Search"_s, std::nullopt, u"unknown"_s, u"No probe yet."_s, false)}}};
-    const QJsonArray kpis {QJsonObject {{u"id"_s, u"success"_s}, {u"label"_s, u"Turns that succeeded"_s},
-                               {u"value"_s, 97.5}, {u"suffix"_s, u"%"_s}, {u"delta_pct"_s, -3.7}},
-        QJsonObject {
-            {u"id"_s, u"turns"_s}, {u"label"_s, u"תורות השבוע"_s}, {u"value"_s, 1284}, {u"delta_pct"_s, 0.4}},
-        QJsonObject {{u"id"_s, u"latency"_s}, {u"label"_s, u"Среднее время ответа"_s}}};
+                component(u"scheduler"_s, say(u"מתזמן"_s, u"Scheduler"_s, u"Планировщик"_s), 61, u"slow"_s,
+                    say(u"משימות ממתינות יותר מהרגיל."_s, u"Tasks wait longer than usual."_s,
+                        u"Задачи ждут дольше обычного."_s),
+                    false),
+                component(u"search"_s, say(u"חיפוש"_s, u"Search"_s, u"Поиск"_s), std::nullopt, u"unknown"_s,
+                    say(u"עוד אין בדיקה."_s, u"No probe yet."_s, u"Проверки ещё не было."_s), false)}}};
+    const QJsonArray kpis {
+        QJsonObject {{u"id"_s, u"success"_s},
+            {u"label"_s, say(u"תורות שהצליחו"_s, u"Turns that succeeded"_s, u"Успешные ходы"_s)},
+            {u"value"_s, 97.5}, {u"suffix"_s, u"%"_s}, {u"delta_pct"_s, -3.7}},
+        QJsonObject {{u"id"_s, u"turns"_s},
+            {u"label"_s, say(u"תורות השבוע"_s, u"Turns this week"_s, u"Ходы за неделю"_s)},
+            {u"value"_s, 1284}, {u"delta_pct"_s, 0.4}},
+        QJsonObject {{u"id"_s, u"latency"_s},
+            {u"label"_s, say(u"זמן תגובה ממוצע"_s, u"Average reply time"_s, u"Среднее время ответа"_s)}}};
     QJsonArray series;
     const int turns[] = {40, 52, 48, 61, 70, 66, 58, 75, 80, 77, 90, 86, 95, 102};
     for (int i = 0; i < 14; ++i)
@@ -62,17 +86,35 @@ QJsonObject insights()
         {u"trend"_s, QJsonObject {{u"direction"_s, u"up"_s}, {u"change_pct"_s, 12.6}}},
         {u"total_turns"_s, 1000}};
     const QJsonArray list {
-        QJsonObject {{u"id"_s, u"stale-memory"_s}, {u"title"_s, u"Memory answers are going stale"_s},
-            {u"summary"_s, u"Recall has used a six-hour-old index since this morning."_s},
-            {u"priority"_s, u"high"_s}, {u"evidence"_s, u"31 turns fell back to the old index"_s},
+        QJsonObject {{u"id"_s, u"stale-memory"_s},
+            {u"title"_s,
+                say(u"תשובות הזיכרון מתיישנות"_s, u"Memory answers are going stale"_s,
+                    u"Ответы памяти устаревают"_s)},
+            {u"summary"_s,
+                say(u"מהבוקר השליפה משתמשת באינדקס בן שש שעות."_s,
+                    u"Recall has used a six-hour-old index since this morning."_s,
+                    u"С утра поиск по памяти берёт индекс шестичасовой давности."_s)},
+            {u"priority"_s, u"high"_s},
+            {u"evidence"_s,
+                say(u"31 תורות חזרו לאינדקס הישן"_s, u"31 turns fell back to the old index"_s,
+                    u"31 ход ушёл к старому индексу"_s)},
             {u"confidence"_s, 80},
-            {u"fix"_s, QJsonObject {{u"component"_s, u"memory"_s}, {u"label"_s, u"Rebuild the index"_s}}}},
-        QJsonObject {{u"id"_s, u"quiet-hours"_s}, {u"title"_s, u"שעות שקטות בלילה"_s},
-            {u"summary"_s, u"רוב העבודה נעשית בין 9 ל-18."_s}, {u"priority"_s, u"low"_s}}};
+            {u"fix"_s,
+                QJsonObject {{u"component"_s, u"memory"_s},
+                    {u"label"_s,
+                        say(u"לבנות את האינדקס מחדש"_s, u"Rebuild the index"_s, u"Перестроить индекс"_s)}}}},
+        QJsonObject {{u"id"_s, u"quiet-hours"_s},
+            {u"title"_s, say(u"שעות שקטות בלילה"_s, u"Quiet hours at night"_s, u"Тихие часы ночью"_s)},
+            {u"summary"_s,
+                say(u"רוב העבודה נעשית בין 9 ל-18."_s, u"Most of the work happens between 9 and 18."_s,
+                    u"Основная работа идёт с 9 до 18."_s)},
+            {u"priority"_s, u"low"_s}}};
     const QJsonObject evolution {{u"tracks"_s,
-        QJsonArray {QJsonObject {{u"id"_s, u"skills"_s}, {u"name"_s, u"Навыки"_s}, {u"score"_s, 81},
-                        {u"fixable"_s, false}},
-            QJsonObject {{u"id"_s, u"recall"_s}, {u"name"_s, u"Recall"_s}, {u"score"_s, 42},
+        QJsonArray {
+            QJsonObject {{u"id"_s, u"skills"_s}, {u"name"_s, say(u"כישורים"_s, u"Skills"_s, u"Навыки"_s)},
+                {u"score"_s, 81}, {u"fixable"_s, false}},
+            QJsonObject {{u"id"_s, u"recall"_s},
+                {u"name"_s, say(u"שליפה"_s, u"Recall"_s, u"Поиск по памяти"_s)}, {u"score"_s, 42},
                 {u"repair"_s, u"scheduler"_s}, {u"fixable"_s, true}}}}};
     return {{u"pulse"_s, pulse}, {u"kpis"_s, kpis}, {u"insights"_s, list}, {u"activity"_s, activity},
         {u"evolution"_s, evolution}, {u"range_days"_s, 14}};
@@ -154,10 +196,13 @@ Reply repair(Standin &standin, const Seen &seen)
 void centerRoutes(Standin &standin, const Standin::Demo &)
 {
     using namespace center_fixtures;
-    standin.route(u"webapi/insights"_s, [](const Seen &seen) {
+    standin.route(u"webapi/insights"_s, [&standin](const Seen &seen) {
         if (seen.method != "GET")
             return Reply::wrongMethod();
-        return Reply::page(compactJson(insights()), seen.header("x-qv-have"));
+        // The language the account asked for last (its "lang" preference), as the service keeps it.
+        const Accounts::User *user = standin.accounts().user(seen.user);
+        const Say say {user ? user->lang : QString()};
+        return Reply::page(compactJson(insights(say)), seen.header("x-qv-have"));
     });
     standin.route(u"webapi/usage"_s, [](const Seen &seen) {
         if (seen.method != "GET")

@@ -638,21 +638,32 @@ QJsonObject demoMessage(ChatMix mix, qint64 seq)
 
 DemoReport seedChats(ChatState &chats, const Standin::Demo &demo)
 {
-    const auto fill = [&chats](const QString &user, const QString &conversation, ChatMix mix, qint64 count) {
+    const auto fill = [&chats](const QString &user, const QString &conversation, ChatMix mix, qint64 count,
+                          qint64 usual) {
         chats.clear(user, conversation);
         QList<QJsonObject> &chat = chats.chats[user][conversation];
         chat.reserve(count);
         for (qint64 seq = 1; seq <= count; ++seq)
             chat.append(demoMessage(mix, seq)); // already in seq order: no search per message
+        // The demo's clock is moved by whole days, so the usual chat's last message is of the last
+        // day: what it calls today is today, and each message keeps its time of day. A longer chat
+        // for a benchmark moves by the same days, so it starts as the usual one does.
+        if (!chat.isEmpty()) {
+            const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+            const double last = demoMessage(mix, usual).value(u"created_at"_s).toDouble();
+            const double shift = std::floor((now - last) / 86400.0) * 86400.0;
+            for (QJsonObject &message : chat)
+                message.insert(u"created_at"_s, message.value(u"created_at"_s).toDouble() + shift);
+        }
     };
     // An owner named "member" keeps the owner's chats.
     if (demo.owner != u"member"_s)
-        fill(u"member"_s, ChatState::mainChat.toString(), ChatMix::Member, memberMessages);
+        fill(u"member"_s, ChatState::mainChat.toString(), ChatMix::Member, memberMessages, memberMessages);
     const QString owner = demo.owner;
     const qint64 mainMessages = demo.chatMessages > 0 ? demo.chatMessages : usualMainMessages;
-    fill(owner, ChatState::mainChat.toString(), ChatMix::Main, mainMessages);
-    fill(owner, ChatState::projectChat(roofProject), ChatMix::Roof, roofMessages);
-    fill(owner, ChatState::projectChat(gardenProject), ChatMix::Garden, gardenMessages);
+    fill(owner, ChatState::mainChat.toString(), ChatMix::Main, mainMessages, usualMainMessages);
+    fill(owner, ChatState::projectChat(roofProject), ChatMix::Roof, roofMessages, roofMessages);
+    fill(owner, ChatState::projectChat(gardenProject), ChatMix::Garden, gardenMessages, gardenMessages);
 
     // The last round that has begun holds the finished comparison; the report runs as the next
     // round's first task.

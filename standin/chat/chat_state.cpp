@@ -1,5 +1,11 @@
 #include "standin/chat/chat_state.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QStringView>
 
 #include <algorithm>
@@ -8,6 +14,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr auto keptChatsFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr auto keptChatsFile = QFile::ReadOwner | QFile::WriteOwner;
 
 // Where a chat with no messages yet starts its clock: mid-November 2025, like the rest of the demo.
 constexpr double firstCreatedAt = 1763200000.0;
@@ -93,6 +102,7 @@ qint64 ChatState::append(const QString &user, const QString &conversation, QJson
         chat[at] = std::move(message);
     else
         chat.insert(at, std::move(message));
+    keep(user, conversation, seq);
     return seq;
 }
 
@@ -136,6 +146,7 @@ bool ChatState::set(
         message.remove(key);
     else
         message.insert(key, value);
+    keep(user, conversation, seq);
     return true;
 }
 
@@ -147,6 +158,67 @@ void ChatState::clear(const QString &user, const QString &conversation)
     const auto work = activities.find(user);
     if (work != activities.end())
         work->remove(conversation);
+    if (!m_keptIn.isEmpty() && m_written[user].remove(conversation))
+        store();
+}
+
+bool ChatState::keepIn(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, keptChatsFolder))
+        return false;
+    QFile kept(file);
+    if (kept.open(QIODevice::ReadOnly)) {
+        const QJsonObject users = QJsonDocument::fromJson(kept.readAll()).object();
+        for (auto user = users.begin(); user != users.end(); ++user) {
+            const QJsonObject conversations = user.value().toObject();
+            for (auto conversation = conversations.begin(); conversation != conversations.end();
+                 ++conversation) {
+                for (const QJsonValue &message : conversation.value().toArray()) {
+                    const qint64 seq = message[u"seq"_s].toInteger();
+                    if (!message.isObject() || seq <= 0)
+                        continue;
+                    append(user.key(), conversation.key(), message.toObject());
+                    m_written[user.key()][conversation.key()].insert(seq, message.toObject());
+                }
+            }
+        }
+    }
+    m_keptIn = file;
+    store();
+    return QFileInfo::exists(file);
+}
+
+void ChatState::keep(const QString &user, const QString &conversation, qint64 seq)
+{
+    if (m_keptIn.isEmpty())
+        return;
+    const QList<QJsonObject> &chat = chats[user][conversation];
+    const qsizetype at = firstFrom(chat, seq);
+    if (at < chat.size() && seqOf(chat.at(at)) == seq)
+        m_written[user][conversation].insert(seq, chat.at(at));
+    store();
+}
+
+void ChatState::store() const
+{
+    QJsonObject users;
+    for (auto user = m_written.cbegin(); user != m_written.cend(); ++user) {
+        QJsonObject conversations;
+        for (auto conversation = user->cbegin(); conversation != user->cend(); ++conversation) {
+            QJsonArray messages;
+            for (const QJsonObject &message : *conversation)
+                messages.append(message);
+            conversations.insert(conversation.key(), messages);
+        }
+        users.insert(user.key(), conversations);
+    }
+    QSaveFile file(m_keptIn);
+    // Private before the first byte is written: the file holds what users wrote.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(keptChatsFile))
+        return;
+    file.write(QJsonDocument(users).toJson(QJsonDocument::Compact));
+    file.commit();
 }
 
 void ChatState::startRun(const QString &user, const QString &conversation, const QString &runId,

@@ -96,8 +96,22 @@ struct ChatState
     // both ends ("#311", " 7 "); none for any other label.
     static std::optional<qint64> taskNumberOf(const QString &label);
 
+    // Keeps every message written from now on (appended, changed or cleared) in `file`, written
+    // whole at each change, after taking in what the file holds: a restarted stand-in still knows
+    // what users wrote and what the agent answered. The file is the user's alone (0600); false when
+    // it cannot be kept there, and then nothing is kept.
+    bool keepIn(const QString &file);
+
     // user → conversation → messages, ascending seq, each seq once.
     QHash<QString, QHash<QString, QList<QJsonObject>>> chats;
     // user → conversation → what the agent does there.
     QHash<QString, QHash<QString, Activity>> activities;
+
+private:
+    void keep(const QString &user, const QString &conversation, qint64 seq);
+    void store() const;
+
+    QString m_keptIn;
+    // What was written since the demo was laid out: user → conversation → seq → message.
+    QHash<QString, QHash<QString, QMap<qint64, QJsonObject>>> m_written;
 };

@@ -298,7 +298,9 @@ Reply speech(CoachService &service, const Seen &seen)
     }
     for (int i = 0; i < quarters; ++i)
         reply.pieces.append(audioLine(toneOf(quarter, i * quarter)));
-    if (service.speech != Speech::NoDone)
+    if (service.speech == Speech::OddTail)
+        reply.pieces.append(audioLine(QByteArray(1, '\0')));
+    else if (service.speech != Speech::NoDone)
         reply.pieces.append(done);
     return reply;
 }

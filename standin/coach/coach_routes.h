@@ -52,6 +52,7 @@ struct CoachService
         Plays, // the tone, then "done"
         DoneFirst,
         NoDone, // the tone, then the stream just closes
+        OddTail, // the tone and one byte more, then the stream just closes
         BadBase64,
         LineBreakInBase64,
         LongLine, // one line over the limit

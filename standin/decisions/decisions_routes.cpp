@@ -99,7 +99,7 @@ QJsonObject connection(bool live)
 QJsonObject toneRow(const DecisionsAccount &account, const DecisionWords &say)
 {
     return {{u"name"_s, toneLoop}, {u"title"_s, say(u"טון התשובה"_s, u"Reply tone"_s, u"Тон ответа"_s)},
-        {u"status"_s, u"improving"_s}, {u"phase"_s, u"evaluating"_s}, {u"system2_model"_s, u"opus"_s},
+        {u"status"_s, u"running"_s}, {u"phase"_s, u"evaluating"_s}, {u"system2_model"_s, u"opus"_s},
         {u"rounds"_s, 7}, {u"stale_rounds"_s, 1}, {u"patience"_s, 3}, {u"cohort_id"_s, u"c-2"_s},
         {u"current_version"_s, 4}, {u"best_version"_s, 4}, {u"best_score"_s, 0.87},
         {u"total_decisions"_s, 1240}, {u"total_cost_usd"_s, 3.2},
@@ -214,24 +214,37 @@ QJsonArray localModels()
 QJsonObject listReply(const DecisionsAccount &account, const DecisionWords &say)
 {
     const QJsonArray loops {toneRow(account, say), leadRow(account, say), invoiceRow(account, say)};
+    // The summary adds up the rows it sums, so the tiles agree with the cards below them.
     qint64 off = 0;
-    for (const QJsonValue &loop : loops)
-        off += loop.toObject().value(u"enabled"_s).toBool() ? 0 : 1;
-    const QJsonObject summary {{u"loops"_s, 3}, {u"active"_s, 1}, {u"monitoring"_s, 2},
-        {u"total_decisions"_s, 6852}, {u"total_cost_usd"_s, 12.95}, {u"system2_active"_s, 2},
-        {u"suggestions"_s, 4}, {u"systems"_s, 3}, {u"off"_s, off}, {u"rux_calls_30d"_s, 1992},
-        {u"rux_cost_30d"_s, 27.1}, {u"rux_cost_today"_s, 0.82}, {u"system2_cost_30d"_s, 6.8},
-        {u"saved_tokens_30d"_s, 1400000}, {u"saved_usd_30d"_s, 10.6}, {u"all_cost_usd"_s, 81.4},
-        {u"all_cost_complete"_s, false}, {u"cost_day_usd"_s, 0.9}};
+    qint64 improving = 0;
+    qint64 stable = 0;
+    qint64 decisions = 0;
+    qint64 system2Active = 0;
+    double cost = 0;
+    QJsonArray system2Rows;
+    for (const QJsonValue &value : loops) {
+        const QJsonObject loop = value.toObject();
+        const QString status = loop.value(u"status"_s).toString();
+        off += loop.value(u"enabled"_s).toBool() ? 0 : 1;
+        improving += status == u"running"_s || status == u"active"_s ? 1 : 0;
+        stable += status == u"monitoring"_s || loop.value(u"phase"_s).toString() == u"monitoring"_s ? 1 : 0;
+        decisions += loop.value(u"total_decisions"_s).toInteger();
+        cost += loop.value(u"total_cost_usd"_s).toDouble();
+        if (loop.value(u"system2_active"_s).toBool()) {
+            ++system2Active;
+            system2Rows.append(
+                QJsonObject {{u"name"_s, loop.value(u"name"_s)}, {u"title"_s, loop.value(u"title"_s)},
+                    {u"model"_s, loop.value(u"system2_model"_s)}, {u"phase"_s, u"rewriting"_s}});
+        }
+    }
+    const QJsonObject summary {{u"loops"_s, loops.size()}, {u"active"_s, improving},
+        {u"monitoring"_s, stable}, {u"total_decisions"_s, decisions}, {u"total_cost_usd"_s, cost},
+        {u"system2_active"_s, system2Active}, {u"suggestions"_s, 4}, {u"systems"_s, 3}, {u"off"_s, off},
+        {u"rux_calls_30d"_s, 1992}, {u"rux_cost_30d"_s, 27.1}, {u"rux_cost_today"_s, 0.82},
+        {u"system2_cost_30d"_s, 6.8}, {u"saved_tokens_30d"_s, 1400000}, {u"saved_usd_30d"_s, 10.6},
+        {u"all_cost_usd"_s, 81.4}, {u"all_cost_complete"_s, false}, {u"cost_day_usd"_s, 0.9}};
     const QJsonObject system2 {
-        {u"active"_s,
-            QJsonArray {QJsonObject {{u"name"_s, toneLoop},
-                            {u"title"_s, say(u"טון התשובה"_s, u"Reply tone"_s, u"Тон ответа"_s)},
-                            {u"model"_s, u"opus"_s}, {u"phase"_s, u"rewriting"_s}},
-                QJsonObject {{u"name"_s, invoiceSystem},
-                    {u"title"_s, say(u"אישור חשבוניות"_s, u"Invoice approval"_s, u"Одобрение счетов"_s)},
-                    {u"model"_s, u"sonnet-thinking"_s}, {u"phase"_s, u"evaluating"_s}}}},
-        {u"models"_s, QJsonArray {u"opus"_s, u"sonnet-thinking"_s}}};
+        {u"active"_s, system2Rows}, {u"models"_s, QJsonArray {u"opus"_s, u"sonnet-thinking"_s}}};
     const QJsonArray suggestions {
         suggestion(u"s-digest"_s,
             {{u"title"_s, say(u"סיכום יומי"_s, u"Daily digest picker"_s, u"Выбор для дайджеста"_s)},
@@ -281,10 +294,8 @@ QJsonObject listReply(const DecisionsAccount &account, const DecisionWords &say)
         {u"manual"_s,
             QJsonObject {
                 {u"title"_s, say(u"מדריך המערכות"_s, u"Systems manual"_s, u"Руководство по системам"_s)},
-                {u"rules"_s, 12}, {u"updated"_s, u"2026-12-01"_s}}},
-        {u"store"_s,
-            QJsonObject {{u"count"_s, 24}, {u"topics"_s, 6}, {u"synced_at"_s, u"2026-12-18T05:00:00Z"_s}}},
-        {u"store_installs"_s, installs}, {u"code_systems"_s, codeSystems},
+                {u"rules"_s, manualRuleCount()}, {u"updated"_s, u"2026-12-01"_s}}},
+        {u"store"_s, storeBrief()}, {u"store_installs"_s, installs}, {u"code_systems"_s, codeSystems},
         {u"system2_systems"_s, system2Systems}, {u"local_models"_s, localModels()},
         {u"finetunes"_s, QJsonObject {{u"models"_s, 4}, {u"serving"_s, 1}, {u"outcome_or_public"_s, 2}}}};
 }

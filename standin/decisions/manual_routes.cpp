@@ -31,7 +31,7 @@ QJsonObject manual()
             {u"rules"_s,
                 QJsonArray {rule(3, u"Hold out cases"_s,
                                 u"Keep a tenth of the cases aside and score on them only."_s),
-                    rule(std::nullopt, u"Watch the cost"_s,
+                    rule(4, u"Watch the cost"_s,
                         u"A system that costs more than the call it replaces is off."_s)}}},
         QJsonObject {{u"title"_s, u"Fall back"_s},
             {u"rules"_s,
@@ -45,6 +45,14 @@ QJsonObject manual()
 }
 
 } // namespace manual_fixtures
+
+int manualRuleCount()
+{
+    int rules = 0;
+    for (const QJsonValue &section : manual_fixtures::manual().value(u"sections"_s).toArray())
+        rules += int(section[u"rules"_s].toArray().size());
+    return rules;
+}
 
 void manualRoutes(Standin &standin)
 {

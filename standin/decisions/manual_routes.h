@@ -4,8 +4,11 @@
 
 namespace standin {
 
-// GET webapi/learning-loops/manual: the owner's manual: an introduction, three sections (one rule
-// without a number) and a checklist; a member gets a 403.
+// GET webapi/learning-loops/manual: the owner's manual: an introduction, three sections of five
+// numbered rules and a checklist; a member gets a 403.
 void manualRoutes(Standin &standin);
+
+// The rules the manual lists, as the list's manual card counts them.
+int manualRuleCount();
 
 } // namespace standin

@@ -4,6 +4,9 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <array>
+
+#include "standin/demo_time.h"
 #include "standin/reply.h"
 
 using namespace Qt::StringLiterals;
@@ -41,15 +44,19 @@ struct StoreWords
 
 const QStringList topicIds {u"sales"_s, u"support"_s, u"code"_s, u"mail"_s, u"money"_s, u"people"_s};
 
-QJsonArray topics()
+// Each topic counts the items filed under it, so the chips add up to the items that have one.
+QJsonArray topics(const QJsonArray &items)
 {
+    QHash<QString, int> counts;
+    for (const QJsonValue &one : items)
+        ++counts[one[u"topic"_s].toString()];
     const QStringList he {u"מכירות"_s, u"תמיכה"_s, u"קוד"_s, u"דואר"_s, u"כסף"_s, u"אנשים"_s};
     const QStringList ru {u"Продажи"_s, u"Поддержка"_s, u"Код"_s, u"Почта"_s, u"Деньги"_s, u"Люди"_s};
     const QStringList en {u"Sales"_s, u"Support"_s, u"Code"_s, u"Mail"_s, u"Money"_s, u"People"_s};
     QJsonArray out;
     for (int t = 0; t < topicIds.size(); ++t)
         out.append(QJsonObject {{u"id"_s, topicIds.at(t)}, {u"name"_s, en.at(t)}, {u"he"_s, he.at(t)},
-            {u"ru"_s, ru.at(t)}, {u"count"_s, 20 + t}});
+            {u"ru"_s, ru.at(t)}, {u"count"_s, counts.value(topicIds.at(t))}});
     return out;
 }
 
@@ -81,8 +88,31 @@ QJsonObject item(int i, const StoreWords &say)
         out.insert(u"title"_s, u"Inbox sorter"_s);
         out.insert(u"text"_s, u"Files each e-mail under its customer"_s);
     } else {
-        out.insert(u"title"_s, u"Helper %1"_s.arg(i));
-        out.insert(u"text"_s, u"Decides one small step of the work, number %1"_s.arg(i));
+        // Names a store might list; a name taken again carries the round it came back in.
+        struct Made
+        {
+            const char16_t *title;
+            const char16_t *text;
+        };
+        static constexpr std::array<Made, 12> made {{
+            {u"Support triage helper", u"Sorts each support request by urgency"},
+            {u"Spam shield", u"Keeps junk out of the shared inbox"},
+            {u"Reply chooser", u"Picks the tone of each answer"},
+            {u"Invoice checker", u"Flags an invoice that does not match its order"},
+            {u"Meeting matcher", u"Finds the slot that suits everyone"},
+            {u"Refund check", u"Decides whether a refund needs a person"},
+            {u"Thread sorter", u"Files each conversation under its project"},
+            {u"Duplicate hunter", u"Spots the same lead sent twice"},
+            {u"Tone check", u"Holds back a reply that reads too sharp"},
+            {u"Follow-up helper", u"Chooses when to write to a quiet customer"},
+            {u"Receipt helper", u"Reads the sum and the date off a receipt"},
+            {u"Shift planner", u"Suggests who covers an empty shift"},
+        }};
+        const Made &one = made.at(size_t(i) % made.size());
+        const qsizetype round = i / qsizetype(made.size());
+        out.insert(u"title"_s,
+            QString::fromUtf16(one.title) + (round > 0 ? u" "_s + QString::number(round + 1) : QString()));
+        out.insert(u"text"_s, QString::fromUtf16(one.text));
     }
     if (i % 3 == 0) {
         out.insert(u"he_title"_s, u"מסווג במערכת %1"_s.arg(i));
@@ -173,6 +203,12 @@ QJsonArray storeInstalls(Standin &standin, const QString &user, const QJsonArray
     return out;
 }
 
+QJsonObject storeBrief()
+{
+    return {{u"count"_s, store_fixtures::itemCount}, {u"topics"_s, store_fixtures::topicIds.size()},
+        {u"synced_at"_s, demoStamp(u"2026-12-18T05:00:00Z"_s)}};
+}
+
 void storeRoutes(Standin &standin)
 {
     using namespace store_fixtures;
@@ -186,7 +222,7 @@ void storeRoutes(Standin &standin)
         QJsonArray installs = fixedInstalls(say);
         for (const QJsonObject &made : storeAccountOf(standin, seen.user).installs)
             installs.append(made);
-        const QJsonObject reply {{u"items"_s, items}, {u"topics"_s, topics()}, {u"installs"_s, installs},
+        const QJsonObject reply {{u"items"_s, items}, {u"topics"_s, topics(items)}, {u"installs"_s, installs},
             {u"picks"_s, picks(say)}};
         return Reply::page(compactJson(reply), seen.header("x-qv-have"));
     });

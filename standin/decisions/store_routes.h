@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include "standin/standin.h"
@@ -18,6 +19,9 @@ namespace standin {
 //   or installed ("already_building", "already_installed", 409), "chat-offline"
 //   ("chat_unavailable", 503); "quiet-helper" answers without an install; an unknown slug is a 404.
 void storeRoutes(Standin &standin);
+
+// What the list's store card says of the store: its items and topics, as the store lists them.
+QJsonObject storeBrief();
 
 // The list's store installs with the account's new ones after them.
 QJsonArray storeInstalls(Standin &standin, const QString &user, const QJsonArray &listed);

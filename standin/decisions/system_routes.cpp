@@ -91,7 +91,7 @@ QJsonObject chartDetail(const QString &name)
         {u"baseline_holdout"_s, 0.62}, {u"best_holdout"_s, 0.81}, {u"quality_gain"_s, 0},
         {u"last_live_at"_s, u"2026-12-18T08:02:00Z"_s}};
     return {{u"loop"_s,
-                QJsonObject {{u"name"_s, name}, {u"status"_s, u"improving"_s}, {u"cohort_id"_s, u"now"_s},
+                QJsonObject {{u"name"_s, name}, {u"status"_s, u"running"_s}, {u"cohort_id"_s, u"now"_s},
                     {u"system2_active"_s, false}}},
         {u"versions"_s, versions}, {u"events"_s, QJsonArray {}},
         {u"impact"_s, QJsonObject {{u"affects"_s, QJsonArray {}}, {u"metrics"_s, metrics}, {u"log"_s, log}}}};

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "standin/demo_time.h"
 #include "standin/reply.h"
 #include "standin/sample_files.h"
 
@@ -202,20 +203,20 @@ QJsonObject usage(const QString &owner)
                     {u"week_cost_usd"_s, 0.0},
                     {u"users"_s,
                         QJsonArray {QJsonObject {{u"scope"_s, u"u_dana"_s}, {u"username"_s, u"dana"_s}},
-                            share(u"u_owner"_s, owner, 112.5, false)}}},
+                            share(u"u_owner"_s, owner, 12.5, false)}}},
                 QJsonObject {{u"id"_s, u"acc-spare"_s}, {u"engine"_s, u"gemini"_s}, {u"label"_s, u""_s},
                     {u"plan"_s, u"TEAM PLUS"_s}},
                 QJsonObject {{u"id"_s, u"acc-bonus"_s}, {u"engine"_s, u"codex"_s},
                     {u"label"_s, u"Bonus credits"_s},
                     {u"weekly"_s,
-                        QJsonObject {
-                            {u"remaining_percent"_s, 120}, {u"resets_at"_s, u"2026-12-21T18:30:00Z"_s}}},
+                        QJsonObject {{u"remaining_percent"_s, 20},
+                            {u"resets_at"_s, demoStamp(u"2026-12-21T18:30:00Z"_s)}}},
                     {u"week_tokens"_s, 1250000}}}},
         {u"users"_s,
             QJsonArray {person(u"u_owner"_s, owner, u"owner"_s, 12),
                 person(u"u_noa"_s, u"noa"_s, u"swe"_s, 8), person(u"u_test"_s, u"qa-bot"_s, u"test"_s, 3),
                 dana(), lonely(u"kiosk"_s, u"Test"_s, 2), lonely(u"shared"_s, u"design"_s, 0),
-                lonely(u"shared"_s, u"design"_s, 5), person(u"u_test2"_s, u"qa-nightly"_s, u"test"_s, 1),
+                lonely(u"studio"_s, u"design"_s, 5), person(u"u_test2"_s, u"qa-nightly"_s, u"test"_s, 1),
                 person(u"u_test3"_s, u"qa-load"_s, u"test"_s, 0.5)}},
         {u"metered_since"_s, QJsonObject {{u"codex_scope"_s, u"2026-11-15T00:00:00Z"_s}}}};
 }
@@ -237,12 +238,13 @@ QJsonArray messagesOf(const QString &scope)
         QString text;
         if (user)
             text = turn % 3 == 1 ? u"אפשר **לסכם** את הפגישה עם הספק? תודה"_s
-                : turn % 7 == 3  ? u"What should I cook tonight? Something **quick**."_s
-                                 : u"Please draft the `status` note for the roof job, turn %1."_s.arg(turn);
+                : turn % 7 == 3
+                ? u"What should I cook tonight? Something **quick**."_s
+                : u"Please draft the <code>status</code> note for the roof job, turn %1."_s.arg(turn);
         else
             text = turn % 3 == 1
                 ? u"בטח. **סיכום:**\n- מחיר סופי\n- לוח זמנים"_s
-                : u"Here is the draft:\n\n1. Scope\n2. *Costs*\n3. Next steps (turn %1)"_s.arg(turn);
+                : u"Here is the draft:\n\n1. Scope\n2. <i>Costs</i>\n3. Next steps (turn %1)"_s.arg(turn);
         QJsonArray attachments;
         if (i % 30 == 2) {
             attachments.append(

@@ -148,12 +148,22 @@ void seed(BoardAccount &account, double now)
     for (const QJsonValue &one : std::as_const(account.topics)) {
         const QJsonObject topic = one.toObject();
         const qint64 id = topic[u"id"_s].toInteger();
-        account.posts[id] = QJsonArray {
-            QJsonObject {{u"id"_s, u"p%1-1"_s.arg(id)}, {u"ts"_s, topic[u"created_at"_s]},
-                {u"from"_s, topic[u"by"_s]}, {u"text"_s, topic[u"excerpt"_s]}, {u"opening"_s, true}},
-            QJsonObject {{u"id"_s, u"p%1-2"_s.arg(id)}, {u"ts"_s, topic[u"last_at"_s]},
-                {u"from"_s, u"owner"_s}, {u"text"_s, u"Thanks, noted."_s}},
-        };
+        QJsonArray posts {QJsonObject {{u"id"_s, u"p%1-1"_s.arg(id)}, {u"ts"_s, topic[u"created_at"_s]},
+            {u"from"_s, topic[u"by"_s]}, {u"text"_s, topic[u"excerpt"_s]}, {u"opening"_s, true}}};
+        // As many replies as the topic counts, spread up to its last one.
+        const qint64 replies = topic[u"replies"_s].toInteger();
+        const double created = topic[u"created_at"_s].toDouble();
+        const double last = topic[u"last_at"_s].toDouble();
+        const QStringList voices {u"owner"_s, u"task:12"_s, u"task:7"_s, u"dev-1"_s};
+        const QStringList texts {u"Thanks, noted."_s, u"Agreed, I will follow it."_s,
+            u"One question: does this cover the archive too?"_s, u"Done on my side."_s};
+        for (qint64 n = 1; n <= replies; ++n) {
+            posts.append(QJsonObject {{u"id"_s, u"p%1-%2"_s.arg(id).arg(n + 1)},
+                {u"ts"_s, created + (last - created) * double(n) / double(replies)},
+                {u"from"_s, voices.at((n - 1) % voices.size())},
+                {u"text"_s, texts.at((n - 1) % texts.size())}});
+        }
+        account.posts[id] = posts;
     }
     account.curator = {{u"state"_s, u"done"_s},
         {u"opened"_s,

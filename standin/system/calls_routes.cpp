@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "standin/chat/chat_state.h"
+#include "standin/demo_time.h"
 #include "standin/reply.h"
 #include "standin/sample_files.h"
 #include "standin/work/work_state.h"
@@ -39,8 +40,8 @@ struct CallsAccount
     QJsonArray contacts;
     QJsonObject dialer {{u"to"_s, u"+972541234567"_s},
         {u"brief"_s, u"Book the plumber for Monday morning and confirm the price."_s},
-        {u"updated_at"_s, 1766048400.5}, {u"by"_s, u"demo"_s}, {u"placed_to"_s, u"+972541234567"_s},
-        {u"placed_at"_s, 1766048529.0}};
+        {u"updated_at"_s, demoSeconds(1766048400.5)}, {u"by"_s, u"demo"_s},
+        {u"placed_to"_s, u"+972541234567"_s}, {u"placed_at"_s, demoSeconds(1766048529.0)}};
     // Agent calls placed and not yet done, by row id: the GETs since.
     QHash<QString, int> agentCalls;
     // The last message of the agent project's chat that the agent has read; what the chat held
@@ -118,7 +119,8 @@ QJsonObject with(QJsonObject object, std::initializer_list<std::pair<QString, QJ
 QJsonArray demoCalls()
 {
     return {
-        with(row(u"c-101"_s, u"2026-12-18T09:15:00+0200"_s, u"outgoing"_s, u"+972501234567"_s, 65, u"done"_s),
+        with(row(u"c-101"_s, demoStamp(u"2026-12-18T09:15:00+0200"_s), u"outgoing"_s, u"+972501234567"_s, 65,
+                 u"done"_s),
             {{u"recording"_s, u"rec-101"_s},
                 {u"summary"_s,
                     u"Confirmed the roof quote with **Dana Levi**: work starts Tuesday at 8.\nShe asked for "
@@ -126,27 +128,29 @@ QJsonArray demoCalls()
                 {u"transcript"_s,
                     u"Me: Hi Dana, it's about the roof quote.\nDana: Yes, we can start on Tuesday at 8.\n"
                     u"Me: Great, I'll send the invoice by e-mail."_s}}),
-        with(row(u"c-102"_s, u"2026-12-18T07:40:12Z"_s, u"incoming"_s, u"+97236091234"_s, 212, u"done"_s),
+        with(row(u"c-102"_s, demoStamp(u"2026-12-18T07:40:12Z"_s), u"incoming"_s, u"+97236091234"_s, 212,
+                 u"done"_s),
             {{u"recording"_s, u"rec-102"_s},
                 {u"summary"_s, u"הספק אישר את המשלוח ליום חמישי. צריך לשלוח כתובת מדויקת."_s},
                 {u"transcript"_s, u"ספק: שלום, המשלוח יוצא ביום חמישי.\nאני: מצוין, אשלח כתובת."_s}}),
-        with(row(u"c-103"_s, u"2026-12-17T16:05:33.250+0200"_s, u"outgoing"_s, u"+972521112233"_s, 38,
-                 u"done"_s),
+        with(row(u"c-103"_s, demoStamp(u"2026-12-17T16:05:33.250+0200"_s), u"outgoing"_s, u"+972521112233"_s,
+                 38, u"done"_s),
             {{u"voicemail"_s, true}, {u"recording"_s, u"rec-103"_s},
                 {u"summary"_s, u"Сообщение на автоответчике: перезвонить после шести."_s},
                 {u"transcript"_s, u"Здравствуйте, это Олег. Перезвоните, пожалуйста, после шести."_s}}),
-        with(row(u"c-104"_s, u"2026-12-17T11:02:09+0200"_s, u"agent"_s, u"+972541234567"_s, 301, u"done"_s),
+        with(row(u"c-104"_s, demoStamp(u"2026-12-17T11:02:09+0200"_s), u"agent"_s, u"+972541234567"_s, 301,
+                 u"done"_s),
             {{u"recording"_s, u"rec-104"_s},
                 {u"summary"_s,
                     u"The agent booked the plumber for Monday 10:00 and confirmed the price of 450 ₪."_s},
                 {u"transcript"_s,
                     u"Agent: Hello, I'm calling for Dana about the leaking pipe.\nPlumber: I can come "
                     u"Monday at ten.\nAgent: Perfect. Is the price still 450?\nPlumber: Yes."_s}}),
-        with(row(u"c-105"_s, u"2026-12-16T18:30:00-0500"_s, u"outgoing"_s, u"+14155550123"_s, 94,
+        with(row(u"c-105"_s, demoStamp(u"2026-12-16T18:30:00-0500"_s), u"outgoing"_s, u"+14155550123"_s, 94,
                  u"transcript_failed"_s),
             {{u"recording"_s, u"rec-105"_s}, {u"error"_s, u"Transcription timed out after **3 tries**."_s},
                 {u"retry"_s, u"job-105"_s}}),
-        row(u"c-106"_s, u"2026-12-16T08:12:44+0200"_s, u"incoming"_s, QString(), 0, u"missed"_s),
+        row(u"c-106"_s, demoStamp(u"2026-12-16T08:12:44+0200"_s), u"incoming"_s, QString(), 0, u"missed"_s),
     };
 }
 
@@ -277,7 +281,7 @@ void agentReads(Standin &standin, CallsAccount &account, const Seen &seen)
         account.dialer = {{u"to"_s, number}, {u"brief"_s, text.trimmed()}, {u"updated_at"_s, now},
             {u"by"_s, u"agent"_s}, {u"placed_to"_s, to}, {u"placed_at"_s, now}};
         const QString id = u"c-%1"_s.arg(account.nextCall++);
-        account.placed.append(row(id, u"2026-12-19T10:05:00+0200"_s, u"agent"_s, to, 0, u"in_progress"_s));
+        account.placed.append(row(id, offsetStamp(now), u"agent"_s, to, 0, u"in_progress"_s));
         account.agentCalls.insert(id, 0);
     }
 }
@@ -299,8 +303,8 @@ Reply write(Standin &standin, CallsAccount &account, const Seen &seen)
         const QString to = normal(sent->value(u"to"_s).toString());
         if (!to.startsWith(u"+972"_s) || to.size() < 12 || to.size() > 13 || to == callerId)
             return Reply::json(200, {{u"ok"_s, false}, {u"error"_s, u"bad_number"_s}});
-        account.placed.append(row(u"c-%1"_s.arg(account.nextCall++), u"2026-12-19T10:00:00+0200"_s,
-            u"outgoing"_s, to, 0, u"in_progress"_s));
+        account.placed.append(row(u"c-%1"_s.arg(account.nextCall++),
+            offsetStamp(standin.state<WorkState>().now()), u"outgoing"_s, to, 0, u"in_progress"_s));
         return Reply::json(200, {{u"ok"_s, true}});
     }
     if (op == u"sip_login") {
@@ -326,7 +330,8 @@ Reply write(Standin &standin, CallsAccount &account, const Seen &seen)
         if (sent->value(u"brief"_s).toString().trimmed().isEmpty())
             return Reply::json(200, {{u"ok"_s, false}, {u"error"_s, u"no_brief"_s}});
         const QString id = u"c-%1"_s.arg(account.nextCall++);
-        account.placed.append(row(id, u"2026-12-19T10:05:00+0200"_s, u"agent"_s, to, 0, u"in_progress"_s));
+        account.placed.append(
+            row(id, offsetStamp(standin.state<WorkState>().now()), u"agent"_s, to, 0, u"in_progress"_s));
         account.agentCalls.insert(id, 0);
         account.dialer.insert(u"placed_to"_s, to);
         account.dialer.insert(u"placed_at"_s, standin.state<WorkState>().now());

@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include "standin/reply.h"
 #include "standin/work/work_state.h"
 
@@ -191,6 +193,21 @@ MarketingAccount &accountOf(Standin &standin, const QString &user)
     };
     account.pages = demoPages(standin.state<WorkState>().now());
     account.devicePages = demoDevicePages(standin.state<WorkState>().now());
+    // A platform's card counts what its page lists.
+    for (qsizetype i = 0; i < account.platforms.size(); ++i) {
+        QJsonObject card = account.platforms.at(i).toObject();
+        const auto page = account.pages.constFind(card.value(u"id"_s).toString());
+        if (page == account.pages.constEnd())
+            continue;
+        const QJsonArray listed = page->value(u"automations"_s).toArray();
+        qint64 running = 0;
+        for (const QJsonValue &one : listed)
+            running += one[u"state"_s].toString() == u"running"_s ? 1 : 0;
+        card.insert(u"automations"_s, listed.size());
+        card.insert(u"running"_s, running);
+        card.insert(u"active"_s, std::min<qint64>(card.value(u"active"_s).toInteger(), listed.size()));
+        account.platforms.replace(i, card);
+    }
     return account;
 }
 

@@ -422,8 +422,20 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
             machine.insert(u"busy"_s, busyOf(*busy));
         if (const auto watched = state.watched.constFind(id); watched != state.watched.cend())
             machine.insert(u"watched"_s, *watched);
-        if (const auto fresh = state.checked.constFind(id); fresh != state.checked.cend())
-            machine.insert(u"last_check"_s, *fresh);
+        if (const auto fresh = state.checked.constFind(id); fresh != state.checked.cend()) {
+            // A new check measures the load again; the machine's facts (model, cores, memory,
+            // battery, uptime) stay what the machine reported before.
+            QJsonObject check = *fresh;
+            QJsonObject vitals = check.value(u"vitals"_s).toObject();
+            const QJsonObject before
+                = machine.value(u"last_check"_s).toObject().value(u"vitals"_s).toObject();
+            for (auto fact = before.constBegin(); fact != before.constEnd(); ++fact) {
+                if (!vitals.contains(fact.key()))
+                    vitals.insert(fact.key(), fact.value());
+            }
+            check.insert(u"vitals"_s, vitals);
+            machine.insert(u"last_check"_s, check);
+        }
         if (const auto run = state.lastActions.constFind(id); run != state.lastActions.cend())
             machine.insert(u"last_action"_s, *run);
         QJsonObject check = machine.value(u"last_check"_s).toObject();

@@ -199,7 +199,8 @@ QJsonObject roofApp()
         page(u"overview"_s, u"Overview"_s, u"The plan at a glance"_s, u"🏠"_s, -86400,
             projectAppDemoMarkdown()),
         quotes,
-        page(u"photos"_s, u"Photos"_s, QString(), u"📷"_s, -172800,
+        // Named apart from the gallery, whose chip already reads "Photos".
+        page(u"photos"_s, u"Photo notes"_s, QString(), u"📷"_s, -172800,
             uR"md(Photos of the roof **before**, **during** and **after** the work are in the gallery.
 New ones arrive after each visit of the builders.)md"_s),
     };

@@ -54,7 +54,7 @@ constexpr auto demoProjects = R"json([
   {"key": "quotes", "label": "Quotes", "current": "3", "target": "3", "health": "on_track"},
   {"key": "budget", "label": "Budget", "current": "₪4,200 quoted", "target": "₪4,000", "health": "at_risk"},
   {"key": "leaks", "label": "Leaks in the attic", "current": "2 after Sunday's rain", "target": "0", "health": "off_track"},
-  {"key": "warranty_years", "label": "", "current": "", "target": "10 years", "health": "planned"}],
+  {"key": "warranty_years", "label": "Warranty", "current": "", "target": "10 years", "health": "planned"}],
  "milestones": [
   {"title": "Collect quotes", "target": "3 quotes", "due_at": -864000, "status": "done"},
   {"title": "Measure the roof", "target": "", "status": "done"},
@@ -116,7 +116,7 @@ constexpr auto demoProjects = R"json([
  "connections": [
   {"jid": "447700900123@s.whatsapp.net", "name": "Tom (North Roofs)", "kind": "person", "role": "builder", "rule": "Ask before sharing the budget."},
   {"jid": "120363025@g.us", "name": "Our street", "kind": "group", "role": "neighbours", "rule": ""}],
- "app": {"title": "Roof repair", "subtitle": "Quotes and photos", "pages": 3, "tabs": ["Overview", "Quotes", "Photos"], "updated_at": -7200, "gallery_items": 14, "gallery_title": "Photos"},
+ "app": {"title": "Roof repair", "subtitle": "Quotes and photos", "pages": 3, "tabs": ["Overview", "Quotes", "Photo notes"], "updated_at": -7200, "gallery_items": 14, "gallery_title": "Photos"},
  "knowledge": [
   {"id": 71, "kind": "decision", "title": "Go with North Roofs", "body": "A ten-year warranty for a middle price.", "author": {"id": "u-owner", "name": "Dana Mizrahi"}, "created_at": -86400, "can_delete": true},
   {"id": 72, "kind": "limitation", "title": "No work on weekends", "body": "", "author": {"id": "u-member", "name": "Ilya Sokolov"}, "created_at": -172800, "can_delete": false},

@@ -143,7 +143,7 @@ TEST_P(ChildCrash, LeavesARecordThatTheNextLaunchReportsAndThenDeletes)
     EXPECT_EQ(report.value(u"reason"_s).toString(), row.firstLine);
     EXPECT_EQ(report.value(u"trace"_s).toString(), record);
     EXPECT_EQ(report.value(u"surface"_s).toString(), u"tasks"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
     EXPECT_EQ(standin().count(reportPath), 1);
 }
 
@@ -339,7 +339,7 @@ TEST_F(CrashCapture, TheNoteLoopKeepsRewritingTheNote)
 {
     Crash::arm();
     ASSERT_TRUE(QFile::remove(noteFile()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(noteFile()); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(noteFile()); }, 5000));
 }
 
 TEST_F(CrashCapture, AStuckMainThreadShowsInTheNoteWhileStuckAndIsReportedAsAHang)
@@ -351,7 +351,7 @@ TEST_F(CrashCapture, AStuckMainThreadShowsInTheNoteWhileStuckAndIsReportedAsAHan
     QElapsedTimer stuck;
     stuck.start();
     QJsonObject during;
-    while (stuck.elapsed() < 1500 && during.value(u"main_stall_s"_s).toInt() < 9) {
+    while (stuck.elapsed() < 4 * patientMs && during.value(u"main_stall_s"_s).toInt() < 9) {
         QThread::msleep(10);
         during = note();
     }
@@ -365,7 +365,7 @@ TEST_F(CrashCapture, AStuckMainThreadShowsInTheNoteWhileStuckAndIsReportedAsAHan
             return now.value(u"main_stall_s"_s) == QJsonValue(0)
                 && now.value(u"worst_stall_s"_s) == QJsonValue(9);
         },
-        1000));
+        5000));
 
     // The run is killed here; the next launch tells the service.
     signIn();

@@ -117,7 +117,7 @@ TEST_F(DiagnosticsDrain, PayloadsAreKeptUntilTheServiceHasThemAndThenDeleted)
     signIn();
     Crash::resetForTesting();
     Crash::arm();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, 5000));
     QList<int> numbers;
     for (const QJsonObject &report : reports()) {
         if (report.value(u"kind"_s) == u"metrickit"_s)
@@ -136,7 +136,7 @@ TEST_F(DiagnosticsDrain, OnlyFilesEndingInLowerCaseJsonAreSentOrDeleted)
     AppPaths::writeWhole(dir + u"/notes.txt"_s, "x");
     signIn();
     Diagnostics::drain();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(dir + u"/1-0.json"_s); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(dir + u"/1-0.json"_s); }, 5000));
     EXPECT_EQ(stored(), (QStringList {u"1-1.JSON"_s, u"1-2.json.part"_s, u"notes.txt"_s}));
     EXPECT_EQ(standin().count(reportPath), 1);
 }
@@ -147,7 +147,7 @@ TEST_F(DiagnosticsDrain, ASecondDrainDoesNotSendAPayloadWhosePostIsUnderWay)
     Diagnostics::drain(); // signed out: its post waits for a cookie
     Diagnostics::drain();
     signIn();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(standin().count(reportPath), 1);
 }

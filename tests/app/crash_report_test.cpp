@@ -112,7 +112,7 @@ TEST_F(ReportPosting, WaitsForASignInAndThenDeletesTheRecord)
     EXPECT_TRUE(QFile::exists(crashFile()));
 
     signIn();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
     EXPECT_EQ(standin().count(reportPath), 1);
 }
 
@@ -130,7 +130,7 @@ TEST_F(ReportPosting, GivesUpAfterThirtyAttemptsAndKeepsTheRecordForTheNextLaunc
     signIn();
     Crash::resetForTesting();
     Crash::arm();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
     EXPECT_EQ(standin().count(reportPath), 1);
 }
 
@@ -172,9 +172,9 @@ TEST_F(ReportPosting, TheRecordStaysUntilTheServiceHasAccepted)
     signIn();
     standin().delay(reportPath, 300, 1);
     Crash::arm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 5000));
     EXPECT_TRUE(QFile::exists(crashFile()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
 }
 
 TEST_F(ReportPosting, AnAcceptedReportDeletesTheEarlierNoteButNotThisRunsOwn)
@@ -187,7 +187,7 @@ TEST_F(ReportPosting, AnAcceptedReportDeletesTheEarlierNoteButNotThisRunsOwn)
     leaveACrash();
     signIn();
     Crash::arm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
     EXPECT_EQ(standin().count(reportPath), 1);
     EXPECT_TRUE(QFile::exists(noteFile()));
     EXPECT_TRUE(note().contains(u"build"_s));
@@ -196,7 +196,7 @@ TEST_F(ReportPosting, AnAcceptedReportDeletesTheEarlierNoteButNotThisRunsOwn)
     Crash::resetForTesting();
     leaveACrash();
     ClientReport::deliverPrevious(dataFolder());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
     EXPECT_FALSE(QFile::exists(noteFile()));
 }
 
@@ -227,7 +227,7 @@ TEST_F(ReportPosting, WhileStartUpHoldsWorkBackAnEarlierRunIsReadOnceTheFirstPag
     before.close();
 
     FirstPaint::reached();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 5000));
 }
 
 TEST_F(ReportPosting, AnEarlierCrashIsTakenOverAtOnceSoACrashBeforeTheFirstPaintCannotWriteOverIt)
@@ -236,8 +236,8 @@ TEST_F(ReportPosting, AnEarlierCrashIsTakenOverAtOnceSoACrashBeforeTheFirstPaint
     signIn();
     FirstPaint::hold();
     Crash::arm();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 1000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
     FirstPaint::reached();
 }
 
@@ -253,7 +253,7 @@ TEST_F(ReportPosting, WhileStartUpHoldsWorkBackThisRunsNoteWaitsForTheFirstPaint
     QTest::qWait(100);
     EXPECT_EQ(note(), object(R"j({"foreground":false})j"));
     FirstPaint::reached();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return note().contains(u"build"_s); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note().contains(u"build"_s); }, 5000));
     EXPECT_EQ(standin().count(reportPath), 0);
 }
 

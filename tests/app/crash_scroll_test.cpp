@@ -157,7 +157,7 @@ protected:
     }
     bool reported(int count)
     {
-        return QTest::qWaitFor([&] { return standin().count(reportPath) >= count; }, 1000);
+        return QTest::qWaitFor([&] { return standin().count(reportPath) >= count; }, 5000);
     }
     static QString tail()
     {
@@ -276,7 +276,7 @@ TEST_F(ScrollReports, AScrollAreaBeginsAGestureWhenItMovesAndEndsItWhenItRests)
     area.verticalScrollBar()->setValue(200);
     EXPECT_EQ(live, 1);
     EXPECT_EQ(ScrollHitch::tally().gestures, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return live == 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live == 0; }, 5000));
     area.verticalScrollBar()->setValue(300);
     EXPECT_EQ(ScrollHitch::tally().gestures, 2);
     ScrollHitch::ended();
@@ -286,7 +286,7 @@ TEST_F(ScrollReports, TheScreensLinkTicksWhileAGestureIsMeasured)
 {
     ScrollHitch::setLinkMakerForTesting({});
     ScrollHitch::began({});
-    EXPECT_TRUE(QTest::qWaitFor([] { return ScrollHitch::tally().frames >= 3; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return ScrollHitch::tally().frames >= 3; }, 5000));
     ScrollHitch::ended();
     const qint64 frames = ScrollHitch::tally().frames;
     QTest::qWait(50);

@@ -75,7 +75,7 @@ protected:
     }
     bool waitIdle()
     {
-        return QTest::qWaitFor([&] { return !page().busy(); }, 2000);
+        return QTest::qWaitFor([&] { return !page().busy(); }, 5000);
     }
 
 private:
@@ -94,7 +94,7 @@ TEST_F(LoginTest, UserNameGoesOutInLowerCaseWithItsSpacesKept)
 TEST_F(LoginTest, CapitalisedNameSignsIn)
 {
     signInWith(u"DEMO"_s, u"demo-pass"_s);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::inside(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::inside(); }, 5000));
     EXPECT_EQ(Session::shared().user(), u"demo"_s);
 }
 
@@ -249,7 +249,7 @@ TEST_F(LoginTest, PastedLinkSignsIn)
     go()->click();
     EXPECT_TRUE(field->busy());
     EXPECT_FALSE(go()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 5000));
     EXPECT_EQ(left.count(), 1);
     EXPECT_EQ(Session::shared().gate(), Gate::inside());
     EXPECT_EQ(Session::shared().user(), u"member"_s);
@@ -281,7 +281,7 @@ TEST_P(LinkFailure, ShowsUnderTheFieldAndLeavesTheTextAndTheGate)
     const QString text = u"https://palivondra.com/in?t="_s + token;
     link()->setText(text);
     go()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 5000));
     EXPECT_EQ(linkCaption()->text(), GetParam().shown);
     EXPECT_EQ(colourOf(linkCaption()), Ink::pink().resolve());
     EXPECT_EQ(link()->text(), text);
@@ -304,7 +304,7 @@ TEST_F(LoginTest, LinkFailureStaysUntilTheNextPress)
     auto *field = page().findChild<SignInLinkField *>();
     link()->setText(u"pv_unknown"_s);
     go()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 5000));
     const QString failure = linkCaption()->text();
     link()->setText(u"pv_other"_s); // editing keeps it
     EXPECT_EQ(linkCaption()->text(), failure);
@@ -312,7 +312,7 @@ TEST_F(LoginTest, LinkFailureStaysUntilTheNextPress)
     go()->click(); // pressing again clears it until the outcome
     EXPECT_EQ(linkCaption()->text(),
         u"The mailed link opens the browser. Pasted here it signs you in to the app."_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 5000));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "core/app_paths.h"
 #include "core/defaults.h"
@@ -33,6 +34,7 @@
 #include "app/single_instance.h"
 #include "platform/first_paint.h"
 #include "welcome/welcome.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -140,7 +142,7 @@ protected:
         QObject::connect(window, &MacWindow::rebuilt, window, note);
     }
     Shown shown() { return window().root()->shown(); }
-    bool waitFor(Shown wanted, int ms = 2000)
+    bool waitFor(Shown wanted, int ms = patientMs)
     {
         return QTest::qWaitFor([&] { return shown() == wanted; }, ms);
     }
@@ -355,8 +357,8 @@ TEST_F(RootTest, LanguageChangeRebuildsEverythingRightToLeftAndKeepsTheSession)
     QSignalSpy rebuilt(&window(), &MacWindow::rebuilt);
 
     LookStore::shared().setLanguage(u"he"_s);
-    ASSERT_TRUE(rebuilt.wait(2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 1000)); // the old tree is gone
+    ASSERT_TRUE(rebuilt.wait(patientMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, patientMs)); // the old tree is gone
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(window().root()->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(shown(), Shown::Shell);
@@ -366,7 +368,7 @@ TEST_F(RootTest, LanguageChangeRebuildsEverythingRightToLeftAndKeepsTheSession)
     EXPECT_EQ(standin().count(u"webapi/me"_s), reads); // start-up does not run again
 
     LookStore::shared().setLanguage(u"en"_s);
-    ASSERT_TRUE(rebuilt.wait(2000));
+    ASSERT_TRUE(rebuilt.wait(patientMs));
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
 }
 
@@ -382,7 +384,7 @@ TEST_F(RootTest, SkinChangeRebuildsAndNothingElseDoes)
     EXPECT_EQ(window().findChild<QLineEdit *>(u"login.user"_s)->text(), u"typed"_s);
 
     Skins::apply(Skins::all().at(1).id);
-    ASSERT_TRUE(rebuilt.wait(2000));
+    ASSERT_TRUE(rebuilt.wait(patientMs));
     EXPECT_TRUE(window().findChild<QLineEdit *>(u"login.user"_s)->text().isEmpty()); // every page starts over
 }
 
@@ -391,7 +393,8 @@ TEST_F(RootTest, AccountsLanguageFromTheServiceTurnsTheWindowRightToLeft)
     standin().setLang(u"demo"_s, u"he"_s);
     storeCookie();
     ASSERT_TRUE(waitFor(Shown::Shell));
-    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }, patientMs));
     EXPECT_EQ(window().root()->layoutDirection(), Qt::RightToLeft);
 }
 
@@ -435,7 +438,7 @@ TEST_F(RootTest, RebuildDuringStartUpStartsNoSecondOne)
     ASSERT_EQ(shown(), Shown::Splash);
     QSignalSpy rebuilt(&window(), &MacWindow::rebuilt);
     LookStore::shared().setLanguage(u"ru"_s);
-    ASSERT_TRUE(rebuilt.wait(1000));
+    ASSERT_TRUE(rebuilt.wait(patientMs));
     EXPECT_EQ(shown(), Shown::Splash);
     ASSERT_TRUE(waitFor(Shown::Shell));
     EXPECT_EQ(standin().count(u"webapi/me"_s), 1);
@@ -525,12 +528,12 @@ protected:
     Shown shown() { return m_app->window()->root()->shown(); }
     bool waitFor(Shown wanted)
     {
-        return QTest::qWaitFor([&] { return shown() == wanted; }, 2000);
+        return QTest::qWaitFor([&] { return shown() == wanted; }, patientMs);
     }
     bool waitQuestion()
     {
         return QTest::qWaitFor(
-            [&] { return m_app->switchQuestion() && m_app->switchQuestion()->isVisible(); }, 2000);
+            [&] { return m_app->switchQuestion() && m_app->switchQuestion()->isVisible(); }, patientMs);
     }
     void answer(const char *button)
     {
@@ -589,7 +592,7 @@ TEST_P(AppLinkSwitch, AsksBeforeSwitchingAccounts)
     EXPECT_EQ(Session::shared().user(), u"demo"_s);
 
     answer(row.button);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tried.count() > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tried.count() > 0; }, patientMs));
     EXPECT_EQ(Session::shared().gate(), Gate::inside());
     EXPECT_EQ(Session::shared().user(), row.userAfter);
     const bool switched = row.userAfter != u"demo"_s;
@@ -639,7 +642,7 @@ TEST_F(AppLinkTest, SocketIsTakenOnlyAfterTheFirstPaint)
     launch();
     EXPECT_FALSE(run(SingleInstance(instanceName()).forward({}))); // the window shows first
     FirstPaint::reached();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run(SingleInstance(instanceName()).forward({})); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run(SingleInstance(instanceName()).forward({})); }, patientMs));
 }
 
 TEST_F(AppLinkTest, LaunchBeforeTheFirstPaintHandsItsLinkOverOnceTheOtherListens)
@@ -652,7 +655,7 @@ TEST_F(AppLinkTest, LaunchBeforeTheFirstPaintHandsItsLinkOverOnceTheOtherListens
     EXPECT_TRUE(run(second.start())); // nobody listens yet: this one opens its window as well
     QSignalSpy quits(&second, &HollowquayApp::handedOver);
     FirstPaint::reached();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return quits.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quits.count() == 1; }, patientMs));
     ASSERT_TRUE(waitFor(Shown::Shell)); // the first one opened the link
     EXPECT_EQ(Session::shared().user(), u"member"_s);
     EXPECT_EQ(standin().count(u"webapi/auth/session"_s), 1); // and only it
@@ -661,39 +664,23 @@ TEST_F(AppLinkTest, LaunchBeforeTheFirstPaintHandsItsLinkOverOnceTheOtherListens
 
 // ---- screens to look at (no assertions on pixels)
 
-struct ShotCase
-{
-    const char *name;
-    L::Language language;
-    bool night;
-};
-
 class RootShots : public RootTest, public testing::WithParamInterface<ShotCase>
 {
 protected:
-    void shoot(const QString &what)
-    {
-        QTest::qWait(qEnvironmentVariableIntValue("QV_SHOTS_WAIT") + 30);
-        const QString folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-        QDir().mkpath(folder);
-        const QString file
-            = folder + u"/"_s + what + u"-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
-        EXPECT_TRUE(window().grab().save(file)) << file.toStdString();
-    }
+    void shoot(const QString &what) { m_shots->save(window(), what); }
     void fresh()
     {
         m_window.reset();
         Session::resetForTesting();
         standin().clearScripts();
     }
+    std::optional<Shots> m_shots;
 };
 
 TEST_P(RootShots, Grab)
 {
-    AppearanceHost look; // as the app has it: the palette follows the tone
-    L::setCurrent(GetParam().language);
-    Appearance::pick(GetParam().night ? Appearance::Night : Appearance::Day);
-    Appearance::apply(GetParam().night ? u"night"_s : u"day"_s);
+    SKIP_UNLESS_SHOTS();
+    m_shots.emplace(GetParam(), u"root"_s);
     onboard();
 
     storeCookie();
@@ -716,11 +703,11 @@ TEST_P(RootShots, Grab)
     window().findChild<QLineEdit *>(u"login.user"_s)->setText(u"demo"_s);
     window().findChild<QLineEdit *>(u"login.password"_s)->setText(u"wrong"_s);
     window().findChild<QPushButton *>(u"login.submit"_s)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().findChild<LoginView *>()->busy(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().findChild<LoginView *>()->busy(); }, patientMs));
     window().findChild<QLineEdit *>(u"login.link"_s)->setText(u"pv_refused"_s);
     window().findChild<QToolButton *>(u"login.link.go"_s)->click();
     auto *field = window().findChild<SignInLinkField *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, patientMs));
     shoot(u"login-failure"_s);
 
     fresh();
@@ -738,9 +725,6 @@ TEST_P(RootShots, Grab)
     shoot(u"welcome"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, RootShots,
-    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
-        ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, RootShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace

@@ -50,7 +50,7 @@ protected:
     }
     bool waitForGate(const Gate &gate)
     {
-        return QTest::qWaitFor([&] { return session().gate() == gate; }, 3000);
+        return QTest::qWaitFor([&] { return session().gate() == gate; }, 5000);
     }
     QString profile() const { return Session::offlineProfileFile(); }
 
@@ -105,12 +105,12 @@ TEST_F(SessionTest, RestoredProfileOpensAtOnceOfflineAndKeepsTrying)
     EXPECT_EQ(session().gate(), Gate::inside()); // before the service has answered
     EXPECT_EQ(session().user(), u"demo"_s);
     // Three tries, then the re-run five seconds later tries again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/me"_s) >= 4; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/me"_s) >= 4; }, 5000));
     EXPECT_EQ(session().gate(), Gate::inside());
 
     standin().clearScripts();
     const int before = standin().count(u"webapi/entitlements"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/entitlements"_s) > before; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/entitlements"_s) > before; }, 5000));
     EXPECT_EQ(session().gate(), Gate::inside());
 }
 

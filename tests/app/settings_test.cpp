@@ -190,7 +190,7 @@ TEST_F(SettingsTest, ConfirmedDeletionEndsTheSession)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->text(), u"Delete your account?"_s);
     QTest::mouseClick(dialog->findChild<QPushButton *>(u"settings.deleteAccount.confirm"_s), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::Deleted); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::Deleted); }, 5000));
     EXPECT_FALSE(standin().hasUser(u"member"_s));
 }
 
@@ -205,7 +205,7 @@ TEST_F(SettingsTest, AFailedDeletionSaysSoAndCanBeTriedAgain)
     // While it runs the button rests and the wheel turns.
     EXPECT_FALSE(find<QPushButton>(u"settings.deleteAccount"_s)->isEnabled());
     EXPECT_TRUE(visible(u"settings.deleteAccount.busy"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.deleteAccount.failed"_s); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.deleteAccount.failed"_s); }, 5000));
     EXPECT_TRUE(find<QPushButton>(u"settings.deleteAccount"_s)->isEnabled());
     EXPECT_FALSE(visible(u"settings.deleteAccount.busy"_s));
     EXPECT_EQ(Session::shared().gate(), Gate::inside());
@@ -214,7 +214,7 @@ TEST_F(SettingsTest, AFailedDeletionSaysSoAndCanBeTriedAgain)
     click(u"settings.deleteAccount"_s);
     QTest::mouseClick(page().findChild<QPushButton *>(u"settings.deleteAccount.confirm"_s), Qt::LeftButton);
     EXPECT_FALSE(visible(u"settings.deleteAccount.failed"_s));
-    EXPECT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::Deleted); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::Deleted); }, 5000));
 }
 
 TEST_F(SettingsTest, CancellingTheDeletionChangesNothing)
@@ -236,7 +236,7 @@ TEST_F(SettingsTest, SignOutEndsTheSession)
 {
     signInAs(u"member"_s, u"member-pass"_s);
     click(u"settings.signOut"_s);
-    EXPECT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::SignedOut); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::SignedOut); }, 5000));
     EXPECT_EQ(standin().count(u"webapi/auth/logout"_s), 1);
 }
 
@@ -249,7 +249,7 @@ TEST_F(SettingsTest, PickingALanguageStoresItHereAndOnTheServiceAndRebuildsTheWi
     QSignalSpy rebuilt(&LookStore::shared(), &LookStore::languageChanged);
     click(u"settings.lang.ru"_s);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return standin().prefsOf(u"member"_s).value(u"lang"_s) == u"ru"_s; }, 2000));
+        QTest::qWaitFor([&] { return standin().prefsOf(u"member"_s).value(u"lang"_s) == u"ru"_s; }, 5000));
     EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"ru"_s);
     EXPECT_EQ(Session::shared().prefs().value(u"lang"_s), u"ru"_s);
     EXPECT_EQ(rebuilt.count(), 1);
@@ -273,7 +273,7 @@ TEST_F(SettingsTest, SpokenRepliesAreOnUntilTurnedOff)
     click(u"settings.voice.off"_s);
     EXPECT_EQ(Session::shared().prefs().value(u"voice_mode"_s), u"off"_s);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return standin().prefsOf(u"member"_s).value(u"voice_mode"_s) == u"off"_s; }, 2000));
+        [&] { return standin().prefsOf(u"member"_s).value(u"voice_mode"_s) == u"off"_s; }, 5000));
     EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"en"_s); // the language is not touched
     EXPECT_TRUE(find<QAbstractButton>(u"settings.voice.off"_s)->isChecked());
 }
@@ -294,7 +294,7 @@ TEST_F(SettingsTest, TheLiveVoiceReasonIsShown)
         R"({"ok":true,"available":false,"reason":"Live calls are paused tonight."})");
     signInNew(u"user"_s, {}, true);
     page();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.voice.reason"_s); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.voice.reason"_s); }, 5000));
     EXPECT_EQ(find<QLabel>(u"settings.voice.reason"_s)->text(), u"Live calls are paused tonight."_s);
     EXPECT_FALSE(visible(u"settings.voice.note"_s));
 }
@@ -304,7 +304,7 @@ TEST_F(SettingsTest, AStatusThatCannotBeReadShowsNoReason)
     standin().answer(u"webapi/voice-live/status"_s, 500, R"({"detail":"down"})");
     signInAs(u"demo"_s, u"demo-pass"_s); // the owner may use voice
     page();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/voice-live/status"_s) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/voice-live/status"_s) == 1; }, 5000));
     QTest::qWait(100);
     EXPECT_FALSE(visible(u"settings.voice.reason"_s));
     EXPECT_FALSE(visible(u"settings.voice.note"_s));

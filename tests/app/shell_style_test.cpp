@@ -24,6 +24,7 @@
 #include "kit/page_stack.h"
 #include "kit/skins.h"
 #include "kit/symbols.h"
+#include "support/colours.h"
 #include "support/printers.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
@@ -34,20 +35,9 @@ namespace shell_style_test_file {
 
 namespace {
 
-bool near(const QColor &a, const QColor &b, int slack = 6)
-{
-    return std::abs(a.red() - b.red()) <= slack && std::abs(a.green() - b.green()) <= slack
-        && std::abs(a.blue() - b.blue()) <= slack;
-}
-
 QImage grabbed(QWidget &widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-int distance(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
 // A pixel drawn in `ink` over `ground`, antialiased edges included: nearer the ink than the ground.
@@ -271,10 +261,10 @@ TEST_P(SkinnedControls, AComboBoxIsAFieldOfTheSkinWithTheKitsChevron)
     const int middle = image.height() / 2;
     // Inside its line, clear of the text and the chevron: the card's surface.
     const int ground = rtl() ? image.width() - 4 : 3;
-    EXPECT_TRUE(near(image.pixelColor(ground, middle), skin.panel.resolve()))
+    EXPECT_TRUE(nearColour(image.pixelColor(ground, middle), skin.panel.resolve(), 6))
         << image.pixelColor(ground, middle).name().toStdString();
     // Rounded: the corner is not the surface.
-    EXPECT_FALSE(near(image.pixelColor(0, 0), skin.panel.resolve(), 1));
+    EXPECT_FALSE(nearColour(image.pixelColor(0, 0), skin.panel.resolve(), 1));
     // The chevron in the text's colour stands at the trailing end, the text at the leading one.
     const QColor text = skin.text.resolve();
     const int end = 24;
@@ -306,14 +296,14 @@ TEST_P(SkinnedControls, TheDefaultButtonIsFilledWithTheAccentAndTheOthersTinted)
     row->addWidget(save);
     window.show();
     const QImage filled = grabbed(*save);
-    EXPECT_TRUE(near(filled.pixelColor(3, filled.height() / 2), skin.accent.resolve()));
+    EXPECT_TRUE(nearColour(filled.pixelColor(3, filled.height() / 2), skin.accent.resolve(), 6));
     const QImage tinted = grabbed(*cancel);
     const QColor expected = Tone::faded(skin.text.resolve(), 0.13);
     const QColor under = window.palette().color(QPalette::Window);
     const auto blend = [&](int a, int b) { return int(a * expected.alphaF() + b * (1 - expected.alphaF())); };
     const QColor mixed(blend(expected.red(), under.red()), blend(expected.green(), under.green()),
         blend(expected.blue(), under.blue()));
-    EXPECT_TRUE(near(tinted.pixelColor(3, tinted.height() / 2), mixed))
+    EXPECT_TRUE(nearColour(tinted.pixelColor(3, tinted.height() / 2), mixed, 6))
         << tinted.pixelColor(3, tinted.height() / 2).name().toStdString() << " "
         << mixed.name().toStdString();
 }
@@ -327,7 +317,7 @@ TEST_P(SkinnedControls, ALineEditIsTheCardsSurfaceInsideALine)
     row->addWidget(field);
     window.show();
     const QImage image = grabbed(*field);
-    EXPECT_TRUE(near(image.pixelColor(4, image.height() / 2), skin.panel.resolve()));
+    EXPECT_TRUE(nearColour(image.pixelColor(4, image.height() / 2), skin.panel.resolve(), 6));
     EXPECT_GE(field->sizeHint().height(), 30);
 }
 
@@ -352,7 +342,7 @@ TEST_F(ShellStyleTest, AMessageBoxShowsNoQuestionMarkAndStandsOnTheCardsSurface)
     EXPECT_FALSE(box.iconPixmap().isNull());
     box.show();
     const QImage image = grabbed(box);
-    EXPECT_TRUE(near(image.pixelColor(image.width() / 2, 2), Skins::current().panel.resolve()));
+    EXPECT_TRUE(nearColour(image.pixelColor(image.width() / 2, 2), Skins::current().panel.resolve(), 6));
 }
 
 class MenuButton : public ShellStyleTest, public testing::WithParamInterface<bool>

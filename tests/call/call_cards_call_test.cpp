@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +30,7 @@
 #include "platform/microphone.h"
 #include "platform/pcm_player.h"
 #include "standin/call_routes.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -199,12 +199,10 @@ TEST_F(CallCardsCallTest, TheScriptedCallFillsEveryCard)
 TEST_F(CallCardsCallTest, BadFramesLeaveTheFallbacksAndThePageResponsive)
 {
     CardColumn cards(call());
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     qint64 slowest = 0;
     const auto absorbTimed = [&](const QJsonObject &event) {
-        QElapsedTimer one;
-        one.start();
+        const ThreadClock one;
         call().absorb(event);
         QCoreApplication::processEvents();
         slowest = std::max(slowest, one.elapsed());

@@ -39,6 +39,7 @@
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
 #include "platform/pcm_player.h"
+#include "support/address_catcher.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "work/tasks/task_detail.h"
@@ -193,18 +194,18 @@ TEST_F(CallCardsTest, FoldingAndTheNewestAnswerEaseWhenMotionIsOn)
     auto *toggle = card->findChild<QAbstractButton *>(u"voice.trace.toggle"_s);
     toggle->click();
     EXPECT_TRUE(card->log()->isVisible()); // still folding
-    ASSERT_TRUE(waitUntil([&] { return !card->log()->isVisible(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !card->log()->isVisible(); }));
     toggle->click();
-    ASSERT_TRUE(waitUntil([&] { return card->log()->height() == 180; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return card->log()->height() == 180; }));
 
     m_state.fastAnswers = {answer(u"a"_s, u"running"_s)};
     publish();
     EXPECT_TRUE(lightning->isVisible());
     EXPECT_LT(lightning->maximumHeight(), lightning->card()->sizeHint().height()); // sliding in
-    ASSERT_TRUE(waitUntil([&] { return lightning->maximumHeight() == QWIDGETSIZE_MAX; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return lightning->maximumHeight() == QWIDGETSIZE_MAX; }));
     m_state.fastAnswers.clear();
     publish();
-    ASSERT_TRUE(waitUntil([&] { return !lightning->isVisible(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !lightning->isVisible(); }));
 }
 
 TEST_F(CallCardsTest, TraceLinesReadLeftToRightInHebrew)
@@ -512,7 +513,7 @@ TEST_F(CallCardsTest, LightningTimerRunsOnlyWhileShownAndRunning)
     EXPECT_TRUE(card->glowing());
     const QString first = card->timerText();
     Clock::shared().shift(2.5);
-    ASSERT_TRUE(waitUntil([&] { return card->timerText() != first; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return card->timerText() != first; }));
     Clock::shared().shift(-2.5);
     holder.window().hide();
     EXPECT_FALSE(card->ticking());
@@ -575,21 +576,9 @@ TEST_F(CallCardsTest, FastAnswersShowTheNewestOnTopAndTheRestNewestFirst)
     EXPECT_FALSE(older->cards().at(0)->findChild<QLabel *>(u"voice.fast.answer.b"_s));
 }
 
-// Receives what the desktop would have opened.
-class Opened : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
 TEST_F(CallCardsTest, SourcesOpenOnlyThroughOpenAddressAndRefusedOnesAreThePlainRow)
 {
-    Opened opened;
-    for (const QString &scheme : {u"https"_s, u"javascript"_s, u"file"_s})
-        QDesktopServices::setUrlHandler(scheme, &opened, "open");
+    AddressCatcher opened; // receives what the desktop would have opened
     Call::FastAnswer record = answer(u"f1"_s, u"done"_s);
     record.sources = {{u"Forecast"_s, u"https://weather.example.com/lisbon"_s}, {u"Board"_s, {}},
         {{}, u"https://news.example.org/coast"_s}, {u"Click to see"_s, u"javascript:alert(1)"_s},
@@ -615,12 +604,10 @@ TEST_F(CallCardsTest, SourcesOpenOnlyThroughOpenAddressAndRefusedOnesAreThePlain
         for (FastSourceRow *row : rows)
             row->click();
     }
-    for (const QString &scheme : {u"https"_s, u"javascript"_s, u"file"_s})
-        QDesktopServices::unsetUrlHandler(scheme);
     const QList<QUrl> expected {QUrl(u"https://weather.example.com/lisbon"_s),
         QUrl(u"https://news.example.org/coast"_s), QUrl(u"https://weather.example.com/lisbon"_s),
         QUrl(u"https://news.example.org/coast"_s)};
-    EXPECT_EQ(opened.urls, expected);
+    EXPECT_EQ(opened.taken, expected);
 }
 
 TEST_F(CallCardsTest, SectionsCountTheirTasksInListOrder)
@@ -642,5 +629,3 @@ TEST_F(CallCardsTest, SectionsCountTheirTasksInListOrder)
 }
 
 } // namespace callCards
-
-#include "call_cards_test.moc"

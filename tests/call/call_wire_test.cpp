@@ -272,7 +272,7 @@ TEST_F(CallWireTest, BadFramesAreHarmless)
         line().send(QJsonObject {
             {u"type"_s, u"agent_event"_s}, {u"job_id"_s, i % 3}, {u"text"_s, QString::number(i)}});
     line().send(wireJson(R"({"type":"bot_text","text":"end"})"));
-    ASSERT_TRUE(waitUntil([&] { return call().state().said == u"end"_s; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return call().state().said == u"end"_s; }));
     EXPECT_EQ(call().state().steps.size(), 3);
     EXPECT_EQ(call().state().trace.size(), 200);
     EXPECT_TRUE(m_speaker.scheduled.empty());
@@ -283,7 +283,7 @@ TEST_F(CallWireTest, FrameOverTheSizeLimitEndsTheLinkAndTheCallReconnects)
 {
     openReady();
     line().sendText(QString(9 * 1024 * 1024, u'x'));
-    ASSERT_TRUE(waitUntil([&] { return line().hellos().size() == 2 && call().ready(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return line().hellos().size() == 2 && call().ready(); }));
     EXPECT_EQ(call().state().phase.kind, Kind::Listening);
 }
 

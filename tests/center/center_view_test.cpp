@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QListView>
 #include <QUrlQuery>
 
@@ -17,7 +18,7 @@
 #include "center/center_pulse.h"
 #include "center/center_repair.h"
 #include "center/center_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +123,24 @@ TEST_F(CenterTest, ShowsEverySectionOfTheDemoPage)
     EXPECT_EQ(find<QLabel>(u"center.activity.summary"_s)->text(), u"1000 turns · 14 days"_s);
     EXPECT_EQ(find<QLabel>(u"center.usage.used"_s)->text(), u"18250"_s);
     EXPECT_EQ(find<QLabel>(u"center.track.score.recall"_s)->text(), u"42"_s);
+}
+
+// In Russian the page reads the shared table's words as the page's own texts give them.
+TEST_F(CenterTest, RussianReadsTheWordsThePageGives)
+{
+    L::setCurrent(L::Language::Ru);
+    const auto english = qScopeGuard([] { L::setCurrent(L::Language::En); });
+    open();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"center.usage"_s) != nullptr; }));
+    EXPECT_EQ(find<QLabel>(u"center.activity.summary"_s)->text(), u"1000 обращений · 14 дней"_s);
+    if (auto *coverage = find<QLabel>(u"center.pulse.coverage"_s)) {
+        EXPECT_TRUE(coverage->text().endsWith(u" покрытия"_s)) << coverage->text().toStdString();
+    }
+    bool cycle = false;
+    for (QLabel *label : find<QWidget>(u"center.usage"_s)->findChildren<QLabel *>())
+        cycle = cycle || label->text() == u"Текущий цикл"_s;
+    EXPECT_TRUE(cycle);
 }
 
 // Polling reloads the insights every minute while shown, never the usage.
@@ -412,6 +431,7 @@ class CenterShots : public CenterTest, public testing::WithParamInterface<ShotCa
 
 TEST_P(CenterShots, PageAndSheets)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"center"_s, QString());
     open();
     ASSERT_TRUE(loaded());

@@ -335,6 +335,7 @@ class BubbleShots : public BubbleViewTest, public testing::WithParamInterface<Sh
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_SHOTS();
         BubbleViewTest::SetUp();
         m_shots.emplace(GetParam(), u"bubbles"_s, dataFolder() + u"/shots"_s);
         // Video thumbnails come from the stand-in, as every address of a test does.
@@ -342,7 +343,10 @@ protected:
     }
     void TearDown() override
     {
+        if (!m_shots)
+            return; // skipped before the fixture was set up
         Defaults::remove(VideoLinks::thumbnailKey.toString());
+        m_shots.reset();
         BubbleViewTest::TearDown();
     }
 

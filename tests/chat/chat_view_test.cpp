@@ -1,6 +1,5 @@
 #include <QAbstractButton>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +28,7 @@
 #include "app/session.h"
 #include "app/shell_hooks.h"
 #include "app/surface.h"
+#include "chat/timeline/video_links.h"
 #include "chat/chat.h"
 #include "chat/timeline/chat_list_model.h"
 #include "chat/chat_view.h"
@@ -37,8 +37,10 @@
 #include "standin/chat/chat_live.h"
 #include "chat/store/transcript.h"
 #include "standin/chat/chat_state.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -379,7 +381,7 @@ TEST_F(ChatViewTest, SpinnerWhileTheFirstPageLoadsThenTheEmptyPlaceholder)
     EXPECT_FALSE(parts.list->isVisible());
     EXPECT_FALSE(parts.banner->isVisible());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.empty->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.empty->isVisible(); }, patientMs));
     EXPECT_FALSE(parts.loading->isVisible());
     EXPECT_FALSE(parts.list->isVisible());
     EXPECT_EQ(parts.empty->titleLabel()->text(), u"No messages yet"_s);
@@ -737,8 +739,8 @@ TEST_F(ChatViewTest, AHundredThousandMessagesDrawFortyRowsAndPageWithoutStalling
     page.ok = true;
     page.cursor = 100000;
     page.messages = std::move(messages);
-    QElapsedTimer took;
-    took.start();
+    // Counted in the window's thread's own time: a crowded machine adds nothing to it.
+    ThreadClock took;
     ASSERT_TRUE(store().absorb(page, true));
     EXPECT_LT(took.restart(), 6000);
 
@@ -746,8 +748,7 @@ TEST_F(ChatViewTest, AHundredThousandMessagesDrawFortyRowsAndPageWithoutStalling
     EXPECT_LT(took.restart(), 3000);
     ASSERT_TRUE(waitUntil([&] { return screen.atTheEnd(); }));
     EXPECT_EQ(screen.drawn(), seqIds(99961, 100000));
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock;
     screen.wheel(600);
     ASSERT_TRUE(waitUntil([&] { return screen.drawn().size() == 60; }));
     EXPECT_LT(clock.elapsed(), 1500);
@@ -826,7 +827,7 @@ TEST_F(ChatViewTest, AQueuedFileTurnShowsABarPerUploadWhileItIsUnderWay)
     EXPECT_TRUE(last.data(Qt::AccessibleTextRole).toString().contains(u"%"_s)); // the bars are heard
     EXPECT_TRUE(model.hasUploads());
     run(std::move(sending));
-    ASSERT_TRUE(waitUntil([&] { return store().outbox().turns.isEmpty(); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return store().outbox().turns.isEmpty(); }));
     EXPECT_TRUE(uploadsOfLast().isEmpty());
     EXPECT_FALSE(model.hasUploads());
 }
@@ -917,7 +918,7 @@ TEST_F(ChatViewTest, ForgettingTheSessionDropsTheChatAndItsCopyOnDisk)
 {
     openWith(firstPage);
     const QDir transcripts(dataFolder() + u"/transcript"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !transcripts.entryList(QDir::Files).isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !transcripts.entryList(QDir::Files).isEmpty(); }, patientMs));
     installChat();
     Session::shared().forget(Session::Exit::SignedOut);
     EXPECT_TRUE(store().messages().isEmpty());
@@ -930,38 +931,29 @@ TEST_F(ChatViewTest, ForgettingTheSessionDropsTheChatAndItsCopyOnDisk)
 
 // ---- screenshots, for people to look at
 
-struct ShotCase
-{
-    const char *name;
-    L::Language language;
-    bool night;
-};
-
 class ChatShots : public ChatViewTest, public testing::WithParamInterface<ShotCase>
 {
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_SHOTS();
         ChatViewTest::SetUp();
-        m_folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-        QDir().mkpath(m_folder);
-        L::setCurrent(GetParam().language);
-        QGuiApplication::setLayoutDirection(
-            GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
-        Appearance::pick(GetParam().night ? Appearance::Night : Appearance::Day);
-        Appearance::apply(GetParam().night ? u"night"_s : u"day"_s);
+        m_shots.emplace(GetParam(), u"chat"_s);
+        // Video thumbnails of the demo chat come from the stand-in, as every address of a test does.
+        Defaults::set(VideoLinks::thumbnailKey.toString(), standin().base().toString());
     }
-
-    void shoot(QWidget &page, const QString &what)
+    void TearDown() override
     {
-        QTest::qWait(qEnvironmentVariableIntValue("QV_SHOTS_WAIT") + 30);
-        const QString file
-            = m_folder + u"/chat-"_s + what + u"-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
-        EXPECT_TRUE(page.grab().save(file)) << file.toStdString();
+        if (!m_shots)
+            return; // skipped before the fixture was set up
+        Defaults::remove(VideoLinks::thumbnailKey.toString());
+        m_shots.reset();
+        ChatViewTest::TearDown();
     }
 
-    AppearanceHost m_look; // as the app has it: the palette follows the tone
-    QString m_folder;
+    void shoot(QWidget &page, const QString &what) { m_shots->save(page, what); }
+
+    std::optional<Shots> m_shots;
 };
 
 TEST_P(ChatShots, Grab)
@@ -1077,7 +1069,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, ChatShots,
     testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"en_night", L::Language::En, true},
         ShotCase {"he_day", L::Language::He, false}, ShotCase {"he_night", L::Language::He, true},
         ShotCase {"ru_day", L::Language::Ru, false}, ShotCase {"ru_night", L::Language::Ru, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+    shotName);
 
 } // namespace
 

@@ -186,7 +186,7 @@ TEST_P(FailureTexts, SayTheCauseAsEveryPageDoes)
     const auto &[place, fault] = GetParam();
     fault.script(standin(), session(), place);
     m_opened = place.open(m_host);
-    ASSERT_TRUE(waitUntil([&] { return place.failed(m_opened); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return place.failed(m_opened); }));
     const QString cause = place.cause(m_opened);
     if (fault.decoding)
         EXPECT_TRUE(cause.startsWith(fault.cause)) << cause.toStdString();

@@ -120,7 +120,7 @@ TEST_F(CoachAudioLineTest, DropsRedialAfterOneTwoFourEightEightAndTheSeventhFail
             ASSERT_TRUE(waitUntil([&] { return engine->reconnecting(); })) << drop;
         }
     }
-    ASSERT_TRUE(waitUntil([&] { return engine->mic() == CoachEngine::MicState::Failed; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return engine->mic() == CoachEngine::MicState::Failed; }));
     EXPECT_EQ(waits, (QList<double> {1, 2, 4, 8, 8, 8}));
     EXPECT_EQ(engine->failure(), u"Cannot reach the server."_s);
 }

@@ -362,7 +362,7 @@ TEST_P(CoachPump, AnswersDecideTheSegment)
     }
     engine.say(u"first"_s);
     engine.say(u"second"_s);
-    ASSERT_TRUE(waitUntil([&] { return !engine.pumping(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !engine.pumping(); }));
     const QList<Standin::Seen> sent = standin().seen(route);
     ASSERT_EQ(sent.size(), GetParam().firstSends + GetParam().secondSends);
     QStringList ids;
@@ -437,7 +437,7 @@ TEST_F(CoachEngineTest, ALongSessionHoldsNothingThatGrows)
     for (int i = 0; i < 50; ++i)
         engine.say(u"line %1"_s.arg(i));
     EXPECT_EQ(engine.overCue().size(), 50);
-    ASSERT_TRUE(waitUntil([&] { return !engine.pumping(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !engine.pumping(); }));
     for (int i = 0; i < 200; ++i)
         run(engine.refresh());
     EXPECT_TRUE(engine.overCue().isEmpty());

@@ -226,7 +226,7 @@ TEST_P(Refusals, EndWithoutAnInputOpen)
 INSTANTIATE_TEST_SUITE_P(Kinds, Refusals,
     testing::Values(
         RefusalCase {"permission_refused", Capture::Trouble::Kind::Failed, CoachEngine::MicState::Denied},
-        RefusalCase {"no_input", Capture::Trouble::Kind::NoInput, CoachEngine::MicState::Failed}),
+        RefusalCase {"no_input", Capture::Trouble::Kind::NoInput, CoachEngine::MicState::Missing}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace coach_microphone_test

@@ -286,7 +286,7 @@ TEST_P(StreamAnswers, EndTheSpeechCleanly)
     service().speechSeconds = row.seconds;
     open();
     cue(hebrewCue);
-    ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }));
     playOut();
     EXPECT_FALSE(engine->speaking());
     EXPECT_EQ(engine->failure(),
@@ -307,7 +307,72 @@ INSTANTIATE_TEST_SUITE_P(Scripts, StreamAnswers,
         StreamCase {"long_line", Speech::LongLine, 1.5, true, 0},
         StreamCase {"too_much", Speech::TooMuch, 1.5, true, 2880000},
         StreamCase {"wrong_type", Speech::WrongType, 1.5, true, 0},
-        StreamCase {"conflict", Speech::Conflict, 1.5, false, 0}),
+        StreamCase {"conflict", Speech::Conflict, 1.5, false, 0},
+        // The last pour fails once the stream has: its hush used to hide the failure text.
+        StreamCase {"odd_tail_fails_the_last_pour", Speech::OddTail, 2.5, true, 120000}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// An output that refuses to start is made anew and started once more; only a second refusal fails.
+struct RefusalCase
+{
+    const char *name;
+    int refusals;
+    bool failureShown;
+    qsizetype played;
+};
+
+class OutputRefusals : public SpeechStreamTest, public testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(OutputRefusals, FailOnlyTheSecondStart)
+{
+    output.refusals = GetParam().refusals;
+    open();
+    cue(hebrewCue);
+    ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }, 3000));
+    playOut();
+    EXPECT_EQ(output.refusals, 0);
+    EXPECT_EQ(engine->failure().isEmpty(), !GetParam().failureShown);
+    EXPECT_EQ(scheduledBytes(), GetParam().played);
+    EXPECT_FALSE(engine->speaking());
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, OutputRefusals,
+    testing::Values(RefusalCase {"first_refused", 1, false, 72000}, RefusalCase {"both_refused", 2, true, 0}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// Speech whose first line comes after its cue is 15 s old is dropped: nothing plays, nothing fails.
+struct LateCase
+{
+    const char *name;
+    double late;
+    qsizetype played;
+};
+
+class LateSpeech : public SpeechStreamTest, public testing::WithParamInterface<LateCase>
+{
+};
+
+TEST_P(LateSpeech, IsSaidOnlyWhileTheCueIsFresh)
+{
+    const QString path = u"webapi/coach/sessions/cs-3/speech"_s;
+    // The clock moves on as the request arrives, before the first line is written.
+    QObject::connect(&standin(), &Standin::requestSeen, engine.get(), [&](const QString &seen) {
+        if (seen == path)
+            shift(GetParam().late);
+    });
+    open();
+    cue(hebrewCue);
+    ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }, 3000));
+    playOut();
+    EXPECT_EQ(scheduledBytes(), GetParam().played);
+    EXPECT_TRUE(engine->failure().isEmpty());
+    EXPECT_FALSE(engine->speaking());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, LateSpeech,
+    testing::Values(LateCase {"fresh", 13.0, 72000}, LateCase {"past_15_s", 16.0, 0}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(SpeechStreamTest, A401WithTheCurrentCookieClosesTheCoachAndSignsOut)

@@ -327,6 +327,9 @@ INSTANTIATE_TEST_SUITE_P(States, MicWords,
         MicCase {"denied", CoachEngine::MicState::Denied, false, false, u"Microphone off"_s,
             u"Microphone access is off. Allow it in the device Settings."_s + typeSuffix,
             u"Microphone off"_s},
+        // A machine without any microphone was told its access was off.
+        MicCase {"missing", CoachEngine::MicState::Missing, false, false, u"Microphone off"_s,
+            u"No microphone was found."_s + typeSuffix, u"Microphone off"_s},
         MicCase {"failed", CoachEngine::MicState::Failed, false, false, u"Microphone off"_s,
             u"Transcription stopped. Turn the microphone on again."_s + typeSuffix, u"Microphone off"_s}),
     [](const auto &row) { return std::string(row.param.name); });
@@ -488,7 +491,7 @@ TEST_F(LiveCoachViewTest, AWholeSessionWithTheMicrophoneOff)
     for (const auto &request : standin().seen(listPath))
         hebrew = hebrew || (request.method == "POST" && request.body.contains("\"language\":\"he\""));
     EXPECT_TRUE(hebrew);
-    ASSERT_TRUE(waitUntil([&] { return shown(u"live-coach.say-now"_s); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"live-coach.say-now"_s); }));
     EXPECT_TRUE(shown(u"live-coach.waiting"_s));
     EXPECT_TRUE(shown(u"live-coach.manual"_s));
 

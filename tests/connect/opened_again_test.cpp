@@ -4,7 +4,7 @@
 
 #include "connect/automations/automations_view.h"
 #include "connect/machines/devices_view.h"
-#include "work/opened_again.h"
+#include "support/opened_again.h"
 
 namespace connect_opened_again_test {
 

@@ -43,7 +43,7 @@ TEST(ClockStop, AnUnstoppedWaitEndsAtItsTime)
     Ended ended;
     QCoro::Task<> waiting = waitThenMark(0.05, source.get_token(), &ended);
     EXPECT_FALSE(ended.done);
-    EXPECT_TRUE(waitUntil([&] { return ended.done; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return ended.done; }));
     source.request_stop(); // after the end: nothing left to wake
 }
 

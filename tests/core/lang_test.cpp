@@ -446,6 +446,48 @@ TEST(RussianTable, EveryTextIsTranslatedAndKeepsItsShape)
     }
 }
 
+// Entries whose Russian the pages that show them give word for word; each once read otherwise.
+struct NamedEntry
+{
+    const char *name;
+    QString english;
+    QString russian;
+};
+class NamedEntries : public testing::TestWithParam<NamedEntry>
+{
+};
+TEST_P(NamedEntries, ReadAsThePagesGiveThem)
+{
+    EXPECT_EQ(Ru::word(GetParam().english), GetParam().russian);
+}
+INSTANTIATE_TEST_SUITE_P(Pages, NamedEntries,
+    testing::Values(
+        NamedEntry {"audioDevice", u"The audio device is unavailable. Reconnect it and reopen the call."_s,
+            u"Аудиоустройство недоступно. Подключите его снова и откройте звонок заново."_s},
+        NamedEntry {"thisCycle", u"This cycle"_s, u"Текущий цикл"_s},
+        NamedEntry {"linkInvalid", u"That link is no longer valid. Ask for a new one."_s,
+            u"Эта ссылка больше не действует. Запросите новую."_s},
+        NamedEntry {"mailedLink",
+            u"The mailed link opens the browser. Pasted here it signs you in to the app."_s,
+            u"Ссылка из письма открывает браузер. Вставленная сюда, она выполняет вход в приложение."_s},
+        NamedEntry {"noOverage",
+            u"No overage and no surprise invoice. Hit the ceiling and work waits until it clears, or you upgrade."_s,
+            u"Без перерасхода и неожиданных счетов. Упёрлись в потолок, и работа ждёт, пока он обновится, "
+            u"либо вы "
+            u"повышаете тариф."_s},
+        NamedEntry {"turns", u"turns"_s, u"обращений"_s},
+        NamedEntry {"coverage", u"coverage"_s, u"покрытия"_s},
+        NamedEntry {"admin", u"Admin"_s, u"Администрирование"_s},
+        NamedEntry {"media", u"Could not open this media."_s, u"Не удалось открыть этот файл."_s},
+        NamedEntry {"booked", u"Booked"_s, u"Назначено"_s},
+        NamedEntry {"monthly", u"Monthly"_s, u"Ежемесячно"_s},
+        NamedEntry {"yearly", u"Yearly"_s, u"Ежегодно"_s},
+        NamedEntry {"loadingPlans", u"Loading plans…"_s, u"Загружаем тарифы…"_s},
+        NamedEntry {"noPlans", u"No plans to show right now."_s, u"Сейчас тарифы недоступны."_s},
+        NamedEntry {"mostChosen", u"Most chosen"_s, u"Выбирают чаще всего"_s},
+        NamedEntry {"oneTask", u"One task at a time"_s, u"По одной задаче за раз"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST(RussianTable, WordIsEmptyWithoutAKey)
 {
     EXPECT_EQ(Ru::word(u"Cannot reach the server."_s), u"Нет связи с сервером."_s);

@@ -253,10 +253,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, LoopTextState,
         StateCase {"ready", {u"open"_s, u"ready"_s, u"idle"_s}, {u"Ready"_s, u"מוכן"_s, u"Готово"_s}},
         StateCase {
             "completed", {u"converged"_s, u"completed"_s}, {u"Completed"_s, u"הושלם"_s, u"Завершено"_s}},
-        // Words no row lists are shown as they came, "_" as a blank, in every language.
+        // Words no row lists read as a phrase in every language: "_" as a blank, a capital first.
         StateCase {"caseSensitive", {u"Monitoring"_s}, {u"Monitoring"_s, u"Monitoring"_s, u"Monitoring"_s}},
         StateCase {"unknownWithUnderscore", {u"waiting_for_review"_s},
-            {u"waiting for review"_s, u"waiting for review"_s, u"waiting for review"_s}},
+            {u"Waiting for review"_s, u"Waiting for review"_s, u"Waiting for review"_s}},
+        StateCase {"unknownLowerCase", {u"improving"_s}, {u"Improving"_s, u"Improving"_s, u"Improving"_s}},
         StateCase {"emptyWord", {u""_s}, {u""_s, u""_s, u""_s}},
         StateCase {"padded", {u" monitoring"_s}, {u" monitoring"_s, u" monitoring"_s, u" monitoring"_s}},
         StateCase {"overrideKept", {rlo + u"bad_word"_s},

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 
 #include "core/markup.h"
 #include "support/printers.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +16,8 @@ namespace {
 
 constexpr qsizetype fiveMegabytes = 5 * 1024 * 1024;
 
-// A quadratic pass over five megabytes takes hours; a linear one well under this even unoptimised.
+// A quadratic pass over five megabytes takes hours of this thread's time; a linear one well under
+// this even unoptimised.
 constexpr qint64 deadlineMs = 20000;
 
 QString repeated(const QString &unit, qsizetype size = fiveMegabytes)
@@ -65,8 +66,7 @@ TEST_P(HostileLine, RendersInLinearTime)
 {
     const QString text = GetParam().make();
     ASSERT_GE(text.size(), fiveMegabytes / 2);
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     const QList<Markup::Block> blocks = Markup::blocks(text);
     const QList<Markup::Piece> pieces = Markup::pieces(text);
     EXPECT_LT(clock.elapsed(), deadlineMs);
@@ -123,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileLine,
         LongLine {"headersWithoutDelimiters", [] { return repeated(u"| a | b |\n"_s) + u"-"_s; }},
         LongLine {"fences", [] { return repeated(u"```\n| a |\n|---|\n"_s); }},
         LongLine {"manyLines", [] { return repeated(u"שלום world\n\nhello עולם\n"_s); }},
-        LongLine {"mixed", mixed}),
+        LongLine {"lineFeedsOnly", [] { return repeated(u"\n"_s); }},
+        LongLine {"boldRunsWithSpaces", [] { return repeated(u"**a** "_s); }},
+        LongLine {"tagRuns", [] { return repeated(u"<b>a</b> <i>b</i> "_s); }}, LongLine {"mixed", mixed}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(MarkupHostile, HundredThousandNestedTagsNeedNoDeepStack)

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include "core/project_markdown.h"
 #include "standin/work/project_app_demo.h"
 #include "styled_checks.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -395,8 +395,7 @@ class HostilePage : public testing::TestWithParam<HostileCase>
 TEST_P(HostilePage, ParsesAndStylesInLinearTime)
 {
     const QString text = GetParam().make();
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     const QList<Block> blocks = ProjectMarkdown::parse(text);
     qsizetype styled = 0;
     for (const Block &block : blocks) {

@@ -1,3 +1,4 @@
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -5,6 +6,8 @@
 
 #include "core/lang.h"
 #include "decisions/records/loop_records.h"
+#include "decisions/records/rux_manual_records.h"
+#include "decisions/records/rux_store_records.h"
 #include "decisions/records/rux_system_action.h"
 #include "net/api.h"
 #include "net/feed.h"
@@ -12,7 +15,7 @@
 #include "net/query_value.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +62,83 @@ protected:
     }
 };
 
+// The demo once counted one system improving over two shown as improving, one of them stable in
+// its own card: the summary's tiles add up the rows the page lists.
+TEST_F(DecisionsReplies, TheSummaryAddsUpTheListedSystems)
+{
+    const LearningLoopsPayload p = list(u"en"_s);
+    ASSERT_TRUE(p.summary && p.system2 && p.system2->active);
+    qint64 improving = 0;
+    qint64 stable = 0;
+    qint64 decisions = 0;
+    qint64 system2 = 0;
+    double cost = 0;
+    QStringList improvingNames;
+    for (const LearningLoop &loop : p.loops) {
+        const QString status = loop.status.value_or(QString());
+        improving += status == u"running"_s || status == u"active"_s ? 1 : 0;
+        stable += loop.monitoring() ? 1 : 0;
+        decisions += loop.totalDecisions.value_or(0);
+        cost += loop.totalCostUsd.value_or(0);
+        if (loop.system2Active.value_or(false)) {
+            ++system2;
+            improvingNames.append(loop.name);
+        }
+    }
+    EXPECT_EQ(p.summary->loops, p.loops.size());
+    EXPECT_EQ(p.summary->active, improving);
+    EXPECT_EQ(p.summary->monitoring, stable);
+    EXPECT_EQ(p.summary->totalDecisions, decisions);
+    EXPECT_NEAR(p.summary->totalCostUsd.value_or(-1), cost, 1e-9);
+    EXPECT_EQ(p.summary->system2Active, system2);
+    QStringList listed;
+    for (const auto &one : *p.system2->active)
+        listed.append(one.name.value_or(QString()));
+    EXPECT_EQ(listed, improvingNames);
+    // No system is shown as improving at the top and as stable in its own card.
+    for (const LearningLoop &loop : p.loops)
+        EXPECT_FALSE(listed.contains(loop.name) && loop.monitoring()) << loop.name.toStdString();
+}
+
+// The store card once said 24 systems in 6 topics beside "All · 130" and topic chips adding to 135.
+TEST_F(DecisionsReplies, TheStoreAddsUpAsTheListSaysIt)
+{
+    Feed<RuxStorePayload> feed(u"webapi/learning-loops/store?lang=en"_s);
+    run(feed.load());
+    ASSERT_TRUE(feed.value() && feed.value()->items && feed.value()->topics);
+    const QList<RuxStorePayload::Item> &items = *feed.value()->items;
+    QHash<QString, qint64> filed;
+    for (const RuxStorePayload::Item &item : items)
+        ++filed[item.topic.value_or(QString())];
+    qint64 chips = 0;
+    for (const RuxStorePayload::Topic &topic : *feed.value()->topics) {
+        EXPECT_EQ(topic.count, filed.value(topic.id)) << topic.id.toStdString();
+        chips += topic.count.value_or(0);
+    }
+    EXPECT_LE(chips, items.size());
+    const LearningLoopsPayload p = list(u"en"_s);
+    ASSERT_TRUE(p.store);
+    EXPECT_EQ(p.store->count, items.size());
+    EXPECT_EQ(p.store->topics, feed.value()->topics->size());
+    // The manual's card counts the rules its page lists, each with a number.
+    Feed<RuxManualPayload> manual(u"webapi/learning-loops/manual"_s);
+    run(manual.load());
+    ASSERT_TRUE(manual.value() && manual.value()->sections && p.manual);
+    qint64 rules = 0;
+    for (const RuxManualPayload::Section &section : *manual.value()->sections) {
+        for (const RuxManualPayload::Rule &rule : section.rules) {
+            ++rules;
+            EXPECT_GT(rule.n.value_or(0), 0) << rule.title.toStdString();
+        }
+    }
+    EXPECT_EQ(p.manual->rules, rules);
+    for (const RuxStorePayload::Item &item : items) {
+        // No placeholder names: "Helper 0", "number 0".
+        EXPECT_FALSE(item.title.value_or(QString()).contains(u" 0"_s)) << item.slug.toStdString();
+        EXPECT_FALSE(item.text.value_or(QString()).contains(u"number"_s)) << item.slug.toStdString();
+    }
+}
+
 TEST_F(DecisionsReplies, ListCarriesEverySectionInTheAskedLanguage)
 {
     const LearningLoopsPayload p = list(u"he"_s);
@@ -81,7 +161,7 @@ TEST_F(DecisionsReplies, ListCarriesEverySectionInTheAskedLanguage)
 
     EXPECT_EQ(p.summary->allCostComplete, false);
     EXPECT_TRUE(p.summary->ruxCost30d);
-    EXPECT_EQ(p.system2->active->size(), 2);
+    EXPECT_EQ(p.system2->active->size(), 1);
     EXPECT_FALSE(p.system2->models->isEmpty());
 
     ASSERT_EQ(p.suggestions->size(), 5);

@@ -36,9 +36,10 @@
 #include "net/screen.h"
 #include "app/segmented_picker.h"
 #include "app/session.h"
+#include "support/json_text.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,17 +68,8 @@ protected:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (owner)
-            Session::resetForTesting();
         Defaults::useFileForTesting(QString());
         SignedInTest::TearDown();
-    }
-
-    void signInOwner()
-    {
-        owner = true;
-        run(Session::shared().signIn(u"demo"_s, u"demo-pass"_s));
-        ASSERT_TRUE(Session::shared().isOwner());
     }
 
     LearningLoopsView &show(int width = 560, int height = 3000)
@@ -101,14 +93,7 @@ protected:
             n += seen.method == "GET";
         return n;
     }
-    QList<QJsonObject> posted(const QString &name) const
-    {
-        QList<QJsonObject> out;
-        for (const Standin::Seen &seen : server().seen(switchPath(name)))
-            if (seen.method == "POST")
-                out.append(QJsonDocument::fromJson(seen.body).object());
-        return out;
-    }
+    QList<QJsonObject> posted(const QString &name) const { return postedBodies(server(), switchPath(name)); }
     LoopRow *row(const QString &name) const
     {
         return qobject_cast<LoopRow *>(page->shown(u"system."_s + name));
@@ -134,7 +119,6 @@ protected:
     std::unique_ptr<QWidget> window;
     QPointer<LearningLoopsView> page;
     QPointer<PageStack> stack;
-    bool owner = false;
 };
 
 // ---- the page in each language
@@ -272,7 +256,7 @@ TEST_F(LoopsPage, AReloadAskedForWhileALoadRunsLeadsToOneMoreLoad)
     ASSERT_TRUE(waitUntil([&] { return loads() == before + 1; }));
     onOff(lead)->control()->click(); // on: sent at once; its reload meets the running load
     ASSERT_TRUE(waitUntil([&] { return posted(lead).size() == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return row(lead) && row(lead)->loop().enabled == true; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return row(lead) && row(lead)->loop().enabled == true; }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(loads(), before + 2);
     EXPECT_TRUE(onOff(lead)->control()->isOn());
@@ -517,7 +501,7 @@ TEST_F(LoopsPage, TwoThousandMixedSystemsShowInOrder)
     ASSERT_GE(page->rows().size(), 8);
     EXPECT_EQ(page->rows().first()->loop().name, u"loop-0"_s); // 1e300 a day, the first of them
     const int before = int(page->rows().size());
-    ASSERT_TRUE(waitUntil([&] { return page->rows().size() > before + 40; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return page->rows().size() > before + 40; }));
     EXPECT_EQ(page->rows().at(1)->loop().name, u"loop-5"_s);
     EXPECT_EQ(page->rows().at(before + 30)->loop().name, u"loop-%1"_s.arg(5 * (before + 30)));
 }
@@ -557,7 +541,7 @@ TEST_P(LoopsShots, WideAndNarrow)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     signInOwner();
-    const Shots shots(GetParam(), u"decisions"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"decisions"_s);
     show(900, 3600);
     ASSERT_TRUE(settle());
     server().answer(switchPath(lead), 502, "<html>Bad gateway</html>", "text/html", 1);

@@ -31,9 +31,10 @@
 #include "net/project_cache.h"
 #include "net/screen.h"
 #include "app/session.h"
+#include "support/json_text.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,16 +63,8 @@ protected:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (owner)
-            Session::resetForTesting();
         Defaults::useFileForTesting(QString());
         SignedInTest::TearDown();
-    }
-    void signInOwner()
-    {
-        owner = true;
-        run(Session::shared().signIn(u"demo"_s, u"demo-pass"_s));
-        ASSERT_TRUE(Session::shared().isOwner());
     }
     LearningLoopsView &show(int width = 560, int height = 5000)
     {
@@ -83,12 +76,12 @@ protected:
         window->show();
         return *page;
     }
-    bool settle(int ms = 3000)
+    bool settle(int ms = patientMs)
     {
         return waitUntil(
             [this] { return page->feed().value() && !page->refreshing() && !page->drawing(); }, ms);
     }
-    bool idle(int ms = 3000)
+    bool idle(int ms = patientMs)
     {
         return waitUntil(
             [this] { return page->busy().isEmpty() && !page->refreshing() && !page->drawing(); }, ms);
@@ -100,14 +93,7 @@ protected:
             n += seen.method == "GET";
         return n;
     }
-    QList<QJsonObject> posted(const QString &id) const
-    {
-        QList<QJsonObject> out;
-        for (const Standin::Seen &seen : server().seen(decisionPath(id)))
-            if (seen.method == "POST")
-                out.append(QJsonDocument::fromJson(seen.body).object());
-        return out;
-    }
+    QList<QJsonObject> posted(const QString &id) const { return postedBodies(server(), decisionPath(id)); }
     QAbstractButton *button(const QString &id, const QString &which) const
     {
         SuggestionCard *card = page->suggestionCard(id);
@@ -119,7 +105,6 @@ protected:
     std::unique_ptr<QWidget> window;
     QPointer<LearningLoopsView> page;
     QPointer<PageStack> stack;
-    bool owner = false;
 };
 
 // ---- the sections
@@ -408,12 +393,13 @@ TEST_F(SuggestionsPage, ADecisionDuringALoadWaitsForOneMoreLoad)
     show();
     ASSERT_TRUE(settle());
     const int before = loads();
-    server().delay(listPath, 500, 1);
+    // The load is held far longer than the decision takes to answer.
+    server().delay(listPath, 3000, 1);
     page->reload();
     ASSERT_TRUE(waitUntil([&] { return loads() == before + 1; }));
     button(refunds, u"build"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return posted(refunds).size() == 1; }));
-    QTest::qWait(150); // the decision's answer is in; the load it met still runs
+    ASSERT_TRUE(waitUntil([&] { return server().answered(decisionPath(refunds)) == 1; }));
+    QCoreApplication::processEvents(); // the decision's answer is in; the load it met still runs
     EXPECT_TRUE(page->refreshing());
     EXPECT_EQ(loads(), before + 1);
     EXPECT_TRUE(page->busy().contains(refunds));
@@ -444,7 +430,8 @@ TEST_P(RefusalSentence, KeepsItsOwnDirectionUnderTheCard)
     StyledLabel *line = page->suggestionCard(labels)->failureLabel();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text().text, GetParam().failure);
-    EXPECT_EQ(line->layoutDirection(), GetParam().direction);
+    EXPECT_EQ(line->textDirection(), GetParam().direction);
+    EXPECT_EQ(line->layoutDirection(), page->layoutDirection()); // aligned as the card is
 }
 
 INSTANTIATE_TEST_SUITE_P(Sentences, RefusalSentence,
@@ -508,7 +495,7 @@ TEST_F(SuggestionsPage, ACrowdedPageDrawsAndRefusedIdsSendNothing)
     LinkCatcher catcher;
     server().answer(listPath, 200, crowdedReply(), "application/json", -1);
     show();
-    ASSERT_TRUE(waitUntil([this] { return page->feed().value() && !page->refreshing(); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return page->feed().value() && !page->refreshing(); }));
     // The headings count everything while the cards are still being made, a batch at a time.
     const auto heading = [&](const QString &key) {
         QWidget *section = page->shown(key);
@@ -602,7 +589,7 @@ TEST_P(SuggestionsShots, SuggestionsCodeSystemsAndAFailure)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     signInOwner();
-    const Shots shots(GetParam(), u"decisions-suggestions"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"decisions-suggestions"_s);
     show(760, 6000);
     ASSERT_TRUE(settle());
     server().answer(

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "connect/apps/apps_view.h"
 #include "kit/page_stack.h"
 #include "support/run_task.h"
+#include "support/shown_texts.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
 
@@ -271,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, HealthPanelStatus,
         StatusCase {"noSummary", L::Language::En, true, std::nullopt, u"Connected"_s},
         StatusCase {
             "countIsCut", L::Language::En, true, R"({"total_workouts":12.9})", u"Connected · 12 workouts"_s},
-        StatusCase {"oneWorkoutSameForm", L::Language::En, true, R"({"total_workouts":1})",
-            u"Connected · 1 workouts"_s},
+        StatusCase {"oneWorkoutSingular", L::Language::En, true, R"({"total_workouts":1})",
+            u"Connected · 1 workout"_s},
         StatusCase {"everything", L::Language::En, true, R"({"total_workouts":5,"last_sync_at":1765818300})",
             u"Connected · synced Mon 15 Dec · 17:05 · 5 workouts"_s},
         StatusCase {"russianCount", L::Language::Ru, true, R"({"total_workouts":12})",
@@ -525,7 +528,7 @@ TEST_P(HealthScreenWidth, KeepsThePanelWithItsMarginsAtMost720Centred)
     HealthScreen screen;
     screen.resize(row.width, 900);
     screen.show();
-    ASSERT_TRUE(waitUntil([&] { return screen.panel()->width() == row.panel; }, 1500))
+    ASSERT_TRUE(waitUntil([&] { return screen.panel()->width() == row.panel; }))
         << "panel " << screen.panel()->width();
     const QPoint at = screen.panel()->mapTo(&screen, QPoint());
     EXPECT_EQ(at.x(), (row.width - row.panel) / 2);
@@ -785,9 +788,24 @@ TEST_F(HealthPanelTest, BadInputStillDraws)
     }
     for (const HealthView &seed : {view, viewOf("{}")}) {
         HealthPanel panel(seed, true);
-        panel.resize(400, panel.heightForWidth(400) > 0 ? panel.heightForWidth(400) : 3000);
+        const int height = panel.heightForWidth(400);
+        EXPECT_GT(height, 0);
+        EXPECT_LT(height, 20000) << "the rows of bad numbers grew without end";
+        panel.resize(400, height > 0 ? height : 3000);
+        // Drawn, not blank: more than the ground's one colour.
         const QImage image = panel.grab().toImage();
-        EXPECT_FALSE(image.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height() && colours.size() < 2; y += 4)
+            for (int x = 0; x < image.width() && colours.size() < 2; x += 4)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GE(colours.size(), 2);
+        // No number the service got wrong reaches the user as "nan", "inf" or a 300-digit figure.
+        for (const QString &text : shownTexts(&panel)) {
+            static const QRegularExpression unreadable(
+                uR"(\b(nan|inf|infinity)\b|\d[eE][+-]?\d)"_s, QRegularExpression::CaseInsensitiveOption);
+            EXPECT_FALSE(text.contains(unreadable)) << text.toStdString();
+            EXPECT_LT(text.size(), 200) << text.toStdString();
+        }
     }
 }
 
@@ -909,7 +927,7 @@ TEST_P(HealthPanelShots, Forms)
     QCoro::connect(sync().sync(), &sync(), [] {});
     ASSERT_TRUE(waitUntil([&] { return sync().syncing(); }));
     shoot(u"syncing"_s);
-    ASSERT_TRUE(waitUntil([&] { return !sync().syncing(); }, 2500));
+    ASSERT_TRUE(waitUntil([&] { return !sync().syncing(); }));
 
     // A project page's seed of every figure, with a failure line.
     forget();

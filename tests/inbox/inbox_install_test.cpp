@@ -75,7 +75,7 @@ TEST_F(Installed, TheForegroundWatchesWhileActive)
         ShellHooks::shared().foreground(u"demo"_s, true, stop.get_token()), &context, [&] { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/updates"_s) >= 2; }));
     stop.request_stop();
-    EXPECT_TRUE(waitUntil([&] { return ended; }, 1500));
+    EXPECT_TRUE(waitUntil([&] { return ended; }));
 }
 
 TEST_F(Installed, StartUpReadsTheUpdatesPageFromDisk)

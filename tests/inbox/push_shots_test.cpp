@@ -33,7 +33,7 @@ TEST_P(PushShots, StatusAndDestinationSheets)
     server().setPage(u"webapi/projects/7"_s, R"({"project":{"title":"Roof repair","id":7}})");
     run(API::fetch(u"webapi/projects/7"_s));
     const ShellStyled styled;
-    const Shots shots(GetParam(), u"push"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"push"_s);
     showWindow();
 
     auto *sheet = new PushStatusSheet(window.get());

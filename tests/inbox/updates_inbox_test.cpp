@@ -214,12 +214,12 @@ TEST_F(InboxTest, WatchRefreshesEveryTwentySecondsAndStopsAtTheFirstFailure)
     bool ended = false;
     QObject context;
     QCoro::connect(inbox().watch(true), &context, [&] { ended = true; });
-    ASSERT_TRUE(waitUntil([&] { return standin().count(updatesPath) >= 3; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(updatesPath) >= 3; }));
     EXPECT_FALSE(ended);
     EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(), [](double s) { return s == 20; }));
 
     standin().answer(updatesPath, 500, R"({"detail":"Resting"})");
-    ASSERT_TRUE(waitUntil([&] { return ended; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
     const int asked = standin().count(updatesPath);
     standin().clearScripts();
     EXPECT_FALSE(waitUntil([&] { return standin().count(updatesPath) > asked; }, 400))
@@ -239,7 +239,7 @@ TEST_F(InboxTest, WatchEndsWhenInactiveOrStopped)
     QCoro::connect(inbox().watch(true, stop.get_token()), &context, [&] { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return standin().count(updatesPath) >= 1 && !inbox().refreshing(); }));
     stop.request_stop();
-    ASSERT_TRUE(waitUntil([&] { return ended; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
 }
 
 // What the settings file gives back after a restart, read through the one reader of lists.

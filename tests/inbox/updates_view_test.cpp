@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QSet>
 #include <QUrlQuery>
 
 #include "app/segmented_picker.h"
@@ -127,7 +128,45 @@ TEST_F(UpdatesPage, ShowsTheCachedFirstPageBeforeTheAnswer)
     EXPECT_FALSE(page.loading());
     EXPECT_EQ(shownIds(), shown);
     EXPECT_FALSE(visible(u"updates.loading"_s));
-    EXPECT_TRUE(waitUntil([&] { return visible(u"updates.row.70"_s); }, 300));
+    EXPECT_TRUE(waitUntil([&] { return visible(u"updates.row.70"_s); }));
+}
+
+// The member once met the owner's whole inbox: the page's kept copy, the count and the rows are
+// the signed-in account's alone.
+TEST_F(UpdatesPage, TheNextAccountSeesNoneOfThePreviousOnesReports)
+{
+    QSet<QString> ownerTitles;
+    for (const QJsonValue &report : std::as_const(reports().reports))
+        ownerTitles.insert(report.toObject().value(u"title"_s).toString());
+    openSettled();
+    run(inbox().refresh());
+    ASSERT_TRUE(waitUntil([&] { return inbox().known().size() > 20 && !inbox().refreshing(); }));
+    stack.reset();
+
+    const QString member = Standin::memberName.toString();
+    standin().delay(updatesPath, 600, 1); // the member's own page is not in yet when the view opens
+    signIn(member);
+    const auto noneOfTheOwners = [&] {
+        for (const UpdateReport &report : view->data().updates) {
+            if (ownerTitles.contains(report.title))
+                return false;
+        }
+        return true;
+    };
+    open();
+    EXPECT_TRUE(view->data().updates.isEmpty());
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(noneOfTheOwners());
+    QStringList titles;
+    for (const UpdateReport &report : view->data().updates)
+        titles.append(report.title);
+    EXPECT_EQ(titles, (QStringList {u"Your day"_s, u"Timesheet reminder"_s, u"Welcome"_s}));
+
+    run(inbox().refresh());
+    ASSERT_TRUE(waitUntil([&] { return !inbox().known().isEmpty() && !inbox().refreshing(); }));
+    EXPECT_EQ(inbox().known(), (QSet<qint64> {1, 2, 3, 4}));
+    reopenSettings();
+    EXPECT_EQ(Defaults::wholeNumbers(UpdatesInbox::knownKey(member)).size(), 4);
 }
 
 TEST_F(UpdatesPage, TwoTriggersOfOneSelectionMakeOneRequest)
@@ -320,7 +359,7 @@ TEST_F(UpdatesPage, IdsBeyondExactDoublesKeepEveryDigit)
     UpdatesView &page = openSettled();
     ASSERT_EQ(page.data().updates.size(), 1);
     EXPECT_EQ(page.data().updates.first().id, 9007199254740993LL);
-    EXPECT_TRUE(waitUntil([&] { return page.rows()->link(9007199254740993LL) != nullptr; }, 500));
+    EXPECT_TRUE(waitUntil([&] { return page.rows()->link(9007199254740993LL) != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return !inbox().refreshing() && !inbox().known().isEmpty(); }));
     EXPECT_EQ(inbox().known(), QSet<qint64> {9007199254740993LL});
     EXPECT_TRUE(inbox().read().isEmpty());
@@ -429,7 +468,7 @@ TEST_P(PageShots, PageAndApprovals)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     const ShellStyled styled;
-    const Shots shots(GetParam(), u"updates"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"updates"_s);
     UpdatesView &page = openSettled();
     stack->resize(560, 1100);
     ASSERT_TRUE(waitUntil([&] { return page.rows()->link(70) != nullptr; }));

@@ -75,6 +75,7 @@ class ClampedShots : public testing::TestWithParam<ShotCase>
 
 TEST_P(ClampedShots, TitlesInBothDirections)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"clamped"_s, QString());
     QWidget page;
     auto *column = new QVBoxLayout(&page);

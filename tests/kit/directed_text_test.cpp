@@ -14,6 +14,7 @@
 #include "core/open_address.h"
 #include "core/text_size_memo.h"
 #include "kit/directed_text.h"
+#include "support/shots.h"
 #include "support/address_catcher.h"
 #include "support/printers.h"
 #include "support/thread_clock.h"
@@ -359,14 +360,14 @@ TEST_F(TextSizeMemoTest, SameTextInTwoViewsIsMeasuredOnce)
 }
 
 // Screenshots for looking, not asserting. QV_SHOTS_DIR names a folder to keep them in.
-TEST(DirectedTextLook, MixedLinesAndATableInBothDirections)
+class DirectedTextLook : public testing::TestWithParam<ShotCase>
 {
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
-        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    QTemporaryDir scratch;
-    const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");
-    const QString folder = kept.isEmpty() ? scratch.path() : kept;
-    QDir().mkpath(folder);
+};
+
+TEST_P(DirectedTextLook, MixedLinesAndATableInBothDirections)
+{
+    SKIP_UNLESS_SHOTS();
+    const Shots shots(GetParam(), u"directed-text"_s);
     const QString raw
         = u"**Summary** of the run: 3 of 4 steps passed, see <a href=\"https://a.example/run/42\">run "
           u"42</a>.\n"
@@ -381,21 +382,17 @@ TEST(DirectedTextLook, MixedLinesAndATableInBothDirections)
           u"\n"
           u"Next: fix the failing test in `net/api.cpp` and <a href=\"javascript:x\">not a link</a>."_s;
     for (const int width : {560, 300}) {
-        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-            QApplication::setLayoutDirection(direction);
-            QWidget page;
-            page.setAutoFillBackground(true);
-            auto *layout = new QVBoxLayout(&page);
-            layout->addWidget(new DirectedText(raw));
-            page.resize(width, layout->totalHeightForWidth(width));
-            page.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-            const QString name = u"directed-text-%1-%2.png"_s.arg(
-                direction == Qt::LeftToRight ? u"ltr"_s : u"rtl"_s, QString::number(width));
-            EXPECT_TRUE(page.grab().save(QDir(folder).filePath(name)));
-        }
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&page);
+        layout->addWidget(new DirectedText(raw));
+        page.resize(width, layout->totalHeightForWidth(width));
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        shots.save(page, QString::number(width));
     }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, DirectedTextLook, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "kit/styled_label.h"
+#include "support/colours.h"
 #include "support/printers.h"
 #include "support/shots.h"
 
@@ -75,11 +76,6 @@ QImage filled(const QColor &colour, QSize size = QSize(120, 90))
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return image;
-}
-
-int distance(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
 bool holdsColour(QWidget &widget, const QColor &want)

@@ -237,7 +237,7 @@ TEST(LazyColumn, ScrollingAwayFromTheRowInFocusStaysThere)
 {
     Scrolled scrolled;
     scrolled.area.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&scrolled.area, 2000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scrolled.area));
     scrolled.column->set(itemsOf(2000));
     ASSERT_TRUE(scrolled.settled());
     Column &column = *scrolled.column;

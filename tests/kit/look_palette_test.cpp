@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QSignalSpy>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "core/defaults.h"
@@ -320,3 +322,19 @@ TEST_F(LookTest, StatusColoursFollowANewSkinExceptTheSignalColours)
 }
 
 } // namespace
+
+// A flung sphere faded its labels by a hair over 1, and every frame warned about the opacity.
+TEST(FadedTone, KeepsTheOpacityBetweenNoneAndWhole)
+{
+    int warned = 0;
+    static int *count = nullptr;
+    count = &warned;
+    const QtMessageHandler before
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) { ++*count; });
+    EXPECT_EQ(Tone::faded(QColor(10, 20, 30), 1.0000001).alphaF(), 1.0f);
+    EXPECT_EQ(Tone::faded(QColor(10, 20, 30), -0.2).alphaF(), 0.0f);
+    EXPECT_EQ(Tone::faded(QColor(10, 20, 30), std::nan("")).alphaF(), 0.0f);
+    EXPECT_NEAR(Tone::faded(QColor(10, 20, 30, 128), 0.5).alphaF(), 0.25, 0.01);
+    qInstallMessageHandler(before);
+    EXPECT_EQ(warned, 0);
+}

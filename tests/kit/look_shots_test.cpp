@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/app_error_note.h"
@@ -23,6 +25,7 @@
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "support/shots.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,70 +47,45 @@ protected:
     }
 };
 
-class LookShots : public testing::Test
+class LookShots : public testing::TestWithParam<ShotCase>
 {
 protected:
     void SetUp() override
     {
-        const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");
-        m_folder = kept.isEmpty() ? m_scratch.path() : kept;
-        QDir().mkpath(m_folder);
+        SKIP_UNLESS_SHOTS();
+        m_shots.emplace(GetParam(), u"look"_s);
     }
     void TearDown() override
     {
+        m_shots.reset(); // puts back the language, direction and tone
         Defaults::remove(u"qv.skin"_s);
-        Defaults::remove(u"qv.appearance"_s);
-        Defaults::remove(u"qv.lang"_s);
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         Skins::forgetForTesting();
-        Appearance::resetForTesting();
         QApplication::setPalette(QPalette());
-    }
-
-    // Calls `shoot` once per language and tone, with the look set as the app root sets it.
-    template <typename Shoot> void eachLook(Shoot shoot)
-    {
-        AppearanceHost host;
-        for (const auto language : {L::Language::En, L::Language::He}) {
-            L::setCurrent(language);
-            const bool hebrew = language == L::Language::He;
-            QGuiApplication::setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
-            for (const auto mode : {Appearance::Day, Appearance::Night}) {
-                Appearance::pick(mode);
-                shoot(QString(hebrew ? u"he"_s : u"en"_s) + u"-"_s + Appearance::raw(mode));
-            }
-        }
     }
 
     void save(QWidget &widget, const QString &name)
     {
         widget.show();
-        // Let the layouts and scroll areas settle as they would on screen.
-        QCoreApplication::processEvents();
-        const QPixmap shot = widget.grab();
-        ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(m_folder + u"/"_s + name + u".png"_s));
+        m_shots->save(widget, name);
     }
 
 private:
-    QTemporaryDir m_scratch;
-    QString m_folder;
+    std::optional<Shots> m_shots;
 };
 
-TEST_F(LookShots, DesignPage)
+TEST_P(LookShots, DesignPage)
 {
     Skins::apply(u"nebula"_s);
-    eachLook([this](const QString &look) {
+    {
         DesignView page;
         page.resize(440, 2600);
-        save(page, u"design-"_s + look);
-    });
+        save(page, u"design"_s);
+    }
 }
 
-TEST_F(LookShots, KitPieces)
+TEST_P(LookShots, KitPieces)
 {
-    eachLook([this](const QString &look) {
+    {
         Shell page;
         auto *column = new QVBoxLayout(&page);
         column->setContentsMargins(16, 16, 16, 16);
@@ -161,13 +139,13 @@ TEST_F(LookShots, KitPieces)
             u"no.such.symbol"_s, L::t(u"סמל לא מוכר"_s, u"Unknown symbol"_s, u"Неизвестный символ"_s)));
         column->addStretch(1);
         page.resize(420, 900);
-        save(page, u"kit-"_s + look);
-    });
+        save(page, u"kit"_s);
+    }
 }
 
-TEST_F(LookShots, AllSkinCards)
+TEST_P(LookShots, AllSkinCards)
 {
-    eachLook([this](const QString &look) {
+    {
         Shell page;
         auto *grid = new QGridLayout(&page);
         grid->setContentsMargins(16, 16, 16, 16);
@@ -178,8 +156,10 @@ TEST_F(LookShots, AllSkinCards)
             ++i;
         }
         page.resize(1200, 720);
-        save(page, u"skins-"_s + look);
-    });
+        save(page, u"skins"_s);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, LookShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/health_activity.h"
 #include "kit/symbols.h"
 #include "support/printers.h"
 
@@ -216,3 +217,14 @@ INSTANTIATE_TEST_SUITE_P(Requests, IconRows,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+// The workouts' symbols were drawn as the empty fallback for running and yoga.
+TEST(WorkoutSymbols, EveryActivityHasADrawnSymbol)
+{
+    EXPECT_TRUE(Symbols::known(u"figure.run"_s));
+    EXPECT_TRUE(Symbols::known(u"figure.yoga"_s));
+    for (int at = 0; at < HealthActivity::count(); ++at) {
+        const QString symbol = HealthActivity::symbol(HealthActivity::keyAt(at));
+        EXPECT_NE(Symbols::file(symbol), Symbols::file(u"no.such.symbol"_s)) << symbol.toStdString();
+    }
+}

@@ -162,7 +162,7 @@ TEST_F(LookViews, ThePageRebuiltAfterAPickKeepsItsScroll)
         page.resize(420, 480);
         page.show();
         auto *bar = page.findChild<QScrollArea *>()->verticalScrollBar();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 200; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 200; }, 5000));
         bar->setValue(200);
         offset = bar->value();
         QTest::mouseClick(button(page, u"skin.aurora"_s), Qt::LeftButton);
@@ -172,7 +172,7 @@ TEST_F(LookViews, ThePageRebuiltAfterAPickKeepsItsScroll)
     rebuilt.resize(420, 480);
     rebuilt.show();
     auto *bar = rebuilt.findChild<QScrollArea *>()->verticalScrollBar();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == offset; }, 2000)) << bar->value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == offset; }, 5000)) << bar->value();
 
     // Opened the usual way, from the settings, the page starts at its top.
     DesignView later;

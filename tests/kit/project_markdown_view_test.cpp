@@ -357,7 +357,7 @@ TEST_F(MarkdownViewTest, TasksInAQuoteAreReadOnlyOnAChecklistPage)
     area.resize(480, 600);
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChildren<ExerciseCard *>().size() == 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChildren<ExerciseCard *>().size() == 3; }, 5000));
 
     const QList<MarkdownQuote *> quotes = view.findChildren<MarkdownQuote *>();
     ASSERT_EQ(quotes.size(), 1);
@@ -388,7 +388,7 @@ TEST_F(MarkdownViewTest, NewChecksRefillTheSameCards)
     area.resize(480, 800);
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<ExerciseCard *>(u"box1"_s) != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<ExerciseCard *>(u"box1"_s) != nullptr; }, 5000));
     ExerciseCard *before = view.findChild<ExerciseCard *>(u"box1"_s);
     EXPECT_FALSE(before->values().done);
 
@@ -549,7 +549,7 @@ TEST_F(MarkdownViewTest, OnlyBlocksNearSightExist)
             bar->setValue(bar->maximum());
             return lastShown();
         },
-        2000));
+        5000));
     EXPECT_LT(rows(), 80);
 }
 

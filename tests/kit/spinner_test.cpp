@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/defaults.h"
+#include "core/lang.h"
 #include "kit/motion.h"
 #include "kit/spinner.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,7 +32,7 @@ TEST_F(SpinnerTurns, OnlyWhileShownAndMotionAllowed)
     window.show();
     EXPECT_TRUE(spinner->isTurning());
     const int before = spinner->step();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->step() != before; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->step() != before; }, 5000));
 
     spinner->hide();
     EXPECT_FALSE(spinner->isTurning()) << "hidden";
@@ -51,13 +56,17 @@ TEST_F(SpinnerTurns, OnlyWhileShownAndMotionAllowed)
     EXPECT_FALSE(spinner->isTurning()) << "its window hidden";
 }
 
-TEST_F(SpinnerTurns, ReadsAsLoadingUnlessNamed)
+// A screen reader hears "Loading…" in the reader's language from a spinner nobody named.
+TEST_F(SpinnerTurns, ReadsAsLoadingInTheLanguageShown)
 {
-    Spinner spinner(16);
-    EXPECT_FALSE(spinner.accessibleName().isEmpty());
-    spinner.setAccessibleName(QStringLiteral("Deleting"));
-    EXPECT_EQ(spinner.accessibleName(), QStringLiteral("Deleting"));
-    EXPECT_EQ(spinner.sizeHint(), QSize(16, 16));
+    const L::Language was = L::current();
+    for (const auto &[language, heard] : {std::pair {L::Language::En, u"Loading…"_s},
+             std::pair {L::Language::He, u"טוען…"_s}, std::pair {L::Language::Ru, u"Загрузка…"_s}}) {
+        L::setCurrent(language);
+        const Spinner spinner(16);
+        EXPECT_EQ(spinner.accessibleName(), heard);
+    }
+    L::setCurrent(was);
 }
 
 } // namespace

@@ -167,6 +167,47 @@ INSTANTIATE_TEST_SUITE_P(Rows, StyledLabelEdge,
         EdgeCase {"englishLaidRightToLeft", u"Push-ups"_s, Qt::RightToLeft, true}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// A failure line that leans one way on a page of the other sits at the page's leading edge: a
+// Hebrew line that opens with a Latin name used to sit on the left of a right-to-left page.
+struct PageEdgeCase
+{
+    const char *name;
+    QString text;
+    Qt::LayoutDirection page;
+    bool atRight;
+};
+
+class FailureLineOnAPage : public testing::TestWithParam<PageEdgeCase>
+{
+};
+
+TEST_P(FailureLineOnAPage, SitsAtThePagesLeadingEdge)
+{
+    const PageEdgeCase &row = GetParam();
+    QWidget page;
+    page.setLayoutDirection(row.page);
+    auto *label = new StyledLabel(Markup::Styled {row.text, {}}, TextStyle::caption(), &page);
+    label->leanLike(row.text);
+    label->setTone([] { return QColor(Qt::black); });
+    label->resize(400, label->heightForWidth(400));
+    const auto inked = inkedColumns(label->grab().toImage());
+    ASSERT_TRUE(inked);
+    if (row.atRight) {
+        EXPECT_GT(inked->first, 150);
+        EXPECT_GE(inked->second, 390);
+    } else {
+        EXPECT_LE(inked->first, 10);
+        EXPECT_LT(inked->second, 250);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FailureLineOnAPage,
+    testing::Values(
+        PageEdgeCase {"hebrewOpeningInLatin", u"Palivondra לא הצליחה לבנות את זה."_s, Qt::RightToLeft, true},
+        PageEdgeCase {"hebrewOnAHebrewPage", u"לא הצלחנו לבנות את זה."_s, Qt::RightToLeft, true},
+        PageEdgeCase {"hebrewOnAnEnglishPage", u"לא הצלחנו לבנות את זה."_s, Qt::LeftToRight, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 // ---- strike-through
 
 TEST(StyledLabel, StrikeIsDrawnInItsColourOnlyWhenSet)

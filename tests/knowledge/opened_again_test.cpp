@@ -6,7 +6,7 @@
 #include "knowledge/portal/api_portal_view.h"
 #include "knowledge/skills/account_skills.h"
 #include "knowledge/skills_view.h"
-#include "work/opened_again.h"
+#include "support/opened_again.h"
 
 namespace knowledge_opened_again_test {
 

@@ -29,7 +29,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +68,7 @@ protected:
     }
     bool settle()
     {
-        return waitUntil([this] { return page->feed().value() && !page->feed().loading(); }, 3000);
+        return waitUntil([this] { return page->feed().value() && !page->feed().loading(); });
     }
     QStringList identities() const
     {
@@ -136,7 +136,7 @@ TEST_F(SkillsViewTest, NothingButTheProgressBeforeTheFirstOverviewAndTheFailureI
     ProjectCache::clear();
     standin().answer(overviewPath, 500, "{}", "application/json", -1);
     show();
-    ASSERT_TRUE(waitUntil([this] { return !page->screen()->failure().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return !page->screen()->failure().isEmpty(); }));
     EXPECT_FALSE(page->entry()->isVisible());
     standin().clearScripts();
 }
@@ -145,11 +145,10 @@ TEST_F(SkillsViewTest, RefreshReadsOverviewThenShelfThenGraph)
 {
     show();
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(
-        waitUntil([this] { return !page->shelf().loading() && standin().count(listPath) >= 1; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return !page->shelf().loading() && standin().count(listPath) >= 1; }));
     // The graph card's first load of the skills graph comes with the overview page too.
     ASSERT_TRUE(waitUntil(
-        [this] { return !page->knowledge().loading() && !page->knowledge().map().nodes.isEmpty(); }, 3000));
+        [this] { return !page->knowledge().loading() && !page->knowledge().map().nodes.isEmpty(); }));
     QStringList order;
     QObject::connect(&standin(), &Standin::requestSeen, page.data(), [&order](const QString &path) {
         if (path.startsWith(u"webapi/skills/"_s))
@@ -173,7 +172,7 @@ TEST_F(SkillsViewTest, ShowingThePageLoadsTheShelfsFirstPageOnceAfterThePause)
     });
     shown.start();
     show();
-    ASSERT_TRUE(waitUntil([this] { return standin().count(listPath) >= 1; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return standin().count(listPath) >= 1; }));
     EXPECT_GE(asked, 35) << "not before the pause";
     QTest::qWait(100);
     EXPECT_EQ(standin().count(listPath), 1);

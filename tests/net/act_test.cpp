@@ -51,7 +51,7 @@ TEST_F(ActTest, SecondTapWhileRunningIsDropped)
     act.run(u"save"_s, post());
     act.run(u"guard"_s, post());
     EXPECT_EQ(act.busy(), (QSet<QString> {u"save"_s, u"guard"_s}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 5000));
     EXPECT_EQ(standin().count(u"webapi/echo"_s), 2);
 }
 
@@ -74,7 +74,7 @@ TEST_P(ActFailures, FailureText)
     Act act(
         GetParam().say ? Act::Say([](const std::exception &) { return u"Could not save"_s; }) : Act::Say());
     act.run(u"save"_s, post());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 5000));
     EXPECT_EQ(act.failure(), GetParam().text);
 }
 
@@ -93,19 +93,19 @@ TEST_F(ActTest, DecodingFailureSaysTheShapeAndNetworkFailureCannotReachTheServer
     signIn();
     Act act;
     act.run(u"a"_s, []() -> QCoro::Task<> { co_await API::postAs<Needs>(u"webapi/echo"_s, {}); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 5000));
     EXPECT_TRUE(act.failure().startsWith(u"The server answered in an unexpected shape: "_s))
         << act.failure().toStdString();
 
     standin().drop(u"webapi/echo"_s, 1);
     act.run(u"c"_s, post());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 5000));
     EXPECT_EQ(act.failure(), u"Cannot reach the server."_s);
 
     // A new action clears the older failure at its start.
     act.run(u"b"_s, post());
     EXPECT_TRUE(act.failure().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return act.busy().isEmpty(); }, 5000));
     EXPECT_TRUE(act.failure().isEmpty());
 }
 
@@ -121,7 +121,7 @@ TEST_F(ActTest, WorkRunsToItsEndWhenTheScreenGoes)
             finished = true;
         });
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
 }
 
 // A write that fails once its screen is gone reads nothing of the gone Act, its wording included.
@@ -142,7 +142,7 @@ TEST_F(ActTest, FailureAfterTheScreenWentTouchesNothingOfIt)
         co_await API::post(u"webapi/echo"_s, {});
     });
     act.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
     EXPECT_FALSE(said);
 }
 

@@ -195,9 +195,9 @@ TEST_F(Calls, DownloadUnauthorizedForAnOlderCookieKeepsTheNewSession)
         }
     };
     auto pending = download(&unauthorized);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/files/slow"_s) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/files/slow"_s) == 1; }, 5000));
     signIn(u"member"_s); // a new sign-in while the old download is still out
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unauthorized; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unauthorized; }, 5000));
     EXPECT_EQ(session().expired, 0);
     EXPECT_FALSE(session().cookie.isEmpty());
 
@@ -216,7 +216,7 @@ TEST_F(Calls, SocketAddressFollowsTheBaseScheme)
     EXPECT_EQ(socket.request.rawHeader("Cookie"), "qv_web_session=" + session().cookie.toUtf8());
     EXPECT_EQ(socket.socket->maxAllowedIncomingMessageSize(), quint64(8 * 1024 * 1024));
     EXPECT_TRUE(run(qCoro(socket.socket.get()).open(socket.request, socket.timeout)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().socketCount() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().socketCount() == 1; }, 5000));
 
     API::setBaseForTesting(QUrl(u"https://service.example/base"_s));
     EXPECT_EQ(API::socket(u"webapi/ws?a=1"_s).request.url().toString(),

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -64,15 +63,19 @@ TEST_P(FeedOvertaken, TheReloadReturnsOnceTheNewestLoadEndedOrNothingIsLeftToWai
     standin().setPage(path, R"({"n":2})"); // the write
     const bool newestEnds = row.meanwhile == Meanwhile::Nothing;
     standin().delay(path, 150, 1); // the reload answers first…
-    for (int poll = 0; poll < row.polls; ++poll) // …the newest poll next, the older ones after it
-        standin().delay(path, newestEnds ? 250 + 100 * (row.polls - 1 - poll) : 500, 1);
+    // …the newest poll next, the older ones after it; or, where something else must end the
+    // wait, no poll answers while the test lasts.
+    for (int poll = 0; poll < row.polls; ++poll)
+        standin().delay(path, newestEnds ? 250 + 100 * (row.polls - 1 - poll) : 600000, 1);
 
     bool returned = false;
     std::optional<int> shownOnReturn;
+    int answeredOnReturn = 0;
     QObject anchor;
     Feed<Board> *const watched = feed.get();
     QCoro::connect(feed->load(), &anchor, [&] {
         returned = true;
+        answeredOnReturn = standin().answered(path);
         if (row.meanwhile != Meanwhile::Destroyed && watched->value())
             shownOnReturn = watched->value()->n;
     });
@@ -82,17 +85,18 @@ TEST_P(FeedOvertaken, TheReloadReturnsOnceTheNewestLoadEndedOrNothingIsLeftToWai
         ASSERT_TRUE(waitUntil([&, poll] { return standin().count(path) == 3 + poll; }));
     }
     ASSERT_TRUE(waitUntil([&] { return standin().answered(path) == 2; }));
-    waitUntil([] { return false; }, 30); // the reload's reply reaches the feed
-    EXPECT_FALSE(returned) << "the newer loads are still in flight";
 
     if (newestEnds) {
         ASSERT_TRUE(waitUntil([&] { return returned; }));
+        // The initial load, the reload and the newest poll had answered when the reload returned.
+        EXPECT_GE(answeredOnReturn, 3) << "the reload returned while the newest poll was in flight";
         ASSERT_TRUE(shownOnReturn);
         EXPECT_EQ(*shownOnReturn, 2) << "the newest poll's page is shown when the reload returns";
         return;
     }
-    QElapsedTimer waited;
-    waited.start();
+    // The reload has its reply, but the poll that overtook it never answers: only what happens
+    // next may end its wait.
+    EXPECT_FALSE(waitUntil([&] { return returned; }, 300)) << "the newer load is still in flight";
     switch (row.meanwhile) {
     case Meanwhile::Cancel:
         feed->cancel();
@@ -111,8 +115,9 @@ TEST_P(FeedOvertaken, TheReloadReturnsOnceTheNewestLoadEndedOrNothingIsLeftToWai
     case Meanwhile::Nothing:
         break;
     }
-    ASSERT_TRUE(waitUntil([&] { return returned; }, 1000));
-    EXPECT_LT(waited.elapsed(), 200) << "the reload returns at once, not when the polls answer";
+    ASSERT_TRUE(waitUntil([&] { return returned; }))
+        << "the reload returns at once, not when the polls answer";
+    EXPECT_EQ(answeredOnReturn, 2);
     if (feed) {
         EXPECT_EQ(feed->value()->n, 1) << "the dropped polls publish nothing";
     }

@@ -213,13 +213,13 @@ TEST_F(FeedTest, AnnouncedRefreshesAreFollowedThreeTimesInARow)
     Feed<Board> feed(path);
     run(feed.load());
     // The first load and three follow-ups; the fourth announcement is not followed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 4; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 4; }, patientMs));
     QTest::qWait(100);
     EXPECT_EQ(standin().count(path), 4);
 
     // The next successful load starts the count again.
     run(feed.load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 8; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 8; }, patientMs));
 }
 
 // A page that leaves stops its feed's polls; an announced refresh still to come is one of them.
@@ -236,7 +236,7 @@ TEST_F(FeedTest, AnAnnouncedRefreshIsNotTakenOnceWatchingStops)
     // Watched again, the next announcement is followed.
     feed.watch();
     run(feed.load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 3; }, patientMs));
 }
 
 TEST_F(FeedTest, LongAnnouncementWaitsAtMostSixtySeconds)
@@ -248,7 +248,7 @@ TEST_F(FeedTest, LongAnnouncementWaitsAtMostSixtySeconds)
     clock.start();
     run(feed.load());
     standin().setRefreshing(path, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, patientMs));
     EXPECT_GE(clock.elapsed(), 250);
 }
 
@@ -257,7 +257,7 @@ TEST_F(FeedTest, OddAnnouncementsNeverWaitBackwards)
     standin().setRefreshing(path, "-1e300");
     Feed<Board> feed(path);
     run(feed.load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, patientMs));
 }
 
 // A page may drop its feed on the first change it hears of; the load in flight then touches
@@ -317,7 +317,7 @@ TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
     EXPECT_FALSE(never.watching());
     feed.watch();
     feed.watch(); // one ticker only
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, patientMs));
 
     session().inside = false;
     QTest::qWait(60);
@@ -326,7 +326,7 @@ TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
     EXPECT_EQ(standin().count(path), paused);
 
     session().inside = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > paused; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > paused; }, patientMs));
     feed.stopWatching();
     QTest::qWait(60);
     const int stopped = standin().count(path);
@@ -334,7 +334,7 @@ TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
     EXPECT_EQ(standin().count(path), stopped);
 
     feed.watch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > stopped; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > stopped; }, patientMs));
 }
 
 // A page that appears loads, then polls; one that is hidden before that load ends, or shown
@@ -344,9 +344,9 @@ TEST_F(FeedTest, StartPollsAfterItsLoadUnlessStoppedOrStartedAgain)
     Feed<Board> feed(path, 2); // 20 ms on the test clock
     standin().delay(path, 150, 1);
     feed.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, patientMs));
     feed.stopWatching(); // hidden while the first load is in flight
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.loading(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.loading(); }, patientMs));
     QTest::qWait(100);
     EXPECT_FALSE(feed.watching());
     EXPECT_EQ(standin().count(path), 1);
@@ -354,8 +354,8 @@ TEST_F(FeedTest, StartPollsAfterItsLoadUnlessStoppedOrStartedAgain)
     standin().delay(path, 150, 1);
     feed.start();
     feed.start(); // shown again: only the newer start watches, with one ticker
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.watching(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 5; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.watching(); }, patientMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 5; }, patientMs));
     feed.stopWatching();
 }
 
@@ -365,7 +365,7 @@ TEST_F(FeedTest, OlderReplyArrivingLastIsDropped)
     Feed<Board> feed(path);
     standin().delay(path, 300, 1);
     auto older = feed.load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, patientMs));
     standin().setPage(path, R"({"n":2})");
     run(feed.load());
     EXPECT_EQ(feed.value()->n, 2);
@@ -381,9 +381,9 @@ TEST_F(FeedTest, CancelledLoadPublishesNothing)
     standin().delay(path, 150, 1);
     bool done = false;
     QCoro::connect(feed.load(), &feed, [&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, patientMs));
     feed.cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, patientMs));
     EXPECT_EQ(feed.value(), nullptr);
     run(feed.load());
     ASSERT_TRUE(feed.value());
@@ -402,10 +402,10 @@ TEST_F(FeedTest, NewPathDropsTheOldPagesReply)
     standin().delay(path, 150, 1);
     bool done = false;
     QCoro::connect(feed.load(), &feed, [&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, patientMs));
     feed.setPath(other);
     EXPECT_EQ(feed.value()->n, 1) << "the shown page stays until the new one comes";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, patientMs));
     EXPECT_EQ(feed.value()->n, 1);
     run(feed.load());
     EXPECT_EQ(standin().count(other), 1);
@@ -452,10 +452,10 @@ TEST_F(FeedTest, SettlesOncePerNewestLoad)
     standin().delay(path, 150, 1);
     bool olderDone = false;
     QCoro::connect(feed.load(), &feed, [&] { olderDone = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 3; }, patientMs));
     standin().answer(path, 500, "", "text/html", 1);
     run(feed.load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return olderDone; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return olderDone; }, patientMs));
     ASSERT_EQ(settled.count(), 3);
     EXPECT_FALSE(settled.at(2).at(0).toBool());
 }

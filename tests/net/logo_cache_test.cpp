@@ -16,6 +16,7 @@
 #include "net/api.h"
 #include "net/app_icon.h"
 #include "net/logo_cache.h"
+#include "support/colours.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -49,12 +50,6 @@ QString fresh(const QString &stem)
 QString served(const QString &slug)
 {
     return AppIcon::logoPath(slug).section(u'?', 0, 0);
-}
-
-bool near(const QColor &a, const QColor &b, int tolerance = 12)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 QColor centre(QWidget &widget)
@@ -278,8 +273,8 @@ TEST_F(LogoCacheTest, SimultaneousFirstRequestsBothEndWithTheLogo)
     second.show();
 
     ASSERT_TRUE(waitUntil([&] { return first.hasLogo() && second.hasLogo(); }));
-    EXPECT_TRUE(near(centre(first), Qt::red));
-    EXPECT_TRUE(near(centre(second), Qt::red));
+    EXPECT_TRUE(nearColour(centre(first), Qt::red, 12));
+    EXPECT_TRUE(nearColour(centre(second), Qt::red, 12));
     EXPECT_EQ(standin().count(served(slug)), 1);
 }
 
@@ -374,15 +369,15 @@ TEST_F(AppIconTest, DrawsTheLetterUntilTheLogoArrives)
     int inked = 0;
     for (int y = 0; y < letter.height(); ++y)
         for (int x = 0; x < letter.width(); ++x)
-            inked += near(letter.pixelColor(x, y), shell, 40) ? 1 : 0;
+            inked += nearColour(letter.pixelColor(x, y), shell, 40) ? 1 : 0;
     EXPECT_GT(inked, 10);
-    EXPECT_FALSE(near(centre(icon), Qt::red));
+    EXPECT_FALSE(nearColour(centre(icon), Qt::red, 12));
 
     ASSERT_TRUE(waitUntil([&] { return icon.hasLogo(); }));
     const QImage logo = icon.grab().toImage();
-    EXPECT_TRUE(near(logo.pixelColor(22, 22), Qt::red));
+    EXPECT_TRUE(nearColour(logo.pixelColor(22, 22), Qt::red, 12));
     // The logo keeps its inset: the ground around it stays white.
-    EXPECT_TRUE(near(logo.pixelColor(22, 3), Qt::white));
+    EXPECT_TRUE(nearColour(logo.pixelColor(22, 3), Qt::white, 12));
 }
 
 TEST_F(AppIconTest, LogoInMemoryPaintsOnFirstPaintWithoutARequest)
@@ -392,7 +387,7 @@ TEST_F(AppIconTest, LogoInMemoryPaintsOnFirstPaintWithoutARequest)
     ASSERT_TRUE(run(LogoCache::shared().image(AppIcon::logoPath(slug))).has_value());
 
     AppIcon icon(slug, 44);
-    EXPECT_TRUE(near(centre(icon), Qt::red)); // before it was ever shown
+    EXPECT_TRUE(nearColour(centre(icon), Qt::red, 12)); // before it was ever shown
     icon.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(standin().count(served(slug)), 1);
@@ -413,7 +408,7 @@ TEST_F(AppIconTest, LateAnswerForAnOldSlugIsIgnored)
     ASSERT_TRUE(waitUntil([&] { return icon.hasLogo(); }));
     ASSERT_TRUE(waitUntil([&] { return LogoCache::shared().cached(AppIcon::logoPath(old)).has_value(); }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(near(centre(icon), Qt::blue));
+    EXPECT_TRUE(nearColour(centre(icon), Qt::blue, 12));
 }
 
 } // namespace

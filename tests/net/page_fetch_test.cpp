@@ -187,10 +187,10 @@ TEST_F(PageFetch, PageThatArrivesAfterSignOutIsNotStored)
         out->emplace(co_await API::page<Tasks>(path));
     };
     auto pending = fetching(&page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, 5000));
     session().cookie.clear();
     session().user.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.has_value(); }, 5000));
     EXPECT_EQ(page->value->runs.size(), 2);
     EXPECT_FALSE(ProjectCache::read(path, u"demo"_s));
 }

@@ -23,6 +23,7 @@
 #include "net/feed.h"
 #include "net/screen.h"
 #include "support/sample_page.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -149,7 +150,7 @@ TEST_F(ScreenFollows, TheNoteFollowsTheActionRunner)
     Frame frame;
     frame.screen.follow(act);
     act.run(u"save"_s, []() -> QCoro::Task<> { co_await API::post(u"webapi/save"_s, QJsonObject {}); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !act.isBusy(u"save"_s); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !act.isBusy(u"save"_s); }, 5000));
     EXPECT_TRUE(frame.find(u"screen.note"_s)->isVisible());
     EXPECT_EQ(frame.screen.note(), u"Name taken"_s);
 }
@@ -225,7 +226,7 @@ TEST_F(ScreenJump, BringsTheRowToTheTopAfterTheScreenOpens)
     screen.resize(360, 400);
     screen.show();
     EXPECT_EQ(bar(screen)->value(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar(screen)->value() > 0; }, 1500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar(screen)->value() > 0; }, 5000));
     QWidget *row = screen.findChild<QWidget *>(u"row.30"_s);
     const QPoint top = row->mapTo(screen.findChild<QScrollArea *>()->viewport(), QPoint());
     EXPECT_NEAR(top.y(), 0, 2);
@@ -242,7 +243,7 @@ TEST_F(ScreenJump, ARowFromALaterPageIsFoundByALaterScroll)
     QTest::qWait(200); // past the first scroll (at 2.5 app seconds), before the second (6.5)
     for (int i = 30; i < 40; ++i)
         content.add(i);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar(screen)->value() > 0; }, 1500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar(screen)->value() > 0; }, 5000));
 }
 
 TEST_F(ScreenJump, ARowThatIsNotThereScrollsNowhere)
@@ -260,70 +261,52 @@ TEST_F(ScreenJump, ARowThatIsNotThereScrollsNowhere)
 
 // --- Screenshots (for looking, not asserting; QV_SHOTS_DIR names a folder to keep them in) --------
 
-TEST(ScreenShots, FailureWithNoteAndContent)
+class ScreenShots : public testing::TestWithParam<ShotCase>
 {
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
-        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    QTemporaryDir scratch;
-    const QString kept = qEnvironmentVariable("QV_SHOTS_DIR");
-    const QString folder = kept.isEmpty() ? scratch.path() : kept;
-    QDir().mkpath(folder);
-    AppearanceHost host;
-    for (const auto language : {L::Language::En, L::Language::He}) {
-        L::setCurrent(language);
-        const bool hebrew = language == L::Language::He;
-        QGuiApplication::setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
-        for (const auto mode : {Appearance::Day, Appearance::Night}) {
-            Appearance::pick(mode);
-            const QString look = QString(hebrew ? u"he"_s : u"en"_s) + u"-"_s + Appearance::raw(mode);
+};
 
-            Screen failed;
-            failed.setTitle(L::t(u"מכונות"_s, u"Machines"_s));
-            failed.setNote(
-                L::t(u"השמירה לא הסתיימה."_s, u"Save did not finish."_s, u"Сохранение не завершилось."_s));
-            failed.setFailure(L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s));
-            failed.setRefresh([]() -> QCoro::Task<> { co_return; });
-            failed.resize(400, 420);
-            failed.show();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(failed.grab().save(folder + u"/screen-failure-"_s + look + u".png"_s));
+TEST_P(ScreenShots, FailureWithNoteAndContent)
+{
+    SKIP_UNLESS_SHOTS();
+    const Shots shots(GetParam(), u"screen"_s);
 
-            Screen filled;
-            filled.setTitle(L::t(u"מכונות"_s, u"Machines"_s));
-            auto *rows = new QWidget;
-            auto *column = new QVBoxLayout(rows);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(12);
-            for (const QString &state : {u"running"_s, u"degraded"_s, u"failed"_s}) {
-                auto *card = new Card;
-                auto *name = new QLabel(u"build-box-"_s + state);
-                Tint::text(name, &Skin::text);
-                card->add(name);
-                card->content()->addWidget(Pill::status(state), 0, Qt::AlignLeading);
-                column->addWidget(card);
-            }
-            filled.setContent(rows);
-            filled.setLoading(false);
-            filled.resize(400, 520);
-            filled.show();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(filled.grab().save(folder + u"/screen-content-"_s + look + u".png"_s));
+    Screen failed;
+    failed.setTitle(L::t(u"מכונות"_s, u"Machines"_s));
+    failed.setNote(L::t(u"השמירה לא הסתיימה."_s, u"Save did not finish."_s, u"Сохранение не завершилось."_s));
+    failed.setFailure(L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s));
+    failed.setRefresh([]() -> QCoro::Task<> { co_return; });
+    failed.resize(400, 420);
+    failed.show();
+    shots.save(failed, u"failure"_s);
 
-            Screen loading;
-            loading.setTitle(L::t(u"מכונות"_s, u"Machines"_s));
-            loading.setLoading(true);
-            loading.resize(400, 260);
-            loading.show();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(loading.grab().save(folder + u"/screen-loading-"_s + look + u".png"_s));
-        }
+    Screen filled;
+    filled.setTitle(L::t(u"מכונות"_s, u"Machines"_s));
+    auto *rows = new QWidget;
+    auto *column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    for (const QString &state : {u"running"_s, u"degraded"_s, u"failed"_s}) {
+        auto *card = new Card;
+        auto *name = new QLabel(u"build-box-"_s + state);
+        Tint::text(name, &Skin::text);
+        card->add(name);
+        card->content()->addWidget(Pill::status(state), 0, Qt::AlignLeading);
+        column->addWidget(card);
     }
-    L::setCurrent(L::Language::En);
-    Defaults::remove(u"qv.lang"_s);
-    Defaults::remove(u"qv.appearance"_s);
-    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    Appearance::resetForTesting();
-    QApplication::setPalette(QPalette());
+    filled.setContent(rows);
+    filled.setLoading(false);
+    filled.resize(400, 520);
+    filled.show();
+    shots.save(filled, u"content"_s);
+
+    Screen loading;
+    loading.setTitle(L::t(u"מכונות"_s, u"Machines"_s));
+    loading.setLoading(true);
+    loading.resize(400, 260);
+    loading.show();
+    shots.save(loading, u"loading"_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, ScreenShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(SendPoint, ExpiredCurrentSessionSignsOutOnceEvenForTwoReplies)
     };
     auto a = first(cookie, &unauthorized);
     auto b = first(cookie, &unauthorized);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unauthorized == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unauthorized == 2; }, patientMs));
     EXPECT_EQ(session().expired, 1);
     EXPECT_GE(session().coachClosed, 1);
     EXPECT_TRUE(session().cookie.isEmpty());

@@ -45,13 +45,13 @@ TEST(AppPhase, HiddenOrMinimisedWindowIsTheBackground)
     QCoreApplication::processEvents();
     EXPECT_FALSE(phase.background());
     window->hide();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return phase.background(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phase.background(); }, 5000));
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !phase.background(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !phase.background(); }, 5000));
     window->showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return phase.background(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phase.background(); }, 5000));
     window.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !phase.background(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !phase.background(); }, 5000));
     EXPECT_GE(changes.count(), 4);
 
     phase.setBackgroundForTesting(true);

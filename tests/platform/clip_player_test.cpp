@@ -200,7 +200,7 @@ TEST(ClipPlayerBackend, PlaysASilentVideoFromAFileIntoPictures)
         GTEST_SKIP() << "no media backend here that reads this video";
     EXPECT_NEAR(clip.duration(), 2.0, 0.05);
     ASSERT_TRUE(clip.play());
-    ASSERT_TRUE(waitUntil([&] { return !picture.isNull(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !picture.isNull(); }, 2 * patientMs));
     EXPECT_EQ(picture.size(), QSize(48, 84));
     const QColor middle = picture.pixelColor(24, 42);
     EXPECT_EQ(middle.alpha(), 255);

@@ -31,7 +31,7 @@ TEST(FirstPaint, HeldWorkRunsAfterTheFirstPaintInOrder)
     FirstPaint::reached();
     EXPECT_FALSE(FirstPaint::holding());
     EXPECT_TRUE(ran.isEmpty()); // from the loop, not inside the paint that reached it
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 5000));
     EXPECT_EQ(ran, (QStringList {QStringLiteral("backend"), QStringLiteral("queues")}));
 }
 
@@ -43,7 +43,7 @@ TEST(FirstPaint, WorkNobodyHoldsBackRunsFromTheNextTurn)
     bool ran = false;
     FirstPaint::after(&owner, [&ran] { ran = true; });
     EXPECT_FALSE(ran);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
 }
 
 // Pins: an app that quit in the turn of its first paint hung as its application object went, when

@@ -173,11 +173,13 @@ TEST_F(FakeMicrophone, StopWaitsForAChunkBeingHandedOver)
         done = true;
     });
     std::thread audio([&] { m_fake.feed(pcm({1})); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inside.load(); }, 2000));
+    // The audio thread is joined on every path: a handler that never started is let go too.
+    const bool entered = QTest::qWaitFor([&] { return inside.load(); }, 5000);
     stopping = true;
     capture.stop();
-    EXPECT_TRUE(done);
     audio.join();
+    ASSERT_TRUE(entered);
+    EXPECT_TRUE(done);
 }
 
 TEST_F(FakeMicrophone, LostInputIsToldOnTheCapturesThread)
@@ -190,7 +192,7 @@ TEST_F(FakeMicrophone, LostInputIsToldOnTheCapturesThread)
     std::thread audio([&] { m_fake.interrupt(); });
     audio.join();
     EXPECT_EQ(interrupted.count(), 0); // queued, not told from the audio thread
-    ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 5000));
     EXPECT_EQ(heardOn, QCoreApplication::instance()->thread());
     EXPECT_TRUE(capture.running()); // until its owner stops it
 }
@@ -208,7 +210,7 @@ TEST_F(FakeMicrophone, LossOfAnEarlierRunIsNotToldAfterStop)
     QCoreApplication::processEvents();
     EXPECT_EQ(interrupted.count(), 0);
     m_fake.interrupt();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 5000));
 }
 
 struct InputCase

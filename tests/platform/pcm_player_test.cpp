@@ -102,7 +102,7 @@ TEST_F(FakeSpeaker, LostOutputIsToldFromTheEventLoop)
     QSignalSpy interrupted(&player, &PcmPlayer::interrupted);
     m_fake.interrupt();
     EXPECT_EQ(interrupted.count(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return interrupted.count() == 1; }, 5000));
     EXPECT_TRUE(player.running());
 }
 
@@ -122,7 +122,7 @@ TEST(RealSpeaker, PlaysABufferBack)
     std::atomic<int> done = 0;
     player.schedule(quiet, [&] { ++done; });
     player.schedule(quiet, [&] { ++done; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load() == 2; }, 5000));
     player.stop();
     EXPECT_EQ(done.load(), 2);
 }

@@ -28,7 +28,7 @@ public:
     const QStringList &all() const { return m_all; }
     bool waitFor(const QString &report)
     {
-        return QTest::qWaitFor([&] { return m_all.contains(report); }, 2000);
+        return QTest::qWaitFor([&] { return m_all.contains(report); }, 5000);
     }
 
 private:
@@ -109,7 +109,7 @@ TEST_F(FakeVoice, StopNowCancelsTheCurrentAndTheWaitingOnesLater)
     m_speaker->stopNow();
     EXPECT_FALSE(m_speaker->speaking());
     EXPECT_EQ(cancelled.count(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.count() == 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.count() == 3; }, 5000));
     settle();
     EXPECT_EQ(
         reports.all(), QStringList({u"started 1"_s, u"cancelled 1"_s, u"cancelled 2"_s, u"cancelled 3"_s}));

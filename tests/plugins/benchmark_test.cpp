@@ -37,7 +37,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -492,7 +492,7 @@ protected:
     }
     bool settle(BenchmarkTrackerView *page)
     {
-        return waitUntil([page] { return page->feed().value() && !page->feed().loading(); }, 3000);
+        return waitUntil([page] { return page->feed().value() && !page->feed().loading(); });
     }
     std::unique_ptr<QWidget> window;
 };
@@ -509,8 +509,7 @@ TEST_F(Tracker, ShowsTheHeaderAndACardPerBenchmarkInEachLanguage)
         EXPECT_EQ(standin().seen(u"webapi/plugins/benchmarks"_s).last().queryItem(u"lang"_s), L::code());
         EXPECT_TRUE(page->findChild<QWidget *>(u"benchmarks.hero"_s));
         EXPECT_TRUE(page->findChild<QWidget *>(u"benchmarks.hero.updated"_s));
-        ASSERT_TRUE(
-            waitUntil([page] { return page->findChild<QWidget *>(u"benchmarks.card.phone-use"_s); }, 2000));
+        ASSERT_TRUE(waitUntil([page] { return page->findChild<QWidget *>(u"benchmarks.card.phone-use"_s); }));
         auto *card = page->findChild<QWidget *>(u"benchmarks.card.computer-use"_s);
         EXPECT_EQ(card->findChild<QLabel *>(u"benchmarks.card.title"_s)->text(), iso(title));
         EXPECT_EQ(card->findChildren<LoopMetric *>().size(), 4);
@@ -527,8 +526,8 @@ TEST_F(Tracker, ACardOpensItsBenchmarkAsItCame)
 {
     BenchmarkTrackerView *page = open();
     ASSERT_TRUE(settle(page));
-    ASSERT_TRUE(waitUntil(
-        [page] { return page->findChild<QAbstractButton *>(u"benchmarks.open.phone-use"_s); }, 2000));
+    ASSERT_TRUE(
+        waitUntil([page] { return page->findChild<QAbstractButton *>(u"benchmarks.open.phone-use"_s); }));
     page->findChild<QAbstractButton *>(u"benchmarks.open.phone-use"_s)->click();
     auto *stack = qobject_cast<PageStack *>(window.get());
     auto *detail = qobject_cast<BenchmarkDetailView *>(stack->current());
@@ -543,8 +542,7 @@ TEST_F(Tracker, ABrokenReloadKeepsTheCardsUnderTheFailure)
 {
     BenchmarkTrackerView *page = open();
     ASSERT_TRUE(settle(page));
-    ASSERT_TRUE(
-        waitUntil([page] { return page->findChild<QWidget *>(u"benchmarks.card.phone-use"_s); }, 2000));
+    ASSERT_TRUE(waitUntil([page] { return page->findChild<QWidget *>(u"benchmarks.card.phone-use"_s); }));
     standin::setBenchmarksBroken(standin(), true);
     run(page->reload());
     EXPECT_EQ(page->screen()->failure().contains(u"benchmarks.2.daily.10.day"_s), true)
@@ -582,7 +580,7 @@ TEST_F(Tracker, TwoHundredBenchmarksOfAYearEach)
     standin().answer(u"webapi/plugins/benchmarks"_s, 200, body, "application/json", -1);
     BenchmarkTrackerView *page = open();
     ASSERT_TRUE(waitUntil([page] { return page->feed().value() && !page->feed().loading(); }, 8000));
-    ASSERT_TRUE(waitUntil([page] { return page->findChild<QWidget *>(u"benchmarks.card.b0"_s); }, 2000));
+    ASSERT_TRUE(waitUntil([page] { return page->findChild<QWidget *>(u"benchmarks.card.b0"_s); }));
     EXPECT_LT(page->findChildren<BenchmarkCard *>().size(), 60);
     page->findChild<QAbstractButton *>(u"benchmarks.open.b0"_s)->click();
     auto *detail = qobject_cast<BenchmarkDetailView *>(qobject_cast<PageStack *>(window.get())->current());
@@ -624,7 +622,7 @@ TEST_P(BenchmarkShots, TrackerAndDetail)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"benchmarks"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"benchmarks"_s);
     auto *stack = new PageStack(new QWidget, u"Plugins"_s, u"plugins"_s);
     window.reset(stack);
     stack->resize(560, 1800);
@@ -632,9 +630,8 @@ TEST_P(BenchmarkShots, TrackerAndDetail)
     auto *row = new BenchmarkTrackerRow(stack->root());
     row->findChild<QAbstractButton *>(u"plugins.open.benchmarks"_s)->click();
     auto *page = qobject_cast<BenchmarkTrackerView *>(stack->current());
-    ASSERT_TRUE(waitUntil([page] { return page->feed().value() && !page->feed().loading(); }, 3000));
-    ASSERT_TRUE(
-        waitUntil([page] { return page->findChild<QWidget *>(u"benchmarks.card.phone-use"_s); }, 2000));
+    ASSERT_TRUE(waitUntil([page] { return page->feed().value() && !page->feed().loading(); }));
+    ASSERT_TRUE(waitUntil([page] { return page->findChild<QWidget *>(u"benchmarks.card.phone-use"_s); }));
     stack->resize(560, 1500);
     shots.save(*stack, u"tracker"_s);
     for (const char *id : {"computer-use", "phone-use"}) {

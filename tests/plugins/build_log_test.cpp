@@ -27,7 +27,7 @@
 #include "standin/plugins/plugins_routes.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -375,7 +375,7 @@ TEST_P(BuildLogShots, TheLogAndABuild)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     API::setVersionForTesting(u"1.0"_s, u"1"_s); // the stand-in lists the app's own build
-    const Shots shots(GetParam(), u"builds"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"builds"_s);
     show();
     stack->resize(520, 1100);
     ASSERT_TRUE(settle());

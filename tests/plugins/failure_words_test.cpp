@@ -15,7 +15,7 @@
 #include "plugins/plugins_view.h"
 #include "support/run_task.h"
 #include "work/detail/project_detail.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,11 +35,12 @@
 #include "plugins/plugin_cards.h"
 #include "plugins/plugin_states.h"
 #include "standin/plugins/plugins_payload_routes.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/shown_texts.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 #include "work/tasks/task_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -756,7 +756,7 @@ TEST_F(WatcherPage, AMessageRowOpensItsRepairAndATaskLinkTheTask)
     auto *task = qobject_cast<TaskDetail *>(stack->current());
     ASSERT_TRUE(task);
     EXPECT_EQ(task->id(), u"p-148"_s);
-    ASSERT_TRUE(waitUntil([&] { return !task->loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !task->loading(); }));
     EXPECT_FALSE(task->task().isEmpty()) << "the tasks stand-in knows the task";
 }
 
@@ -774,7 +774,7 @@ TEST_F(WatcherPage, TheHubCardOpensThePage)
     header->click();
     page = qobject_cast<HealthWatcherView *>(stack->current());
     ASSERT_TRUE(page);
-    ASSERT_TRUE(waitUntil([this] { return page->feed().value() && !page->feed().loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return page->feed().value() && !page->feed().loading(); }));
     EXPECT_TRUE(visible(u"watcher.how"_s));
 }
 
@@ -791,7 +791,7 @@ TEST_F(WatcherPage, EveryDemoTaskLinkReachesATask)
     for (const qint64 id : linked) {
         TaskDetail task(u"p-"_s + QString::number(id), ChatScope {}, QString());
         task.show();
-        ASSERT_TRUE(waitUntil([&] { return !task.loading(); }, 3000)) << id;
+        ASSERT_TRUE(waitUntil([&] { return !task.loading(); })) << id;
         EXPECT_FALSE(task.task().isEmpty()) << "no demo task " << id;
     }
 }
@@ -841,7 +841,7 @@ TEST_F(WatcherPage, AFixRowOfTheWrongShapeFailsTheWholeReply)
     answer(
         R"({"plugins":[{"id":"system-health-watcher","fixes":[{"at":1,"act":"a"},{"at":"soon","act":"b"}]}]})");
     show();
-    ASSERT_TRUE(waitUntil([this] { return !page->feed().loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return !page->feed().loading(); }));
     EXPECT_FALSE(page->feed().value());
     EXPECT_TRUE(page->feed().failure().startsWith(u"The server answered in an unexpected shape: "_s))
         << page->feed().failure().toStdString();
@@ -860,8 +860,7 @@ TEST_F(WatcherPage, HugeInputStaysResponsive)
     const QJsonObject reply {{u"plugins"_s,
         QJsonArray {QJsonObject {{u"id"_s, u"system-health-watcher"_s}, {u"fixes"_s, fixes}}}}};
     answer(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     show(true);
     ASSERT_TRUE(
         waitUntil([this] { return settled > 0 && page->feed().value() && !page->feed().loading(); }, 8000));
@@ -874,7 +873,13 @@ TEST_F(WatcherPage, HugeInputStaysResponsive)
     ASSERT_TRUE(repair);
     QApplication::processEvents();
     EXPECT_LT(clock.elapsed(), 8000);
-    EXPECT_EQ(repair->findChild<QPlainTextEdit *>(u"fix.message.text"_s)->toPlainText().remove(u'\n').size(),
+    // The whole megabyte is read as markup, as every text of the page is: only direction marks join it.
+    EXPECT_EQ(repair->findChild<QPlainTextEdit *>(u"fix.message.text"_s)
+                  ->toPlainText()
+                  .remove(u'\n')
+                  .remove(QChar(0x200E))
+                  .remove(QChar(0x200F))
+                  .size(),
         huge.size());
 }
 
@@ -894,7 +899,7 @@ TEST_P(WatcherShots, PageAndRepairs)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"watcher"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"watcher"_s);
     show();
     ASSERT_TRUE(settle());
     window->resize(480, 7000);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,10 +42,11 @@
 #include "plugins/plugin_records.h"
 #include "plugins/plugins_view.h"
 #include "standin/plugins/plugins_payload_routes.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -146,7 +146,7 @@ bool paints(QWidget *widget, const Tone &tone)
 // A section shown on its own, once its family cards are made.
 bool cardsMade(const QWidget *section)
 {
-    return waitUntil([section] { return section->findChild<ModelFamilyCard *>() != nullptr; }, 1000);
+    return waitUntil([section] { return section->findChild<ModelFamilyCard *>() != nullptr; });
 }
 
 // Every test puts the language and direction back.
@@ -283,8 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ModelSystemsSummary,
         SummaryCase {"all_three", L::Language::En, R"({"runs_7d":14,"ok_7d":13,"median_s":42})",
             u"14 runs this week · 93% ok · 42.0 s"_s},
         SummaryCase {"runs_only", L::Language::En, R"({"runs_7d":3})", u"3 runs this week · 0% ok"_s},
-        SummaryCase {"one_run_reads_runs", L::Language::En, R"({"runs_7d":1,"ok_7d":1})",
-            u"1 runs this week · 100% ok"_s},
+        SummaryCase {"one_run_is_singular", L::Language::En, R"({"runs_7d":1,"ok_7d":1})",
+            u"1 run this week · 100% ok"_s},
         SummaryCase {"other_numbers_stay_out", L::Language::En,
             R"({"runs_7d":4,"ok_7d":6,"failed_7d":9,"runs_today":2,"cost_7d":3.5,"last_at":1.7e9})",
             u"4 runs this week · 150% ok"_s},
@@ -697,7 +697,7 @@ TEST_F(ModelSystemsTest, APathIsSelectedAndCopiedWithoutItsIsolates)
     auto *file = page->findChild<QLabel *>(u"model-system.file"_s);
     ASSERT_NE(file, nullptr);
     file->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(waitUntil([file] { return file->hasFocus(); }, 1000));
+    ASSERT_TRUE(waitUntil([file] { return file->hasFocus(); }));
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(file->hasSelectedText());
@@ -780,7 +780,7 @@ protected:
     }
     bool settle()
     {
-        return waitUntil([this] { return hub->feed().value() && !hub->feed().loading(); }, 3000);
+        return waitUntil([this] { return hub->feed().value() && !hub->feed().loading(); });
     }
     int loads()
     {
@@ -910,10 +910,9 @@ TEST_F(ModelSystemsHub, TwoHundredFamiliesOfAHundredSystemsStayUsable)
     const QByteArray body
         = QJsonDocument(QJsonObject {{u"model_systems"_s, QJsonObject {{u"families"_s, families}}}}).toJson();
     standin().answer(payloadPath, 200, body, "application/json", -1);
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     show();
-    ASSERT_TRUE(waitUntil([this] { return hub->feed().value() && !hub->feed().loading(); }, 2000));
+    ASSERT_TRUE(waitUntil([this] { return hub->feed().value() && !hub->feed().loading(); }));
     QWidget *section = sectionInSight();
     ASSERT_NE(section, nullptr);
     const qint64 first = clock.elapsed();
@@ -922,12 +921,10 @@ TEST_F(ModelSystemsHub, TwoHundredFamiliesOfAHundredSystemsStayUsable)
     auto *area = hub->findChild<QScrollArea *>();
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     EXPECT_TRUE(waitUntil(
-        [section] { return section->findChild<QAbstractButton *>(u"model-system.s-199-99"_s) != nullptr; },
-        2000));
+        [section] { return section->findChild<QAbstractButton *>(u"model-system.s-199-99"_s) != nullptr; }));
     scrollToTopOf(section);
     ASSERT_TRUE(waitUntil(
-        [section] { return section->findChild<QAbstractButton *>(u"model-system.s-0-0"_s) != nullptr; },
-        2000));
+        [section] { return section->findChild<QAbstractButton *>(u"model-system.s-0-0"_s) != nullptr; }));
     auto *row = section->findChild<QAbstractButton *>(u"model-system.s-0-0"_s);
     ASSERT_NE(row, nullptr);
     row->click();
@@ -949,7 +946,7 @@ TEST_P(ModelSystemsShots, TheSectionAndASystemPage)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"model-systems"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"model-systems"_s);
     show();
     ASSERT_TRUE(settle());
     {

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,9 +29,11 @@
 #include "plugins/motion_qa_text.h"
 #include "plugins/plugin_records.h"
 #include "standin/plugins/plugins_payload_routes.h"
+#include "support/json_text.h"
+#include "support/thread_clock.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -261,7 +262,7 @@ protected:
         window->show();
         window->push(list, u"Motion"_s, u"motionqa"_s, PageStack::Bar::BackOnly);
         if (wait) {
-            EXPECT_TRUE(waitUntil([this] { return list->feed().value() && !list->feed().loading(); }, 3000))
+            EXPECT_TRUE(waitUntil([this] { return list->feed().value() && !list->feed().loading(); }))
                 << list->feed().failure().toStdString();
         }
         QCoreApplication::processEvents();
@@ -275,7 +276,7 @@ protected:
         window->show();
         window->push(film, u"Motion Design"_s, u"motionqa.film"_s, PageStack::Bar::BackOnly);
         if (wait) {
-            EXPECT_TRUE(waitUntil([this] { return film->feed().value() && !film->feed().loading(); }, 3000))
+            EXPECT_TRUE(waitUntil([this] { return film->feed().value() && !film->feed().loading(); }))
                 << film->feed().failure().toStdString();
         }
         QCoreApplication::processEvents();
@@ -299,14 +300,7 @@ protected:
             n += seen.method == "GET";
         return n;
     }
-    QList<QJsonObject> posted() const
-    {
-        QList<QJsonObject> out;
-        for (const Standin::Seen &seen : hub().seen(switchPath))
-            if (seen.method == "POST")
-                out.append(QJsonDocument::fromJson(seen.body).object());
-        return out;
-    }
+    QList<QJsonObject> posted() const { return postedBodies(hub(), switchPath); }
     Standin &hub() const { return const_cast<MotionPages *>(this)->SignedInTest::standin(); }
     QStringList cardKeys() const
     {
@@ -337,10 +331,12 @@ TEST_F(MotionPages, TheDemoReplyReadsBothWays)
     const QByteArray body = run(API::fetch(u"webapi/plugins"_s));
     EXPECT_NO_THROW((void)decodeReply<PluginsPayload>(body));
     const auto payload = decodeReply<MotionQAPayload>(body);
-    ASSERT_TRUE(payload.motion() && payload.motion()->films);
-    ASSERT_EQ(payload.motion()->films->size(), 6);
+    // motion() makes its card anew on every call: the list is kept in a card that outlives the loop.
+    const std::optional<MotionQACard> motion = payload.motion();
+    ASSERT_TRUE(motion && motion->films);
+    ASSERT_EQ(motion->films->size(), 6);
     // Every film's own page answers with a run of that id, a space in the id included.
-    for (const MotionQAFilm &one : *payload.motion()->films) {
+    for (const MotionQAFilm &one : *motion->films) {
         showFilm(one.id);
         ASSERT_TRUE(film->feed().value() && film->feed().value()->run) << one.id.toStdString();
         EXPECT_EQ(film->feed().value()->run->id, one.id);
@@ -413,7 +409,7 @@ TEST_F(MotionPages, OneBadEntryOfAnotherPluginFailsThePage)
 {
     answerList(R"({"plugins":[{"id":"motion-design-qa","films":[{"id":"f1"}]},{"id":"x","enabled":"on"}]})");
     showList(false);
-    ASSERT_TRUE(waitUntil([&] { return !list->feed().loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !list->feed().loading(); }));
     EXPECT_TRUE(list->screen()->failure().startsWith(u"The server answered in an unexpected shape: "_s))
         << list->screen()->failure().toStdString();
     EXPECT_TRUE(list->films()->films().isEmpty());
@@ -465,7 +461,7 @@ TEST_F(MotionPages, AFlipPostsOnceThenShowsTheReloadedState)
     EXPECT_TRUE(list->onOff()->isBusy());
     list->flip(false); // a second quick flip is dropped while the first runs
     EXPECT_TRUE(list->onOff()->isOn()); // no copy: the old state until the reload
-    ASSERT_TRUE(waitUntil([&] { return !list->act().isBusy(u"motion"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !list->act().isBusy(u"motion"_s); }));
     EXPECT_EQ(posted(), (QList<QJsonObject> {QJsonObject {{u"enabled"_s, false}}}));
     EXPECT_EQ(loads(), before + 1);
     EXPECT_FALSE(list->onOff()->isOn());
@@ -479,7 +475,7 @@ TEST_F(MotionPages, AFailedPostReloadsNothingAndItsNoteStaysUntilTheNextFlip)
     const int before = loads();
     standin::setMotionQARefused(hub(), true);
     list->flip(false);
-    ASSERT_TRUE(waitUntil([&] { return !list->act().isBusy(u"motion"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !list->act().isBusy(u"motion"_s); }));
     const QString refused = u"Motion-design QA is judging a film; try again shortly."_s;
     EXPECT_EQ(list->screen()->note(), refused);
     EXPECT_EQ(loads(), before);
@@ -491,7 +487,7 @@ TEST_F(MotionPages, AFailedPostReloadsNothingAndItsNoteStaysUntilTheNextFlip)
     hub().delay(switchPath, 200, 1);
     list->flip(false);
     EXPECT_TRUE(list->screen()->note().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !list->act().isBusy(u"motion"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !list->act().isBusy(u"motion"_s); }));
     EXPECT_FALSE(list->onOff()->isOn());
     EXPECT_TRUE(list->screen()->note().isEmpty());
 }
@@ -613,7 +609,7 @@ TEST_P(FilmIds, StayOneSegment)
     EXPECT_EQ(MotionQAFilmView::pathOf(row.id), row.path);
     showFilm(row.id, false);
     if (row.path) {
-        ASSERT_TRUE(waitUntil([&] { return hub().count(*row.path) == 1; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return hub().count(*row.path) == 1; }));
     } else {
         QCoreApplication::processEvents();
         EXPECT_FALSE(film->feed().loading() && film->screen()->loading());
@@ -647,8 +643,7 @@ TEST_F(MotionPages, LargeRepliesOpenWithoutFreezing)
         QJsonArray {QJsonObject {{u"id"_s, u"motion-design-qa"_s}, {u"films"_s, films},
             {u"stats"_s, QJsonObject {{u"runs"_s, qint64(1) << 62}}}}}}};
     answerList(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-    QElapsedTimer clock;
-    clock.start();
+    ThreadClock clock; // the window's thread's own time: a crowded machine adds nothing to it
     showList();
     EXPECT_EQ(list->films()->films().size(), 2000);
     // Only the rows near the visible part exist.
@@ -675,7 +670,7 @@ TEST_P(MotionShots, CardPageFilmAndSheet)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"motionqa"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"motionqa"_s);
     {
         const auto hubs = decodeReply<PluginsPayload>(
             R"({"plugins":[{"id":"motion-design-qa","stats":{"runs":19,"passed":15,"failing":2}}]})");
@@ -691,19 +686,17 @@ TEST_P(MotionShots, CardPageFilmAndSheet)
     shots.save(*window, u"page"_s);
     showFilm(u"mq-102"_s);
     window->resize(560, 1100);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (ShotLoader *loader : film->findChildren<ShotLoader *>())
-                if (loader->waiting())
-                    return false;
-            return true;
-        },
-        3000));
+    ASSERT_TRUE(waitUntil([&] {
+        for (ShotLoader *loader : film->findChildren<ShotLoader *>())
+            if (loader->waiting())
+                return false;
+        return true;
+    }));
     shots.save(*window, u"film"_s);
     film->findChild<QAbstractButton *>(u"motionqa.sheet.sheet-1.png"_s)->click();
     ASSERT_NE(film->sheet(), nullptr);
     film->sheet()->resize(560, 700);
-    ASSERT_TRUE(waitUntil([&] { return !film->sheet()->loader()->waiting(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !film->sheet()->loader()->waiting(); }));
     shots.save(*film->sheet(), u"sheet"_s);
     film->sheet()->reject();
 }

@@ -9,7 +9,7 @@
 #include "plugins/plugins_view.h"
 #include "plugins/reliability_plugin_view.h"
 #include "standin/plugins/plugins_routes.h"
-#include "work/opened_again.h"
+#include "support/opened_again.h"
 
 namespace plugins_opened_again_test {
 

@@ -30,6 +30,7 @@
 #include "kit/symbol_view.h"
 #include "kit/whole_button.h"
 #include "plugins/meter_share_bar.h"
+#include "support/colours.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "support/shown_texts.h"
@@ -79,12 +80,6 @@ QColor ink(QWidget *widget)
                 best = pixel;
         }
     return best;
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
-        && std::abs(a.blue() - b.blue()) <= 3 && std::abs(a.alpha() - b.alpha()) <= 3;
 }
 
 using Build = std::function<QWidget *(const PluginsPayload::Plugin &, const PluginCards::Switch &)>;
@@ -203,7 +198,7 @@ TEST_F(PluginCardsTest, AbsentEnabledDrawsTheSymbolFaint)
         QWidget *card = show(build, json);
         auto *icon = card->findChild<SymbolView *>(u"card.icon"_s);
         ASSERT_TRUE(icon) << json;
-        EXPECT_TRUE(near(ink(icon), Skins::current().faint.resolve())) << json;
+        EXPECT_TRUE(nearColour(ink(icon), Skins::current().faint.resolve(), 3, true)) << json;
     }
 }
 
@@ -232,7 +227,7 @@ TEST_P(WatcherCard, DrawsAlertsOnlyWhileOn)
     auto *icon = card->findChild<SymbolView *>(u"card.icon"_s);
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->name(), row.icon);
-    EXPECT_TRUE(near(ink(icon), row.iconTone().resolve()));
+    EXPECT_TRUE(nearColour(ink(icon), row.iconTone().resolve(), 3, true));
     EXPECT_TRUE(shownTexts(card).contains(row.state));
 
     const auto lineText = [card](const QString &id) -> std::optional<QString> {
@@ -598,7 +593,7 @@ TEST_P(PluginCardShots, EveryCard)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"plugin-cards"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"plugin-cards"_s);
     PluginCards::Switch busy;
     busy.busy = true;
     const std::pair<const char *, QWidget *> cards[] = {

@@ -27,9 +27,10 @@
 #include "plugins/procedure_card.h"
 #include "app/session.h"
 #include "standin/plugins/plugins_payload_routes.h"
+#include "support/json_text.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,18 +52,8 @@ protected:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (owner)
-            Session::resetForTesting();
         L::setDeviceLanguagesForTesting(std::nullopt);
         SignedInTest::TearDown();
-    }
-
-    // The demo owner through the shared session, so the hub sees an owner.
-    void signInOwner()
-    {
-        owner = true;
-        run(Session::shared().signIn(u"demo"_s, u"demo-pass"_s));
-        ASSERT_TRUE(Session::shared().isOwner());
     }
 
     PluginsView &show()
@@ -76,7 +67,7 @@ protected:
     }
     bool settle()
     {
-        return waitUntil([this] { return page->feed().value() && !page->feed().loading(); }, 3000);
+        return waitUntil([this] { return page->feed().value() && !page->feed().loading(); });
     }
     int loads() const
     {
@@ -87,11 +78,7 @@ protected:
     }
     QList<QJsonObject> posted(const QString &id) const
     {
-        QList<QJsonObject> out;
-        for (const Standin::Seen &seen : hub().seen(payloadPath + u'/' + id))
-            if (seen.method == "POST")
-                out.append(QJsonDocument::fromJson(seen.body).object());
-        return out;
+        return postedBodies(hub(), payloadPath + u'/' + id);
     }
     // The switch on screen with that name (a card being replaced may still be on its way out).
     OnOffSwitch *control(const QString &name) const
@@ -106,7 +93,6 @@ protected:
 
     std::unique_ptr<QWidget> window;
     QPointer<PluginsView> page;
-    bool owner = false;
 };
 
 // ---- what shows for which reply
@@ -181,7 +167,7 @@ TEST_F(PluginsHub, ALoadFailureTakesThePlaceOfTheContent)
 {
     standin().answer(payloadPath, 200, R"({"plugins":[{"enabled":true}]})", "application/json", -1);
     show();
-    ASSERT_TRUE(waitUntil([this] { return !page->feed().loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return !page->feed().loading(); }));
     EXPECT_TRUE(page->screen()->failure().startsWith(u"The server answered in an unexpected shape: "_s))
         << page->screen()->failure().toStdString();
     EXPECT_TRUE(page->shownKeys().isEmpty()) << "nothing of a reply that does not decode is used";
@@ -255,13 +241,13 @@ TEST_P(HubSwitch, OneWriteThenTheReloadWithTheKeyBusyThroughout)
     before->click();
     row.turn(*page, !was); // a second quick turn while the first runs: dropped
     EXPECT_TRUE(page->act().isBusy(row.key));
-    ASSERT_TRUE(waitUntil([&] { return loads() == gets + 1; }, 3000)) << "the write is followed by a reload";
+    ASSERT_TRUE(waitUntil([&] { return loads() == gets + 1; })) << "the write is followed by a reload";
     EXPECT_TRUE(page->act().isBusy(row.key)) << "the key stays busy until the reload ends";
     OnOffSwitch *during = control(row.control);
     ASSERT_NE(during, nullptr);
     EXPECT_TRUE(during->isBusy());
     EXPECT_EQ(during->isOn(), was) << "the switch waits for the service's answer";
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(row.key); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(row.key); }));
 
     QJsonObject wanted;
     wanted.insert(u"enabled"_s, !was);
@@ -286,7 +272,7 @@ TEST_P(HubSwitch, AReloadThatChangesOneCardLeavesTheOthers)
     for (const QString &key : keys)
         widgets.insert(key, page->shown(key));
     row.turn(*page, !was);
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(row.key); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(row.key); }));
     ASSERT_EQ(page->shownKeys(), keys);
     for (auto it = widgets.cbegin(); it != widgets.cend(); ++it) {
         if (it.key() == row.item) {
@@ -311,7 +297,7 @@ TEST_P(HubSwitch, TheFocusStaysOnTheTurnedSwitch)
     before->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(before->hasFocus());
     QTest::keyClick(before, Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(row.key); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(row.key); }));
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->objectName(), row.control);
@@ -364,7 +350,7 @@ TEST_F(PluginsHub, ALongProcedureListDrawsAnewOnlyTheTurnedCard)
     answer(procedureReply(40, false));
     show();
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(waitUntil([&] { return page->shown(u"procedure.p1"_s) != nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return page->shown(u"procedure.p1"_s) != nullptr; }));
     QStringList wanted {u"empty"_s, u"procedures"_s};
     for (int i = 0; i < 40; ++i)
         wanted.append(u"procedure.p%1"_s.arg(i));
@@ -378,7 +364,7 @@ TEST_F(PluginsHub, ALongProcedureListDrawsAnewOnlyTheTurnedCard)
     answer(procedureReply(40, true));
     standin().answer(payloadPath + u"/p0"_s, 200, R"({"ok":true})", "application/json", -1);
     page->flipProcedure(u"p0"_s, true);
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"procedure.p0"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"procedure.p0"_s); }));
     EXPECT_NE(page->shown(u"procedure.p0"_s), first.data()) << "the changed card is drawn anew";
     EXPECT_EQ(page->shown(u"procedure.p1"_s), second.data()) << "an unchanged card stays";
     OnOffSwitch *turned = control(u"procedure.p0.switch"_s);
@@ -397,7 +383,7 @@ TEST_F(PluginsHub, ARefusedProcedureSwitchStaysAsItWasWithTheHubsNote)
     ASSERT_NE(before, nullptr);
     ASSERT_TRUE(before->isOn());
     before->click();
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"procedure.close-finished-task"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"procedure.close-finished-task"_s); }));
     EXPECT_EQ(loads(), gets) << "nothing is reloaded after a refusal";
     EXPECT_TRUE(standin::pluginEnabled(standin(), u"close-finished-task"_s));
     OnOffSwitch *after = control(u"procedure.close-finished-task.switch"_s);
@@ -417,10 +403,10 @@ TEST_F(PluginsHub, DifferentSwitchesRunSideBySideEachWithItsReload)
     page->flipRanker(false);
     EXPECT_TRUE(page->act().isBusy(u"watcher"_s));
     EXPECT_TRUE(page->act().isBusy(u"ranker"_s));
-    ASSERT_TRUE(waitUntil([&] { return loads() == gets + 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return loads() == gets + 2; }));
     EXPECT_TRUE(page->act().isBusy(u"watcher"_s) && page->act().isBusy(u"ranker"_s))
         << "both writes wait for their own reloads";
-    ASSERT_TRUE(waitUntil([&] { return page->act().busy().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return page->act().busy().isEmpty(); }));
     EXPECT_FALSE(standin::pluginEnabled(standin(), u"system-health-watcher"_s));
     EXPECT_FALSE(standin::pluginEnabled(standin(), u"rux-code-context"_s));
     EXPECT_FALSE(control(u"plugin.system-health-watcher.switch"_s)->isOn());
@@ -449,7 +435,7 @@ TEST_P(HubSwitchFailure, TheNoteSaysWhatTheServiceSaidAndNothingIsReloaded)
     const int gets = loads();
     standin().answer(payloadPath + u"/system-health-watcher"_s, row.status, row.body, "application/json", 1);
     control(u"plugin.system-health-watcher.switch"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"watcher"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"watcher"_s); }));
     EXPECT_EQ(page->screen()->note(), row.note);
     EXPECT_EQ(page->act().failure(), row.note);
     EXPECT_EQ(loads(), gets) << "a failed write does not reload";
@@ -462,7 +448,7 @@ TEST_P(HubSwitchFailure, TheNoteSaysWhatTheServiceSaidAndNothingIsReloaded)
     EXPECT_EQ(page->screen()->note(), row.note);
     page->flipRanker(false);
     EXPECT_TRUE(page->screen()->note().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"ranker"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"ranker"_s); }));
     EXPECT_TRUE(page->screen()->note().isEmpty());
 }
 
@@ -480,7 +466,7 @@ TEST_F(PluginsHub, AFailedReloadIsTheLoadersFailureNotTheSwitchs)
     ASSERT_TRUE(settle());
     standin().answer(payloadPath, 500, R"({"detail":"Plugins are resting"})", "application/json", 1);
     page->flipRanker(false);
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"ranker"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"ranker"_s); }));
     EXPECT_TRUE(page->act().failure().isEmpty());
     EXPECT_TRUE(page->screen()->note().isEmpty());
     EXPECT_EQ(page->feed().failure(), u"Plugins are resting"_s);
@@ -508,7 +494,7 @@ TEST_P(HubSwitchPath, AnIdIsOneSegment)
         &standin(), &Standin::requestSeen, page, [&paths](const QString &path) { paths.append(path); });
     page->flipProcedure(GetParam().id, true);
     const QString key = u"procedure."_s + GetParam().id;
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(key); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(key); }));
     QStringList writes;
     for (const QString &path : std::as_const(paths))
         if (path.startsWith(payloadPath + u'/'))
@@ -537,7 +523,7 @@ TEST_F(PluginsHub, ADotIdIsNeverSent)
     QObject::connect(
         &standin(), &Standin::requestSeen, page, [&paths](const QString &path) { paths.append(path); });
     page->flipProcedure(u".."_s, true);
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"procedure..."_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"procedure..."_s); }));
     EXPECT_TRUE(paths.isEmpty()) << paths.join(u", "_s).toStdString();
     EXPECT_FALSE(page->screen()->note().isEmpty()) << "the refusal is said, not swallowed";
 }
@@ -589,7 +575,7 @@ TEST_P(HubShots, OwnerAndMember)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     {
-        const Shots shots(GetParam(), u"plugins"_s, QDir::tempPath() + u"/shots"_s);
+        const Shots shots(GetParam(), u"plugins"_s);
         show();
         window->resize(560, 3200);
         page->resize(560, 3200);
@@ -598,7 +584,7 @@ TEST_P(HubShots, OwnerAndMember)
         window.reset();
     }
     signInOwner(); // signing in takes the account's language: first, so the look's language holds
-    const Shots shots(GetParam(), u"plugins"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"plugins"_s);
     show();
     window->resize(560, 3400);
     page->resize(560, 3400);
@@ -606,7 +592,7 @@ TEST_P(HubShots, OwnerAndMember)
     standin().answer(payloadPath + u"/rux-code-context"_s, 400, R"({"detail":"The ranker is being updated"})",
         "application/json", 1);
     page->flipRanker(false);
-    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"ranker"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->act().isBusy(u"ranker"_s); }));
     shots.save(*page, u"owner"_s);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,11 +28,12 @@
 #include "plugins/plugin_records.h"
 #include "plugins/plugins_view.h"
 #include "standin/plugins/plugins_payload_routes.h"
+#include "support/thread_clock.h"
 #include "support/decode_rows.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -576,8 +576,7 @@ TEST_F(ProcedureBadInput, HugeProceduresStayQuickToDraw)
     }
     const QByteArray json
         = QJsonDocument(QJsonObject {{u"procedures"_s, procedures}}).toJson(QJsonDocument::Compact);
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     const PluginsPayload payload = decodeReply<PluginsPayload>(json);
     ASSERT_EQ(payload.procedures->size(), 100);
     QWidget column;
@@ -600,11 +599,11 @@ TEST_P(ProcedureShots, TheHubsProceduresSection)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"procedures"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"procedures"_s);
     PluginsView hub;
     hub.resize(560, 1700);
     hub.show();
-    ASSERT_TRUE(waitUntil([&] { return hub.feed().value() && !hub.feed().loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return hub.feed().value() && !hub.feed().loading(); }));
     auto *area = hub.findChild<QScrollArea *>();
     QWidget *section = hub.shown(u"procedures"_s);
     ASSERT_TRUE(area && section);

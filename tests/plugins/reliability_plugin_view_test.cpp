@@ -21,7 +21,7 @@
 #include "standin/plugins/plugins_payload_routes.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +64,7 @@ protected:
         window->show();
         window->push(page, u"Request Reliability"_s, u"request-reliability"_s, PageStack::Bar::BackOnly);
         if (wait) {
-            EXPECT_TRUE(waitUntil([this] { return page->feed().value() && !page->feed().loading(); }, 3000));
+            EXPECT_TRUE(waitUntil([this] { return page->feed().value() && !page->feed().loading(); }));
         }
         QCoreApplication::processEvents();
         return *page;
@@ -213,7 +213,7 @@ TEST_F(ReliabilityPage, ARowOpensItsRunOnTheSameStack)
     auto *run = qobject_cast<ReliabilityRunView *>(window->current());
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->id(), u"web/845"_s);
-    ASSERT_TRUE(waitUntil([&] { return run->feed().value(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return run->feed().value(); }));
     EXPECT_EQ(run->feed().value()->run.id, u"web/845"_s);
 }
 
@@ -225,7 +225,7 @@ TEST_P(ReliabilityShots, ThePage)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"reliability"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"reliability"_s);
     show();
     window->resize(560, 2200);
     QCoreApplication::processEvents();

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,9 +26,10 @@
 #include "net/screen.h"
 #include "plugins/reliability_shot_sheet.h"
 #include "standin/plugins/plugins_payload_routes.h"
+#include "support/thread_clock.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +79,7 @@ protected:
         window->resize(520, 1400);
         window->show();
         window->push(page, u"Request"_s, u"reliability.run"_s, PageStack::Bar::BackOnly);
-        EXPECT_TRUE(waitUntil([this] { return page->feed().value() && !page->feed().loading(); }, 3000));
+        EXPECT_TRUE(waitUntil([this] { return page->feed().value() && !page->feed().loading(); }));
         QCoreApplication::processEvents();
         return *page;
     }
@@ -449,8 +449,7 @@ TEST_F(RunPage, AHugeRunOpensWithoutFetchingEveryThumbnail)
         }
         qa.append(row);
     }
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     open({{u"qa"_s, qa}});
     EXPECT_LT(clock.elapsed(), 2000);
     const auto shotRequests = [this] {
@@ -475,20 +474,17 @@ TEST_P(RunShots, RunPageAndItsSheet)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"reliability"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"reliability"_s);
     ReliabilityRunView &view = show(u"rr-851"_s);
     window->resize(560, 3000);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto loaders = view.findChildren<ShotLoader *>();
-            return !loaders.isEmpty() && std::all_of(loaders.begin(), loaders.end(), [](const ShotLoader *l) {
-                return !l->waiting();
-            });
-        },
-        3000));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto loaders = view.findChildren<ShotLoader *>();
+        return !loaders.isEmpty()
+            && std::all_of(loaders.begin(), loaders.end(), [](const ShotLoader *l) { return !l->waiting(); });
+    }));
     shots.save(*window, u"run"_s);
     view.open({u"rr-851"_s, u"reports-tall.png"_s, u"request-reliability"_s});
-    ASSERT_TRUE(waitUntil([&] { return view.sheet() && view.sheet()->loader()->image(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return view.sheet() && view.sheet()->loader()->image(); }));
     shots.save(*view.sheet(), u"sheet"_s);
     view.sheet()->close();
 }

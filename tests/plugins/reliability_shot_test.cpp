@@ -21,7 +21,7 @@
 #include "plugins/reliability_shot_sheet.h"
 #include "standin/plugins/plugins_payload_routes.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -168,7 +168,7 @@ TEST_P(ShotFailures, ShowThePhotoSymbol)
     const QString path = shots + row.shot;
     row.arrange(*this, standin(), session(), path);
     auto *view = show(new ReliabilityShot(u"abc"_s, row.shot));
-    ASSERT_TRUE(waitUntil([&] { return view->failed(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return view->failed(); }));
     EXPECT_FALSE(view->image().has_value());
     EXPECT_FALSE(view->waiting());
     EXPECT_EQ(standin().count(path) > 0, row.sends);

@@ -35,6 +35,7 @@
 #include "plugins/efficiency_row.h"
 #include "plugins/meter_sections.h"
 #include "plugins/meter_share_bar.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -433,7 +434,7 @@ TEST_F(Language, TaskRowPillsAndItsLinkOpenTheTask)
     stack->resize(520, 3000);
     stack->show();
     auto *page = qobject_cast<TaskMeterView *>(stack->root());
-    ASSERT_TRUE(waitUntil([&] { return page->findChild<QAbstractButton *>(u"meter.task.514"_s); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QAbstractButton *>(u"meter.task.514"_s); }));
     QWidget *first = page->findChild<QAbstractButton *>(u"meter.task.512"_s);
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->findChild<QWidget *>(u"meter.task.engine"_s)); // an empty engine gets no pill
@@ -697,7 +698,9 @@ TEST_F(Language, CollectingNoteWhileTheAfterSideIsClosed)
              R"({"id":"task-token-meter","efficiency":{"after":{"tasks":0,"cost_per_task":2}}})"}) {
         std::unique_ptr<Card> card(MeterSections::efficiency(record(QByteArray(json))));
         EXPECT_TRUE(card->findChild<QWidget *>(u"meter.efficiency.collecting"_s)) << json;
-        for (QLabel *now : card->findChildren<QLabel *>(u"meter.efficiency.row.now"_s))
+        const QList<QLabel *> nows = card->findChildren<QLabel *>(u"meter.efficiency.row.now"_s);
+        EXPECT_FALSE(nows.isEmpty()) << json;
+        for (QLabel *now : nows)
             EXPECT_EQ(now->text(), u"\u2014"_s) << json;
         EXPECT_EQ(card->findChild<BarChart *>()->data().count(), 0);
     }
@@ -740,8 +743,7 @@ TEST_F(Language, HugeAndWildRecordStaysReadable)
         {u"cost_usd"_s, -1e300}, {u"codex_quota_pct"_s, 1e300}};
     const Plugin plugin = record(QJsonObject {{u"id"_s, u"task-token-meter"_s}, {u"week"_s, week},
         {u"tasks"_s, tasks}, {u"efficiency"_s, QJsonObject {{u"cutover"_s, 1.72e9}, {u"daily"_s, daily}}}});
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     TaskMeterView page(plugin);
     page.resize(520, 900);
     page.show();
@@ -753,14 +755,21 @@ TEST_F(Language, HugeAndWildRecordStaysReadable)
     EXPECT_LT(page.findChildren<QAbstractButton *>().size(), 100);
     const BarChart::Geometry g = BarChart::geometry(
         chart->data(), chart->size(), chart->font(), [](double v) { return QString::number(v); });
+    ASSERT_FALSE(g.bars.isEmpty());
+    int drawn = 0;
     for (const QRectF &bar : g.bars.at(0)) {
         if (bar.isEmpty())
             continue;
+        ++drawn;
         EXPECT_GE(bar.top(), g.plot.top() - 0.5);
         EXPECT_LE(bar.bottom(), g.plot.bottom() + 0.5);
     }
+    EXPECT_GT(drawn, 0) << "no bar of the hostile week is drawn";
     auto *bar = page.findChild<MeterShareBar *>();
-    for (const QRectF &part : MeterShareBar::segments(bar->agents(), QRectF(0, 0, bar->width(), 8), 1))
+    ASSERT_TRUE(bar);
+    const QList<QRectF> parts = MeterShareBar::segments(bar->agents(), QRectF(0, 0, bar->width(), 8), 1);
+    EXPECT_FALSE(parts.isEmpty());
+    for (const QRectF &part : parts)
         EXPECT_LE(part.right(), bar->width());
     // The page keeps its width: no figure pushes it wider than the window.
     EXPECT_LE(page.findChild<QWidget *>(u"meter.week"_s)->width(), 520);
@@ -786,7 +795,7 @@ TEST_P(MeterShots, ThePage)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"meter"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"meter"_s);
     Motion::setReduced(true);
     for (const auto &[name, plugin] : {std::pair {"page", demo()},
              std::pair {"empty", record(QByteArray(R"({"id":"task-token-meter"})"))}}) {

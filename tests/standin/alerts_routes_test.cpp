@@ -6,6 +6,7 @@
 
 #include "standin/route_test.h"
 #include "standin/system/alerts_routes.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -15,11 +16,6 @@ namespace alerts_routes_test {
 namespace {
 
 const QString path = u"webapi/alerts"_s;
-
-QByteArray jsonText(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 class AlertsRoutes : public RouteTest
 {

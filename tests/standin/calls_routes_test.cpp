@@ -7,6 +7,7 @@
 
 #include "standin/route_test.h"
 #include "standin/system/calls_routes.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -16,11 +17,6 @@ namespace calls_routes_test {
 namespace {
 
 const QString path = u"webapi/calls"_s;
-
-QByteArray jsonText(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 class CallsRoutes : public RouteTest
 {

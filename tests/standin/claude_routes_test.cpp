@@ -11,6 +11,7 @@
 
 #include "standin/route_test.h"
 #include "standin/standin.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -28,11 +29,6 @@ QString escaped(const QString &text)
     for (const char c : text.toUtf8())
         out += u'%' + QString::number(quint8(c), 16).toUpper().rightJustified(2, u'0');
     return out;
-}
-
-QByteArray jsonText(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 class ClaudeRoutes : public RouteTest

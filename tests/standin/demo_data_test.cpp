@@ -307,8 +307,73 @@ INSTANTIATE_TEST_SUITE_P(Rows, AccountPages,
             },
             true},
         // The owner's own project, which the member does not share.
-        AccountCase {"unsharedProjectTasks", u"webapi/tasks?"_s + projectQuery(23), titlesOf, false}),
+        AccountCase {"unsharedProjectTasks", u"webapi/tasks?"_s + projectQuery(23), titlesOf, false},
+        // The member once met the owner's whole inbox.
+        AccountCase {"updates", u"webapi/updates?limit=200"_s,
+            [](const QJsonObject &page) { return valuesOf(page.value(u"updates"_s).toArray(), u"title"_s); },
+            true}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// ---- what a page adds up, the demo adds up
+
+TEST_F(DemoData, ABoardTopicHoldsAsManyRepliesAsItCounts)
+{
+    const QJsonArray topics = page(u"webapi/agents-board"_s).value(u"topics"_s).toArray();
+    ASSERT_FALSE(topics.isEmpty());
+    for (const QJsonValue &value : topics) {
+        const QJsonObject topic = value.toObject();
+        const qint64 id = topic.value(u"id"_s).toInteger();
+        const QJsonArray posts = page(u"webapi/agents-board/topics/%1"_s.arg(id)).value(u"posts"_s).toArray();
+        // The opening post and the replies the topic counts.
+        EXPECT_EQ(posts.size(), topic.value(u"replies"_s).toInteger() + 1) << id;
+    }
+}
+
+TEST_F(DemoData, AdminSharesAndAllowancesStayWithinWhole)
+{
+    const QJsonObject usage = page(u"webapi/admin/usage"_s);
+    QStringList names;
+    for (const QJsonValue &value : usage.value(u"users"_s).toArray()) {
+        const QString name = value.toObject().value(u"username"_s).toString();
+        EXPECT_FALSE(names.contains(name)) << qPrintable(name) << " listed twice";
+        names.append(name);
+    }
+    for (const QJsonValue &value : usage.value(u"accounts"_s).toArray()) {
+        const QJsonObject account = value.toObject();
+        const QJsonObject weekly = account.value(u"weekly"_s).toObject();
+        for (const QString &key : {u"remaining_percent"_s, u"used_percent"_s}) {
+            if (weekly.contains(key)) {
+                EXPECT_GE(weekly.value(key).toDouble(), 0) << qPrintable(key);
+                EXPECT_LE(weekly.value(key).toDouble(), 100) << qPrintable(key);
+            }
+        }
+        double shares = 0;
+        for (const QJsonValue &user : account.value(u"users"_s).toArray())
+            shares += user.toObject().value(u"share_percent"_s).toDouble();
+        EXPECT_LE(shares, 100.0 + 1e-9) << qPrintable(account.value(u"id"_s).toString());
+    }
+}
+
+TEST_F(DemoData, ACallPlacedNowIsDatedNow)
+{
+    const Answer placed = send("POST", u"webapi/calls"_s, owner, R"({"op":"dial","to":"+972501112233"})");
+    ASSERT_EQ(placed.status, 200);
+    const QJsonArray calls = page(u"webapi/calls"_s).value(u"calls"_s).toArray();
+    ASSERT_FALSE(calls.isEmpty());
+    bool found = false;
+    for (const QJsonValue &value : calls) {
+        const QJsonObject call = value.toObject();
+        const QDateTime at = QDateTime::fromString(call.value(u"at"_s).toString(), Qt::ISODate);
+        ASSERT_TRUE(at.isValid()) << qPrintable(call.value(u"at"_s).toString());
+        // No call of the demo lies ahead, and the one just placed is of this minute.
+        EXPECT_LE(double(at.toSecsSinceEpoch()), work().now() + 1);
+        if (call.value(u"other"_s).toString() == u"+972501112233"_s) {
+            found = true;
+            EXPECT_NEAR(double(at.toSecsSinceEpoch()), work().now(), 60);
+        }
+    }
+    EXPECT_TRUE(found);
+}
 
 TEST_F(DemoData, ASharedProjectsTasksAreTheSameForBothAccounts)
 {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "standin/route_test.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -19,11 +20,6 @@ using namespace Qt::StringLiterals;
 namespace knowledge_routes_test {
 
 namespace {
-
-QByteArray jsonText(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 QSet<QString> nodeIds(const QJsonObject &graph)
 {

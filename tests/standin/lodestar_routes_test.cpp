@@ -10,6 +10,7 @@
 #include "standin/connect/lodestar_routes.h"
 #include "standin/route_test.h"
 #include "standin/standin.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -17,11 +18,6 @@ using namespace Qt::StringLiterals;
 namespace lodestar_routes_test {
 
 namespace {
-
-QByteArray jsonText(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 QString statusPath(const QString &id)
 {

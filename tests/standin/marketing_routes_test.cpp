@@ -7,6 +7,7 @@
 
 #include "standin/route_test.h"
 #include "standin/system/marketing_routes.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -16,11 +17,6 @@ namespace marketing_routes_test {
 namespace {
 
 const QString platformsPath = u"webapi/marketing/platforms"_s;
-
-QByteArray jsonText(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 class MarketingRoutes : public RouteTest
 {

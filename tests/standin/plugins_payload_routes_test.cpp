@@ -6,6 +6,7 @@
 
 #include "standin/plugins/plugins_payload_routes.h"
 #include "standin/route_test.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -16,11 +17,6 @@ namespace {
 
 const QString path = u"webapi/plugins"_s;
 const QString runs = u"webapi/plugins/request-reliability/runs/"_s;
-
-QByteArray jsonText(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 class PluginsPayloadRoutes : public RouteTest
 {

@@ -9,6 +9,7 @@
 
 #include "standin/knowledge/portal_routes.h"
 #include "standin/route_test.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;
@@ -18,11 +19,6 @@ namespace portal_routes_test {
 namespace {
 
 const QString path = u"webapi/site-apis"_s;
-
-QByteArray jsonText(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 class PortalRoutes : public RouteTest
 {
@@ -120,7 +116,7 @@ TEST_F(PortalRoutes, ARunIsUnderWayThenLeavesItsOutcome)
             done = site(u"shopright"_s);
             return !done.value(u"running"_s).toBool();
         },
-        2000));
+        5000));
     const QJsonObject action = actionIn(done, u"track_parcel"_s);
     EXPECT_TRUE(action.value(u"verified"_s).toBool());
     EXPECT_TRUE(action.value(u"last"_s).toObject().value(u"ok"_s).toBool());

@@ -14,7 +14,7 @@ class AddressCatcher : public QObject
     Q_OBJECT
 public:
     static constexpr std::array schemes {
-        "http", "https", "mailto", "javascript", "file", "data", "ftp", "vbscript"};
+        "http", "https", "mailto", "javascript", "file", "data", "ftp", "vbscript", "shipit"};
     AddressCatcher()
     {
         for (const char *scheme : schemes)

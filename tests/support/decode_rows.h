@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "core/decode.h"
 #include "support/printers.h"
@@ -19,6 +20,22 @@ template <typename T> QString failureOf(const QByteArray &json)
         return Decode::describe(error);
     }
     return {};
+}
+
+// The reply decoded, or the text its decoding fails with: one of the two is set.
+template <typename T> struct Decoded
+{
+    std::optional<T> value;
+    std::optional<QString> failure;
+};
+
+template <typename T> Decoded<T> decodedOrFailure(const QByteArray &json)
+{
+    try {
+        return {decodeReply<T>(json), std::nullopt};
+    } catch (const Decode::Error &error) {
+        return {std::nullopt, Decode::describe(error)};
+    }
 }
 
 // One row of a record's decoding table: the reply either fails with `failure`, or decodes

@@ -15,6 +15,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "support/slowdown.h"
+#include "support/thread_clock.h"
+
 // Runs a coroutine on the event loop until it ends, for at most `deadline`; its exception is
 // thrown here, and a coroutine that never ends fails the test instead of hanging it.
 struct Timeout : std::runtime_error
@@ -25,9 +28,9 @@ struct Timeout : std::runtime_error
 };
 
 // How long a wait lasts unless told: what a crowded machine running the whole suite on two cores
-// needs for a few round trips and a layout. A wait ends the moment its condition holds, so only a
-// failing one takes it whole.
-constexpr int patientMs = 5000;
+// needs for a few round trips and a layout (more in a sanitized build). A wait ends the moment its
+// condition holds, so only a failing one takes it whole.
+constexpr int patientMs = 5000 * buildSlowdown;
 
 // Runs the event loop until `done` holds, for at most `ms` milliseconds; answers whether it holds.
 // Unlike QTest::qWaitFor, which sleeps 10 ms between rounds of events, network replies and
@@ -50,6 +53,16 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = patientMs)
     check.start(1);
     loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return done();
+}
+
+// Runs the event loop until `done` holds, for what the test's own thread computes (building
+// hundreds of widgets, laying out a megabyte): the limit counts this thread's CPU time, which a
+// crowded machine does not use up, and a minute of wall time still ends a wait for what never comes.
+inline bool waitUntilComputed(const std::function<bool()> &done, int cpuMs = patientMs)
+{
+    const double from = threadCpuMs();
+    waitUntil([&] { return done() || threadCpuMs() - from >= cpuMs; }, 60000);
     return done();
 }
 

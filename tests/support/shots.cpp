@@ -14,12 +14,23 @@
 
 using namespace Qt::StringLiterals;
 
+bool shotsWanted()
+{
+    return !qEnvironmentVariableIsEmpty("QV_SHOTS_DIR");
+}
+
 Shots::Shots(const ShotCase &shot, QString prefix, const QString &fallbackFolder)
     : m_shot(shot)
     , m_prefix(std::move(prefix))
     , m_folder(qEnvironmentVariable("QV_SHOTS_DIR", fallbackFolder))
     , m_look(std::make_unique<AppearanceHost>())
+    , m_language(L::current())
+    , m_direction(QGuiApplication::layoutDirection())
+    , m_picked(Appearance::picked())
+    , m_style(int(Appearance::style()))
 {
+    EXPECT_TRUE(shotsWanted())
+        << "a picture-only test runs without QV_SHOTS_DIR: start it with SKIP_UNLESS_SHOTS()";
     if (m_folder.isEmpty()) {
         m_scratch = std::make_unique<QTemporaryDir>();
         m_folder = m_scratch->path();
@@ -31,7 +42,16 @@ Shots::Shots(const ShotCase &shot, QString prefix, const QString &fallbackFolder
     Appearance::apply(shot.night ? u"night"_s : u"day"_s);
 }
 
-Shots::~Shots() = default;
+Shots::~Shots()
+{
+    L::setCurrent(m_language);
+    QGuiApplication::setLayoutDirection(m_direction);
+    Appearance::pick(Appearance::Mode(m_picked));
+    const auto style = Appearance::Style(m_style);
+    Appearance::apply(style == Appearance::Style::Light ? u"day"_s
+            : style == Appearance::Style::Dark          ? u"night"_s
+                                                        : u"auto"_s);
+}
 
 QString Shots::file(const QString &what) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 #include <memory>
 #include <string>
@@ -37,15 +38,28 @@ inline std::string shotName(const testing::TestParamInfo<ShotCase> &row)
     return row.param.name;
 }
 
-// Puts the app in a case's language, direction and tone (the test puts them back), and saves pictures for
-// people to look at: under QV_SHOTS_DIR when set, else in `fallbackFolder` (a private folder of the
-// test's), else in a private temporary folder of its own, named "<prefix>-<what>-<case>.png".
-// Screenshots are for looking, not asserting.
+// Whether pictures are wanted: QV_SHOTS_DIR names the folder to keep them in.
+bool shotsWanted();
+
+// A picture-only test starts with this (in its body or its fixture's SetUp): screenshots are for
+// people to look at, so without QV_SHOTS_DIR there is nothing to do.
+#define SKIP_UNLESS_SHOTS()                                                                                  \
+    do {                                                                                                     \
+        if (!shotsWanted())                                                                                  \
+            GTEST_SKIP() << "pictures only when QV_SHOTS_DIR is set";                                        \
+    } while (false)
+
+// Puts the app in a case's language, direction and tone, and puts back the ones it found when it
+// goes; saves pictures for people to look at under QV_SHOTS_DIR (else in `fallbackFolder`, else in
+// a private temporary folder of its own), named "<prefix>-<what>-<case>.png". A test that makes
+// one without QV_SHOTS_DIR fails: it should have skipped (SKIP_UNLESS_SHOTS).
 class Shots
 {
 public:
-    Shots(const ShotCase &shot, QString prefix, const QString &fallbackFolder);
+    Shots(const ShotCase &shot, QString prefix, const QString &fallbackFolder = {});
     ~Shots();
+    Shots(const Shots &) = delete;
+    Shots &operator=(const Shots &) = delete;
 
     // Waits for the page to settle (QV_SHOTS_WAIT more milliseconds when set), then saves it.
     void save(QWidget &page, const QString &what) const;
@@ -57,4 +71,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_scratch; // when no folder was given
     QString m_folder;
     std::unique_ptr<AppearanceHost> m_look; // as the app has it: the palette follows the tone
+    L::Language m_language; // what the app had before
+    Qt::LayoutDirection m_direction;
+    int m_picked;
+    int m_style;
 };

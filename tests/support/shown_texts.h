@@ -18,6 +18,13 @@ inline QStringList shownTexts(const QWidget *root)
     return found;
 }
 
+// The text of the label named `name` under `root`, "<none>" when there is none.
+inline QString textOfLabel(const QWidget *root, const QString &name)
+{
+    const auto *label = root->findChild<QLabel *>(name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
 inline QStringList shownPills(const QWidget *root)
 {
     QStringList found;

@@ -1,16 +1,59 @@
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/defaults.h"
+#include "support/loopback_guard.h"
+#include "support/sandbox.h"
+
+namespace {
+
+QString &sandboxRoot()
+{
+    static QString *const root = new QString; // outlives every static that writes into it
+    return *root;
+}
+
+void removeSandbox()
+{
+    QDir(sandboxRoot()).removeRecursively();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // Tests never read or write the tester's home, settings or shared temporary folder: the run
+    // gets a home, XDG folders and a temporary folder of its own. It goes at exit, after the
+    // statics made during the run (the settings write themselves out as they go).
+    {
+        QTemporaryDir made(QDir::tempPath() + QStringLiteral("/qv-tests-XXXXXX"));
+        if (!made.isValid())
+            return 3;
+        made.setAutoRemove(false);
+        sandboxRoot() = made.path();
+    }
+    std::atexit(removeSandbox);
+    enterSandbox(sandboxRoot());
+    // Qt's own settings folders too, whatever it worked out before: a tear-down that goes back to
+    // plain settings writes them here.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, sandboxRoot() + QStringLiteral("/home/.config"));
+        QSettings::setPath(format, QSettings::SystemScope, sandboxRoot() + QStringLiteral("/etc/xdg"));
+    }
+    // After the sandbox: registering the tables of cases already reads settings (the skin).
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    // Tests never read or write the user's own settings.
-    QTemporaryDir settings;
-    Defaults::useFileForTesting(settings.filePath(QStringLiteral("settings.ini")));
-    return RUN_ALL_TESTS();
+    Defaults::useFileForTesting(sandboxRoot() + QStringLiteral("/settings.ini"));
+    guardLoopbackOnly();
+    const int status = RUN_ALL_TESTS();
+    // The settings a test left unsaved are written now, while the sandbox stands; the fresh ones in
+    // their place have nothing to write when the statics go after the sandbox.
+    Defaults::useFileForTesting(sandboxRoot() + QStringLiteral("/settings.ini"));
+    return status;
 }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QObject>
+#include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <ctime>
+#include <utility>
+
+#include "support/slowdown.h"
 
 // The time this thread has spent computing, in milliseconds.
 inline double threadCpuMs()
@@ -21,8 +27,41 @@ public:
     ThreadClock()
         : m_from(threadCpuMs())
     { }
-    qint64 elapsed() const { return qint64(threadCpuMs() - m_from); }
+    // A limit on it is written for the ordinary build; elapsed() counts a sanitized build's time as
+    // the ordinary build would have spent it.
+    qint64 elapsed() const { return qint64((threadCpuMs() - m_from) / buildSlowdown); }
+    // Starts again from now; answers the time until now.
+    qint64 restart()
+    {
+        const double now = threadCpuMs();
+        return qint64((now - std::exchange(m_from, now)) / buildSlowdown);
+    }
 
 private:
     double m_from;
+};
+
+// The longest stretch of computing the test's thread did between two turns of its event loop,
+// while one lives: the longest freeze a user would see, counted in the thread's own time, so a
+// machine that keeps the process waiting for a core adds nothing to it.
+class LongestStall
+{
+public:
+    LongestStall()
+    {
+        QObject::connect(&m_beat, &QTimer::timeout, &m_beat, [this] {
+            const double now = threadCpuMs();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_beat.start(1);
+    }
+    // In milliseconds of the thread's CPU time, the stretch still open included.
+    qint64 longest() const { return qint64(std::max(m_longest, threadCpuMs() - m_last) / buildSlowdown); }
+    void stop() { m_beat.stop(); }
+
+private:
+    QTimer m_beat;
+    double m_last = threadCpuMs();
+    double m_longest = 0;
 };

@@ -1,7 +1,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -14,6 +13,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "core/bidi.h"
 #include "core/clock.h"
@@ -33,7 +36,7 @@
 #include "watcher/worlds/cyber_server_world.h"
 #include "watcher/cyber_watcher_view.h"
 #include "watcher/watcher.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -148,14 +151,15 @@ struct AtRow
 class CheckedAt : public testing::TestWithParam<AtRow>
 {
 };
-TEST_P(CheckedAt, ReadsOnlyWholeSecondsWithAZone)
+TEST_P(CheckedAt, ReadsEveryInternetFormWithAZone)
 {
     EXPECT_EQ(CyberServerWorld::checkedAt(GetParam().at).has_value(), GetParam().read);
 }
 INSTANTIATE_TEST_SUITE_P(Rows, CheckedAt,
     testing::Values(AtRow {"Zulu", u"2026-03-01T09:30:00Z"_s, true},
         AtRow {"Offset", u"2026-03-01T11:30:00+02:00"_s, true},
-        AtRow {"Fraction", u"2026-03-01T09:30:00.250Z"_s, false},
+        AtRow {"Fraction", u"2026-03-01T09:30:00.250Z"_s, true},
+        AtRow {"OffsetWithoutColon", u"2026-03-01T11:30:00+0200"_s, true},
         AtRow {"BlankForT", u"2026-03-01 09:30:00Z"_s, false},
         AtRow {"NoZone", u"2026-03-01T09:30:00"_s, false}, AtRow {"Empty", QString(), false},
         AtRow {"Garbage", u"yesterday, roughly"_s, false}, AtRow {"Long", QString(500, u'9'), false}),
@@ -195,7 +199,7 @@ TEST_F(ServerWorld, AnEmptyListIsAFaintCardWithoutAPill)
     EXPECT_EQ(world->findChild<QWidget *>(u"cyber.server.strip"_s)->accessibleName(), u"Last 0 checks"_s);
 }
 
-TEST_F(ServerWorld, ShowsFourActionsThreeFollowUpsAndTheCheckedLineOnlyForAWholeSecond)
+TEST_F(ServerWorld, ShowsFourActionsThreeFollowUpsAndTheCheckedLineOnlyForATimeItReads)
 {
     auto *world = new CyberServerWorld(
         runsWith(
@@ -206,7 +210,7 @@ TEST_F(ServerWorld, ShowsFourActionsThreeFollowUpsAndTheCheckedLineOnlyForAWhole
     auto *checked = world->findChild<QLabel *>(u"cyber.server.checked"_s);
     ASSERT_TRUE(checked);
     EXPECT_TRUE(checked->text().startsWith(u"Checked "_s));
-    world->refresh(runsWith(R"({"server":[{"at":"2026-03-01T09:30:00.5Z","summary":"ok"}]})"));
+    world->refresh(runsWith(R"({"server":[{"at":"yesterday","summary":"ok"}]})"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(world->findChild<QLabel *>(u"cyber.server.checked"_s), nullptr);
     EXPECT_EQ(world->findChildren<QWidget *>(u"cyber.server.action"_s).size(), 0);
@@ -264,6 +268,7 @@ protected:
     void TearDown() override
     {
         page.reset();
+        Clock::shared().setSleepObserverForTesting({});
         standin::setWatcherBusy(standin(), u"mac-studio"_s, QString(), QString());
         Clock::shared().setScale(1);
         SignedInTest::TearDown();
@@ -275,30 +280,22 @@ protected:
         page->show();
         return *page;
     }
-    // Loads over `ms` real milliseconds.
-    int loadsOver(int ms)
+    // From now on, the poll's ten-second waits asked of the clock and the loads the stand-in sees.
+    // A follow-up loop loads every three seconds on top of the poll's one load per wait; counted
+    // against the poll's own waits, the proportion holds whatever pace the machine keeps (a slow
+    // machine stretches both loops alike, and never brings it below two loads a wait).
+    void countLoads()
     {
-        const int before = standin().count(watcherPath);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms)
-            QTest::qWait(10);
-        return standin().count(watcherPath) - before;
+        m_polls = 0;
+        m_loads = 0;
+        Clock::shared().setSleepObserverForTesting([this](double seconds) { m_polls += seconds == 10; });
+        m_counting = std::make_unique<QObject>();
+        QObject::connect(&standin(), &Standin::requestSeen, m_counting.get(),
+            [this](const QString &path) { m_loads += path == watcherPath; });
     }
-    // Real milliseconds that `n` loads take, counted from the next load to come (-1 when they
-    // have not come within 10 s). A time for a given count, rather than a count in a given time,
-    // stays fair on a busy machine, where every load takes longer.
-    qint64 msForLoads(int n)
-    {
-        const int first = standin().count(watcherPath) + 1;
-        if (!waitUntil([&] { return standin().count(watcherPath) >= first; }, 10000))
-            return -1;
-        QElapsedTimer timer;
-        timer.start();
-        if (!waitUntil([&] { return standin().count(watcherPath) >= first + n; }, 10000))
-            return -1;
-        return timer.elapsed();
-    }
+    int m_polls = 0;
+    int m_loads = 0;
+    std::unique_ptr<QObject> m_counting;
     // Returns once no load has come for 100 ms (at most 3 s): what was sent has landed.
     void settle()
     {
@@ -324,21 +321,35 @@ TEST_F(WatcherPage, PollsEveryTenSecondsAndFollowsABusyMachineEveryThree)
 {
     CyberWatcherView &view = show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
-    // Four polls: 40 app seconds at the least (a follow-up loop would make them in a quarter of
-    // that); a timer coarse by a few per cent may end each a little early.
-    const qint64 idle = msForLoads(4);
-    ASSERT_GE(idle, 0) << "the page stopped polling";
-    EXPECT_GE(idle, 320);
+    // Nothing busy: one load a wait, no follow-up.
+    countLoads();
+    ASSERT_TRUE(waitUntil([&] { return m_polls >= 3; })) << "the page stopped polling";
+    EXPECT_LE(m_loads, m_polls + 1) << "a follow-up loads while nothing is busy";
     standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
     ASSERT_TRUE(waitUntil([&] {
         const CyberFeed *value = view.feed().value();
         return value && value->machines.value(0).busy.has_value();
     }));
-    // A follow-up every three seconds besides the poll: eight loads come in the time of four or
-    // less however long each takes (six allowed); the poll alone would take the time of eight.
-    const qint64 busy = msForLoads(8);
-    ASSERT_GE(busy, 0);
-    EXPECT_LT(busy * 2, idle * 3) << "idle " << idle;
+    // A follow-up every three seconds besides the poll: more than three loads a wait when quick,
+    // never under two.
+    countLoads();
+    ASSERT_TRUE(waitUntil([&] { return m_polls >= 3; }));
+    EXPECT_GT(m_loads * 2, m_polls * 3) << m_loads << " loads in " << m_polls << " waits";
+}
+
+// Timing alone let a follow-up every 6 s pass: the wait the page asks of the clock is pinned.
+TEST_F(WatcherPage, ChecksABusyMachineAgainAfterThreeSeconds)
+{
+    std::vector<double> waits;
+    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.push_back(seconds); });
+    standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
+    show();
+    const int first = standin().count(watcherPath);
+    // Two follow-up waits of 3 s, and a load between them that the first one ended in.
+    const bool followed = waitUntil([&] { return std::count(waits.cbegin(), waits.cend(), 3.0) >= 2; }, 5000);
+    Clock::shared().setSleepObserverForTesting({});
+    EXPECT_TRUE(followed);
+    EXPECT_GE(standin().count(watcherPath), first + 1);
 }
 
 TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
@@ -350,22 +361,20 @@ TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
         const CyberFeed *value = view.feed().value();
         return value && value->machines.value(0).busy.has_value();
     }));
-    // One poll and one follow-up loop: about 5 + 16 loads in 50 app seconds, fewer on a busy
-    // machine. What the page makes after it returns is measured against this, in the same test.
-    const int before = loadsOver(800);
-    ASSERT_GE(before, 6);
     view.hide();
     EXPECT_FALSE(view.feed().watching());
     // A load sent before the page left still lands; nothing starts after.
     settle();
-    EXPECT_EQ(loadsOver(300), 0);
+    const int left = standin().count(watcherPath);
+    EXPECT_FALSE(waitUntil([&] { return standin().count(watcherPath) > left; }, 300));
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
-    // Both loops again (the poll alone would make a quarter), neither twice (a second follow-up
-    // loop would make 1.75 times as many).
-    const int back = loadsOver(800);
-    EXPECT_GE(back, before / 2) << "before " << before;
-    EXPECT_LE(back, before * 3 / 2 + 2) << "before " << before;
+    // Both loops again (the poll alone makes one load a wait), neither twice: one follow-up loop
+    // makes at most about four and a third loads a wait, two would make up to seven and two thirds.
+    countLoads();
+    ASSERT_TRUE(waitUntil([&] { return m_polls >= 3; })) << "the poll did not come back";
+    EXPECT_GT(m_loads * 2, m_polls * 3) << m_loads << " loads in " << m_polls << " waits";
+    EXPECT_LE(m_loads, 5 * m_polls + 2) << m_loads << " loads in " << m_polls << " waits";
 }
 
 TEST_F(WatcherPage, TheFailurePlaceholderShowsOnlyWithNothingShown)
@@ -413,7 +422,7 @@ TEST_F(WatcherPage, AReplyThatChangesEveryMachineIsLaidOutOnce)
 {
     standin::setWatcherFleet(standin(), 300, 0, 3);
     CyberWatcherView &view = show();
-    const bool loaded = waitUntil([&] { return view.cards().size() == 300; }, 20000);
+    const bool loaded = waitUntil([&] { return view.cards().size() == 300; }, 4 * patientMs);
     view.feed().stopWatching();
     ASSERT_TRUE(loaded);
     QWidget *focused = view.findChild<QWidget *>(u"cyber.check.machine-7"_s);
@@ -535,6 +544,9 @@ protected:
 
 TEST_F(WatcherActions, EachSendsItsBodyUnderItsKeyAndReloadsAfter)
 {
+    // The stand-in moves a check on at every read of the feed: on the real clock no poll or
+    // follow-up reads it between the check's own reload and the look at what it shows.
+    Clock::shared().setScale(1);
     CyberWatcherView &view = show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr && !view.feed().loading(); }));
     view.setNote(u"old"_s);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "watcher/cyber_watcher_view.h"
-#include "work/opened_again.h"
+#include "support/opened_again.h"
 
 namespace watcher_opened_again_test {
 

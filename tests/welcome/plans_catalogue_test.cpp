@@ -211,7 +211,7 @@ TEST_F(PlansCatalogue, OverlappingLoadsShareOneRequest)
     mark(catalogue.load(), first);
     EXPECT_TRUE(catalogue.loading());
     mark(catalogue.load(), second);
-    ASSERT_TRUE(waitUntil([&] { return *first && *second; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return *first && *second; }));
     EXPECT_EQ(standin().count(path), 1);
     EXPECT_EQ(catalogue.plans().size(), 3);
     // One publication for the start and one for the end: the second caller publishes nothing.

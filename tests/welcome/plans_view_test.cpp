@@ -337,8 +337,8 @@ TEST_F(Plans, TheSecondPlanIsCentredAQuarterSecondAfterThePlansArrive)
     page.resize(430, 900);
     page.show();
     EXPECT_TRUE(page.findChild<Placeholder *>(u"plans.loading"_s)->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return cards(page).size() == 3; }, 2000));
-    ASSERT_TRUE(waitUntil([&] { return page.chosen() == u"app_pro"_s && centred(page, 1); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return cards(page).size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return page.chosen() == u"app_pro"_s && centred(page, 1); }));
     EXPECT_TRUE(waits.contains(0.25));
     EXPECT_EQ(page.carousel()->nearest(), 1);
     EXPECT_GT(page.carousel()->horizontalScrollBar()->value(), 0);
@@ -357,7 +357,7 @@ TEST_F(Plans, OnePlanIsNotScrolledAndTheSecondPageNeedsNoRequest)
         PlansView page;
         page.resize(900, 900);
         page.show();
-        ASSERT_TRUE(waitUntil([&] { return cards(page).size() == 1; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return cards(page).size() == 1; }));
         QTest::qWait(60);
         EXPECT_TRUE(page.chosen().isEmpty());
         EXPECT_EQ(page.carousel()->horizontalScrollBar()->value(), 0);

@@ -4,7 +4,7 @@
 
 #include "work/projects/projects_view.h"
 #include "work/tasks/tasks_view.h"
-#include "work/opened_again.h"
+#include "support/opened_again.h"
 
 namespace work_opened_again_test {
 

@@ -65,7 +65,7 @@ QString keyLine(const QJsonObject &item)
 QString troubleText(const Capture::Trouble &trouble)
 {
     if (trouble.kind == Capture::Trouble::Kind::NoInput)
-        return L::t(u"לא נמצא מיקרופון."_s, u"No microphone was found."_s, u"Микрофон не найден."_s);
+        return Capture::noneFound();
     return L::t(u"לא ניתן להפעיל את המיקרופון."_s, u"The microphone could not be started."_s,
         u"Не удалось включить микрофон."_s);
 }

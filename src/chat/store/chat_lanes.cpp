@@ -91,6 +91,15 @@ void ChatLanes::setLanes(QList<Lane> lanes)
 void ChatLanes::setHistory(QList<Lane> history)
 {
     m_history = std::move(history);
+    rowsMoved();
+}
+
+void ChatLanes::rowsMoved()
+{
+    if (m_holdingRows > 0) {
+        m_rowsDue = true;
+        return;
+    }
     m_host.rowsMoved();
 }
 
@@ -124,7 +133,7 @@ void ChatLanes::showLanes()
 {
     m_lanePace = 0;
     m_laneShown = Clock::shared().now();
-    m_host.rowsMoved();
+    rowsMoved();
 }
 
 void ChatLanes::upsert(
@@ -281,6 +290,25 @@ void ChatLanes::finishActivity(const QString &id, std::optional<QString> outcome
     saveActivity();
 }
 
+void ChatLanes::finishActivities(const QSet<QString> &ids)
+{
+    // One change for all: a change per run would rebuild every row once per run, which a page
+    // that ends thousands of runs makes quadratic.
+    QList<Lane> history = m_history;
+    for (const Lane &lane : m_lanes) {
+        if (!ids.contains(lane.id))
+            continue;
+        Lane done = lane;
+        done.finished = true;
+        history.append(done);
+    }
+    setHistory(Lane::coalesced(history));
+    QList<Lane> remaining = m_lanes;
+    remaining.removeIf([&ids](const Lane &lane) { return ids.contains(lane.id); });
+    setLanes(std::move(remaining));
+    saveActivity();
+}
+
 void ChatLanes::saveActivity()
 {
     if (m_host.account.isEmpty() || m_activitySave != 0)
@@ -398,8 +426,35 @@ void ChatLanes::forgetAnchors()
     Defaults::removeStartingWith(anchorsPrefix);
 }
 
+void ChatLanes::moveAnchors(const QString &from, const QString &to)
+{
+    const QString old = anchorsPrefix + from;
+    const QString key = anchorsPrefix + to;
+    if (from == to || !Defaults::contains(old))
+        return;
+    if (!Defaults::contains(key))
+        Defaults::set(key, Defaults::value(old));
+    Defaults::remove(old);
+}
+
 void ChatLanes::reconcile(const MessagesFeed &page)
 {
+    // A page moves the lanes in several steps; the rows are rebuilt once, after the last, since
+    // every rebuild lays out the whole conversation.
+    struct Holding
+    {
+        ChatLanes &lanes;
+        explicit Holding(ChatLanes &held)
+            : lanes(held)
+        {
+            ++lanes.m_holdingRows;
+        }
+        ~Holding()
+        {
+            if (--lanes.m_holdingRows == 0 && std::exchange(lanes.m_rowsDue, false))
+                lanes.m_host.rowsMoved();
+        }
+    } holding(*this);
     if (page.live) {
         QList<Lane> incoming;
         for (const LiveLane &live : *page.live + page.runs.value_or(QList<LiveLane> {})) {
@@ -437,16 +492,18 @@ void ChatLanes::reconcile(const MessagesFeed &page)
         return (lane.id.startsWith(u"run_"_s) && !state.runId.isEmpty() && state.runId != lane.id)
             || (lane.attempt && state.attempt && *lane.attempt != *state.attempt);
     };
-    const QList<Lane> live = m_lanes;
-    for (const Lane &lane : live) {
+    QSet<QString> ending;
+    for (const Lane &lane : std::as_const(m_lanes)) {
         const TaskActivityState *state = stateOf(lane);
         if (!state)
             continue;
         if (movedOn(lane, *state) || isTerminal(state->status)) {
             m_host.awaitingRun.remove(lane.id);
-            finishActivity(lane.id, std::nullopt);
+            ending.insert(lane.id);
         }
     }
+    if (!ending.isEmpty())
+        finishActivities(ending);
     QList<Lane> history = m_history;
     bool written = false;
     for (Lane &lane : history) {
@@ -473,6 +530,50 @@ void ChatLanes::reconcile(const MessagesFeed &page)
     saveActivity();
 }
 
+namespace chat_lanes {
+
+// The positions of a list of lanes by id and by activity key.
+class LaneIndex
+{
+public:
+    explicit LaneIndex(const QList<ChatLane> &lanes)
+    {
+        for (qsizetype i = 0; i < lanes.size(); ++i)
+            add(lanes[i], i);
+    }
+    void add(const ChatLane &lane, qsizetype position)
+    {
+        m_byId[lane.id].append(position);
+        m_byKey[lane.activityKey()].append(position);
+    }
+    bool hasKey(const QString &key) const { return m_byKey.contains(key); }
+    // The last lane of `lanes` of the same run as `lane`, or -1.
+    qsizetype lastSameRun(const QList<ChatLane> &lanes, const ChatLane &lane) const
+    {
+        qsizetype found = -1;
+        const auto look = [&](const QHash<QString, QList<qsizetype>> &index, const QString &name) {
+            const auto it = index.constFind(name);
+            if (it == index.cend())
+                return;
+            for (const qsizetype p : *it) {
+                if (p > found && ChatLane::sameRun(lanes[p], lane))
+                    found = p;
+            }
+        };
+        look(m_byId, lane.id);
+        look(m_byKey, lane.activityKey());
+        return found;
+    }
+
+private:
+    QHash<QString, QList<qsizetype>> m_byId;
+    QHash<QString, QList<qsizetype>> m_byKey;
+};
+
+} // namespace chat_lanes
+
+using chat_lanes::LaneIndex;
+
 void ChatLanes::merge(const QList<Lane> &incoming)
 {
     const qint64 fallback = m_host.anchorSeq();
@@ -483,6 +584,9 @@ void ChatLanes::merge(const QList<Lane> &incoming)
     for (const ChatMessage &message : std::as_const(m_host.messages))
         loaded.insert(message.seq);
     const QList<Lane> known = Lane::coalesced(m_history + m_lanes);
+    // Lanes of one run share their id or their activity key, so only lanes filed under one of
+    // the two are compared: a page of thousands of lanes stays linear.
+    const LaneIndex knownIndex(known);
     QList<Lane> next;
     for (const Lane &in : incoming) {
         Lane merged = in;
@@ -493,9 +597,8 @@ void ChatLanes::merge(const QList<Lane> &incoming)
             if (ok && loaded.contains(seq))
                 anchor = seq;
         }
-        const auto same = std::find_if(
-            known.crbegin(), known.crend(), [&in](const Lane &each) { return Lane::sameRun(each, in); });
-        const Lane *e = same == known.crend() ? nullptr : &*same;
+        const qsizetype same = knownIndex.lastSameRun(known, in);
+        const Lane *e = same < 0 ? nullptr : &known[same];
         merged.after = e && e->after > 0 ? e->after : (in.after != 0 ? in.after : anchor);
         merged.label = !in.label.isEmpty() ? in.label : (e ? e->label : QString());
         merged.summaries = e ? e->summaries : QStringList();
@@ -508,29 +611,33 @@ void ChatLanes::merge(const QList<Lane> &incoming)
         next.append(merged);
     }
     next = Lane::coalesced(next);
-    const auto inNext = [&next](const Lane &lane) {
-        return std::any_of(
-            next.cbegin(), next.cend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
-    };
-    const auto keyInNext = [&next](const Lane &lane) {
-        const QString key = lane.activityKey();
-        return std::any_of(
-            next.cbegin(), next.cend(), [&key](const Lane &each) { return each.activityKey() == key; });
-    };
+    LaneIndex nextIndex(next);
+    const auto inNext
+        = [&next, &nextIndex](const Lane &lane) { return nextIndex.lastSameRun(next, lane) >= 0; };
+    const auto keyInNext = [&nextIndex](const Lane &lane) { return nextIndex.hasKey(lane.activityKey()); };
     for (const Lane &lane : std::as_const(m_lanes)) {
         if (inNext(lane) || keyInNext(lane))
             continue;
-        if (m_host.awaitingRun.contains(lane.id) || lane.activityKey().startsWith(u"task:"_s))
+        if (m_host.awaitingRun.contains(lane.id) || lane.activityKey().startsWith(u"task:"_s)) {
             next.append(lane);
+            nextIndex.add(lane, next.size() - 1);
+        }
     }
+    // The lanes that ended go into the history in one change of the rows, not one per lane.
+    QList<Lane> archived = m_history;
+    bool ended = false;
     for (const Lane &lane : std::as_const(m_lanes)) {
         if (inNext(lane))
             continue;
-        Lane ended = lane;
+        Lane done = lane;
         if (keyInNext(lane))
-            ended.outcome = u"continued"_s;
-        archive(ended);
+            done.outcome = u"continued"_s;
+        done.finished = true;
+        archived.append(done);
+        ended = true;
     }
+    if (ended)
+        setHistory(Lane::coalesced(archived));
     QList<Lane> history = m_history;
     if (history.removeIf([&inNext](const Lane &lane) { return inNext(lane); }) > 0)
         setHistory(std::move(history));

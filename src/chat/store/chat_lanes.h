@@ -60,6 +60,8 @@ public:
     QCoro::Task<> absorbActivity(std::shared_ptr<const MessagesFeed> page);
     // Closes the live lanes of a run into the history; an outcome is given to its history lanes.
     void finishActivity(const QString &id, std::optional<QString> outcome);
+    // The same for several runs at once, in one change of the rows.
+    void finishActivities(const QSet<QString> &ids);
     // Writes the history 0.4 s from now (calls meanwhile fold into that one write).
     void saveActivity();
     // What of the history goes into its file: the last 120 lanes, and in front of them the
@@ -70,6 +72,8 @@ public:
     // The end of a session: the anchors every chat kept in the settings ("chat.laneAnchors.<key>")
     // go, of every account.
     static void forgetAnchors();
+    // The anchors kept under one storage key move to another (a key that changed).
+    static void moveAnchors(const QString &from, const QString &to);
     // Moves a lane into the history, finished.
     void archive(Lane lane);
     // Brings the lanes and the history in line with a page's live runs and task states.
@@ -89,6 +93,8 @@ public:
     void clear();
 
 private:
+    // Tells the host its rows moved, or, while a page is being reconciled, once at its end.
+    void rowsMoved();
     // Assigns the lanes and lets lanesMoved() decide when they show.
     void setLanes(QList<Lane> lanes);
     void setHistory(QList<Lane> history);
@@ -104,6 +110,8 @@ private:
     qint64 m_cursor = 0;
     double m_laneShown = -std::numeric_limits<double>::infinity();
     int m_lanePace = 0; // ticket of the pending paced show; 0 for none
+    int m_holdingRows = 0; // reconciles in progress
+    bool m_rowsDue = false; // rows moved meanwhile
     int m_activitySave = 0; // ticket of the pending history write; 0 for none
     PendingLoad m_activityLoad; // while the stored history is read
 };

@@ -1,8 +1,11 @@
 #include "chat/store/chat_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
@@ -13,8 +16,10 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/defaults.h"
+#include "core/digest.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/work_under_way.h"
@@ -397,6 +402,33 @@ void ChatStore::reset()
     Q_EMIT changed();
 }
 
+Q_LOGGING_CATEGORY(lcStore, "qv.chat.store")
+
+namespace {
+
+// Earlier versions keyed a project chat "<user>-project-<id>", a key that a user of that name
+// shared, and a main chat by the name as it was, its unit separators undoubled. The files move
+// to the chat's own key once: the outbox folder of the new key, which the first read of the
+// outbox makes, says the move is done, so files a user of that name keeps later under the same
+// name are never taken.
+void adoptLegacyFiles(const QString &legacy, const QString &key)
+{
+    const QString data = AppPaths::data();
+    if (data.isEmpty() || legacy == key)
+        return;
+    const QString outbox = data + u"/chat-outbox/"_s;
+    const QString to = outbox + sha256Hex(key.toUtf8());
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        return;
+    const QFileInfo from(outbox + sha256Hex(legacy.toUtf8()));
+    if (from.isDir() && !from.isSymLink() && !QDir().rename(from.filePath(), to))
+        qCWarning(lcStore) << "could not move a project chat's outbox to its own key";
+    Transcript::adopt(legacy, key);
+    ChatLanes::moveAnchors(legacy, key);
+}
+
+} // namespace
+
 void ChatStore::activate()
 {
     const QString user = SessionLink::shared().currentUser();
@@ -404,6 +436,7 @@ void ChatStore::activate()
         return;
     reset();
     m_account = user;
+    adoptLegacyFiles(m_scope.legacyStorageKey(user), storageKey());
     QCoro::connect(m_lanes->loadActivity(storageKey()), this, [] {});
     m_outbox = ChatOutbox::read(storageKey());
     // What read() gives is what the file holds (a damaged file's kept part goes back at once).

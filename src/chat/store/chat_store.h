@@ -60,7 +60,7 @@ public:
 
     const ChatScope &scope() const { return m_scope; }
     const QString &account() const { return m_account; }
-    // The account, and "-project-<id>" for a project chat: names the store's files.
+    // The account, and the project after a separator for a project chat: names the store's files.
     QString storageKey() const { return m_scope.storageKey(m_account); }
     // "main", or "project:<id>".
     QString conversation() const;

@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "core/app_paths.h"
+#include "core/digest.h"
 #include "app/heap_trim.h"
 #include "chat/store/common_texts.h"
 
@@ -33,6 +34,8 @@ QString folder()
 
 // Letters and numbers of any script, including those beyond the first plane (which UTF-16 holds as
 // two units and a check per unit would drop), plus "-" and "_".
+constexpr qsizetype longestCleanedKey = 120; // bytes of a key kept as it is in a file name
+
 QString cleaned(const QString &key)
 {
     QList<char32_t> kept;
@@ -350,15 +353,48 @@ std::optional<QList<ChatMessage>> decodeAll(const char *data, qsizetype size, co
 
 QString file(const QString &key, int version)
 {
-    const QString name = cleaned(key);
-    if (name.isEmpty())
+    if (key.isEmpty())
         return {};
+    QString name = cleaned(key);
+    // A key that cleaning would change could meet another key cleaned to the same name ("a/b"
+    // and "ab"), and a long one would not fit in a file name: both are named by their digest,
+    // after a "+" that no cleaned key holds.
+    if (name != key || name.toUtf8().size() > longestCleanedKey)
+        name = u'+' + sha256Hex(key.toUtf8());
     const QString dir = folder();
     if (dir.isEmpty())
         return {};
     AppPaths::makePrivateFolder(dir);
     const QString marker = key == u"owner"_s ? u"-voice-separated-v1"_s : QString();
     return dir + u"/chat-"_s + name + marker + u"-feed-v"_s + QString::number(version) + u".json"_s;
+}
+
+void adopt(const QString &from, const QString &to)
+{
+    // The earlier name of `from`: its cleaned key, whatever it was.
+    const QString old = cleaned(from);
+    const QString dir = folder();
+    if (old.isEmpty() || dir.isEmpty())
+        return;
+    const QString oldStart
+        = u"chat-"_s + old + (from == u"owner"_s ? u"-voice-separated-v1"_s : QString()) + u"-feed-v"_s;
+    // The new name of version 0 gives the part before the version.
+    const QString probe = QFileInfo(file(to, 0)).fileName();
+    const QString newStart = probe.left(probe.size() - qsizetype(std::strlen("0.json")));
+    if (newStart.isEmpty() || newStart == oldStart)
+        return;
+    QDir folder(dir);
+    const QStringList names = folder.entryList({oldStart + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString rest = name.mid(oldStart.size());
+        // Only "<version>.json" and what the activity history adds to it: not a longer key's file.
+        if (rest.isEmpty() || !rest.front().isDigit())
+            continue;
+        const QString target = folder.filePath(newStart + rest);
+        if (QFileInfo(folder.filePath(name)).isSymLink() || QFileInfo::exists(target))
+            continue;
+        folder.rename(name, newStart + rest);
+    }
 }
 
 QByteArray encode(const QList<ChatMessage> &messages)

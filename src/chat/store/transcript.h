@@ -16,11 +16,14 @@
 // activity history (a later part of the chat) keeps its file beside it under the same naming.
 namespace Transcript {
 
-// "transcript/chat-<cleaned key><marker>-feed-v<version>.json"; the cleaned key keeps letters
-// and numbers of any script, "-" and "_"; the marker is "-voice-separated-v1" for the key
-// "owner" alone. Empty when nothing of the key is left or there is no data folder. Creates the
-// folder (0700) when missing.
+// "transcript/chat-<key><marker>-feed-v<version>.json" for a key of letters and numbers of any
+// script, "-" and "_" (120 bytes at most); any other key is written "+<sha256 hex of the key>".
+// The marker is "-voice-separated-v1" for the key "owner" alone. Empty when there is no data
+// folder. Creates the folder (0700) when missing.
 QString file(const QString &key, int version);
+// Moves the files of `from`, named as earlier versions named them (the cleaned key alone), to
+// the names of `to`; a file of `to` already there is kept. Only for a key that changed.
+void adopt(const QString &from, const QString &to);
 // The server messages (seq ≥ 1) in their order as a compact JSON array; empty on failure.
 QByteArray encode(const QList<ChatMessage> &messages);
 // The messages of a transcript file; empty for a missing, torn or foreign file. Decodes one

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "core/lang.h"
+#include "core/plural.h"
 #include "kit/ink.h"
 #include "kit/placeholder.h"
 #include "kit/rounded_panel.h"
@@ -265,8 +266,8 @@ QString AllAppsView::countText(qsizetype count, bool searching)
     const QString number = QString::number(count);
     if (searching)
         return L::t(u"נמצאו "_s + number, number + u" found"_s, u"Найдено: "_s + number);
-    return L::t(
-        number + u" אפליקציות נטענו"_s, number + u" apps loaded"_s, u"Загружено приложений: "_s + number);
+    return Plural::text(count, {.one = u"אפליקציה אחת נטענה"_s, .other = u"%1 אפליקציות נטענו"_s},
+        {.one = u"%1 app loaded"_s, .other = u"%1 apps loaded"_s}, {.other = u"Загружено приложений: %1"_s});
 }
 
 void AllAppsView::setApps(const QList<CatalogApp> &apps)

@@ -122,7 +122,7 @@ QString MachineView::machineLine(const MachineDetail::Device &device)
     if (!device.host.isEmpty())
         parts.append(device.sshUser.isEmpty() ? device.host : device.sshUser + u'@' + device.host);
     if (device.cores > 0)
-        parts.append(QString::number(device.cores) + u" cores"_s);
+        parts.append(QString::number(device.cores) + (device.cores == 1 ? u" core"_s : u" cores"_s));
     if (device.ramGb > 0)
         parts.append(QString::number(device.ramGb) + u"GB"_s);
     parts.append(device.arch);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/lang.h"
+#include "core/plural.h"
 
 using namespace Qt::StringLiterals;
 
@@ -113,10 +114,12 @@ RouteCase::RouteCase(const QString &text)
 
 QString RouteCase::summary() const
 {
-    const QString n = QString::number(parts);
     if (lane == u"split") {
-        QString out = L::t(u"פוצל ל-"_s + n + u" משימות"_s, u"Split into "_s + n + u" tasks"_s,
-            u"Разделено на "_s + n + u" задачи"_s);
+        QString out = Plural::text(parts, {.one = u"פוצל למשימה אחת"_s, .other = u"פוצל ל-%1 משימות"_s},
+            {.one = u"Split into %1 task"_s, .other = u"Split into %1 tasks"_s},
+            {.one = u"Разделено на %1 задачу"_s,
+                .few = u"Разделено на %1 задачи"_s,
+                .many = u"Разделено на %1 задач"_s});
         if (!level.isEmpty())
             out += L::t(u" · "_s + level + u" לכל אחת"_s, u" · "_s + level + u" each"_s,
                 u" · "_s + level + u" каждая"_s);
@@ -155,9 +158,11 @@ QString RouteCase::label(const QString &aspect) const
     }
     if (aspect == u"split") {
         if (lane == u"split") {
-            const QString n = QString::number(parts);
-            return L::t(u"הפיצול ל-"_s + n + u" משימות"_s, u"The split into "_s + n + u" tasks"_s,
-                u"Разделение на "_s + n + u" задачи"_s);
+            return Plural::text(parts, {.one = u"הפיצול למשימה אחת"_s, .other = u"הפיצול ל-%1 משימות"_s},
+                {.one = u"The split into %1 task"_s, .other = u"The split into %1 tasks"_s},
+                {.one = u"Разделение на %1 задачу"_s,
+                    .few = u"Разделение на %1 задачи"_s,
+                    .many = u"Разделение на %1 задач"_s});
         }
         return L::t(u"משימה אחת, בלי פיצול"_s, u"One task, no split"_s, u"Одна задача, без разделения"_s);
     }

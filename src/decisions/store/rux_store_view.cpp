@@ -16,6 +16,7 @@
 #include "core/device_region.h"
 #include "core/lang.h"
 #include "core/loop_text.h"
+#include "core/plural.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/rux_estimate.h"
 #include "decisions/store/rux_store_item_view.h"
@@ -628,7 +629,9 @@ void RuxStoreView::renderRows()
     using rux_store_view::StoreRow;
     const QList<RuxStorePayload::Item> found = matches();
     const bool held = m_feed.value() != nullptr;
-    m_count->setText(QString::number(found.size()) + L::t(u" מערכות"_s, u" systems"_s, u" систем"_s));
+    m_count->setText(Plural::text(found.size(), {.one = u"מערכת אחת"_s, .other = u"%1 מערכות"_s},
+        {.one = u"%1 system"_s, .other = u"%1 systems"_s},
+        {.one = u"%1 система"_s, .few = u"%1 системы"_s, .many = u"%1 систем"_s}));
     m_empty->setVisible(held && found.isEmpty() && !m_feed.loading());
     const qsizetype shown = std::min<qsizetype>(found.size(), m_shown);
     m_rowSlugs.clear();

@@ -11,6 +11,7 @@
 #include "core/numbers.h"
 #include "core/rux_day.h"
 #include "core/rux_kind.h"
+#include "core/plural.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/symbol_disc.h"
 #include "decisions/system/loop_tiles.h"
@@ -156,8 +157,9 @@ std::optional<QString> RuxAnalyticsCard::failuresLine(const RuxImpact::Affect &a
 {
     if (!automation.failures || *automation.failures < 1)
         return std::nullopt;
-    const QString n = QString::number(*automation.failures);
-    return L::t(n + u" כשלונות ברצף"_s, n + u" failures in a row"_s, u"Неудач подряд: "_s + n);
+    return Plural::text(*automation.failures, {.one = u"כשלון אחד ברצף"_s, .other = u"%1 כשלונות ברצף"_s},
+        {.one = u"%1 failure in a row"_s, .other = u"%1 failures in a row"_s},
+        {.other = u"Неудач подряд: %1"_s});
 }
 
 QString RuxAnalyticsCard::decisions7d(const std::optional<RuxMeter> &meter, bool system2)

@@ -11,6 +11,7 @@
 
 #include "core/lang.h"
 #include "core/markup.h"
+#include "core/plural.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
@@ -255,9 +256,9 @@ QString SiteCard::toggleText(qsizetype lines, bool expanded)
 
 QString SiteCard::workflowLabel(qsizetype steps)
 {
-    const QString n = QString::number(steps);
-    return L::t(u"התהליך המלא · "_s + n + u" שלבים"_s, u"Full workflow · "_s + n + u" steps"_s,
-        u"Полный процесс · шагов: "_s + n);
+    return Plural::text(steps, {.one = u"התהליך המלא · שלב אחד"_s, .other = u"התהליך המלא · %1 שלבים"_s},
+        {.one = u"Full workflow · %1 step"_s, .other = u"Full workflow · %1 steps"_s},
+        {.other = u"Полный процесс · шагов: %1"_s});
 }
 
 QString SiteCard::badge(const std::optional<SiteApis::Connection> &connection)

@@ -23,6 +23,7 @@
 #include "kit/spinner.h"
 #include "core/bidi.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "kit/ink.h"
 #include "kit/rounded_panel.h"
 #include "kit/skins.h"
@@ -129,8 +130,9 @@ QString heldBackText()
 
 QString winsText(qint64 wins)
 {
-    const QString n = QString::number(wins);
-    return L::t(n + u" הצלחות"_s, n + u" wins"_s, n + u" удач"_s);
+    return Plural::text(wins, {.one = u"הצלחה אחת"_s, .other = u"%1 הצלחות"_s},
+        {.one = u"%1 win"_s, .other = u"%1 wins"_s},
+        {.one = u"%1 удача"_s, .few = u"%1 удачи"_s, .many = u"%1 удач"_s});
 }
 
 QString clusteredText()
@@ -717,8 +719,9 @@ qint64 SkillBrowser::nextCount(qint64 total, qint64 held)
 
 QString SkillBrowser::countText(qint64 total)
 {
-    const QString n = QString::number(total);
-    return L::t(n + u" תוצאות"_s, n + u" results"_s, n + u" результатов"_s);
+    return Plural::text(total, {.one = u"תוצאה אחת"_s, .other = u"%1 תוצאות"_s},
+        {.one = u"%1 result"_s, .other = u"%1 results"_s},
+        {.one = u"%1 результат"_s, .few = u"%1 результата"_s, .many = u"%1 результатов"_s});
 }
 
 QString SkillBrowser::moreText(qint64 count)

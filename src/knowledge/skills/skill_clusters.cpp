@@ -6,6 +6,7 @@
 
 #include "core/bidi.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
@@ -200,16 +201,18 @@ QWidget *SkillClusters::legend(const QString &text, const Tone &tone)
 
 QString SkillClusters::evidenceLine(const SkillPattern &pattern)
 {
-    const QString seen = QString::number(pattern.signalCount);
-    const QString days = QString::number(pattern.evidence);
-    const QString wins = QString::number(pattern.wins);
-    const QString strikes = QString::number(pattern.strikes);
-    return L::t(u"נראה "_s + seen + u" פעמים לאורך "_s + days + u" ימים · "_s + wins + u" הצלחות · "_s
-            + strikes + u" פסילות"_s,
-        u"Seen "_s + seen + u" times across "_s + days + u" days · "_s + wins + u" wins · "_s + strikes
-            + u" strikes"_s,
-        u"Замечен: "_s + seen + u" · дней: "_s + days + u" · побед: "_s + wins + u" · промахов: "_s
-            + strikes);
+    const QString seen
+        = Plural::text(pattern.signalCount, {.one = u"נראה פעם אחת"_s, .other = u"נראה %1 פעמים"_s},
+            {.one = u"Seen %1 time"_s, .other = u"Seen %1 times"_s}, {.other = u"Замечен: %1"_s});
+    const QString days
+        = Plural::text(pattern.evidence, {.one = u" לאורך יום אחד"_s, .other = u" לאורך %1 ימים"_s},
+            {.one = u" across %1 day"_s, .other = u" across %1 days"_s}, {.other = u" · дней: %1"_s});
+    const QString wins = Plural::text(pattern.wins, {.one = u" · הצלחה אחת"_s, .other = u" · %1 הצלחות"_s},
+        {.one = u" · %1 win"_s, .other = u" · %1 wins"_s}, {.other = u" · побед: %1"_s});
+    const QString strikes
+        = Plural::text(pattern.strikes, {.one = u" · פסילה אחת"_s, .other = u" · %1 פסילות"_s},
+            {.one = u" · %1 strike"_s, .other = u" · %1 strikes"_s}, {.other = u" · промахов: %1"_s});
+    return seen + days + wins + strikes;
 }
 
 QWidget *SkillClusters::clusterCard(const SkillPattern &pattern)
@@ -226,14 +229,15 @@ QWidget *SkillClusters::clusterCard(const SkillPattern &pattern)
         column->addWidget(named(WrittenText::label(served(pattern.summary), TextStyle::caption(), &Skin::dim),
             u"skills.map.cluster.summary"_s));
 
-    const QString members = QString::number(pattern.memberCount);
-    const QString pulls = QString::number(pattern.memberReuse);
-    column->addWidget(pillRow(
-        {pill(maturityLabel(pattern.status), maturityTone(pattern.status)),
-            pill(L::t(members + u" כישורים"_s, members + u" skills"_s, u"навыков: "_s + members),
-                Skins::current().accent),
-            pill(L::t(pulls + u" שליפות"_s, pulls + u" pulls"_s, u"извлечений: "_s + pulls), Ink::amber())},
-        u"skills.map.cluster.counts"_s));
+    column->addWidget(
+        pillRow({pill(maturityLabel(pattern.status), maturityTone(pattern.status)),
+                    pill(Plural::text(pattern.memberCount, {.one = u"כישור אחד"_s, .other = u"%1 כישורים"_s},
+                             {.one = u"%1 skill"_s, .other = u"%1 skills"_s}, {.other = u"навыков: %1"_s}),
+                        Skins::current().accent),
+                    pill(Plural::text(pattern.memberReuse, {.one = u"שליפה אחת"_s, .other = u"%1 שליפות"_s},
+                             {.one = u"%1 pull"_s, .other = u"%1 pulls"_s}, {.other = u"извлечений: %1"_s}),
+                        Ink::amber())},
+            u"skills.map.cluster.counts"_s));
 
     QList<Pill *> marks;
     if (pattern.mayMint)

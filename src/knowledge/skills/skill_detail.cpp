@@ -10,6 +10,7 @@
 #include "core/bidi.h"
 #include "core/lang.h"
 #include "core/numbers.h"
+#include "core/plural.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
@@ -247,14 +248,18 @@ QString SkillDetailView::title() const
 QList<SkillDetailView::Tag> SkillDetailView::headPills(const SkillDetailPayload::Full &skill)
 {
     const Skin &skin = Skins::current();
-    const QString pulls = QString::number(skill.reuse);
-    const QString wins = QString::number(skill.wins);
-    const QString strikes = QString::number(skill.strikes);
     QList<Tag> tags {
-        {L::t(pulls + u" שליפות"_s, pulls + u" pulls"_s, pulls + u" извлечений"_s),
+        {Plural::text(skill.reuse, {.one = u"שליפה אחת"_s, .other = u"%1 שליפות"_s},
+             {.one = u"%1 pull"_s, .other = u"%1 pulls"_s},
+             {.one = u"%1 извлечение"_s, .few = u"%1 извлечения"_s, .many = u"%1 извлечений"_s}),
             skill.reuse > 0 ? Ink::amber() : skin.dim},
-        {L::t(wins + u" הצלחות"_s, wins + u" wins"_s, wins + u" удач"_s), Ink::green()},
-        {L::t(strikes + u" פסילות"_s, strikes + u" strikes"_s, strikes + u" промахов"_s),
+        {Plural::text(skill.wins, {.one = u"הצלחה אחת"_s, .other = u"%1 הצלחות"_s},
+             {.one = u"%1 win"_s, .other = u"%1 wins"_s},
+             {.one = u"%1 удача"_s, .few = u"%1 удачи"_s, .many = u"%1 удач"_s}),
+            Ink::green()},
+        {Plural::text(skill.strikes, {.one = u"פסילה אחת"_s, .other = u"%1 פסילות"_s},
+             {.one = u"%1 strike"_s, .other = u"%1 strikes"_s},
+             {.one = u"%1 промах"_s, .few = u"%1 промаха"_s, .many = u"%1 промахов"_s}),
             skill.strikes > 0 ? Ink::pink() : skin.dim},
         skill.injectable
             ? Tag {L::t(u"עשוי לתפוס מקום"_s, u"May take a slot"_s, u"Может занять место"_s), Ink::green()}
@@ -269,10 +274,12 @@ QList<SkillDetailView::Tag> SkillDetailView::headPills(const SkillDetailPayload:
 QList<SkillDetailView::Tag> SkillDetailView::patternPills(const SkillPattern &pattern)
 {
     const Skin &skin = Skins::current();
-    const QString members = QString::number(pattern.memberCount);
     return {
         {maturityLabel(pattern.status), maturityTone(pattern.status)},
-        {L::t(members + u" חברים"_s, members + u" members"_s, members + u" участников"_s), skin.accent},
+        {Plural::text(pattern.memberCount, {.one = u"חבר אחד"_s, .other = u"%1 חברים"_s},
+             {.one = u"%1 member"_s, .other = u"%1 members"_s},
+             {.one = u"%1 участник"_s, .few = u"%1 участника"_s, .many = u"%1 участников"_s}),
+            skin.accent},
         pattern.mayMint
             ? Tag {L::t(u"עובר את השער"_s, u"Passes the gate"_s, u"Проходит шлюз"_s), Ink::green()}
             : Tag {L::t(u"מתחת לשער"_s, u"Below the gate"_s, u"Ниже шлюза"_s), skin.dim},
@@ -283,9 +290,10 @@ QString SkillDetailView::datesLine(const SkillDetailPayload::Full &skill)
 {
     const QString count = QString::number(skill.reflections);
     return L::t(u"נטבע "_s + isolatedInHebrew(skill.created) + u" · עודכן "_s
-            + isolatedInHebrew(skill.updated) + u" · "_s + count + u" הרהורים"_s,
+            + isolatedInHebrew(skill.updated) + u" · "_s
+            + (skill.reflections == 1 ? u"הרהור אחד"_s : count + u" הרהורים"_s),
         u"Minted "_s + skill.created + u" · updated "_s + skill.updated + u" · "_s + count
-            + u" reflections"_s,
+            + (skill.reflections == 1 ? u" reflection"_s : u" reflections"_s),
         u"Создан "_s + skill.created + u" · обновлён "_s + skill.updated + u" · рефлексий: "_s + count);
 }
 

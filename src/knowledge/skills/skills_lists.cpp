@@ -6,6 +6,7 @@
 
 #include "core/bidi.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
@@ -171,8 +172,10 @@ Card *waiting(const SkillsOverview &overview)
                                      u"Замечены, но пока недостаточно часто, чтобы стать навыком."_s),
         TextStyle::caption2(), &Skin::faint));
     for (const SkillsOverview::Pending &row : overview.pendingRows.mid(0, waitingShown)) {
-        const QString days = QString::number(row.days);
-        Pill *age = fixedPill(L::t(days + u" ימים"_s, days + u" days"_s, days + u" дней"_s), Ink::amber());
+        Pill *age = fixedPill(Plural::text(row.days, {.one = u"יום אחד"_s, .other = u"%1 ימים"_s},
+                                  {.one = u"%1 day"_s, .other = u"%1 days"_s},
+                                  {.one = u"%1 день"_s, .few = u"%1 дня"_s, .many = u"%1 дней"_s}),
+            Ink::amber());
         card->add(block(oneLine(row.title, TextStyle::caption(), &Skin::text), age, row.summary));
     }
     return card;

@@ -3,6 +3,9 @@
 #include <QJsonValue>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/numbers.h"
 #include "core/optional_hash.h"
 
@@ -224,10 +227,14 @@ PlanUsageFeed::Weekly PlanUsageFeed::Weekly::decode(const Json &json)
 
 std::optional<double> PlanUsageFeed::Weekly::remaining() const
 {
+    // A share of one allowance: what the service sends beyond 0…100 % is clamped, so the text, the
+    // meter and its tone never claim more than all of it or less than none.
+    const auto share
+        = [](double percent) { return std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : percent; };
     if (remaining_percent)
-        return remaining_percent;
+        return share(*remaining_percent);
     if (used_percent)
-        return 100 - *used_percent;
+        return share(100 - *used_percent);
     return std::nullopt;
 }
 

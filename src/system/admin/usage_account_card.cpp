@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/lang.h"
@@ -211,10 +212,14 @@ UsageAccountCard::UsageAccountCard(const Account &account, QWidget *parent)
             who->setObjectName(u"admin.usage.share.name"_s);
             row->addWidget(who);
             row->addStretch(1);
-            QLabel *part = label(UsageText::percent(share.share_percent),
-                TextStyle::semibold(TextStyle::caption()), skin(&Skin::dim));
-            part->setObjectName(u"admin.usage.share.percent"_s);
-            row->addWidget(part);
+            // A user's part of one account is clamped to 0…100 %, as the allowance is.
+            const std::optional<double> part = share.share_percent && std::isfinite(*share.share_percent)
+                ? std::optional<double>(std::clamp(*share.share_percent, 0.0, 100.0))
+                : share.share_percent;
+            QLabel *partText = label(
+                UsageText::percent(part), TextStyle::semibold(TextStyle::caption()), skin(&Skin::dim));
+            partText->setObjectName(u"admin.usage.share.percent"_s);
+            row->addWidget(partText);
             column->addLayout(row);
         }
         add(shares);

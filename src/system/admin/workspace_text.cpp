@@ -1,8 +1,10 @@
 #include "system/admin/workspace_text.h"
 
 #include <QLocale>
+#include <QtNumeric>
 
 #include <cmath>
+#include <limits>
 
 #include "core/bidi.h"
 #include "core/dates.h"
@@ -10,6 +12,7 @@
 #include "core/numbers.h"
 #include "core/plugin_text.h"
 #include "core/since.h"
+#include "core/plural.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +27,15 @@ constexpr double wholeLimit = 9007199254740992.0;
 QString ltr(const QString &figure)
 {
     return Bidi::isolated(figure, false);
+}
+
+// Counts as the reply gives them may be any whole numbers; their sum stops at the ends of the range.
+qint64 saturatedSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
 }
 
 double cents(double amount)
@@ -68,9 +80,8 @@ QString switchDate(double since)
 QString messages(qint64 count)
 {
     const QString n = QString::number(count);
-    if (count == 1)
-        return L::t(u"הודעה אחת"_s, u"1 message"_s, u"Сообщений: 1"_s);
-    return L::t(ltr(n) + u" הודעות"_s, n + u" messages"_s, u"Сообщений: "_s + n);
+    return Plural::text(count, n, {.one = u"הודעה אחת"_s, .other = ltr(n) + u" הודעות"_s},
+        {.one = u"%1 message"_s, .other = u"%1 messages"_s}, {.other = u"Сообщений: %1"_s});
 }
 
 QString activity(double lastActive)
@@ -82,7 +93,7 @@ QString activity(double lastActive)
 
 QString usageLine(const WorkspacesFeed::Usage &usage)
 {
-    const QString tokens = PluginText::tokens(usage.input_tokens + usage.output_tokens);
+    const QString tokens = PluginText::tokens(saturatedSum(usage.input_tokens, usage.output_tokens));
     const QString money = memberMoney(usage.cost_usd);
     return L::t(u"7 ימים: "_s + ltr(tokens) + u" טוקנים · "_s + ltr(money),
         u"7 days: "_s + tokens + u" tokens · "_s + money, u"7 дней: "_s + tokens + u" токенов · "_s + money);
@@ -90,11 +101,13 @@ QString usageLine(const WorkspacesFeed::Usage &usage)
 
 std::optional<QString> focusLine(const WorkspacesFeed::Focus &focus)
 {
-    if (focus.judged + focus.pending < 1)
+    if (saturatedSum(focus.judged, focus.pending) < 1)
         return std::nullopt;
     const QString judged = QString::number(focus.judged);
     QString line;
-    if (focus.other != 0) {
+    if (focus.judged < 1) {
+        // Nothing judged yet: "All 0 requests are company work" would claim what no one checked.
+    } else if (focus.other != 0) {
         const QString other = QString::number(focus.other);
         line = L::t(ltr(other) + u" מתוך "_s + ltr(judged) + u" בקשות לא קשורות לעבודת החברה"_s,
             other + u" of "_s + judged + u" requests not company work"_s,
@@ -106,8 +119,8 @@ std::optional<QString> focusLine(const WorkspacesFeed::Focus &focus)
     }
     if (focus.pending >= 1) {
         const QString pending = QString::number(focus.pending);
-        line += L::t(u" · "_s + ltr(pending) + u" בבדיקה"_s, u" · "_s + pending + u" being checked"_s,
-            u" · "_s + pending + u" на проверке"_s);
+        line += (line.isEmpty() ? QString() : u" · "_s)
+            + L::t(ltr(pending) + u" בבדיקה"_s, pending + u" being checked"_s, pending + u" на проверке"_s);
     }
     return line;
 }

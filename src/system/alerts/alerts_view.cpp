@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtNumeric>
 
 #include <cmath>
+#include <limits>
 
 #include "core/bidi.h"
 #include "core/dates.h"
@@ -35,6 +37,20 @@
 #include "system/alerts/alerts_parts.h"
 
 using namespace Qt::StringLiterals;
+
+// A sum that stops at the ends of the range: a stored value may be any whole number the reply
+// carries, and one step past the largest is still the largest.
+namespace {
+
+qint64 stepSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+} // namespace
 
 // A whole-number stepper that shows the stored value even outside its range: it never clamps
 // what it shows, and a step only asks (`stepped`) for a value inside the range.
@@ -91,7 +107,7 @@ private:
     qint64 target(qint64 delta) const
     {
         // A stored value beyond the range steps back into it, never further out.
-        const qint64 wanted = m_valueNow + delta;
+        const qint64 wanted = stepSum(m_valueNow, delta);
         return std::clamp(wanted, m_lowest, m_highest);
     }
     void step(qint64 delta)
@@ -485,8 +501,8 @@ void AlertsView::render()
     if (m_phoneField->text() != m_phone)
         m_phoneField->setText(m_phone);
 
-    m_from->set(config.hours_from, 0, std::max<qint64>(0, config.hours_to - 1), 1);
-    m_to->set(config.hours_to, config.hours_from + 1, 24, 1);
+    m_from->set(config.hours_from, 0, std::max<qint64>(0, stepSum(config.hours_to, -1)), 1);
+    m_to->set(config.hours_to, stepSum(config.hours_from, 1), 24, 1);
     const bool testing = m_act.isBusy(u"test"_s);
     m_test->setEnabled(config.enabled && !calling && !testing);
     m_test->present(config.enabled, testing);

@@ -6,6 +6,7 @@
 
 #include "core/lang.h"
 #include "core/relative_time.h"
+#include "core/plural.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "system/board/board_notes.h"
@@ -118,9 +119,10 @@ QString opened(const BoardCurator &curator)
         return L::t(u"האוצר לא מצא נושא חסר"_s, u"The curator found no topic missing"_s,
                    u"Куратор не нашёл новых тем"_s)
             + when;
-    const QString n = QString::number(titles.size());
-    return L::t(u"האוצר פתח "_s + n + u" נושאים: "_s, u"The curator opened "_s + n + u" topics: "_s,
-               u"Куратор открыл тем: "_s + n + u": "_s)
+    return Plural::text(titles.size(),
+               {.one = u"האוצר פתח נושא אחד: "_s, .other = u"האוצר פתח %1 נושאים: "_s},
+               {.one = u"The curator opened %1 topic: "_s, .other = u"The curator opened %1 topics: "_s},
+               {.other = u"Куратор открыл тем: %1: "_s})
         + titles.join(u" · "_s) + when;
 }
 

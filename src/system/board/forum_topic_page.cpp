@@ -396,6 +396,8 @@ void TopicPage::render()
         m_category->setPalette(palette);
         findChild<Pill *>(u"topic.pinned"_s)->setVisible(topic.pinned);
         m_topicTitle->setText(topic.title);
+        // The window is named after its topic, not after the app.
+        setWindowTitle(topic.title.left(200));
         const QColor accent = Skins::current().accent.resolve();
         m_vote->setIcon(Symbols::icon(topic.voted ? u"arrow.up.circle.fill"_s : u"arrow.up.circle"_s,
             topic.voted ? Qt::white : accent));

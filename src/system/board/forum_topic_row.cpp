@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "core/markup.h"
 #include "core/relative_time.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
@@ -99,7 +100,9 @@ void TopicRow::setTopic(const BoardTopic &topic)
     m_category->setPalette(palette);
     m_when->setText(RelativeTime::phrase(topic.last_at));
     m_title->setText(topic.title);
-    m_excerpt->setText(topic.excerpt);
+    // The excerpt is service text: its marks are read as everywhere else, and the clamp shows the
+    // words they leave (a two-line clamp draws no styles).
+    m_excerpt->setText(Markup::attributed(topic.excerpt).text);
     m_excerpt->setVisible(!topic.excerpt.isEmpty());
     m_author->setText(ForumText::author(topic.by));
     m_voteIcon->setName(topic.voted ? u"arrow.up.circle.fill"_s : u"arrow.up.circle"_s);

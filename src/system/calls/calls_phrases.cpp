@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/lang.h"
 #include "core/numbers.h"
+#include "core/qv_date.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 
@@ -15,42 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString israel = u"+972"_s;
-
-// A run of exactly `count` ASCII digits at `at`, or none.
-std::optional<int> digitsAt(QStringView text, qsizetype at, qsizetype count)
-{
-    if (at + count > text.size())
-        return std::nullopt;
-    int value = 0;
-    for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-// The zone part of a stamp as seconds east of UTC: "Z", "+HHMM" or "+HH:MM".
-std::optional<int> offsetOf(QStringView zone)
-{
-    if (zone == u"Z")
-        return 0;
-    if (zone.size() != 5 && zone.size() != 6)
-        return std::nullopt;
-    const char16_t sign = zone[0].unicode();
-    if (sign != u'+' && sign != u'-')
-        return std::nullopt;
-    const std::optional<int> hours = digitsAt(zone, 1, 2);
-    const qsizetype minutesAt = zone.size() == 6 ? 4 : 3;
-    if (zone.size() == 6 && zone[3] != u':')
-        return std::nullopt;
-    const std::optional<int> minutes = digitsAt(zone, minutesAt, 2);
-    if (!hours || !minutes || *hours > 23 || *minutes > 59)
-        return std::nullopt;
-    const int seconds = (*hours * 60 + *minutes) * 60;
-    return sign == u'-' ? -seconds : seconds;
-}
 
 } // namespace
 
@@ -70,25 +35,7 @@ QString pretty(const QString &number)
 
 std::optional<QDateTime> parsed(const QString &stamp)
 {
-    // yyyy-MM-ddTHH:mm:ss, then the zone; nothing else (a fraction of a second is not read).
-    if (stamp.size() < 20 || stamp.size() > 25)
-        return std::nullopt;
-    const QStringView text(stamp);
-    const auto year = digitsAt(text, 0, 4);
-    const auto month = digitsAt(text, 5, 2);
-    const auto day = digitsAt(text, 8, 2);
-    const auto hour = digitsAt(text, 11, 2);
-    const auto minute = digitsAt(text, 14, 2);
-    const auto second = digitsAt(text, 17, 2);
-    if (!year || !month || !day || !hour || !minute || !second || text[4] != u'-' || text[7] != u'-'
-        || text[10] != u'T' || text[13] != u':' || text[16] != u':')
-        return std::nullopt;
-    const std::optional<int> offset = offsetOf(text.mid(19));
-    const QDate date(*year, *month, *day);
-    const QTime time(*hour, *minute, *second);
-    if (!offset || !date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::OffsetFromUTC, *offset);
+    return QVDate::parse(stamp);
 }
 
 QString when(const QString &stamp)

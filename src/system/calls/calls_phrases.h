@@ -16,9 +16,9 @@ namespace CallsPhrases {
 // "+972" numbers of 12 characters or more in the Israeli local form ("+972501234567" reads
 // "050-123-4567"); any other non-empty text unchanged; an empty one "Unknown".
 QString pretty(const QString &number);
-// The moment of a stamp "yyyy-MM-ddTHH:mm:ss" with a zone ("+0200", "+02:00" or "Z"), as the
-// device's locale writes a medium date and a short time in the device's zone; else the stamp as
-// received (fractional seconds, an empty text, anything else).
+// The moment of an internet date-time ("+0200", "+02:00" or "Z", with or without a fraction), as
+// the device's locale writes a medium date and a short time in the device's zone; else the stamp
+// as received (an empty text, anything else).
 QString when(const QString &stamp);
 // The moment such a stamp names, or none.
 std::optional<QDateTime> parsed(const QString &stamp);

@@ -12,6 +12,7 @@
 
 #include "core/graphemes.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
@@ -163,9 +164,11 @@ PlatformCard::PlatformCard(QWidget *parent)
 
 QString PlatformCard::counts(const Platform &platform)
 {
-    return QString::number(platform.automations) + u' '
-        + L::t(u"אוטומציות"_s, u"automations"_s, u"automations"_s) + u" · "_s
-        + QString::number(platform.active) + u' ' + L::t(u"פעילות"_s, u"active"_s, u"active"_s);
+    // This page speaks English where the interface is Russian: English forms there too.
+    const Plural::Forms english {.one = u"%1 automation"_s, .other = u"%1 automations"_s};
+    return Plural::text(
+               platform.automations, {.one = u"אוטומציה אחת"_s, .other = u"%1 אוטומציות"_s}, english, english)
+        + u" · "_s + QString::number(platform.active) + u' ' + L::t(u"פעילות"_s, u"active"_s, u"active"_s);
 }
 
 QString PlatformCard::letter(const QString &name)

@@ -28,10 +28,11 @@ bool holds(const std::optional<QString> &field, const QString &needle)
 QList<VaultItem> shown(const QList<VaultItem> &items, std::optional<VaultKind> filter, const QString &query)
 {
     const QString wanted = needle(query);
-    const QString raw = filter ? Vault::rawValue(*filter) : QString();
     QList<VaultItem> out;
     for (const VaultItem &item : items) {
-        if (filter && item.kind != raw)
+        // A kind the app does not know is filed where it is drawn, with the notes: every item is
+        // under exactly one chip, so the chips add up to "All".
+        if (filter && item.shownKind() != *filter)
             continue;
         if (!wanted.isEmpty() && !item.title.toLower().contains(wanted) && !holds(item.username, wanted)
             && !holds(item.url, wanted) && !holds(item.client, wanted) && !holds(item.service, wanted)
@@ -46,10 +47,8 @@ Counts counts(const QList<VaultItem> &items)
 {
     Counts counts;
     counts.all = int(items.size());
-    for (const VaultItem &item : items) {
-        if (const std::optional<VaultKind> kind = Vault::kindOf(item.kind))
-            ++counts.byKind[size_t(*kind)];
-    }
+    for (const VaultItem &item : items)
+        ++counts.byKind[size_t(item.shownKind())];
     return counts;
 }
 

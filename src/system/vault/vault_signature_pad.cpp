@@ -74,16 +74,36 @@ std::optional<QString> SignaturePad::png(const SignatureDrawing &drawing)
     const QSize pixels(qRound(area.width() * scale), qRound(area.height() * scale));
     if (pixels.isEmpty())
         return std::nullopt;
-    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
+    // The ink is black, so the picture is its coverage alone: painted into one byte a pixel and
+    // written as a PNG of 256 shades of black from clear to solid, a quarter of the bytes to
+    // compress for the same pixels. The points are taken to pixels here rather than by the
+    // painter's transform, which strokes a scaled pen at half the speed.
+    QImage coverage(pixels, QImage::Format_Alpha8);
+    if (coverage.isNull())
         return std::nullopt;
-    picture.fill(Qt::transparent);
+    coverage.fill(0);
     {
-        QPainter painter(&picture);
-        painter.scale(scale, scale);
-        painter.translate(-area.topLeft());
-        paintInk(painter, drawing);
+        QPainter painter(&coverage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, penWidth * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        for (const QPolygonF &stroke : drawing.strokes) {
+            QPolygonF at;
+            at.reserve(stroke.size());
+            for (const QPointF &point : stroke)
+                at.append((point - area.topLeft()) * scale);
+            if (at.size() > 1)
+                painter.drawPolyline(at);
+            else if (!at.isEmpty())
+                painter.drawPath(strokePath(at)); // a dot
+        }
     }
+    QImage picture(coverage.constBits(), coverage.width(), coverage.height(), coverage.bytesPerLine(),
+        QImage::Format_Indexed8);
+    QList<QRgb> shades(256);
+    for (int alpha = 0; alpha < 256; ++alpha)
+        shades[alpha] = qRgba(0, 0, 0, alpha);
+    picture.setColorTable(shades);
     QByteArray bytes;
     QBuffer buffer(&bytes); // in memory only: a signature never touches the disk
     buffer.open(QIODevice::WriteOnly);

@@ -464,7 +464,7 @@ void VaultView::render()
             chip->setObjectName(old->objectName());
             chip->setAccessibleName(name + u' ' + QString::number(count));
             connect(chip, &QAbstractButton::clicked, this, [this, kind] { setFilter(kind); });
-            old->parentWidget()->layout()->replaceWidget(old, chip);
+            delete old->parentWidget()->layout()->replaceWidget(old, chip);
             old->setObjectName(QString());
             old->hide();
             old->deleteLater();

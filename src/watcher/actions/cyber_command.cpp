@@ -347,8 +347,7 @@ std::optional<QString> offlineNote(CyberCommand::Mode mode, const CyberMachine *
             u"The computer is not connected now; an automation can still be set."_s,
             u"Компьютер сейчас не подключён; автоматизацию всё равно можно настроить."_s);
     if (mode == CyberCommand::Mode::Treat)
-        return L::t(u"המחשב הזה לא מחובר עכשיו."_s, u"That computer is not connected now."_s,
-            u"Этот компьютер сейчас не подключён."_s);
+        return CyberPhrases::notConnected();
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/bidi.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/motion.h"
@@ -88,9 +89,11 @@ QList<CyberDetailRow> CyberDetails::rows(const CyberMachine &machine, const Cybe
         out << *row;
     if (vitals.cores) {
         if (const std::optional<qint64> n = CyberNumbers::truncated(*vitals.cores)) {
-            const QString count = QString::number(*n);
-            out << CyberDetailRow {
-                u"cpu"_s, L::t(count + u" ליבות"_s, count + u" cores"_s, count + u" ядер"_s), dim};
+            out << CyberDetailRow {u"cpu"_s,
+                Plural::text(*n, {.one = u"ליבה אחת"_s, .other = u"%1 ליבות"_s},
+                    {.one = u"%1 core"_s, .other = u"%1 cores"_s},
+                    {.one = u"%1 ядро"_s, .few = u"%1 ядра"_s, .many = u"%1 ядер"_s}),
+                dim};
         }
     }
     if (vitals.memTotalMb && *vitals.memTotalMb > 0) {
@@ -115,9 +118,8 @@ QList<CyberDetailRow> CyberDetails::rows(const CyberMachine &machine, const Cybe
             const qint64 days = *seconds / 86400;
             QString text;
             if (days >= 1) {
-                const QString d = QString::number(days);
-                text = L::t(
-                    u"פועל "_s + d + u" ימים"_s, u"Up "_s + d + u" days"_s, u"Работает "_s + d + u" дн."_s);
+                text = Plural::text(days, {.one = u"פועל יום אחד"_s, .other = u"פועל %1 ימים"_s},
+                    {.one = u"Up %1 day"_s, .other = u"Up %1 days"_s}, {.other = u"Работает %1 дн."_s});
             } else {
                 const QString h = QString::number(*seconds / 3600);
                 text = L::t(u"פועל "_s + h + u" שע׳"_s, u"Up "_s + h + u" h"_s, u"Работает "_s + h + u" ч"_s);

@@ -8,6 +8,8 @@
 #include <QRadialGradient>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +59,30 @@ void textColour(QWidget *widget, const QColor &color)
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::ButtonText, color);
     widget->setPalette(palette);
+}
+
+void nightScrollBars(QAbstractScrollArea *area)
+{
+    const QString sheet
+        = u"QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+          "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 2px 2px 2px; }"
+          "QScrollBar::handle { background: rgba(255, 255, 255, 56); border-radius: 3px; }"
+          "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: rgba(255, 255, "
+          "255, 110); }"
+          "QScrollBar::handle:vertical { min-height: 32px; }"
+          "QScrollBar::handle:horizontal { min-width: 32px; }"
+          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+          "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"_s;
+    area->verticalScrollBar()->setStyleSheet(sheet);
+    area->horizontalScrollBar()->setStyleSheet(sheet);
+}
+
+QString nightTextSheet(const QColor &color)
+{
+    const QColor glow = CyberWorlds::sky(CyberWorld::Autonomy).glow;
+    return u"color: rgba(%1, %2, %3, %4); selection-background-color: %5; selection-color: #000000;"_s.arg(
+        QString::number(color.red()), QString::number(color.green()), QString::number(color.blue()),
+        QString::number(color.alpha()), glow.name());
 }
 
 QColor mixed(const QColor &from, const QColor &to, double t)

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QAbstractScrollArea;
+
 #include <optional>
 #include <tuple>
 
@@ -26,6 +28,11 @@ namespace CyberDrawing {
 QColor night(const Tone &tone);
 // Gives the widget's text (window text, text and button text) this colour, fixed.
 void textColour(QWidget *widget, const QColor &color);
+// Thin light bars on the night sky in place of the desktop's stock ones, by day as by night.
+void nightScrollBars(QAbstractScrollArea *area);
+// The style sheet colours of a text field or a flat button drawn on the night sky: `color`
+// for its text and the selection in the sky's glow.
+QString nightTextSheet(const QColor &color);
 
 // The colour from `from` towards `to` by `t` (clamped to 0…1, NaN as 0), always opaque.
 QColor mixed(const QColor &from, const QColor &to, double t);

@@ -93,6 +93,12 @@ QString staleFix()
         u"Это исправление уже неактуально. Проверьте ещё раз."_s);
 }
 
+QString notConnected()
+{
+    return L::t(u"המחשב הזה לא מחובר עכשיו."_s, u"That computer is not connected now."_s,
+        u"Этот компьютер сейчас не подключён."_s);
+}
+
 QString refusal(const std::exception &error)
 {
     const auto *failed = dynamic_cast<const API::Failed *>(&error);
@@ -100,8 +106,7 @@ QString refusal(const std::exception &error)
         return L::t(u"אין חיבור לשרת."_s, u"Cannot reach the server."_s, u"Нет связи с сервером."_s);
     const QString &code = failed->code;
     if (code == u"offline")
-        return L::t(u"המחשב הזה לא מחובר עכשיו."_s, u"That computer is not connected now."_s,
-            u"Этот компьютер сейчас не подключён."_s);
+        return notConnected();
     if (code == u"busy")
         return L::t(u"כבר רצה עליו בדיקה או תיקון."_s, u"A check or a fix is already running on it."_s,
             u"На нём уже идёт проверка или исправление."_s);

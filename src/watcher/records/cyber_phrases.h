@@ -47,6 +47,8 @@ QString verdictWord(const QString &status);
 // The text of a failed write of the page: the server's own reason unless its code is one the
 // page words itself; "Cannot reach the server." for anything that is not a refusal.
 QString refusal(const std::exception &error);
+// The refusal of a write to a machine that is not connected now.
+QString notConnected();
 // "That fix is no longer current. Check again."
 QString staleFix();
 

@@ -21,6 +21,7 @@
 #include "kit/capsule_chip.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/night_area.h"
 #include "kit/pill.h"
 #include "kit/sheet_bar.h"
 #include "kit/skins.h"
@@ -108,6 +109,62 @@ protected:
 private:
     QColor m_tone;
     QString m_icon;
+};
+
+// A suggestion: the sentence after its symbol, wrapped over as many lines as it needs, so that a
+// long one never widens the sheet past its window.
+class SheetSuggestion : public QAbstractButton
+{
+public:
+    explicit SheetSuggestion(QWidget *parent)
+        : QAbstractButton(parent)
+        , m_text(new QLabel(this))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 7, 10, 7);
+        row->setSpacing(8);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(
+            Symbols::icon(u"text.badge.plus"_s, CyberDrawing::night(Skins::current().text)).pixmap(14, 14));
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        m_text->setFont(TextStyle::caption());
+        m_text->setWordWrap(true);
+        m_text->setTextFormat(Qt::PlainText);
+        m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        CyberDrawing::textColour(m_text, CyberDrawing::night(Skins::current().text));
+        row->addWidget(m_text, 1);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void setSentence(const QString &sentence)
+    {
+        setText(sentence);
+        setAccessibleName(sentence);
+        m_text->setText(sentence);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return {0, layout()->minimumSize().height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(shape, QColor(255, 255, 255, underMouse() || isDown() ? 26 : 15));
+    }
+
+private:
+    QLabel *m_text;
 };
 
 CyberCardButton::Look bigLook(bool filled, bool ready)
@@ -258,6 +315,7 @@ CyberCommandSheet::CyberCommandSheet(const CyberCommand &command, const QList<Cy
     , m_recorder(Recorder::make())
 {
     setObjectName(u"cyber.command"_s);
+    NightArea::mark(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(CyberSheet::title(command.mode));
@@ -301,6 +359,7 @@ void CyberCommandSheet::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CyberDrawing::nightScrollBars(scroll);
     frame->addWidget(scroll, 1);
     auto *body = new SheetBody;
     m_column = new QVBoxLayout(body);
@@ -421,6 +480,14 @@ void CyberCommandSheet::build()
     m_words->setMinimumHeight(96);
     m_words->setFrameShape(QFrame::NoFrame);
     m_words->setTabChangesFocus(true);
+    {
+        // Its own palette, which the box's style sheet keeps: an inherited one gives way to the
+        // app's day palette there.
+        QPalette words = m_words->palette();
+        words.setColor(QPalette::Text, CyberDrawing::night(Skins::current().text));
+        words.setColor(QPalette::PlaceholderText, CyberDrawing::night(Skins::current().faint));
+        m_words->setPalette(words);
+    }
     boxColumn->addWidget(m_words);
     auto *micRow = new QHBoxLayout;
     micRow->setSpacing(10);
@@ -445,7 +512,8 @@ void CyberCommandSheet::build()
     boxColumn->addWidget(m_caption);
     box->setStyleSheet(
         u"#cyber\\.sheet\\.wordsbox { background: rgba(255,255,255,15); border: 1px solid "
-        "rgba(255,255,255,31); border-radius: 16px; } QPlainTextEdit { background: transparent; }"_s);
+        "rgba(255,255,255,31); border-radius: 16px; } QPlainTextEdit { background: transparent; "_s
+        + CyberDrawing::nightTextSheet(CyberDrawing::night(Skins::current().text)) + u" }"_s);
     box->setAttribute(Qt::WA_StyledBackground);
     m_column->addWidget(box);
     connect(m_words, &QPlainTextEdit::textChanged, this, [this] {
@@ -454,7 +522,15 @@ void CyberCommandSheet::build()
             render();
         }
     });
-    connect(doneButton, &QPushButton::clicked, this, [this] { m_words->clearFocus(); });
+    // Done ends the typing and closes the sheet, as Close does: on the desktop a button that only
+    // takes the focus off the words would seem to do nothing.
+    connect(doneButton, &QPushButton::clicked, this, [this] {
+        m_words->clearFocus();
+        reject();
+    });
+    // Bar buttons are no default buttons: a click leaves no default frame on them.
+    close->setAutoDefault(false);
+    doneButton->setAutoDefault(false);
     connect(m_mic, &QPushButton::clicked, this, [this] {
         QPointer<CyberCommandSheet> self(this);
         QCoro::connect(cyber_command_sheet::record(self), this, [] {});
@@ -462,14 +538,8 @@ void CyberCommandSheet::build()
 
     const QStringList sentences = CyberSheet::suggestions(mode, m_state.machine());
     for (qsizetype i = 0; i < sentences.size(); ++i) {
-        auto *row = new QPushButton(body);
+        auto *row = new SheetSuggestion(body);
         row->setObjectName(u"cyber.suggest."_s + QString::number(i));
-        row->setFlat(true);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setFont(TextStyle::caption());
-        row->setIcon(Symbols::icon(u"text.badge.plus"_s, CyberDrawing::night(Skins::current().text)));
-        row->setStyleSheet(u"QPushButton { text-align: left; padding: 7px 10px; border-radius: 10px; "
-                           "background: rgba(255,255,255,15); }"_s);
         m_column->addWidget(row);
         m_suggestions << row;
         connect(row, &QPushButton::clicked, this, [this, i] {
@@ -529,6 +599,14 @@ void CyberCommandSheet::build()
         connect(button, &QPushButton::clicked, this, [this, id = big.id] {
             if (!m_state.ready())
                 return;
+            // A machine that is not connected cannot act now: the refusal shows over the buttons,
+            // where the eye is, as the service's own would, and nothing is sent.
+            if (!acts(id)) {
+                setFailure(CyberPhrases::notConnected());
+                if (auto *scroll = findChild<QScrollArea *>())
+                    scroll->ensureWidgetVisible(m_failureLine);
+                return;
+            }
             QPointer<CyberCommandSheet> self(this);
             if (id == u"cyber.now"_s)
                 QCoro::connect(cyber_command_sheet::doNow(self), this, [] {});
@@ -633,6 +711,14 @@ QCoro::Task<> CyberCommandSheet::succeed(QString text)
     // The sheet may be gone by now; if it is not, it no longer sends.
     if (self)
         self->setSending(false);
+}
+
+bool CyberCommandSheet::acts(const QString &button) const
+{
+    if (button != u"cyber.now"_s && button != u"cyber.sheet.treat"_s)
+        return true;
+    const CyberMachine *machine = m_state.machine();
+    return machine && machine->online;
 }
 
 void CyberCommandSheet::renderHeader()
@@ -782,7 +868,7 @@ void CyberCommandSheet::render()
     m_caption->setText(CyberSheet::caption(m_state.canInstruct, machine));
     const QStringList sentences = CyberSheet::suggestions(mode, machine);
     for (qsizetype i = 0; i < m_suggestions.size(); ++i)
-        m_suggestions.at(i)->setText(sentences.value(i));
+        static_cast<SheetSuggestion *>(m_suggestions.at(i))->setSentence(sentences.value(i));
 
     const bool recording = m_recorder->recording();
     const QColor accent = sheetGlow();
@@ -810,12 +896,12 @@ void CyberCommandSheet::render()
     for (qsizetype i = 0; i < m_buttons.size(); ++i) {
         CyberCardButton *button = m_buttons.at(i);
         const bool filled = i == 0;
-        button->setLook(bigLook(filled, ready));
+        // A button for a machine that is not connected is drawn as unable to act, but it takes
+        // the click that says why.
+        button->setLook(bigLook(filled, ready && acts(button->objectName())));
         bool enabled = ready;
-        if (button->objectName() == u"cyber.now"_s)
-            enabled = ready && machine && machine->online;
         if (button->objectName() == u"cyber.sheet.treat"_s)
-            enabled = ready && machine && machine->online && m_state.finding().has_value();
+            enabled = ready && m_state.finding().has_value();
         button->setEnabled(enabled);
     }
     // While a write runs, the filled button shows the spinner, whichever was pressed.

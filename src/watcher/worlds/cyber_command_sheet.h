@@ -22,6 +22,7 @@ class CyberCommandSheet;
 class CyberGlass;
 class QLabel;
 class QPlainTextEdit;
+class QAbstractButton;
 class QPushButton;
 class QSlider;
 class QToolButton;
@@ -81,6 +82,9 @@ private:
 
     void build();
     void render();
+    // Whether the button of that name can act on the machine now (a machine that is not
+    // connected cannot act at once).
+    bool acts(const QString &button) const;
     void renderHeader();
     void renderChips();
     void renderTreat();
@@ -117,7 +121,7 @@ private:
     CyberCardButton *m_mic = nullptr;
     QWidget *m_level = nullptr;
     QLabel *m_caption = nullptr;
-    QList<QPushButton *> m_suggestions;
+    QList<QAbstractButton *> m_suggestions;
     QWidget *m_failureLine = nullptr;
     QLabel *m_failureText = nullptr;
     QList<CyberCardButton *> m_buttons;

@@ -1,5 +1,6 @@
 #include "watcher/worlds/cyber_guard_panel.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -15,11 +16,14 @@
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/lazy_column.h"
-#include "kit/on_off_switch.h"
+#include "kit/motion.h"
 #include "kit/pill.h"
+#include "kit/spinner.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
+#include "kit/symbols.h"
 #include "kit/text_style.h"
+#include "kit/tint.h"
 #include "kit/tone_button.h"
 #include "net/act.h"
 #include "watcher/cards/cyber_glass.h"
@@ -196,6 +200,184 @@ size_t pieceHash(const QString &source, const std::optional<QString> &family, co
 
 } // namespace
 
+namespace {
+
+constexpr int guardSwitchIcon = 13; // the shield, and the smallest spinner
+constexpr int guardSwitchGap = 5;
+constexpr int guardSwitchPadX = 12;
+constexpr int guardSwitchPadY = 7;
+
+QString guardSwitchText(bool on)
+{
+    return on ? L::t(u"פועל"_s, u"On"_s, u"Вкл."_s) : L::t(u"להפעיל"_s, u"Turn on"_s, u"Включить"_s);
+}
+
+QFont guardSwitchFont()
+{
+    return TextStyle::semibold(TextStyle::caption());
+}
+
+} // namespace
+
+CyberGuardSwitch::CyberGuardSwitch(Tone glow, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_glow(std::move(glow))
+{
+    setObjectName(u"cyber.guard.switch"_s);
+    setAccessibleName(u"cyber.guard.switch"_s);
+    // Checkable so that screen readers hear on or off; nextCheckState keeps a click from
+    // flipping it.
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFont(guardSwitchFont());
+    setText(guardSwitchText(false));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!m_busy)
+            Q_EMIT turned(!isChecked());
+    });
+    connect(&Motion::changes(), &Motion::Changes::changed, this, [this] { follow(); });
+    Tint::repaint(this);
+}
+
+void CyberGuardSwitch::setOn(bool on)
+{
+    setChecked(on);
+    setText(guardSwitchText(on));
+    updateGeometry();
+    update();
+}
+
+void CyberGuardSwitch::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    // Refused, not disabled: a disabled widget would hand the keyboard's focus to the next one
+    // while the write runs.
+    setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    follow();
+    update();
+}
+
+QString CyberGuardSwitch::symbol() const
+{
+    if (m_busy)
+        return {};
+    return isChecked() ? u"checkmark.shield.fill"_s : u"shield.slash"_s;
+}
+
+QSize CyberGuardSwitch::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    // The wider of the two texts, so that the header does not move when the state changes.
+    const int text = std::max(
+        metrics.horizontalAdvance(guardSwitchText(true)), metrics.horizontalAdvance(guardSwitchText(false)));
+    const int height = std::max(metrics.height(), guardSwitchIcon) + 2 * guardSwitchPadY;
+    return {2 * guardSwitchPadX + guardSwitchIcon + guardSwitchGap + text, height};
+}
+
+void CyberGuardSwitch::nextCheckState()
+{
+    // The shown state follows the service, not the click.
+}
+
+void CyberGuardSwitch::follow()
+{
+    if (m_busy && isVisible() && !Motion::reduced()) {
+        if (!m_turn.isActive())
+            m_turn.start(Spinner::turnEveryMs, this);
+    } else {
+        m_turn.stop();
+    }
+}
+
+void CyberGuardSwitch::showEvent(QShowEvent *event)
+{
+    follow();
+    QAbstractButton::showEvent(event);
+}
+
+void CyberGuardSwitch::hideEvent(QHideEvent *event)
+{
+    m_turn.stop();
+    QAbstractButton::hideEvent(event);
+}
+
+void CyberGuardSwitch::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_turn.timerId()) {
+        QAbstractButton::timerEvent(event);
+        return;
+    }
+    m_step = (m_step + 1) % Spinner::spokes;
+    update();
+}
+
+void CyberGuardSwitch::focusInEvent(QFocusEvent *event)
+{
+    // A ring only for keyboard focus, as elsewhere in the app; a click needs no ring.
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void CyberGuardSwitch::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
+QColor CyberGuardSwitch::face() const
+{
+    return CyberGlass::resolve(m_glow, this);
+}
+
+QColor CyberGuardSwitch::ink() const
+{
+    return isChecked() ? QColor(Qt::black) : face();
+}
+
+void CyberGuardSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool on = isChecked();
+    const QColor glow = face();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath capsule;
+    capsule.addRoundedRect(box, box.height() / 2.0, box.height() / 2.0);
+    if (on) {
+        painter.fillPath(capsule, glow);
+    } else {
+        painter.fillPath(capsule, Tone::faded(glow, 0.12));
+        painter.strokePath(capsule, QPen(Tone::faded(glow, 0.6), 1));
+    }
+    if (hasFocus() && m_keyboardFocus) {
+        QPainterPath ring;
+        const QRectF around = box.adjusted(1.5, 1.5, -1.5, -1.5);
+        ring.addRoundedRect(around, around.height() / 2.0, around.height() / 2.0);
+        painter.strokePath(ring, QPen(on ? QColor(Qt::black) : glow, 1.5, Qt::DotLine));
+    }
+    const QColor ink = this->ink();
+    const QFontMetrics metrics(font());
+    const int content = guardSwitchIcon + guardSwitchGap + metrics.horizontalAdvance(text());
+    // The row is centred in the capsule; the icon leads, so it sits on the right right to left.
+    const qreal left = (width() - content) / 2.0;
+    const bool rtl = isRightToLeft();
+    const qreal iconX = rtl ? left + content - guardSwitchIcon : left;
+    const QRectF icon(iconX, (height() - guardSwitchIcon) / 2.0, guardSwitchIcon, guardSwitchIcon);
+    if (m_busy)
+        Spinner::paint(painter, icon, ink, m_step);
+    else
+        Symbols::paint(painter, icon, symbol(), ink, layoutDirection());
+    const qreal textX = rtl ? left : left + guardSwitchIcon + guardSwitchGap;
+    painter.setPen(ink);
+    painter.setFont(font());
+    painter.drawText(QRectF(textX, 0, content - guardSwitchIcon - guardSwitchGap, height()),
+        Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
 CyberGuardPiece::CyberGuardPiece(QWidget *parent)
     : QWidget(parent)
 {
@@ -258,10 +440,10 @@ CyberGuardPanel::CyberGuardPanel(const CyberGuard &card, Act &act, CyberGuardWri
     header->addWidget(dot, 0, Qt::AlignVCenter);
     m_title = new ClampedText(TextStyle::headline(), &Skin::text, 1, m_glass);
     header->addWidget(m_title, 1, Qt::AlignVCenter);
-    m_switch = new OnOffSwitch(u"cyber.guard.switch"_s, m_glass);
+    m_switch = new CyberGuardSwitch(m_glow, m_glass);
     header->addWidget(m_switch, 0, Qt::AlignVCenter);
     content->addLayout(header);
-    connect(m_switch, &OnOffSwitch::turned, this, [this](bool wanted) {
+    connect(m_switch, &CyberGuardSwitch::turned, this, [this](bool wanted) {
         if (m_act)
             CyberGuardWrites::flip(*m_act, wanted, m_reload, m_say);
     });
@@ -361,7 +543,6 @@ void CyberGuardPanel::refresh(const CyberGuard &card)
     m_title->setText(on ? L::t(u"שומר עכשיו"_s, u"Guarding now"_s, u"Защищает"_s)
                         : L::t(u"כבוי"_s, u"Off"_s, u"Выключено"_s));
     m_switch->setOn(on);
-    m_switch->setTint(m_glow);
     m_switch->setAccessibleName(on ? L::t(u"מגן ההזרקות פועל, לכבות"_s, u"Injection Guard is on, turn off"_s,
                                     u"Защита от инъекций включена, выключить"_s)
                                    : L::t(u"להפעיל את מגן ההזרקות"_s, u"Turn the Injection Guard on"_s,

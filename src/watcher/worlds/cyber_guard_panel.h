@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QBasicTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +13,6 @@ class Act;
 class ClampedText;
 class CyberGlass;
 class CyberGuardRows;
-class OnOffSwitch;
 class QLabel;
 class QVBoxLayout;
 
@@ -43,6 +44,51 @@ private:
     ClampedText *m_evidence;
 };
 
+// The guard's switch: a capsule with a shield and "On" in the glow while on, "Turn on" in the glow
+// on a faint capsule while off, a spinner in place of the shield while the write runs. What it
+// shows changes only through setOn, never by a click: a click asks for the other state through
+// `turned`. While busy it refuses input but keeps the keyboard's focus.
+class CyberGuardSwitch : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    CyberGuardSwitch(Tone glow, QWidget *parent = nullptr);
+
+    void setOn(bool on);
+    bool isOn() const { return isChecked(); }
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    // The symbol drawn beside the text; empty while the spinner turns.
+    QString symbol() const;
+    // The capsule's fill where it is filled (while on), and the colour of its symbol and text.
+    QColor face() const;
+    QColor ink() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void turned(bool wanted);
+
+protected:
+    void nextCheckState() override;
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void follow();
+
+    Tone m_glow;
+    bool m_busy = false;
+    bool m_keyboardFocus = false;
+    int m_step = 0;
+    QBasicTimer m_turn;
+};
+
 // The prompt-injection guard: whether it is on, its counters, the second model beside it, the
 // sources it blocked and the texts it cut. The switch and the releases run in the page's Act.
 class CyberGuardPanel : public QWidget
@@ -69,7 +115,7 @@ private:
     CyberGlass *m_glass;
     QWidget *m_dot;
     ClampedText *m_title;
-    OnOffSwitch *m_switch;
+    CyberGuardSwitch *m_switch;
     QWidget *m_warning;
     QLabel *m_checked;
     QLabel *m_cut;

@@ -10,6 +10,7 @@
 #include "core/lang.h"
 #include "core/qv_date.h"
 #include "core/since.h"
+#include "core/plural.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
@@ -268,7 +269,7 @@ void CyberServerWorld::refresh(const QList<CyberServerRun> &runs)
 
 std::optional<double> CyberServerWorld::checkedAt(const QString &at)
 {
-    const std::optional<QDateTime> read = QVDate::parseWholeSeconds(at);
+    const std::optional<QDateTime> read = QVDate::parse(at);
     if (!read)
         return std::nullopt;
     return double(read->toMSecsSinceEpoch()) / 1000.0;
@@ -285,8 +286,8 @@ QList<bool> CyberServerWorld::tall(const QList<CyberServerRun> &runs)
 
 QString CyberServerWorld::stripLabel(qsizetype count)
 {
-    const QString n = QString::number(count);
-    return L::t(n + u" הבדיקות האחרונות"_s, u"Last "_s + n + u" checks"_s, u"Последние проверки: "_s + n);
+    return Plural::text(count, {.one = u"הבדיקה האחרונה"_s, .other = u"%1 הבדיקות האחרונות"_s},
+        {.one = u"Last %1 check"_s, .other = u"Last %1 checks"_s}, {.other = u"Последние проверки: %1"_s});
 }
 
 void CyberServerWorld::rebuild()

@@ -12,6 +12,7 @@
 
 #include "core/lang.h"
 #include "core/word.h"
+#include "core/plural.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
@@ -61,8 +62,11 @@ QString scheduleLabel(const ProjectRow &project)
 {
     if (!project.updateDueInSec)
         return L::t(u"הגדר בדיקה תקופתית"_s, u"Set a check schedule"_s, u"Настроить проверки"_s);
-    return L::t(u"בדיקה כל "_s, u"Checked every "_s, u"Проверка каждые "_s)
-        + QString::number(project.updateDays) + L::t(u" ימים"_s, u" days"_s, u" дн."_s);
+    return Plural::text(project.updateDays, {.one = u"בדיקה כל יום"_s, .other = u"בדיקה כל %1 ימים"_s},
+        {.one = u"Checked every day"_s, .other = u"Checked every %1 days"_s},
+        {.one = u"Проверка каждый %1 день"_s,
+            .few = u"Проверка каждые %1 дня"_s,
+            .many = u"Проверка каждые %1 дней"_s});
 }
 
 } // namespace

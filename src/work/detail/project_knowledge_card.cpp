@@ -399,12 +399,6 @@ ProjectKnowledgeCard::ProjectKnowledgeCard(ProjectPageContext context, QWidget *
     m_card->setObjectName(u"project.knowledge"_s);
     const QString heading = L::t(u"ידע משותף"_s, u"Shared knowledge"_s, u"Общие знания"_s);
     m_card->setAccessibleName(heading);
-    // The card keeps to its size hint, which knows nothing of lines that wrap at the width
-    // given: the height follows the width here, so the card must follow it too.
-    m_card->content()->setAlignment({});
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    m_card->setSizePolicy(policy);
 
     // 1. Header: symbol and label, then the number of entries at the trailing edge.
     auto *head = new QHBoxLayout;

@@ -226,13 +226,6 @@ ProjectMilestones::ProjectMilestones(ProjectPageContext context, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(m_section);
-    // A card keeps to its size hint and lays its column out top-aligned at that height, which
-    // knows nothing of titles that wrap at the width given: here the rows' height follows their
-    // width, so the card must follow it too, or the wrapped lines are cut.
-    m_section->content()->setAlignment({});
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    m_section->setSizePolicy(policy);
     m_section->add(m_bar);
     if (m_context.act)
         connect(m_context.act, &Act::changed, this, &ProjectMilestones::refreshBusy);

@@ -8,6 +8,7 @@
 
 #include "core/chat_scope.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "kit/ink.h"
 #include "kit/look_store.h"
 #include "kit/page_stack.h"
@@ -109,8 +110,12 @@ QString ProjectTasksEntry::summaryOf(const TasksFeed *page)
     const qint64 active = stats.running + stats.queued;
     const QString t = QString::number(stats.total);
     if (active <= 0)
-        return L::t(t + u" משימות, אין פעילות כרגע"_s, t + u" tasks, none running"_s,
-            t + u" задач, сейчас ни одной"_s);
+        return Plural::text(stats.total,
+            {.one = u"משימה אחת, אין פעילות כרגע"_s, .other = u"%1 משימות, אין פעילות כרגע"_s},
+            {.one = u"%1 task, none running"_s, .other = u"%1 tasks, none running"_s},
+            {.one = u"%1 задача, сейчас ни одной"_s,
+                .few = u"%1 задачи, сейчас ни одной"_s,
+                .many = u"%1 задач, сейчас ни одной"_s});
     const QString a = QString::number(active);
     return L::t(a + u" פעילות · "_s + t + u" בסך הכול"_s, a + u" active · "_s + t + u" in all"_s,
         a + u" активных · всего "_s + t);

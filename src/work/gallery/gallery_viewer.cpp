@@ -1,7 +1,6 @@
 #include "work/gallery/gallery_viewer.h"
 
 #include <QAbstractButton>
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -752,7 +751,8 @@ void GalleryViewer::wheelEvent(QWheelEvent *event)
 {
     event->accept();
     m_wheel += event->angleDelta().y();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A steady clock: a wall clock set back would otherwise ignore every flick until it caught up.
+    const qint64 now = qint64(Clock::shared().uptime() * 1000.0);
     if (std::abs(m_wheel) < wheelNotch)
         return;
     if (now - m_lastWheelStep < wheelPauseMs) {

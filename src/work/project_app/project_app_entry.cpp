@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "core/lang.h"
+#include "core/plural.h"
 #include "kit/look_store.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -294,11 +295,12 @@ QString ProjectAppEntry::countLine(const std::optional<ProjectAppSummary> &summa
 {
     if (!summary)
         return {};
-    const QString pages = QString::number(summary->pages);
-    QString line = L::t(pages + u" עמודים"_s, pages + u" pages"_s, u"Страниц: "_s + pages);
+    QString line = Plural::text(summary->pages, {.one = u"עמוד אחד"_s, .other = u"%1 עמודים"_s},
+        {.one = u"%1 page"_s, .other = u"%1 pages"_s}, {.other = u"Страниц: %1"_s});
     if (summary->galleryItems >= 1) {
-        const QString items = QString::number(summary->galleryItems);
-        line += u" · "_s + L::t(items + u" תוצרים"_s, items + u" deliverables"_s, u"Материалов: "_s + items);
+        line += u" · "_s
+            + Plural::text(summary->galleryItems, {.one = u"תוצר אחד"_s, .other = u"%1 תוצרים"_s},
+                {.one = u"%1 deliverable"_s, .other = u"%1 deliverables"_s}, {.other = u"Материалов: %1"_s});
     }
     if (summary->updatedAt) {
         const QString day = projectDate(summary->updatedAt);

@@ -485,6 +485,8 @@ void ProjectDraftSheet::finish()
     m_busy = false;
     const qint64 id = *m_projectId;
     const QString title = m_projectTitle.isEmpty() ? m_title : m_projectTitle;
+    // Saved, the sheet no longer asks: it shows the project, named after it.
+    setWindowTitle(title);
 
     auto *done = draftButton(u"project.done"_s, L::t(u"סיום"_s, u"Done"_s, u"Готово"_s));
     connect(done, &QPushButton::clicked, this, &QDialog::accept);

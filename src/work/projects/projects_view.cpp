@@ -318,8 +318,10 @@ void ProjectsView::create()
 
 void ProjectsView::setWorkspace(qint64 workspace)
 {
-    // Stored on every change, also when the picker repairs a choice that is gone.
-    Defaults::set(workspaceKey(SessionLink::shared().currentUser()), workspace);
+    // Stored on every change, also when the picker repairs a choice that is gone; signed out
+    // there is no account to store it for, and "project.workspace." would be every account's.
+    if (const QString user = SessionLink::shared().currentUser(); !user.isEmpty())
+        Defaults::set(workspaceKey(user), workspace);
     if (m_workspace == workspace)
         return;
     m_workspace = workspace;

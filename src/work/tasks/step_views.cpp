@@ -24,6 +24,7 @@
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "core/markup.h"
+#include "core/plural.h"
 #include "kit/motion.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
@@ -454,8 +455,11 @@ void TaskStepsLine::set(qint64 done, qint64 total, QString current, bool live)
 
 QString TaskStepsLine::label(qint64 done, qint64 total, const QString &current, bool live)
 {
-    QString said = L::t(u"%1 מתוך %2 שלבים"_s, u"%1 of %2 steps"_s, u"%1 из %2 шагов"_s)
-                       .arg(QString::number(done), QString::number(total));
+    // The noun follows the total: "1 of 1 step", "из 21 шага".
+    QString said = Plural::text(total, {.one = u"%2 מתוך שלב אחד"_s, .other = u"%2 מתוך %1 שלבים"_s},
+        {.one = u"%2 of %1 step"_s, .other = u"%2 of %1 steps"_s},
+        {.one = u"%2 из %1 шага"_s, .other = u"%2 из %1 шагов"_s});
+    said.replace(u"%2"_s, QString::number(done));
     if (live && !current.isEmpty())
         said += u", "_s + current;
     return said;

@@ -323,12 +323,6 @@ ProjectTeamCard::ProjectTeamCard(ProjectPageContext context, QWidget *parent)
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins({});
     frame->addWidget(m_card);
-    // The card keeps to its size hint, which knows nothing of lines that wrap at the width
-    // given: its height must follow its width, or wrapped lines are cut.
-    m_card->content()->setAlignment({});
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    m_card->setSizePolicy(policy);
 
     // 1. Header.
     auto *header = new QHBoxLayout;

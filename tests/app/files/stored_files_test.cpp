@@ -325,7 +325,7 @@ TEST_P(TextCloseRows, TextPreviewCloses)
     QSignalSpy closed(preview.data(), &ChatTextPreview::closed);
     GetParam().close(preview);
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TextCloseRows,
@@ -342,7 +342,7 @@ TEST_F(StoredFilesTest, TabStaysOnTheTextPreview)
     QApplication::setActiveWindow(&m_window);
     QPointer preview = ChatTextPreview::present(&m_window, file(u"notes.txt"_s, "Buy milk.\n"));
     ASSERT_TRUE(preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->view()->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->view()->hasFocus(); }, 5000));
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(preview->isAncestorOf(QApplication::focusWidget())) << "after key " << i;

@@ -29,6 +29,7 @@
 #include "standin/chat/chat_state.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/shots.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -522,24 +523,16 @@ TEST_F(Composer, TheClipboardOfferComesOncePerContent)
 
 // ---- screenshots, for people to look at
 
-class ComposerShots : public Composer, public testing::WithParamInterface<L::Language>
+class ComposerShots : public Composer, public testing::WithParamInterface<ShotCase>
 {
 };
 
 TEST_P(ComposerShots, Grab)
 {
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
-        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const bool hebrew = GetParam() == L::Language::He;
-    L::setCurrent(GetParam());
-    QGuiApplication::setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
-    const QString folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-    QDir().mkpath(folder);
-    const QString language = hebrew ? u"he"_s : u"en"_s;
-    const auto shoot = [&](QWidget &widget, const QString &what) {
-        QTest::qWait(30);
-        EXPECT_TRUE(widget.grab().save(folder + u"/composer-"_s + what + u"-"_s + language + u".png"_s));
-    };
+    SKIP_UNLESS_SHOTS();
+    const Shots shots(GetParam(), u"composer"_s);
+    const bool hebrew = GetParam().language == L::Language::He;
+    const auto shoot = [&](QWidget &widget, const QString &what) { shots.save(widget, what); };
     {
         ComposerBar bar(store());
         bar.resize(620, 260);
@@ -573,11 +566,11 @@ TEST_P(ComposerShots, Grab)
         shoot(bar, u"recording"_s);
         bar.recorder().cancel();
     }
-    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ComposerShots, testing::Values(L::Language::En, L::Language::He),
-    [](const auto &row) { return row.param == L::Language::He ? std::string("he") : std::string("en"); });
+INSTANTIATE_TEST_SUITE_P(Looks, ComposerShots,
+    testing::Values(ShotCase {"en_day", L::Language::En, false}, ShotCase {"he_day", L::Language::He, false}),
+    shotName);
 
 } // namespace
 

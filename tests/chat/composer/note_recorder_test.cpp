@@ -264,10 +264,12 @@ TEST_F(NoteRecorderTest, ChunksFromTheCaptureThreadNeverTearTheFile)
             std::this_thread::sleep_for(std::chrono::milliseconds(1)); // about a device's pace
         }
     });
-    ASSERT_TRUE(waitUntil([&] { return recorder().level() > 0; }));
+    // The capture thread is joined on every path: a failed check leaves after the join.
+    const bool heard = waitUntil([&] { return recorder().level() > 0; });
     const std::optional<Recorder::Take> take = recorder().stop();
     done = true;
     capture.join();
+    ASSERT_TRUE(heard);
     ASSERT_TRUE(take);
     // Whole chunks only, and the header counts exactly what follows it.
     EXPECT_EQ(word(take->bytes, 40), quint32(take->bytes.size() - 44));
@@ -393,7 +395,7 @@ TEST_F(NoteRecorderWithPilot, TheSessionStaysThePilotsAndThePilotHearsOfTheNote)
 {
     VoicePilot &pilot = VoicePilot::shared();
     pilot.start();
-    ASSERT_TRUE(waitUntil([&] { return pilot.phase().kind == Kind::Listening; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return pilot.phase().kind == Kind::Listening; }));
     ASSERT_TRUE(waitUntil([&] { return line().lines(session().user) == 1; }));
     const Configuration pilots = quiet();
     ASSERT_TRUE(AudioSession::shared().active());

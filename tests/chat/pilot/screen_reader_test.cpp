@@ -851,7 +851,7 @@ TEST_P(ScreenReadKeyboard, IsUpWhileAFieldThatTakesTextHasTheFocus)
     QWidget *focus = GetParam().build(&window());
     ASSERT_NO_FATAL_FAILURE(activate());
     focus->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }, patientMs));
     EXPECT_EQ(read().keyboardUp, GetParam().keyboardUp);
 }
 
@@ -887,7 +887,7 @@ TEST_F(ScreenReadTest, AModalDialogIsReadBeforeItsWindowAndNamesItself)
     dialog->resize(300, 200);
     place(dialog, new QLabel(u"New name"_s));
     dialog->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ScreenReader::window() == dialog; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ScreenReader::window() == dialog; }, patientMs));
     const ScreenShot shot = ScreenReader::read();
     EXPECT_EQ(shot.title, u"Rename"_s);
     EXPECT_TRUE(shot.canGoBack);

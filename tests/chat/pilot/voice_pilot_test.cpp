@@ -63,7 +63,7 @@ Speaker::Fake &voice()
 // Whether `done` held at some check within `ms`, for a state the code leaves again by itself: the
 // microphone is closed for four milliseconds of the test clock, and once a loaded machine has held
 // the loop that long the reopening runs in the same round of events as the check that saw it closed.
-bool seenWithin(const std::function<bool()> &done, int ms = 2000)
+bool seenWithin(const std::function<bool()> &done, int ms = patientMs)
 {
     bool seen = done();
     if (seen)
@@ -118,7 +118,7 @@ protected:
     void startListening()
     {
         pilot().start();
-        ASSERT_TRUE(waitUntil([&] { return pilot().phase().engaged(); }, 3000))
+        ASSERT_TRUE(waitUntil([&] { return pilot().phase().engaged(); }))
             << VoicePilot::phaseText(pilot().phase()).toStdString();
         ASSERT_TRUE(waitUntil([&] { return line().lines(session().user) == 1; }));
         ASSERT_TRUE(waitUntil([&] { return !frames(u"screen"_s).isEmpty(); }));
@@ -314,14 +314,14 @@ TEST_F(VoicePilotTest, ADroppedLineReconnectsWithTheChatSocketsBackOff)
     const int screens = int(frames(u"screen"_s).size());
     line().drop(session().user);
     ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Connecting; }));
-    ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Listening; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Listening; }));
     EXPECT_EQ(waits.value(0), 1.6);
     // The new line starts with a forced screen of its own.
     ASSERT_TRUE(waitUntil([&] { return frames(u"screen"_s).size() == screens + 1; }));
 
     // A line that drops again and again backs off further each time, and nothing breaks.
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(waitUntil([&] { return line().lines(session().user) == 1; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return line().lines(session().user) == 1; }));
         line().drop(session().user);
         ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Connecting; }));
     }

@@ -244,12 +244,10 @@ TEST_F(ChatSearchSheetTest, AnOlderReplyArrivingLastNeitherWinsNorHidesTheSpinne
     // The stale reply lands while the newer request still runs: the spinner must stay, with no
     // "No messages" note and no stale list in between.
     bool wrongShown = false;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            wrongShown = wrongShown || showing(u"search.empty"_s) || model().searched() == u"invoice"_s;
-            return model().searched() == u"report"_s;
-        },
-        3000));
+    ASSERT_TRUE(waitUntil([&] {
+        wrongShown = wrongShown || showing(u"search.empty"_s) || model().searched() == u"invoice"_s;
+        return model().searched() == u"report"_s;
+    }));
     EXPECT_FALSE(wrongShown);
     ASSERT_EQ(model().rowCount(), 1);
     EXPECT_EQ(model().hits().first().text, u"report two"_s);
@@ -544,7 +542,7 @@ TEST_F(ChatSearchSheetTest, AProjectChatSearchesItsOwnConversationUnderItsOwnTit
     EXPECT_EQ(list->model()->rowCount(), 1);
     QTest::mouseClick(sheet->findChild<QWidget *>(u"search.close"_s), Qt::LeftButton);
     // qWaitFor hands out deferred deletes as it goes.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, patientMs));
 }
 
 struct TextCase

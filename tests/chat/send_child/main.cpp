@@ -20,10 +20,12 @@
 #include <cstdio>
 
 #include "core/app_paths.h"
+#include "core/defaults.h"
 #include "net/api.h"
 #include "app/session.h"
 #include "chat/chat.h"
 #include "chat/store/chat_store.h"
+#include "support/sandbox.h"
 
 using namespace Qt::StringLiterals;
 
@@ -109,12 +111,17 @@ QCoro::Task<> work(QString command, int count, bool files)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc < 4)
+        return 2;
+    // Home, XDG folders and settings live beside the data folder the test gave, in its own
+    // temporary folder, as the test's own do.
+    const QString data = QString::fromLocal8Bit(argv[2]);
+    enterSandbox(data + u"-sandbox"_s);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 4)
-        return 2;
+    Defaults::useFileForTesting(data + u"-sandbox/settings.ini"_s);
     API::setBaseForTesting(QUrl(args[1]));
-    AppPaths::setDataForTesting(args[2]);
+    AppPaths::setDataForTesting(data);
     chat::install();
     const QString command = args[3];
     const int count = args.size() > 4 ? args[4].toInt() : 0;

@@ -296,13 +296,13 @@ TEST_P(BookingRows, LargeBodiesGetFewerAndLaterCouriers)
     const QString id = u"demo:upload:file-1"_s;
     const QString key = ChatBackgroundTransfer::key(id);
     auto outcome = begin(transfer().perform(request(QByteArray(GetParam().size, 'x'), "image/png"), id));
-    ASSERT_TRUE(waitUntil([&] { return !transfer().couriers(key).isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !transfer().couriers(key).isEmpty(); }));
 
     QList<double> delays;
     for (const auto &booked : transfer().couriers(key))
         delays.append(booked.delay);
     EXPECT_EQ(delays, GetParam().delays);
-    ASSERT_TRUE(waitUntil([&] { return outcome->resumed() == 1; }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return outcome->resumed() == 1; }));
     ASSERT_EQ(outcome->replies.size(), 1);
     EXPECT_EQ(routeSet(), QSet<QString>(GetParam().routes.cbegin(), GetParam().routes.cend()));
     // The winner cancels every courier still waiting for its turn.

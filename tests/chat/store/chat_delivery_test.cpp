@@ -177,7 +177,7 @@ TEST_P(DeliveryFailures, AreClassifiedOnce)
         // Tried again 8 s later.
         EXPECT_FALSE(store().connected());
         const int asked = standin().count(QString::fromUtf8(row.path));
-        EXPECT_TRUE(waitUntil([&] { return standin().count(QString::fromUtf8(row.path)) > asked; }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return standin().count(QString::fromUtf8(row.path)) > asked; }));
     }
 }
 INSTANTIATE_TEST_SUITE_P(Rows, DeliveryFailures,

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,7 +89,7 @@ protected:
     {
         const int before = standin().socketCount();
         run(store.open());
-        ASSERT_TRUE(waitUntil([&] { return standin().socketCount() > before; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return standin().socketCount() > before; }));
     }
     // Sends a frame to every socket and returns once each store has handled it: a lane "zz" opens
     // in each of `stores` after every frame sent before it.
@@ -103,12 +102,10 @@ protected:
                 {u"text"_s, u"sentinel"_s}, {u"conversation_id"_s, store->conversation()}})));
         }
         for (ChatStore *store : stores) {
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    return std::any_of(store->lanes().cbegin(), store->lanes().cend(),
-                        [](const ChatStore::Lane &lane) { return lane.id == u"zz"_s; });
-                },
-                2000));
+            ASSERT_TRUE(waitUntil([&] {
+                return std::any_of(store->lanes().cbegin(), store->lanes().cend(),
+                    [](const ChatStore::Lane &lane) { return lane.id == u"zz"_s; });
+            }));
         }
     }
     static QStringList withoutSentinel(QStringList lines)
@@ -268,7 +265,7 @@ TEST_F(LiveTest, TelegramEventsRefresh)
     openLive(main());
     const int before = standin().count(u"webapi/messages"_s);
     standin().broadcast(QString::fromUtf8(json({{u"type"_s, u"tg_message"_s}})));
-    EXPECT_TRUE(waitUntil([&] { return standin().count(u"webapi/messages"_s) > before; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return standin().count(u"webapi/messages"_s) > before; }));
 }
 
 // ---- the connection
@@ -277,7 +274,7 @@ TEST_F(LiveTest, RefusedSocketsWaitLongerEachTimeAndRefreshEachTime)
 {
     standin().answer(u"webapi/ws"_s, 503, R"({"detail":"busy"})");
     run(main().open());
-    ASSERT_TRUE(waitUntil([&] { return reconnectWaits().size() >= 8; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return reconnectWaits().size() >= 8; }));
     EXPECT_EQ(reconnectWaits().mid(0, 8), (QList<double> {1.6, 2.56, 4.096, 6.554, 10.486, 16.777, 20, 20}));
     EXPECT_GE(standin().count(u"webapi/messages"_s), standin().count(u"webapi/ws"_s));
     EXPECT_FALSE(main().connected());
@@ -288,18 +285,17 @@ TEST_F(LiveTest, CountStartsAgainOnlyAfterASocketDeliveredSomething)
     standin().answer(u"webapi/ws"_s, 503, R"({"detail":"busy"})", "application/json", 2);
     run(main().open());
     // Two refusals, then a socket that works but says nothing before it drops.
-    ASSERT_TRUE(waitUntil([&] { return standin().socketCount() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().socketCount() == 1; }));
     standin().dropSockets();
-    ASSERT_TRUE(
-        waitUntil([&] { return standin().socketCount() == 1 && reconnectWaits().size() == 3; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return standin().socketCount() == 1 && reconnectWaits().size() == 3; }));
     EXPECT_EQ(reconnectWaits(), (QList<double> {1.6, 2.56, 4.096}));
     // This one delivers an event: the next drop waits the shortest time again.
     standin().broadcast(QString::fromUtf8(json({{u"type"_s, u"ping"_s}})));
     QTest::qWait(20);
     standin().dropSockets();
-    ASSERT_TRUE(waitUntil([&] { return reconnectWaits().size() == 4; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return reconnectWaits().size() == 4; }));
     EXPECT_EQ(reconnectWaits().last(), 1.6);
-    EXPECT_TRUE(waitUntil([&] { return main().connected() && standin().socketCount() == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return main().connected() && standin().socketCount() == 1; }));
 }
 
 TEST_F(LiveTest, ResetClosesTheSocketAndItsLoopNeverTouchesTheNextOne)
@@ -308,7 +304,7 @@ TEST_F(LiveTest, ResetClosesTheSocketAndItsLoopNeverTouchesTheNextOne)
     ASSERT_TRUE(main().connected());
     main().reset();
     EXPECT_FALSE(main().connected());
-    ASSERT_TRUE(waitUntil([&] { return standin().socketCount() == 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().socketCount() == 0; }));
     openLive(main());
     EXPECT_EQ(standin().socketCount(), 1);
     sendAndSettle({QString::fromUtf8(json(event(u"final"_s, {{u"text"_s, u"once"_s}})))}, {&main()});
@@ -322,7 +318,7 @@ TEST_F(LiveTest, SigningOutEndsTheReconnects)
     openLive(main());
     session().inside = false;
     standin().dropSockets();
-    ASSERT_TRUE(waitUntil([&] { return !main().connected(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !main().connected(); }));
     QTest::qWait(100);
     EXPECT_TRUE(reconnectWaits().isEmpty());
     EXPECT_EQ(standin().count(u"webapi/ws"_s), 1);
@@ -337,15 +333,15 @@ TEST_F(LiveTest, AFrameOverTheLimitDropsTheSocketWhichComesBack)
     ASSERT_FALSE(main().lanes().isEmpty());
     const int attempts = standin().count(u"webapi/ws"_s);
     standin().broadcast(QString(8 * 1024 * 1024 + 10, u'b'));
-    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/ws"_s) > attempts; }, 3000));
-    EXPECT_TRUE(waitUntil([&] { return main().connected() && standin().socketCount() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/ws"_s) > attempts; }));
+    EXPECT_TRUE(waitUntil([&] { return main().connected() && standin().socketCount() == 1; }));
 }
 
 TEST_F(LiveTest, TheTwelveSecondPollRefreshesUntilReset)
 {
     openLive(main());
     const int before = standin().count(u"webapi/messages"_s);
-    ASSERT_TRUE(waitUntil([&] { return m_sleeps.count(12.0) >= 3; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return m_sleeps.count(12.0) >= 3; }));
     EXPECT_GE(standin().count(u"webapi/messages"_s), before + 2);
     main().reset();
     const qsizetype polls = m_sleeps.count(12.0);
@@ -473,12 +469,14 @@ TEST_P(RunReplies, BecomeLaneUpdatesAndAnswers)
             return standin().count(u"webapi/runs/r1"_s) >= 2
                 || (!GetParam().stillPolling && standin().count(u"webapi/runs/r1"_s) >= 1);
         },
-        2000));
-    QTest::qWait(50);
+        patientMs));
+    EXPECT_TRUE(waitUntil([&] { return described(main()) == GetParam().shown; }));
     EXPECT_EQ(described(main()), GetParam().shown);
     const int asked = standin().count(u"webapi/runs/r1"_s);
-    QTest::qWait(80);
-    EXPECT_EQ(standin().count(u"webapi/runs/r1"_s) > asked, GetParam().stillPolling);
+    if (GetParam().stillPolling)
+        EXPECT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) > asked; }));
+    else
+        EXPECT_FALSE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) > asked; }, 200));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RunReplies,
@@ -511,7 +509,7 @@ TEST_F(LiveTest, RunPollsComeTwoSecondsApartThenFour)
     run(main().open());
     m_sleeps.clear();
     ASSERT_TRUE(main().absorb(runningPage(u"r1"_s), false));
-    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 24; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 24; }));
     QList<double> waits;
     for (double wait : std::as_const(m_sleeps)) {
         if (wait == 2 || wait == 4)
@@ -544,7 +542,7 @@ TEST_F(LiveTest, ARunThatNeverEndsIsAskedSixHundredTimes)
     ASSERT_EQ(main().lanes().size(), 1); // left as the last update had it
     // Still awaited: a later poll of the same run starts afresh.
     main().poll(u"r1"_s);
-    EXPECT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) > 600; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) > 600; }));
 }
 
 TEST_F(LiveTest, ARunPollEndsWhenAnotherAccountSignsIn)
@@ -552,7 +550,7 @@ TEST_F(LiveTest, ARunPollEndsWhenAnotherAccountSignsIn)
     standin().setPage(u"webapi/runs/r1"_s, json({{u"status"_s, u"running"_s}, {u"text"_s, u"Working"_s}}));
     run(main().open());
     ASSERT_TRUE(main().absorb(runningPage(u"r1"_s), false));
-    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 1; }));
     signIn(u"member"_s);
     const int asked = standin().count(u"webapi/runs/r1"_s);
     QTest::qWait(100);
@@ -564,16 +562,18 @@ TEST_F(LiveTest, OnePollPerRunAndNoneForAnEmptyOrUnsafeId)
     standin().setPage(u"webapi/runs/r1"_s, json({{u"status"_s, u"running"_s}}));
     run(main().open());
     ASSERT_TRUE(main().absorb(runningPage(u"r1"_s), false));
-    QElapsedTimer clock;
-    clock.start();
+    // Polls two app seconds apart, one real second here. A second loop would wake beside the
+    // first and ask at the same moment; one loop asks again only a second later, so a window of a
+    // few hundred milliseconds after the first question sees no other (its timer is due first, so
+    // a machine that holds the test up does not let the next poll slip in).
+    Clock::shared().setScale(0.5);
     main().poll(u"r1"_s);
     main().poll({});
     main().poll(u".."_s);
-    QTest::qWait(200);
-    // One loop asks at most once per 2 app seconds (20 ms here); two would ask twice as often.
-    const int asked = standin().count(u"webapi/runs/r1"_s);
-    EXPECT_GE(asked, 3);
-    EXPECT_LE(asked, clock.elapsed() / 20 + 1);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 1; }));
+    EXPECT_FALSE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 2; }, 400))
+        << "two loops poll the same run";
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 2; })) << "the loop goes on";
     EXPECT_EQ(standin().count(u"webapi/runs/.."_s) + standin().count(u"webapi/runs"_s), 0);
 }
 
@@ -692,7 +692,7 @@ TEST_F(Drain, ASlowTextTurnHoldsTheNextForFiveSecondsAtMost)
     script.held.insert(u"A"_s);
     m_sleeps.clear();
     QCoro::Task<> draining = main().drain();
-    ASSERT_TRUE(waitUntil([&] { return script.started.size() == 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return script.started.size() == 2; }));
     // A still on its way; B takes 0.2 s of app time (2 ms here) and may be done already.
     EXPECT_FALSE(script.finished.contains(u"A"_s));
     EXPECT_EQ(script.watchAtStart.value(u"B"_s), 50); // 50 checks 0.1 s apart
@@ -707,7 +707,7 @@ TEST_F(Drain, BytesGoSideBySideWithText)
     queue({turn(u"photo"_s, {photo}), turn(u"text"_s)});
     script.held.insert(u"photo"_s);
     QCoro::Task<> draining = main().drain();
-    ASSERT_TRUE(waitUntil([&] { return script.started.size() == 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return script.started.size() == 2; }));
     EXPECT_EQ(script.started, (QStringList {u"photo"_s, u"text"_s}));
     script.held.clear();
     run(std::move(draining));
@@ -784,7 +784,7 @@ TEST_F(LiveTest, StopRefreshesUntilThePageEndsTheTask)
     run(main().open());
     ASSERT_EQ(main().lanes().size(), 1);
     QCoro::Task<> stopping = main().cancelTask(9);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/tasks/p-9/stop"_s) == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/tasks/p-9/stop"_s) == 1; }));
     const int pages = standin().count(u"webapi/messages"_s);
     // Refreshes 0.5 s apart while the task goes on.
     EXPECT_TRUE(waitUntil([&] { return standin().count(u"webapi/messages"_s) >= pages + 2; }));

@@ -261,7 +261,7 @@ TEST_F(Voice, ProcessAgainSurvivesALostPost)
     standin().drop(u"webapi/voice"_s, 1);
     answerVoice({{u"ok"_s, true}, {u"user_seq"_s, 31}}, 1);
     store().resend(id);
-    ASSERT_TRUE(waitUntil(settled, 3000));
+    ASSERT_TRUE(waitUntil(settled));
     EXPECT_EQ(standin().count(u"webapi/voice"_s), 3);
     EXPECT_EQ(lastFields().value(u"reprocess"_s), u"1"_s);
 }

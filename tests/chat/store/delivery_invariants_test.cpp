@@ -84,7 +84,7 @@ TEST_F(ChatInvariants, TheTranscriptNeverHoldsMessagesPastTheCursor)
 // app clock, so a silent service never stops the chat from following its run.
 TEST_F(ChatInvariants, ARunPollWithoutAnAnswerTimesOutAfterTwentyFiveSeconds)
 {
-    constexpr double scale = 0.04;
+    constexpr double scale = 0.1;
     Clock::shared().setScale(scale);
     Clock::shared().setDeadlineScale(scale);
     ChatStore &store = ChatStore::shared();
@@ -98,13 +98,20 @@ TEST_F(ChatInvariants, ARunPollWithoutAnAnswerTimesOutAfterTwentyFiveSeconds)
         if (path == u"webapi/runs/run_slow"_s)
             polls.append(clock.elapsed());
     });
+    // The pause before it asks again goes through the clock.
+    QList<double> waits;
+    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
     store.awaitRun(u"run_slow"_s, {});
-    ASSERT_TRUE(waitUntil([&] { return polls.size() >= 2; }, 2500));
+    ASSERT_TRUE(waitUntil([&] { return polls.size() >= 2; }, 4 * patientMs));
+    Clock::shared().setSleepObserverForTesting({});
     const double appSeconds = double(polls[1] - polls[0]) / 1000 / scale;
     // Qt's coarse timers may fire up to 5 % early; a shorter time-out would be further off.
     EXPECT_GE(appSeconds, (25 + 2) * 0.93);
-    // A slow machine adds time, but never up to the 60 s other requests wait.
-    EXPECT_LE(appSeconds, 50);
+    EXPECT_TRUE(waits.contains(2.0)) << "the pause before it asks again";
+    // The request's limit runs on a timer of the network layer, not on the clock's waits: the only
+    // bound on it is time. The 60 s other requests wait would be 6 s here, three more than this
+    // poll takes, a margin no crowded machine eats.
+    EXPECT_LT(appSeconds, 60 * 0.93) << "the poll waited as long as other requests";
 }
 
 // A messages page the edge proxy could not serve is asked for once more after 1.5 s.

@@ -85,7 +85,7 @@ TEST_P(HeldTurn, SettlesWhenTheListIsReadWithoutWaitingForAPost)
     store.activate();
     ASSERT_EQ(store.outbox().turns.size(), 1);
     run(store.open());
-    EXPECT_TRUE(waitUntil([&] { return store.outbox().turns.isEmpty(); }, 1500));
+    EXPECT_TRUE(waitUntil([&] { return store.outbox().turns.isEmpty(); }));
     EXPECT_TRUE(ChatOutbox::read(u"demo"_s).turns.isEmpty());
     const auto shown = std::find_if(store.messages().cbegin(), store.messages().cend(),
         [](const ChatMessage &m) { return m.clientRequestId == turnId; });

@@ -15,6 +15,7 @@
 
 #include "standin/chat/chat_live.h"
 #include "standin/chat/chat_state.h"
+#include "support/json_text.h"
 #include "support/standin_test.h"
 #include "chat/route_support.h"
 
@@ -33,18 +34,6 @@ using routes::roofQuery;
 using Client = routes::SocketClient;
 
 // Frames and objects compared as their JSON text, so a failure shows what differs.
-QString jsonText(const QList<QJsonObject> &objects)
-{
-    QJsonArray array;
-    for (const QJsonObject &object : objects)
-        array.append(object);
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
-QString jsonText(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 struct Answer
 {
@@ -200,7 +189,7 @@ TEST_F(LiveRoutes, EventsReachOnlyTheSocketsOfTheirUserAndConversation)
     const QStringList run {u"run_started"_s, u"delta"_s, u"final"_s};
     EXPECT_EQ(roof->types(), run);
     EXPECT_EQ(main->types(), run);
-    EXPECT_EQ(jsonText(namedMain->frames), jsonText(main->frames));
+    EXPECT_EQ(jsonString(namedMain->frames), jsonString(main->frames));
     for (const QJsonObject &frame : roof->frames) {
         EXPECT_EQ(frame.value(u"conversation_id"_s), QJsonValue(roofChat));
         EXPECT_EQ(frame.value(u"run_id"_s), QJsonValue(u"run_roof"_s));
@@ -246,7 +235,7 @@ TEST_F(LiveRoutes, PlayedRunStreamsItsEventsAndSettlesInThePage)
     EXPECT_TRUE(live().playing());
     const QJsonObject started {{u"conversation_id"_s, mainChat}, {u"status"_s, u"running"_s},
         {u"label"_s, u"#7"_s}, {u"attempt"_s, 2}, {u"superseded"_s, false}};
-    EXPECT_EQ(jsonText(runOf(script.runId)), jsonText(started));
+    EXPECT_EQ(jsonString(runOf(script.runId)), jsonString(started));
     const QJsonObject running = pageOf(before);
     EXPECT_TRUE(listsLive(running, script.runId));
     EXPECT_EQ(taskState(running, 7).value(u"status"_s), QJsonValue(u"running"_s));
@@ -254,7 +243,7 @@ TEST_F(LiveRoutes, PlayedRunStreamsItsEventsAndSettlesInThePage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return client->frames.size() >= 2; }, deadline));
     QJsonObject midway = started;
     midway.insert(u"text"_s, script.deltas.first());
-    EXPECT_EQ(jsonText(runOf(script.runId)), jsonText(midway));
+    EXPECT_EQ(jsonString(runOf(script.runId)), jsonString(midway));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return client->ended(); }, deadline));
     EXPECT_FALSE(live().playing());
@@ -279,7 +268,7 @@ TEST_F(LiveRoutes, PlayedRunStreamsItsEventsAndSettlesInThePage)
             {{u"text"_s, script.finalText}, {u"seq"_s, seq}, {u"voice_url"_s, script.voiceUrl},
                 {u"created_at"_s, createdAt}}),
     };
-    EXPECT_EQ(jsonText(client->frames), jsonText(expected));
+    EXPECT_EQ(jsonString(client->frames), jsonString(expected));
 
     QJsonObject done = started;
     done.insert(u"status"_s, u"done"_s);
@@ -288,7 +277,7 @@ TEST_F(LiveRoutes, PlayedRunStreamsItsEventsAndSettlesInThePage)
     done.insert(u"seq"_s, seq);
     done.insert(u"voice_url"_s, script.voiceUrl);
     done.insert(u"created_at"_s, createdAt);
-    EXPECT_EQ(jsonText(runOf(script.runId)), jsonText(done));
+    EXPECT_EQ(jsonString(runOf(script.runId)), jsonString(done));
 
     // The page holds the answer once, under the final's seq, and the task has ended.
     const QJsonObject page = pageOf(before);
@@ -299,8 +288,8 @@ TEST_F(LiveRoutes, PlayedRunStreamsItsEventsAndSettlesInThePage)
     EXPECT_EQ(answers.first().value(u"text"_s), QJsonValue(script.finalText));
     EXPECT_EQ(answers.first().value(u"created_at"_s), createdAt);
     EXPECT_FALSE(listsLive(page, script.runId));
-    EXPECT_EQ(jsonText(taskState(page, 7)),
-        jsonText({{u"run_id"_s, script.runId}, {u"status"_s, u"completed"_s}, {u"attempt"_s, 2}}));
+    EXPECT_EQ(jsonString(taskState(page, 7)),
+        jsonString({{u"run_id"_s, script.runId}, {u"status"_s, u"completed"_s}, {u"attempt"_s, 2}}));
     // Its records: two texts and a tool step under the last message before it, then the finish.
     QList<QJsonObject> records;
     for (const QJsonValue &record : page.value(u"activity"_s).toArray()) {
@@ -378,14 +367,14 @@ TEST_P(LiveRoutesEnd, RunStatusFrameAndPageAgree)
     EXPECT_TRUE(run.take(u"created_at"_s).isDouble());
     const qint64 seq = run.take(u"seq"_s).toInteger();
     EXPECT_EQ(seq > 0, row.answered);
-    EXPECT_EQ(jsonText(run), jsonText(row.run));
+    EXPECT_EQ(jsonString(run), jsonString(row.run));
 
     QJsonObject last = client->frames.last();
     last.remove(u"conversation_id"_s);
     last.remove(u"run_id"_s);
     last.remove(u"created_at"_s);
     EXPECT_EQ(last.take(u"seq"_s).toInteger(), seq) << "the final names the answer the page holds";
-    EXPECT_EQ(jsonText(last), jsonText(row.last));
+    EXPECT_EQ(jsonString(last), jsonString(row.last));
 
     const QJsonObject page = pageOf(before);
     EXPECT_EQ(answersOf(page, script.runId).size(), row.answered ? 1 : 0);
@@ -460,8 +449,8 @@ TEST_F(LiveRoutes, StopEndsThePlayedRunAndTheTask)
     EXPECT_FALSE(run.contains(u"text"_s)) << "its progress is not an answer";
     const QJsonObject page = pageOf(0);
     EXPECT_FALSE(listsLive(page, script.runId));
-    EXPECT_EQ(jsonText(taskState(page, 9)),
-        jsonText({{u"run_id"_s, script.runId}, {u"status"_s, u"cancelled"_s}, {u"attempt"_s, 1}}));
+    EXPECT_EQ(jsonString(taskState(page, 9)),
+        jsonString({{u"run_id"_s, script.runId}, {u"status"_s, u"cancelled"_s}, {u"attempt"_s, 1}}));
 }
 
 TEST_F(LiveRoutes, StopEndsATaskOfItsConversationOnly)
@@ -486,8 +475,8 @@ TEST_F(LiveRoutes, StopEndsATaskOfItsConversationOnly)
 
     // A task the chat never ran is reported stopped too, without a run.
     EXPECT_EQ(request("POST", u"webapi/tasks/p-77/stop"_s).status, 200);
-    EXPECT_EQ(
-        jsonText(taskState(pageOf(0), 77)), jsonText({{u"run_id"_s, u""_s}, {u"status"_s, u"cancelled"_s}}));
+    EXPECT_EQ(jsonString(taskState(pageOf(0), 77)),
+        jsonString({{u"run_id"_s, u""_s}, {u"status"_s, u"cancelled"_s}}));
 }
 
 struct RefusalCase

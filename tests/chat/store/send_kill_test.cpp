@@ -177,7 +177,7 @@ TEST_P(SendKill, EveryTurnIsHeldExactlyOnce)
         case Moment::AfterPostTaken:
         case Moment::DuringProcessing:
         case Moment::DuringTranscription:
-            ASSERT_TRUE(waitUntil([&] { return killed; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return killed; }, 2 * patientMs));
             break;
         }
         saved = first.idsOf(u"saved"_s);

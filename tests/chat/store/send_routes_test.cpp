@@ -20,6 +20,7 @@
 #include "standin/chat/chat_live.h"
 #include "standin/chat/chat_send.h"
 #include "standin/chat/chat_state.h"
+#include "support/json_text.h"
 #include "support/standin_test.h"
 #include "chat/route_support.h"
 
@@ -37,11 +38,6 @@ using routes::roofChat;
 using routes::roofQuery;
 using Client = routes::SocketClient;
 const QByteArray boundary = "qvp-test";
-
-QString jsonText(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 // A turn as the client posts it; `fields` are added over the usual members.
 QByteArray turn(const QString &clientRequestId, const QString &text, const QJsonObject &fields = {})
@@ -178,7 +174,7 @@ TEST_F(SendRoutes, UploadIsStoredOncePerUserAndClientRequestId)
 
     // The client sends the same file again after a lost answer: the same id, nothing stored twice.
     const QJsonObject again = upload(quotes, u"roof quotes.pdf"_s, u"application/pdf"_s, u"local-1"_s);
-    EXPECT_EQ(jsonText(again), jsonText(first));
+    EXPECT_EQ(jsonString(again), jsonString(first));
     EXPECT_EQ(sending().requests(owner, u"local-1"_s), 2);
 
     const QJsonObject other = upload("PNG", u"גג.png"_s, u"image/png"_s, u"local-2"_s);
@@ -292,7 +288,7 @@ TEST_F(SendRoutes, PostIsTakenOnceAndPlaysOneRun)
     // The client lost the answer and posts the turn again: the same answer, nothing new.
     const Answer repeat = post(turn(u"turn-1"_s, question));
     EXPECT_EQ(repeat.status, 200);
-    EXPECT_EQ(jsonText(repeat.json), jsonText(first.json));
+    EXPECT_EQ(jsonString(repeat.json), jsonString(first.json));
     EXPECT_EQ(sending().posts(owner, u"turn-1"_s), 2);
     // A later turn's run starts after any run the repeat had wrongly started.
     const Answer second = post(turn(u"turn-2"_s, u"And the warranties?"_s));
@@ -302,8 +298,8 @@ TEST_F(SendRoutes, PostIsTakenOnceAndPlaysOneRun)
 
     const QList<QJsonObject> started = client->framesOf(u"run_started"_s);
     ASSERT_EQ(started.size(), 2) << "one run per turn";
-    EXPECT_EQ(jsonText(started[0]),
-        jsonText({{u"type"_s, u"run_started"_s}, {u"conversation_id"_s, mainChat}, {u"run_id"_s, runId},
+    EXPECT_EQ(jsonString(started[0]),
+        jsonString({{u"type"_s, u"run_started"_s}, {u"conversation_id"_s, mainChat}, {u"run_id"_s, runId},
             {u"user_seq"_s, userSeq}, {u"client_request_id"_s, u"turn-1"_s},
             {u"lane_no"_s, started[0].value(u"lane_no"_s)}}));
     const qint64 lane = started[0].value(u"lane_no"_s).toInteger();
@@ -393,8 +389,8 @@ TEST_P(SendRoutesReply, ReplyToAMessageGoneIsRefusedAndOthersTaken)
     const Answer answer = post(turn(u"turn-r"_s, u"Yes, that one"_s, fields));
     ASSERT_EQ(answer.status, row.status) << answer.raw.toStdString();
     if (row.status == 409) {
-        EXPECT_EQ(jsonText(answer.json),
-            jsonText({{u"detail"_s, u"The message you answered is no longer there."_s},
+        EXPECT_EQ(jsonString(answer.json),
+            jsonString({{u"detail"_s, u"The message you answered is no longer there."_s},
                 {u"error"_s, u"reply_target_not_found"_s}}));
         EXPECT_EQ(chats().lastSeq(owner, chat), before);
         // Refused is not remembered: the client's resend without the reply is a turn.

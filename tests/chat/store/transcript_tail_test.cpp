@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -178,6 +179,13 @@ protected:
     {
         return QTest::qWaitFor(condition, readDeadline);
     }
+    // Until the reads on workers have ended and what they handed back has been taken in.
+    static void drainWorkers()
+    {
+        QThreadPool::globalInstance()->waitForDone(10000);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    }
     // The outbox file of the demo's main chat.
     static QString outboxFile()
     {
@@ -266,7 +274,7 @@ TEST_F(TranscriptTailStore, ResetDropsTheRestStillBeingRead)
     store.activate();
     ASSERT_FALSE(store.messages().isEmpty());
     store.reset();
-    QTest::qWait(300);
+    drainWorkers();
     EXPECT_TRUE(store.messages().isEmpty());
     EXPECT_EQ(store.cursor(), 0);
 }
@@ -280,7 +288,7 @@ TEST_F(TranscriptTailStore, TheRestJoinsAfterTheFirstPaint)
     ChatStore &store = ChatStore::shared();
     store.activate();
     EXPECT_EQ(store.messages().size(), 120);
-    QTest::qWait(300); // the worker is done with 2,000 messages well before this
+    drainWorkers(); // the worker is done with the 2,000 messages
     const qsizetype beforePaint = store.messages().size();
     const qint64 cursorBeforePaint = store.cursor();
     FirstPaint::reached();

@@ -8,6 +8,8 @@
 #include "chat/store/chat_outbox.h"
 #include "chat/store/transcript.h"
 #include "core/app_paths.h"
+#include "core/chat_scope.h"
+#include "core/digest.h"
 #include "support/files.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -53,6 +55,11 @@ private:
     QTemporaryDir m_data;
 };
 
+QString hashed(const QString &key, int version)
+{
+    return u"chat-+"_s + sha256Hex(key.toUtf8()) + u"-feed-v"_s + QString::number(version) + u".json"_s;
+}
+
 struct NameCase
 {
     const char *name;
@@ -81,13 +88,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, FileNames,
         NameCase {"ownerProject3", u"owner-project-3"_s, 5, u"chat-owner-project-3-feed-v5.json"_s},
         NameCase {"otherCaseIsNotOwner", u"Owner"_s, 5, u"chat-Owner-feed-v5.json"_s},
         NameCase {"ownerActivity", u"owner"_s, 2, u"chat-owner-voice-separated-v1-feed-v2.json"_s},
-        NameCase {"spaceAndDotDropped", u"a.b c"_s, 5, u"chat-abc-feed-v5.json"_s},
+        // A key that cleaning would change is named by its digest: "a.b c" and "abc" used to
+        // share a file, and "./../" had none.
+        NameCase {"spaceAndDotByDigest", u"a.b c"_s, 5, hashed(u"a.b c"_s, 5)},
+        NameCase {"cleanLookalikeKeepsItsName", u"abc"_s, 5, u"chat-abc-feed-v5.json"_s},
         NameCase {"underscoreKept", u"ann_b-project-12"_s, 5, u"chat-ann_b-project-12-feed-v5.json"_s},
-        NameCase {"onlyDotsAndSlashes", u"./../"_s, 5, QString()},
-        NameCase {"hebrewUser", u"דנה כהן"_s, 5, u"chat-דנהכהן-feed-v5.json"_s},
+        NameCase {"onlyDotsAndSlashes", u"./../"_s, 5, hashed(u"./../"_s, 5)},
+        NameCase {"hebrewUser", u"דנה כהן"_s, 5, hashed(u"דנה כהן"_s, 5)},
+        NameCase {"hebrewWithoutSpace", u"דנהכהן"_s, 5, u"chat-דנהכהן-feed-v5.json"_s},
+        NameCase {"tooLongForAFileName", QString(121, u'x'), 5, hashed(QString(121, u'x'), 5)},
+        NameCase {"projectKey", ChatScope {3}.storageKey(u"ann"_s), 5,
+            hashed(ChatScope {3}.storageKey(u"ann"_s), 5)},
         NameCase {"arabicDigits", u"user٣"_s, 5, u"chat-user٣-feed-v5.json"_s},
         NameCase {"lettersBeyondTheFirstPlane", u"𝐀𝐛-𠀀"_s, 5, u"chat-𝐀𝐛-𠀀-feed-v5.json"_s},
-        NameCase {"emojiOnly", u"😀🎉"_s, 5, QString()}, NameCase {"empty", QString(), 5, QString()}),
+        NameCase {"emojiOnly", u"😀🎉"_s, 5, hashed(u"😀🎉"_s, 5)}, NameCase {"empty", QString(), 5, QString()}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(TranscriptTest, NoDataFolderNoFile)
@@ -180,7 +194,7 @@ TEST_F(TranscriptTest, TheLastStartedWriteIsWhatStays)
     }
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::all_of(writes.begin(), writes.end(), [](const auto &w) { return w.isReady(); }); },
-        2000));
+        5000));
     EXPECT_EQ(contentOf(file), QByteArray::number(9) + QByteArray(100'000, 'x'));
 }
 
@@ -220,7 +234,7 @@ TEST_F(TranscriptTest, ClearOutlastsWritesStartedBeforeIt)
     writes.push_back(Transcript::write(next, twoMessages));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::all_of(writes.begin(), writes.end(), [](const auto &w) { return w.isReady(); }); },
-        2000));
+        5000));
     EXPECT_FALSE(QFileInfo::exists(old));
     EXPECT_EQ(Transcript::read(next).size(), 2);
 }

@@ -17,6 +17,7 @@
 #include "standin/chat/chat_send.h"
 #include "standin/chat/chat_state.h"
 #include "standin/chat/chat_voice.h"
+#include "support/json_text.h"
 #include "support/standin_test.h"
 #include "chat/route_support.h"
 
@@ -50,11 +51,6 @@ using Client = routes::SocketClient;
 const QString boundary = u"qvp-voice"_s;
 const QByteArray recording = "RIFF\x24\0\0\0WAVEfmt ";
 using Fields = QList<std::pair<QString, QString>>;
-
-QString jsonText(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 // The fields of a recording sent as a turn of its own, as the client sends them.
 Fields pureNote(const QString &clientRequestId, bool reprocess = false, const QString &replyTo = {})
@@ -185,8 +181,8 @@ TEST_F(VoiceRoutes, PureNoteBecomesOneVoiceMessageWithOneRun)
     ASSERT_EQ(first.status, 200) << first.raw.toStdString();
     const QString runId = first.json.value(u"run_id"_s).toString();
     ASSERT_FALSE(runId.isEmpty());
-    EXPECT_EQ(jsonText(first.json),
-        jsonText({{u"ok"_s, true}, {u"text"_s, u"Сравни три сметы на крышу"_s}, {u"user_seq"_s, last + 1},
+    EXPECT_EQ(jsonString(first.json),
+        jsonString({{u"ok"_s, true}, {u"text"_s, u"Сравни три сметы на крышу"_s}, {u"user_seq"_s, last + 1},
             {u"run_id"_s, runId}}));
 
     const QList<QJsonObject> taken = messagesOf(u"note-1"_s);
@@ -203,7 +199,7 @@ TEST_F(VoiceRoutes, PureNoteBecomesOneVoiceMessageWithOneRun)
     // The answer was lost and the client posts the note again: the same answer, nothing new.
     const Answer repeat = post(pureNote(u"note-1"_s, false, replyTo));
     EXPECT_EQ(repeat.status, 200);
-    EXPECT_EQ(jsonText(repeat.json), jsonText(first.json));
+    EXPECT_EQ(jsonString(repeat.json), jsonString(first.json));
     ASSERT_TRUE(waitUntil([&] { return !client->framesOf(u"final"_s, runId).isEmpty(); }, deadline));
     EXPECT_EQ(messagesOf(u"note-1"_s).size(), 1);
     const QList<QJsonObject> started = client->startedFor(u"note-1"_s);
@@ -261,14 +257,14 @@ TEST_P(VoiceRoutesPolls, AnswerProcessingForEachPollThenTheFinalRecordOnce)
     ASSERT_EQ(posted.status, 200) << posted.raw.toStdString();
     QJsonObject final = posted.json;
     if (row.polls > 0) {
-        EXPECT_EQ(jsonText(posted.json), jsonText(processing()));
+        EXPECT_EQ(jsonString(posted.json), jsonString(processing()));
         // A repeat while processing neither ends nor restarts the round.
-        EXPECT_EQ(jsonText(post(pureNote(u"note-p"_s)).json), jsonText(processing()));
+        EXPECT_EQ(jsonString(post(pureNote(u"note-p"_s)).json), jsonString(processing()));
         for (int poll = 0; poll < row.polls; ++poll) {
-            EXPECT_EQ(jsonText(status(u"note-p"_s).json), jsonText(processing())) << "poll " << poll;
+            EXPECT_EQ(jsonString(status(u"note-p"_s).json), jsonString(processing())) << "poll " << poll;
             EXPECT_TRUE(messagesOf(u"note-p"_s).isEmpty()) << "no message while the note is processed";
             if (poll == 0 && row.polls > 1) {
-                EXPECT_EQ(jsonText(post(pureNote(u"note-p"_s)).json), jsonText(processing()));
+                EXPECT_EQ(jsonString(post(pureNote(u"note-p"_s)).json), jsonString(processing()));
             }
         }
         final = status(u"note-p"_s).json;
@@ -277,13 +273,13 @@ TEST_P(VoiceRoutesPolls, AnswerProcessingForEachPollThenTheFinalRecordOnce)
     QJsonObject expected {{u"ok"_s, true}, {u"text"_s, voice().transcription}, {u"user_seq"_s, before + 1}};
     if (row.runs)
         expected.insert(u"run_id"_s, final.value(u"run_id"_s));
-    EXPECT_EQ(jsonText(final), jsonText(expected));
+    EXPECT_EQ(jsonString(final), jsonString(expected));
     if (row.runs) {
         EXPECT_TRUE(final.value(u"run_id"_s).toString().startsWith(u"run_"_s));
     }
     // Asked again either way, the note stands as it ended.
-    EXPECT_EQ(jsonText(status(u"note-p"_s).json), jsonText(final));
-    EXPECT_EQ(jsonText(post(pureNote(u"note-p"_s)).json), jsonText(final));
+    EXPECT_EQ(jsonString(status(u"note-p"_s).json), jsonString(final));
+    EXPECT_EQ(jsonString(post(pureNote(u"note-p"_s)).json), jsonString(final));
     EXPECT_EQ(voice().statusQueries(owner, u"note-p"_s), row.polls > 0 ? row.polls + 2 : 1);
 
     const QList<QJsonObject> taken = messagesOf(u"note-p"_s);
@@ -314,20 +310,20 @@ TEST_F(VoiceRoutes, ReprocessStartsAFreshRoundWithoutASecondMessage)
     const auto client = connectAs(owner);
 
     // Asked again while it is processed: the round starts over.
-    EXPECT_EQ(jsonText(post(pureNote(u"note-r"_s)).json), jsonText(processing()));
-    EXPECT_EQ(jsonText(status(u"note-r"_s).json), jsonText(processing()));
-    EXPECT_EQ(jsonText(post(pureNote(u"note-r"_s, true)).json), jsonText(processing()));
-    EXPECT_EQ(jsonText(status(u"note-r"_s).json), jsonText(processing()));
-    EXPECT_EQ(jsonText(status(u"note-r"_s).json), jsonText(processing()));
+    EXPECT_EQ(jsonString(post(pureNote(u"note-r"_s)).json), jsonString(processing()));
+    EXPECT_EQ(jsonString(status(u"note-r"_s).json), jsonString(processing()));
+    EXPECT_EQ(jsonString(post(pureNote(u"note-r"_s, true)).json), jsonString(processing()));
+    EXPECT_EQ(jsonString(status(u"note-r"_s).json), jsonString(processing()));
+    EXPECT_EQ(jsonString(status(u"note-r"_s).json), jsonString(processing()));
     const QJsonObject final = status(u"note-r"_s).json;
-    ASSERT_GT(final.value(u"user_seq"_s).toInteger(), 0) << jsonText(final).toStdString();
+    ASSERT_GT(final.value(u"user_seq"_s).toInteger(), 0) << jsonString(final).toStdString();
     ASSERT_EQ(messagesOf(u"note-r"_s).size(), 1);
 
     // Asked again once it has ended: processed again, and it ends as the same message and run.
-    EXPECT_EQ(jsonText(post(pureNote(u"note-r"_s, true)).json), jsonText(processing()));
-    EXPECT_EQ(jsonText(status(u"note-r"_s).json), jsonText(processing()));
-    EXPECT_EQ(jsonText(status(u"note-r"_s).json), jsonText(processing()));
-    EXPECT_EQ(jsonText(status(u"note-r"_s).json), jsonText(final));
+    EXPECT_EQ(jsonString(post(pureNote(u"note-r"_s, true)).json), jsonString(processing()));
+    EXPECT_EQ(jsonString(status(u"note-r"_s).json), jsonString(processing()));
+    EXPECT_EQ(jsonString(status(u"note-r"_s).json), jsonString(processing()));
+    EXPECT_EQ(jsonString(status(u"note-r"_s).json), jsonString(final));
 
     const QString runId = final.value(u"run_id"_s).toString();
     ASSERT_TRUE(waitUntil([&] { return !client->framesOf(u"final"_s, runId).isEmpty(); }, deadline));
@@ -361,7 +357,7 @@ TEST_P(VoiceRoutesUnknown, StatusAnswersUnknownRequest)
     GetParam().before(*this, voice());
     const Answer answer = status(u"note-u"_s);
     EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(jsonText(answer.json), jsonText(unknownRequest()));
+    EXPECT_EQ(jsonString(answer.json), jsonString(unknownRequest()));
     EXPECT_EQ(voice().statusQueries(owner, u"note-u"_s), 1);
     EXPECT_TRUE(messagesOf(u"note-u"_s).isEmpty());
 }
@@ -387,16 +383,17 @@ TEST_F(VoiceRoutes, ForgottenNoteSentAgainKeepsItsOneMessage)
     post(pureNote(u"note-f"_s));
     status(u"note-f"_s);
     const QJsonObject final = status(u"note-f"_s).json;
-    ASSERT_GT(final.value(u"user_seq"_s).toInteger(), 0) << jsonText(final).toStdString();
+    ASSERT_GT(final.value(u"user_seq"_s).toInteger(), 0) << jsonString(final).toStdString();
 
     voice().forgetNext(u"note-f"_s);
-    EXPECT_EQ(jsonText(status(u"note-f"_s).json), jsonText(unknownRequest()));
-    EXPECT_EQ(jsonText(status(u"note-f"_s).json), jsonText(unknownRequest())) << "forgotten stays forgotten";
+    EXPECT_EQ(jsonString(status(u"note-f"_s).json), jsonString(unknownRequest()));
+    EXPECT_EQ(jsonString(status(u"note-f"_s).json), jsonString(unknownRequest()))
+        << "forgotten stays forgotten";
 
     // The client takes the note for lost and posts it again.
-    EXPECT_EQ(jsonText(post(pureNote(u"note-f"_s)).json), jsonText(processing()));
-    EXPECT_EQ(jsonText(status(u"note-f"_s).json), jsonText(processing()));
-    EXPECT_EQ(jsonText(status(u"note-f"_s).json), jsonText(final));
+    EXPECT_EQ(jsonString(post(pureNote(u"note-f"_s)).json), jsonString(processing()));
+    EXPECT_EQ(jsonString(status(u"note-f"_s).json), jsonString(processing()));
+    EXPECT_EQ(jsonString(status(u"note-f"_s).json), jsonString(final));
     EXPECT_EQ(messagesOf(u"note-f"_s).size(), 1);
 }
 
@@ -430,7 +427,7 @@ TEST_P(VoiceRoutesTranscribe, AnswersTheTextAndAppendsNothing)
 
     const Answer answer = post(row.fields, row.query, owner, row.bytes);
     EXPECT_EQ(answer.status, 200) << answer.raw.toStdString();
-    EXPECT_EQ(jsonText(answer.json), jsonText({{u"ok"_s, true}, {u"text"_s, u"השוואה של שלוש הצעות"_s}}));
+    EXPECT_EQ(jsonString(answer.json), jsonString({{u"ok"_s, true}, {u"text"_s, u"השוואה של שלוש הצעות"_s}}));
     // A frame sent now arrives after anything a run would have sent first.
     standin().state<ChatLive>().sendText(owner, mainChat, u"{}"_s);
     ASSERT_TRUE(waitUntil([&] { return !client->frames.isEmpty(); }, deadline));
@@ -462,10 +459,10 @@ TEST_F(VoiceRoutes, NoteInAProjectGoesToThatChat)
     const qint64 mainBefore = chats().lastSeq(owner, mainChat);
     const qint64 roofBefore = chats().lastSeq(owner, roofChat);
 
-    EXPECT_EQ(jsonText(post(pureNote(u"note-roof"_s), roofQuery).json), jsonText(processing()));
-    EXPECT_EQ(jsonText(status(u"note-roof"_s, roofQuery).json), jsonText(processing()));
+    EXPECT_EQ(jsonString(post(pureNote(u"note-roof"_s), roofQuery).json), jsonString(processing()));
+    EXPECT_EQ(jsonString(status(u"note-roof"_s, roofQuery).json), jsonString(processing()));
     const QJsonObject final = status(u"note-roof"_s, roofQuery).json;
-    EXPECT_EQ(final.value(u"user_seq"_s).toInteger(), roofBefore + 1) << jsonText(final).toStdString();
+    EXPECT_EQ(final.value(u"user_seq"_s).toInteger(), roofBefore + 1) << jsonString(final).toStdString();
 
     EXPECT_EQ(messagesOf(u"note-roof"_s, roofChat).size(), 1);
     EXPECT_EQ(chats().lastSeq(owner, mainChat), mainBefore);

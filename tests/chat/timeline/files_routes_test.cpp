@@ -40,7 +40,7 @@ protected:
         if (signedIn)
             request.setRawHeader("Cookie", "qv_web_session=" + standin().sessionFor(u"demo"_s).toLatin1());
         std::unique_ptr<QNetworkReply> reply(m_network.get(request));
-        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 2000)) << "no reply within the deadline";
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); })) << "no reply within the deadline";
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
             reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
     }

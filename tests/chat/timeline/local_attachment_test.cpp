@@ -110,7 +110,7 @@ TEST_F(LocalAttachmentTest, APhotoWithoutExtensionIsStoredAsPngAndOpensAsAnImage
 
 TEST_F(LocalAttachmentTest, ProjectChatReadsItsOwnOutbox)
 {
-    const QString projectKey = account() + u"-project-4"_s;
+    const QString projectKey = ChatScope {4}.storageKey(account());
     const ChatOutbox::File file = queued(projectKey, u"plan.png"_s, png(20, 40));
     const LocalAttachment inProject(ChatStore::project(4), file);
     EXPECT_EQ(inProject.shownSize(), QSize(110, 220));

@@ -184,7 +184,7 @@ TEST_F(RemoteImageTest, AProjectChatAsksWithItsScopeAndStoresUnderItsOwnKey)
     ASSERT_TRUE(settled(image));
     EXPECT_EQ(image.state(), State::File);
     EXPECT_EQ(standin().last(u"webapi/files/demo-quote-pdf"_s).queryItem(u"project_id"_s), u"7"_s);
-    EXPECT_TRUE(AttachmentCache::cached(u"demo-quote-pdf"_s, account() + u"-project-7"_s));
+    EXPECT_TRUE(AttachmentCache::cached(u"demo-quote-pdf"_s, ChatScope {7}.storageKey(account())));
     EXPECT_FALSE(AttachmentCache::cached(u"demo-quote-pdf"_s, account()));
 }
 

@@ -24,6 +24,7 @@
 #include "chat/timeline/tool_activity_row.h"
 #include "chat/store/transcript.h"
 #include "standin/chat/chat_live.h"
+#include "support/shots.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -357,16 +358,14 @@ TEST_F(LaneTest, OpeningALaneInTheChatPinsItInTheReadingHold)
     standin().state<ChatLive>().play(u"demo"_s, u"main"_s, script);
     QString id;
     ThinkingBubble *bubble = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (int row = 0; row < view.model()->rowCount(); ++row) {
-                if (view.model()->kind(row) == ChatListModel::Kind::Lane)
-                    id = view.model()->ids().at(row);
-            }
-            bubble = id.isEmpty() ? nullptr : view.delegate()->lane(id);
-            return bubble != nullptr;
-        },
-        4000));
+    ASSERT_TRUE(waitUntil([&] {
+        for (int row = 0; row < view.model()->rowCount(); ++row) {
+            if (view.model()->kind(row) == ChatListModel::Kind::Lane)
+                id = view.model()->ids().at(row);
+        }
+        bubble = id.isEmpty() ? nullptr : view.delegate()->lane(id);
+        return bubble != nullptr;
+    }));
     bubble->setExpanded(true);
     EXPECT_TRUE(view.hold().pinned.contains(id));
     EXPECT_FALSE(view.chatWindow().atEnd());
@@ -496,23 +495,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, NarrowTitles,
 
 // ---- how it looks
 
-struct LaneShotCase
-{
-    const char *name;
-    L::Language language;
-};
-
-class LaneShots : public LaneTest, public testing::WithParamInterface<LaneShotCase>
+class LaneShots : public LaneTest, public testing::WithParamInterface<ShotCase>
 {
 };
 
 TEST_P(LaneShots, Grab)
 {
-    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
-        GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    L::setCurrent(GetParam().language);
-    const QString folder = qEnvironmentVariable("QV_SHOTS_DIR", dataFolder() + u"/shots"_s);
-    QDir().mkpath(folder);
+    SKIP_UNLESS_SHOTS();
+    const Shots shots(GetParam(), u"lane"_s);
     ChatLane lane = laneOf(u"#221"_s);
     lane.summaries = {u"Reading the three roof quotes"_s, u"Comparing the prices per square metre"_s,
         u"משווה את תנאי האחריות של שלושת הקבלנים"_s, u"Checking the start dates against the calendar"_s};
@@ -531,14 +521,10 @@ TEST_P(LaneShots, Grab)
     page.resize(640, bubble->heightForWidth(640));
     bubble->setGeometry(page.rect());
     page.show();
-    QTest::qWait(50);
-    const QString file = folder + u"/lane-open-"_s + QString::fromLatin1(GetParam().name) + u".png"_s;
-    EXPECT_TRUE(page.grab().save(file)) << file.toStdString();
+    shots.save(page, u"open"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, LaneShots,
-    testing::Values(LaneShotCase {"en", L::Language::En}, LaneShotCase {"he", L::Language::He}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, LaneShots, testing::ValuesIn(everyLook()), shotName);
 
 } // namespace
 

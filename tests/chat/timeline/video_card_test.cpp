@@ -275,8 +275,7 @@ TEST_F(VideoCardTest, LeavingTheScreenCancelsTheThumbnailAndComingBackTriesAgain
     ASSERT_TRUE(waitUntil([&] { return standin().count(thumbnailPath) == 1; }));
     card.disappear();
     card.appear();
-    ASSERT_TRUE(waitUntil([&] { return !card.thumbnail().isNull(); }, 1000))
-        << "waited on the cancelled load";
+    ASSERT_TRUE(waitUntil([&] { return !card.thumbnail().isNull(); })) << "waited on the cancelled load";
     EXPECT_EQ(standin().count(thumbnailPath), 2);
 }
 

@@ -691,8 +691,16 @@ class VoiceShots : public VoiceBarTest, public testing::WithParamInterface<ShotC
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_SHOTS();
         VoiceBarTest::SetUp();
         m_shots.emplace(GetParam(), u"voice"_s, dataFolder() + u"/shots"_s);
+    }
+    void TearDown() override
+    {
+        if (!m_shots)
+            return; // skipped before the fixture was set up
+        m_shots.reset();
+        VoiceBarTest::TearDown();
     }
 
     void shoot(QWidget &page, const QString &what) { m_shots->save(page, what); }

@@ -18,7 +18,7 @@
 #include "core/lang.h"
 #include "platform/app_phase.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 namespace account_pages {
 

@@ -162,7 +162,7 @@ TEST_P(LoadFailure, ReplacesTheContentUntilALoadSucceeds)
     run(page->reload());
     EXPECT_TRUE(page->failure().isEmpty());
     // Cards added to a shown page appear on the next turn of the event loop.
-    EXPECT_TRUE(waitUntil([&] { return shown(firstSlot); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return shown(firstSlot); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,7 +196,7 @@ TEST_P(StoredPool, ShowsAtOnceWithoutTheSpinner)
     page->hide();
     page->show();
     const int wanted = before + kind().readsWhenShownAgain;
-    ASSERT_TRUE(waitUntil([&] { return loads() == wanted; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return loads() == wanted; }));
     QTest::qWait(50);
     EXPECT_EQ(loads(), wanted);
 }
@@ -222,7 +222,7 @@ TEST_P(OverlappingLoads, OnlyTheNewestIsShown)
     QCoro::connect(page->reload(), page.get(), [&] { firstDone = true; });
     QTest::qWait(30);
     run(page->reload());
-    ASSERT_TRUE(waitUntil([&] { return firstDone; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return firstDone; }));
     const std::optional<QList<int>> slots = kind().slots(*page);
     ASSERT_TRUE(slots);
     ASSERT_EQ(slots->size(), 1);

@@ -369,7 +369,7 @@ TEST_F(ClaudePageTest, SeatPickLoadsThatSeatsPoolWithItsScopeAsOneValue)
     ASSERT_TRUE(settle());
     pickSeat(u"ops"_s);
     EXPECT_EQ(page->scope(), opsScope) << "the pick shows at once";
-    ASSERT_TRUE(waitUntil([&] { return page->pool() && page->pool()->scope == opsScope; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return page->pool() && page->pool()->scope == opsScope; }));
     const Standin::Seen seen = standin().last(poolPath);
     EXPECT_EQ(seen.query, u"usage=1&scope=seat-ops%20%26%20sales%3D1%2B2%20%23east"_s);
     EXPECT_EQ(seen.queryItem(u"scope"_s), opsScope);
@@ -405,7 +405,7 @@ TEST_F(ClaudePageTest, SlowReplyOfTheSeatLeftBehindDoesNotWin)
     pickSeat(u"member"_s);
     QTest::qWait(50);
     pickSeat(u"ops"_s);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == 3 && !page->loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == 3 && !page->loading(); }));
     QTest::qWait(500); // the member's reply has come and gone
     QCoreApplication::processEvents();
     ASSERT_TRUE(page->pool());
@@ -489,7 +489,7 @@ TEST_F(ClaudePageTest, RoutingPickDisablesThePickersUntilTheReloadShowsIt)
     EXPECT_TRUE(shown(u"claude-busy-1"_s));
     EXPECT_FALSE(shown(u"claude-busy-2"_s));
     EXPECT_TRUE(button(u"claude-connect-1"_s)->isEnabled()) << "the buttons stay enabled";
-    ASSERT_TRUE(waitUntil([&] { return !page->busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->busy(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(
         standin().last(routingPath).body, QByteArray(R"({"routing":"morrow_only","scope":"","slot":1})"));
@@ -503,14 +503,14 @@ TEST_F(ClaudePageTest, RemovalAndModeChangeGoStraightToTheService)
     show();
     ASSERT_TRUE(settle());
     pickSeat(u"member"_s);
-    ASSERT_TRUE(waitUntil([&] { return page->pool() && page->pool()->scope == u"seat-member"_s; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return page->pool() && page->pool()->scope == u"seat-member"_s; }));
     QCoreApplication::processEvents();
     // The mode picker sends the pick and shows it only after the reload.
     auto *shared = find<QAbstractButton>(u"claude-mode-pick.shared"_s);
     ASSERT_TRUE(shared);
     shared->click();
     EXPECT_EQ(find<SegmentedPicker>(u"claude-mode-pick"_s)->value(), u"byo"_s);
-    ASSERT_TRUE(waitUntil([&] { return page->pool() && page->pool()->mode == u"shared"_s; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return page->pool() && page->pool()->mode == u"shared"_s; }));
     EXPECT_EQ(standin().last(modePath).body, QByteArray(R"({"mode":"shared","scope":"seat-member"})"));
 
     // Remove asks nothing: the account goes at once.
@@ -523,9 +523,9 @@ TEST_F(ClaudePageTest, RemovalAndModeChangeGoStraightToTheService)
     }
     ASSERT_TRUE(remove);
     remove->click();
-    ASSERT_TRUE(waitUntil([&] { return standin().count(disconnectPath) == 1 && !page->busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(disconnectPath) == 1 && !page->busy(); }));
     EXPECT_EQ(standin().last(disconnectPath).body, QByteArray(R"({"scope":"seat-member","slot":1})"));
-    ASSERT_TRUE(waitUntil([&] { return !page->loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->loading(); }));
     EXPECT_TRUE(page->note().isEmpty());
 }
 
@@ -539,7 +539,7 @@ TEST_F(ClaudePageTest, LinkSheetOpensForTheSlotAndReloadsOnlyWhenDone)
     EXPECT_EQ(page->connecting(), 3);
     const int loads = standin().count(poolPath);
     sheet->reject();
-    ASSERT_TRUE(waitUntil([&] { return !page->connecting(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !page->connecting(); }));
     QTest::qWait(50);
     EXPECT_EQ(standin().count(poolPath), loads) << "dismissed otherwise: nothing is read again";
 
@@ -555,10 +555,10 @@ TEST_F(ClaudePageTest, LinkSheetOpensForTheSlotAndReloadsOnlyWhenDone)
     ASSERT_TRUE(close);
     const int before = standin().count(poolPath);
     close->click();
-    ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == before + 1 && !page->loading(); }, 3000))
+    ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == before + 1 && !page->loading(); }))
         << "done reloads the pool";
     EXPECT_FALSE(page->connecting());
-    ASSERT_TRUE(waitUntil([&] { return !sheet; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet; }));
 }
 
 } // namespace

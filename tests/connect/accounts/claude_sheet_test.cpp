@@ -20,7 +20,7 @@
 #include "support/address_catcher.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -93,7 +93,7 @@ protected:
     {
         standin().answer(linkPath, 200, linkJson(linkSlot), "application/json", 1);
         open(slot);
-        ASSERT_TRUE(waitUntil([&] { return sheet->link().has_value(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return sheet->link().has_value(); }));
     }
     QAbstractButton *button(const QString &name) const { return sheet->findChild<QAbstractButton *>(name); }
     QLineEdit *codeField() const { return sheet->findChild<QLineEdit *>(u"claude-code"_s); }
@@ -128,7 +128,7 @@ TEST_F(ClaudeSheetTest, LinksThenConnectsWithTheLinkSlotAndClosesAfterTheWait)
     EXPECT_TRUE(shown(u"claude-opening"_s));
     EXPECT_FALSE(shown(u"claude-open-auth"_s));
     EXPECT_FALSE(shown(u"claude-submit"_s));
-    ASSERT_TRUE(waitUntil([&] { return sheet->link().has_value(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->link().has_value(); }));
     EXPECT_EQ(sent(linkPath, standin()), QJsonObject({{u"scope"_s, u"team-a"_s}, {u"slot"_s, 0}}));
     EXPECT_EQ(text(u"claude-instruction"_s), signInText);
     EXPECT_FALSE(shown(u"claude-opening"_s));
@@ -151,7 +151,7 @@ TEST_F(ClaudeSheetTest, LinksThenConnectsWithTheLinkSlotAndClosesAfterTheWait)
     EXPECT_TRUE(shown(u"claude-status-text"_s));
     EXPECT_FALSE(button(u"claude-submit"_s)->isEnabled());
 
-    ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }));
     EXPECT_EQ(sent(connectPath, standin()),
         QJsonObject({{u"scope"_s, u"team-a"_s}, {u"slot"_s, 7}, {u"code"_s, u"QUAY-CODE-1234"_s}}));
     EXPECT_EQ(statusShown(), u"Connected: linked@example.com"_s);
@@ -160,7 +160,7 @@ TEST_F(ClaudeSheetTest, LinksThenConnectsWithTheLinkSlotAndClosesAfterTheWait)
     EXPECT_TRUE(sheet->busy());
     EXPECT_TRUE(sheet->isVisible());
 
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
     EXPECT_EQ(events,
         QStringList({u"wait 1.2, Connected: linked@example.com"_s, u"done starts, shown 1"_s,
             u"done ends, shown 1"_s}))
@@ -174,16 +174,16 @@ TEST_F(ClaudeSheetTest, LinksThenConnectsWithTheLinkSlotAndClosesAfterTheWait)
 TEST_F(ClaudeSheetTest, TheWaitBeforeClosingRunsOnTheAppClock)
 {
     ready();
-    Clock::shared().setScale(0.1); // 1.2 s of app time: 120 ms
+    Clock::shared().setScale(0.5); // 1.2 s of app time: 600 ms
     standin().answer(connectPath, 200, R"({"ok":true})", "application/json", 1);
     type(u"QUAY-CODE-1234"_s);
     button(u"claude-submit"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }));
     EXPECT_EQ(statusShown(), u"Connected: "_s) << "no account in the reply: nothing after it";
-    QTest::qWait(60);
-    EXPECT_EQ(done, 0) << "still within the wait";
+    // A window far shorter than the wait, whose own timer is due first.
+    EXPECT_FALSE(waitUntil([&] { return done > 0; }, 100)) << "still within the wait";
     EXPECT_TRUE(sheet->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return done == 1 && !sheet->isVisible(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return done == 1 && !sheet->isVisible(); }));
 }
 
 // The code as sent: trimmed at both ends only; nothing left means Connect stays off.
@@ -212,7 +212,7 @@ TEST_P(ClaudeSheetCode, SendsTheTrimmedCode)
         EXPECT_FALSE(sheet->busy());
         return;
     }
-    ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }));
     EXPECT_EQ(sent(connectPath, standin()).value(u"code"_s).toString(), GetParam().sent);
 }
 
@@ -246,7 +246,7 @@ TEST_P(ClaudeSheetConnectRefused, ShowsWhyInPinkAndStaysOpen)
     standin().answer(connectPath, GetParam().status, GetParam().body, "application/json", 1);
     type(u"REFUSE-OK-FALSE"_s);
     button(u"claude-submit"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));
     EXPECT_EQ(statusShown(), GetParam().shown);
     EXPECT_EQ(sheet->statusTone(), Ink::pink());
     EXPECT_FALSE(sheet->settled());
@@ -260,7 +260,7 @@ TEST_P(ClaudeSheetConnectRefused, ShowsWhyInPinkAndStaysOpen)
     standin().answer(connectPath, 200, linkedJson, "application/json", 1);
     type(u"QUAY-CODE-1234"_s);
     button(u"claude-submit"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }));
     EXPECT_EQ(sent(connectPath, standin()),
         QJsonObject({{u"scope"_s, u"team-a"_s}, {u"slot"_s, 7}, {u"code"_s, u"QUAY-CODE-1234"_s}}));
     EXPECT_EQ(standin().count(linkPath), 1) << "no new link is made";
@@ -290,7 +290,7 @@ TEST_P(ClaudeSheetLinkRefused, ShowsWhyAndOffersNoCodeField)
 {
     standin().answer(linkPath, GetParam().status, GetParam().body, "application/json", 1);
     open(2);
-    ASSERT_TRUE(waitUntil([&] { return !sheet->status().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->status().isEmpty(); }));
     EXPECT_EQ(statusShown(), GetParam().shown);
     EXPECT_EQ(sheet->statusTone(), Ink::pink());
     EXPECT_FALSE(sheet->link().has_value());
@@ -302,7 +302,7 @@ TEST_P(ClaudeSheetLinkRefused, ShowsWhyAndOffersNoCodeField)
     QTest::qWait(50);
     EXPECT_EQ(standin().count(linkPath), 1) << "not repeated";
     button(u"claude-close"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
     EXPECT_EQ(done, 1);
 }
 
@@ -337,20 +337,20 @@ TEST_P(ClaudeSheetService, LinksAgainstTheService)
 {
     // A relink of the demo account's first slot (its own pool has no room for a new one).
     open(1, QString());
-    ASSERT_TRUE(waitUntil([&] { return sheet->link().has_value() || !sheet->status().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->link().has_value() || !sheet->status().isEmpty(); }));
     ASSERT_TRUE(sheet->link().has_value()) << sheet->status().toStdString();
     const int slot = sheet->link()->slot;
     EXPECT_EQ(slot, 1);
     EXPECT_TRUE(shown(u"claude-open-auth"_s));
     type(u" "_s + GetParam().code + u" "_s);
     button(u"claude-submit"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return sheet->settled() || !sheet->busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->settled() || !sheet->busy(); }));
     EXPECT_EQ(sent(connectPath, standin()),
         QJsonObject({{u"scope"_s, QString()}, {u"slot"_s, slot}, {u"code"_s, GetParam().code}}));
     EXPECT_EQ(statusShown(), GetParam().shown);
     EXPECT_EQ(sheet->statusTone(), GetParam().settles ? Ink::green() : Ink::pink());
     if (GetParam().settles)
-        EXPECT_TRUE(waitUntil([&] { return done == 1 && !sheet->isVisible(); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return done == 1 && !sheet->isVisible(); }));
     else
         EXPECT_TRUE(shown(u"claude-submit"_s));
 }
@@ -367,7 +367,7 @@ TEST_F(ClaudeSheetTest, WithoutASessionNeitherStepReachesTheServer)
 {
     session().cookie.clear();
     open(1);
-    ASSERT_TRUE(waitUntil([&] { return !sheet->status().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->status().isEmpty(); }));
     EXPECT_EQ(statusShown(), u"Cannot reach the server."_s);
     EXPECT_EQ(standin().count(linkPath), 0);
 }
@@ -390,7 +390,7 @@ TEST_P(ClaudeSheetAddress, OpensOnlyAWebAddress)
     AddressCatcher addresses;
     standin().answer(linkPath, 200, linkJson(4, GetParam().url), "application/json", 1);
     open(4);
-    ASSERT_TRUE(waitUntil([&] { return sheet->link().has_value(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->link().has_value(); }));
     EXPECT_EQ(text(u"claude-instruction"_s), signInText);
     EXPECT_EQ(shown(u"claude-open-auth"_s), GetParam().offered);
     EXPECT_EQ(shown(u"claude-code"_s), GetParam().offered);
@@ -422,10 +422,10 @@ TEST_F(ClaudeSheetTest, CloseAwaitsDoneThenGoesAndRunsItOnce)
 {
     standin().answer(linkPath, 200, linkJson(7), "application/json", 1);
     open(0, u"team-a"_s, 1.0);
-    ASSERT_TRUE(waitUntil([&] { return sheet->link().has_value(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->link().has_value(); }));
     button(u"claude-close"_s)->click();
     button(u"claude-close"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
     EXPECT_EQ(events, QStringList({u"done starts, shown 1"_s, u"done ends, shown 1"_s}))
         << "the sheet stays until done has finished";
     EXPECT_EQ(done, 1);
@@ -435,7 +435,7 @@ TEST_F(ClaudeSheetTest, EscapeDismissesWithoutDone)
 {
     ready();
     QTest::keyClick(sheet.get(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
     QTest::qWait(30);
     EXPECT_EQ(done, 0);
 }
@@ -448,7 +448,7 @@ TEST_F(ClaudeSheetTest, ALinkCompletedAfterTheSheetWentStillReachesThePage)
     type(u"QUAY-CODE-1234"_s);
     button(u"claude-submit"_s)->click();
     sheet.reset();
-    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
     EXPECT_EQ(events, QStringList({u"done starts, shown 0"_s, u"done ends, shown 0"_s}));
 }
 
@@ -459,10 +459,11 @@ TEST_F(ClaudeSheetTest, CloseDuringTheWaitRunsDoneOnce)
     Clock::shared().setScale(0.1);
     type(u"QUAY-CODE-1234"_s);
     button(u"claude-submit"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }));
     button(u"claude-close"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }, 3000));
-    QTest::qWait(200); // past the 1.2 s wait
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible() && done >= 1; }));
+    // Past the 1.2 s wait (120 ms here), nothing tells the page a second time.
+    EXPECT_FALSE(waitUntil([&] { return done > 1; }, 400));
     EXPECT_EQ(done, 1);
 }
 
@@ -477,7 +478,7 @@ TEST_F(ClaudeSheetTest, ATenKilobyteCodeIsSentOnceAndNeverShown)
     const int width = sheet->width();
     type(u"\n"_s + code + u"\n"_s);
     button(u"claude-submit"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));
     EXPECT_EQ(sent(connectPath, standin()).value(u"code"_s).toString(), code);
     EXPECT_EQ(statusShown(), u"That code is not valid."_s);
     EXPECT_EQ(sheet->width(), width);
@@ -495,14 +496,12 @@ TEST_F(ClaudeSheetTest, OpenShowsAWindowModalSheetThatDeletesItself)
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(opened->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return opened->link().has_value(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return opened->link().has_value(); }));
     opened->findChild<QAbstractButton *>(u"claude-close"_s)->click();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return opened.isNull();
-        },
-        3000));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return opened.isNull();
+    }));
     EXPECT_EQ(done, 1);
 }
 
@@ -521,7 +520,7 @@ TEST_P(ClaudeSheetShots, WithACodeTyped)
     standin().answer(connectPath, 400, R"({"error":"bad_code","detail":"That code is not valid."})",
         "application/json", 1);
     button(u"claude-submit"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));
     shots.save(*sheet, u"sheet-refused"_s);
 }
 

@@ -298,7 +298,7 @@ TEST_P(CodexRefusedRemoval, ShowsTheReasonAndDoesNotReload)
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->text(), u"Remove account"_s);
     confirm->click();
-    ASSERT_TRUE(waitUntil([&] { return !page->failure().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page->failure().isEmpty(); }));
     EXPECT_EQ(page->failure(), GetParam().shown);
     auto *failure = page->screen()->findChild<QLabel *>(u"screen.failure"_s);
     ASSERT_TRUE(failure);
@@ -313,7 +313,7 @@ TEST_P(CodexRefusedRemoval, ShowsTheReasonAndDoesNotReload)
     run(page->load());
     EXPECT_TRUE(page->failure().isEmpty());
     // Cards added to a shown page appear on the next turn of the event loop.
-    EXPECT_TRUE(waitUntil([&] { return shown(u"codex-slot-1"_s); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return shown(u"codex-slot-1"_s); }));
 }
 
 const RefusalCase refusalCases[] = {
@@ -336,7 +336,7 @@ TEST_F(CodexPageTest, RemovalEmptiesTheSlotAfterConfirmationOnly)
     button(u"codex-remove-2"_s)->click();
     ASSERT_TRUE(page->confirmation());
     page->confirmation()->findChild<QPushButton *>(u"codex-remove-confirm"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return text(u"codex-status-2"_s) == u"Ready to connect"_s; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return text(u"codex-status-2"_s) == u"Ready to connect"_s; }));
     EXPECT_EQ(standin().count(disconnectPath), 1);
     EXPECT_EQ(standin().count(poolPath), 2);
 }
@@ -364,7 +364,7 @@ TEST_F(CodexPageTest, ReloadsWhenTheAppBecomesActiveAgain)
     QTest::qWait(50);
     EXPECT_EQ(standin().count(poolPath), 1) << "going inactive reads nothing";
     AppPhase::shared().setActiveForTesting(true);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == 2; }));
 }
 
 TEST_F(CodexPageTest, AddButtonResumesTheFirstPendingSignInOfAnySlot)
@@ -396,13 +396,13 @@ TEST_F(CodexPageTest, AddButtonResumesTheFirstPendingSignInOfAnySlot)
         QPointer<CodexConnect> sheet = page->sheet();
         ASSERT_TRUE(sheet);
         EXPECT_EQ(page->connecting(), opening.slot);
-        ASSERT_TRUE(waitUntil([&] { return sheet->login().has_value(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return sheet->login().has_value(); }));
         EXPECT_EQ(sheet->login()->id, QString::fromLatin1(opening.login));
         const int loads = standin().count(poolPath);
         sheet->reject();
-        ASSERT_TRUE(waitUntil([&] { return !sheet; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return !sheet; }));
         EXPECT_FALSE(page->connecting());
-        ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == loads + 1; }, 2000))
+        ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == loads + 1; }))
             << "a closed sheet reloads the pool";
     }
     EXPECT_EQ(standin().count(linkPath), 0) << "a pending sign-in is resumed, never started anew";
@@ -420,7 +420,7 @@ TEST_F(CodexPageTest, LinkingFillsTheSlotAndClosesTheSheet)
     start->click();
     ASSERT_TRUE(waitUntil([&] { return !sheet; }, 5000)) << "done closes the sheet";
     EXPECT_EQ(standin().last(linkPath).body, QByteArray(R"({"slot":4})"));
-    ASSERT_TRUE(waitUntil([&] { return text(u"codex-status-4"_s) == u"plus · Connected"_s; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return text(u"codex-status-4"_s) == u"plus · Connected"_s; }));
     EXPECT_FALSE(page->connecting());
 }
 

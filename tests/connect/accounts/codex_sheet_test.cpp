@@ -20,7 +20,7 @@
 #include "connect/accounts/sign_in_host.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -123,7 +123,7 @@ TEST_F(CodexSheetTest, AsksAgainTwoSecondsAfterEachReplyUntilConnected)
             sheet && sheet->login() ? sheet->login()->status : u"-"_s);
     });
     open(4, pending(u"L1"_s));
-    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
     EXPECT_EQ(events,
         QStringList({u"get"_s, u"sleep 2 after starting"_s, u"get"_s, u"sleep 2 after pending"_s, u"get"_s,
             u"sleep 2 after ready"_s, u"get"_s, u"sleep 2 after mystery"_s, u"get"_s}));
@@ -141,7 +141,7 @@ TEST_F(CodexSheetTest, FollowsTheOriginalIdAsOneEncodedSegment)
     standin().answer(encoded, 200, loginJson(u"other"_s, u"pending"_s), "application/json", 2);
     standin().answer(encoded, 200, loginJson(u"other"_s, u"connected"_s), "application/json", 1);
     open(4, pending(u"a/b c"_s));
-    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
     EXPECT_EQ(standin().count(encoded), 3);
     EXPECT_EQ(standin().count(loginPath(u"other"_s)), 0) << "a reply's id never changes what is asked";
     EXPECT_EQ(standin().count(loginPath(u"a/b c"_s)), 0);
@@ -166,9 +166,9 @@ TEST_P(CodexSheetPhase, PausesWhileInactiveAndResumesOnlyWhileWaiting)
     standin().answer(path, 200, loginJson(u"L1"_s, status, u"Ended."_s));
     open(4, pending(u"L1"_s));
     if (GetParam().resumes)
-        ASSERT_TRUE(waitUntil([&] { return standin().count(path) >= 2; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return standin().count(path) >= 2; }));
     else
-        ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }, 3000)) << "the first reply ends the loop";
+        ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); })) << "the first reply ends the loop";
     const bool busy = sheet->busy();
     AppPhase::shared().setActiveForTesting(false);
     QTest::qWait(40);
@@ -180,7 +180,7 @@ TEST_P(CodexSheetPhase, PausesWhileInactiveAndResumesOnlyWhileWaiting)
 
     AppPhase::shared().setActiveForTesting(true);
     if (GetParam().resumes) {
-        EXPECT_TRUE(waitUntil([&] { return standin().count(path) > paused; }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return standin().count(path) > paused; }));
     } else {
         QTest::qWait(100);
         EXPECT_EQ(standin().count(path), paused);
@@ -206,14 +206,14 @@ TEST_F(CodexSheetTest, GoingToTheBackgroundDuringARequestDropsItsReply)
     standin().answer(path, 200, loginJson(u"L1"_s, u"expired"_s), "application/json", 1);
     standin().answer(path, 200, loginJson(u"L1"_s, u"pending"_s));
     open(4, pending(u"L1"_s));
-    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
     AppPhase::shared().setActiveForTesting(false);
     QTest::qWait(250);
     EXPECT_EQ(sheet->login()->status, u"pending"_s) << "the reply that came while paused is not used";
     EXPECT_TRUE(sheet->busy());
     EXPECT_TRUE(failureShown().isEmpty());
     AppPhase::shared().setActiveForTesting(true);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(path) >= 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) >= 2; }));
 }
 
 TEST_F(CodexSheetTest, ClosingStopsFollowing)
@@ -221,7 +221,7 @@ TEST_F(CodexSheetTest, ClosingStopsFollowing)
     const QString path = loginPath(u"L1"_s);
     standin().answer(path, 200, loginJson(u"L1"_s, u"pending"_s));
     open(4, pending(u"L1"_s));
-    ASSERT_TRUE(waitUntil([&] { return standin().count(path) >= 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) >= 2; }));
     sheet->reject();
     QTest::qWait(40);
     const int closed = standin().count(path);
@@ -240,7 +240,7 @@ TEST_F(CodexSheetTest, CheckConnectionFollowsAgainWithoutANewSignIn)
     standin().answer(path, 200, loginJson(u"L1"_s, u"pending"_s));
     open(4, pending(u"L1"_s));
     EXPECT_FALSE(shown(u"codex-start-login"_s)) << "a sign-in handed over offers no start";
-    ASSERT_TRUE(waitUntil([&] { return !failureShown().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !failureShown().isEmpty(); }));
     EXPECT_EQ(failureShown(), u"Sign-in service is resting."_s);
     EXPECT_FALSE(sheet->busy());
     ASSERT_TRUE(shown(u"codex-start-login"_s));
@@ -248,7 +248,7 @@ TEST_F(CodexSheetTest, CheckConnectionFollowsAgainWithoutANewSignIn)
     EXPECT_TRUE(button(u"codex-start-login"_s)->isEnabled());
     const int asked = standin().count(path);
     button(u"codex-start-login"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return standin().count(path) > asked; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) > asked; }));
     EXPECT_TRUE(failureShown().isEmpty());
     EXPECT_TRUE(sheet->busy());
     EXPECT_FALSE(shown(u"codex-start-login"_s));
@@ -276,7 +276,7 @@ TEST_P(CodexSheetEnding, ShowsWhyAndOffersANewStart)
     const QString path = loginPath(u"L1"_s);
     standin().answer(path, 200, loginJson(u"L1"_s, QString::fromLatin1(GetParam().status), GetParam().error));
     open(4, pending(u"L1"_s));
-    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));
     EXPECT_EQ(failureShown(), GetParam().shown);
     ASSERT_TRUE(shown(u"codex-start-login"_s));
     EXPECT_EQ(button(u"codex-start-login"_s)->text(), GetParam().start);
@@ -347,7 +347,7 @@ TEST_F(CodexSheetTest, CopyPutsTheCodeOnTheClipboardUntilANewStart)
     button(u"codex-copy-code"_s)->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"WXYZ-4821"_s);
     EXPECT_EQ(button(u"codex-copy-code"_s)->text(), u"Copied"_s);
-    ASSERT_TRUE(waitUntil([&] { return failureShown() == u"Nope."_s; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return failureShown() == u"Nope."_s; }));
     EXPECT_EQ(button(u"codex-copy-code"_s)->text(), u"Copied"_s) << "replies leave it";
     button(u"codex-start-login"_s)->click();
     EXPECT_EQ(button(u"codex-copy-code"_s)->text(), u"Copy code"_s) << "a new start brings it back";
@@ -364,12 +364,12 @@ TEST_F(CodexSheetTest, StartSendsTheSlotAndFollowsTheNewSignIn)
     button(u"codex-start-login"_s)->click();
     EXPECT_TRUE(sheet->busy());
     EXPECT_FALSE(button(u"codex-start-login"_s)->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return sheet->login().has_value(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->login().has_value(); }));
     EXPECT_EQ(standin().last(linkPath).body, QByteArray(R"({"slot":0})"));
     EXPECT_TRUE(shown(u"codex-login-code"_s));
     EXPECT_EQ(code(), sheet->login()->code);
     EXPECT_FALSE(sheet->login()->code.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
     EXPECT_EQ(sheet->login()->status, u"connected"_s);
 }
 
@@ -390,7 +390,7 @@ TEST_P(CodexSheetStartFailure, ShowsWhyAndLetsTheUserStartAgain)
     standin().answer(linkPath, GetParam().status, GetParam().body);
     open(2);
     button(u"codex-start-login"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));
     EXPECT_EQ(failureShown(), GetParam().shown);
     EXPECT_FALSE(sheet->login());
     ASSERT_TRUE(shown(u"codex-start-login"_s));
@@ -451,7 +451,7 @@ TEST_P(CodexSheetShots, EndedWithALongCode)
         code += QChar(u'A' + i % 26);
     standin().answer(loginPath(u"L1"_s), 200, loginJson(u"L1"_s, u"expired"_s, {}, code));
     open(4, pending(u"L1"_s, code));
-    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));
     shots.save(*sheet, u"sheet-ended"_s);
 }
 

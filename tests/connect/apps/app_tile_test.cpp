@@ -14,6 +14,7 @@
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "net/app_icon.h"
+#include "support/colours.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
 
@@ -43,11 +44,6 @@ QColor over(const QColor &top, const QColor &ground)
     const double a = top.alphaF();
     return QColor::fromRgbF(top.redF() * a + ground.redF() * (1 - a),
         top.greenF() * a + ground.greenF() * (1 - a), top.blueF() * a + ground.blueF() * (1 - a));
-}
-
-int distance(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
 struct CaptionCase

@@ -29,7 +29,7 @@
 #include "support/shell_styled.h"
 #include "support/shots.h"
 #include "support/address_catcher.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -337,7 +337,7 @@ TEST_F(AppsViewTest, ConnectingAKeyAppEndToEnd)
     EXPECT_TRUE(addresses.taken.first().path().startsWith(u"/oauth/stripe"_s));
     // Closing the sheet mid-poll lets the attempt finish: it still reloads the page.
     sheet->close();
-    ASSERT_TRUE(waitUntil([&] { return standin().count(connectionsPath) > reloadsBefore; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(connectionsPath) > reloadsBefore; }, 2 * patientMs));
     ASSERT_TRUE(waitUntil([&] { return view.liveCounts().value(u"stripe"_s) == 1; }, 5000));
 }
 

@@ -21,7 +21,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/address_catcher.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -111,8 +111,7 @@ protected:
     {
         const int before = standin().count(connectPath);
         attempt->connect();
-        EXPECT_TRUE(
-            waitUntil([&] { return standin().count(connectPath) > before && !attempt->busy(); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return standin().count(connectPath) > before && !attempt->busy(); }));
     }
 
     std::unique_ptr<ConnectAttempt> attempt;
@@ -275,7 +274,7 @@ TEST_P(ConnectReplies, FirstMatchingCaseWins)
     QSignalSpy finished(&made, &ConnectAttempt::finished);
     press();
     if (row.done) {
-        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
     }
 
     EXPECT_TRUE(made.note().startsWith(row.note)) << made.note().toStdString();
@@ -452,9 +451,9 @@ TEST_P(ConnectPolling, EndsOnTheStatusWord)
     standin().answer(connectPath, 200, row.reply, "application/json", 1);
     QSignalSpy finished(&made, &ConnectAttempt::finished);
     made.connect();
-    ASSERT_TRUE(waitUntil([&] { return !made.busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !made.busy(); }));
     if (row.done) {
-        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
     }
 
     EXPECT_EQ(made.note(), row.note);
@@ -576,7 +575,7 @@ TEST_F(ConnectSheetTest, ClosedMidPollTheAttemptStillFinishesAndCallsDone)
     QTest::mouseClick(shown->findChild<QPushButton *>(u"connect.close"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return shown.isNull(); }));
 
-    ASSERT_TRUE(waitUntil([&] { return doneReturned == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return doneReturned == 1; }));
     EXPECT_EQ(made.note(), u"Connected ✓"_s);
     EXPECT_EQ(standin().count(connectionPath), 4);
     EXPECT_EQ(parsed(standin().last(connectPath).body).value(u"credentials"_s).toObject().value(u"api_key"_s),
@@ -592,7 +591,7 @@ TEST_F(ConnectSheetTest, SuccessClosesTheSheetAfterDone)
     made.setValue(u"api_key"_s, u"sk"_s);
     standin().answer(connectPath, 200, R"({"ok":true,"kind":"api_key"})", "application/json", 1);
     made.connect();
-    ASSERT_TRUE(waitUntil([&] { return shown.isNull(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return shown.isNull(); }));
     EXPECT_TRUE(finishedAfterDone);
 }
 

@@ -21,7 +21,7 @@
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -324,9 +324,9 @@ TEST_F(ConnectedSectionTest, DisconnectSpinsUntilItsReloadEndsAndDropsASecondTap
     EXPECT_TRUE(spinning(card));
     EXPECT_FALSE(spinning(cardOf(view, u"ca_gmail_2"_s))) << "another row spins";
     minus(card)->click(); // hidden, yet a click must not start a second write
-    ASSERT_TRUE(waitUntil([&] { return reloading; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return reloading; }));
     EXPECT_TRUE(spinning(card)) << "the spinner ended before the reload";
-    ASSERT_TRUE(waitUntil([&] { return !act->isBusy(u"ca_gmail_1"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !act->isBusy(u"ca_gmail_1"_s); }));
     EXPECT_TRUE(reloaded);
     EXPECT_FALSE(spinning(card));
     EXPECT_EQ(done.size(), 1);
@@ -346,7 +346,7 @@ TEST_F(ConnectedSectionTest, TwoRowsDisconnectAtOnce)
     minus(cardOf(view, u"ca_slack_1"_s))->click();
     minus(cardOf(view, u"ca_notion_1"_s))->click();
     EXPECT_EQ(act->busy().size(), 2);
-    ASSERT_TRUE(waitUntil([&] { return act->busy().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return act->busy().isEmpty(); }));
     EXPECT_EQ(done.size(), 2);
     const QStringList ids = serverIds();
     EXPECT_FALSE(ids.contains(u"ca_slack_1"_s));
@@ -444,7 +444,7 @@ TEST_P(ConnectedShots, Section)
     act.run(u"n1"_s, []() -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(400)); });
     QTest::qWait(150);
     shots.save(page, u"list"_s);
-    ASSERT_TRUE(waitUntil([&] { return act.busy().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return act.busy().isEmpty(); }));
     section->setConnections({});
     QTest::qWait(50);
     shots.save(page, u"empty"_s);

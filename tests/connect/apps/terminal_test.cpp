@@ -24,7 +24,7 @@
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 #include "connect/apps/text_columns.h"
 
 using namespace Qt::StringLiterals;
@@ -289,7 +289,7 @@ TEST_F(TerminalPageTest, LinksCopiesSavesReportsAndUnlinks)
     auto *share = part<QAbstractButton>(page, u"terminal.share"_s);
     ASSERT_NE(share, nullptr);
     share->click();
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(target); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(target); }));
 
     // The terminal reports after a few reads; the page shows what the last read found.
     for (int read = 0; read < 4 && !page.state().value(u"connected"_s).toBool(); ++read)
@@ -303,7 +303,7 @@ TEST_F(TerminalPageTest, LinksCopiesSavesReportsAndUnlinks)
     // Unlinking drops the share control before the status read returns.
     standin().delay(statusPath, 150, 1); // under the 25 s limit at the tests' clock scale
     part<QAbstractButton>(page, u"terminal.unlink"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return page.expertAdvisor().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return page.expertAdvisor().isEmpty(); }));
     EXPECT_EQ(part(page, u"terminal.share"_s), nullptr);
     EXPECT_TRUE(page.state().value(u"linked"_s).toBool()); // the read is still on its way
     ASSERT_TRUE(waitUntil([&] { return !page.state().value(u"linked"_s).toBool(); }, 5000));
@@ -388,7 +388,7 @@ TEST_P(TerminalFailures, ARefusedLinkKeepsTheStateAndTellsTheNote)
     else
         standin().answer(linkPath, GetParam().status, GetParam().body, "application/json", -1);
     clickLink(page);
-    ASSERT_TRUE(waitUntil([&] { return !page.note().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !page.note().isEmpty(); }, 2 * patientMs));
     standin().clearScripts();
     EXPECT_EQ(page.note(), QString::fromUtf8(GetParam().note));
     EXPECT_EQ(page.state(), before);
@@ -420,7 +420,7 @@ TEST_P(TerminalFailures, AFirstReadThatFailsShowsTheFailureNotUnlinked)
     else
         standin().answer(statusPath, GetParam().status, GetParam().body, "application/json", -1);
     TerminalPage &page = open();
-    ASSERT_TRUE(waitUntil([&] { return !page.screen()->failure().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !page.screen()->failure().isEmpty(); }, 2 * patientMs));
     standin().clearScripts();
     EXPECT_EQ(page.screen()->failure(), QString::fromUtf8(GetParam().note));
     const QWidget *link = part(page, u"terminal.link"_s);

@@ -24,7 +24,7 @@
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 #include "connect/apps/text_columns.h"
 
 using namespace Qt::StringLiterals;
@@ -239,7 +239,7 @@ TEST_F(WhatsAppTest, LinksThroughTheCodeAndStops)
     EXPECT_EQ(seen.mid(0, 3), (QStringList {u"status"_s, u"connect"_s, u"qr"_s}));
     EXPECT_EQ(bodyOf(standin().last(connectPath)), (QJsonObject {{u"slot"_s, 2}}));
     EXPECT_EQ(page.findChild<QLabel *>(u"whatsapp.status"_s)->isVisible(), true);
-    ASSERT_TRUE(waitUntil([&] { return page.linked(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return page.linked(); }));
     EXPECT_EQ(page.status(), u"Connected."_s);
     EXPECT_FALSE(page.polling());
     EXPECT_EQ(linkedSignals, 1);
@@ -304,7 +304,7 @@ TEST_P(WhatsAppBadPicture, KeepsThePreviousCode)
     const QImage first = page.qr();
     standin().answer(qrPath, GetParam().status, GetParam().body, GetParam().type, -1);
     const int fetched = standin().count(qrPath);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(qrPath) >= fetched + 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(qrPath) >= fetched + 2; }));
     EXPECT_EQ(page.qr(), first);
     EXPECT_FALSE(page.findChild<QWidget *>(u"whatsapp.waiting"_s)->isVisible());
     EXPECT_EQ(page.status(), u"Scan the QR code"_s);
@@ -331,7 +331,7 @@ TEST_F(WhatsAppTest, NewCodeShowsTheSpinnerUntilTheNextCycle)
     EXPECT_TRUE(page.findChild<QWidget *>(u"whatsapp.waiting"_s)->isVisible());
     ASSERT_TRUE(waitUntil([&] { return standin().count(connectPath) == 2; }));
     EXPECT_EQ(bodyOf(standin().last(connectPath)), (QJsonObject {{u"slot"_s, 2}, {u"reset"_s, true}}));
-    ASSERT_TRUE(waitUntil([&] { return !page.qr().isNull(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page.qr().isNull(); }));
     EXPECT_EQ(standin().count(qrPath), fetched + 1) << "the code came back before the next cycle";
     EXPECT_NE(page.qr(), first) << "the reset did not bring a new code";
     standin().clearScripts();
@@ -372,7 +372,7 @@ TEST_F(WhatsAppTest, SectionPushesTheLinkingPageAndReloadsWhenLinked)
     auto *page = qobject_cast<WhatsAppLinkPage *>(stack->current());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->slot(), 2);
-    ASSERT_TRUE(waitUntil([&] { return page->linked(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return page->linked(); }));
     EXPECT_EQ(changes, 1);
 }
 

@@ -16,7 +16,7 @@
 
 #include "net/act.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -128,7 +128,7 @@ protected:
     }
     bool settle()
     {
-        return waitUntil([this] { return m_act->busy().isEmpty(); }, 3000);
+        return waitUntil([this] { return m_act->busy().isEmpty(); });
     }
 
     std::shared_ptr<Reloads> m_reloads = std::make_shared<Reloads>();

@@ -19,7 +19,7 @@
 #include "support/run_task.h"
 #include "support/shown_texts.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -189,7 +189,7 @@ TEST_F(AutomationsViewTest, ArchiveLoadsOnceWhenItsTabFirstOpens)
     standin().delay(archivePath, 300, 1);
     pick(u"archive"_s);
     EXPECT_NE(page->states()->findChild<QWidget *>(u"automations.archiveLoading"_s), nullptr);
-    ASSERT_TRUE(waitUntil([this] { return page->rows()->keys().size() == 4; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return page->rows()->keys().size() == 4; }));
     EXPECT_EQ(page->states()->findChild<QWidget *>(u"automations.archiveLoading"_s), nullptr);
 
     pick(u"mine"_s);
@@ -212,7 +212,7 @@ TEST_F(AutomationsViewTest, RefreshOrder)
     EXPECT_EQ(order, QStringList {mainPath});
 
     pick(u"archive"_s);
-    ASSERT_TRUE(waitUntil([this] { return !page->archive().loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return !page->archive().loading(); }));
     order.clear();
     standin().delay(mainPath, 200, 1);
     run(page->refresh());
@@ -224,7 +224,7 @@ TEST_F(AutomationsViewTest, ArchiveFailureStandsAboveTheRowsItStillHolds)
     show();
     ASSERT_TRUE(settle());
     pick(u"archive"_s);
-    ASSERT_TRUE(waitUntil([this] { return page->rows()->keys().size() == 4; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return page->rows()->keys().size() == 4; }));
 
     standin().answer(archivePath, 500, R"({"detail":"Archive is resting"})");
     run(page->refresh());
@@ -332,7 +332,7 @@ TEST_F(AutomationsViewTest, ConfirmedDeleteClosesAtOnceAndReloadsOnlyTheMainRepl
     show();
     ASSERT_TRUE(settle());
     pick(u"archive"_s);
-    ASSERT_TRUE(waitUntil([this] { return page->rows()->keys().size() == 4; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return page->rows()->keys().size() == 4; }));
     const int archiveReads = requests(archivePath);
     pick(u"system"_s);
 
@@ -509,7 +509,7 @@ TEST_P(AutomationsShots, EveryTabAndTheQuestion)
     for (const QString &tab : sixTabs) {
         pick(tab);
         if (tab == u"archive"_s) {
-            ASSERT_TRUE(waitUntil([this] { return !page->rows()->keys().isEmpty(); }, 3000));
+            ASSERT_TRUE(waitUntil([this] { return !page->rows()->keys().isEmpty(); }));
         }
         shots.save(*page, tab);
     }

@@ -25,7 +25,7 @@
 #include "standin/connect/lodestar_routes.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -105,7 +105,7 @@ protected:
         open();
         type(name);
         button(u"machines.continue"_s)->click();
-        ASSERT_TRUE(waitUntil([&] { return state().step() == Step::Install; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return state().step() == Step::Install; }));
     }
 
     QPointer<AddMachineFlow> sheet;
@@ -150,7 +150,7 @@ TEST_F(AddMachineFlowTest, ContinueShowsItsSpinnerAndRefusesASecondPress)
     EXPECT_FALSE(button(u"machines.continue"_s)->isEnabled());
     QTest::keyClick(find<QLineEdit>(u"machines.name"_s), Qt::Key_Return);
     button(u"machines.continue"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return state().step() == Step::Install; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state().step() == Step::Install; }));
     EXPECT_EQ(standin().count(createPath), 1);
 }
 
@@ -159,7 +159,7 @@ TEST_F(AddMachineFlowTest, RefusalStaysOnTheFormWithItsReason)
     open();
     type(u"full"_s);
     button(u"machines.continue"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.failure"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.failure"_s); }));
     EXPECT_EQ(text(u"machines.failure"_s), u"Your plan allows no more machines."_s);
     EXPECT_TRUE(shown(u"machines.name"_s));
     type(u"full again"_s);
@@ -211,7 +211,7 @@ TEST_F(AddMachineFlowTest, SendOffersMailAndAFile)
         return file;
     });
     send->click();
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(file); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(file); }));
     EXPECT_TRUE(suggested.endsWith(u"/install-line.txt"_s));
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -221,7 +221,7 @@ TEST_F(AddMachineFlowTest, SendOffersMailAndAFile)
 TEST_F(AddMachineFlowTest, EndToEndTheTestPassesAndDoneClosesAfterOnDone)
 {
     toInstall(u"Studio"_s);
-    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.test.passed"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.test.passed"_s); }));
     EXPECT_EQ(standin().count(MachineEnrolment::statusPath(state().deviceId())), 3);
     EXPECT_EQ(text(u"machines.test.passed"_s), u"Connection test passed"_s);
     EXPECT_EQ(text(u"machines.chat-hint"_s),
@@ -234,7 +234,7 @@ TEST_F(AddMachineFlowTest, EndToEndTheTestPassesAndDoneClosesAfterOnDone)
     button(u"machines.done"_s)->click();
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(doneWhileShown) << "onDone runs before the sheet goes";
-    ASSERT_TRUE(waitUntil([&] { return gone(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return gone(); }));
     EXPECT_EQ(done, 1);
 }
 
@@ -245,13 +245,13 @@ TEST_F(AddMachineFlowTest, FailedTestOffersTryAgainAndKeepsTheConnectedLine)
     standin().answer(u"webapi/lodestar/devices/m-5/probe"_s, 200, R"({"ok":false,"error":"Agent busy"})",
         "application/json", 1);
     toInstall();
-    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.retry"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.retry"_s); }));
     EXPECT_EQ(text(u"machines.test.message"_s), u"Agent busy"_s);
     EXPECT_FALSE(shown(u"machines.done"_s));
     EXPECT_FALSE(shown(u"machines.chat-hint"_s));
     button(u"machines.retry"_s)->click();
     EXPECT_FALSE(shown(u"machines.retry"_s)) << "the running line replaces the failure at once";
-    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.done"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.done"_s); }));
 }
 
 // A reply that lands after the sheet has gone must find nothing to change.
@@ -262,8 +262,8 @@ TEST_F(AddMachineFlowTest, CreateAnsweredAfterCloseChangesNothing)
     type(u"Box"_s);
     button(u"machines.continue"_s)->click();
     button(u"machines.close"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return gone(); }, 2000));
-    ASSERT_TRUE(waitUntil([&] { return standin().count(createPath) == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return gone(); }));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(createPath) == 1; }));
     QTest::qWait(100);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(standin().count(u"webapi/lodestar/machines/m-0001/status"_s), 0) << "no wait without a sheet";
@@ -291,7 +291,7 @@ TEST_P(AddMachineFlowCloses, CallsOnDoneOnceAndEndsTheWait)
     QString status;
     if (row.step == Step::Install) {
         status = MachineEnrolment::statusPath(state().deviceId());
-        ASSERT_TRUE(waitUntil([&] { return standin().count(status) >= 2; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return standin().count(status) >= 2; }));
     }
     if (row.escape)
         QTest::keyClick(sheet.data(), Qt::Key_Escape);
@@ -299,7 +299,7 @@ TEST_P(AddMachineFlowCloses, CallsOnDoneOnceAndEndsTheWait)
         button(u"machines.close"_s)->click();
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(doneWhileShown);
-    ASSERT_TRUE(waitUntil([&] { return gone(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return gone(); }));
     if (status.isEmpty())
         return;
     const int polls = standin().count(status);
@@ -357,11 +357,11 @@ TEST_P(AddMachineFlowShots, ThreeSteps)
     shots.save(*sheet, u"form"_s);
     type(u"full"_s);
     button(u"machines.continue"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.failure"_s); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.failure"_s); }));
     shots.save(*sheet, u"form-refused"_s);
     type(u"Office PC"_s);
     button(u"machines.continue"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return state().step() == Step::Install; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state().step() == Step::Install; }));
     button(u"machines.copy"_s)->click();
     shots.save(*sheet, u"install"_s);
     standin::checkIn(standin(), u"demo"_s, state().deviceId());

@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,9 +24,10 @@
 #include "net/screen.h"
 #include "connect/machines/add_machine_flow.h"
 #include "connect/machines/lodestar_explainer.h"
+#include "support/poll_turns.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -264,14 +264,9 @@ TEST_F(DevicesViewTest, LeavingAndReturningKeepsOnePollingLoop)
     EXPECT_FALSE(page()->feed().watching()) << "no poll while the page is away";
     stack->pop();
     ASSERT_TRUE(waitUntil([&] { return page()->feed().watching(); }));
-    const int back = standin().count(fleetPath);
-    // Two polls from here, then half an interval more: a second loop would have polled again.
-    ASSERT_TRUE(waitUntil([&] { return standin().count(fleetPath) >= back + 2; }, 3000));
-    QElapsedTimer half;
-    half.start();
-    while (half.elapsed() < 300)
-        QTest::qWait(20);
-    EXPECT_EQ(standin().count(fleetPath), back + 2);
+    const PollTurns turns(standin(), fleetPath, page()->feed().every());
+    ASSERT_TRUE(waitUntil([&] { return turns.polls() >= 3; }));
+    EXPECT_TRUE(turns.oneLoop()) << turns.text();
 }
 
 // A poll that changes one machine of many redraws that card only; the others stay as they were.
@@ -297,7 +292,7 @@ TEST_F(DevicesViewTest, AFailedLoadShowsTheServiceReason)
 {
     standin().answer(fleetPath, 500, R"({"detail":"Fleet is resting"})");
     show();
-    ASSERT_TRUE(waitUntil([&] { return !page()->screen()->failure().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !page()->screen()->failure().isEmpty(); }));
     EXPECT_EQ(page()->screen()->failure(), u"Fleet is resting"_s);
 }
 
@@ -366,7 +361,7 @@ TEST_P(DevicesViewShots, TheList)
     stack.reset();
     show();
     // The remembered empty fleet shows first: wait for the demo's five.
-    ASSERT_TRUE(waitUntil([&] { return page()->findChildren<MachineCard *>().size() == 5; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return page()->findChildren<MachineCard *>().size() == 5; }));
     QCoreApplication::processEvents();
     shots.save(*stack, u"fleet"_s);
     auto *toggle = page()->findChild<QAbstractButton *>(u"machines.explainer.toggle"_s);

@@ -16,6 +16,7 @@
 #include "kit/thin_bar.h"
 #include "support/printers.h"
 #include "support/shots.h"
+#include "support/shown_texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -92,12 +93,6 @@ QList<Segment> segments(const QList<MachineDetail::Day> &days, const QSizeF &siz
         }
     }
     return out;
-}
-
-QString labelText(const QWidget *root, const QString &name)
-{
-    const auto *label = root->findChild<QLabel *>(name);
-    return label ? label->text() : u"<none>"_s;
 }
 
 class MachineActivityTest : public testing::Test
@@ -251,8 +246,9 @@ TEST_F(MachineActivityTest, NoRunsIsQuietWhateverFailedSays)
              QList<MachineDetail::Day> {day(u"2025-03-07"_s, 0, 3), day(u"x"_s, 0)}}) {
         std::unique_ptr<QWidget> card(MachineSections::activity(history, 0));
         EXPECT_EQ(card->objectName(), u"activity"_s);
-        EXPECT_EQ(labelText(card.get(), u"activity.count"_s), u"0 actions in 14 days"_s);
-        EXPECT_EQ(labelText(card.get(), u"activity.quiet"_s), u"Quiet. Nothing has run here in two weeks."_s);
+        EXPECT_EQ(textOfLabel(card.get(), u"activity.count"_s), u"0 actions in 14 days"_s);
+        EXPECT_EQ(
+            textOfLabel(card.get(), u"activity.quiet"_s), u"Quiet. Nothing has run here in two weeks."_s);
         EXPECT_EQ(card->findChild<BarChart *>(u"activity.bars"_s), nullptr);
         EXPECT_EQ(card->findChild<QLabel *>(u"activity.failed"_s), nullptr);
     }
@@ -263,16 +259,16 @@ TEST_F(MachineActivityTest, ChartWithItsDatesAndFailures)
     const QList<MachineDetail::Day> history {
         day(u"2025-03-07"_s, 4, 1), day(u"2025-03-08"_s, 0), day(u"2025-03-09"_s, 21, 1)};
     std::unique_ptr<QWidget> card(MachineSections::activity(history, 25));
-    EXPECT_EQ(labelText(card.get(), u"activity.count"_s), u"25 actions in 14 days"_s);
+    EXPECT_EQ(textOfLabel(card.get(), u"activity.count"_s), u"25 actions in 14 days"_s);
     auto *bars = card->findChild<BarChart *>(u"activity.bars"_s);
     ASSERT_NE(bars, nullptr);
     // The chart holds the history: it draws what the runs chart of those days draws.
     EXPECT_EQ(bars->data().count(), history.size());
     EXPECT_EQ(
         drawn(bars->data(), {300, 66}).bars, drawn(MachineSections::runsChart(history), {300, 66}).bars);
-    EXPECT_EQ(labelText(card.get(), u"activity.first"_s), u"03-07"_s);
-    EXPECT_EQ(labelText(card.get(), u"activity.today"_s), u"today"_s);
-    EXPECT_EQ(labelText(card.get(), u"activity.failed"_s), u"2 failed"_s);
+    EXPECT_EQ(textOfLabel(card.get(), u"activity.first"_s), u"03-07"_s);
+    EXPECT_EQ(textOfLabel(card.get(), u"activity.today"_s), u"today"_s);
+    EXPECT_EQ(textOfLabel(card.get(), u"activity.failed"_s), u"2 failed"_s);
     EXPECT_EQ(card->findChild<QLabel *>(u"activity.failed"_s)->palette().color(QPalette::WindowText),
         Ink::pink().resolve());
     EXPECT_EQ(card->findChild<QLabel *>(u"activity.quiet"_s), nullptr);
@@ -286,7 +282,7 @@ TEST_F(MachineActivityTest, ChartWithItsDatesAndFailures)
 
     std::unique_ptr<QWidget> clean(MachineSections::activity({day(u"d"_s, 3)}, 3));
     EXPECT_EQ(clean->findChild<QLabel *>(u"activity.failed"_s), nullptr);
-    EXPECT_EQ(labelText(clean.get(), u"activity.first"_s), u"d"_s) << "a short day is shown whole";
+    EXPECT_EQ(textOfLabel(clean.get(), u"activity.first"_s), u"d"_s) << "a short day is shown whole";
 }
 
 // The date row runs left to right like the chart, with today at the right, in Hebrew too.
@@ -298,7 +294,7 @@ TEST_F(MachineActivityTest, HebrewKeepsTheChartLeftToRight)
     card->resize(360, 300);
     card->show();
     card->layout()->activate();
-    EXPECT_EQ(labelText(card.get(), u"activity.count"_s), u"2 פעולות ב־14 יום"_s);
+    EXPECT_EQ(textOfLabel(card.get(), u"activity.count"_s), u"2 פעולות ב־14 יום"_s);
     auto *first = card->findChild<QLabel *>(u"activity.first"_s);
     auto *today = card->findChild<QLabel *>(u"activity.today"_s);
     ASSERT_TRUE(first && today);
@@ -310,7 +306,7 @@ TEST_F(MachineActivityTest, RussianTextsComeFromTheTable)
 {
     L::setCurrent(L::Language::Ru);
     std::unique_ptr<QWidget> card(MachineSections::activity({}, 0));
-    EXPECT_EQ(labelText(card.get(), u"activity.count"_s), u"0 действий за 14 дней"_s);
+    EXPECT_EQ(textOfLabel(card.get(), u"activity.count"_s), u"0 действий за 14 дней"_s);
 }
 
 TEST_F(MachineActivityTest, MixRowsKeepTheReceivedOrder)

@@ -15,7 +15,7 @@
 #include "standin/connect/lodestar_routes.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -208,7 +208,7 @@ TEST_F(Enrolment, SendsTheTrimmedNameAndTheRawKindThenWaits)
     EXPECT_EQ(state.display(), u"Office tower"_s);
     // Polls go on every 3 app seconds, with no end.
     const QString status = MachineEnrolment::statusPath(state.deviceId());
-    ASSERT_TRUE(waitUntil([&] { return standin().count(status) >= 4; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(status) >= 4; }));
     EXPECT_EQ(state.step(), MachineEnrolment::Step::Install);
 }
 
@@ -230,7 +230,7 @@ TEST_P(EnrolmentCreateFails, StaysOnTheFormWithTheReason)
     const CreateFailure &row = GetParam();
     standin().answer(createPath, row.status, row.body);
     MachineEnrolment &state = start();
-    ASSERT_TRUE(waitUntil([&] { return settled(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
     EXPECT_EQ(state.step(), MachineEnrolment::Step::Form);
     if (row.prefix) {
         EXPECT_TRUE(state.failure().startsWith(row.failure)) << state.failure().toStdString();
@@ -263,21 +263,21 @@ TEST_F(Enrolment, NextCreateClearsTheFailure)
 {
     standin().answer(createPath, 500, "", "application/json", 1);
     MachineEnrolment &state = start();
-    ASSERT_TRUE(waitUntil([&] { return settled(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
     ASSERT_EQ(state.failure(), u"HTTP 500"_s);
     standin().delay(createPath, 100, 1);
     state.create();
     EXPECT_TRUE(state.failure().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Install; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Install; }));
 }
 
 TEST_F(Enrolment, ConnectsAfterAFewPollsAndPassesItsTest)
 {
     MachineEnrolment &state = start(u"Home server"_s, MachineKind::Linux);
-    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Test; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Test; }));
     EXPECT_TRUE(state.connected());
     EXPECT_EQ(standin().count(MachineEnrolment::statusPath(state.deviceId())), 3);
-    ASSERT_TRUE(waitUntil([&] { return state.test().state != State::Running; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state.test().state != State::Running; }));
     EXPECT_EQ(state.test().state, State::Passed);
     EXPECT_EQ(state.test().rows.value(0), std::make_pair(u"System"_s, u"Ubuntu 24.04.1 LTS"_s));
     QTest::qWait(100);
@@ -288,7 +288,7 @@ TEST_F(Enrolment, FirstStatusAlreadyConnectedGoesStraightToTheTest)
 {
     standin::setCheckInPolls(standin(), 0);
     MachineEnrolment &state = start();
-    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Test; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Test; }));
     EXPECT_EQ(standin().count(MachineEnrolment::statusPath(state.deviceId())), 1);
 }
 
@@ -298,8 +298,7 @@ TEST_F(Enrolment, FailedAndUnreadableStatusPollsAreSilentAndGoOn)
     standin::setNextMachineId(standin(), u"m-9"_s);
     standin().answer(u"webapi/lodestar/machines/m-9/status"_s, 500, "", "application/json", 2);
     MachineEnrolment &state = start();
-    ASSERT_TRUE(
-        waitUntil([&] { return standin().count(u"webapi/lodestar/machines/m-9/status"_s) >= 4; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/lodestar/machines/m-9/status"_s) >= 4; }));
     EXPECT_EQ(state.step(), MachineEnrolment::Step::Install);
     EXPECT_TRUE(state.failure().isEmpty());
 }
@@ -309,7 +308,7 @@ TEST_F(Enrolment, StopEndsTheWaitForGood)
     standin::setCheckInPolls(standin(), 1000);
     MachineEnrolment &state = start();
     const auto polls = [&] { return standin().count(MachineEnrolment::statusPath(state.deviceId())); };
-    ASSERT_TRUE(waitUntil([&] { return !state.deviceId().isEmpty() && polls() >= 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !state.deviceId().isEmpty() && polls() >= 2; }));
     state.stop();
     const int seen = polls();
     QTest::qWait(200); // twenty app seconds: six more polls if the wait went on
@@ -332,7 +331,7 @@ TEST_P(EnrolmentOddIds, GoIntoBothPathsAsOneSegment)
     standin::setCheckInPolls(standin(), 0);
     standin::setNextMachineId(standin(), GetParam().id);
     MachineEnrolment &state = start();
-    ASSERT_TRUE(waitUntil([&] { return state.test().state != State::Running; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state.test().state != State::Running; }));
     EXPECT_EQ(state.test().state, State::Passed) << state.test().message.toStdString();
     EXPECT_EQ(standin().count(u"webapi/lodestar/machines/"_s + GetParam().segment + u"/status"_s), 1);
     EXPECT_EQ(standin().count(u"webapi/lodestar/devices/"_s + GetParam().segment + u"/probe"_s), 1);
@@ -364,7 +363,7 @@ TEST_P(EnrolmentProbe, EndsAsTheReplySays)
     standin::setNextMachineId(standin(), u"m-7"_s);
     standin().answer(u"webapi/lodestar/devices/m-7/probe"_s, row.status, row.body);
     MachineEnrolment &state = start();
-    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Test; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Test; }));
     ASSERT_TRUE(waitUntil([&] { return state.test().state != State::Running; }, 5000));
     EXPECT_EQ(state.test().state, row.state);
     EXPECT_EQ(state.test().message, row.message);
@@ -396,18 +395,18 @@ TEST_F(Enrolment, TryAgainRunsANewTest)
     standin::setNextMachineId(standin(), u"m-8"_s);
     standin().answer(u"webapi/lodestar/devices/m-8/probe"_s, 200, R"({"ok":false})", "application/json", 1);
     MachineEnrolment &state = start();
-    ASSERT_TRUE(waitUntil([&] { return state.test().state == State::Failed; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state.test().state == State::Failed; }));
     state.runTest();
     EXPECT_EQ(state.test().state, State::Running);
     EXPECT_TRUE(state.test().message.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return state.test().state == State::Passed; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state.test().state == State::Passed; }));
 }
 
 TEST_F(Enrolment, CopyPutsTheCommandOnTheClipboard)
 {
     standin::setCheckInPolls(standin(), 1000);
     MachineEnrolment &state = start();
-    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Install; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Install; }));
     QGuiApplication::clipboard()->clear();
     state.copy();
     state.copy();

@@ -15,6 +15,7 @@
 #include "kit/thin_bar.h"
 #include "support/printers.h"
 #include "support/shots.h"
+#include "support/shown_texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,12 +39,6 @@ Facts disk(const QString &free, const QString &total)
     made.diskFreeGb = free;
     made.diskTotalGb = total;
     return made;
-}
-
-QString labelText(const QWidget *root, const QString &name)
-{
-    const auto *label = root->findChild<QLabel *>(name);
-    return label ? label->text() : u"<none>"_s;
 }
 
 QColor valueColour(const QWidget *root, const QString &cell)
@@ -176,19 +171,19 @@ TEST_F(MachineHealthTest, EveryPartInItsPlace)
     facts.readAt = 1;
     auto card = build(facts);
     EXPECT_EQ(card->objectName(), u"health"_s);
-    EXPECT_TRUE(labelText(card.get(), u"health.read"_s).startsWith(u"read "_s));
-    EXPECT_EQ(labelText(card.get(), u"health.free"_s), u"120GB free of 500GB"_s);
+    EXPECT_TRUE(textOfLabel(card.get(), u"health.read"_s).startsWith(u"read "_s));
+    EXPECT_EQ(textOfLabel(card.get(), u"health.free"_s), u"120GB free of 500GB"_s);
     ASSERT_NE(card->findChild<ThinBar *>(u"health.bar"_s), nullptr);
     EXPECT_EQ(card->findChild<ThinBar *>(u"health.bar"_s)->height(), 6);
     EXPECT_EQ(cells(card.get()),
         (QStringList {u"health.battery"_s, u"health.load"_s, u"health.uptime"_s, u"health.power"_s}));
-    EXPECT_EQ(labelText(card->findChild<QWidget *>(u"health.battery"_s), u"figure.value"_s), u"19%"_s);
-    EXPECT_EQ(labelText(card->findChild<QWidget *>(u"health.uptime"_s), u"figure.value"_s), u"1d"_s);
+    EXPECT_EQ(textOfLabel(card->findChild<QWidget *>(u"health.battery"_s), u"figure.value"_s), u"19%"_s);
+    EXPECT_EQ(textOfLabel(card->findChild<QWidget *>(u"health.uptime"_s), u"figure.value"_s), u"1d"_s);
     EXPECT_EQ(valueColour(card.get(), u"health.battery"_s), Ink::pink().resolve());
     EXPECT_EQ(valueColour(card.get(), u"health.load"_s), Skins::current().accent.resolve());
     EXPECT_EQ(valueColour(card.get(), u"health.uptime"_s), Skins::current().accent2.resolve());
     EXPECT_EQ(valueColour(card.get(), u"health.power"_s), Ink::amber().resolve());
-    EXPECT_EQ(labelText(card.get(), u"health.tools"_s), u"git \u00B7 make"_s);
+    EXPECT_EQ(textOfLabel(card.get(), u"health.tools"_s), u"git \u00B7 make"_s);
     const int quarter = card->findChild<QWidget *>(u"health.battery"_s)->width();
     for (const QString &cell : {u"health.load"_s, u"health.uptime"_s, u"health.power"_s})
         EXPECT_NEAR(card->findChild<QWidget *>(cell)->width(), quarter, 1) << cell.toStdString();
@@ -252,7 +247,7 @@ TEST_F(MachineHealthTest, HebrewTextsAndDirections)
     facts.tools = QStringList {u"git"_s, u"make"_s};
     auto card = build(facts);
     card->setLayoutDirection(Qt::RightToLeft);
-    EXPECT_EQ(labelText(card.get(), u"health.free"_s), u"\u200F120GB פנוי מתוך 500GB"_s);
+    EXPECT_EQ(textOfLabel(card.get(), u"health.free"_s), u"\u200F120GB פנוי מתוך 500GB"_s);
     auto *tools = card->findChild<QLabel *>(u"health.tools"_s);
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(tools->layoutDirection(), Qt::LeftToRight);

@@ -17,6 +17,7 @@
 #include "kit/skins.h"
 #include "support/printers.h"
 #include "support/shots.h"
+#include "support/shown_texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,12 +52,6 @@ MachineDetail::Turn turn(const QString &role, const QString &text)
     made.role = role;
     made.text = text;
     return made;
-}
-
-QString labelText(const QWidget *root, const QString &name)
-{
-    const auto *label = root->findChild<QLabel *>(name);
-    return label ? label->text() : u"<none>"_s;
 }
 
 QList<QWidget *> rows(const QWidget *root, const QString &name)
@@ -141,7 +136,7 @@ TEST_P(ActionLine, ShowsWhatTheActionCarries)
     if (exit) {
         EXPECT_EQ(exit->palette().color(QPalette::WindowText), Ink::pink().resolve());
     }
-    EXPECT_FALSE(labelText(line.get(), u"action.when"_s).isEmpty());
+    EXPECT_FALSE(textOfLabel(line.get(), u"action.when"_s).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ActionLine,
@@ -191,8 +186,8 @@ TEST_P(ActionLists, HeaderCountsAllRowsShowTheirShare)
     const QList<MachineDetail::Action> list = actions(row.count);
     std::unique_ptr<QWidget> section(row.name == std::string("failures") ? MachineSections::failures(list)
                                                                          : MachineSections::recent(list));
-    EXPECT_EQ(labelText(section.get(), u"section.count"_s), QString::number(row.count));
-    EXPECT_EQ(labelText(section.get(), u"section.title"_s), row.header);
+    EXPECT_EQ(textOfLabel(section.get(), u"section.count"_s), QString::number(row.count));
+    EXPECT_EQ(textOfLabel(section.get(), u"section.title"_s), row.header);
     const QList<QWidget *> shown = rows(section.get(), u"action"_s);
     ASSERT_EQ(shown.size(), row.rows);
     EXPECT_EQ(shown.first()->findChild<ClampedText *>()->text(), u"step 0"_s);
@@ -242,9 +237,10 @@ TEST_F(MachineListsTest, KnowledgeShowsTotalsAndTheFirstTwelve)
     auto *memories = block->findChild<QWidget *>(u"knowledge.memories"_s);
     auto *skills = block->findChild<QWidget *>(u"knowledge.skills"_s);
     ASSERT_TRUE(memories && skills);
-    EXPECT_EQ(labelText(memories, u"section.count"_s), u"240"_s);
-    EXPECT_EQ(labelText(memories, u"section.title"_s), u"What we know about it"_s);
-    EXPECT_EQ(labelText(skills, u"section.count"_s), u"2"_s) << "the service's total, not the list's length";
+    EXPECT_EQ(textOfLabel(memories, u"section.count"_s), u"240"_s);
+    EXPECT_EQ(textOfLabel(memories, u"section.title"_s), u"What we know about it"_s);
+    EXPECT_EQ(textOfLabel(skills, u"section.count"_s), u"2"_s)
+        << "the service's total, not the list's length";
     const QList<DotLabel *> shown = block->findChildren<DotLabel *>();
     ASSERT_EQ(shown.size(), 12);
     EXPECT_EQ(shown.first()->text(), u"note 0"_s);
@@ -271,7 +267,7 @@ TEST_F(MachineListsTest, SessionShowsTheLastEightInOrder)
         turns.append(turn(i % 2 ? u"assistant"_s : u"user"_s, u"turn %1"_s.arg(i)));
     std::unique_ptr<QWidget> section(MachineSections::session(turns));
     EXPECT_EQ(section->objectName(), u"session"_s);
-    EXPECT_EQ(labelText(section.get(), u"section.count"_s), u"11"_s);
+    EXPECT_EQ(textOfLabel(section.get(), u"section.count"_s), u"11"_s);
     QStringList shown;
     for (const QWidget *row : rows(section.get(), u"turn"_s))
         shown.append(row->findChild<ClampedText *>(u"turn.text"_s)->text());

@@ -13,20 +13,16 @@
 #include "core/lang.h"
 #include "net/screen.h"
 #include "standin/connect/lodestar_device_routes.h"
+#include "support/json_text.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
 namespace machine_view_test {
 
 namespace {
-
-QByteArray jsonText(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 // The technical and model lines, from what the device reports.
 struct LineCase
@@ -112,7 +108,7 @@ protected:
     MachineView &loaded(const QString &id)
     {
         open(id);
-        EXPECT_TRUE(waitUntil([this] { return !page->loading(); }, 3000));
+        EXPECT_TRUE(waitUntil([this] { return !page->loading(); }));
         return *page;
     }
     QAbstractButton *probeButton() const { return page->findChild<QAbstractButton *>(u"machine.probe"_s); }
@@ -140,7 +136,7 @@ TEST_F(MachineViewTest, ASparseRecordShowsTheSectionsThatAlwaysShow)
     MachineView &view = open(u"mac-air"_s, QString());
     EXPECT_EQ(view.screen()->loading(), true);
     EXPECT_EQ(view.title(), u"mac-air"_s); // no name yet: the id
-    ASSERT_TRUE(waitUntil([&] { return view.data().has_value(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return view.data().has_value(); }));
     EXPECT_EQ(view.sections(), (QStringList {u"head"_s, u"counters"_s, u"activity"_s, u"knowledge"_s}));
     EXPECT_EQ(view.findChild<QLabel *>(u"machine.name"_s)->text(), u"mac-air"_s);
     EXPECT_EQ(view.findChild<QLabel *>(u"machine.seen"_s), nullptr);
@@ -202,7 +198,7 @@ TEST_F(MachineViewTest, TwoQuickPressesSendOneProbe)
     EXPECT_TRUE(view.probing());
     EXPECT_EQ(probeButton()->text(), u"Checking…"_s);
     EXPECT_FALSE(probeButton()->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }));
     EXPECT_EQ(standin().count(MachineView::probePath(u"mac-studio"_s)), 1);
     EXPECT_EQ(standin().count(path(u"mac-studio"_s)), 2); // the reload after it
     EXPECT_EQ(probeButton()->text(), u"Check now"_s);
@@ -239,7 +235,7 @@ TEST_P(MachineProbeFailure, StaysAfterTheReloadUntilACheckSucceeds)
     const QString probe = MachineView::probePath(u"mac-studio"_s);
     standin().answer(probe, GetParam().status, GetParam().body);
     view.probe();
-    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }));
     EXPECT_EQ(standin().count(path(u"mac-studio"_s)), 2);
     EXPECT_EQ(view.screen()->note(), GetParam().shown);
     run(view.load());
@@ -247,7 +243,7 @@ TEST_P(MachineProbeFailure, StaysAfterTheReloadUntilACheckSucceeds)
 
     standin().clearScripts();
     view.probe();
-    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }));
     EXPECT_EQ(view.screen()->note(), QString());
 }
 
@@ -279,7 +275,7 @@ TEST_F(MachineViewTest, AFailedLoadReplacesTheChecksFailure)
     MachineView &view = loaded(u"mac-studio"_s);
     standin().answer(MachineView::probePath(u"mac-studio"_s), 500, R"({"detail":"The agent is busy."})");
     view.probe();
-    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }));
     standin().answer(path(u"mac-studio"_s), 500, R"({"detail":"Try again soon."})", "application/json", 1);
     run(view.load());
     EXPECT_EQ(view.screen()->note(), u"Try again soon."_s);
@@ -292,7 +288,7 @@ TEST_F(MachineViewTest, AProbeReplyThatIsAListChecksNothingAndBreaksNothing)
     MachineView &view = loaded(u"mac-studio"_s);
     standin().answer(MachineView::probePath(u"mac-studio"_s), 200, "[1,2,3]");
     view.probe();
-    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }));
     EXPECT_EQ(view.sections().size(), 9);
 }
 
@@ -309,9 +305,9 @@ TEST_F(MachineViewTest, AnOlderLoadFinishingLastPublishesNothing)
     const int asked = standin().count(path(id));
     QCoro::connect(view.load(), &view, [&] { olderDone = true; });
     // The older request must reach the service first, to take the slow answer.
-    ASSERT_TRUE(waitUntil([&] { return standin().count(path(id)) > asked; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path(id)) > asked; }));
     run(view.load());
-    ASSERT_TRUE(waitUntil([&] { return olderDone; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return olderDone; }));
     ASSERT_TRUE(view.data());
     EXPECT_EQ(view.data()->device.label, u"Newer"_s);
     EXPECT_EQ(view.sections().size(), 9);
@@ -325,7 +321,7 @@ TEST_F(MachineViewTest, AnIdWithPathCharactersStaysOneSegmentInBothPaths)
     ASSERT_TRUE(view.data());
     EXPECT_EQ(view.data()->device.id, id);
     view.probe();
-    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }));
     EXPECT_EQ(standin().count(MachineView::probePath(id)), 1);
     // Not one of the fleet's machines: the service says so, and the note keeps it.
     EXPECT_EQ(view.screen()->note(), u"No such machine."_s);

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -27,10 +26,11 @@
 #include "kit/thin_bar.h"
 #include "net/screen.h"
 #include "app/session.h"
+#include "support/thread_clock.h"
 #include "support/decode_rows.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -404,16 +404,8 @@ protected:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (owner)
-            Session::resetForTesting();
         Defaults::useFileForTesting(QString());
         SignedInTest::TearDown();
-    }
-    void signInOwner()
-    {
-        owner = true;
-        run(Session::shared().signIn(u"demo"_s, u"demo-pass"_s));
-        ASSERT_TRUE(Session::shared().isOwner());
     }
     void show(int width = 560, int height = 2400)
     {
@@ -434,7 +426,6 @@ protected:
     std::unique_ptr<QWidget> window;
     QPointer<FineTunesView> page;
     QPointer<PageStack> stack;
-    bool owner = false;
 };
 
 TEST_F(FineTunesPage, TheOwnerReadsTheRuleAndEveryModelInOrder)
@@ -538,8 +529,7 @@ TEST_F(FineTunesPage, TwoHundredModelsOfTwoHundredMetricsDrawWithoutAFreeze)
             + "]}";
     }
     server().answer(finetunesPath, 200, R"({"models":[)" + models + "]}", "application/json", -1);
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     show(560, 900);
     ASSERT_TRUE(page->feed().value());
     EXPECT_EQ(page->keys().size(), 200);
@@ -558,7 +548,7 @@ TEST_F(FineTunesPage, TheOwnersListRowOpensThePage)
     window->resize(560, 3000);
     stack->resize(560, 3000);
     window->show();
-    ASSERT_TRUE(waitUntil([list] { return list->feed().value() && !list->refreshing(); }, 3000));
+    ASSERT_TRUE(waitUntil([list] { return list->feed().value() && !list->refreshing(); }));
     auto *row = list->findChild<FineTunesRow *>(u"learning-loops.finetunes"_s);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChild<QLabel *>(u"finetunes-row.summary"_s)->text(), FineTunesRow::summary(4, 1, 2));
@@ -580,7 +570,7 @@ TEST_P(FineTunesShots, ThePage)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     signInOwner();
-    const Shots shots(GetParam(), u"decisions-finetunes"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"decisions-finetunes"_s);
     show(600, 2200);
     ASSERT_TRUE(
         waitUntil([this] { return page->findChild<FineTuneCard *>(u"finetunes.model.meeting-slot"_s); }));

@@ -13,7 +13,7 @@
 #include "kit/page_stack.h"
 #include "net/screen.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +50,7 @@ TEST_F(LocalModelList, EachModelCardOpensItsPage)
     window->resize(560, 3000);
     stack->resize(560, 3000);
     window->show();
-    ASSERT_TRUE(waitUntil([this] { return page->feed().value() && !page->refreshing(); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return page->feed().value() && !page->refreshing(); }));
     QStringList names;
     for (const LocalModelCard *card : page->findChildren<LocalModelCard *>())
         names << card->objectName();

@@ -355,7 +355,7 @@ TEST_P(LocalModelShots, TheCardAndThePage)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"decisions-local-model"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"decisions-local-model"_s);
     const LocalModel model = demoModel();
     QWidget cardHost;
     auto *card = new LocalModelCard(model, &cardHost);

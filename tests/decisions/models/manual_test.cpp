@@ -17,7 +17,7 @@
 #include "support/decode_rows.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -76,15 +76,7 @@ protected:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (owner)
-            Session::resetForTesting();
         SignedInTest::TearDown();
-    }
-    void signInOwner()
-    {
-        owner = true;
-        run(Session::shared().signIn(u"demo"_s, u"demo-pass"_s));
-        ASSERT_TRUE(Session::shared().isOwner());
     }
     void show(int width = 560, int height = 2400)
     {
@@ -113,7 +105,6 @@ protected:
     std::unique_ptr<QWidget> window;
     QPointer<RuxManualView> page;
     QPointer<PageStack> stack;
-    bool owner = false;
 };
 
 TEST_F(ManualPage, TheOwnerReadsTheSectionsRulesAndChecklist)
@@ -122,7 +113,7 @@ TEST_F(ManualPage, TheOwnerReadsTheSectionsRulesAndChecklist)
     show();
     ASSERT_TRUE(page->feed().value());
     EXPECT_EQ(rules(),
-        (QStringList {u"manual.rule.1"_s, u"manual.rule.2"_s, u"manual.rule.3"_s, u"manual.rule.0"_s,
+        (QStringList {u"manual.rule.1"_s, u"manual.rule.2"_s, u"manual.rule.3"_s, u"manual.rule.4"_s,
             u"manual.rule.5"_s}));
     EXPECT_NE(page->findChild<Card *>(u"manual.intro"_s), nullptr);
     auto *checklist = page->findChild<Card *>(u"manual.checklist"_s);
@@ -219,7 +210,7 @@ TEST_P(ManualShots, TheManual)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     signInOwner();
-    const Shots shots(GetParam(), u"decisions-manual"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"decisions-manual"_s);
     show(600, 1600);
     shots.save(*stack, u"page"_s);
 }

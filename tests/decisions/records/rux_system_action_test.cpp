@@ -10,7 +10,7 @@
 #include "net/feed.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

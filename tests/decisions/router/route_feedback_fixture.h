@@ -124,7 +124,9 @@ protected:
         chats.clear(user, ChatState::mainChat.toString());
         for (const QJsonObject &each : messages)
             chats.append(user, ChatState::mainChat.toString(), each);
-        run(store().open());
+        // A chat of a megabyte's cards is read and ordered on this thread: the open may take a
+        // crowded machine longer than a plain wait allows.
+        run(store().open(), std::chrono::milliseconds(60000));
         // A list read that ends after a refused vote clears its banner: the banners shown count.
         m_banners.clear();
         QObject::connect(&store(), &ChatStore::changed, &m_bannerWatch, [this] {

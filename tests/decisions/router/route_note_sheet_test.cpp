@@ -432,7 +432,7 @@ TEST_F(NoteSheet, AMegabyteCardOfHashesOpensItsSheet)
     QLabel *caseLine = find<QLabel>(sheet, u"route.case.split"_s);
     ASSERT_NE(caseLine, nullptr);
     EXPECT_EQ(caseLine->text(), u"Split into 4 tasks"_s) << "the header's CR spoils its level";
-    ASSERT_TRUE(waitUntil([&] { return standin().answered(feedbackPath) == 1; }));
+    ASSERT_TRUE(waitUntilComputed([&] { return standin().answered(feedbackPath) == 1; }));
 }
 
 // ---- dictation

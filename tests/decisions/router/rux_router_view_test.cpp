@@ -19,7 +19,7 @@
 #include "standin/chat/route_votes.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -232,7 +232,7 @@ TEST_P(RouterShots, EveryKindOfPassAndAFewVotes)
         {{u"vote"_s, u"down"_s}, {u"want"_s, u"split"_s}, {u"level"_s, u"high"_s}, {u"parts"_s, 3},
             {u"note"_s, u"היה צריך לפצל את #12/#15 לשתי משימות"_s}});
     vote(12, {{u"vote"_s, u"down"_s}, {u"want"_s, u"continue_task"_s}, {u"continue_task"_s, 12}});
-    const Shots shots(GetParam(), u"router"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"router"_s);
     show(560, 3000);
     ASSERT_TRUE(settle());
     shots.save(*window, u"page"_s);

@@ -26,9 +26,10 @@
 #include "kit/page_stack.h"
 #include "net/screen.h"
 #include "app/segmented_picker.h"
+#include "support/json_text.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,11 +74,7 @@ protected:
     }
     QList<QJsonObject> installsSent(const QString &slug) const
     {
-        QList<QJsonObject> out;
-        for (const Standin::Seen &seen : server().seen(*RuxStoreItemView::installPath(slug)))
-            if (seen.method == "POST")
-                out.append(QJsonDocument::fromJson(seen.body).object());
-        return out;
+        return postedBodies(server(), *RuxStoreItemView::installPath(slug));
     }
     RuxStoreItemView *openItem(const QString &slug)
     {
@@ -266,12 +263,9 @@ TEST_F(StorePage, InstallSendsTheInstructionsAsTypedAndShowsTheState)
         return row && row->findChild<QWidget *>(u"store.badge"_s);
     }));
     stack->pop();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return list->findChild<StoreInstallCard *>(u"learning-loops.store-install.system-10"_s)
-                != nullptr;
-        },
-        3000));
+    ASSERT_TRUE(waitUntil([&] {
+        return list->findChild<StoreInstallCard *>(u"learning-loops.store-install.system-10"_s) != nullptr;
+    }));
 }
 
 struct InstallCase
@@ -415,7 +409,7 @@ TEST_P(StoreShots, StoreAndAnItemPage)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"decisions-store"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"decisions-store"_s);
     show(700, 2400);
     stack->grab(QRect(0, 0, 700, 2400)).save(shots.file(u"top"_s));
     RuxStoreItemView *item = openItem(u"system-12"_s);

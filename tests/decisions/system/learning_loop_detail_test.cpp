@@ -31,9 +31,10 @@
 #include "net/path_segment.h"
 #include "net/screen.h"
 #include "plugins/plugin_pages.h"
+#include "support/json_text.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -267,8 +268,7 @@ TEST_F(DetailPage, ADotNameIsNeverSent)
 {
     const int before = int(server().seen(u"webapi/learning-loops"_s).size());
     open(u".."_s);
-    QTest::qWait(50);
-    EXPECT_FALSE(page->screen()->failure().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !page->screen()->failure().isEmpty(); }));
     EXPECT_EQ(int(server().seen(u"webapi/learning-loops"_s).size()), before);
 }
 
@@ -316,11 +316,7 @@ TEST_F(DetailPage, ASwitchDuringASlowLoadEndsWithTheNewestReply)
 
 QList<QJsonObject> postedTo(const Standin &server, const QString &name)
 {
-    QList<QJsonObject> out;
-    for (const Standin::Seen &seen : server.seen(detailPath(name) + u"/improvement"_s))
-        if (seen.method == "POST")
-            out.append(QJsonDocument::fromJson(seen.body).object());
-    return out;
+    return postedBodies(server, detailPath(name) + u"/improvement"_s);
 }
 
 TEST_F(DetailPage, InstallAsksFirstCancelSendsNothingAndConfirmBuilds)

@@ -107,7 +107,7 @@ TEST_F(Analytics, FailuresFromOneAndOutcomeWords)
 {
     const auto one
         = RuxAnalyticsCard::targets(impactOf({affect(u"automation"_s, u"a"_s, {{u"failures"_s, 1}})})).at(0);
-    EXPECT_EQ(RuxAnalyticsCard::failuresLine(one), u"1 failures in a row"_s);
+    EXPECT_EQ(RuxAnalyticsCard::failuresLine(one), u"1 failure in a row"_s); // English singular for one
     const auto zero
         = RuxAnalyticsCard::targets(impactOf({affect(u"automation"_s, u"a"_s, {{u"failures"_s, 0}})})).at(0);
     EXPECT_EQ(RuxAnalyticsCard::failuresLine(zero), std::nullopt);

@@ -1,7 +1,6 @@
 #include "knowledge/explorer/explorer_node_list.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,10 +13,11 @@
 
 #include "knowledge/explorer/explorer_state.h"
 #include "knowledge/graph/knowledge_store.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -184,8 +184,7 @@ TEST_F(ExplorerNodeListTest, TwoThousandNodesOpenQuickly)
         nodes.append(nodeJson(u"n%1"_s.arg(k), u"Node %1"_s.arg(1999 - k), u"2024-01-01"_s, u"person"_s));
     load(mapJson(nodes, {}));
     ASSERT_EQ(store.map().nodes.size(), 2000);
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // the window's thread's own time
     open();
     QCoreApplication::processEvents();
     EXPECT_LT(clock.elapsed(), 500);

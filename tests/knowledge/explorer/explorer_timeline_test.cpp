@@ -19,7 +19,7 @@
 #include "platform/app_phase.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -219,7 +219,7 @@ TEST_F(ExplorerTimelineTest, LeavingTheActivePhaseStopsPlaybackAfterTheChange)
     state.playPause();
     AppPhase::shared().setActiveForTesting(false);
     EXPECT_TRUE(state.playing()); // the reaction runs after the change, not inside it
-    ASSERT_TRUE(waitUntil([&] { return !state.playing(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !state.playing(); }));
     EXPECT_FALSE(state.latest());
     const double stopped = state.dayIndex();
     // Coming back does not resume.

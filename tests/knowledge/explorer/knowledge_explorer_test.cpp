@@ -30,7 +30,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -253,7 +253,8 @@ class KnowledgeExplorerShots : public SignedInTest, public testing::WithParamInt
 
 TEST_P(KnowledgeExplorerShots, Explorer)
 {
-    Shots shots(GetParam(), u"explorer"_s, u"/tmp/qv-shots"_s);
+    SKIP_UNLESS_SHOTS();
+    Shots shots(GetParam(), u"explorer"_s);
     QWidget window;
     window.resize(1000, 760);
     window.show();

@@ -16,7 +16,7 @@
 #include "knowledge/graph/knowledge_store.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,7 +70,7 @@ protected:
 
     bool settles(KnowledgeGraphEntry::Preview wanted)
     {
-        return waitUntil([&] { return !store->loading() && entry->preview() == wanted; }, 3000);
+        return waitUntil([&] { return !store->loading() && entry->preview() == wanted; });
     }
 
     // What the preview shows on screen, whatever the card says of itself.
@@ -157,7 +157,7 @@ TEST_F(KnowledgeEntryTest, ReloadShowsTheSpinnerUntilItEnds)
     QTest::qWait(100);
     EXPECT_FALSE(done);
     EXPECT_EQ(entry->preview(), KnowledgeGraphEntry::Preview::Loading);
-    ASSERT_TRUE(waitUntil([&] { return done; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(entry->preview(), KnowledgeGraphEntry::Preview::Graph);
     EXPECT_EQ(visiblePart(), entry->canvas());
 }

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +15,8 @@
 #include "knowledge/graph/knowledge_store.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/thread_clock.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -131,9 +131,16 @@ TEST_F(KnowledgeStoreTest, StoreGoneBeforeTheReplyIsLeftAlone)
     auto store = std::make_unique<KnowledgeStore>(KnowledgeSource::Memory);
     standin().delay(mapPath, 200, 1);
     QCoro::Task<> load = store->load({});
+    ASSERT_TRUE(waitUntil([&] { return standin().count(mapPath) == 1; }));
     store.reset();
     run(std::move(load));
-    EXPECT_EQ(standin().count(mapPath), 1);
+    // The late reply is written and read after the store went; a load after it still works.
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(mapPath) == 1; }));
+    KnowledgeStore again(KnowledgeSource::Memory);
+    run(again.load({}));
+    EXPECT_EQ(standin().count(mapPath), 2);
+    EXPECT_FALSE(again.map().nodes.isEmpty());
+    EXPECT_TRUE(again.failure().isEmpty());
 }
 
 TEST_F(KnowledgeStoreTest, StartSendsOneRequestHoweverOftenItIsCalled)
@@ -191,23 +198,16 @@ TEST_F(KnowledgeStoreTest, LargeFaultyGraphIsLaidOutWithoutFreezingTheWindow)
     standin().answer(mapPath, 200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
 
     KnowledgeStore store(KnowledgeSource::Memory);
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    clock.start();
-    tick.start(5);
+    LongestStall stall;
     run(store.load({}), std::chrono::milliseconds(20000));
-    tick.stop();
+    const qint64 longest = stall.longest();
+    stall.stop();
 
     EXPECT_TRUE(store.failure().isEmpty());
     EXPECT_EQ(store.positions().size(), count - 10);
     EXPECT_EQ(keysOf(store.positions()), idsOf(store.map()));
-    EXPECT_LT(longest, 250) << "the main thread was blocked for " << longest << " ms";
+    // Laying the graph out on the window's thread would keep it busy for seconds.
+    EXPECT_LT(longest, 250) << "the main thread computed for " << longest << " ms at a stretch";
 }
 
 // ---- what is asked for

@@ -22,7 +22,7 @@
 #include "support/run_task.h"
 #include "support/shown_texts.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -110,12 +110,12 @@ protected:
     }
     bool settle()
     {
-        return waitUntil([this] { return page->feed().value() && !page->feed().loading(); }, 3000);
+        return waitUntil([this] { return page->feed().value() && !page->feed().loading(); });
     }
     QWidget *section(const QString &name) const { return page->findChild<QWidget *>(name); }
     bool answered()
     {
-        return waitUntil([this] { return !page->asking(); }, 3000);
+        return waitUntil([this] { return !page->asking(); });
     }
     void type(const QString &question) { page->field()->setText(question); }
 
@@ -187,7 +187,7 @@ TEST_F(MemoryViewTest, ABrokenOverviewIsThePagesFailure)
 {
     standin().answer(overviewPath, 200, R"({"types":[],"growth":[]})");
     show();
-    ASSERT_TRUE(waitUntil([this] { return !page->screen()->failure().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return !page->screen()->failure().isEmpty(); }));
     EXPECT_TRUE(page->screen()->failure().contains(u"hubs"_s));
 }
 
@@ -271,7 +271,7 @@ TEST_F(MemoryViewTest, AnAnswerAfterThePageWentTouchesNothing)
     type(u"who runs Haifa?"_s);
     page->ask();
     page.reset();
-    ASSERT_TRUE(waitUntil([this] { return standin().count(askPath) == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return standin().count(askPath) == 1; }));
     QTest::qWait(400);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,10 +30,12 @@
 #include "knowledge/portal/site_connect.h"
 #include "knowledge/portal/site_connect_sheet.h"
 #include "standin/knowledge/portal_routes.h"
+#include "support/json_text.h"
+#include "support/thread_clock.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/shown_texts.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -373,8 +374,7 @@ TEST_F(SiteCardTest, HugeRepliesStayDrawable)
         site.actions.append(action);
     }
     site.auth = {u"bogus"_s, u"words"_s};
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadClock timer; // this thread's own time: a crowded machine adds nothing to it
     draw(site, true, {u"big.a0"_s});
     card->grab();
     EXPECT_LT(timer.elapsed(), 5000);
@@ -400,17 +400,7 @@ protected:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (owner)
-            Session::resetForTesting();
         SignedInTest::TearDown();
-    }
-
-    // The demo owner through the shared session, so the page sees an owner.
-    void signInOwner()
-    {
-        owner = true;
-        run(Session::shared().signIn(u"demo"_s, u"demo-pass"_s));
-        ASSERT_TRUE(Session::shared().isOwner());
     }
 
     APIPortalView &show()
@@ -424,7 +414,7 @@ protected:
     }
     bool settle()
     {
-        return waitUntil([this] { return page->feed().value() && !page->feed().loading(); }, 3000);
+        return waitUntil([this] { return page->feed().value() && !page->feed().loading(); });
     }
     QStringList cardNames() const
     {
@@ -445,14 +435,7 @@ protected:
                 return widget;
         return nullptr;
     }
-    QList<QJsonObject> posted() const
-    {
-        QList<QJsonObject> out;
-        for (const Standin::Seen &seen : standin().seen(portalPath))
-            if (seen.method == "POST")
-                out.append(QJsonDocument::fromJson(seen.body).object());
-        return out;
-    }
+    QList<QJsonObject> posted() const { return postedBodies(standin(), portalPath); }
     int loads() const
     {
         int n = 0;
@@ -464,7 +447,6 @@ protected:
 
     std::unique_ptr<QWidget> window;
     QPointer<APIPortalView> page;
-    bool owner = false;
 };
 
 TEST_F(PortalPage, SplitsTheSitesIntoRailsWithCounts)
@@ -510,7 +492,7 @@ TEST_F(PortalPage, PollsWhileShownAndOnlyThen)
     ASSERT_TRUE(settle());
     ASSERT_TRUE(waitUntil([&] { return page->feed().watching(); }));
     const int start = loads();
-    ASSERT_TRUE(waitUntil([&] { return loads() >= start + 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return loads() >= start + 2; }));
 
     page->hide();
     EXPECT_FALSE(page->feed().watching());
@@ -524,12 +506,9 @@ TEST_F(PortalPage, PollsWhileShownAndOnlyThen)
     const int back = loads();
     EXPECT_EQ(back, before + 1) << "coming back loads once at once";
     // Two polls from here, then half an interval: a second loop would have polled once more.
-    ASSERT_TRUE(waitUntil([&] { return loads() >= back + 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return loads() >= back + 2; }));
     const int seen = loads();
-    QElapsedTimer half;
-    half.start();
-    while (half.elapsed() < 40)
-        QTest::qWait(5);
+    EXPECT_FALSE(waitUntil([&] { return loads() > seen + 1; }, 40));
     EXPECT_LE(loads(), seen + 1);
 }
 
@@ -567,12 +546,10 @@ TEST_F(PortalPage, RunningDisablesTheSiteUntilItEnds)
     auto *verify = named(u"siteapi.run.shopright.verify"_s);
     ASSERT_NE(verify, nullptr);
     verify->click();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto *check = named(u"siteapi.check.shopright"_s);
-            return check && !check->isEnabled();
-        },
-        3000));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *check = named(u"siteapi.check.shopright"_s);
+        return check && !check->isEnabled();
+    }));
     EXPECT_EQ(named(u"siteapi.check.shopright"_s)->text(), u"Checking…"_s);
     EXPECT_FALSE(named(u"siteapi.run.shopright.order_history"_s)->isEnabled());
     EXPECT_TRUE(named(u"siteapi.connect.shopright"_s)->isEnabled());
@@ -697,7 +674,7 @@ TEST_F(PortalPage, TheSheetSavesChecksAndLeavesItsNote)
 
     const int before = loads();
     save->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !sheet; }));
     EXPECT_EQ(page->note(), u"Saved. The connection check is running."_s);
     const QList<QJsonObject> sent = posted();
     ASSERT_EQ(sent.size(), 2);
@@ -719,7 +696,7 @@ TEST_F(PortalPage, AFailedSaveKeepsEverythingTyped)
     QTest::keyClicks(sheet->findChild<QLineEdit *>(u"siteapi.password"_s), u"server error"_s);
     sheet->findChild<QAbstractButton *>(u"siteapi.save"_s)->click();
     auto *failure = sheet->findChild<QLabel *>(u"siteapi.failure"_s);
-    ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }));
     EXPECT_EQ(failure->text(), u"HTTP 500"_s);
     EXPECT_EQ(sheet->findChild<QLineEdit *>(u"siteapi.password"_s)->text(), u"server error"_s);
     EXPECT_TRUE(sheet->findChild<QAbstractButton *>(u"siteapi.save"_s)->isEnabled());
@@ -741,7 +718,7 @@ TEST_P(PortalShots, BothRailsACardUnfoldedAndTheSheet)
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
     signInOwner(); // signing in takes the account's language: first, so the look's language holds
-    const Shots shots(GetParam(), u"portal"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"portal"_s);
     show();
     window->resize(560, 1500);
     page->resize(560, 1500);

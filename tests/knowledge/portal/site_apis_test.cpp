@@ -15,7 +15,7 @@
 #include "support/decode_rows.h"
 #include "support/printers.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

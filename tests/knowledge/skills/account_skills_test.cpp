@@ -21,11 +21,12 @@
 #include "knowledge/skills_view.h"
 #include "net/project_cache.h"
 #include "net/screen.h"
+#include "support/decode_rows.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/shown_texts.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -197,13 +198,7 @@ class AccountShelfDecode : public testing::TestWithParam<DecodeCase>
 
 TEST_P(AccountShelfDecode, LenientButForTheId)
 {
-    std::optional<QString> failure;
-    std::optional<AccountSkillsView::Shelf> shelf;
-    try {
-        shelf = decodeReply<AccountSkillsView::Shelf>(GetParam().body);
-    } catch (const Decode::Error &error) {
-        failure = Decode::describe(error);
-    }
+    const auto [shelf, failure] = decodedOrFailure<AccountSkillsView::Shelf>(GetParam().body);
     EXPECT_EQ(failure, GetParam().failure);
     if (shelf) {
         EXPECT_EQ(shelf->own.size(), GetParam().own);
@@ -237,13 +232,7 @@ class OwnSkillAnswer : public testing::TestWithParam<AnswerCase>
 
 TEST_P(OwnSkillAnswer, NoSkillIsNoFailure)
 {
-    std::optional<QString> failure;
-    std::optional<OwnSkillView::Answer> answer;
-    try {
-        answer = decodeReply<OwnSkillView::Answer>(GetParam().body);
-    } catch (const Decode::Error &error) {
-        failure = Decode::describe(error);
-    }
+    const auto [answer, failure] = decodedOrFailure<OwnSkillView::Answer>(GetParam().body);
     EXPECT_EQ(failure, GetParam().failure);
     if (answer) {
         EXPECT_EQ(answer->skill.has_value(), GetParam().skill);
@@ -308,7 +297,7 @@ protected:
     }
     bool settle()
     {
-        return waitUntil([this] { return page->feed().value() && !page->feed().loading(); }, 3000);
+        return waitUntil([this] { return page->feed().value() && !page->feed().loading(); });
     }
     QStringList named(const QString &prefix) const
     {
@@ -370,7 +359,7 @@ TEST_F(AccountSkillsPage, AFailedFirstLoadStillExplainsThePage)
     ProjectCache::clear(); // no shelf remembered from another test
     standin().answer(shelfPath, 500, R"({"detail":"Shelf is resting"})");
     show();
-    ASSERT_TRUE(waitUntil([this] { return !page->screen()->failure().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return !page->screen()->failure().isEmpty(); }));
     EXPECT_EQ(page->screen()->failure(), u"Shelf is resting"_s);
     EXPECT_TRUE(page->findChild<QWidget *>(u"skills.intro"_s)->isVisible());
     EXPECT_TRUE(page->findChild<QWidget *>(u"skills.own.empty"_s)->isVisible());
@@ -390,8 +379,7 @@ TEST_F(AccountSkillsPage, AnOwnSkillShowsItsWholePromptAndCopiesIt)
     EXPECT_EQ(page->opened(),
         (AccountSkillsView::Opened {AccountSkillsView::Opened::Kind::Own, u"client-intake/v2"_s}));
     EXPECT_EQ(own->title(), u"client-intake/v2"_s); // the raw id until the skill arrives
-    ASSERT_TRUE(
-        waitUntil([&] { return own->findChild<QLabel *>(u"skills.own.content"_s) != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return own->findChild<QLabel *>(u"skills.own.content"_s) != nullptr; }));
     // The "/" travelled inside the one segment and the stand-in found the skill by it.
     EXPECT_EQ(standin().count(u"webapi/skills/shelf/own/client-intake%2Fv2"_s), 1);
     EXPECT_EQ(own->title(), u"Client intake"_s);
@@ -420,7 +408,7 @@ TEST_F(AccountSkillsPage, AnUnknownOwnSkillIsAnEmptyPageTitledWithItsId)
     auto *own = new OwnSkillView(u"gone skill"_s);
     stack = std::make_unique<PageStack>(own, QString(), u"skills"_s);
     stack->show();
-    ASSERT_TRUE(waitUntil([&] { return !own->feed()->loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !own->feed()->loading(); }));
     ASSERT_TRUE(own->feed()->value());
     EXPECT_EQ(standin().count(u"webapi/skills/shelf/own/gone%20skill"_s), 1);
     EXPECT_EQ(own->title(), u"gone skill"_s);
@@ -525,7 +513,7 @@ TEST_P(AccountSkillsShots, TheShelfAndAnOwnSkill)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"account-skills"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"account-skills"_s);
     show();
     stack->resize(480, 1900);
     ASSERT_TRUE(settle());
@@ -533,8 +521,7 @@ TEST_P(AccountSkillsShots, TheShelfAndAnOwnSkill)
     click(u"skills.own.weekly_report"_s);
     OwnSkillView *own = ownPage();
     ASSERT_NE(own, nullptr);
-    ASSERT_TRUE(
-        waitUntil([&] { return own->findChild<QLabel *>(u"skills.own.content"_s) != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return own->findChild<QLabel *>(u"skills.own.content"_s) != nullptr; }));
     stack->resize(480, 700);
     shots.save(*stack, u"own"_s);
 }

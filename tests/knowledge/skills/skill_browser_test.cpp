@@ -23,7 +23,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -136,7 +136,7 @@ TEST_F(SkillBrowserTest, WhileTheFirstLoadRunsOnlyTheSpinnerShows)
     EXPECT_TRUE(spinner()->isVisible());
     EXPECT_FALSE(status()->isVisible());
     EXPECT_FALSE(more()->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return !shelf->loading(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !shelf->loading(); }));
     EXPECT_FALSE(spinner()->isVisible());
     EXPECT_TRUE(more()->isVisible());
 }
@@ -284,7 +284,7 @@ TEST_F(SkillBrowserTest, AFailureStandsAboveTheRowsStillHeld)
     ASSERT_TRUE(waitUntil([&] { return shownRows() == 80 && !shelf->loading(); }));
     EXPECT_EQ(more()->text(), u"20 more"_s);
     QTest::mouseClick(more(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !shelf->failure().isEmpty() && !shelf->loading(); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return !shelf->failure().isEmpty() && !shelf->loading(); }));
     standin().clearScripts();
     EXPECT_TRUE(status()->isVisible());
     EXPECT_EQ(status()->text(), u"The shelf is resting"_s);
@@ -345,10 +345,12 @@ TEST_P(SkillBrowserWords, CountAndMoreKeepOneWordForEveryNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SkillBrowserWords,
-    testing::Values(WordsCase {"englishOne", L::Language::En, 1, u"1 results"_s, u"1 more"_s},
+    testing::Values(WordsCase {"englishOne", L::Language::En, 1, u"1 result"_s, u"1 more"_s},
         WordsCase {"english", L::Language::En, 40, u"40 results"_s, u"40 more"_s},
         WordsCase {"hebrew", L::Language::He, 40, u"40 תוצאות"_s, u"עוד 40"_s},
-        WordsCase {"russian", L::Language::Ru, 21, u"21 результатов"_s, u"Ещё 21"_s},
+        WordsCase {"russian", L::Language::Ru, 21, u"21 результат"_s, u"Ещё 21"_s},
+        WordsCase {"russianFew", L::Language::Ru, 22, u"22 результата"_s, u"Ещё 22"_s},
+        WordsCase {"russianMany", L::Language::Ru, 25, u"25 результатов"_s, u"Ещё 25"_s},
         WordsCase {"noGrouping", L::Language::En, 12345, u"12345 results"_s, u"12345 more"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 

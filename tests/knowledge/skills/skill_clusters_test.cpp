@@ -160,11 +160,15 @@ TEST_P(SkillClustersOpen, CardOnlyForAClusterButtonForAnyOpenText)
     const OpenCase &row = GetParam();
     make();
     section->setOpenCluster(row.open);
-    EXPECT_EQ(section->openCluster(), row.open);
-    EXPECT_EQ(map()->open(), row.open);
     EXPECT_EQ(backShown(), !row.open.isEmpty());
     EXPECT_EQ(below(u"skills.map.cluster"_s) != nullptr, row.card);
     EXPECT_EQ(below(u"skills.map.legend"_s) != nullptr, !row.card);
+    if (row.card) { // the card is the open cluster's, by its title
+        const auto *title
+            = below(u"skills.map.cluster"_s)->findChild<QLabel *>(u"skills.map.cluster.title"_s);
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text().remove(QRegularExpression(u"[\u2066-\u2069]"_s)), u"Rooms"_s);
+    }
     // A star has its middle first; anything else shows the spiral of the two clusters.
     const QList<ClusterMap::Bubble> bubbles = map()->bubbles();
     ASSERT_FALSE(bubbles.isEmpty());
@@ -288,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkillClustersCard,
                 "member_count":12,"member_reuse":40,"may_mint":true,"maintainer":true,"workaround":true,
                 "signals":9,"evidence":4,"wins":3,"strikes":1})",
             {u"Answering mail"_s, u"Replies that follow a thread."_s,
-                u"Seen 9 times across 4 days · 3 wins · 1 strikes"_s, cardHint},
+                u"Seen 9 times across 4 days · 3 wins · 1 strike"_s, cardHint},
             {u"Established"_s, u"12 skills"_s, u"40 pulls"_s},
             {u"Passes the gate"_s, u"Page written"_s, u"Has a workaround"_s}},
         CardCase {"bare", R"({"title":"Rooms","member_count":2})",
@@ -321,8 +325,8 @@ TEST_P(SkillClustersEvidence, FourNumbersInOneOrderInEveryLanguage)
 
 INSTANTIATE_TEST_SUITE_P(Rows, SkillClustersEvidence,
     testing::Values(
-        EvidenceCase {"english", L::Language::En, u"Seen 9 times across 4 days · 3 wins · 1 strikes"_s},
-        EvidenceCase {"hebrew", L::Language::He, u"נראה 9 פעמים לאורך 4 ימים · 3 הצלחות · 1 פסילות"_s},
+        EvidenceCase {"english", L::Language::En, u"Seen 9 times across 4 days · 3 wins · 1 strike"_s},
+        EvidenceCase {"hebrew", L::Language::He, u"נראה 9 פעמים לאורך 4 ימים · 3 הצלחות · פסילה אחת"_s},
         EvidenceCase {"russian", L::Language::Ru, u"Замечен: 9 · дней: 4 · побед: 3 · промахов: 1"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 

@@ -22,11 +22,12 @@
 #include "kit/title_bar.h"
 #include "knowledge/skills/skill_detail.h"
 #include "net/screen.h"
+#include "support/decode_rows.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/shown_texts.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,13 +54,7 @@ class SkillDetailDecode : public testing::TestWithParam<DecodeCase>
 TEST_P(SkillDetailDecode, WholeOrNotAtAll)
 {
     const DecodeCase &row = GetParam();
-    std::optional<Payload> payload;
-    std::optional<QString> failure;
-    try {
-        payload = decodeReply<Payload>(row.body);
-    } catch (const Decode::Error &error) {
-        failure = Decode::describe(error);
-    }
+    const auto [payload, failure] = decodedOrFailure<Payload>(row.body);
     EXPECT_EQ(failure, row.failure);
     if (payload && row.check)
         row.check(*payload);
@@ -189,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkillDetailTags,
                 }));
             },
             [] {
-                return QList<Tag> {{u"1 pulls"_s, Ink::amber()}, {u"3 wins"_s, Ink::green()},
+                return QList<Tag> {{u"1 pull"_s, Ink::amber()}, {u"3 wins"_s, Ink::green()},
                     {u"2 strikes"_s, Ink::pink()}, {u"May take a slot"_s, Ink::green()},
                     {u"Demoted"_s, Ink::pink()}};
             }},
@@ -203,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkillDetailTags,
             [] {
                 const Skin &skin = Skins::current();
                 return QList<Tag> {{u"-4 pulls"_s, skin.dim}, {u"0 wins"_s, Ink::green()},
-                    {u"-1 strikes"_s, skin.dim}, {u"Held by the read gate"_s, skin.dim}};
+                    {u"-1 strike"_s, skin.dim}, {u"Held by the read gate"_s, skin.dim}};
             }},
         TagCase {"hebrewCountsFirst", L::Language::He,
             [] { return SkillDetailView::headPills(fullWith([](Payload::Full &s) { s.reuse = 7; })); },
@@ -223,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkillDetailTags,
             [] { return SkillDetailView::patternPills(patternWith(u"established"_s, 1, true)); },
             [] {
                 const Skin &skin = Skins::current();
-                return QList<Tag> {{u"Устоявшийся"_s, Ink::green()}, {u"1 участников"_s, skin.accent},
+                return QList<Tag> {{u"Устоявшийся"_s, Ink::green()}, {u"1 участник"_s, skin.accent},
                     {u"Проходит шлюз"_s, Ink::green()}};
             }}),
     [](const auto &row) { return std::string(row.param.name); });
@@ -260,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkillDetailDates,
     testing::Values(DatesCase {"emptyDatesStillShown", L::Language::En, Payload::Full {},
                         u"Minted  · updated  · 0 reflections"_s},
         DatesCase {"english", L::Language::En, dated(u"2026-01-02"_s, u"yesterday"_s, 1),
-            u"Minted 2026-01-02 · updated yesterday · 1 reflections"_s},
+            u"Minted 2026-01-02 · updated yesterday · 1 reflection"_s},
         DatesCase {"russianCountLast", L::Language::Ru, dated(u"2026-01-02"_s, u"2026-02-03"_s, 4),
             u"Создан 2026-01-02 · обновлён 2026-02-03 · рефлексий: 4"_s},
         DatesCase {"hebrewDatesKeepTheirOrder", L::Language::He,
@@ -299,7 +294,7 @@ protected:
 
     static bool settled(const SkillDetailView *view)
     {
-        return waitUntil([view] { return !view->loading(); }, 2000);
+        return waitUntil([view] { return !view->loading(); });
     }
 
     static QWidget *sectionsOf(const SkillDetailView *view)
@@ -581,7 +576,7 @@ TEST_P(SkillDetailShots, ADemoSkill)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"skill-detail"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"skill-detail"_s);
     auto *root = new SkillDetailView(demoSkill);
     stack = std::make_unique<PageStack>(new QWidget, u"Skills"_s, u"skills"_s);
     stack->resize(420, 1500);

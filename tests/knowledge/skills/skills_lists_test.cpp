@@ -221,20 +221,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkillsListsText,
         TextCase {"buildTimeShownAsSent", L::Language::En, SkillsLists::builds,
             oneBuild(u"yesterday-ish, 25:99"_s, 0, 0, 0), u"Wiki builds"_s,
             Bidi::isolated(u"yesterday-ish, 25:99"_s)},
-        TextCase {"oneDayKeepsThePlural", L::Language::En, SkillsLists::waiting, onePending(1),
-            u"Waiting on evidence"_s, u"1 days"_s},
+        TextCase {"oneDayIsSingular", L::Language::En, SkillsLists::waiting, onePending(1),
+            u"Waiting on evidence"_s, u"1 day"_s},
         TextCase {"waitingSubtitle", L::Language::En, SkillsLists::waiting, onePending(1),
             u"Waiting on evidence"_s, u"Seen, but not yet often enough to become a skill."_s},
         TextCase {"daysHebrew", L::Language::He, SkillsLists::waiting, onePending(4), u"ממתינים לראיות"_s,
             u"4 ימים"_s},
         TextCase {"daysRussian", L::Language::Ru, SkillsLists::waiting, onePending(21),
-            u"Ждут подтверждения"_s, u"21 дней"_s},
+            u"Ждут подтверждения"_s, u"21 день"_s},
         TextCase {"negativeDaysAsSent", L::Language::En, SkillsLists::waiting, onePending(-3),
             u"Waiting on evidence"_s, u"-3 days"_s},
         TextCase {"knownOutcomeTranslated", L::Language::He, SkillsLists::proposals,
             oneProposal(u"accepted"_s), u"הצעות שנוקדו"_s, u"התקבל"_s},
         TextCase {"unknownOutcomeAsTheWord", L::Language::Ru, SkillsLists::proposals,
-            oneProposal(u"half_kept"_s), u"Оценённые предложения"_s, u"half_kept"_s},
+            oneProposal(u"half_kept"_s), u"Оценённые предложения"_s, u"half kept"_s},
         TextCase {"mostUsedPullsAsPill", L::Language::En, mostUsedIgnoringPresses,
             [] {
                 SkillsOverview overview;
@@ -417,7 +417,7 @@ TEST_P(SkillsListsShots, TheClosingSections)
 {
     if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
         GTEST_SKIP() << "screenshots only when QV_SHOTS_DIR is set";
-    const Shots shots(GetParam(), u"skills-lists"_s, QDir::tempPath() + u"/shots"_s);
+    const Shots shots(GetParam(), u"skills-lists"_s);
     const SkillsOverview overview = sample();
     QWidget page;
     page.setAutoFillBackground(true);

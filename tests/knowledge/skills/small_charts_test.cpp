@@ -23,17 +23,13 @@
 #include "kit/skins.h"
 #include "knowledge/skills/flow_layout.h"
 #include "knowledge/skills/skill_charts.h"
+#include "support/colours.h"
 #include "support/printers.h"
 #include "support/shots.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int distance(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
 
 bool near(const QColor &seen, const QColor &want)
 {
@@ -376,7 +372,7 @@ TEST(FlowHost, TakesTheHeightOfItsLinesInAColumn)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_EQ(pills->geometry(), QRect(0, 0, 210, 45));
     page.resize(320, 300);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pills->height() == 20; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pills->height() == 20; }, 5000));
     EXPECT_EQ(pills->geometry(), QRect(0, 0, 320, 20));
 }
 

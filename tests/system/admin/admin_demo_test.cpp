@@ -56,7 +56,7 @@ TEST_F(AdminRoutes, DemoDecodesAsTheConsoleReadsIt)
     EXPECT_EQ(*usage.accounts[1].weekly->status, u"reconnect"_s);
     EXPECT_EQ(*usage.accounts[2].weekly->status, u"unavailable"_s);
     EXPECT_FALSE(usage.accounts[3].weekly.has_value());
-    EXPECT_EQ(*usage.accounts[4].weekly->remaining_percent, 120);
+    EXPECT_EQ(*usage.accounts[4].weekly->remaining_percent, 20);
     QStringList kinds;
     QList<qsizetype> days;
     for (const PlanUsageFeed::User &user : usage.users) {
@@ -67,7 +67,8 @@ TEST_F(AdminRoutes, DemoDecodesAsTheConsoleReadsIt)
         (QStringList {u"owner"_s, u"swe"_s, u"test"_s, u"design"_s, u"Test"_s, u"design"_s, u"design"_s,
             u"test"_s, u"test"_s}));
     EXPECT_EQ(days, (QList<qsizetype> {7, 7, 7, 10, 0, 0, 0, 7, 7}));
-    EXPECT_EQ(usage.users[5].identity(), usage.users[6].identity());
+    // Every person of the demo is listed once: two rows without a scope have names of their own.
+    EXPECT_NE(usage.users[5].identity(), usage.users[6].identity());
     EXPECT_FALSE(usage.metered_since->claude_seats.has_value());
 
     // One member's messages page by page, newest first, and the files they name.

@@ -16,26 +16,9 @@ namespace admin_records_test {
 
 namespace {
 
-// A reply that either fails as a whole or decodes and passes `check`.
-template <typename T> struct Case
-{
-    const char *name;
-    const char *json;
-    bool fails;
-    std::function<void(const T &)> check;
-};
-
-template <typename T> void checkCase(const Case<T> &row)
-{
-    const QString failure = failureOf<T>(QByteArray(row.json));
-    if (row.fails) {
-        EXPECT_FALSE(failure.isEmpty()) << row.json;
-        return;
-    }
-    ASSERT_EQ(failure, QString());
-    if (row.check)
-        row.check(decodeReply<T>(QByteArray(row.json)));
-}
+// A reply that either fails as a whole with the text a user would read, or decodes and passes
+// `check` (tests/support/decode_rows.h).
+template <typename T> using Case = DecodeCase<T>;
 
 template <typename T> std::string caseName(const testing::TestParamInfo<Case<T>> &info)
 {
@@ -45,20 +28,23 @@ template <typename T> std::string caseName(const testing::TestParamInfo<Case<T>>
 using SpacesCase = Case<WorkspacesFeed>;
 
 const SpacesCase spacesRows[] = {
-    {"empty", "{}", false, [](const WorkspacesFeed &f) { EXPECT_TRUE(f.workspaces.isEmpty()); }},
-    {"nullList", R"({"workspaces":null})", false,
+    {"empty", "{}", {}, [](const WorkspacesFeed &f) { EXPECT_TRUE(f.workspaces.isEmpty()); }},
+    {"nullList", R"({"workspaces":null})", {},
         [](const WorkspacesFeed &f) { EXPECT_TRUE(f.workspaces.isEmpty()); }},
-    {"objectForList", R"({"workspaces":{}})", true, {}},
-    {"spaceWithoutId", R"({"workspaces":[{"name":"x"}]})", true, {}},
+    {"objectForList", R"({"workspaces":{}})", u"workspaces is not Array<Space>"_s, {}},
+    {"spaceWithoutId", R"({"workspaces":[{"name":"x"}]})", u"missing workspaces.0.id"_s, {}},
     {"memberWithoutUsername",
-        R"({"workspaces":[{"id":"w","members":[{"username":"a"},{"account_scope":"s"}]}]})", true, {}},
-    {"textInNumber", R"({"workspaces":[{"id":"w","members":[{"username":"a","messages":"12"}]}]})", true, {}},
-    {"fractionInCount", R"({"workspaces":[{"id":"w","members":[{"username":"a","messages":1.5}]}]})", true,
-        {}},
+        R"({"workspaces":[{"id":"w","members":[{"username":"a"},{"account_scope":"s"}]}]})",
+        u"missing workspaces.0.members.1.username"_s, {}},
+    {"textInNumber", R"({"workspaces":[{"id":"w","members":[{"username":"a","messages":"12"}]}]})",
+        u"workspaces.0.members.0.messages is not Int"_s, {}},
+    {"fractionInCount", R"({"workspaces":[{"id":"w","members":[{"username":"a","messages":1.5}]}]})",
+        u"workspaces.0.members.0.messages is not Int"_s, {}},
     {"countBeyondDoublePrecision",
-        R"({"workspaces":[{"id":"w","members":[{"username":"a","usage_7d":{"runs":1e300}}]}]})", true, {}},
+        R"({"workspaces":[{"id":"w","members":[{"username":"a","usage_7d":{"runs":1e300}}]}]})",
+        u"workspaces.0.members.0.usage_7d.runs is not Int"_s, {}},
     {"missingUsageAndFocusAreZero",
-        R"({"workspaces":[{"id":"w","members":[{"username":"a","usage_7d":null}]}]})", false,
+        R"({"workspaces":[{"id":"w","members":[{"username":"a","usage_7d":null}]}]})", {},
         [](const WorkspacesFeed &f) {
             const WorkspacesFeed::Member &m = f.workspaces.at(0).members.at(0);
             EXPECT_EQ(m.usage_7d, WorkspacesFeed::Usage {});
@@ -71,7 +57,7 @@ const SpacesCase spacesRows[] = {
             "members":[{"username":"a","account_scope":"s1","messages":7,"last_active":12.5,
             "usage_7d":{"runs":3,"input_tokens":9007199254740992,"output_tokens":2,"cost_usd":0.5},
             "focus":{"judged":4,"other":1,"pending":2}}]}]})",
-        false,
+        {},
         [](const WorkspacesFeed &f) {
             const WorkspacesFeed::Space &s = f.workspaces.at(0);
             EXPECT_EQ(s.modelName(), u"Sonnet 4"_s);
@@ -82,10 +68,10 @@ const SpacesCase spacesRows[] = {
             EXPECT_EQ(m.focus.other, 1);
             EXPECT_EQ(m.last_active, 12.5);
         }},
-    {"subagentsNull", R"({"workspaces":[{"id":"w","subagents":null}]})", false,
+    {"subagentsNull", R"({"workspaces":[{"id":"w","subagents":null}]})", {},
         [](const WorkspacesFeed &f) { EXPECT_FALSE(f.workspaces.at(0).subagents); }},
     {"subagentsWithoutMembers",
-        R"({"workspaces":[{"id":"w","subagents":{"lead_model":"m","week":{"calls":2}}}]})", false,
+        R"({"workspaces":[{"id":"w","subagents":{"lead_model":"m","week":{"calls":2}}}]})", {},
         [](const WorkspacesFeed &f) {
             const auto &sub = f.workspaces.at(0).subagents;
             ASSERT_TRUE(sub);
@@ -95,7 +81,7 @@ const SpacesCase spacesRows[] = {
         }},
     {"subagentsWithMembers",
         R"({"workspaces":[{"id":"w","subagents":{"members":{"dana":{"week":{"saved_usd":1.25}},"noa":{}}}}]})",
-        false,
+        {},
         [](const WorkspacesFeed &f) {
             const auto &members = f.workspaces.at(0).subagents->members;
             ASSERT_TRUE(members);
@@ -111,7 +97,7 @@ class SpacesDecoding : public testing::TestWithParam<SpacesCase>
 
 TEST_P(SpacesDecoding, ReadsTheReplyOrFailsItWhole)
 {
-    checkCase(GetParam());
+    checkDecodeRow(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SpacesDecoding, testing::ValuesIn(spacesRows), caseName<WorkspacesFeed>);
@@ -119,19 +105,19 @@ INSTANTIATE_TEST_SUITE_P(Rows, SpacesDecoding, testing::ValuesIn(spacesRows), ca
 using TranscriptCase = Case<WorkspaceTranscript>;
 
 const TranscriptCase transcriptRows[] = {
-    {"empty", "{}", false,
+    {"empty", "{}", {},
         [](const WorkspaceTranscript &t) {
             EXPECT_FALSE(t.member);
             EXPECT_TRUE(t.messages.isEmpty());
             EXPECT_FALSE(t.has_more);
         }},
-    {"messageWithoutSeq", R"({"messages":[{"seq":1},{"text":"hi"}]})", true, {}},
-    {"fileWithoutId", R"({"messages":[{"seq":1,"attachments":[{"name":"a.png"}]}]})", true, {}},
-    {"messagesNotAList", R"({"messages":"x"})", true, {}},
-    {"page",
-        R"({"member":{"username":"dana"},"has_more":true,"messages":[{"seq":4,"role":"user","text":"hi",
+    {"messageWithoutSeq", R"({"messages":[{"seq":1},{"text":"hi"}]})", u"missing messages.1.seq"_s, {}},
+    {"fileWithoutId", R"({"messages":[{"seq":1,"attachments":[{"name":"a.png"}]}]})",
+        u"missing messages.0.attachments.0.id"_s, {}},
+    {"messagesNotAList", R"({"messages":"x"})", u"messages is not Array<Message>"_s, {}},
+    {"page", R"({"member":{"username":"dana"},"has_more":true,"messages":[{"seq":4,"role":"user","text":"hi",
             "created_at":0,"attachments":[{"id":"f1","url":"/webapi/admin/f1"}],"focus":"other"}]})",
-        false,
+        {},
         [](const WorkspaceTranscript &t) {
             ASSERT_TRUE(t.member);
             EXPECT_EQ(t.member->username, u"dana"_s);
@@ -149,7 +135,7 @@ class TranscriptDecoding : public testing::TestWithParam<TranscriptCase>
 
 TEST_P(TranscriptDecoding, ReadsTheReplyOrFailsItWhole)
 {
-    checkCase(GetParam());
+    checkDecodeRow(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,41 +192,43 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModelNames, testing::ValuesIn(nameRows),
 using UsageCase = Case<PlanUsageFeed>;
 
 const UsageCase usageRows[] = {
-    {"empty", "{}", false,
+    {"empty", "{}", {},
         [](const PlanUsageFeed &p) {
             EXPECT_TRUE(p.accounts.isEmpty() && p.users.isEmpty() && p.days.isEmpty());
             EXPECT_FALSE(p.metered_since || p.generated_at);
         }},
-    {"accountsNull", R"({"accounts":null})", false,
+    {"accountsNull", R"({"accounts":null})", {},
         [](const PlanUsageFeed &p) { EXPECT_TRUE(p.accounts.isEmpty()); }},
-    {"accountsObject", R"({"accounts":{}})", true, {}},
-    {"fractionInSlots", R"({"accounts":[{"id":"a","slots":[1,2.5]}]})", true, {}},
-    {"textInNumber", R"({"accounts":[{"id":"a","week_cost_usd":"3"}]})", true, {}},
-    {"wholeSlots", R"({"accounts":[{"id":"a","slots":[1,2.0]}]})", false,
+    {"accountsObject", R"({"accounts":{}})", u"accounts is not Array<Account>"_s, {}},
+    {"fractionInSlots", R"({"accounts":[{"id":"a","slots":[1,2.5]}]})", u"accounts.0.slots.1 is not Int"_s,
+        {}},
+    {"textInNumber", R"({"accounts":[{"id":"a","week_cost_usd":"3"}]})",
+        u"accounts.0.week_cost_usd is not Double"_s, {}},
+    {"wholeSlots", R"({"accounts":[{"id":"a","slots":[1,2.0]}]})", {},
         [](const PlanUsageFeed &p) {
             EXPECT_EQ(*p.accounts[0].slots, (QList<qint64> {1, 2}));
         }},
-    {"accountIdentity", R"({"accounts":[{"users":null},{"id":"x","engine":"claude"}]})", false,
+    {"accountIdentity", R"({"accounts":[{"users":null},{"id":"x","engine":"claude"}]})", {},
         [](const PlanUsageFeed &p) {
             EXPECT_EQ(p.accounts[0].identity(), QString());
             EXPECT_TRUE(p.accounts[0].users.isEmpty());
             EXPECT_EQ(p.accounts[1].identity(), u"x"_s);
             EXPECT_EQ(*p.accounts[1].engine, u"claude"_s);
         }},
-    {"personIdentity", R"({"users":[{"scope":"s","username":"a"},{"scope":"","username":"b"},{}]})", false,
+    {"personIdentity", R"({"users":[{"scope":"s","username":"a"},{"scope":"","username":"b"},{}]})", {},
         [](const PlanUsageFeed &p) {
             EXPECT_EQ(p.users[0].identity(), u"s"_s);
             EXPECT_EQ(p.users[1].identity(), u"b"_s);
             EXPECT_EQ(p.users[2].identity(), QString());
         }},
-    {"remainingFromUsed", R"({"accounts":[{"weekly":{"used_percent":30}}]})", false,
+    {"remainingFromUsed", R"({"accounts":[{"weekly":{"used_percent":30}}]})", {},
         [](const PlanUsageFeed &p) { EXPECT_EQ(p.accounts[0].weekly->remaining(), 70.0); }},
-    {"remainingWins", R"({"accounts":[{"weekly":{"used_percent":30,"remaining_percent":50}}]})", false,
+    {"remainingWins", R"({"accounts":[{"weekly":{"used_percent":30,"remaining_percent":50}}]})", {},
         [](const PlanUsageFeed &p) { EXPECT_EQ(p.accounts[0].weekly->remaining(), 50.0); }},
-    {"remainingMissing", R"({"accounts":[{"weekly":{"status":"unavailable"}}]})", false,
+    {"remainingMissing", R"({"accounts":[{"weekly":{"status":"unavailable"}}]})", {},
         [](const PlanUsageFeed &p) { EXPECT_FALSE(p.accounts[0].weekly->remaining()); }},
     {"unmetered",
-        R"({"accounts":[{"users":[{"unmetered":null},{},{"unmetered":true},{"unmetered":false}]}]})", false,
+        R"({"accounts":[{"users":[{"unmetered":null},{},{"unmetered":true},{"unmetered":false}]}]})", {},
         [](const PlanUsageFeed &p) {
             const auto &u = p.accounts[0].users;
             EXPECT_FALSE(u[0].isUnmetered());
@@ -248,15 +236,15 @@ const UsageCase usageRows[] = {
             EXPECT_TRUE(u[2].isUnmetered());
             EXPECT_FALSE(u[3].isUnmetered());
         }},
-    {"emptyTally", R"({"users":[{"today":{},"daily":[{"day":"2026-12-19"}]}]})", false,
+    {"emptyTally", R"({"users":[{"today":{},"daily":[{"day":"2026-12-19"}]}]})", {},
         [](const PlanUsageFeed &p) {
             const PlanUsageFeed::Tally &t = *p.users[0].today;
             EXPECT_FALSE(t.day || t.messages || t.runs || t.tokens || t.cost_usd || t.quota_percent);
             EXPECT_EQ(*p.users[0].daily[0].day, u"2026-12-19"_s);
         }},
-    {"tokensBeyondDoublePrecision", R"({"accounts":[{"week_tokens":1e300}]})", false,
+    {"tokensBeyondDoublePrecision", R"({"accounts":[{"week_tokens":1e300}]})", {},
         [](const PlanUsageFeed &p) { EXPECT_EQ(*p.accounts[0].week_tokens, 1e300); }},
-    {"metered", R"({"metered_since":{"claude_seats":"2026-11-01T00:00:00Z"}})", false,
+    {"metered", R"({"metered_since":{"claude_seats":"2026-11-01T00:00:00Z"}})", {},
         [](const PlanUsageFeed &p) {
             ASSERT_TRUE(p.metered_since);
             EXPECT_TRUE(p.metered_since->claude_seats);
@@ -270,7 +258,7 @@ class UsageDecoding : public testing::TestWithParam<UsageCase>
 
 TEST_P(UsageDecoding, ReadsThePageOrFailsItWhole)
 {
-    checkCase(GetParam());
+    checkDecodeRow(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, UsageDecoding, testing::ValuesIn(usageRows), caseName<PlanUsageFeed>);
@@ -324,15 +312,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, PersonHash,
 using OverviewCase = Case<AdminOverview>;
 
 const OverviewCase overviewRows[] = {
-    {"withoutQuota", R"({"seats":[],"connections":[]})", false,
+    {"withoutQuota", R"({"seats":[],"connections":[]})", {},
         [](const AdminOverview &o) { EXPECT_FALSE(o.quota); }},
-    {"withoutConnections", R"({"seats":[]})", true, {}},
-    {"withoutSeats", R"({"connections":[]})", true, {}},
-    {"seatWithoutUsername", R"({"seats":[{"role":"owner"}],"connections":[]})", true, {}},
-    {"runsBeyondDoublePrecision", R"({"seats":[{"username":"a","total_runs":1e300}],"connections":[]})", true,
+    {"withoutConnections", R"({"seats":[]})", u"missing .connections"_s, {}},
+    {"withoutSeats", R"({"connections":[]})", u"missing .seats"_s, {}},
+    {"seatWithoutUsername", R"({"seats":[{"role":"owner"}],"connections":[]})", u"missing seats.0.username"_s,
         {}},
+    {"runsBeyondDoublePrecision", R"({"seats":[{"username":"a","total_runs":1e300}],"connections":[]})",
+        u"seats.0.total_runs is not Int"_s, {}},
     {"seatsLenient",
-        R"({"seats":[{"username":"a","role":null}],"connections":[{"id":"c","name":null}],"quota":3})", false,
+        R"({"seats":[{"username":"a","role":null}],"connections":[{"id":"c","name":null}],"quota":3})", {},
         [](const AdminOverview &o) {
             EXPECT_EQ(o.seats[0], (AdminOverview::Seat {u"a"_s, {}, {}, 0}));
             EXPECT_FALSE(o.connections[0].name);
@@ -346,7 +335,7 @@ class OverviewDecoding : public testing::TestWithParam<OverviewCase>
 
 TEST_P(OverviewDecoding, ReadsTheReplyOrFailsItWhole)
 {
-    checkCase(GetParam());
+    checkDecodeRow(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OverviewDecoding, testing::ValuesIn(overviewRows), caseName<AdminOverview>);

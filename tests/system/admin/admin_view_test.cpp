@@ -16,7 +16,7 @@
 #include "support/shots.h"
 #include "system/admin/admin_view.h"
 #include "system/calls/calls_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -282,7 +282,7 @@ TEST_F(AdminViewTest, BadInputStaysResponsive)
     auto *seatRows = view->findChild<LazyRows *>(u"admin.seats.rows"_s);
     auto *connectionRows = view->findChild<LazyRows *>(u"admin.connections.rows"_s);
     ASSERT_TRUE(seatRows && connectionRows);
-    ASSERT_TRUE(waitUntil([&] { return seatRows->rows().size() == 500; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return seatRows->rows().size() == 500; }));
     EXPECT_EQ(connectionRows->rows().size(), 200);
     // Only the rows near the visible part are made.
     EXPECT_FALSE(all<QWidget>(u"admin.seat"_s).isEmpty());
@@ -300,6 +300,7 @@ class AdminShots : public AdminViewTest, public testing::WithParamInterface<Shot
 
 TEST_P(AdminShots, LandingSeatsAndConnections)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"admin"_s, QString());
     open();
     ASSERT_TRUE(settled());

@@ -23,7 +23,7 @@
 #include "system/admin/usage_user_row.h"
 #include "system/admin/usage_user_view.h"
 #include "system/admin/workspace_member_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -124,7 +124,7 @@ TEST_F(UsageTest, SectionStandsFirstWithAccountsPeopleAndFoldedTests)
     EXPECT_EQ(texts(usage, u"admin.usage.account.statusText"_s),
         (QStringList {u"Needs reconnecting"_s, u"Quota not readable right now"_s}));
     EXPECT_EQ(texts(usage, u"admin.usage.account.left"_s),
-        (QStringList {u"38%"_s, u"—"_s, u"9.0%"_s, u"—"_s, u"120%"_s}));
+        (QStringList {u"38%"_s, u"—"_s, u"9.0%"_s, u"—"_s, u"20%"_s}));
     const QStringList weeks = texts(usage, u"admin.usage.account.week"_s);
     EXPECT_TRUE(weeks.contains(u"7 days: $0.00"_s)) << weeks.join(u'|').toStdString();
     EXPECT_TRUE(texts(usage, u"admin.usage.share.name"_s).contains(u"Outside the app (not metered)"_s));
@@ -143,9 +143,9 @@ TEST_F(UsageTest, SectionStandsFirstWithAccountsPeopleAndFoldedTests)
         if (row->objectName().startsWith(u"admin.usage.user."_s))
             people.append(row->objectName().mid(17));
     }
-    // The kind "Test" is a person; the two without a scope share one key.
+    // The kind "Test" is a person; a row without a scope is keyed by its name.
     EXPECT_EQ(
-        people, (QStringList {u"u_owner"_s, u"u_noa"_s, u"u_dana"_s, u"kiosk"_s, u"shared"_s, u"shared"_s}));
+        people, (QStringList {u"u_owner"_s, u"u_noa"_s, u"u_dana"_s, u"kiosk"_s, u"shared"_s, u"studio"_s}));
     auto *tests = usage->findChild<QAbstractButton *>(u"admin.usage.tests"_s);
     ASSERT_TRUE(tests);
     EXPECT_EQ(tests->text(), u"Test accounts (3)"_s);
@@ -343,8 +343,8 @@ TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
     UsageMeter *meter
         = section()->findChild<QWidget *>(u"admin.usage.account.acc-claude"_s)->findChild<UsageMeter *>();
     ASSERT_TRUE(meter);
-    ASSERT_TRUE(waitUntil([&] { return meter->progress() > 0 && meter->progress() < 1; }, 1000));
-    ASSERT_TRUE(waitUntil([&] { return meter->progress() == 1; }, 1500));
+    ASSERT_TRUE(waitUntil([&] { return meter->progress() > 0 && meter->progress() < 1; }));
+    ASSERT_TRUE(waitUntil([&] { return meter->progress() == 1; }));
 
     standin().setPage(usagePath,
         R"({"accounts":[{"id":"acc-claude","weekly":{"used_percent":10}},{"id":"acc-new","weekly":{"used_percent":10}}],
@@ -408,7 +408,7 @@ TEST_F(UsageTest, BadInputStaysResponsive)
                           {u"metered_since"_s, QJsonObject {{u"codex_scope"_s, u"2026-11-15T00:00:00"_s}}}})
             .toJson());
     openConsole();
-    ASSERT_TRUE(waitUntil([&] { return console->usage().value() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return console->usage().value() != nullptr; }));
     settle();
     EXPECT_EQ(section()->findChildren<UsageMeter *>().size(), 50);
     EXPECT_FALSE(section()->findChild<QLabel *>(u"admin.usage.metered"_s));
@@ -431,6 +431,7 @@ class UsageShots : public UsageTest, public testing::WithParamInterface<ShotCase
 
 TEST_P(UsageShots, SectionFoldedOpenAndAPerson)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"admin"_s, QString());
     Motion::setReduced(true);
     openConsole();

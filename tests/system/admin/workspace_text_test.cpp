@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <functional>
+#include <limits>
 
 #include "core/lang.h"
 #include "support/printers.h"
@@ -143,9 +144,9 @@ const TextRow textRows[] = {
     {"notActiveRussian", L::Language::Ru, [] { return WorkspaceText::activity(-5); }, "Ещё не писал"},
     {"focusNothing", L::Language::En,
         [] { return WorkspaceText::focusLine(focus(0, 0, 0)).value_or(u"none"_s); }, "none"},
+    // Nothing judged yet: no claim about zero requests, only what is being checked.
     {"focusPendingOnly", L::Language::En,
-        [] { return WorkspaceText::focusLine(focus(0, 0, 2)).value_or(u"none"_s); },
-        "All 0 requests are company work · 2 being checked"},
+        [] { return WorkspaceText::focusLine(focus(0, 0, 2)).value_or(u"none"_s); }, "2 being checked"},
     {"focusOther", L::Language::En,
         [] { return WorkspaceText::focusLine(focus(10, 3, 0)).value_or(u"none"_s); },
         "3 of 10 requests not company work"},
@@ -177,6 +178,23 @@ const TextRow textRows[] = {
             return WorkspaceText::usageLine(usage);
         },
         "7 days: 10K tokens · $0.13"},
+    // Counts at the ends of the range add without overflowing.
+    {"usageLineAtTheLargestCounts", L::Language::En,
+        [] {
+            WorkspacesFeed::Usage usage;
+            usage.input_tokens = std::numeric_limits<qint64>::max();
+            usage.output_tokens = std::numeric_limits<qint64>::max();
+            usage.cost_usd = 1;
+            return WorkspaceText::usageLine(usage);
+        },
+        "7 days: 9223372036.85B tokens · $1.00"},
+    {"focusAtTheEndsOfTheRange", L::Language::En,
+        [] {
+            return WorkspaceText::focusLine(
+                focus(std::numeric_limits<qint64>::min(), 0, std::numeric_limits<qint64>::min()))
+                .value_or(u"none"_s);
+        },
+        "none"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, Texts, testing::ValuesIn(textRows),

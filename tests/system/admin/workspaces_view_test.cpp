@@ -22,7 +22,7 @@
 #include "system/admin/admin_view.h"
 #include "system/admin/workspace_member_view.h"
 #include "system/admin/workspaces_section.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -503,7 +503,7 @@ TEST_F(WorkspacesTest, BadInputStaysResponsive)
     messages.append(messages[3]);
     standin().answer(noaPath, 200, page(messages, true), "application/json", 1);
     WorkspaceMemberView &view = openMember(u"u_noa"_s);
-    ASSERT_TRUE(waitUntil([&] { return view.feed()->value() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return view.feed()->value() != nullptr; }));
     EXPECT_EQ(view.rows().size(), 51);
     // A hundred pages of fifty, none known.
     for (int p = 0; p < 100; ++p) {
@@ -513,7 +513,7 @@ TEST_F(WorkspacesTest, BadInputStaysResponsive)
                 QJsonObject {{u"seq"_s, 4999 - p * 50 - i}, {u"role"_s, u"user"_s}, {u"text"_s, u"o"_s}});
         standin().answer(noaPath, 200, page(older, true), "application/json", 1);
         view.earlier();
-        ASSERT_TRUE(waitUntil([&] { return !view.act().isBusy(u"earlier"_s); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return !view.act().isBusy(u"earlier"_s); }));
     }
     EXPECT_EQ(view.older().size(), 5000);
     EXPECT_TRUE(view.more());
@@ -525,6 +525,7 @@ class WorkspaceShots : public WorkspacesTest, public testing::WithParamInterface
 
 TEST_P(WorkspaceShots, SectionAndMemberPage)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"admin"_s, QString());
     qputenv("QV_ADMIN_PAGE", "workspaces");
     AdminView *console = openConsole();

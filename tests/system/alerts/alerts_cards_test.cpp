@@ -22,13 +22,14 @@
 #include "kit/symbol_button.h"
 #include "standin/chat/chat_voice.h"
 #include "kit/keyed_rows.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/alerts/alerts_parts.h"
 #include "system/alerts/alerts_text.h"
 #include "system/alerts/alerts_view.h"
 #include "system/system.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,14 +115,7 @@ protected:
             return find<AlertsRecentRow>(name) != nullptr;
         });
     }
-    QList<QJsonObject> posts()
-    {
-        QList<QJsonObject> bodies;
-        for (const Standin::Seen &seen : standin().seen(alertsPath))
-            if (seen.method == "POST")
-                bodies.append(QJsonDocument::fromJson(seen.body).object());
-        return bodies;
-    }
+    QList<QJsonObject> posts() { return postedBodies(standin(), alertsPath); }
     void answer(const QJsonObject &reply) { standin().setPage(alertsPath, QJsonDocument(reply).toJson()); }
     void answerConfig(const QJsonObject &config) { answer({{u"config"_s, config}}); }
     QPlainTextEdit *field() const { return find<QPlainTextEdit>(u"alerts.case.text"_s); }
@@ -457,8 +451,12 @@ TEST_F(AlertsCardsTest, TranscriptAfterThePageLeftChangesNothing)
     ASSERT_TRUE(view->hearing());
     view.reset();
     ASSERT_TRUE(waitUntil([&] { return standin().answered(voicePath) == 1; }));
-    QCoreApplication::processEvents();
-    SUCCEED();
+    // The page opened after it starts with an empty case and has sent nothing for the old one.
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_TRUE(field()->toPlainText().isEmpty());
+    EXPECT_FALSE(view->hearing());
+    EXPECT_TRUE(posts().isEmpty());
 }
 
 // ---- recent alerts
@@ -740,6 +738,7 @@ class AlertsCardShots : public AlertsCardsTest, public testing::WithParamInterfa
 
 TEST_P(AlertsCardShots, CasesRecordingRecentOpenAndTheTwoCards)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"alerts-cards"_s, QString());
     standin().state<ChatVoice>().transcription = u"call me"_s;
     open(3400);

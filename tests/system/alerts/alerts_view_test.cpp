@@ -11,17 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/clock.h"
 #include "kit/ink.h"
 #include "kit/on_off_switch.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "net/screen.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/alerts/alerts_parts.h"
 #include "system/alerts/alerts_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,14 +55,7 @@ protected:
         return waitUntil([&] { return view->feed().value() != nullptr; });
     }
     template <typename T> T *find(const QString &id) const { return view->findChild<T *>(id); }
-    QList<QJsonObject> posts()
-    {
-        QList<QJsonObject> bodies;
-        for (const Standin::Seen &seen : standin().seen(alertsPath))
-            if (seen.method == "POST")
-                bodies.append(QJsonDocument::fromJson(seen.body).object());
-        return bodies;
-    }
+    QList<QJsonObject> posts() { return postedBodies(standin(), alertsPath); }
     QString stepperText(const QString &id) const { return find<QLabel>(id + u".value"_s)->text(); }
     void answerConfig(const QJsonObject &config)
     {
@@ -114,6 +110,36 @@ TEST_F(AlertsViewTest, StoredHoursOutsideTheRangesNeitherCrashNorWrite)
     find<QToolButton>(u"alerts.to.down"_s)->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(posts().isEmpty());
+}
+
+// The extreme whole numbers a reply may carry step without overflowing: what a step asks for is
+// inside its range, whatever the stored value.
+TEST_F(AlertsViewTest, ExtremeStoredValuesStepIntoTheRange)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    answerConfig({{u"hours_from"_s, most}, {u"hours_to"_s, least}, {u"inbox_delay"_s, least},
+        {u"inbox"_s, true}, {u"enabled"_s, true}});
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(stepperText(u"alerts.from"_s), u"9223372036854775807:00"_s);
+    for (const QString &id : {u"alerts.from"_s, u"alerts.to"_s, u"alerts.delay"_s}) {
+        for (const QString &side : {u".up"_s, u".down"_s}) {
+            auto *button = find<QToolButton>(id + side);
+            ASSERT_TRUE(button) << id.toStdString();
+            if (button->isEnabled())
+                button->click();
+        }
+    }
+    // The save and the reload after it end here, not in the next test.
+    ASSERT_TRUE(waitUntil([&] { return !view->act().isBusy(u"save"_s) && !view->feed().loading(); }));
+    for (const QJsonObject &body : posts()) {
+        for (const QString &key : body.keys()) {
+            const qint64 asked = body.value(key).toInteger();
+            EXPECT_GE(asked, 0) << key.toStdString();
+            EXPECT_LE(asked, 240) << key.toStdString();
+        }
+    }
 }
 
 // One lane: a change made while a save runs sends nothing, and its control shows the server's value.
@@ -407,6 +433,7 @@ class AlertsShots : public AlertsViewTest, public testing::WithParamInterface<Sh
 
 TEST_P(AlertsShots, EditorOpenAndTokenShown)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"alerts"_s, QString());
     open();
     ASSERT_TRUE(loaded());

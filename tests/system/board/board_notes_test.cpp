@@ -20,7 +20,7 @@
 #include "system/board/board_detail.h"
 #include "system/board/board_notes.h"
 #include "system/board/board_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -328,6 +328,7 @@ class NotesShots : public AgentDetailTest, public testing::WithParamInterface<Sh
 
 TEST_P(NotesShots, NotesCardAndDetail)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"board"_s, QString());
     Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
     view = std::make_unique<AgentsBoardView>();

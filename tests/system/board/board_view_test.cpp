@@ -26,7 +26,7 @@
 #include "system/board/board_text.h"
 #include "system/board/board_view.h"
 #include "system/system.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -249,10 +249,12 @@ TEST_F(BoardViewTest, ReloadsFiveSecondsAfterEachLoadEndedAndNotWhileHidden)
 {
     QList<double> waits;
     Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
-    standin().delay(boardPath, 300, 1);
+    // The first load is held for as long as ten of the loop's waits: a loop that did not wait for
+    // it would ask again meanwhile.
+    standin().delay(boardPath, 500, 1);
     open();
-    QTest::qWait(200);
-    EXPECT_EQ(standin().count(boardPath), 1); // 5 s on this clock are 50 ms: the loop waited for the load
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(boardPath) == 1; }));
+    EXPECT_EQ(standin().count(boardPath), 1) << "the loop asked again while the load ran";
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(waitUntil([&] { return standin().count(boardPath) >= 3; }));
     EXPECT_TRUE(std::all_of(waits.begin(), waits.end(), [](double s) { return s == 5; }));
@@ -308,11 +310,13 @@ TEST_F(BoardViewTest, OnlyTheNewestOfTwoLoadsIsShown)
     standin().setPage(boardPath, boardBody(2, 0));
     standin().delay(boardPath, 400, 1);
     auto older = view->load();
-    QTest::qWait(50);
+    // The older load has been asked (and is held) before the newer one is.
+    ASSERT_TRUE(waitUntil([&] { return standin().count(boardPath) == 2; }));
     standin().setPage(boardPath, boardBody(3, 0));
     auto newer = view->load();
-    ASSERT_TRUE(waitUntil([&] { return standin().answered(boardPath) >= 3; }));
-    QTest::qWait(450);
+    run(std::move(newer));
+    run(std::move(older));
+    ASSERT_EQ(standin().answered(boardPath), 3);
     EXPECT_EQ(view->board()->agents.size(), 3);
 }
 
@@ -527,6 +531,7 @@ class BoardShots : public BoardViewTest, public testing::WithParamInterface<Shot
 
 TEST_P(BoardShots, AgentsTab)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"board"_s, QString());
     Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
     open();

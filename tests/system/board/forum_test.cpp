@@ -25,7 +25,7 @@
 #include "system/board/forum_section.h"
 #include "system/board/forum_text.h"
 #include "system/board/forum_topic_page.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -154,7 +154,7 @@ TEST(ForumText, CuratorSummary)
     curator.opened = QList<BoardCurator::Opened> {};
     EXPECT_EQ(Forum::opened(curator), u"The curator found no topic missing"_s);
     curator.opened = QList<BoardCurator::Opened> {{4, u"Billing"_s}};
-    EXPECT_EQ(Forum::opened(curator), u"The curator opened 1 topics: Billing"_s);
+    EXPECT_EQ(Forum::opened(curator), u"The curator opened 1 topic: Billing"_s);
     curator.opened = QList<BoardCurator::Opened> {{4, u"Billing"_s}, {5, u"Backups"_s}};
     curator.finished_at = Clock::shared().now() - 7200;
     const QString text = Forum::opened(curator);
@@ -408,6 +408,15 @@ protected:
     int reloads = 0;
 };
 
+// The topic's window was titled after the app.
+TEST_F(TopicPageTest, TheWindowIsNamedAfterItsTopic)
+{
+    make();
+    ASSERT_TRUE(waitUntil([&] { return page->thread() != nullptr; }));
+    EXPECT_EQ(page->windowTitle(), page->thread()->topic.title);
+    EXPECT_FALSE(page->windowTitle().isEmpty());
+}
+
 TEST_F(TopicPageTest, AVoteSendsTheOppositeAndReloadsThreadThenBoard)
 {
     make();
@@ -512,6 +521,7 @@ class ForumShots : public ForumTest, public testing::WithParamInterface<ShotCase
 
 TEST_P(ForumShots, ForumTopicAndNewTopic)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"board"_s, QString());
     ForumSection *forum = open();
     ASSERT_TRUE(forum);

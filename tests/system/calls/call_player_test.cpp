@@ -8,7 +8,7 @@
 #include "standin/system/calls_routes.h"
 #include "support/printers.h"
 #include "system/calls/call_player.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

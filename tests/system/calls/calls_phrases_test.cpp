@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CallsWhen,
         WhenCase {"extendedOffset", u"2026-03-05T14:07:00+02:00"_s, utc(2026, 3, 5, 12, 7, 0)},
         // A literal Z is UTC, as the service writes its own stamps.
         WhenCase {"zulu", u"2026-12-18T07:40:12Z"_s, utc(2026, 12, 18, 7, 40, 12)},
-        WhenCase {"fractionRaw", u"2026-12-17T16:05:33.250+0200"_s, std::nullopt},
+        WhenCase {"fraction", u"2026-12-17T16:05:33.250+0200"_s, utc(2026, 12, 17, 14, 5, 33).addMSecs(250)},
         WhenCase {"noZoneRaw", u"2026-03-05T14:07:00"_s, std::nullopt},
         WhenCase {"impossibleDateRaw", u"2026-02-30T10:00:00+0200"_s, std::nullopt},
         WhenCase {"offsetBeyondADayRaw", u"2026-03-05T14:07:00+2500"_s, std::nullopt},

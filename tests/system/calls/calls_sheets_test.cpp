@@ -21,7 +21,7 @@
 #include "system/calls/dial_sheet.h"
 #include "system/calls/fake_contacts.h"
 #include "system/calls/sip_login_sheet.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -426,6 +426,7 @@ class CallsSheetShots : public CallsSheetsTest, public testing::WithParamInterfa
 
 TEST_P(CallsSheetShots, DialTypedRefusedAndTheSoftphoneSheet)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"calls-sheet"_s, QString());
     DialSheet &sheet = openDial(u"+972 50-123-4567"_s);
     shots.save(sheet, u"dial"_s);

@@ -21,12 +21,14 @@
 #include "net/screen.h"
 #include "platform/audio_session.h"
 #include "platform/clip_player.h"
+#include "support/json_text.h"
+#include "support/poll_turns.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/calls/call_detail_view.h"
 #include "system/calls/calls_install.h"
 #include "system/calls/calls_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,11 +65,7 @@ int gets(Standin &standin)
 
 QList<QJsonObject> posts(Standin &standin)
 {
-    QList<QJsonObject> bodies;
-    for (const Standin::Seen &seen : standin.seen(callsPath))
-        if (seen.method == "POST")
-            bodies.append(QJsonDocument::fromJson(seen.body).object());
-    return bodies;
+    return postedBodies(standin, callsPath);
 }
 
 class CallsViewTest : public SignedInTest
@@ -170,10 +168,12 @@ TEST_F(CallsViewTest, HeaderAndOneRowPerCallFromTheStandin)
     ASSERT_TRUE(unknown);
     EXPECT_EQ(find<QLabel>(unknown, u"calls.row.number"_s)->text(), lri + u"Unknown"_s + pdi);
     EXPECT_FALSE(find<QWidget>(unknown, u"calls.row.summary"_s)->isVisible());
-    // A stamp with a fraction is shown as it came.
+    // A stamp with a fraction and an offset without its colon is read like any other.
     QWidget *voicemail = row(u"c-103"_s);
     ASSERT_TRUE(voicemail);
-    EXPECT_EQ(find<QLabel>(voicemail, u"calls.row.time"_s)->text(), u"2026-12-17T16:05:33.250+0200 · 0:38"_s);
+    const QString stamp = find<QLabel>(voicemail, u"calls.row.time"_s)->text();
+    EXPECT_TRUE(stamp.endsWith(u" · 0:38"_s)) << stamp.toStdString();
+    EXPECT_FALSE(stamp.contains(u"T16:05"_s)) << stamp.toStdString();
 }
 
 TEST_F(CallsViewTest, AReplyWithoutCallsShowsThePlaceholderAndAWorkingHeader)
@@ -223,11 +223,9 @@ TEST_F(CallsViewTest, LeavingAndReturningKeepsOnePollingLoop)
     stack->hide();
     stack->show();
     ASSERT_TRUE(waitUntil([&] { return page->feed().watching(); }));
-    QTest::qWait(50);
-    const int before = gets(standin());
-    QTest::qWait(300); // 30 s of the test clock: three polls for one loop
-    EXPECT_LE(gets(standin()) - before, 4);
-    EXPECT_GE(gets(standin()) - before, 2);
+    const PollTurns turns(standin(), callsPath, page->feed().every());
+    ASSERT_TRUE(waitUntil([&] { return turns.polls() >= 4; }));
+    EXPECT_TRUE(turns.oneLoop()) << turns.text();
 }
 
 struct OpenCase
@@ -313,7 +311,7 @@ TEST_F(CallsViewTest, FiveThousandRowsBuildOnlyWhatIsInView)
     answerCalls(calls);
     open();
     ASSERT_TRUE(
-        waitUntil([&] { return page->feed().value() && page->feed().value()->calls.size() == 5000; }, 4000));
+        waitUntil([&] { return page->feed().value() && page->feed().value()->calls.size() == 5000; }));
     QWidget *rows = find<QWidget>(page, u"calls.rows"_s);
     ASSERT_TRUE(waitUntil([&] { return rows->findChildren<QAbstractButton *>().size() > 3; }));
     EXPECT_LT(rows->findChildren<QAbstractButton *>().size(), 100);
@@ -516,6 +514,7 @@ class CallsShots : public CallsViewTest, public testing::WithParamInterface<Shot
 
 TEST_P(CallsShots, PageAndADetailWhilePlaying)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"calls"_s, QString());
     open();
     stack->resize(720, 1100);

@@ -10,7 +10,7 @@
 #include "support/printers.h"
 #include "system/calls/contact_sync.h"
 #include "system/calls/fake_contacts.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

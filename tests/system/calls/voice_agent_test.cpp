@@ -22,7 +22,7 @@
 #include "system/calls/voice_agent_calls_view.h"
 #include "system/calls/voice_agent_chat.h"
 #include "system/calls/voice_agent_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -455,7 +455,7 @@ TEST_F(VoiceAgentTest, TheStandinKeepsTheFormAndPlacesTheAgentsCall)
     chat->place();
     ASSERT_TRUE(waitUntil([&] { return !chat->busy(); }));
     EXPECT_TRUE(chat->failure().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return chat->agentCalls().size() == 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return chat->agentCalls().size() == 2; }));
 }
 
 TEST_F(VoiceAgentTest, TheAgentAskedInItsChatToCallFillsTheFormAndPlacesTheCall)
@@ -468,22 +468,20 @@ TEST_F(VoiceAgentTest, TheAgentAskedInItsChatToCallFillsTheFormAndPlacesTheCall)
     const int calls = int(chat->agentCalls().size());
     const QString asked = u"Please call +972 52-555 1234 and book a table for two at eight"_s;
     run(chat->chat().send(asked));
-    ASSERT_TRUE(waitUntil([&] { return chat->number() == u"+972 52-555 1234"_s; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return chat->number() == u"+972 52-555 1234"_s; }));
     EXPECT_EQ(chat->brief(), asked);
     EXPECT_TRUE(chat->placed().contains(u"052-555-1234"_s)) << chat->placed().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return int(chat->agentCalls().size()) == calls + 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return int(chat->agentCalls().size()) == calls + 1; }));
     EXPECT_EQ(chat->agentCalls().first().other, u"+972525551234"_s);
     // The agent answers in the chat, and a message without a number places nothing.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QList<ChatMessage> &messages = chat->chat().messages();
-            return std::any_of(messages.cbegin(), messages.cend(),
-                [](const ChatMessage &message) { return message.role == u"assistant"; });
-        },
-        3000));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<ChatMessage> &messages = chat->chat().messages();
+        return std::any_of(messages.cbegin(), messages.cend(),
+            [](const ChatMessage &message) { return message.role == u"assistant"; });
+    }));
     run(chat->chat().send(u"Call me when it is done"_s));
     const int gotten = gets();
-    ASSERT_TRUE(waitUntil([&] { return gets() >= gotten + 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return gets() >= gotten + 2; }));
     EXPECT_EQ(int(chat->agentCalls().size()), calls + 1);
     EXPECT_TRUE(writes(u"dialer"_s).isEmpty()); // taken over, never written back
     Clock::shared().setScale(1.0);
@@ -652,8 +650,14 @@ TEST_F(VoiceAgentTest, ATranscriptionAfterThePageClosedIsDropped)
     chat->speakBrief();
     EXPECT_TRUE(chat->hearing());
     stack.reset();
-    QTest::qWait(300);
-    SUCCEED();
+    // The transcription is answered for a page that is gone; the page opened after it shows the
+    // brief the service holds, and nothing was saved.
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(u"webapi/voice"_s) == 1; }));
+    open();
+    VoiceAgentChat *again = form();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(briefField()->text().isEmpty());
+    EXPECT_TRUE(writes(u"dialer"_s).isEmpty());
 }
 
 // ---- screenshots
@@ -664,6 +668,7 @@ class VoiceAgentShots : public VoiceAgentTest, public testing::WithParamInterfac
 
 TEST_P(VoiceAgentShots, PageWithTheNoticeAndTheHistory)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"agent"_s, QString());
     open();
     VoiceAgentChat *chat = form();

@@ -15,7 +15,7 @@
 #include "support/shots.h"
 #include "system/marketing/automation_view.h"
 #include "system/marketing/session_row.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -300,8 +300,7 @@ TEST_F(AutomationViewTest, AFailedPollKeepsThePageAndARefusedIdSendsNothing)
     EXPECT_TRUE(view->findChild<QWidget *>(u"head"_s));
     stack.reset();
     open(u".."_s);
-    waitUntil([] { return false; }, 100);
-    EXPECT_FALSE(view->screen()->failure().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !view->screen()->failure().isEmpty(); }));
     EXPECT_TRUE(AutomationView::pagePath(u".."_s).isEmpty());
 }
 
@@ -311,6 +310,7 @@ class AutomationShots : public AutomationViewTest, public testing::WithParamInte
 
 TEST_P(AutomationShots, Page)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"marketing"_s, QString());
     open();
     ASSERT_TRUE(loaded());

@@ -15,7 +15,7 @@
 #include "support/shots.h"
 #include "system/marketing/device_work_view.h"
 #include "system/marketing/session_row.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -168,8 +168,7 @@ TEST_F(DeviceWorkViewTest, AFailedPollKeepsThePageAndARefusedIdSendsNothing)
     EXPECT_TRUE(view->findChild<QLabel *>(u"now.who"_s));
     stack.reset();
     open(u"a/.."_s.mid(2));
-    waitUntil([] { return false; }, 100);
-    EXPECT_FALSE(view->screen()->failure().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !view->screen()->failure().isEmpty(); }));
     EXPECT_TRUE(DeviceWorkView::pagePath(u".."_s).isEmpty());
 }
 
@@ -292,6 +291,7 @@ class DeviceShots : public DeviceWorkViewTest, public testing::WithParamInterfac
 
 TEST_P(DeviceShots, HeldThenStopped)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"marketing"_s, QString());
     open();
     ASSERT_TRUE(loaded());

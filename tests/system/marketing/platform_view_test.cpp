@@ -12,13 +12,14 @@
 #include "core/clock.h"
 #include "kit/page_stack.h"
 #include "net/screen.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/marketing/attach_device_sheet.h"
 #include "system/marketing/automation_row.h"
 #include "system/marketing/device_row.h"
 #include "system/marketing/platform_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,11 +29,6 @@ namespace {
 
 const QString linkedinPath = u"webapi/marketing/platforms/linkedin"_s;
 const QString linkedinDevices = u"webapi/marketing/platforms/linkedin/devices"_s;
-
-QByteArray jsonText(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 class PlatformViewTest : public SignedInTest
 {
@@ -61,14 +57,7 @@ protected:
     {
         return waitUntil([&] { return view->feed().value() != nullptr && !view->feed().loading(); });
     }
-    QList<QJsonObject> posts(const QString &path = linkedinDevices)
-    {
-        QList<QJsonObject> bodies;
-        for (const Standin::Seen &seen : standin().seen(path))
-            if (seen.method == "POST")
-                bodies.append(QJsonDocument::fromJson(seen.body).object());
-        return bodies;
-    }
+    QList<QJsonObject> posts(const QString &path = linkedinDevices) { return postedBodies(standin(), path); }
     AttachDeviceSheet *openSheet()
     {
         view->findChild<QAbstractButton *>(u"device-add"_s)->click();
@@ -185,8 +174,7 @@ TEST_F(PlatformViewTest, ARefusedIdSendsNothing)
 {
     standin().clearSeen();
     open(u".."_s);
-    waitUntil([] { return false; }, 100);
-    EXPECT_FALSE(view->screen()->failure().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !view->screen()->failure().isEmpty(); }));
     EXPECT_EQ(standin().count(u"webapi/marketing/platforms"_s), 0);
     EXPECT_EQ(standin().count(u"webapi/marketing"_s), 0);
     EXPECT_TRUE(PlatformView::pagePath(u".."_s).isEmpty());
@@ -333,7 +321,7 @@ TEST_F(PlatformViewTest, BadInputShowsEveryRow)
     standin().setPage(u"webapi/marketing/platforms/big"_s,
         jsonText({{u"devices"_s, devices}, {u"automations"_s, automations}, {u"device_choices"_s, choices}}));
     open(u"big"_s);
-    ASSERT_TRUE(waitUntil([&] { return view->feed().value() != nullptr; }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return view->feed().value() != nullptr; }));
     EXPECT_EQ(view->deviceRows().size(), 500);
     EXPECT_EQ(view->automationRows().size(), 100);
     EXPECT_EQ(view->deviceRows()[4]->row()->findChild<QLabel *>(u"device.waiting"_s)->text(),
@@ -349,6 +337,7 @@ class PlatformShots : public PlatformViewTest, public testing::WithParamInterfac
 
 TEST_P(PlatformShots, PageAndAttachSheet)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"marketing"_s, QString());
     open();
     ASSERT_TRUE(loaded());

@@ -16,13 +16,14 @@
 #include "kit/symbol_view.h"
 #include "net/app_icon.h"
 #include "net/screen.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/shots.h"
 #include "system/marketing/add_platform_sheet.h"
 #include "system/marketing/platform_view.h"
 #include "system/marketing/platforms_view.h"
 #include "system/system.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -84,14 +85,7 @@ protected:
     {
         return card->findChild<T *>(name);
     }
-    QList<QJsonObject> posts()
-    {
-        QList<QJsonObject> bodies;
-        for (const Standin::Seen &seen : standin().seen(platformsPath))
-            if (seen.method == "POST")
-                bodies.append(QJsonDocument::fromJson(seen.body).object());
-        return bodies;
-    }
+    QList<QJsonObject> posts() { return postedBodies(standin(), platformsPath); }
     AddPlatformSheet *openSheet()
     {
         view->findChild<QAbstractButton *>(u"platform-add"_s)->click();
@@ -126,8 +120,9 @@ TEST_F(PlatformsViewTest, CardsShowEachPlatformOfTheDemo)
     EXPECT_EQ(part<ClampedText>(linkedin, u"platform.account"_s)->text(), u"Orvane Foods"_s);
     Pill *running = part<Pill>(linkedin, u"platform.running"_s);
     EXPECT_TRUE(running->isVisibleTo(linkedin));
-    EXPECT_EQ(running->text(), u"3 running"_s);
-    EXPECT_EQ(part<QLabel>(linkedin, u"platform.counts"_s)->text(), u"5 automations · 2 active"_s);
+    // The card counts what the platform's page lists.
+    EXPECT_EQ(running->text(), u"1 running"_s);
+    EXPECT_EQ(part<QLabel>(linkedin, u"platform.counts"_s)->text(), u"2 automations · 2 active"_s);
     EXPECT_EQ(part<ClampedText>(linkedin, u"platform.devices"_s)->text(), u"Pixel 7 · Office browser"_s);
     EXPECT_EQ(part<SymbolView>(linkedin, u"platform.chevron"_s)->name(), u"chevron.right"_s);
 
@@ -152,8 +147,8 @@ TEST_F(PlatformsViewTest, HebrewShowsHebrewNamesAndAChevronPointingLeft)
     ASSERT_TRUE(linkedin);
     EXPECT_EQ(part<SymbolView>(linkedin, u"platform.chevron"_s)->name(), u"chevron.left"_s);
     EXPECT_EQ(part<ClampedText>(linkedin, u"platform.devices"_s)->text(), u"פיקסל 7 · דפדפן משרדי"_s);
-    EXPECT_EQ(part<Pill>(linkedin, u"platform.running"_s)->text(), u"3 רץ עכשיו"_s);
-    EXPECT_EQ(part<QLabel>(linkedin, u"platform.counts"_s)->text(), u"5 אוטומציות · 2 פעילות"_s);
+    EXPECT_EQ(part<Pill>(linkedin, u"platform.running"_s)->text(), u"1 רץ עכשיו"_s);
+    EXPECT_EQ(part<QLabel>(linkedin, u"platform.counts"_s)->text(), u"2 אוטומציות · 2 פעילות"_s);
     // No Hebrew names: the plain ones.
     EXPECT_EQ(part<ClampedText>(card(u"instagram"_s), u"platform.devices"_s)->text(), u"Cloud phone 2"_s);
 }
@@ -165,7 +160,7 @@ TEST_F(PlatformsViewTest, RussianKeepsTheEnglishWordsButTitleAndButtons)
     ASSERT_TRUE(loaded());
     EXPECT_EQ(PlatformsView::title(), u"Маркетинг"_s);
     EXPECT_EQ(view->findChild<QLabel *>(u"platforms.heading"_s)->text(), u"Platforms"_s);
-    EXPECT_EQ(part<QLabel>(card(u"linkedin"_s), u"platform.counts"_s)->text(), u"5 automations · 2 active"_s);
+    EXPECT_EQ(part<QLabel>(card(u"linkedin"_s), u"platform.counts"_s)->text(), u"2 automations · 2 active"_s);
     EXPECT_EQ(view->findChild<QAbstractButton *>(u"platform-add"_s)->text(), u"Add platform"_s);
     AddPlatformSheet *sheet = openSheet();
     ASSERT_TRUE(sheet);
@@ -214,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, PlatformCardText,
         CardCase {
             "emptyName", L::Language::En, platformOf({}, 0, 0, 0), u"0 automations · 0 active"_s, {}, {}},
         CardCase {"hebrewName", L::Language::He, platformOf(u"טיקטוק"_s, 1, 0, 1),
-            u"1 אוטומציות · 1 פעילות"_s, u"ט"_s, {}},
+            u"אוטומציה אחת · 1 פעילות"_s, u"ט"_s, {}},
+        CardCase {"oneAutomation", L::Language::En, platformOf(u"x"_s, 1, 0, 1), u"1 automation · 1 active"_s,
+            u"X"_s, {}},
         CardCase {"pointedLetter", L::Language::En, platformOf(u"\u05E9\u05C1\u05B8x"_s, 0, 0, 0),
             u"0 automations · 0 active"_s, u"\u05E9\u05C1\u05B8"_s, {}},
         CardCase {"emojiLetter", L::Language::En, platformOf(u"\U0001F468\u200D\U0001F469 team"_s, 0, 0, 0),
@@ -477,6 +474,7 @@ class PlatformsShots : public PlatformsViewTest, public testing::WithParamInterf
 
 TEST_P(PlatformsShots, PageAndSheet)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"marketing"_s, QString());
     open();
     ASSERT_TRUE(loaded());

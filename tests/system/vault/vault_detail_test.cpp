@@ -24,7 +24,7 @@
 #include "system/vault/vault_detail.h"
 #include "system/vault/vault_store.h"
 #include "system/vault/vault_text.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -386,7 +386,7 @@ TEST_F(VaultDetailTest, LargeTextsAndManyTapsLeaveNothingBehind)
         path, 200, QJsonDocument(QJsonObject {{u"item"_s, item}}).toJson(), "application/json", 1);
     for (int tap = 0; tap < 10; ++tap)
         QCoro::connect(page->copyField(u"notes"_s), page.get(), [] {});
-    ASSERT_TRUE(waitUntil([&] { return board.copied.size() == 10; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return board.copied.size() == 10; }));
     AppPhase::shared().setActiveForTesting(false);
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(page->revealed());
@@ -406,6 +406,7 @@ class VaultDetailShots : public VaultDetailTest, public testing::WithParamInterf
 
 TEST_P(VaultDetailShots, LoginCardAndSignature)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"vault-item"_s, QString());
     VaultDetail &login = open(u"v1"_s);
     shots.save(login, u"login-hidden"_s);

@@ -17,6 +17,7 @@
 #include "kit/appearance.h"
 #include "platform/app_phase.h"
 #include "platform/owner_auth.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -27,7 +28,7 @@
 #include "system/vault/vault_signature_pad.h"
 #include "system/vault/vault_store.h"
 #include "system/vault/vault_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -85,14 +86,7 @@ protected:
         editor->show();
         return *editor;
     }
-    QList<QJsonObject> posts(const QString &path)
-    {
-        QList<QJsonObject> bodies;
-        for (const Standin::Seen &seen : standin().seen(path))
-            if (seen.method == "POST")
-                bodies.append(QJsonDocument::fromJson(seen.body).object());
-        return bodies;
-    }
+    QList<QJsonObject> posts(const QString &path) { return postedBodies(standin(), path); }
     bool saveAndWait()
     {
         editor->save();
@@ -518,6 +512,7 @@ class VaultEditorShots : public VaultEditorTest, public testing::WithParamInterf
 
 TEST_P(VaultEditorShots, LoginHiddenAndShownAndASignature)
 {
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"vault-editor"_s, QString());
     openEdit(u"v1"_s);
     editor->resize(460, 620);

@@ -103,14 +103,15 @@ TEST_F(SecretCopyTest, LeavesOurOwnClipboardWhenItsTextChanged)
 
 TEST_F(SecretCopyTest, ASecondCopyRestartsTheMinute)
 {
-    Clock::shared().setScale(0.01); // 600 ms
+    // The first copy's minute lasts 60 ms, the second's 600 ms: the first ends inside the window
+    // below and must clear nothing, while the window closes (its own timer is due first) before
+    // the second minute can end, however slowly the machine runs.
     VaultStore::copy(u"first"_s);
-    ASSERT_FALSE(waitUntil([&] { return board.clears > 0; }, 400));
+    Clock::shared().setScale(0.01);
     VaultStore::copy(u"second"_s);
-    // The first copy's minute ends now, but it no longer counts.
-    ASSERT_FALSE(waitUntil([&] { return board.clears > 0; }, 400));
+    EXPECT_FALSE(waitUntil([&] { return board.clears > 0; }, 300)) << "the first copy's minute still counted";
     EXPECT_EQ(board.text(), u"second"_s);
-    ASSERT_TRUE(waitUntil([&] { return board.clears == 1; }, 1500));
+    ASSERT_TRUE(waitUntil([&] { return board.clears == 1; }));
     EXPECT_EQ(waits, (std::vector<double> {60.0, 60.0}));
 }
 

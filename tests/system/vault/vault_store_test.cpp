@@ -13,7 +13,7 @@
 #include "support/run_task.h"
 #include "system/vault/fake_owner_auth.h"
 #include "system/vault/vault_store.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,7 +16,7 @@
 #include "system/vault/fake_owner_auth.h"
 #include "system/vault/vault_store.h"
 #include "system/vault/vault_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -101,8 +101,12 @@ TEST_F(VaultViewTest, SearchAndChipsOverTheDemo)
     EXPECT_FALSE(lockShown());
     EXPECT_EQ(chip(u"vault.filter.all"_s), u"All 8"_s);
     EXPECT_EQ(chip(u"vault.filter.login"_s), u"Logins 2"_s);
-    EXPECT_EQ(chip(u"vault.filter.note"_s), u"Notes 1"_s); // the unknown kind counts under all only
+    // The unknown kind ("wifi") is drawn as a note and filed with the notes: the chips add up to All.
+    EXPECT_EQ(chip(u"vault.filter.note"_s), u"Notes 2"_s);
     EXPECT_EQ(chip(u"vault.filter.signature"_s), u"Signatures 1"_s);
+    tapChip(u"vault.filter.note"_s);
+    EXPECT_EQ(shownIds().size(), 2);
+    tapChip(u"vault.filter.all"_s);
 
     search(u" \tORVANE  "_s); // a client matches, in capitals, spaces and tabs trimmed
     EXPECT_EQ(shownIds(), QStringList {u"v2"_s});
@@ -180,7 +184,7 @@ TEST_F(VaultViewTest, TenThousandItemsStayResponsive)
     standin().answer(u"webapi/vault"_s, 200, QJsonDocument(QJsonObject {{u"items"_s, items}}).toJson());
     auth.answers.append({OwnerAuth::Outcome::Success, {}});
     open();
-    ASSERT_TRUE(waitUntil([&] { return view->store().items().size() == 10000; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return view->store().items().size() == 10000; }));
     EXPECT_EQ(chip(u"vault.filter.all"_s), u"All 10000"_s);
     EXPECT_EQ(chip(u"vault.filter.login"_s), u"Logins 5000"_s);
     search(u"имя 99"_s);

@@ -12,7 +12,7 @@
 #include "support/run_task.h"
 #include "watcher/actions/cyber_guard_writes.h"
 #include "watcher/records/cyber_records.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

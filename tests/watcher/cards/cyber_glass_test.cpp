@@ -18,7 +18,7 @@
 #include "watcher/actions/cyber_actions.h"
 #include "watcher/cards/cyber_glass.h"
 #include "watcher/records/cyber_records.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

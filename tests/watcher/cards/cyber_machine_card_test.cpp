@@ -18,7 +18,7 @@
 #include "watcher/cards/cyber_drawing.h"
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/cyber_watcher_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

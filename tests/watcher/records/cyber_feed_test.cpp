@@ -10,7 +10,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "watcher/records/cyber_records.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,5 @@
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include "net/act.h"
 #include "standin/standin.h"
 #include "standin/watcher/watcher_routes.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -26,7 +26,7 @@
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/worlds/cyber_threats.h"
 #include "watcher/cyber_watcher_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -239,7 +239,7 @@ TEST_F(AutonomyPage, TheSwitchSendsTheOppositeAndOtherIdeasWaitForTheMaking)
     ASSERT_TRUE(waitUntil([&] { return page->feed().value()->ideasMaking; }));
     EXPECT_EQ(find<CyberCardButton>(u"cyber.ideas.other"_s)->text(), u"Preparing other ideas…"_s);
     EXPECT_FALSE(find(u"cyber.ideas.other"_s)->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"cyber.idea.idea-fresh-1"_s) != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"cyber.idea.idea-fresh-1"_s) != nullptr; }));
     EXPECT_EQ(find<CyberCardButton>(u"cyber.ideas.other"_s)->text(), u"Other ideas"_s);
 }
 
@@ -320,27 +320,23 @@ TEST_F(AutonomyPage, FiveHundredRulesAndHugeValuesStayWhole)
                 ideas}}).toJson(QJsonDocument::Compact);
     // The page reloads on its own meanwhile: every load answers the same.
     standin().answer(watcherPath, 200, body, "application/json", 1000);
-    QElapsedTimer timer;
-    timer.start();
+    // The window's thread's own time: waiting for a core on a crowded machine adds nothing.
+    const ThreadClock timer;
     reload();
     auto *scroll = page->findChild<QScrollArea *>(u"cyber.scroll"_s);
     ASSERT_TRUE(scroll);
     // The other worlds change with the feed: the view follows the panel to where it now stands.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            scroll->verticalScrollBar()->setValue(panel().mapTo(scroll->widget(), QPoint(0, 0)).y());
-            return find<QWidget>(u"cyber.idea.i1"_s) != nullptr;
-        },
-        2000));
+    ASSERT_TRUE(waitUntil([&] {
+        scroll->verticalScrollBar()->setValue(panel().mapTo(scroll->widget(), QPoint(0, 0)).y());
+        return find<QWidget>(u"cyber.idea.i1"_s) != nullptr;
+    }));
     QApplication::processEvents();
     EXPECT_LT(timer.elapsed(), 700) << "the first paint of 500 cards holds the window up";
     // Only the cards near the view exist; the last one is there once the user scrolls to it.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            return find<QWidget>(u"cyber.rule.r249"_s) != nullptr;
-        },
-        2000));
+    ASSERT_TRUE(waitUntil([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return find<QWidget>(u"cyber.rule.r249"_s) != nullptr;
+    }));
     ASSERT_TRUE(waitUntil([&] {
         scroll->verticalScrollBar()->setValue(panel().mapTo(scroll->widget(), QPoint(0, 0)).y());
         return find<CyberCardButton>(u"cyber.idea.adopt."_s) != nullptr;

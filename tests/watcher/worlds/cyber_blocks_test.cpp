@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include <QCoroTimer>
@@ -15,7 +16,6 @@
 #include "kit/clamped_text.h"
 #include "kit/lazy_column.h"
 #include "kit/motion.h"
-#include "kit/on_off_switch.h"
 #include "kit/skins.h"
 #include "net/act.h"
 #include "net/feed.h"
@@ -29,7 +29,7 @@
 #include "watcher/records/cyber_records.h"
 #include "watcher/actions/cyber_treat.h"
 #include "watcher/cards/cyber_treat_block.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -154,9 +154,14 @@ TEST_P(GuardPanels, ShowTheRecordAsGiven)
     auto *title = root.findChildren<ClampedText *>().value(0);
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text().toStdString(), GetParam().title);
-    auto *switcher = root.findChild<OnOffSwitch *>(u"cyber.guard.switch"_s);
+    auto *switcher = root.findChild<CyberGuardSwitch *>(u"cyber.guard.switch"_s);
     ASSERT_TRUE(switcher);
     EXPECT_EQ(switcher->isOn(), GetParam().on);
+    // The capsule of the guard, not a plain switch: its shield, its word and what it says aloud.
+    EXPECT_EQ(switcher->text(), GetParam().on ? u"On"_s : u"Turn on"_s);
+    EXPECT_EQ(switcher->symbol(), GetParam().on ? u"checkmark.shield.fill"_s : u"shield.slash"_s);
+    EXPECT_EQ(switcher->accessibleName(),
+        GetParam().on ? u"Injection Guard is on, turn off"_s : u"Turn the Injection Guard on"_s);
     const QString counters = root.findChild<QLabel *>(u"cyber.guard.checked"_s)->text() + u' '
         + root.findChild<QLabel *>(u"cyber.guard.cut"_s)->text() + u' '
         + root.findChild<QLabel *>(u"cyber.guard.day"_s)->text();
@@ -243,6 +248,28 @@ TEST(GuardPanel, TwoEntriesOfOneSourceShareOneBusyKey)
     *release = true;
     ASSERT_TRUE(waitUntil([&] { return !act.isBusy(u"release-mail"_s); }));
     EXPECT_TRUE(mail.at(0)->isEnabled());
+}
+
+TEST(GuardPanel, TheSwitchSpinsAndRefusesWhileItsWriteRuns)
+{
+    Act act;
+    ShownPanel shownPanel(guardWith(R"({"enabled":false})"), act);
+    auto *switcher = shownPanel.area.findChild<CyberGuardSwitch *>(u"cyber.guard.switch"_s);
+    ASSERT_TRUE(switcher);
+    std::shared_ptr<bool> release = std::make_shared<bool>(false);
+    act.run(u"guard"_s, [release]() -> QCoro::Task<> {
+        while (!*release)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    });
+    EXPECT_TRUE(switcher->isBusy());
+    EXPECT_TRUE(switcher->symbol().isEmpty()); // the spinner in the shield's place
+    EXPECT_EQ(switcher->text(), u"Turn on"_s);
+    QSignalSpy turned(switcher, &CyberGuardSwitch::turned);
+    switcher->click();
+    EXPECT_EQ(turned.count(), 0);
+    *release = true;
+    ASSERT_TRUE(waitUntil([&] { return !act.isBusy(u"guard"_s); }));
+    EXPECT_EQ(switcher->symbol(), u"shield.slash"_s);
 }
 
 // Two thousand cards of each list used to be built at once, most of a second before the page showed.

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -24,7 +25,7 @@
 #include "watcher/worlds/cyber_command_sheet.h"
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/cyber_watcher_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -570,15 +571,35 @@ TEST_F(CommandSheet, ButtonsWaitUntilReadyAndOfflineMachinesGetTheirNote)
     EXPECT_FALSE(in(sheet, u"cyber.now"_s)->isEnabled());
     EXPECT_NEAR(in<CyberCardButton>(sheet, u"cyber.now"_s)->look().fill.alphaF(), 0.45, 0.01);
     sheet.setWords(u"x"_s);
-    EXPECT_FALSE(in(sheet, u"cyber.now"_s)->isEnabled()) << "offline";
+    EXPECT_NEAR(in<CyberCardButton>(sheet, u"cyber.now"_s)->look().fill.alphaF(), 0.45, 0.01) << "offline";
     EXPECT_TRUE(in(sheet, u"cyber.automatic"_s)->isEnabled());
     EXPECT_TRUE(in<QLabel>(sheet, u"cyber.sheet.offline"_s)->isVisibleTo(&sheet));
+    // The tap that cannot act says why over the buttons, and nothing is sent.
+    in(sheet, u"cyber.now"_s)->click();
+    EXPECT_EQ(sheet.state().failure, u"That computer is not connected now."_s);
+    EXPECT_TRUE(in<QWidget>(sheet, u"cyber.sheet.failure"_s)->isVisibleTo(&sheet));
+    EXPECT_TRUE(standin().seen(u"webapi/cyber-watcher/machines/"_s + office->deviceId + u"/act"_s).isEmpty());
+    EXPECT_TRUE(sheet.isVisible());
     in(sheet, u"cyber.suggest.0"_s)->click();
     in(sheet, u"cyber.suggest.0"_s)->click();
     EXPECT_EQ(sheet.state().words.count(u'\n'), 2);
     sheet.setWords(QString(50000, u'w'));
     EXPECT_TRUE(sheet.state().ready());
     page->setCommand(std::nullopt);
+}
+
+// Done only took the focus off the words: the sheet stayed open, seemingly doing nothing.
+TEST_F(CommandSheet, DoneClosesTheSheetAndSendsNothing)
+{
+    CyberCommandSheet &sheet = open(Mode::Now, u"win-office"_s);
+    sheet.setWords(u"x"_s);
+    auto *done = qobject_cast<QPushButton *>(in(sheet, u"cyber.sheet.done"_s));
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->autoDefault()) << "a click leaves no default frame on it";
+    done->click();
+    ASSERT_TRUE(waitUntil([&] { return page->commandSheet() == nullptr; }));
+    EXPECT_FALSE(page->command().has_value());
+    EXPECT_TRUE(standin().seen(u"webapi/cyber-watcher/machines/win-office/act"_s).isEmpty());
 }
 
 // The sheet in each mode, for people to look at.

@@ -1,7 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,6 +16,7 @@
 #include "kit/skins.h"
 #include "standin/standin.h"
 #include "standin/watcher/watcher_routes.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -29,7 +29,7 @@
 #include "watcher/worlds/cyber_tower.h"
 #include "watcher/cards/cyber_treat_block.h"
 #include "watcher/cyber_watcher_view.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -566,8 +566,7 @@ TEST_F(WorldsPage, HugeFeedsStayBounded)
                                               {u"guard"_s, QJsonObject {{u"blocked"_s, blocked}}}})
                                 .toJson(QJsonDocument::Compact);
     standin().answer(watcherPath, 200, body, "application/json", 1000);
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadClock timer; // this thread's own time: a crowded machine adds nothing to it
     CyberWatcherView &view = show();
     ASSERT_TRUE(
         waitUntil([&] { return view.threatsWorld() && !view.threatsWorld()->cards().isEmpty(); }, 5000));

@@ -1,5 +1,4 @@
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,10 +21,11 @@
 #include "kit/symbol_view.h"
 #include "net/act.h"
 #include "work/detail/project_actions.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -581,8 +581,7 @@ TEST(ProjectActionsBlock, FiveHundredActionsMakeOnlyTheRowsInView)
     ActionsPage page;
     page.window().show();
     page.settle();
-    QElapsedTimer timer;
-    timer.start();
+    ThreadClock timer; // the window's thread's own time: a crowded machine adds nothing to it
     page.setProject(open);
     const qint64 fill = timer.elapsed();
     timer.restart();

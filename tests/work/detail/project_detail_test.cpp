@@ -314,6 +314,7 @@ TEST_P(ProjectDetailShots, Grab)
 TEST_P(ProjectDetailShots, WholeDemoPage)
 {
     const ShellStyled styled; // stock controls as the app draws them
+    SKIP_UNLESS_SHOTS();
     const Shots shots(GetParam(), u"project-demo"_s, dataFolder() + u"/shots"_s);
     const auto whole = [this](qint64 id) {
         open({}, true, id);

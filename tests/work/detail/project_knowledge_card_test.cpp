@@ -44,7 +44,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 #include "work/draws_in.h"
 
 using namespace Qt::StringLiterals;
@@ -536,7 +536,7 @@ TEST_F(KnowledgeCardTest, DetailsOf8000MixedDirectionGraphemesShowWholeInTheirOw
     EXPECT_EQ(body->text(), hebrewFirst);
     EXPECT_EQ(body->layoutDirection(), Qt::RightToLeft);
     // The row is as tall as all the lines of the details at its width.
-    ASSERT_TRUE(waitUntil([&] { return body->height() >= body->heightForWidth(body->width()); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return body->height() >= body->heightForWidth(body->width()); }));
 
     inEntry<QAbstractButton>(card, 1, u"toggle"_s)->click();
     inEntry<QAbstractButton>(card, 2, u"toggle"_s)->click();
@@ -712,7 +712,7 @@ TEST_F(KnowledgeCardTest, DeletingSendsTheEntryIdThenShowsTheReloadedList)
     EXPECT_EQ(standin().count(u"webapi/projects/12/knowledge/71"_s), 1);
     EXPECT_EQ(standin().last(u"webapi/projects/12/knowledge/71"_s).method, "DELETE");
     EXPECT_EQ(page.reloads->finished, 2);
-    EXPECT_TRUE(waitUntil([&] { return !card.findChild<QWidget *>(u"project.knowledge.entry.71"_s); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !card.findChild<QWidget *>(u"project.knowledge.entry.71"_s); }));
     EXPECT_TRUE(failureShown(card).isEmpty());
 }
 

@@ -23,7 +23,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -91,10 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, EntrySummary,
         SummaryCase {"ZeroTotalHe", L::Language::He, QJsonObject {{u"total"_s, 0}}, u"אין משימות עדיין."_s},
         SummaryCase {"ZeroTotalRu", L::Language::Ru, QJsonObject {{u"total"_s, 0}}, u"Задач пока нет."_s},
         // No singular form.
-        SummaryCase {"OneIdle", L::Language::En, QJsonObject {{u"total"_s, 1}}, u"1 tasks, none running"_s},
+        SummaryCase {"OneIdle", L::Language::En, QJsonObject {{u"total"_s, 1}}, u"1 task, none running"_s},
         SummaryCase {
             "IdleHe", L::Language::He, QJsonObject {{u"total"_s, 4}}, u"4 משימות, אין פעילות כרגע"_s},
-        SummaryCase {"IdleRu", L::Language::Ru, QJsonObject {{u"total"_s, 4}}, u"4 задач, сейчас ни одной"_s},
+        SummaryCase {
+            "IdleRu", L::Language::Ru, QJsonObject {{u"total"_s, 4}}, u"4 задачи, сейчас ни одной"_s},
         // The service's own `active` is not read: running and queued are.
         SummaryCase {"ActiveCountIgnored", L::Language::En, QJsonObject {{u"total"_s, 6}, {u"active"_s, 5}},
             u"6 tasks, none running"_s},
@@ -234,7 +235,7 @@ TEST_F(ProjectTasksEntryTest, PollsEveryTenSecondsOnlyWhileShown)
     Clock::shared().setSleepObserverForTesting([this](double seconds) { m_waits.append(seconds); });
     standin().setPage(tasksPath, pageOf({}, QJsonObject {{u"total"_s, 2}, {u"running"_s, 1}}));
     ProjectTasksEntry &entry = open();
-    ASSERT_TRUE(waitUntil([&] { return standin().count(tasksPath) >= 2; }, 2000)); // the load, then a poll
+    ASSERT_TRUE(waitUntil([&] { return standin().count(tasksPath) >= 2; })); // the load, then a poll
     EXPECT_TRUE(entry.feed().watching());
     EXPECT_TRUE(m_waits.contains(10.0));
     EXPECT_EQ(entry.feed().every(), 10.0);
@@ -252,7 +253,7 @@ TEST_F(ProjectTasksEntryTest, PollsEveryTenSecondsOnlyWhileShown)
     standin().answer(tasksPath, 500, R"({"detail":"Tasks are resting"})", "application/json", 1);
     standin().setPage(tasksPath, pageOf({}, QJsonObject {{u"total"_s, 7}}));
     m_stack->pop();
-    ASSERT_TRUE(waitUntil([&] { return !entry.feed().failure().isEmpty(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !entry.feed().failure().isEmpty(); }));
     EXPECT_EQ(standin().count(tasksPath), left + 1);
     EXPECT_EQ(summary(), u"1 active · 2 in all"_s);
     // The poll that follows brings the new page.
@@ -268,14 +269,14 @@ TEST_F(ProjectTasksEntryTest, AFailureBeforeAnyPageKeepsLoading)
     ASSERT_TRUE(waitUntil([&] { return !entry.feed().failure().isEmpty(); }));
     EXPECT_EQ(summary(), u"Loading…"_s);
     // The card itself says nothing of the failure; the poll tries again.
-    EXPECT_TRUE(summaryIs(u"1 tasks, none running"_s));
+    EXPECT_TRUE(summaryIs(u"1 task, none running"_s));
 }
 
 TEST_F(ProjectTasksEntryTest, AClickOpensTheProjectsTaskList)
 {
     standin().setPage(tasksPath, pageOf({}, QJsonObject {{u"total"_s, 1}}));
     ProjectTasksEntry &entry = open();
-    ASSERT_TRUE(summaryIs(u"1 tasks, none running"_s));
+    ASSERT_TRUE(summaryIs(u"1 task, none running"_s));
     // Anywhere on the card: here on the summary line.
     QLabel *line = entry.findChild<QLabel *>(u"project.tasks.summary"_s);
     QTest::mouseClick(&entry, Qt::LeftButton, {}, line->geometry().center());

@@ -26,7 +26,7 @@
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

@@ -27,7 +27,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -441,7 +441,7 @@ TEST_F(FilesTest, ALargeFileIsCopiedWhole)
     Clock::shared().setScale(1.0);
     ProjectFiles &files = block(12);
     files.open(fileOf(9, u"big.bin"_s));
-    ASSERT_TRUE(waitUntil([&] { return !m_act->isBusy(u"f9"_s); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !m_act->isBusy(u"f9"_s); }, 4 * patientMs));
     EXPECT_EQ(QFileInfo(files.lastOpened()).size(), big.size());
     EXPECT_TRUE(files.lastOpened().startsWith(folder(12, 9) + u'/'));
 }

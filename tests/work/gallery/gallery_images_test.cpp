@@ -11,7 +11,7 @@
 
 #include "core/clock.h"
 #include "app/session.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "net/gallery_images.h"
@@ -157,7 +157,7 @@ TEST_F(GalleryImagesTest, OverlappingLoadsOfOnePathShareOneFetchAndOneEntry)
     GalleryPicture *picture = view(fullPath);
     picture->show();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return first->arrived && second->arrived && picture->hasImage(); }, 2000));
+        QTest::qWaitFor([&] { return first->arrived && second->arrived && picture->hasImage(); }, patientMs));
     ASSERT_TRUE(first->image && second->image);
     EXPECT_EQ(first->image->size(), QSize(16, 12));
     EXPECT_EQ(standin().count(fullPath), 1);
@@ -168,11 +168,11 @@ TEST_F(GalleryImagesTest, AThumbnailAndTheFullPictureAreEntriesApart)
 {
     standin().answer(fullPath, 200, png({16, 12}), "image/png", -1);
     auto full = start(images(), fullPath);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return full->arrived; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return full->arrived; }, patientMs));
     EXPECT_TRUE(images().cached(fullPath));
     EXPECT_FALSE(images().cached(thumbPath));
     auto thumb = start(images(), thumbPath);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thumb->arrived; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumb->arrived; }, patientMs));
     EXPECT_EQ(standin().count(fullPath), 2); // the stand-in counts both forms as one path
     EXPECT_EQ(images().count(), 2);
 }
@@ -181,14 +181,14 @@ TEST_F(GalleryImagesTest, APictureInMemoryIsDrawnAtOnceWithoutAFetch)
 {
     standin().answer(fullPath, 200, png({16, 12}), "image/png", -1);
     auto first = start(images(), fullPath);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->arrived; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->arrived; }, patientMs));
     ASSERT_EQ(standin().count(fullPath), 1);
 
     GalleryPicture *picture = view(fullPath);
     EXPECT_TRUE(picture->hasImage()); // before it is even shown
     picture->show();
     auto again = start(images(), fullPath);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again->arrived; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->arrived; }, patientMs));
     EXPECT_TRUE(again->image);
     EXPECT_EQ(standin().count(fullPath), 1);
 }
@@ -210,7 +210,7 @@ TEST_P(GalleryPictureFailureTest, KeepsThePlaceholderUntilShownAgain)
     GalleryPicture *picture = view(fullPath);
     QSignalSpy failed(picture, &GalleryPicture::failed);
     picture->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, patientMs));
     EXPECT_EQ(standin().count(fullPath), 1);
     EXPECT_FALSE(picture->hasImage());
     EXPECT_EQ(images().count(), 0);
@@ -219,7 +219,7 @@ TEST_P(GalleryPictureFailureTest, KeepsThePlaceholderUntilShownAgain)
     standin().answer(fullPath, 200, png({10, 10}), "image/png", 1);
     picture->hide();
     picture->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picture->hasImage(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picture->hasImage(); }, patientMs));
     EXPECT_EQ(standin().count(fullPath), 2);
 }
 
@@ -232,7 +232,7 @@ TEST_F(GalleryImagesTest, SigningOutEmptiesTheMemory)
 {
     standin().answer(fullPath, 200, png({16, 12}), "image/png", -1);
     auto first = start(images(), fullPath);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->arrived; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->arrived; }, patientMs));
     ASSERT_EQ(images().count(), 1);
 
     // A load still in flight at sign-out stores nothing for the next account either.
@@ -241,7 +241,7 @@ TEST_F(GalleryImagesTest, SigningOutEmptiesTheMemory)
     Session::shared().forget(Session::Exit::SignedOut);
     EXPECT_EQ(images().count(), 0);
     EXPECT_FALSE(images().cached(fullPath));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return late->arrived; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late->arrived; }, patientMs));
     EXPECT_FALSE(late->image);
     EXPECT_EQ(images().count(), 0);
 }
@@ -357,7 +357,7 @@ TEST_P(GalleryPictureShots, PlaceholderPicturesAndBadges)
     row->addWidget(new StatusBadge(u"new"_s));
     standin().delay(u"webapi/projects/7/media/404"_s, 5000);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fit->hasImage() && fill->hasImage(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fit->hasImage() && fill->hasImage(); }, patientMs));
     shots.save(page, u"row"_s);
 }
 

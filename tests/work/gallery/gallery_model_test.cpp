@@ -14,7 +14,7 @@
 #include "net/api.h"
 #include "support/run_task.h"
 #include "work/gallery_items.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

@@ -20,7 +20,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/gallery_items.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -224,11 +224,12 @@ TEST_F(GalleryViewerTest, PagesWithTheWheelOnePerFlick)
     EXPECT_EQ(shown.current(), 1205);
     wheel(-120); // the same flick
     EXPECT_EQ(shown.current(), 1205);
-    QTest::qWait(300);
+    Clock::shared().shift(0.3); // the pause between two flicks
     wheel(120);
     EXPECT_EQ(shown.current(), 1201);
     QTest::keyClick(&shown, Qt::Key_Up); // the first page stays
     EXPECT_EQ(counter(), u"1 / 5"_s);
+    Clock::shared().shift(-0.3);
 }
 
 TEST_F(GalleryViewerTest, TheRailFollowsTheStatusAtOnce)
@@ -301,7 +302,7 @@ TEST_F(GalleryViewerTest, AFailedShareShowsOnEveryPageForFourSeconds)
     ASSERT_NE(visible(u"gallery.viewer.share.failure"_s), nullptr);
     QTest::keyClick(&shown, Qt::Key_Down);
     EXPECT_NE(visible(u"gallery.viewer.share.failure"_s), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return shown.shareFailure().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return shown.shareFailure().isEmpty(); }));
     EXPECT_EQ(visible(u"gallery.viewer.share.failure"_s), nullptr);
 
     // A share started while a failure shows empties it at once.
@@ -315,18 +316,18 @@ TEST_F(GalleryViewerTest, AFailedShareShowsOnEveryPageForFourSeconds)
 
 TEST_F(GalleryViewerTest, AnotherFailureGetsItsOwnFullTime)
 {
-    Clock::shared().setScale(0.1); // 4 s are 400 ms
+    // The first failure's four seconds last 40 ms, the second's 40 s: the first's time runs out
+    // while the second still shows, whatever pace the machine keeps.
+    Clock::shared().setScale(0.01);
     GalleryViewer &shown = open(0);
     standin().answer(u"webapi/projects/12/media/1201"_s, 500, "{}", "application/json", 2);
     button(u"gallery.viewer.share"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !shown.shareFailure().isEmpty(); }));
-    QTest::qWait(250);
+    Clock::shared().setScale(10);
     button(u"gallery.viewer.share"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !shown.shareFailure().isEmpty() && !shown.sharing(); }));
-    // The first failure's time is up; the second's is not.
-    QTest::qWait(250);
-    EXPECT_FALSE(shown.shareFailure().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return shown.shareFailure().isEmpty(); }, 2000));
+    EXPECT_FALSE(waitUntil([&] { return shown.shareFailure().isEmpty(); }, 500))
+        << "the first failure's time took the second away";
 }
 
 struct DirectionCase

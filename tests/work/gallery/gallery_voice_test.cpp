@@ -27,7 +27,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/gallery_items.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

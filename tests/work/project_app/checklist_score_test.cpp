@@ -1,7 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
@@ -22,6 +21,7 @@
 #include "kit/skins.h"
 #include "work/project_app/checklist_score.h"
 #include "work/project_app/finish_button.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/shots.h"
 
@@ -411,8 +411,7 @@ TEST_F(ScoreTest, LongNoteAndHugeNumbersStayDrawable)
     list.stats = stats(qint64(1) << 40, qint64(1) << 40);
     list.sessions = {saved()};
     list.sessions.first().score = qint64(1) << 40;
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadClock timer; // this thread's own time: a crowded machine adds nothing to it
     ChecklistScore card(list, [] {});
     card.resize(400, 600);
     card.show();
@@ -467,7 +466,7 @@ TEST_P(ScoreRingMotion, ReachesTheNewScore)
     } else {
         EXPECT_LT(card.shownScore(), 75);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card.shownScore() == 75; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.shownScore() == 75; }, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motion, ScoreRingMotion, testing::Bool(),

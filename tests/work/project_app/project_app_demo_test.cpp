@@ -186,7 +186,7 @@ TEST_F(ProjectAppDemo, TaskPhotosLoadFromThePictureHost)
     for (const QUrl &photo : photos)
         loadTaskPicture(
             photo, ExerciseCard::pictureSize * 2, &owner, [loaded](QImage image) { loaded->append(image); });
-    ASSERT_TRUE(waitUntil([&] { return loaded->size() == photos.size(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return loaded->size() == photos.size(); }));
     for (const QImage &image : *loaded)
         EXPECT_EQ(image.size(), ExerciseCard::pictureSize * 2);
 

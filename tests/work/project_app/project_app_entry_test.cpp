@@ -25,7 +25,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, EntryCards,
         CardCase {"galleryThenTabs", summaryOf(2, 5, {u"A"_s, u"B"_s}), true, u"Roof repair"_s, openText,
             u"2 pages · 5 deliverables"_s, {u"Gallery"_s, u"A"_s, u"B"_s}},
         CardCase {"galleryTitled", summaryOf(1, 5, {u"Plan"_s}, {}, {}, u"Photos"_s), true, u"Roof repair"_s,
-            openText, u"1 pages · 5 deliverables"_s, {u"Photos"_s, u"Plan"_s}},
+            openText, u"1 page · 5 deliverables"_s, {u"Photos"_s, u"Plan"_s}},
         CardCase {"subtitleOfAnOpenApp", summaryOf(1, 0, {u"Plan"_s}, u"Shop"_s, u"Quotes and photos"_s),
-            true, u"Shop"_s, u"Quotes and photos"_s, u"1 pages"_s, {u"Plan"_s}},
+            true, u"Shop"_s, u"Quotes and photos"_s, u"1 page"_s, {u"Plan"_s}},
         CardCase {"subtitleOfAnEmptyApp", summaryOf(0, 0, {}, {}, u"Quotes and photos"_s), false,
             u"Roof repair"_s, emptyText, {}, {}}),
     [](const auto &row) { return std::string(row.param.name); });
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, EntryCountLine,
         CountCase {"hebrew", L::Language::He, summaryOf(2, 5), u"2 עמודים · 5 תוצרים"_s},
         // One form for every number, and no grouping of digits.
         CountCase {"onePageThousandsOfItems", L::Language::En, summaryOf(1, 12000),
-            u"1 pages · 12000 deliverables"_s},
+            u"1 page · 12000 deliverables"_s},
         CountCase {"updated", L::Language::En, summaryOf(3, 0, {}, {}, {}, {}, march),
             u"3 pages · updated "_s + u"1 Mar 2026"_s}),
     [](const auto &row) { return std::string(row.param.name); });

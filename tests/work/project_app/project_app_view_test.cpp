@@ -31,7 +31,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -469,7 +469,9 @@ TEST_F(ProjectAppViewTest, OnlyTheNewestLoadIsShown)
     run(view.load());
     ASSERT_TRUE(view.app());
     EXPECT_EQ(view.app()->title, u"Newer"_s);
-    QTest::qWait(500);
+    // The older reply comes last and is dropped.
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(appPath) == 2; }));
+    waitUntil([] { return false; }, 50);
     EXPECT_EQ(view.app()->title, u"Newer"_s);
 }
 
@@ -480,8 +482,12 @@ TEST_F(ProjectAppViewTest, AScreenClosedDuringItsLoadIsLeftAlone)
     open();
     ASSERT_TRUE(waitUntil([&] { return standin().count(appPath) == 1; }));
     m_views.clear();
-    QTest::qWait(300); // the reply arrives for a screen that is gone
-    SUCCEED();
+    // The reply arrives for a screen that is gone; a screen opened after it loads as ever.
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(appPath) == 1; }));
+    ProjectAppView &again = open();
+    run(again.load());
+    ASSERT_TRUE(again.app());
+    EXPECT_GE(standin().count(appPath), 2);
 }
 
 // ---- layout direction of the header

@@ -11,6 +11,7 @@
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "work/project_app/workout_video_sheet.h"
+#include "support/address_catcher.h"
 #include "support/printers.h"
 #include "support/standin_test.h"
 
@@ -21,27 +22,6 @@ namespace workout_video_sheet_test_file {
 namespace {
 
 const QString videoId = u"aB3_dE5-gH7"_s;
-
-// Takes every web address handed to the desktop, so that no browser opens and the test sees it.
-class OpenedAddresses : public QObject
-{
-    Q_OBJECT
-public:
-    OpenedAddresses()
-    {
-        for (const QString &scheme : {u"http"_s, u"https"_s})
-            QDesktopServices::setUrlHandler(scheme, this, "take");
-    }
-    ~OpenedAddresses() override
-    {
-        for (const QString &scheme : {u"http"_s, u"https"_s})
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> taken;
-
-public Q_SLOTS:
-    void take(const QUrl &url) { taken.append(url); }
-};
 
 // Both the still and the short page point at the local stand-in, so nothing reaches out.
 class VideoSheetTest : public StandinTest
@@ -71,7 +51,7 @@ protected:
         return made;
     }
 
-    OpenedAddresses m_opened;
+    AddressCatcher m_opened; // no browser opens; the test sees what would have
 };
 
 TEST_F(VideoSheetTest, WithoutAVideoOnlyTextAndTheButton)
@@ -181,5 +161,3 @@ INSTANTIATE_TEST_SUITE_P(Rows, VideoDirection,
 } // namespace
 
 } // namespace workout_video_sheet_test_file
-
-#include "workout_video_sheet_test.moc"

@@ -30,7 +30,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/project_chat_opener.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

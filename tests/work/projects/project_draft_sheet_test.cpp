@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -38,11 +37,13 @@
 #include "work/detail/project_detail.h"
 #include "work/projects/project_draft_sheet.h"
 #include "work/detail/project_workspace_picker.h"
+#include "support/json_text.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -205,8 +206,7 @@ TEST_P(ReencodeRefuses, QuicklyAndWithoutDecodingTheWholeClaim)
         QFile padded(file);
         ASSERT_TRUE(padded.resize(GetParam().padTo)); // sparse: no disk taken
     }
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // decoding a whole 30000² claim would take this thread seconds
     EXPECT_EQ(ProjectDraftSheet::reencode(file), std::nullopt);
     EXPECT_LT(clock.elapsed(), 1000);
 }
@@ -312,15 +312,7 @@ protected:
         EXPECT_FALSE(savable); // neither Save nor another pick while a photo is read
         EXPECT_FALSE(m_sheet->loadingPhoto());
     }
-    QList<QJsonObject> posts(const QString &path)
-    {
-        QList<QJsonObject> bodies;
-        for (const Standin::Seen &seen : standin().seen(path)) {
-            if (seen.method == "POST")
-                bodies.append(QJsonDocument::fromJson(seen.body).object());
-        }
-        return bodies;
-    }
+    QList<QJsonObject> posts(const QString &path) { return postedBodies(standin(), path); }
     int postCount(const QString &path) { return int(posts(path).size()); }
     standin::WorkProjects::Project *made() { return standin().state<standin::WorkProjects>().find(newId); }
     static QString filesPath() { return u"webapi/projects/"_s + QString::number(newId) + u"/files"_s; }
@@ -340,6 +332,7 @@ TEST_F(SheetTest, SavesWithoutPhotoAndTurnsIntoTheProjectsPage)
     ASSERT_EQ(sheet.state(), State::Finished);
     EXPECT_EQ(m_saved, 1);
     EXPECT_EQ(sheet.projectId(), newId);
+    EXPECT_NE(sheet.windowTitle(), u"Add to Projects?"_s) << "saved, it no longer asks";
     const QList<QJsonObject> sent = posts(projectsPath);
     ASSERT_EQ(sent.size(), 1);
     // The title goes as typed; the request goes unchanged.

@@ -440,7 +440,12 @@ TEST_F(ProjectInboxTest, TheWatchRefreshesEvery20SecondsUntilARefreshFails)
 {
     Clock::shared().setScale(0.001);
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
+    // The inbox's own waits: a loop another page left running (a chat's twelve-second refresh)
+    // asks the same clock.
+    Clock::shared().setSleepObserverForTesting([&](double seconds) {
+        if (seconds != 12.0)
+            waits.append(seconds);
+    });
     standin().setPage(projectsPath, pageOf({{12, 5}}));
     bool ended = false;
     QCoro::connect(inbox().watch(true), &inbox(), [&] { ended = true; });

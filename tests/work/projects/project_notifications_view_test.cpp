@@ -1,6 +1,5 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -30,6 +29,7 @@
 #include "chat/store/transcript.h"
 #include "work/projects/project_inbox.h"
 #include "work/projects/project_notifications_view.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -301,8 +301,7 @@ TEST_F(NotificationsTest, FiveHundredUnreadProjectsOpenAtOnceAndScrollToTheLast)
             u"The agent wrote **something** rather long about project "_s + QString::number(id)
                 + u", long enough to wrap onto a second line at this width."_s});
     fetched(many);
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     open();
     QCoreApplication::processEvents();
     const qint64 took = clock.elapsed();

@@ -20,7 +20,7 @@
 #include "work/projects/project_rows.h"
 #include "work/projects/projects_view.h"
 #include "support/run_task.h"
-#include "work/signed_in_test.h"
+#include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
 

@@ -352,6 +352,18 @@ TEST_F(ProjectsViewTest, TheWorkspaceIsStoredPerUser)
     EXPECT_EQ(view().workspace(), 1);
 }
 
+// Signed out, a choice used to be stored under "project.workspace.", a key of no account.
+TEST_F(ProjectsViewTest, SignedOutAChoiceIsStoredForNoAccount)
+{
+    standin().setPage(projectsPath, usualPage());
+    open();
+    ASSERT_TRUE(rowShown(11));
+    session().user.clear();
+    view().setWorkspace(2);
+    EXPECT_EQ(view().workspace(), 2);
+    EXPECT_FALSE(Defaults::contains(u"project.workspace."_s));
+}
+
 TEST_F(ProjectsViewTest, AStoredWorkspaceThatIsGoneFallsBackToTheFirst)
 {
     standin().setPage(projectsPath, usualPage());

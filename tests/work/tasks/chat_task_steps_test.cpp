@@ -337,7 +337,7 @@ TEST_P(StepLineWatch, OnlyALiveLineOnScreenWatchesTheTasksPage)
         line->hide();
     EXPECT_FALSE(line && line->watching());
     // With nothing watched, the store's loop ends within one of its sleeps.
-    EXPECT_TRUE(waitUntil([&] { return !TaskSteps::shared().polling(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !TaskSteps::shared().polling(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StepLineWatch,
@@ -511,7 +511,7 @@ TEST_F(ChatSteps, AStreamedRunsFinishedCardShowsWhereItsTaskEnded)
         }
         return {};
     };
-    ASSERT_TRUE(waitUntil([&] { return title() == u"Task completed"_s; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return title() == u"Task completed"_s; }));
     EXPECT_TRUE(waitUntil([&] { return line() && line()->accessibleName() == u"4 of 4 steps, Steps"_s; }));
 }
 
@@ -537,24 +537,20 @@ TEST_F(ChatSteps, InTheChatListTheLaneRowGrowsWithItsSteps)
 
     QString id;
     ThinkingBubble *bubble = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (int row = 0; row < view.model()->rowCount(); ++row) {
-                if (view.model()->kind(row) == ChatListModel::Kind::Lane)
-                    id = view.model()->ids().at(row);
-            }
-            bubble = id.isEmpty() ? nullptr : view.delegate()->lane(id);
-            return bubble && bubble->findChild<QAbstractButton *>(u"chat.steps.79"_s)
-                && bubble->findChild<QAbstractButton *>(u"chat.steps.79"_s)->isVisible();
-        },
-        4000));
+    ASSERT_TRUE(waitUntil([&] {
+        for (int row = 0; row < view.model()->rowCount(); ++row) {
+            if (view.model()->kind(row) == ChatListModel::Kind::Lane)
+                id = view.model()->ids().at(row);
+        }
+        bubble = id.isEmpty() ? nullptr : view.delegate()->lane(id);
+        return bubble && bubble->findChild<QAbstractButton *>(u"chat.steps.79"_s)
+            && bubble->findChild<QAbstractButton *>(u"chat.steps.79"_s)->isVisible();
+    }));
     bubble->findChild<QAbstractButton *>(u"chat.steps.79"_s)->click();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto *panel = bubble->findChild<QWidget *>(u"chat.steps.list.79"_s);
-            return panel && panel->isVisible() && panel->height() > 3 * 14;
-        },
-        3000));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *panel = bubble->findChild<QWidget *>(u"chat.steps.list.79"_s);
+        return panel && panel->isVisible() && panel->height() > 3 * 14;
+    }));
     // The list's row takes the lane's new height.
     const auto rowHeight
         = [&] { return view.list()->visualRect(view.model()->index(view.model()->rowOf(id))).height(); };

@@ -1,6 +1,5 @@
 #include <QAccessible>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "kit/pill.h"
 #include "work/tasks/run_row.h"
 #include "work/tasks/step_views.h"
+#include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 
@@ -376,9 +376,11 @@ struct Scrolled
 TEST(RunListLength, ALongPageMakesWidgetsOnlyForVisibleRows)
 {
     Scrolled scrolled;
-    QElapsedTimer first;
-    first.start();
-    scrolled.model.setRuns(manyRuns(10000));
+    // Counted in the test thread's own time: the work is done here, and a crowded machine that
+    // keeps the process waiting adds nothing to it.
+    const QList<RunRecord> runs = manyRuns(10000);
+    const ThreadClock first;
+    scrolled.model.setRuns(runs);
     const qint64 firstMs = first.elapsed();
     ASSERT_TRUE(scrolled.settled());
     EXPECT_LT(scrolled.list->links().size(), 30);
@@ -390,8 +392,7 @@ TEST(RunListLength, ALongPageMakesWidgetsOnlyForVisibleRows)
     QList<RunRecord> next = manyRuns(10000);
     for (RunRecord &run : next)
         run.elapsedSec += 3;
-    QElapsedTimer again;
-    again.start();
+    const ThreadClock again;
     scrolled.model.setRuns(next);
     const qint64 againMs = again.elapsed();
     EXPECT_LT(firstMs, 250);

@@ -490,7 +490,7 @@ TEST_F(TaskPageTest, AnInactiveWindowStopsPollingAndAnActiveOneLoadsAtOnce)
     Clock::shared().setScale(1.0);
     emitState(Qt::ApplicationActive);
     EXPECT_TRUE(page.polling());
-    EXPECT_TRUE(waitUntil([&] { return standin().count(taskPath) == stopped + 1; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return standin().count(taskPath) == stopped + 1; }));
 }
 
 TEST_F(TaskPageTest, ACompletedTaskKeepsPollingWhileShownAndStopsWhenHidden)

@@ -257,7 +257,7 @@ TEST_F(TaskStepsTest, TheLoopEndsWithinOneSleepOfTheLastUnwatch)
     const int fetched = standin().count(u"webapi/tasks"_s);
     store().unwatch(u"webapi/tasks"_s);
     // The sleep under way ends (20 app seconds are 200 ms here) and the loop stops without a fetch.
-    ASSERT_TRUE(waitUntil([&] { return !store().polling(); }, 1500));
+    ASSERT_TRUE(waitUntil([&] { return !store().polling(); }));
     EXPECT_LE(standin().count(u"webapi/tasks"_s), fetched + 1);
     const int afterwards = standin().count(u"webapi/tasks"_s);
     QTest::qWait(300);

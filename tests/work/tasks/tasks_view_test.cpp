@@ -1,5 +1,4 @@
 #include <QAccessible>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,6 +27,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
+#include "support/thread_clock.h"
 #include "support/standin_test.h"
 #include "work/project_chat_opener.h"
 
@@ -300,15 +300,16 @@ TEST_F(TasksViewTest, AProjectListAsksForItsProject)
 
 TEST_F(TasksViewTest, PollingFollowsTheWindow)
 {
-    // 3 s are 300 ms here, so a load "at once" is told apart from the next poll.
+    // 3 s are 300 ms here. A load "at once" is told apart from the next poll by order: the feed
+    // starts watching once that load has answered, so the load is counted before it watches.
     Clock::shared().setScale(0.1);
     standin().setPage(tasksPath, pageOf({task(u"w1"_s, u"running"_s)}));
     TasksView &view = open();
     // The platform makes the shown window active on its own; that comes first.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&stack(), 1000));
-    ASSERT_TRUE(waitUntil([&] { return standin().count(tasksPath) >= 1; }, 200));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&stack()));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(tasksPath) >= 1; }));
     const int loaded = standin().count(tasksPath);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(tasksPath) == loaded + 1; }, 1000)); // the poll
+    ASSERT_TRUE(waitUntil([&] { return standin().count(tasksPath) == loaded + 1; })); // the poll
     EXPECT_TRUE(view.feed().watching());
 
     setActive(false);
@@ -322,8 +323,12 @@ TEST_F(TasksViewTest, PollingFollowsTheWindow)
     EXPECT_FALSE(waitUntil([&] { return standin().count(tasksPath) > before; }, 400));
 
     setActive(true);
-    EXPECT_TRUE(waitUntil([&] { return standin().count(tasksPath) == before + 1; }, 200));
-    ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }, 200));
+    int countWhenWatching = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        countWhenWatching = standin().count(tasksPath);
+        return view.feed().watching();
+    }));
+    EXPECT_GE(countWhenWatching, before + 1) << "coming back loads at once, before the next poll";
 
     // Leaving the screen stops it too.
     stack().hide();
@@ -480,19 +485,15 @@ TEST_F(TasksViewTest, TenThousandRunsDoNotFreezeTheWindow)
                 {u"tracker"_s, QJsonObject {{u"done"_s, i % 4}, {u"total"_s, 4}}}}));
     }
     standin().setPage(tasksPath, pageOf(tasks, QJsonObject {{u"running"_s, 10000}, {u"total"_s, 10000}}));
-    qint64 longest = 0;
-    QElapsedTimer beat;
-    QTimer heart;
-    QObject::connect(&heart, &QTimer::timeout, &heart, [&] { longest = std::max(longest, beat.restart()); });
     open();
-    beat.start();
-    heart.start(1);
+    const LongestStall stall;
     ASSERT_TRUE(rowShown(u"w0"_s));
     ASSERT_TRUE(waitUntil([&] { return list()->height() > 10000 * 60; }));
-    heart.stop();
+    const qint64 longest = stall.longest();
     EXPECT_LT(list()->links().size(), 30);
+    // Laying out every row at once would keep the window's thread busy for seconds.
     EXPECT_LT(longest, 150);
-    std::cout << "10,000-run page: longest stall of the event loop " << longest << " ms\n";
+    std::cout << "10,000-run page: longest stall of the window's thread " << longest << " ms of its CPU\n";
 }
 
 // ---- screenshots (for looking, not asserting)

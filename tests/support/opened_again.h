@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "kit/clamped_text.h"
+#include "kit/page_stack.h"
+#include "net/feed.h"
+#include "support/run_task.h"
+#include "support/signed_in_test.h"
+
+// A page opened a second time, with its loader's reply remembered and the reload answering the
+// same: a loader reports no change then, so the page must draw what it remembers when it is built.
+namespace opened_again {
+
+// A page built and the loader it reads through.
+struct Built
+{
+    QWidget *page = nullptr;
+    const FeedBase *feed = nullptr;
+};
+
+template <typename View> Built built(View *view)
+{
+    return {view, &view->feed()};
+}
+
+struct PageCase
+{
+    const char *name;
+    std::function<Built()> make;
+};
+
+// The words a user sees on the page now, in no particular order (rows may be made in another).
+inline QStringList visibleTexts(const QWidget *page)
+{
+    QStringList found;
+    for (const QLabel *label : page->findChildren<QLabel *>())
+        if (label->isVisibleTo(page) && !label->text().isEmpty())
+            found.append(label->text());
+    for (const ClampedText *clamped : page->findChildren<ClampedText *>())
+        if (clamped->isVisibleTo(page) && !clamped->text().isEmpty())
+            found.append(clamped->text());
+    found.sort();
+    return found;
+}
+
+class OpenedAgain : public SignedInTest, public testing::WithParamInterface<PageCase>
+{
+protected:
+    void TearDown() override
+    {
+        stack.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SignedInTest::TearDown();
+    }
+    // Opens the page and waits for the service's answer to settle it.
+    bool open()
+    {
+        stack.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Built made = GetParam().make();
+        page = made.page;
+        settled = 0;
+        QObject::connect(made.feed, &FeedBase::settled, page, [this](bool) { ++settled; });
+        stack = std::make_unique<PageStack>(page, QStringLiteral("Page"), QStringLiteral("page"));
+        stack->resize(520, 1800);
+        stack->show();
+        const FeedBase *feed = made.feed;
+        return waitUntil([&] { return settled > 0 && !feed->loading() && feed->erased(); });
+    }
+    bool shown(const QString &id) const
+    {
+        for (const QWidget *widget : page->findChildren<QWidget *>(id))
+            if (widget->isVisibleTo(page))
+                return true;
+        return false;
+    }
+    // Lets the page lay out what its reply made (cards that size themselves once laid out push
+    // the lazily built rows below out of sight): until the heights of all it holds stay the same.
+    void settle()
+    {
+        waitUntilSteady([this] {
+            qint64 heights = 0;
+            for (const QWidget *widget : page->findChildren<QWidget *>())
+                heights += widget->height();
+            return heights;
+        });
+    }
+    // Opened again, the remembered reply shows alone: no spinner, no failure, and every word of the
+    // first visit.
+    void openTwice()
+    {
+        ASSERT_TRUE(open());
+        settle();
+        const QStringList first = visibleTexts(page);
+        ASSERT_FALSE(first.isEmpty());
+        ASSERT_TRUE(open());
+        QTest::qWait(50);
+        EXPECT_FALSE(shown(QStringLiteral("screen.loading")));
+        EXPECT_FALSE(shown(QStringLiteral("screen.failure")));
+        settle();
+        // A part with a loader of its own may have answered only by now: more words are fine.
+        const QStringList again = visibleTexts(page);
+        for (const QString &word : first)
+            EXPECT_TRUE(again.contains(word)) << word.toStdString();
+    }
+
+    std::unique_ptr<PageStack> stack;
+    QPointer<QWidget> page;
+    int settled = 0;
+};
+
+} // namespace opened_again
