@@ -64,9 +64,19 @@ std::optional<QString> delta(std::optional<double> deltaPct)
 
 namespace center_view {
 
+// A card's text is read, not searched: a text of megabytes would take seconds to wrap, so only
+// its beginning shows.
+QString readable(const QString &text)
+{
+    constexpr qsizetype most = 4000;
+    if (text.size() <= most)
+        return text;
+    return text.left(text.at(most - 1).isHighSurrogate() ? most - 1 : most) + u'…';
+}
+
 QLabel *wrapped(const QString &text, const QFont &font, Tone Skin::*tone)
 {
-    QLabel *label = WrittenText::label(text, font, tone);
+    QLabel *label = WrittenText::label(readable(text), font, tone);
     label->setWordWrap(true);
     return label;
 }

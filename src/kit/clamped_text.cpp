@@ -1,6 +1,7 @@
 #include "kit/night_area.h"
 #include "kit/clamped_text.h"
 
+#include <algorithm>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -35,6 +36,9 @@ void ClampedText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    // A few lines never hold more than this: a text of megabytes is laid out as its beginning.
+    const qsizetype most = qsizetype(std::max(1, m_lines)) * 1000 + 1;
+    m_laid = text.size() > most ? text.left(text.at(most - 1).isHighSurrogate() ? most - 1 : most) : text;
     m_fits.clear();
     m_heights.clear();
     setAccessibleName(text);
@@ -54,9 +58,9 @@ void ClampedText::setShrinkLimit(qreal share)
 QList<std::pair<int, int>> ClampedText::spans(const QFont &font, int width) const
 {
     QList<std::pair<int, int>> out;
-    if (m_text.isEmpty() || width <= 0)
+    if (m_laid.isEmpty() || width <= 0)
         return out;
-    QTextLayout layout(m_text, font);
+    QTextLayout layout(m_laid, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(textDirection());
@@ -97,9 +101,9 @@ QStringList ClampedText::shown(const QFont &font, int width) const
     const QFontMetrics metrics(font);
     for (qsizetype i = 0; i < lines.size() && i < m_lines; ++i) {
         if (i == m_lines - 1 && lines.size() > m_lines)
-            out.append(metrics.elidedText(m_text.mid(lines[i].first).simplified(), Qt::ElideRight, width));
+            out.append(metrics.elidedText(m_laid.mid(lines[i].first).simplified(), Qt::ElideRight, width));
         else
-            out.append(m_text.mid(lines[i].first, lines[i].second).trimmed());
+            out.append(m_laid.mid(lines[i].first, lines[i].second).trimmed());
     }
     return out;
 }
@@ -129,7 +133,7 @@ QColor ClampedText::color() const
 
 QSize ClampedText::sizeHint() const
 {
-    const int width = QFontMetrics(m_font).horizontalAdvance(m_text) + 1;
+    const int width = QFontMetrics(m_font).horizontalAdvance(m_laid) + 1;
     return {width, heightForWidth(width)};
 }
 

@@ -57,6 +57,7 @@ private:
 
     QFont m_font;
     QString m_text;
+    QString m_laid; // the part of the text that can show
     Tone Skin::*m_tone;
     std::optional<Tone> m_fixedTone;
     int m_lines;

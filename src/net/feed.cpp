@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 #include <ctime>
@@ -101,8 +102,16 @@ void FeedBase::setValue(Erased value, const QString &digest)
     const double from = threadCpuMs();
     Q_EMIT changed();
     // Not kept to be drawn again: neither in the memo nor on disk. The feed may be gone by now.
-    if (threadCpuMs() - from > drawBudgetMs())
+    if (threadCpuMs() - from > drawBudgetMs()) {
         ProjectCache::remove(path, user);
+        return;
+    }
+    // Most of a page's drawing runs from the event loop (its layouts, its lazy rows, the paint):
+    // the turn after all that was posted meanwhile has run closes the account.
+    QTimer::singleShot(0, QCoreApplication::instance(), [path, user, from] {
+        if (threadCpuMs() - from > drawBudgetMs())
+            ProjectCache::remove(path, user);
+    });
 }
 
 void FeedBase::setDrawBudgetForTesting(double ms)

@@ -83,6 +83,30 @@ TEST_F(FeedTest, ACopyOverTheDrawingBudgetIsNotDrawnAgain)
     EXPECT_EQ(ProjectCache::read(path, session().user), QByteArray(R"({"n":1})"));
 }
 
+// What a page draws from the event loop after changed() (its layouts, its lazy rows) counts too.
+TEST_F(FeedTest, DrawingFromTheEventLoopCountsAgainstTheBudget)
+{
+    FeedBase::setDrawBudgetForTesting(5);
+    ProjectCache::write(R"({"n":6})", path, session().user);
+    standin().drop(path);
+    {
+        Feed<Board> feed(path);
+        QObject::connect(&feed, &FeedBase::changed, [] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    const ThreadClock drawing;
+                    while (drawing.elapsed() < 20) { }
+                },
+                Qt::QueuedConnection);
+        });
+        run(feed.load());
+    }
+    const bool dropped = waitUntil([&] { return !ProjectCache::read(path, session().user); });
+    FeedBase::setDrawBudgetForTesting(200);
+    EXPECT_TRUE(dropped);
+}
+
 TEST_F(FeedTest, OfflineShowsTheStoredCopyWithoutAFailure)
 {
     ProjectCache::write(R"({"n":5})", path, session().user);

@@ -29,7 +29,11 @@ namespace admin_view {
 
 QLabel *text(const QString &shown, const QFont &font, Tone Skin::*tone)
 {
-    auto *label = new QLabel(shown);
+    // A row's line, never megabytes of it: a label measures all it holds.
+    constexpr qsizetype most = 1000;
+    const bool cut = shown.size() > most;
+    auto *label
+        = new QLabel(cut ? shown.left(shown.at(most - 1).isHighSurrogate() ? most - 1 : most) + u'…' : shown);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     if (tone)
