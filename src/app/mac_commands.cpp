@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "core/open_address.h"
 #include "kit/look_store.h"
+#include "kit/skins.h"
 #include "net/api.h"
 #include "app/mac_nav.h"
 
@@ -98,8 +99,16 @@ void fill(QMenuBar *bar)
     about->setObjectName(u"menu.help.about"_s);
     about->setMenuRole(QAction::AboutRole);
     QObject::connect(about, &QAction::triggered, bar, [bar] {
-        QMessageBox::about(bar->window(),
-            L::t(u"אודות Palivondra"_s, u"About Palivondra"_s, u"О Palivondra"_s), MacCommands::aboutText());
+        // A sheet over the window like the app's other notes, not the toolkit's about box with the
+        // program's icon beside it.
+        auto *box = new QMessageBox(QMessageBox::NoIcon,
+            L::t(u"אודות Palivondra"_s, u"About Palivondra"_s, u"О Palivondra"_s), MacCommands::aboutText(),
+            QMessageBox::Ok, bar->window());
+        box->setObjectName(u"menu.help.about.dialog"_s);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
     });
 }
 
@@ -142,6 +151,12 @@ QMenuBar *MacCommands::menuBar(QWidget *parent)
     bar->setObjectName(u"menu"_s);
     fill(bar);
     QObject::connect(&LookStore::shared(), &LookStore::languageChanged, bar, [bar] { fill(bar); });
+    // The bar takes the skin's palette at once when the tone or the skin changes: it is built
+    // once per window, and a palette a platform theme gives menu bars would otherwise stay.
+    const auto dress = [bar] { bar->setPalette(Skins::palette()); };
+    dress();
+    QObject::connect(&LookStore::shared(), &LookStore::toneChanged, bar, dress);
+    QObject::connect(&LookStore::shared(), &LookStore::skinChanged, bar, dress);
     return bar;
 }
 

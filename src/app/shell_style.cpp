@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QIconEngine>
 #include <QLineEdit>
@@ -227,6 +228,13 @@ QRect comboField(const QStyleOptionComplex *option)
             std::max(0, rect.height() - 4)));
 }
 
+// A message box, or a dialog built by hand that asks to look like one.
+bool carded(const QWidget *widget)
+{
+    return qobject_cast<const QMessageBox *>(widget)
+        || (qobject_cast<const QDialog *>(widget) && widget->property(ShellStyle::cardProperty).toBool());
+}
+
 } // namespace
 
 ShellStyle::ShellStyle()
@@ -248,21 +256,23 @@ void ShellStyle::polish(QWidget *widget)
     if (qobject_cast<QPushButton *>(widget) || qobject_cast<QComboBox *>(widget)
         || qobject_cast<QLineEdit *>(widget) || qobject_cast<QToolButton *>(widget))
         widget->setAttribute(Qt::WA_Hover);
-    if (qobject_cast<QMessageBox *>(widget))
+    if (carded(widget))
         widget->installEventFilter(this);
 }
 
 void ShellStyle::unpolish(QWidget *widget)
 {
-    if (qobject_cast<QMessageBox *>(widget))
+    if (carded(widget))
         widget->removeEventFilter(this);
     QProxyStyle::unpolish(widget);
 }
 
 bool ShellStyle::eventFilter(QObject *watched, QEvent *event)
 {
-    // Only message boxes are watched: their window is the card's surface inside a line.
-    if (event->type() == QEvent::Paint && qobject_cast<QMessageBox *>(watched)) {
+    // Only message boxes and the dialogs drawn like them are watched: their window is the card's
+    // surface inside a line.
+    if (event->type() == QEvent::Paint && watched->isWidgetType()
+        && carded(static_cast<QWidget *>(watched))) {
         auto *box = static_cast<QWidget *>(watched);
         const Skin &skin = Skins::current();
         QPainter painter(box);

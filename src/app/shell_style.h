@@ -18,6 +18,10 @@ public:
     // Makes it the application's style, in place of the one the desktop gave it.
     static void install();
 
+    // A dialog built by hand carrying this property, true, is drawn on the card's surface inside a
+    // line, as a message box is. Set before the dialog is first shown.
+    static constexpr const char *cardProperty = "qv.card";
+
     void polish(QWidget *widget) override;
     void unpolish(QWidget *widget) override;
     using QProxyStyle::polish;

@@ -152,15 +152,28 @@ public:
         setObjectName(u"owner-auth.dialog"_s);
         setWindowTitle(reason);
         setWindowModality(Qt::WindowModal);
+        // Drawn on the card's surface inside a line, as the app's own questions are.
+        setProperty("qv.card", true);
         auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(22, 20, 22, 18);
+        column->setSpacing(12);
         auto *line = new QLabel(reason, this);
+        line->setObjectName(u"owner-auth.reason"_s);
         line->setWordWrap(true);
+        // The headline of the app's sheets: 15 pixels, semibold.
+        QFont heading = QApplication::font();
+        heading.setPixelSize(15);
+        heading.setWeight(QFont::DemiBold);
+        line->setFont(heading);
         column->addWidget(line);
         auto *account = new QLabel(L::t(u"הסיסמה של %1 במחשב זה"_s, u"The password of %1 on this computer"_s,
                                        u"Пароль %1 на этом компьютере"_s)
                                        .arg(user),
             this);
         account->setWordWrap(true);
+        QFont detail = QApplication::font();
+        detail.setPixelSize(14);
+        account->setFont(detail);
         column->addWidget(account);
         m_field = new QLineEdit(this);
         m_field->setObjectName(u"owner-auth.password"_s);
@@ -173,7 +186,7 @@ public:
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         column->addWidget(buttons);
-        setMinimumWidth(360);
+        setMinimumWidth(380);
     }
 
     // The typed password, taken out of the field so that the field no longer holds it.

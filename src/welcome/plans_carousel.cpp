@@ -105,6 +105,8 @@ PlansCarousel::PlansCarousel(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
+    // A strip wider than the cards holds them in its middle, with no empty room after the last.
+    setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -346,7 +347,10 @@ void Welcome::setOnboarded()
 void Welcome::showPlans()
 {
     QPointer self(this);
-    auto *cover = new PlansCover(window(), [self] {
+    // Over the window's content, under its menu bar: the menus stay at hand while the plans show.
+    auto *main = qobject_cast<QMainWindow *>(window());
+    QWidget *over = main && main->centralWidget() ? main->centralWidget() : window();
+    auto *cover = new PlansCover(over, [self] {
         if (self)
             self->setOnboarded();
     });

@@ -446,6 +446,32 @@ TEST_F(ShellTest, ForegroundWorkStopsWithTheShell)
     EXPECT_TRUE(token.stop_requested());
 }
 
+// The menu bar is built once per window: a change of tone reaches it without waiting for the
+// window to be built again or for posted events.
+TEST(MenuBar, FollowsTheToneWithoutARebuild)
+{
+    ShellStyled styled;
+    AppearanceHost host;
+    Appearance::pick(Appearance::Day);
+    QMainWindow window;
+    MacCommands::install(&window);
+    window.setCentralWidget(new QWidget);
+    window.resize(600, 300);
+    window.show();
+    QMenuBar *bar = window.menuBar();
+    const auto sample = [bar] {
+        const QImage shot = bar->grab().toImage();
+        return shot.pixelColor(shot.width() - 4, shot.height() / 2);
+    };
+    for (const auto mode : {Appearance::Night, Appearance::Day, Appearance::Night}) {
+        Appearance::pick(mode);
+        const QColor shell = Skins::current().shell.resolve(mode == Appearance::Night);
+        EXPECT_EQ(bar->palette().color(QPalette::Window), shell) << Appearance::raw(mode).toStdString();
+        EXPECT_EQ(sample().rgb(), shell.rgb()) << Appearance::raw(mode).toStdString();
+    }
+    Appearance::resetForTesting();
+}
+
 struct MenuCase
 {
     const char *name;

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -16,6 +18,10 @@
 #include "support/run_task.h"
 #include "support/standin_test.h"
 #include "welcome/operator_sphere.h"
+#include "welcome/plans_carousel.h"
+#include "welcome/plans_catalogue.h"
+#include "welcome/plans_cover.h"
+#include "welcome/plans_view.h"
 #include "welcome/welcome.h"
 #include "welcome/welcome_view.h"
 
@@ -176,6 +182,39 @@ TEST_F(Chapters, TheCoverOnlyClosesForASignedInUser)
     go->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cover(window); }, 5000));
     EXPECT_FALSE(storedFlag());
+}
+
+// In a main window the cover takes the content's place and leaves the menu bar above it; its
+// cards sit in the middle of a wide window, one column a plan and no empty one after them.
+TEST_F(Chapters, TheCoverSitsUnderTheMenuBarWithAColumnAPlan)
+{
+    Catalogue::shared().resetForTesting();
+    run(Catalogue::shared().load());
+    ASSERT_FALSE(Catalogue::shared().plans().isEmpty());
+    QMainWindow window;
+    window.setMenuBar(new QMenuBar);
+    window.menuBar()->addMenu(u"File"_s);
+    auto *page = new Welcome(false);
+    window.setCentralWidget(page);
+    window.resize(1600, 900);
+    window.show();
+    page->setPage(3);
+    button(*page, u"welcome.main"_s)->click();
+    auto *plans = window.findChild<PlansCover *>(u"welcome.plans"_s);
+    ASSERT_TRUE(plans);
+    EXPECT_EQ(plans->parentWidget(), page);
+    EXPECT_TRUE(window.menuBar()->isVisible());
+    EXPECT_GE(plans->mapTo(&window, QPoint(0, 0)).y(), window.menuBar()->geometry().bottom());
+    PlansCarousel *strip = plans->page()->carousel();
+    ASSERT_TRUE(waitUntil([&] { return strip->cards().size() == Catalogue::shared().plans().size(); }));
+    QWidget *viewport = strip->viewport();
+    const QRect first(strip->cards().first()->mapTo(viewport, QPoint(0, 0)), strip->cards().first()->size());
+    const QRect last(strip->cards().last()->mapTo(viewport, QPoint(0, 0)), strip->cards().last()->size());
+    ASSERT_LT(last.right() - first.left(), viewport->width());
+    // As much room before the first card as after the last.
+    EXPECT_NEAR(first.left(), viewport->width() - 1 - last.right(), 2);
+    delete plans;
+    Catalogue::shared().resetForTesting();
 }
 
 TEST_F(Chapters, TheSettingsReplayHasNoBarAndClosesBackToTheSettings)

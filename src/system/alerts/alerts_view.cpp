@@ -31,6 +31,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/written_text.h"
+#include "app/shell_style.h"
 #include "net/api.h"
 #include "chat/composer/recorder.h"
 #include "net/screen.h"
@@ -128,6 +129,18 @@ private:
     qint64 m_highest = 0;
     qint64 m_step = 1;
 };
+
+namespace {
+
+// A phone number that never breaks across lines: its spaces and hyphens do not break.
+QString unbroken(QString number)
+{
+    number.replace(u' ', QChar(0x00A0));
+    number.replace(u'-', QChar(0x2011));
+    return number;
+}
+
+} // namespace
 
 namespace alerts_view {
 
@@ -581,7 +594,11 @@ void AlertsView::askTestCall()
         m_confirm = new QDialog(this);
         m_confirm->setObjectName(u"alerts.confirm"_s);
         m_confirm->setWindowModality(Qt::WindowModal);
+        m_confirm->setProperty(ShellStyle::cardProperty, true);
+        m_confirm->setMinimumWidth(380);
         auto *box = new QVBoxLayout(m_confirm);
+        box->setContentsMargins(22, 20, 22, 18);
+        box->setSpacing(12);
         auto *text = alerts_view::wrapped({}, TextStyle::body(), &Skin::text);
         text->setObjectName(u"alerts.confirm.text"_s);
         box->addWidget(text);
@@ -606,7 +623,7 @@ void AlertsView::askTestCall()
     m_confirm->findChild<QLabel *>(u"alerts.confirm.text"_s)
         ->setText(
             L::t(u"הסוכן יתקשר עכשיו אל "_s, u"The agent will call now: "_s, u"Агент сейчас позвонит: "_s)
-            + Bidi::isolated(number, false));
+            + Bidi::isolated(unbroken(number), false));
     m_confirm->open();
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <limits>
 
 #include "core/clock.h"
+#include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/on_off_switch.h"
 #include "kit/pill.h"
@@ -21,6 +23,7 @@
 #include "net/screen.h"
 #include "support/json_text.h"
 #include "support/printers.h"
+#include "support/shell_styled.h"
 #include "support/shots.h"
 #include "system/alerts/alerts_parts.h"
 #include "system/alerts/alerts_view.h"
@@ -203,12 +206,49 @@ TEST_F(AlertsViewTest, TestCallConfirmsWithTheStoredNumberAndPosts)
     auto *dialog = find<QDialog>(u"alerts.confirm"_s);
     ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(dialog->findChild<QLabel *>(u"alerts.confirm.text"_s)->text(),
-        u"The agent will call now: \u2066+972 50 123 4567\u2069"_s);
+        u"The agent will call now: \u2066+972\u00A050\u00A0123\u00A04567\u2069"_s);
     dialog->findChild<QPushButton *>(u"alerts.confirm.call"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !posts().isEmpty() && view->feed().value()->calling; }));
     EXPECT_EQ(posts().last(), (QJsonObject {{u"op"_s, u"test"_s}}));
     EXPECT_FALSE(find<QPushButton>(u"alerts.test"_s)->isEnabled());
     EXPECT_TRUE(find<Pill>(u"alerts.pill.calling"_s)->isVisible());
+}
+
+// The question is drawn on the skin's card, and its number never breaks across lines, however
+// narrow the question and in either direction.
+TEST_F(AlertsViewTest, TestCallQuestionKeepsTheNumberWholeOnTheCard)
+{
+    ShellStyled styled;
+    for (const auto language : {L::Language::En, L::Language::He}) {
+        L::setCurrent(language);
+        open();
+        ASSERT_TRUE(loaded());
+        find<QPushButton>(u"alerts.test"_s)->click();
+        auto *dialog = find<QDialog>(u"alerts.confirm"_s);
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(dialog->grab().toImage().pixel(3, 3), Skins::current().panel.resolve().rgb());
+        auto *label = dialog->findChild<QLabel *>(u"alerts.confirm.text"_s);
+        const QString text = label->text();
+        const qsizetype first = text.indexOf(u'+');
+        const qsizetype last = text.lastIndexOf(u'7');
+        ASSERT_GT(first, 0);
+        for (const int width : {label->contentsRect().width(), 160, 90}) {
+            QTextLayout layout(text, label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                line.setLineWidth(width);
+            layout.endLayout();
+            EXPECT_EQ(layout.lineForTextPosition(int(first)).lineNumber(),
+                layout.lineForTextPosition(int(last)).lineNumber())
+                << width << " " << text.toStdString();
+        }
+        dialog->reject();
+        view.reset();
+    }
+    L::setCurrent(L::Language::En);
 }
 
 TEST_F(AlertsViewTest, TokenCopiesTheRealTokenAndRotates)
