@@ -84,7 +84,7 @@ TEST_F(CataloguePages, EachAppIsTitledOnceUnderOneBackBar)
         if (app.id == u"cyber-ai-watcher"_s)
             continue; // the watcher draws its title itself (its own tests)
         open(stack, app.id);
-        QTest::qWait(20);
+        ASSERT_TRUE(waitUntil([&] { return backBars(stack) >= 1; })) << app.id.toStdString();
         EXPECT_EQ(backBars(stack), 1) << app.id.toStdString();
         EXPECT_LE(shownTitles(stack, app.title), 1) << app.id.toStdString();
         stack.pop();
