@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <cmath>
+#include "core/decode/lenient.h"
 
 using namespace Qt::StringLiterals;
 
@@ -74,23 +74,11 @@ double readDouble(const Json &json)
 
 qint64 readInteger(const Json &json, qint64 lowest, qint64 highest, const char *name)
 {
-    const QJsonValue &value = json.value();
+    const std::optional<qint64> exact = Lenient::whole(json.value());
     // The name is spelled out only for the error: integers are the commonest field there is.
-    const auto refuse = [&json, name] { json.mismatch(QString::fromLatin1(name)); };
-    if (!value.isDouble())
-        refuse();
-    // isDouble() is true for integers too; an integer that came as an integer keeps its exact
-    // value beyond 2^53, while a fractional or out-of-range number is refused.
-    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-    qint64 exact = value.toInteger(sentinel);
-    if (exact == sentinel) {
-        const double d = value.toDouble();
-        if (d != -9223372036854775808.0)
-            refuse();
-    }
-    if (exact < lowest || exact > highest)
-        refuse();
-    return exact;
+    if (!exact || *exact < lowest || *exact > highest)
+        json.mismatch(QString::fromLatin1(name));
+    return *exact;
 }
 
 } // namespace Decode

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr const char *hashProperty = "lazyRowHash";
+constexpr const char *setRowsProperty = "lazyRowSetRows";
 
 } // namespace
 
@@ -18,7 +20,18 @@ LazyRows::LazyRows(QWidget *parent)
 void LazyRows::setRows(QList<Row> rows)
 {
     m_rows = std::move(rows);
+    ++m_setRowsCount;
     reload();
+}
+
+QList<LazyRows::Row> LazyRows::byPosition(int count, const std::function<QString(int row)> &key,
+    const std::function<size_t(int row)> &hash, const std::function<QWidget *(int row)> &make)
+{
+    QList<Row> rows;
+    rows.reserve(std::max(count, 0));
+    for (int row = 0; row < count; ++row)
+        rows.append({key(row), hash(row), [make, row] { return make(row); }});
+    return rows;
 }
 
 QStringList LazyRows::keys() const
@@ -72,7 +85,8 @@ QWidget *LazyRows::fillRow(int row, QWidget *reused)
     const Row &entry = m_rows.at(row);
     // The row shown there already, unchanged: its widget stays as it is (its focus, its state).
     if (reused && reused->objectName() == entry.key && reused->property(hashProperty).isValid()
-        && reused->property(hashProperty).toULongLong() == qulonglong(entry.hash))
+        && reused->property(hashProperty).toULongLong() == qulonglong(entry.hash)
+        && (!m_remakeOnSetRows || reused->property(setRowsProperty).toULongLong() == m_setRowsCount))
         return reused;
     QWidget *holder = reused;
     if (!holder) {
@@ -92,6 +106,7 @@ QWidget *LazyRows::fillRow(int row, QWidget *reused)
         delete old;
     holder->setObjectName(entry.key);
     holder->setProperty(hashProperty, qulonglong(entry.hash));
+    holder->setProperty(setRowsProperty, qulonglong(m_setRowsCount));
     QWidget *widget = entry.make();
     holder->layout()->addWidget(widget);
     // Shown now rather than on the next turn, so that its height is measured with it.

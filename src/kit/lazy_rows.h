@@ -28,12 +28,20 @@ public:
     explicit LazyRows(QWidget *parent = nullptr);
 
     void setRows(QList<Row> rows);
+    // The rows of a list by position: `key`, `hash` and `make` are asked for rows 0 to count - 1,
+    // `make` only once the row comes into view.
+    static QList<Row> byPosition(int count, const std::function<QString(int row)> &key,
+        const std::function<size_t(int row)> &hash, const std::function<QWidget *(int row)> &make);
     const QList<Row> &rows() const { return m_rows; }
     QStringList keys() const;
     using LazyColumn::setFirstGuess;
     using LazyColumn::setSpacing;
     // The widget the row known by `key` made, while it exists.
     QWidget *made(const QString &key) const;
+    // For rows whose widget shows more than their key and hash say (its place in the list, a time
+    // read from the clock): each setRows makes the rows on screen anew, unchanged ones too; between
+    // two setRows a row keeps its widget as ever.
+    void setRemakeOnSetRows(bool remake) { m_remakeOnSetRows = remake; }
 
 protected:
     int rowCount() const override;
@@ -45,4 +53,6 @@ protected:
 
 private:
     QList<Row> m_rows;
+    bool m_remakeOnSetRows = false;
+    quint64 m_setRowsCount = 0;
 };

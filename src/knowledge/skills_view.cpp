@@ -30,7 +30,6 @@ namespace {
 
 const QString overviewPath = u"webapi/skills/overview"_s;
 
-constexpr int sectionSpacing = 14;
 constexpr int figureColumns = 4;
 constexpr int figureColumnGap = 8;
 constexpr int figureRowGap = 12;
@@ -83,42 +82,22 @@ SkillsView::SkillsView(QWidget *parent)
     , m_knowledge(new KnowledgeStore(KnowledgeSource::Skills, this))
     , m_feed(overviewPath)
     , m_shelf(new Shelf(this))
-    , m_screen(new Screen(this))
-    , m_entry(new KnowledgeGraphEntry(m_knowledge))
+    , m_frame(this, m_knowledge, m_feed, title(),
+          [self = QPointer(this)]() -> QCoro::Task<> {
+              if (self)
+                  co_await self->refresh();
+          })
     , m_browser(new SkillBrowser(m_shelf))
     , m_clusters(new SkillClusters)
-    , m_sections(new QWidget)
-    , m_column(new QVBoxLayout(m_sections))
+    , m_column(m_frame.sectionsColumn())
 {
     setObjectName(u"page.skills"_s);
-    m_screen->setTitle(title());
-    m_screen->follow(m_feed);
-    QPointer self(this);
-    m_screen->setRefresh([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->refresh();
-    });
-
-    m_entry->setObjectName(u"skills.knowledge"_s);
+    m_frame.entry()->setObjectName(u"skills.knowledge"_s);
     m_browser->setObjectName(u"skills.browser"_s);
     m_clusters->setObjectName(u"skills.map"_s);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins({});
-    column->setSpacing(sectionSpacing);
-    column->addWidget(m_entry);
-    m_column->setContentsMargins({});
-    m_column->setSpacing(sectionSpacing);
     m_column->addWidget(m_browser);
-    column->addWidget(m_sections);
-    column->addStretch(1);
-    m_screen->setContent(content);
+    m_frame.finish();
 
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    frame->addWidget(m_screen);
-
-    connect(m_entry, &KnowledgeGraphEntry::openRequested, this, &SkillsView::openExplorer);
     connect(m_browser, &SkillBrowser::openSkill, this, &SkillsView::openSkill);
     connect(m_clusters, &SkillClusters::openSkill, this, &SkillsView::openSkill);
     connect(&m_feed, &FeedBase::changed, this, &SkillsView::render);
@@ -130,11 +109,6 @@ SkillsView::~SkillsView() = default;
 QString SkillsView::title()
 {
     return L::t(u"כישורים"_s, u"Skills"_s, u"Навыки"_s);
-}
-
-KnowledgeExplorer *SkillsView::explorer() const
-{
-    return m_explorer;
 }
 
 QList<QWidget *> SkillsView::sections() const
@@ -163,7 +137,7 @@ void SkillsView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    QCoro::connect(m_feed.load(), this, [] {});
+    m_frame.pageShown(event);
     // The first page again once the page has been on screen for the pause.
     m_shelf->reloadSoon();
 }
@@ -304,12 +278,6 @@ QWidget *SkillsView::figure(qint64 count, const QString &label, const Tone &tone
     stack->addWidget(name);
     cell->setAccessibleName(label + u": "_s + QString::number(count));
     return cell;
-}
-
-void SkillsView::openExplorer()
-{
-    if (!m_explorer)
-        m_explorer = KnowledgeExplorer::present(m_knowledge, this);
 }
 
 void SkillsView::openSkill(const QString &id)

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 
+#include "knowledge/explorer/knowledge_frame.h"
 #include "knowledge/skills/skills_records.h"
 #include "net/feed.h"
 
@@ -38,11 +39,11 @@ public:
     Feed<SkillsOverview> &feed() { return m_feed; }
     KnowledgeStore &knowledge() { return *m_knowledge; }
     Shelf &shelf() { return *m_shelf; }
-    Screen *screen() const { return m_screen; }
-    KnowledgeGraphEntry *entry() const { return m_entry; }
+    Screen *screen() const { return m_frame.screen(); }
+    KnowledgeGraphEntry *entry() const { return m_frame.entry(); }
     SkillBrowser *browser() const { return m_browser; }
     SkillClusters *clusters() const { return m_clusters; }
-    KnowledgeExplorer *explorer() const;
+    KnowledgeExplorer *explorer() const { return m_frame.explorer(); }
     // The sections under the graph card in order, rebuilt from each overview.
     QList<QWidget *> sections() const;
 
@@ -63,18 +64,14 @@ protected:
 
 private:
     void render();
-    void openExplorer();
     void openSkill(const QString &id);
 
     KnowledgeStore *m_knowledge;
     Feed<SkillsOverview> m_feed;
     Shelf *m_shelf;
-    Screen *m_screen;
-    KnowledgeGraphEntry *m_entry;
+    KnowledgeFrame m_frame;
     SkillBrowser *m_browser;
     // Kept across overviews, like the browser: an open cluster stays open.
     SkillClusters *m_clusters;
-    QWidget *m_sections;
     QVBoxLayout *m_column;
-    QPointer<KnowledgeExplorer> m_explorer;
 };

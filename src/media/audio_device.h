@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QMediaDevices>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,25 @@ std::optional<QAudioDevice> currentDevice(Direction direction, const QByteArray 
 template <typename Described> Described describedDevice(const QAudioDevice &device, const PcmFormat &wanted)
 {
     return Described {device.id(), device.description(), openedFormat(device, wanted)};
+}
+
+// Opens `Opened` (a source or a sink) on the current device that carries `device`'s id, with
+// `goneText` ("the input went away: %1") filled with the device's name when there is none; any
+// failure leaves its text in `failure` and answers null.
+template <typename Opened, typename Device, typename Events>
+std::unique_ptr<Opened> openDevice(Direction direction, const Device &device, int bufferBytes, Events events,
+    const QString &goneText, QString *failure)
+{
+    const std::optional<QAudioDevice> found = currentDevice(direction, device.id);
+    if (!found) {
+        *failure = goneText.arg(device.description);
+        return nullptr;
+    }
+    auto opened = std::make_unique<Opened>(*found, audioFormat(device.format), std::move(events));
+    *failure = opened->start(bufferBytes);
+    if (!failure->isEmpty())
+        return nullptr;
+    return opened;
 }
 
 // Tells `lost` once the device of that id leaves the sound server's list. Nothing is told once

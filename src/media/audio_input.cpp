@@ -77,16 +77,8 @@ std::optional<InputDevice> input(const QByteArray &id, const PcmFormat &wanted)
 std::unique_ptr<AudioInput> openInput(
     const InputDevice &device, int bufferBytes, AudioInput::Events events, QString *failure)
 {
-    const auto found = currentDevice(Direction::input, device.id);
-    if (!found) {
-        *failure = u"the input went away: %1"_s.arg(device.description);
-        return nullptr;
-    }
-    auto source = std::make_unique<Source>(*found, audioFormat(device.format), std::move(events));
-    *failure = source->start(bufferBytes);
-    if (!failure->isEmpty())
-        return nullptr;
-    return source;
+    return openDevice<Source>(
+        Direction::input, device, bufferBytes, std::move(events), u"the input went away: %1"_s, failure);
 }
 
 } // namespace media::parts

@@ -92,16 +92,8 @@ std::optional<OutputDevice> defaultOutput(const PcmFormat &wanted)
 std::unique_ptr<AudioOutput> openOutput(
     const OutputDevice &device, int bufferBytes, AudioOutput::Events events, QString *failure)
 {
-    const auto found = currentDevice(Direction::output, device.id);
-    if (!found) {
-        *failure = u"the output went away: %1"_s.arg(device.description);
-        return nullptr;
-    }
-    auto sink = std::make_unique<Sink>(*found, audioFormat(device.format), std::move(events));
-    *failure = sink->start(bufferBytes);
-    if (!failure->isEmpty())
-        return nullptr;
-    return sink;
+    return openDevice<Sink>(
+        Direction::output, device, bufferBytes, std::move(events), u"the output went away: %1"_s, failure);
 }
 
 } // namespace media::parts

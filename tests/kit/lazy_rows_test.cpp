@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -85,3 +87,63 @@ TEST(LazyRows, NoRowsHaveNoKeys)
     page.rows->setRows({});
     EXPECT_TRUE(page.rows->keys().isEmpty());
 }
+
+namespace lazy_rows_test {
+
+namespace {
+
+struct RemakeCase
+{
+    const char *name;
+    bool remakeOnSetRows;
+    bool keptAcrossSetRows;
+};
+
+class LazyRowsAgain : public testing::TestWithParam<RemakeCase>
+{
+};
+
+// An unchanged row keeps its widget across setRows, unless the rows read more than their key and
+// hash say (their place in a line, a time) and ask to be made anew each time.
+TEST_P(LazyRowsAgain, KeepsOrRemakesAnUnchangedRow)
+{
+    RowsOnPage page;
+    page.rows->setRemakeOnSetRows(GetParam().remakeOnSetRows);
+    page.rows->setRows(rowsOf(40, 0));
+    ASSERT_TRUE(waitUntil([&] { return page.rows->made(u"r0"_s) != nullptr; }));
+    const QPointer<QWidget> first = page.rows->made(u"r0"_s);
+    // Placed again on a scroll, with no new rows: the widget stays either way.
+    page.area.verticalScrollBar()->setValue(10);
+    QApplication::processEvents();
+    EXPECT_EQ(page.rows->made(u"r0"_s), first.data());
+    page.rows->setRows(rowsOf(40, 0));
+    ASSERT_TRUE(waitUntil([&] { return page.rows->made(u"r0"_s) != nullptr; }));
+    EXPECT_EQ(page.rows->made(u"r0"_s) == first.data(), GetParam().keptAcrossSetRows);
+    EXPECT_EQ(first.isNull(), !GetParam().keptAcrossSetRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LazyRowsAgain,
+    testing::Values(RemakeCase {"keptByDefault", false, true}, RemakeCase {"remadeWhenAsked", true, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// Rows by position ask their key and hash at once and make a widget only for rows in view.
+TEST(LazyRowsByPosition, MakesOnlyTheRowsInView)
+{
+    RowsOnPage page;
+    QList<int> madeRows;
+    page.rows->setRows(LazyRows::byPosition(
+        500, [](int row) { return u"p"_s + QString::number(row); }, [](int row) { return size_t(row); },
+        [&madeRows](int row) {
+            madeRows.append(row);
+            return fixedRow();
+        }));
+    ASSERT_TRUE(waitUntil([&] { return page.rows->made(u"p0"_s) != nullptr; }));
+    EXPECT_EQ(page.rows->keys().size(), 500);
+    EXPECT_EQ(page.rows->keys().at(499), u"p499"_s);
+    EXPECT_FALSE(madeRows.contains(499));
+    EXPECT_LT(madeRows.size(), 100);
+}
+
+} // namespace
+
+} // namespace lazy_rows_test

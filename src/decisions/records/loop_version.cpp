@@ -1,16 +1,13 @@
 #include "decisions/records/loop_version.h"
 
+#include "core/decode/lenient.h"
+
 LoopVersion LoopVersion::decode(const Json &json)
 {
-    const QJsonValue &value = json.value();
-    if (value.isDouble()) {
-        try {
-            return number(json.as<qint64>());
-        } catch (const Decode::Error &) {
-            // A fraction or a number beyond 64 bits is no version: it fails as the string reading
-            // below does.
-        }
-    }
+    // A fraction or a number beyond 64 bits is no version: it fails as the string reading below
+    // does.
+    if (const std::optional<qint64> whole = Lenient::whole(json.value()))
+        return number(*whole);
     return name(json.as<QString>());
 }
 

@@ -100,31 +100,21 @@ MemoryView::MemoryView(QWidget *parent)
     : QWidget(parent)
     , m_knowledge(new KnowledgeStore(KnowledgeSource::Memory, this))
     , m_feed(memoryOverviewPath)
-    , m_screen(new Screen(this))
-    , m_entry(new KnowledgeGraphEntry(m_knowledge))
+    , m_frame(this, m_knowledge, m_feed, title(),
+          [self = QPointer(this)]() -> QCoro::Task<> {
+              if (self)
+                  co_await self->refresh();
+          })
     , m_countsHolder(new QWidget)
     , m_field(new QLineEdit)
     , m_send(new SymbolButton(u"arrow.up.circle.fill"_s, 24, [] { return Skins::current().accent; }))
     , m_spinner(new Spinner(16, [] { return Skins::current().accent; }))
     , m_answerText(text(QString(), TextStyle::footnote()))
     , m_pills(new QWidget)
-    , m_sections(new QWidget)
-    , m_sectionsColumn(new QVBoxLayout(m_sections))
+    , m_sectionsColumn(m_frame.sectionsColumn())
 {
     setObjectName(u"page.memory"_s);
-    m_screen->setTitle(title());
-    m_screen->follow(m_feed);
-    QPointer self(this);
-    m_screen->setRefresh([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->refresh();
-    });
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins({});
-    column->setSpacing(14);
-    column->addWidget(m_entry);
+    QVBoxLayout *column = m_frame.column();
     auto *countsLine = new QVBoxLayout(m_countsHolder);
     countsLine->setContentsMargins({});
     column->addWidget(m_countsHolder);
@@ -170,20 +160,11 @@ MemoryView::MemoryView(QWidget *parent)
     askCard->add(strip);
     column->addWidget(askCard);
 
-    m_sectionsColumn->setContentsMargins({});
-    m_sectionsColumn->setSpacing(14);
-    column->addWidget(m_sections);
-    column->addStretch(1);
-    m_screen->setContent(content);
-
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins({});
-    frame->addWidget(m_screen);
+    m_frame.finish();
 
     // Return in the field sends nothing: only the button asks.
     connect(m_field, &QLineEdit::textChanged, this, &MemoryView::renderAsk);
     connect(m_send, &QAbstractButton::clicked, this, &MemoryView::ask);
-    connect(m_entry, &KnowledgeGraphEntry::openRequested, this, &MemoryView::openExplorer);
     connect(&m_feed, &FeedBase::changed, this, &MemoryView::render);
     render();
     renderAsk();
@@ -208,21 +189,7 @@ QCoro::Task<> MemoryView::refresh()
 void MemoryView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous())
-        return;
-    QCoro::connect(m_feed.load(), this, [] {});
-}
-
-KnowledgeExplorer *MemoryView::explorer() const
-{
-    return m_explorer;
-}
-
-void MemoryView::openExplorer()
-{
-    // One explorer at a time; it is given this page's graph and leaves it loaded when it closes.
-    if (!m_explorer)
-        m_explorer = KnowledgeExplorer::present(m_knowledge, this);
+    m_frame.pageShown(event);
 }
 
 void MemoryView::ask()
@@ -289,7 +256,7 @@ void MemoryView::render()
 {
     const MemoryOverview *overview = m_feed.value();
     const bool noGraph = overview && overview->graphAvailable == false;
-    m_entry->setVisible(!noGraph);
+    m_frame.entry()->setVisible(!noGraph);
 
     // The counts card is made again from each overview.
     if (m_counts) {

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include "knowledge/explorer/knowledge_frame.h"
 #include "knowledge/memory/memory_records.h"
 #include "net/feed.h"
 
@@ -37,17 +38,17 @@ public:
 
     Feed<MemoryOverview> &feed() { return m_feed; }
     KnowledgeStore &knowledge() { return *m_knowledge; }
-    Screen *screen() const { return m_screen; }
+    Screen *screen() const { return m_frame.screen(); }
     QLineEdit *field() const { return m_field; }
     SymbolButton *send() const { return m_send; }
     bool asking() const { return m_asking; }
     const QString &answer() const { return m_answer; }
     const QStringList &entities() const { return m_entities; }
-    KnowledgeGraphEntry *entry() const { return m_entry; }
+    KnowledgeGraphEntry *entry() const { return m_frame.entry(); }
     // The explorer this page opened, while it is up.
-    KnowledgeExplorer *explorer() const;
+    KnowledgeExplorer *explorer() const { return m_frame.explorer(); }
     // The sections under the ask card, rebuilt from each overview.
-    QWidget *sections() const { return m_sections; }
+    QWidget *sections() const { return m_frame.sections(); }
     QWidget *counts() const { return m_counts; }
 
 protected:
@@ -57,7 +58,6 @@ private:
     void render();
     void renderAsk();
     void answered(const QString &answer, const QStringList &entities);
-    void openExplorer();
     static QCoro::Task<> askFor(QPointer<MemoryView> page, QString question);
 
     KnowledgeStore *m_knowledge;
@@ -66,9 +66,7 @@ private:
     QString m_answer;
     QStringList m_entities;
 
-    Screen *m_screen;
-    KnowledgeGraphEntry *m_entry;
-    QPointer<KnowledgeExplorer> m_explorer;
+    KnowledgeFrame m_frame;
     QWidget *m_countsHolder;
     QWidget *m_counts = nullptr;
     QLineEdit *m_field;
@@ -77,6 +75,5 @@ private:
     QLabel *m_answerText;
     QWidget *m_pills;
     QWidget *m_strip = nullptr;
-    QWidget *m_sections;
     QVBoxLayout *m_sectionsColumn;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/decode/lenient.h"
 #include "core/numbers.h"
 #include "core/optional_hash.h"
 
@@ -35,17 +36,12 @@ std::optional<AdminLanding> AdminLanding::of(const QJsonObject &metrics)
     const QJsonValue landing = metrics.value(u"landing"_s);
     if (!landing.isObject())
         return std::nullopt;
-    const QJsonValue totals = landing.toObject().value(u"totals"_s);
-    if (!totals.isObject())
+    const QJsonObject figures = landing.toObject();
+    const std::optional<QHash<QString, qint64>> totals = Lenient::wholes(figures.value(u"totals"_s));
+    if (!totals)
         return std::nullopt;
-    const QJsonObject figures = totals.toObject();
-    for (auto it = figures.constBegin(); it != figures.constEnd(); ++it) {
-        if (!Numbers::integerOf(it.value()))
-            return std::nullopt;
-    }
-    const auto whole = [](const QJsonValue &value) { return Numbers::integerOf(value).value_or(0); };
-    return AdminLanding {whole(landing.toObject().value(u"people"_s)), whole(figures.value(u"page_view"_s)),
-        whole(figures.value(u"lead"_s))};
+    return AdminLanding {Numbers::integerOf(figures.value(u"people"_s)).value_or(0),
+        totals->value(u"page_view"_s), totals->value(u"lead"_s)};
 }
 
 WorkspacesFeed::Usage WorkspacesFeed::Usage::decode(const Json &json)

@@ -11,6 +11,7 @@
 #include "core/since.h"
 #include "kit/card.h"
 #include "kit/ink.h"
+#include "kit/lazy_rows.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
@@ -18,7 +19,6 @@
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "system/marketing/automation_row.h"
-#include "system/marketing/marketing_rows.h"
 #include "system/marketing/marketing_text.h"
 #include "system/marketing/session_row.h"
 
@@ -217,8 +217,13 @@ QWidget *AutomationView::build(const MarketingAutomation &a)
         // Log lines read left to right in every language. A log runs to thousands of lines: only
         // those near the screen are laid out, rows by position.
         const QStringList log = *a.log;
-        auto *lines = new MarketingRows(
-            0, 16, [](int row) { return QString::number(row); },
+        auto *lines = new LazyRows;
+        lines->setObjectName(u"log.lines"_s);
+        lines->setLayoutDirection(Qt::LeftToRight);
+        lines->setFirstGuess(16);
+        lines->setRows(LazyRows::byPosition(
+            int(log.size()), [](int row) { return QString::number(row); },
+            [log](int row) { return qHash(log.at(row)); },
             [log](int row) {
                 auto *line = new QLabel(log.at(row));
                 line->setObjectName(u"log.line"_s);
@@ -230,11 +235,7 @@ QWidget *AutomationView::build(const MarketingAutomation &a)
                 line->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 Tint::text(line, &Skin::dim);
                 return line;
-            },
-            [log](int row) { return qHash(log.at(row)); });
-        lines->setObjectName(u"log.lines"_s);
-        lines->setLayoutDirection(Qt::LeftToRight);
-        lines->setCount(int(log.size()));
+            }));
         card->add(lines);
         column->addWidget(card);
     }

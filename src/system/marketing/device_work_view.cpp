@@ -12,6 +12,7 @@
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
+#include "kit/lazy_rows.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -21,7 +22,6 @@
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "net/screen.h"
-#include "system/marketing/marketing_rows.h"
 #include "system/marketing/marketing_text.h"
 #include "system/marketing/session_row.h"
 
@@ -119,30 +119,17 @@ DeviceWorkView::DeviceWorkView(QString id, QWidget *parent)
     setObjectName(u"device.page"_s);
     // The long lists outlive the rebuilt page: their rows keep their widgets and measured heights
     // across polls, and only the rows on screen are filled from a new reply.
-    m_waiters = new MarketingRows(
-        10, 64, [this](int row) { return m_built->live->waiting.at(row).id(); },
-        [this](int row) { return waiterCard(m_built->live->waiting.at(row), row); },
-        [this](int row) {
-            const MarketingDevicePage::Live::Waiter &waiter = m_built->live->waiting.at(row);
-            return qHashMulti(
-                0, Marketing::he(waiter.who_he, waiter.who), Marketing::he(waiter.why_he, waiter.why));
-        },
-        this);
+    // A waiter's card shows its place in the line and how long it has waited: each reply makes
+    // the cards on screen anew.
+    for (LazyRows *rows : {m_waiters = new LazyRows(this), m_sessionRows = new LazyRows(this)}) {
+        rows->setSpacing(10);
+        rows->setRemakeOnSetRows(true);
+        rows->hide();
+    }
+    m_waiters->setFirstGuess(64);
     m_waiters->setObjectName(u"queue.rows"_s);
-    m_waiters->hide();
-    m_sessionRows = new MarketingRows(
-        10, 96, [this](int row) { return m_built->sessions.at(row).id(); },
-        [this](int row) { return new SessionRow(m_built->sessions.at(row)); },
-        [this](int row) {
-            const MarketingSession &session = m_built->sessions.at(row);
-            return qHashMulti(0, session.kind, session.open, session.purpose,
-                session.purpose_he.value_or(QString()), session.first, session.last, session.reason,
-                session.actions, session.automation_name, session.automation_name_he.value_or(QString()),
-                session.dropped);
-        },
-        this);
+    m_sessionRows->setFirstGuess(96);
     m_sessionRows->setObjectName(u"sessions.rows"_s);
-    m_sessionRows->hide();
     m_frame.screen()->follow(m_act);
     auto *content = new QWidget;
     m_column = new QVBoxLayout(content);
@@ -190,10 +177,10 @@ void DeviceWorkView::render()
         return;
     m_built = page;
     // Kept out of the page being replaced, and emptied before the reply they read is gone.
-    for (MarketingRows *rows : {m_waiters, m_sessionRows}) {
+    for (LazyRows *rows : {m_waiters, m_sessionRows}) {
         rows->hide();
         rows->setParent(this);
-        rows->setCount(0);
+        rows->setRows({});
     }
     delete m_shown;
     if (page) {
@@ -326,7 +313,14 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
         queue->addWidget(Marketing::sectionTitle(
             L::t(u"בתור"_s, u"Waiting in line"_s, u"Waiting in line"_s), live->waiting.size()));
         queue->addWidget(m_waiters);
-        m_waiters->setCount(int(live->waiting.size()));
+        m_waiters->setRows(LazyRows::byPosition(
+            int(live->waiting.size()), [this](int row) { return m_built->live->waiting.at(row).id(); },
+            [this](int row) {
+                const MarketingDevicePage::Live::Waiter &waiter = m_built->live->waiting.at(row);
+                return qHashMulti(
+                    0, Marketing::he(waiter.who_he, waiter.who), Marketing::he(waiter.why_he, waiter.why));
+            },
+            [this](int row) { return waiterCard(m_built->live->waiting.at(row), row); }));
         m_waiters->show();
     }
 
@@ -372,7 +366,16 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
     }
     if (!page.sessions.isEmpty()) {
         sessions->addWidget(m_sessionRows);
-        m_sessionRows->setCount(int(page.sessions.size()));
+        m_sessionRows->setRows(LazyRows::byPosition(
+            int(page.sessions.size()), [this](int row) { return m_built->sessions.at(row).id(); },
+            [this](int row) {
+                const MarketingSession &session = m_built->sessions.at(row);
+                return qHashMulti(0, session.kind, session.open, session.purpose,
+                    session.purpose_he.value_or(QString()), session.first, session.last, session.reason,
+                    session.actions, session.automation_name, session.automation_name_he.value_or(QString()),
+                    session.dropped);
+            },
+            [this](int row) { return new SessionRow(m_built->sessions.at(row)); }));
         m_sessionRows->show();
     }
 

@@ -11,7 +11,7 @@
 #include "system/marketing/marketing_device.h"
 #include "system/marketing/marketing_frame.h"
 
-class MarketingRows;
+class LazyRows;
 class QVBoxLayout;
 
 // One device's live work: who holds it, who waits, its last actions, its session log and the
@@ -53,7 +53,7 @@ private:
     MarketingFrame m_frame;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_shown;
-    MarketingRows *m_waiters = nullptr;
-    MarketingRows *m_sessionRows = nullptr;
+    LazyRows *m_waiters = nullptr;
+    LazyRows *m_sessionRows = nullptr;
     const MarketingDevicePage *m_built = nullptr;
 };

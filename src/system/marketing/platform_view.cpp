@@ -49,6 +49,38 @@ QCoro::Task<> postAttach(
         co_await feed->load();
 }
 
+// A titled group with its list of rows under the title, spaced as the page's lists are.
+struct Section
+{
+    QWidget *group;
+    QVBoxLayout *column;
+    QWidget *title;
+    QVBoxLayout *list;
+};
+
+Section section(const QString &name, const QString &title)
+{
+    auto *group = new QWidget;
+    group->setObjectName(name);
+    auto *column = new QVBoxLayout(group);
+    column->setContentsMargins({});
+    column->setSpacing(10);
+    QWidget *heading = Marketing::sectionTitle(title, 0);
+    column->addWidget(heading);
+    auto *listWidget = new QWidget;
+    listWidget->setObjectName(name + u".list"_s);
+    auto *list = new QVBoxLayout(listWidget);
+    list->setContentsMargins({});
+    list->setSpacing(10);
+    return {group, column, heading, list};
+}
+
+// The count beside a section's title; the title stays, so a poll does not relayout the page.
+void setCount(QWidget *title, qsizetype count)
+{
+    title->findChild<QLabel *>(u"marketing.section.count"_s)->setText(QString::number(count));
+}
+
 } // namespace platform_view
 
 using namespace platform_view;
@@ -139,34 +171,23 @@ PlatformView::PlatformView(QString id, QWidget *parent)
     column->setContentsMargins({});
     column->setSpacing(12);
 
-    auto *devices = new QWidget;
-    devices->setObjectName(u"devices"_s);
-    m_devicesGroup = new QVBoxLayout(devices);
-    m_devicesGroup->setContentsMargins({});
-    m_devicesGroup->setSpacing(10);
-    m_devicesTitle = Marketing::sectionTitle(L::t(u"מכשירים"_s, u"Devices"_s, u"Устройства"_s), 0);
-    m_devicesGroup->addWidget(m_devicesTitle);
-    auto *deviceList = new QWidget;
-    deviceList->setObjectName(u"devices.list"_s);
-    m_devices = new QVBoxLayout(deviceList);
-    m_devices->setContentsMargins({});
-    m_devices->setSpacing(10);
-    m_devicesGroup->addWidget(deviceList);
+    const Section devices = section(u"devices"_s, L::t(u"מכשירים"_s, u"Devices"_s, u"Устройства"_s));
+    m_devicesGroup = devices.column;
+    m_devicesTitle = devices.title;
+    m_devices = devices.list;
+    m_devicesGroup->addWidget(m_devices->parentWidget());
     auto *addDevice
         = new MarketingAddButton(u"device-add"_s, L::t(u"הוספת מכשיר"_s, u"Add device"_s, u"Add device"_s),
-            TextStyle::weighted(TextStyle::caption(), QFont::Medium), 9, 12, devices);
+            TextStyle::weighted(TextStyle::caption(), QFont::Medium), 9, 12, devices.group);
     connect(addDevice, &QAbstractButton::clicked, this, &PlatformView::attach);
     m_devicesGroup->addWidget(addDevice);
-    column->addWidget(devices);
+    column->addWidget(devices.group);
 
-    auto *automations = new QWidget;
-    automations->setObjectName(u"automations"_s);
-    m_automationsGroup = new QVBoxLayout(automations);
-    m_automationsGroup->setContentsMargins({});
-    m_automationsGroup->setSpacing(10);
-    m_automationsTitle
-        = Marketing::sectionTitle(L::t(u"אוטומציות"_s, u"Automations"_s, u"Автоматизации"_s), 0);
-    m_automationsGroup->addWidget(m_automationsTitle);
+    const Section automations
+        = section(u"automations"_s, L::t(u"אוטומציות"_s, u"Automations"_s, u"Автоматизации"_s));
+    m_automationsGroup = automations.column;
+    m_automationsTitle = automations.title;
+    m_automations = automations.list;
     auto *empty = new Card;
     empty->setObjectName(u"automations.empty"_s);
     empty->add(WrittenText::label(
@@ -177,13 +198,8 @@ PlatformView::PlatformView(QString id, QWidget *parent)
         TextStyle::caption(), &Skin::dim));
     m_emptyAutomations = empty;
     m_automationsGroup->addWidget(empty);
-    auto *automationList = new QWidget;
-    automationList->setObjectName(u"automations.list"_s);
-    m_automations = new QVBoxLayout(automationList);
-    m_automations->setContentsMargins({});
-    m_automations->setSpacing(10);
-    m_automationsGroup->addWidget(automationList);
-    column->addWidget(automations);
+    m_automationsGroup->addWidget(m_automations->parentWidget());
+    column->addWidget(automations.group);
     column->addStretch(1);
     m_frame.setContent(m_content);
 
@@ -227,11 +243,8 @@ void PlatformView::render()
     const QList<MarketingDevice> &devices = page ? page->devices : noDevices;
     const QList<MarketingAutomation> &automations = page ? page->automations : noAutomations;
 
-    // The titles stay; only their counts follow the reply, so a poll does not relayout the page.
-    m_devicesTitle->findChild<QLabel *>(u"marketing.section.count"_s)
-        ->setText(QString::number(devices.size()));
-    m_automationsTitle->findChild<QLabel *>(u"marketing.section.count"_s)
-        ->setText(QString::number(automations.size()));
+    setCount(m_devicesTitle, devices.size());
+    setCount(m_automationsTitle, automations.size());
     m_emptyAutomations->setVisible(automations.isEmpty());
 
     QWidget *deviceList = m_devices->parentWidget();

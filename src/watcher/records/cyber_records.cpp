@@ -1,33 +1,11 @@
 #include "watcher/records/cyber_records.h"
 
-#include <cmath>
-
+#include "core/decode/lenient.h"
 #include "core/numbers.h"
 #include "watcher/records/cyber_numbers.h"
 #include "kit/ink.h"
 
 using namespace Qt::StringLiterals;
-
-namespace cyber_records {
-
-// A lenient whole number, kept as a real: missing or null is 0, anything but a number without a
-// fraction is refused (3.0 is 3), and no conversion to an integer is made here.
-template <typename Owner> double laxWhole(const Fields<Owner> &f, const QString &key)
-{
-    const Json field = f.json().at(key, Owner::decodeName);
-    if (field.isNull())
-        return 0;
-    if (!field.value().isDouble())
-        field.mismatch(u"Int"_s);
-    const double value = field.value().toDouble();
-    if (!std::isfinite(value) || std::floor(value) != value)
-        field.mismatch(u"Int"_s);
-    return value;
-}
-
-} // namespace cyber_records
-
-using cyber_records::laxWhole;
 
 CyberOption CyberOption::decode(const Json &json)
 {
@@ -67,14 +45,14 @@ CyberRule CyberRule::decode(const Json &json)
     rule.label = f.lax<QString>(u"label"_s);
     rule.metric = f.lax<QString>(u"metric"_s);
     rule.above = f.lax<double>(u"above"_s);
-    rule.forChecks = laxWhole(f, u"for_checks"_s);
+    rule.forChecks = Lenient::laxWholeReal(f, u"for_checks"_s);
     rule.actions = f.lax<QStringList>(u"actions"_s);
     rule.instruction = f.lax<QString>(u"instruction"_s);
     rule.enabled = f.lax<bool>(u"enabled"_s);
     rule.name = f.lax<QString>(u"name"_s);
     rule.lastRunAt = f.lax<double>(u"last_run_at"_s);
     rule.hot = f.lax<bool>(u"hot"_s);
-    rule.everyDays = laxWhole(f, u"every_days"_s);
+    rule.everyDays = Lenient::laxWholeReal(f, u"every_days"_s);
     rule.kind = f.lax<QString>(u"kind"_s);
     rule.title = f.lax<QString>(u"title"_s);
     rule.why = f.lax<QString>(u"why"_s);

@@ -1,0 +1,129 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+
+#include "core/decode/lenient.h"
+#include "support/printers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lenient_test {
+
+namespace {
+
+// One JSON value as the parser gives it, so integers keep the kind they came with.
+QJsonValue parsed(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray("[") + json + ']').array().at(0);
+}
+
+struct WholeCase
+{
+    const char *name;
+    const char *json;
+    std::optional<qint64> whole;
+    std::optional<double> wholeReal;
+};
+
+class LenientWhole : public testing::TestWithParam<WholeCase>
+{
+};
+
+TEST_P(LenientWhole, ReadsOnlyNumbersWithoutAFraction)
+{
+    const QJsonValue value = parsed(GetParam().json);
+    EXPECT_EQ(Lenient::whole(value), GetParam().whole);
+    EXPECT_EQ(Lenient::wholeReal(value), GetParam().wholeReal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LenientWhole,
+    testing::Values(WholeCase {"integer", "3", 3, 3.0}, WholeCase {"realWithoutFraction", "3.0", 3, 3.0},
+        WholeCase {"negative", "-5", -5, -5.0}, WholeCase {"fraction", "2.5", std::nullopt, std::nullopt},
+        WholeCase {"text", R"("3")", std::nullopt, std::nullopt},
+        WholeCase {"flag", "true", std::nullopt, std::nullopt},
+        WholeCase {"null", "null", std::nullopt, std::nullopt},
+        WholeCase {"list", "[3]", std::nullopt, std::nullopt},
+        // Past 2^53 an integer as sent keeps every digit; the real reading keeps the nearest real.
+        WholeCase {"beyond2pow53", "18014398509481985", 18014398509481985LL, 18014398509481984.0},
+        WholeCase {
+            "lowest64", "-9223372036854775808", std::numeric_limits<qint64>::min(), -9223372036854775808.0},
+        // Beyond 64 bits only the real reading holds it.
+        WholeCase {"beyond64Bits", "1e300", std::nullopt, 1e300}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct WholesCase
+{
+    const char *name;
+    const char *json;
+    std::optional<QHash<QString, qint64>> wholes;
+};
+
+class LenientWholes : public testing::TestWithParam<WholesCase>
+{
+};
+
+TEST_P(LenientWholes, ReadsAnObjectOfWholeNumbersOrNothing)
+{
+    EXPECT_EQ(Lenient::wholes(parsed(GetParam().json)), GetParam().wholes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LenientWholes,
+    testing::Values(
+        WholesCase {"figures", R"({"a":1,"b":2.0})", QHash<QString, qint64> {{u"a"_s, 1}, {u"b"_s, 2}}},
+        WholesCase {"empty", "{}", QHash<QString, qint64> {}},
+        WholesCase {"oneFraction", R"({"a":1,"b":1.5})", std::nullopt},
+        WholesCase {"oneText", R"({"a":1,"b":"2"})", std::nullopt},
+        WholesCase {"oneNull", R"({"a":null})", std::nullopt},
+        // A table of figures is read as reals elsewhere: one a real cannot hold exactly spoils it.
+        WholesCase {"beyondDoublePrecision", R"({"a":18014398509481985})", std::nullopt},
+        WholesCase {"list", "[1,2]", std::nullopt}, WholesCase {"number", "5", std::nullopt}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct Holder
+{
+    static constexpr const char *decodeName = "Holder";
+};
+
+struct FieldCase
+{
+    const char *name;
+    const char *json;
+    std::optional<double> value;
+    QString failure;
+};
+
+class LenientField : public testing::TestWithParam<FieldCase>
+{
+};
+
+TEST_P(LenientField, FallsBackOrFailsWithThePath)
+{
+    const Json json(parsed(GetParam().json), {u"rules"_s, u"0"_s});
+    std::optional<double> read;
+    QString failure;
+    try {
+        read = Lenient::laxWholeReal(Fields<Holder>(json), u"every"_s);
+    } catch (const Decode::Error &error) {
+        failure = Decode::describe(error);
+    }
+    EXPECT_EQ(read, GetParam().value);
+    EXPECT_EQ(failure, GetParam().failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LenientField,
+    testing::Values(FieldCase {"missing", "{}", 0.0, {}}, FieldCase {"null", R"({"every":null})", 0.0, {}},
+        FieldCase {"whole", R"({"every":7})", 7.0, {}}, FieldCase {"realWhole", R"({"every":7.0})", 7.0, {}},
+        FieldCase {"huge", R"({"every":1e300})", 1e300, {}},
+        FieldCase {"fraction", R"({"every":2.5})", std::nullopt, u"rules.0.every is not Int"_s},
+        FieldCase {"text", R"({"every":"7"})", std::nullopt, u"rules.0.every is not Int"_s},
+        FieldCase {"notAnObject", "[]", std::nullopt, u"rules.0 is not Holder"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+
+} // namespace lenient_test
