@@ -385,8 +385,8 @@ QCoro::Task<API::Reply> API::send(Outgoing out)
     co_return result;
 }
 
-bool API::bodyCutShort(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView method,
-    int status, qsizetype received)
+bool API::bodyCutShort(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView method, int status,
+    qsizetype received)
 {
     if (method == "HEAD" || status < 200 || status == 204 || status == 304)
         return false;
