@@ -132,8 +132,7 @@ protected:
     DevicesView *page() const { return stack ? static_cast<DevicesView *>(stack->root()) : nullptr; }
     bool settle() const
     {
-        const bool loaded
-            = waitUntil([&] { return !page()->feed().loading() && page()->feed().value(); }, 3000);
+        const bool loaded = waitUntil([&] { return !page()->feed().loading() && page()->feed().value(); });
         QCoreApplication::processEvents();
         return loaded;
     }
