@@ -265,9 +265,12 @@ TEST_F(AlertsCardsTest, FailedAddKeepsTheText)
     open();
     ASSERT_TRUE(loaded());
     type(u"  keep me "_s);
-    standin().answer(alertsPath, 500, R"({"detail":"Case refused"})", "application/json", 1);
+    // Every request of the path is refused until the add has been: a poll already on its way
+    // would otherwise take a single refusal, and the add would go through.
+    standin().answer(alertsPath, 500, R"({"detail":"Case refused"})");
     view->addCase();
     ASSERT_TRUE(waitUntil([&] { return view->act().failure() == u"Case refused"_s; }));
+    standin().clearScripts();
     EXPECT_EQ(field()->toPlainText(), u"  keep me "_s);
     EXPECT_EQ(view->caseText(), u"  keep me "_s);
 }
