@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "bench/bench_median.h"
@@ -25,22 +26,39 @@ namespace coach_speech_bench {
 
 namespace {
 
+// What the cue benchmark puts in place (the test voice, the earbuds, a fast clock), undone on
+// every way out, so the benchmarks after it run with none of it.
+struct CueVoiceSetUp
+{
+    Speaker::Fake voice;
+    CueVoiceSetUp()
+    {
+        Speaker::setFakeForTesting(&voice);
+        AudioSession::shared().resetForTesting();
+        AudioSession::shared().setDevicesForTesting(
+            {}, {{AudioSession::Port::BluetoothA2dp, u"Earbuds"_s, "bluez_output.bench"}});
+        Clock::shared().setScale(0.01);
+    }
+    ~CueVoiceSetUp()
+    {
+        AudioSession::shared().resetForTesting();
+        Clock::shared().setScale(1.0);
+        Speaker::setFakeForTesting(nullptr);
+    }
+};
+
 // From a line said to the device voice handed its cue, beside a bare segment call of the same
 // size: the difference is what the engine and the cue speech add between the service's reply and
 // the voice. The voice is the test voice: the machine has no sound device to time a real start by.
 void BM_CoachCueToVoice(benchmark::State &state)
 {
-    Speaker::Fake voice;
-    Speaker::setFakeForTesting(&voice);
+    CueVoiceSetUp setUp;
+    Speaker::Fake &voice = setUp.voice;
     BenchData data;
     if (!signInDemo()) {
         state.SkipWithError("no sign-in");
-        Speaker::setFakeForTesting(nullptr);
         return;
     }
-    AudioSession::shared().setDevicesForTesting(
-        {}, {{AudioSession::Port::BluetoothA2dp, u"Earbuds"_s, "bluez_output.bench"}});
-    Clock::shared().setScale(0.01);
     std::vector<double> engineMs;
     std::vector<double> bareMs;
     {
@@ -48,10 +66,19 @@ void BM_CoachCueToVoice(benchmark::State &state)
         QCoro::connect(engine.start(u"Close the deal"_s, u"en"_s, false), &engine, [] {});
         if (!waitFor([&] { return engine.session() && !engine.preparing(); })) {
             state.SkipWithError("the session did not open");
-            Speaker::setFakeForTesting(nullptr);
             return;
         }
-        const QString segments = CoachAPI::sessionPath(engine.session()->id, u"segments"_s);
+        // The bare calls go to a session of their own: sent to the engine's, their replies would
+        // reach the engine by its poll of the session's replies, and it would say their cues too.
+        std::optional<CoachSession> bareSession;
+        QCoro::connect(CoachAPI::call<CoachSession>(CoachAPI::sessionsPath(),
+                           QJsonObject {{u"goal"_s, u"Close the deal"_s}, {u"language"_s, u"en"_s}}),
+            &engine, [&bareSession](const CoachSession &session) { bareSession = session; });
+        if (!waitFor([&] { return bareSession.has_value(); })) {
+            state.SkipWithError("the session of the bare calls did not open");
+            return;
+        }
+        const QString segments = CoachAPI::sessionPath(bareSession->id, u"segments"_s);
         for (auto _ : state) {
             for (int i = 0; i < 40; ++i) {
                 const qsizetype before = voice.spoken.size();
@@ -90,12 +117,8 @@ void BM_CoachCueToVoice(benchmark::State &state)
         }
         engine.close();
     }
-    if (state.error_occurred()) {
-        AudioSession::shared().resetForTesting();
-        Clock::shared().setScale(1.0);
-        Speaker::setFakeForTesting(nullptr);
+    if (state.error_occurred())
         return;
-    }
     const double total = median(engineMs);
     const double bare = median(bareMs);
     state.counters["line_to_voice_ms"] = total;
@@ -103,9 +126,6 @@ void BM_CoachCueToVoice(benchmark::State &state)
     std::cout << "Coach line said to its cue handed to the device voice: median " << total
               << " ms; a bare segment call " << bare << " ms; our own share " << (total - bare)
               << " ms (target under 50 ms)\n";
-    AudioSession::shared().resetForTesting();
-    Clock::shared().setScale(1.0);
-    Speaker::setFakeForTesting(nullptr);
 }
 BENCHMARK(BM_CoachCueToVoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
 

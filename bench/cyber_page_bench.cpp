@@ -1,10 +1,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +39,8 @@
 #include "app/session.h"
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/cyber_watcher_view.h"
+#include "watcher/worlds/cyber_autonomy_panel.h"
+#include "watcher/worlds/cyber_threats.h"
 
 using namespace Qt::StringLiterals;
 
@@ -400,6 +406,80 @@ void BM_CyberPagePoll300AllChanged(benchmark::State &state)
               << rebuilt << "\n";
 }
 BENCHMARK(BM_CyberPagePoll300AllChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
+
+// The watcher's page whose feed holds `count` autonomy cards, half automations and half ideas,
+// one automation with a 10,000-letter instruction and values too large for any field: from the
+// page made to the first idea's card in the view scrolled to the autonomy panel, as a user who
+// left the panel in view sees it come back.
+void BM_CyberPageAutonomyCards(benchmark::State &state)
+{
+    L::setCurrent(L::Language::En);
+    const int count = int(state.range(0));
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    QJsonArray rules;
+    QJsonArray ideas;
+    for (int i = 0; i < count / 2; ++i) {
+        rules.append(QJsonObject {{u"id"_s, u"r%1"_s.arg(i)}, {u"metric"_s, u"cpu"_s},
+            {u"above"_s, i == 0 ? 1e300 : 90.0}, {u"for_checks"_s, 2},
+            {u"instruction"_s, i == 1 ? QString(10000, u'i') : QString()}, {u"enabled"_s, i % 2 == 0}});
+        ideas.append(QJsonObject {{u"id"_s, u"i%1"_s.arg(i)}, {u"hot"_s, true}, {u"now"_s, 1e300},
+            {u"metric"_s, u"disk"_s}, {u"above"_s, 85}});
+    }
+    const QByteArray body = QJsonDocument(
+        QJsonObject {{u"added"_s, true}, {u"machines"_s, QJsonArray {QJsonObject {{u"device_id"_s, u"m"_s}}}},
+            {u"automations"_s, rules},
+            {u"ideas"_s,
+                ideas}}).toJson(QJsonDocument::Compact);
+    bench.service->with([&body](Standin &standin) { standin.answer(u"webapi/cyber-watcher"_s, 200, body); });
+    const QString firstIdea = u"cyber.idea.i1"_s;
+    std::vector<double> times;
+    std::vector<double> mainMs;
+    for (auto _ : state) {
+        ProjectCache::clear();
+        QElapsedTimer clock;
+        clock.start();
+        const double from = threadMs();
+        auto window = std::make_unique<QWidget>();
+        window->resize(520, 1700);
+        auto *page = new CyberWatcherView(window.get());
+        page->resize(520, 1700);
+        window->show();
+        const bool shown = waitFor(
+            [&] {
+                CyberAutonomyWorld *world = page->autonomyWorld();
+                auto *scroll = page->findChild<QScrollArea *>(u"cyber.scroll"_s);
+                if (!world || !world->panel() || !scroll)
+                    return false;
+                CyberAutonomyPanel *panel = world->panel();
+                scroll->verticalScrollBar()->setValue(panel->mapTo(scroll->widget(), QPoint(0, 0)).y());
+                return panel->findChild<QWidget *>(firstIdea) != nullptr;
+            },
+            20000);
+        if (!shown) {
+            state.SkipWithError("the first idea's card never showed");
+            return;
+        }
+        QCoreApplication::processEvents();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        mainMs.push_back(threadMs() - from);
+        state.SetIterationTime(times.back() / 1000);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["main_thread_ms"] = median(mainMs);
+    std::cout << "watcher page with " << count << " autonomy cards to its first idea in view: median "
+              << median(times) << " ms, main thread " << median(mainMs) << " ms\n";
+}
+BENCHMARK(BM_CyberPageAutonomyCards)
+    ->Arg(50)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(5));
 
 } // namespace
 

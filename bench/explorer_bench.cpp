@@ -1,13 +1,30 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
 #include <QPainter>
 #include <QString>
+#include <QWidget>
+
+#include <QCoroTask>
 
 #include <benchmark/benchmark.h>
 
+#include <iostream>
+#include <vector>
+
+#include "bench/bench_median.h"
+#include "bench/bench_runs.h"
+#include "bench/bench_service.h"
 #include "bench/knowledge_graph.h"
+#include "knowledge/explorer/explorer_node_list.h"
 #include "knowledge/explorer/explorer_state.h"
 #include "knowledge/graph/knowledge_canvas.h"
 #include "knowledge/graph/knowledge_geometry.h"
+#include "knowledge/graph/knowledge_store.h"
 
 using namespace Qt::StringLiterals;
 
@@ -84,5 +101,58 @@ void explorerDerivedLists(benchmark::State &state)
     }
 }
 BENCHMARK(explorerDerivedLists)->Unit(benchmark::kMillisecond);
+
+// The node list sheet opened on the explorer of a `count`-node memory graph, its labels in
+// reverse order of the map's: from making the sheet to it shown with every node listed and its
+// list painted, on the window's thread.
+void BM_ExplorerNodeListOpens(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    BenchData bench;
+    QJsonArray nodes;
+    for (int k = 0; k < count; ++k)
+        nodes.append(QJsonObject {{u"id"_s, u"n%1"_s.arg(k)}, {u"label"_s, u"Node %1"_s.arg(count - 1 - k)},
+            {u"kind"_s, u"person"_s}, {u"created"_s, u"2024-01-01"_s}});
+    const QByteArray graph = QJsonDocument(QJsonObject {{u"nodes"_s, nodes}, {u"edges"_s, QJsonArray {}}})
+                                 .toJson(QJsonDocument::Compact);
+    bench.service->with([&](Standin &standin) { standin.answer(u"webapi/memory/map"_s, 200, graph); });
+    KnowledgeStore store(KnowledgeSource::Memory);
+    bool loaded = false;
+    QCoro::connect(store.load({}), &store, [&loaded] { loaded = true; });
+    if (!waitFor([&loaded] { return loaded; }, 60000) || store.map().nodes.size() != count) {
+        state.SkipWithError("the graph did not load");
+        return;
+    }
+    std::vector<double> opens;
+    for (auto _ : state) {
+        ExplorerState explorer(&store);
+        QWidget host;
+        host.resize(600, 600);
+        host.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        auto *sheet = new ExplorerNodeList(&explorer, &host);
+        explorer.browseNodes();
+        sheet->open();
+        if (!waitFor([sheet, count] {
+                return sheet->isVisible() && sheet->list()->model()->rowCount() == count;
+            })) {
+            state.SkipWithError("the sheet did not list every node");
+            return;
+        }
+        QCoreApplication::processEvents();
+        sheet->list()->viewport()->repaint();
+        opens.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(opens.back() / 1000);
+    }
+    std::cout << "node list of " << count << " nodes opened and painted: median " << median(opens) << " ms\n";
+}
+BENCHMARK(BM_ExplorerNodeListOpens)
+    ->Arg(200)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(5));
 
 } // namespace

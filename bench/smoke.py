@@ -14,9 +14,7 @@ import tempfile
 
 
 # Benchmarks the smoke pass leaves out, each with its reason.
-PASSED_OVER = {
-    "BM_CoachCueToVoice": "its cue does not reach the device voice it installs, alone or after others",
-}
+PASSED_OVER = {}
 
 
 def smallest_instances(names):

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,9 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <vector>
 
+#include "bench/bench_median.h"
 #include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "core/chat_scope.h"
@@ -189,6 +192,81 @@ void BM_RunListTakesAPage(benchmark::State &state)
     state.counters["rows_on_screen"] = double(list->links().size());
 }
 BENCHMARK(BM_RunListTakesAPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(runs(50));
+
+// `count` runs as the run list's own record (no page decoded): a third running, every other one
+// with a tracker; `tick` moves every run's elapsed time, as the next poll of the same runs does.
+QList<Run> manyRuns(int count, int tick)
+{
+    const double now = QDateTime::currentSecsSinceEpoch();
+    QList<Run> runs;
+    runs.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Run run;
+        run.id = u"r"_s + QString::number(i);
+        run.number = i + 1;
+        run.title = u"Compare the quotes for the roof, round %1"_s.arg(i);
+        run.state = i % 3 == 0 ? u"running"_s : u"completed"_s;
+        run.createdAt = now - i;
+        run.elapsedSec = i + tick;
+        if (i % 2 == 0)
+            run.tracker = Run::Tracker {i % 5, 5, u"Reading"_s};
+        runs.append(run);
+    }
+    return runs;
+}
+
+// The run list taking a page of `count` runs into an empty list on screen, then the next poll
+// with other values for every run: the main thread's time for each (only the rows near the view
+// become widgets, so both must stay well under a frame's worth of freezes at 10,000 runs).
+void BM_RunListLongPage(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QList<Run> first = manyRuns(count, 0);
+    const QList<Run> next = manyRuns(count, 3);
+    std::vector<double> firstMs;
+    std::vector<double> nextMs;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        RunListModel model;
+        QScrollArea area;
+        auto *column = new QWidget;
+        auto *layout = new QVBoxLayout(column);
+        auto *list = new RunList(&model);
+        layout->addWidget(list);
+        layout->addStretch(1);
+        area.setWidgetResizable(true);
+        area.setWidget(column);
+        area.resize(480, 600);
+        area.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        model.setRuns(first);
+        firstMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+        if (!list->link(u"r0"_s)) {
+            state.SkipWithError("the first run's row was never made");
+            return;
+        }
+        clock.restart();
+        model.setRuns(next);
+        nextMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+        rows = list->links().size();
+        state.SetIterationTime((firstMs.back() + nextMs.back()) / 1000);
+    }
+    state.counters["first_page_ms"] = median(firstMs);
+    state.counters["next_page_ms"] = median(nextMs);
+    state.counters["row_widgets"] = double(rows);
+    std::cout << count << " runs: first page median " << median(firstMs) << " ms, next page median "
+              << median(nextMs) << " ms, " << rows << " row widgets\n";
+}
+BENCHMARK(BM_RunListLongPage)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(5));
 
 } // namespace
 

@@ -72,7 +72,7 @@ protected:
     }
     QJsonObject waitForReport()
     {
-        if (!QTest::qWaitFor([&] { return standin().count(reportPath) > 0; }, 2000))
+        if (!QTest::qWaitFor([&] { return standin().count(reportPath) > 0; }, patientMs))
             return {};
         return QJsonDocument::fromJson(standin().last(reportPath).body).object();
     }

@@ -148,7 +148,8 @@ TEST_F(DiagnosticsDrain, ASecondDrainDoesNotSendAPayloadWhosePostIsUnderWay)
     Diagnostics::drain();
     signIn();
     EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, 5000));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) >= 1; }, 5000));
+    QTest::qWait(100); // a second post would have gone out by now
     EXPECT_EQ(standin().count(reportPath), 1);
 }
 

@@ -282,8 +282,8 @@ TEST_F(SettingsTest, AnAccountWithoutLiveVoiceIsToldAndNothingIsAsked)
 {
     signInAs(u"member"_s, u"member-pass"_s);
     page();
-    QTest::qWait(100);
-    EXPECT_TRUE(visible(u"settings.voice.note"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.voice.note"_s); }, 5000));
+    QTest::qWait(100); // a status request would have gone out by now
     EXPECT_FALSE(visible(u"settings.voice.reason"_s));
     EXPECT_EQ(standin().count(u"webapi/voice-live/status"_s), 0);
 }

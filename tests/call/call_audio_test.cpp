@@ -10,6 +10,7 @@
 
 #include "call/call_audio.h"
 #include "core/clock.h"
+#include "support/printers.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -105,10 +106,7 @@ struct CushionCase
     double lastWait; // the release delay of the last one
     int underruns;
 };
-void PrintTo(const CushionCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 class Cushion : public CallAudioTest, public testing::WithParamInterface<CushionCase>
 {
 };
@@ -144,10 +142,6 @@ struct PacedCase
     bool paced;
     int underruns;
 };
-void PrintTo(const PacedCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class Underruns : public CallAudioTest, public testing::WithParamInterface<PacedCase>
 {
 };
@@ -235,10 +229,6 @@ struct LimiterCase
     std::vector<qint16> pattern; // repeated over 2400 samples
     double settledPeak; // of the last 1000 samples
 };
-void PrintTo(const LimiterCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class Limiter : public CallAudioTest, public testing::WithParamInterface<LimiterCase>
 {
 };
@@ -293,10 +283,6 @@ struct SizeCase
     qsizetype bytes;
     size_t samples; // 0: dropped
 };
-void PrintTo(const SizeCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class ChunkSize : public CallAudioTest, public testing::WithParamInterface<SizeCase>
 {
 };
@@ -346,10 +332,6 @@ struct WatchdogCase
     const char *name;
     std::vector<WatchStep> steps;
 };
-void PrintTo(const WatchdogCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class Watchdog : public CallAudioTest, public testing::WithParamInterface<WatchdogCase>
 {
 };
@@ -475,10 +457,6 @@ struct InputCase
     const char *name;
     QAudioFormat input;
 };
-void PrintTo(const InputCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class UnusableInput : public CallAudioTest, public testing::WithParamInterface<InputCase>
 {
 };

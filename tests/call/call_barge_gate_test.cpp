@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "call/call_barge_gate.h"
+#include "support/printers.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ struct GateCase
     std::optional<double> echoFloor; // within a decibel
 };
 
-std::ostream &operator<<(std::ostream &out, const GateCase &row)
-{
-    return out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class GateCases : public testing::TestWithParam<GateCase>
 {
@@ -244,11 +242,6 @@ struct StreamCase
     double playingShare; // how often the agent is audible
     int oddEvery; // one chunk in this many has an odd length (0: none)
 };
-
-std::ostream &operator<<(std::ostream &out, const StreamCase &row)
-{
-    return out << row.name;
-}
 
 class GateStreams : public testing::TestWithParam<StreamCase>
 {

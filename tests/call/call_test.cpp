@@ -19,6 +19,7 @@
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
 #include "platform/pcm_player.h"
+#include "support/printers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -148,10 +149,7 @@ struct LabelCase
     QString expected;
 };
 
-std::ostream &operator<<(std::ostream &out, const LabelCase &row)
-{
-    return out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class LanguageLabel : public testing::TestWithParam<LabelCase>
 {
@@ -193,11 +191,6 @@ struct QuotaCase
     double remaining;
     double included;
 };
-
-std::ostream &operator<<(std::ostream &out, const QuotaCase &row)
-{
-    return out << row.name;
-}
 
 class Quota : public CallTest, public testing::WithParamInterface<QuotaCase>
 {
@@ -260,11 +253,6 @@ struct RouteCase
     QString notice = {};
     L::Language language = L::Language::En;
 };
-
-std::ostream &operator<<(std::ostream &out, const RouteCase &row)
-{
-    return out << row.name;
-}
 
 class Routes : public CallTest, public testing::WithParamInterface<RouteCase>
 {
@@ -409,11 +397,6 @@ struct RefusalCase
     const char *name;
     AudioSession::Call refused;
 };
-
-std::ostream &operator<<(std::ostream &out, const RefusalCase &row)
-{
-    return out << row.name;
-}
 
 class RouteRefusals : public CallTest, public testing::WithParamInterface<RefusalCase>
 {

@@ -10,6 +10,7 @@
 
 #include "call/voice_tuning.h"
 #include "core/defaults.h"
+#include "support/printers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,10 +45,7 @@ struct SetCase
     double kept;
 };
 
-std::ostream &operator<<(std::ostream &out, const SetCase &row)
-{
-    return out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class TuningSet : public TuningTest, public testing::WithParamInterface<SetCase>
 {
@@ -77,11 +75,6 @@ struct ActivateCase
     QString account;
     double threshold; // loaded, and written back under the account's key
 };
-
-std::ostream &operator<<(std::ostream &out, const ActivateCase &row)
-{
-    return out << row.name;
-}
 
 class TuningActivate : public TuningTest, public testing::WithParamInterface<ActivateCase>
 {

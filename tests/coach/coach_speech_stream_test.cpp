@@ -330,7 +330,7 @@ TEST_P(OutputRefusals, FailOnlyTheSecondStart)
     output.refusals = GetParam().refusals;
     open();
     cue(hebrewCue);
-    ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }));
     playOut();
     EXPECT_EQ(output.refusals, 0);
     EXPECT_EQ(engine->failure().isEmpty(), !GetParam().failureShown);
@@ -364,7 +364,7 @@ TEST_P(LateSpeech, IsSaidOnlyWhileTheCueIsFresh)
     });
     open();
     cue(hebrewCue);
-    ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }));
     playOut();
     EXPECT_EQ(scheduledBytes(), GetParam().played);
     EXPECT_TRUE(engine->failure().isEmpty());

@@ -9,6 +9,7 @@
 
 #include "core/device_region.h"
 #include "core/lang.h"
+#include "support/printers.h"
 
 // An interface language on a device region: the decision formats must give the right text in
 // each, and money must not follow the region.
@@ -22,10 +23,7 @@ struct DecisionLook
     bool german() const { return regionCountry == QLocale::Germany; }
 };
 
-inline void PrintTo(const DecisionLook &look, std::ostream *out)
-{
-    *out << look.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 inline const std::vector<DecisionLook> &decisionLooks()
 {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/defaults.h"
+#include "support/printers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -129,10 +130,7 @@ struct NumberCase
     std::optional<double> read;
 };
 
-std::ostream &operator<<(std::ostream &out, const NumberCase &row)
-{
-    return out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class StoredNumber : public SettingsFile, public testing::WithParamInterface<NumberCase>
 {

@@ -80,10 +80,7 @@ struct ScoreCase
     QString deDE;
 };
 
-void PrintTo(const ScoreCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class LoopTextScore : public testing::TestWithParam<std::tuple<ScoreCase, DecisionLook>>
 {
@@ -132,11 +129,6 @@ struct DateCase
     QString enUS; // in Berlin
     QString deDE;
 };
-
-void PrintTo(const DateCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class LoopTextDate : public testing::TestWithParam<std::tuple<DateCase, DecisionLook>>
 {

@@ -53,10 +53,7 @@ struct LongLine
     std::function<QString()> make;
 };
 
-void PrintTo(const LongLine &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class HostileLine : public testing::TestWithParam<LongLine>
 {
@@ -195,11 +192,6 @@ struct LinkCase
     const char *name;
     QString input;
 };
-
-void PrintTo(const LinkCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class NonWebLink : public testing::TestWithParam<LinkCase>
 {

@@ -34,10 +34,7 @@ struct PiecesCase
     QList<Piece> expected; // empty: one text piece holding the input unchanged
 };
 
-void PrintTo(const PiecesCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class Pieces : public testing::TestWithParam<PiecesCase>
 {

@@ -58,10 +58,7 @@ struct RenderCase
     QString expected;
 };
 
-void PrintTo(const RenderCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 std::string nameOf(const testing::TestParamInfo<RenderCase> &row)
 {

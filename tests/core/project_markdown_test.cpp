@@ -80,10 +80,7 @@ struct ParseCase
     QList<Block> blocks;
 };
 
-void PrintTo(const ParseCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class Parse : public testing::TestWithParam<ParseCase>
 {
@@ -270,11 +267,6 @@ struct InlineCase
     QString expected;
 };
 
-void PrintTo(const InlineCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class Inline : public testing::TestWithParam<InlineCase>
 {
 };
@@ -382,11 +374,6 @@ struct HostileCase
     const char *name;
     std::function<QString()> make;
 };
-
-void PrintTo(const HostileCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class HostilePage : public testing::TestWithParam<HostileCase>
 {

@@ -35,10 +35,7 @@ struct TaskCase
     std::optional<Expected> expected;
 };
 
-void PrintTo(const TaskCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 std::optional<ProjectTask> made(int ordinal, const std::optional<Expected> &expected)
 {

@@ -25,10 +25,7 @@ struct DollarsCase
     QString shown; // without the isolates
 };
 
-void PrintTo(const DollarsCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class RuxKindDollars : public testing::TestWithParam<std::tuple<DollarsCase, DecisionLook>>
 {
@@ -103,11 +100,6 @@ struct RegionCase
     QString enUS;
     QString deDE;
 };
-
-void PrintTo(const RegionCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class RuxKindTokens : public testing::TestWithParam<std::tuple<RegionCase, DecisionLook>>
 {

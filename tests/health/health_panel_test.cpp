@@ -906,7 +906,7 @@ TEST_P(HealthPanelShots, Forms)
         HealthScreen screen;
         screen.resize(600, 1700);
         screen.show();
-        waitUntil([&] { return standin().answered(pagePath) > 0; }, 1000);
+        waitUntil([&] { return standin().answered(pagePath) > 0; });
         shots.save(screen, what);
     };
 

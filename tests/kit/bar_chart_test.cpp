@@ -178,10 +178,7 @@ struct ColumnCase
     QList<QList<QRectF>> expected; // [series][category]; empty where nothing is drawn
 };
 
-void PrintTo(const ColumnCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class BarChartColumns : public testing::TestWithParam<ColumnCase>
 {
@@ -248,11 +245,6 @@ struct WidthCase
     double width;
     double expected;
 };
-
-void PrintTo(const WidthCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class BarChartBarWidth : public testing::TestWithParam<WidthCase>
 {

@@ -88,10 +88,7 @@ struct StackCase
     int gaps;
 };
 
-void PrintTo(const StackCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class DirectedLayoutStack : public testing::TestWithParam<StackCase>
 {
@@ -126,11 +123,6 @@ struct TableCase
     QString raw;
     bool rightToLeft;
 };
-
-void PrintTo(const TableCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class DirectedLayoutTable : public testing::TestWithParam<TableCase>
 {
@@ -168,11 +160,6 @@ struct CodeCase
     QString shown;
     bool code;
 };
-
-void PrintTo(const CodeCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class DirectedLayoutCode : public testing::TestWithParam<CodeCase>
 {
@@ -214,11 +201,6 @@ struct SelectCase
     QString raw;
     QString selected;
 };
-
-void PrintTo(const SelectCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class DirectedLayoutSelect : public testing::TestWithParam<SelectCase>
 {
@@ -297,11 +279,6 @@ struct LinkCase
     QString url;
 };
 
-void PrintTo(const LinkCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class DirectedLayoutLink : public testing::TestWithParam<LinkCase>
 {
 };
@@ -333,11 +310,6 @@ struct HostileCase
     const char *name;
     QString raw;
 };
-
-void PrintTo(const HostileCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class DirectedLayoutHostile : public testing::TestWithParam<HostileCase>
 {

@@ -73,10 +73,7 @@ struct EdgeCase
     bool rightHalf;
 };
 
-void PrintTo(const EdgeCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class DirectedTextEdge : public testing::TestWithParam<EdgeCase>
 {
@@ -217,11 +214,6 @@ struct OpenCase
     QUrl url;
     bool opened;
 };
-
-void PrintTo(const OpenCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class OpenAddress : public testing::TestWithParam<OpenCase>
 {

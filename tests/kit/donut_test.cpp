@@ -29,10 +29,7 @@ struct ArcsCase
     QList<Donut::Arc> expected; // degrees clockwise from 12 o'clock
 };
 
-void PrintTo(const ArcsCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class DonutArcs : public testing::TestWithParam<ArcsCase>
 {
@@ -74,11 +71,6 @@ struct RingCase
     QRectF ring;
     QRectF hole;
 };
-
-void PrintTo(const RingCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class DonutRing : public testing::TestWithParam<RingCase>
 {
@@ -126,11 +118,6 @@ struct SliceCase
     double degrees; // clockwise from 12 o'clock
     int slice; // whose tone shows there; -1 for the track
 };
-
-void PrintTo(const SliceCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class DonutPaint : public testing::TestWithParam<SliceCase>
 {

@@ -130,10 +130,7 @@ struct ChipCase
     bool hasTarget;
 };
 
-void PrintTo(const ChipCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class ExerciseChip : public ExerciseCardTest, public testing::WithParamInterface<ChipCase>
 {
@@ -189,11 +186,6 @@ struct ControlCase
     bool photo;
     bool chip;
 };
-
-void PrintTo(const ControlCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class ExerciseControls : public ExerciseCardTest, public testing::WithParamInterface<ControlCase>
 {
@@ -310,11 +302,6 @@ struct ClickCase
     int edits;
 };
 
-void PrintTo(const ClickCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class ExerciseClicks : public ExerciseCardTest, public testing::WithParamInterface<ClickCase>
 {
 };
@@ -392,11 +379,6 @@ struct SpokenCase
     QString mark;
     QString still;
 };
-
-void PrintTo(const SpokenCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class ExerciseSpoken : public ExerciseCardTest, public testing::WithParamInterface<SpokenCase>
 {

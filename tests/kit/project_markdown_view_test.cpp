@@ -76,10 +76,7 @@ struct DirectionCase
     Qt::LayoutDirection expected;
 };
 
-void PrintTo(const DirectionCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class MarkdownDirection : public MarkdownViewTest, public testing::WithParamInterface<DirectionCase>
 {
@@ -201,11 +198,6 @@ struct MarksCase
     QString markdown;
     QList<QStringList> marks; // of each list block, in order
 };
-
-void PrintTo(const MarksCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class MarkdownListMarks : public MarkdownViewTest, public testing::WithParamInterface<MarksCase>
 {

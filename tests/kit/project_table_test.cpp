@@ -42,10 +42,7 @@ struct FitCase
     bool fits;
 };
 
-void PrintTo(const FitCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 void expectWidths(const ProjectTable::Columns &got, const QList<qreal> &widths, bool fits)
 {
@@ -110,11 +107,6 @@ struct InlineCase
     QList<QStringList> rows;
 };
 
-void PrintTo(const InlineCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class ProjectTableInline : public testing::TestWithParam<InlineCase>
 {
 };
@@ -146,11 +138,6 @@ struct DirectionCase
     Qt::LayoutDirection direction;
     bool firstAtRight;
 };
-
-void PrintTo(const DirectionCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class ProjectTableDirection : public testing::TestWithParam<DirectionCase>
 {
@@ -253,11 +240,6 @@ struct LinkCase
     QString address;
     bool opens;
 };
-
-void PrintTo(const LinkCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class ProjectTableLinks : public testing::TestWithParam<LinkCase>
 {

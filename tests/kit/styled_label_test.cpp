@@ -83,10 +83,7 @@ struct SpacingCase
     int lines;
 };
 
-void PrintTo(const SpacingCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class StyledLabelLines : public testing::TestWithParam<SpacingCase>
 {
@@ -129,11 +126,6 @@ struct EdgeCase
     Qt::LayoutDirection direction;
     bool atRight;
 };
-
-void PrintTo(const EdgeCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class StyledLabelEdge : public testing::TestWithParam<EdgeCase>
 {

@@ -9,6 +9,7 @@
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "kit/thin_bar.h"
+#include "support/printers.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ struct FillCase
     QRectF expected; // in a 200 × 6 track whose left edge is at 10
 };
 
-void PrintTo(const FillCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class ThinBarFill : public testing::TestWithParam<FillCase>
 {
@@ -82,11 +80,6 @@ struct PaintCase
     int filled; // a column of a 200-point bar at a quarter, in the fill's tone
     int track; // and one in the track's
 };
-
-void PrintTo(const PaintCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class ThinBarPaint : public testing::TestWithParam<PaintCase>
 {

@@ -1,6 +1,5 @@
 #include "knowledge/skills_view.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/session.h"
 #include "app/surface.h"
@@ -54,6 +54,7 @@ class SkillsViewTest : public SignedInTest
 protected:
     void TearDown() override
     {
+        Clock::shared().setSleepObserverForTesting({});
         stack.reset();
         SignedInTest::TearDown();
     }
@@ -164,16 +165,22 @@ TEST_F(SkillsViewTest, RefreshReadsOverviewThenShelfThenGraph)
 TEST_F(SkillsViewTest, ShowingThePageLoadsTheShelfsFirstPageOnceAfterThePause)
 {
     Clock::shared().setScale(0.1); // the pause is 35 ms
-    QElapsedTimer shown;
-    qint64 asked = -1;
-    QObject::connect(&standin(), &Standin::requestSeen, &standin(), [&](const QString &path) {
-        if (path == listPath && asked < 0)
-            asked = shown.elapsed();
+    // The shelf's first page is asked for only from the end of a pause asked of the clock.
+    bool paused = false;
+    std::optional<bool> pausedWhenAsked;
+    Clock::shared().setSleepObserverForTesting([&paused](double seconds) {
+        if (seconds == Shelf::pause)
+            paused = true;
     });
-    shown.start();
+    QObject::connect(&standin(), &Standin::requestSeen, &standin(), [&](const QString &path) {
+        if (path == listPath && !pausedWhenAsked)
+            pausedWhenAsked = paused;
+    });
     show();
     ASSERT_TRUE(waitUntil([this] { return standin().count(listPath) >= 1; }));
-    EXPECT_GE(asked, 35) << "not before the pause";
+    Clock::shared().setSleepObserverForTesting({});
+    ASSERT_TRUE(pausedWhenAsked);
+    EXPECT_TRUE(*pausedWhenAsked) << "not before the pause";
     QTest::qWait(100);
     EXPECT_EQ(standin().count(listPath), 1);
     // Gone before the pause ends: nothing is loaded.
@@ -271,9 +278,8 @@ TEST_P(SkillsShots, TheDashboard)
     Shots shots(GetParam(), u"skills"_s, QString());
     show();
     ASSERT_TRUE(settle());
-    waitUntil([this] { return !page->shelf().rows().isEmpty(); }, 3000);
-    waitUntil(
-        [this] { return !page->knowledge().loading() && !page->knowledge().map().nodes.isEmpty(); }, 3000);
+    waitUntil([this] { return !page->shelf().rows().isEmpty(); });
+    waitUntil([this] { return !page->knowledge().loading() && !page->knowledge().map().nodes.isEmpty(); });
     stack->resize(720, 3400);
     shots.save(*stack, u"dashboard"_s);
 }

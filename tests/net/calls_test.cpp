@@ -232,7 +232,7 @@ TEST_F(Calls, SocketOpensUnderABaseEndingInASlash)
     API::Socket socket = API::socket(u"webapi/ws"_s);
     EXPECT_EQ(socket.request.url().path(), u"/webapi/ws"_s);
     EXPECT_TRUE(run(qCoro(socket.socket.get()).open(socket.request, socket.timeout)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().socketCount() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().socketCount() == 1; }, patientMs));
 }
 
 TEST_F(Calls, LoginReadsTheCookieUserAndRole)

@@ -1,12 +1,16 @@
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "core/clock.h"
+#include "net/api.h"
 #include "net/feed.h"
 #include "net/load.h"
 #include "net/project_cache.h"
+#include "support/printers.h"
 #include "support/run_task.h"
 #include "support/sample_page.h"
 #include "support/standin_test.h"
@@ -18,6 +22,7 @@ namespace feed_overtaken_test {
 namespace {
 
 const QString path = u"webapi/board"_s;
+constexpr int heldUntilReleased = 600000; // ms: the clock never lets such a reply out, the test does
 
 // What happens while the write's reload, overtaken, waits for the newer loads.
 enum class Meanwhile {
@@ -34,10 +39,7 @@ struct OvertakenCase
     int polls; // loads sent after the write's reload, each overtaking the one before
     Meanwhile meanwhile;
 };
-void PrintTo(const OvertakenCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class FeedOvertaken : public StandinTest, public testing::WithParamInterface<OvertakenCase>
 {
@@ -62,16 +64,17 @@ TEST_P(FeedOvertaken, TheReloadReturnsOnceTheNewestLoadEndedOrNothingIsLeftToWai
 
     standin().setPage(path, R"({"n":2})"); // the write
     const bool newestEnds = row.meanwhile == Meanwhile::Nothing;
-    standin().delay(path, 150, 1); // the reload answers first…
-    // …the newest poll next, the older ones after it; or, where something else must end the
-    // wait, no poll answers while the test lasts.
-    for (int poll = 0; poll < row.polls; ++poll)
-        standin().delay(path, newestEnds ? 250 + 100 * (row.polls - 1 - poll) : 600000, 1);
+    standin().delay(path, heldUntilReleased, 1); // the reload, until the polls are asked for
 
     bool returned = false;
     std::optional<int> shownOnReturn;
     int answeredOnReturn = 0;
+    int taken = 0; // replies of the path the client has read to their end
     QObject anchor;
+    QObject::connect(&API::network(), &QNetworkAccessManager::finished, &anchor, [&](QNetworkReply *reply) {
+        if (reply->url().path() == u'/' + path)
+            ++taken;
+    });
     Feed<Board> *const watched = feed.get();
     QCoro::connect(feed->load(), &anchor, [&] {
         returned = true;
@@ -80,13 +83,20 @@ TEST_P(FeedOvertaken, TheReloadReturnsOnceTheNewestLoadEndedOrNothingIsLeftToWai
             shownOnReturn = watched->value()->n;
     });
     ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 2; }));
-    for (int poll = 0; poll < row.polls; ++poll) {
+    // The reload's reply goes out at the event loop's next turn, and every poll is asked for
+    // before that turn, so each poll overtakes the load before it whatever the machine's pace.
+    // The polls answer only when the test lets them.
+    standin().delay(path, heldUntilReleased, row.polls);
+    standin().releaseHeld();
+    for (int poll = 0; poll < row.polls; ++poll)
         QCoro::connect(feed->load(), &anchor, [] {});
-        ASSERT_TRUE(waitUntil([&, poll] { return standin().count(path) == 3 + poll; }));
-    }
-    ASSERT_TRUE(waitUntil([&] { return standin().answered(path) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 2 + row.polls; }));
+    ASSERT_TRUE(waitUntil([&] { return taken == 1; })) << "the reload's reply never reached the client";
+    EXPECT_FALSE(returned) << "the reload returned with its own reply while a newer load was in flight";
+    EXPECT_EQ(watched->value()->n, 1) << "the overtaken reload published its page";
 
     if (newestEnds) {
+        standin().releaseHeld();
         ASSERT_TRUE(waitUntil([&] { return returned; }));
         // The initial load, the reload and the newest poll had answered when the reload returned.
         EXPECT_GE(answeredOnReturn, 3) << "the reload returned while the newest poll was in flight";
@@ -94,9 +104,8 @@ TEST_P(FeedOvertaken, TheReloadReturnsOnceTheNewestLoadEndedOrNothingIsLeftToWai
         EXPECT_EQ(*shownOnReturn, 2) << "the newest poll's page is shown when the reload returns";
         return;
     }
-    // The reload has its reply, but the poll that overtook it never answers: only what happens
+    // The reload has its reply, but the polls that overtook it never answer: only what happens
     // next may end its wait.
-    EXPECT_FALSE(waitUntil([&] { return returned; }, 300)) << "the newer load is still in flight";
     switch (row.meanwhile) {
     case Meanwhile::Cancel:
         feed->cancel();

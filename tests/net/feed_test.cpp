@@ -7,6 +7,7 @@
 #include "core/lang.h"
 #include "net/feed.h"
 #include "net/project_cache.h"
+#include "support/printers.h"
 #include "support/sample_page.h"
 #include "support/standin_test.h"
 #include "support/thread_clock.h"
@@ -325,10 +326,7 @@ struct DroppedCase
     bool storedCopy; // the device's stored copy, shown before the service answers
     bool offline; // over a page already in memory: the stored copy stands in for the service
 };
-void PrintTo(const DroppedCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class DroppedOnChange : public FeedTest, public testing::WithParamInterface<DroppedCase>
 {

@@ -17,6 +17,7 @@
 #include "net/app_icon.h"
 #include "net/logo_cache.h"
 #include "support/colours.h"
+#include "support/printers.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -67,10 +68,7 @@ struct PathCase
     QString path;
     QString letter;
 };
-void PrintTo(const PathCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class LogoPath : public testing::TestWithParam<PathCase>
 {
@@ -104,11 +102,6 @@ struct AnswerCase
     QByteArray type;
     bool logo;
 };
-void PrintTo(const AnswerCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class LogoAnswer : public StandinTest, public testing::WithParamInterface<AnswerCase>
 {
 };
@@ -145,11 +138,6 @@ struct UnansweredCase
     const char *name;
     bool dropped; // else held past the time-out
 };
-void PrintTo(const UnansweredCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class LogoUnanswered : public StandinTest, public testing::WithParamInterface<UnansweredCase>
 {
 };
@@ -221,11 +209,6 @@ struct SegmentCase
     QString suffix;
     QString encoded;
 };
-void PrintTo(const SegmentCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class LogoSegment : public StandinTest, public testing::WithParamInterface<SegmentCase>
 {
 };
@@ -307,11 +290,6 @@ struct LeaveCase
     const char *name;
     bool destroyed; // else hidden
 };
-void PrintTo(const LeaveCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class IconLeaves : public StandinTest, public testing::WithParamInterface<LeaveCase>
 {
 };

@@ -9,6 +9,7 @@
 
 #include "platform/audio_session.h"
 #include "platform/pcm_player.h"
+#include "support/printers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,10 +51,7 @@ struct KindCase
     Port output;
 };
 
-std::ostream &operator<<(std::ostream &out, const KindCase &row)
-{
-    return out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class DeviceKinds : public testing::TestWithParam<KindCase>
 {
@@ -143,11 +141,6 @@ struct ChangeCase
     QList<Output> outputs;
     std::optional<Change> reason;
 };
-
-std::ostream &operator<<(std::ostream &out, const ChangeCase &row)
-{
-    return out << row.name;
-}
 
 class RouteChanges : public AudioSessionRoutes, public testing::WithParamInterface<ChangeCase>
 {

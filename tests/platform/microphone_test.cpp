@@ -44,10 +44,7 @@ struct LevelCase
     QList<qint16> samples;
     float level;
 };
-void PrintTo(const LevelCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 class ChunkLevel : public FakeMicrophone, public testing::WithParamInterface<LevelCase>
 {
 };
@@ -218,10 +215,6 @@ struct InputCase
     const char *name;
     QAudioFormat input;
 };
-void PrintTo(const InputCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class UnusableInput : public FakeMicrophone, public testing::WithParamInterface<InputCase>
 {
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/pcm_player.h"
+#include "support/printers.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ struct AdvanceCase
     std::vector<double> steps; // seconds played, one advance each
     int done; // of three 100 ms buffers
 };
-void PrintTo(const AdvanceCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 class PlayedBack : public FakeSpeaker, public testing::WithParamInterface<AdvanceCase>
 {
 };

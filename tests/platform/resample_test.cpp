@@ -61,10 +61,7 @@ struct ConversionCase
     QByteArray input;
     QList<qint16> expected;
 };
-void PrintTo(const ConversionCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 class Conversion : public testing::TestWithParam<ConversionCase>
 {
 };
@@ -123,10 +120,6 @@ struct ToneCase
     QAudioFormat from;
     double toRate;
 };
-void PrintTo(const ToneCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class ToneAfterResampling : public testing::TestWithParam<ToneCase>
 {
 };
@@ -186,10 +179,6 @@ struct StereoCase
     QAudioFormat from; // two channels
     double toRate;
 };
-void PrintTo(const StereoCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class LeftAndRightDiffer : public testing::TestWithParam<StereoCase>
 {
 };
@@ -244,10 +233,6 @@ struct AliasCase
     double toRate;
     double hertz; // above the new Nyquist frequency: folded back, it would land in speech
 };
-void PrintTo(const AliasCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class RateDrop : public testing::TestWithParam<AliasCase>
 {
 };
@@ -288,10 +273,6 @@ struct UnusableCase
     QAudioFormat from;
     double toRate;
 };
-void PrintTo(const UnusableCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class NoConverter : public testing::TestWithParam<UnusableCase>
 {
 };

@@ -86,7 +86,7 @@ TEST(ShareText, SavedWholeOrTold)
     for (const QString &target : {folder.filePath(u"line.txt"_s), folder.filePath(u"missing/line.txt"_s)}) {
         Share::setChooserForTesting([target](QWidget *, const QString &) { return target; });
         Share::offerText(nullptr, text, u"install-line.txt"_s);
-        waitUntil([&] { return QFile::exists(target) || !told.isEmpty(); }, 2000);
+        waitUntil([&] { return QFile::exists(target) || !told.isEmpty(); });
     }
     QFile saved(folder.filePath(u"line.txt"_s));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

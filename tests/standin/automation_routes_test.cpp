@@ -273,10 +273,7 @@ const WriteCase writes[] = {
         }},
 };
 
-void PrintTo(const WriteCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class AutomationWrites : public AutomationRoutes, public testing::WithParamInterface<WriteCase>
 {

@@ -27,6 +27,8 @@ namespace work_project_app_test {
 
 namespace {
 
+using rows::PrintTo; // a failing row prints as its name
+
 class ProjectAppService : public StandinTest
 {
 protected:
@@ -167,7 +169,6 @@ struct RefusalCase
     QString path;
     bool signedIn;
     int status;
-    friend void PrintTo(const RefusalCase &row, std::ostream *out) { *out << row.name; }
 };
 class AppRefusals : public ProjectAppService, public testing::WithParamInterface<RefusalCase>
 {
@@ -196,7 +197,6 @@ struct PictureCase
     QByteArray method;
     QString path;
     int status;
-    friend void PrintTo(const PictureCase &row, std::ostream *out) { *out << row.name; }
 };
 class Pictures : public ProjectAppService, public testing::WithParamInterface<PictureCase>
 {
@@ -322,7 +322,6 @@ struct BadWriteCase
     QString tail; // after webapi/projects/21/app/
     QByteArray body;
     int status;
-    friend void PrintTo(const BadWriteCase &row, std::ostream *out) { *out << row.name; }
 };
 class BadWrites : public ProjectAppService, public testing::WithParamInterface<BadWriteCase>
 {
@@ -377,7 +376,6 @@ struct SlugCase
     const char *name;
     QString slug; // the page's slug
     QString segment; // as it goes in the path
-    friend void PrintTo(const SlugCase &row, std::ostream *out) { *out << row.name; }
 };
 class EncodedSlugs : public ProjectAppService, public testing::WithParamInterface<SlugCase>
 {

@@ -81,10 +81,7 @@ struct KindCase
     QByteArray disposition;
 };
 
-void PrintTo(const KindCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class MediaKinds : public GalleryMedia, public testing::WithParamInterface<KindCase>
 {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # tools/layer-check against a scratch copy of the tree: the copy as it is passes, and each
 # planted climb fails with the planted file and line named.
+#     layer_check_test.sh <source tree> <folder for the scratch copy>
 set -euo pipefail
 root="$1"
-scratch="$2/layer-check-scratch"
-rm -rf "$scratch"
-mkdir -p "$scratch"
+# A copy of its own per run, so that two runs sharing one build folder plant into separate trees.
+scratch="$(mktemp -d "$2/layer-check-scratch.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
 cp "$root/CMakeLists.txt" "$scratch/"
 cp -r "$root/src" "$scratch/src"
 check="$root/tools/layer-check"
@@ -56,5 +57,4 @@ else
     echo "ok   unlisted wing"
 fi
 
-rm -rf "$scratch"
 exit "$failures"

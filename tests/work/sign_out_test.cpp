@@ -94,10 +94,7 @@ struct EndCase
     const char *name;
     std::function<void(Standin &)> end;
 };
-void PrintTo(const EndCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class SignOutWays : public SignOut, public testing::WithParamInterface<EndCase>
 {
@@ -172,11 +169,6 @@ struct PlantCase
         plant; // The cache refused the sent file, so its outbox copy, the only one, stays beside the outbox.
     bool outboxCopyStays = false;
 };
-void PrintTo(const PlantCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class PlantedInput : public SignOut, public testing::WithParamInterface<PlantCase>
 {
 };

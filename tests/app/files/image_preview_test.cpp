@@ -22,6 +22,7 @@
 #include "app/files/stored_files.h"
 #include "support/files.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,7 +84,7 @@ void wheel(ZoomCanvas &canvas, QPointF at, int angle, Qt::KeyboardModifiers modi
 
 void settleAt(ZoomCanvas &canvas, double scale)
 {
-    (void)QTest::qWaitFor([&] { return near(canvas.scale(), scale); }, 1000);
+    (void)waitUntil([&] { return near(canvas.scale(), scale); });
 }
 
 struct CanvasCase
@@ -108,7 +109,7 @@ TEST_P(CanvasRows, ZoomsAndPans)
         [&] {
             return near(canvas.scale(), GetParam().scale) && near(canvas.pictureRect(), GetParam().shown);
         },
-        1500);
+        patientMs);
     EXPECT_TRUE(rested) << "scale " << canvas.scale() << ", picture at " << describe(canvas.pictureRect())
                         << ", wanted " << GetParam().scale << " at " << describe(GetParam().shown);
 }

@@ -94,7 +94,7 @@ protected:
     // The running load has ended, and the cards it made are on screen.
     bool settle() const
     {
-        const bool loaded = waitUntil([&] { return page && !page->loading(); }, 3000);
+        const bool loaded = waitUntil([&] { return page && !page->loading(); });
         QCoreApplication::processEvents();
         return loaded;
     }

@@ -175,13 +175,16 @@ TEST_F(ClaudeSheetTest, TheWaitBeforeClosingRunsOnTheAppClock)
 {
     ready();
     Clock::shared().setScale(0.5); // 1.2 s of app time: 600 ms
+    QList<double> waits;
+    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
     standin().answer(connectPath, 200, R"({"ok":true})", "application/json", 1);
     type(u"QUAY-CODE-1234"_s);
     button(u"claude-submit"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }));
     EXPECT_EQ(statusShown(), u"Connected: "_s) << "no account in the reply: nothing after it";
-    // A window far shorter than the wait, whose own timer is due first.
-    EXPECT_FALSE(waitUntil([&] { return done > 0; }, 100)) << "still within the wait";
+    // Settled, the sheet stays while the wait asked of the app clock runs.
+    EXPECT_TRUE(waits.contains(1.2)) << "the wait before closing is not the app clock's";
+    EXPECT_EQ(done, 0) << "closed without the wait";
     EXPECT_TRUE(sheet->isVisible());
     ASSERT_TRUE(waitUntil([&] { return done == 1 && !sheet->isVisible(); }));
 }

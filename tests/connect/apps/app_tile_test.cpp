@@ -15,6 +15,7 @@
 #include "kit/skins.h"
 #include "net/app_icon.h"
 #include "support/colours.h"
+#include "support/printers.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
 
@@ -53,10 +54,7 @@ struct CaptionCase
     L::Language language;
     QString caption;
 };
-void PrintTo(const CaptionCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class TileCaption : public StandinTest, public testing::WithParamInterface<CaptionCase>
 {

@@ -135,10 +135,7 @@ struct AheadCase
     bool ahead;
 };
 
-void PrintTo(const AheadCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class AutomationAhead : public testing::TestWithParam<AheadCase>
 {
@@ -182,11 +179,6 @@ struct ReasonCase
     QString word;
     QString label;
 };
-
-void PrintTo(const ReasonCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class AutomationReason : public AutomationPhrasesTest, public testing::WithParamInterface<ReasonCase>
 {

@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "net/act.h"
+#include "support/printers.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
 
@@ -75,10 +76,7 @@ struct Write
     QString path; // as the stand-in sees it: escapes decoded except "%2F"
 };
 
-void PrintTo(const Write &write, std::ostream *out)
-{
-    *out << write.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 const Write writes[] = {
     {"RunOwn", [](AutomationWrites &w) { w.run(u"7"_s); }, u"7"_s, "POST", u"webapi/automations/7/run"_s},

@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         if (page)
-            waitUntil([this] { return page->act().busy().isEmpty(); }, 3000);
+            waitUntil([this] { return page->act().busy().isEmpty(); });
         page.reset();
         SignedInTest::TearDown();
     }
@@ -76,7 +76,7 @@ protected:
     QWidget *card(const QString &key)
     {
         QWidget *found = nullptr;
-        waitUntil([&] { return (found = page->rows()->card(key)) != nullptr; }, 2000);
+        waitUntil([&] { return (found = page->rows()->card(key)) != nullptr; });
         return found;
     }
     void pick(const QString &tab)

@@ -132,8 +132,7 @@ protected:
     DevicesView *page() const { return stack ? static_cast<DevicesView *>(stack->root()) : nullptr; }
     bool settle() const
     {
-        const bool loaded
-            = waitUntil([&] { return !page()->feed().loading() && page()->feed().value(); }, 3000);
+        const bool loaded = waitUntil([&] { return !page()->feed().loading() && page()->feed().value(); });
         QCoreApplication::processEvents();
         return loaded;
     }
@@ -272,8 +271,10 @@ TEST_F(DevicesViewTest, LeavingAndReturningKeepsOnePollingLoop)
 // A poll that changes one machine of many redraws that card only; the others stay as they were.
 TEST_F(DevicesViewTest, AChangedMachineKeepsTheOtherCards)
 {
+    // Every read answers the fleet of the moment, the page's own polls too: a poll on its way
+    // must not take the one answer meant for the reload.
     QList<Machine> machines = fleetOf(500, 100);
-    standin().answer(fleetPath, 200, body(machines), "application/json", 1);
+    standin().answer(fleetPath, 200, body(machines));
     show();
     ASSERT_TRUE(settle());
     auto *list = page()->findChild<MachineList *>(u"machines.list"_s);
@@ -281,7 +282,8 @@ TEST_F(DevicesViewTest, AChangedMachineKeepsTheOtherCards)
     const QList<MachineCard *> before = list->cards();
     machines[250].online = true;
     machines[250].label = u"Renamed"_s;
-    standin().answer(fleetPath, 200, body(machines), "application/json", 1);
+    standin().clearScripts();
+    standin().answer(fleetPath, 200, body(machines));
     run(page()->reload());
     EXPECT_EQ(list->cards(), before);
     EXPECT_EQ(nameOn(card(u"m250"_s)), u"Renamed"_s);

@@ -489,7 +489,7 @@ TEST_F(ExplorerTimelineUse, AdvancesWithTheClock)
 {
     Clock::shared().setScale(0.02);
     play->click();
-    const bool back = waitUntil([&] { return state->latest(); }, 2000);
+    const bool back = waitUntil([&] { return state->latest(); });
     Clock::shared().setScale(1.0);
     ASSERT_TRUE(back);
     EXPECT_EQ(date->text(), u"Latest"_s);

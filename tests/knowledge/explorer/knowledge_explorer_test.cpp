@@ -267,7 +267,7 @@ TEST_P(KnowledgeExplorerShots, Explorer)
     explorer->state()->selectNeighbor(hub.id);
     shots.save(window, u"memory"_s);
     explorer->state()->setQuery(u"an"_s);
-    waitUntil([&] { return !explorer->state()->results().isEmpty(); }, 3000);
+    waitUntil([&] { return !explorer->state()->results().isEmpty(); });
     shots.save(window, u"search"_s);
     explorer->dismiss();
 

@@ -303,7 +303,8 @@ TEST_F(MemoryViewTest, TheGraphLoadsOnceAcrossShowings)
     page->show();
     ASSERT_TRUE(
         waitUntil([this] { return !page->knowledge().loading() && standin().count(mapPath) >= 1; }, 5000));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([this] { return standin().count(overviewPath) >= 3; }));
+    QTest::qWait(100); // a second read of the graph would have gone out by now
     EXPECT_EQ(standin().count(mapPath), 1);
     EXPECT_EQ(standin().count(overviewPath), 3) << "the overview is read at each showing";
 }

@@ -90,8 +90,8 @@ protected:
     // Waits for `loads` more requests of the list, then a while longer to see that no other follows.
     bool loadsThen(int before, int loads)
     {
-        const bool reached = waitUntil([&] { return standin().count(listPath) >= before + loads; }, 2000);
-        waitUntil([&] { return !shelf->loading(); }, 2000);
+        const bool reached = waitUntil([&] { return standin().count(listPath) >= before + loads; });
+        waitUntil([&] { return !shelf->loading(); });
         QTest::qWait(60);
         return reached && standin().count(listPath) == before + loads;
     }

@@ -308,7 +308,9 @@ TEST_P(ShelfPause, EditsInABurstLoadOnceAfterThePause)
     Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
     Shelf shelf;
     row.edits(shelf);
-    // Three pauses' worth of quiet on the test clock, then whatever is due has been sent.
+    // What is due is sent; then three pauses' worth of quiet on the test clock, in which a load
+    // more would have been sent.
+    ASSERT_TRUE(waitUntil([&] { return standin().count(listPath) >= row.loads; }));
     waitUntil([&] { return standin().count(listPath) > row.loads; }, 200);
     waitUntil([] { return false; }, 30);
     EXPECT_EQ(standin().count(listPath), row.loads);

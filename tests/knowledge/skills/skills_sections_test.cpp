@@ -118,10 +118,7 @@ struct WinnerCase
     int winner; // position in the arm list, -1 for none
 };
 
-void PrintTo(const WinnerCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class SkillsBenchmarkWinner : public testing::TestWithParam<WinnerCase>
 {
@@ -162,11 +159,6 @@ struct ChangeCase
     std::optional<QString> text; // none: a half, whose rounding is the formatter's
     Change change;
 };
-
-void PrintTo(const ChangeCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class SkillsChangeLine : public testing::TestWithParam<ChangeCase>
 {
@@ -210,11 +202,6 @@ struct CharsCase
     std::optional<qint64> whole;
 };
 
-void PrintTo(const CharsCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class SkillsMeanChars : public testing::TestWithParam<CharsCase>
 {
 };
@@ -241,11 +228,6 @@ struct DetailCase
     double chars;
     QString detail;
 };
-
-void PrintTo(const DetailCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class SkillsArmDetail : public testing::TestWithParam<DetailCase>
 {
@@ -279,11 +261,6 @@ struct TopCase
     double top;
 };
 
-void PrintTo(const TopCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class SkillsBarScale : public testing::TestWithParam<TopCase>
 {
 };
@@ -309,11 +286,6 @@ struct HealthCase
     QString everRetrieved;
     QString note;
 };
-
-void PrintTo(const HealthCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class SkillsHealth : public testing::TestWithParam<HealthCase>
 {
@@ -380,11 +352,6 @@ struct MaturityCase
     QString label;
     bool accent2;
 };
-
-void PrintTo(const MaturityCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class SkillsMaturityKey : public testing::TestWithParam<MaturityCase>
 {

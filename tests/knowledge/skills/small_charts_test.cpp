@@ -56,10 +56,7 @@ struct DonutCase
     QString fractionText;
 };
 
-void PrintTo(const DonutCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class DonutFigures : public testing::TestWithParam<DonutCase>
 {
@@ -95,11 +92,6 @@ struct SweepCase
     double sweep;
 };
 
-void PrintTo(const SweepCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class DonutSweep : public testing::TestWithParam<SweepCase>
 {
 };
@@ -132,11 +124,6 @@ struct ArcCase
     double degrees; // clockwise from 12 o'clock
     bool arc; // the tone there, else the track
 };
-
-void PrintTo(const ArcCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class DonutArc : public testing::TestWithParam<ArcCase>
 {
@@ -205,11 +192,6 @@ struct FillCase
     double fill;
 };
 
-void PrintTo(const FillCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class BarFill : public testing::TestWithParam<FillCase>
 {
 };
@@ -238,11 +220,6 @@ struct EdgeCase
     std::vector<int> tone; // columns of a 200-point bar in the fill's colour
     std::vector<int> track; // and in the track's
 };
-
-void PrintTo(const EdgeCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class BarEdge : public testing::TestWithParam<EdgeCase>
 {
@@ -292,11 +269,6 @@ struct FlowCase
     int height;
     std::vector<QPoint> places; // from the granted rectangle's top-left corner
 };
-
-void PrintTo(const FlowCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class FlowLayout : public testing::TestWithParam<FlowCase>
 {

@@ -98,6 +98,14 @@ protected:
     {
         return waitUntil([&] { return view->feed().value() != nullptr; });
     }
+    // From here on the page polls every ten real seconds, and the poll already due has been
+    // answered: a refusal scripted next meets the request the test makes, not a poll.
+    bool pollsQuiet()
+    {
+        Clock::shared().setScale(1.0);
+        const int asked = standin().count(alertsPath);
+        return waitUntil([&] { return standin().count(alertsPath) > asked && !view->feed().loading(); });
+    }
     template <typename T> T *find(const QString &id) const { return view->findChild<T *>(id); }
     AlertsRecentList *list() const { return find<AlertsRecentList>(u"alerts.recent.rows"_s); }
     // Scrolls the page until the first row with `id` stands in view: rows measured on the way
@@ -265,6 +273,7 @@ TEST_F(AlertsCardsTest, FailedAddKeepsTheText)
     open();
     ASSERT_TRUE(loaded());
     type(u"  keep me "_s);
+    ASSERT_TRUE(pollsQuiet());
     standin().answer(alertsPath, 500, R"({"detail":"Case refused"})", "application/json", 1);
     view->addCase();
     ASSERT_TRUE(waitUntil([&] { return view->act().failure() == u"Case refused"_s; }));

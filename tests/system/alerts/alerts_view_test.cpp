@@ -57,6 +57,14 @@ protected:
     {
         return waitUntil([&] { return view->feed().value() != nullptr; });
     }
+    // From here on the page polls every ten real seconds, and the poll already due has been
+    // answered: a refusal scripted next meets the request the test makes, not a poll.
+    bool pollsQuiet()
+    {
+        Clock::shared().setScale(1.0);
+        const int asked = standin().count(alertsPath);
+        return waitUntil([&] { return standin().count(alertsPath) > asked && !view->feed().loading(); });
+    }
     template <typename T> T *find(const QString &id) const { return view->findChild<T *>(id); }
     QList<QJsonObject> posts() { return postedBodies(standin(), alertsPath); }
     QString stepperText(const QString &id) const { return find<QLabel>(id + u".value"_s)->text(); }
@@ -188,7 +196,8 @@ TEST_F(AlertsViewTest, FailedPhoneSaveKeepsTheEditorAndIsTheNote)
     open();
     ASSERT_TRUE(loaded());
     find<QPushButton>(u"alerts.phone.edit"_s)->click();
-    standin().answer(alertsPath, 500, R"({"detail":"Number refused"})");
+    ASSERT_TRUE(pollsQuiet());
+    standin().answer(alertsPath, 500, R"({"detail":"Number refused"})", "application/json", 1);
     find<QPushButton>(u"alerts.phone.save"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return view->act().failure() == u"Number refused"_s; }));
     EXPECT_TRUE(view->editingPhone());

@@ -229,7 +229,8 @@ TEST_F(NotesCardTest, ASendOutlivesItsCard)
     find<QToolButton>(u"board.note.send"_s)->click();
     card.reset();
     ASSERT_TRUE(waitUntil([&] { return standin().answered(notesPath) >= 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return reloads == 1; })) << "the send's reload never ran";
+    QTest::qWait(50); // a second reload would have run by now
     EXPECT_EQ(reloads, 1);
 }
 

@@ -391,7 +391,7 @@ TEST_F(BoardViewTest, BadInputNeitherCrashesNorLosesTheBoard)
         R"({"at":1,"agents":[{"id":"a","kind":"lane","title":"t","status":"s","live":true,"elapsed_s":1e400,"subagents":[]}],"notes":[],"links":[],"counts":{"working":1,"subagents_working":0,"notes_today":0},"kinds":[]})");
     auto *screen = view->findChild<Screen *>();
     const bool settled
-        = waitUntil([&] { return !screen->note().isEmpty() || view->board()->agents.size() == 1; }, 3000);
+        = waitUntil([&] { return !screen->note().isEmpty() || view->board()->agents.size() == 1; });
     EXPECT_TRUE(settled);
     // A parser that reads it as infinity: shown as no time.
     if (view->board()->agents.size() == 1) {

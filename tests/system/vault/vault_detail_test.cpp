@@ -111,10 +111,7 @@ struct RevealRow
     int reveals;
 };
 
-void PrintTo(const RevealRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class RevealOnce : public VaultDetailTest, public ::testing::WithParamInterface<RevealRow>
 {
@@ -187,11 +184,6 @@ struct FailedRevealRow
     QByteArray body;
 };
 
-void PrintTo(const FailedRevealRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
-
 class FailedReveal : public VaultDetailTest, public ::testing::WithParamInterface<FailedRevealRow>
 {
 };
@@ -232,11 +224,6 @@ struct RowsRow
     VaultItem item;
     QStringList keys;
 };
-
-void PrintTo(const RowsRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
 
 VaultItem itemOf(const QString &kind, std::optional<QStringList> has)
 {

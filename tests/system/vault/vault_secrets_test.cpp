@@ -1,7 +1,9 @@
 #include <QBuffer>
+#include <QEventLoop>
 #include <QImage>
 #include <QMimeData>
 #include <QSet>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,23 @@ protected:
         SecretClipboard::setBoardForTesting(nullptr);
     }
 
+    // The clears counted at the moment a timer started now fires, `ms` later.
+    int clearsWhenDue(int ms)
+    {
+        int seen = -1;
+        QEventLoop loop;
+        QTimer due;
+        due.setSingleShot(true);
+        due.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&due, &QTimer::timeout, &loop, [&] {
+            seen = board.clears;
+            loop.quit();
+        });
+        due.start(ms);
+        loop.exec();
+        return seen;
+    }
+
     FakeBoard board;
     std::vector<double> waits;
 };
@@ -103,13 +122,13 @@ TEST_F(SecretCopyTest, LeavesOurOwnClipboardWhenItsTextChanged)
 
 TEST_F(SecretCopyTest, ASecondCopyRestartsTheMinute)
 {
-    // The first copy's minute lasts 60 ms, the second's 600 ms: the first ends inside the window
-    // below and must clear nothing, while the window closes (its own timer is due first) before
-    // the second minute can end, however slowly the machine runs.
+    // The first copy's minute lasts 60 ms, the second's 600 ms. Timers fire in the order they fall
+    // due, so when a 300 ms timer started after the second copy fires, the first minute has ended
+    // and the second has not, however slowly the machine runs.
     VaultStore::copy(u"first"_s);
     Clock::shared().setScale(0.01);
     VaultStore::copy(u"second"_s);
-    EXPECT_FALSE(waitUntil([&] { return board.clears > 0; }, 300)) << "the first copy's minute still counted";
+    EXPECT_EQ(clearsWhenDue(300), 0) << "the first copy's minute still counted";
     EXPECT_EQ(board.text(), u"second"_s);
     ASSERT_TRUE(waitUntil([&] { return board.clears == 1; }));
     EXPECT_EQ(waits, (std::vector<double> {60.0, 60.0}));
@@ -195,10 +214,7 @@ struct SignatureRow
     bool pictured;
 };
 
-void PrintTo(const SignatureRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 const SignatureRow signatureRows[] = {
     {"valid",

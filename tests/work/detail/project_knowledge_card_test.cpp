@@ -148,10 +148,10 @@ struct TestPage
 };
 
 // The entries' rows are placed once the page has laid them out, a moment after a refill: a part
-// not there yet is waited for, for a second at most.
+// not there yet is waited for.
 template <typename T = QWidget> T *part(QWidget &card, const QString &name)
 {
-    waitUntil([&] { return card.findChild<T *>(name) != nullptr; }, 1000);
+    waitUntil([&] { return card.findChild<T *>(name) != nullptr; });
     return card.findChild<T *>(name);
 }
 
@@ -497,8 +497,8 @@ TEST_F(KnowledgeCardTest, PressingAnEntryOpensAndClosesItsDetailsAndTheOpenOnesS
     inEntry<QAbstractButton>(card, 5, u"toggle"_s)->click();
     ASSERT_TRUE(shownInEntry(card, 5, u"body"_s));
     EXPECT_EQ(inEntry<QLabel>(card, 5, u"body"_s)->text(), u"Cheapest with a ten-year warranty."_s);
-    waitUntil([&] { return part<QWidget>(card, u"project.knowledge.entries"_s)->height() > before; }, 500);
-    EXPECT_GT(part<QWidget>(card, u"project.knowledge.entries"_s)->height(), before);
+    EXPECT_TRUE(
+        waitUntil([&] { return part<QWidget>(card, u"project.knowledge.entries"_s)->height() > before; }));
 
     // An entry without details has nothing to open.
     inEntry<QAbstractButton>(card, 6, u"toggle"_s)->click();

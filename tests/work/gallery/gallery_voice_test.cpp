@@ -24,6 +24,7 @@
 #include "work/gallery/gallery_model.h"
 #include "work/gallery/gallery_shelf_view.h"
 #include "work/gallery/gallery_voice.h"
+#include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/gallery_items.h"
@@ -154,10 +155,7 @@ struct PressCase
     int loads;
 };
 
-void PrintTo(const PressCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 
 class VoicePresses : public GalleryVoiceTest, public testing::WithParamInterface<PressCase>
 {
@@ -355,11 +353,6 @@ struct FailureCase
     std::function<void(Standin &)> script;
 };
 
-void PrintTo(const FailureCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
 class VoiceFetchFailures : public GalleryVoiceTest, public testing::WithParamInterface<FailureCase>
 {
 };
@@ -518,11 +511,6 @@ struct NameCase
     QString play;
     QString pause;
 };
-
-void PrintTo(const NameCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class VoiceButtonNames : public VoiceRows, public testing::WithParamInterface<NameCase>
 {

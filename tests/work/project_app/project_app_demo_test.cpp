@@ -17,6 +17,7 @@
 #include "standin/work/project_app_demo.h"
 #include "standin/work/work_project_app.h"
 #include "standin/work/work_projects.h"
+#include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 #include "work/project_app/exercise_media.h"
@@ -27,6 +28,8 @@ using namespace Qt::StringLiterals;
 namespace project_app_demo_test_file {
 
 namespace {
+
+using rows::PrintTo; // a failing row prints as its name
 
 QString appPath(qint64 project)
 {
@@ -69,7 +72,6 @@ struct DemoCase
 {
     const char *name;
     qint64 project;
-    friend void PrintTo(const DemoCase &row, std::ostream *out) { *out << row.name; }
 };
 class DemoApps : public ProjectAppDemo, public testing::WithParamInterface<DemoCase>
 {

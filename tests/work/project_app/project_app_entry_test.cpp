@@ -33,6 +33,8 @@ namespace project_app_entry_test_file {
 
 namespace {
 
+using rows::PrintTo; // a failing row prints as its name
+
 ProjectAppSummary summaryOf(qint64 pages, qint64 items, QStringList tabs = {}, QString title = {},
     QString subtitle = {}, QString galleryTitle = {}, std::optional<double> updatedAt = std::nullopt)
 {
@@ -61,7 +63,6 @@ struct CardCase
     QString description;
     QString counts;
     QStringList chips;
-    friend void PrintTo(const CardCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class EntryCards : public testing::TestWithParam<CardCase>
@@ -134,7 +135,6 @@ struct CountCase
     L::Language language;
     ProjectAppSummary summary;
     QString expected;
-    friend void PrintTo(const CountCase &row, std::ostream *out) { *out << row.name; }
 };
 class EntryCountLine : public testing::TestWithParam<CountCase>
 {
@@ -184,7 +184,6 @@ struct GlyphCase
     const char *name;
     qreal size;
     AppGlyph::Geometry expected;
-    friend void PrintTo(const GlyphCase &row, std::ostream *out) { *out << row.name; }
 };
 class GlyphGeometry : public testing::TestWithParam<GlyphCase>
 {
@@ -244,7 +243,6 @@ struct ChipCase
     const char *name;
     QString control;
     QString selection; // the tab the pushed screen shows
-    friend void PrintTo(const ChipCase &row, std::ostream *out) { *out << row.name; }
 };
 class EntryChipOpens : public EntryOpens, public testing::WithParamInterface<ChipCase>
 {

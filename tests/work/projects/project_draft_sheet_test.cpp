@@ -65,10 +65,7 @@ struct TitleCase
     QString text;
     QString expected;
 };
-void PrintTo(const TitleCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using rows::PrintTo; // a failing row prints as its name
 class InitialTitle : public testing::TestWithParam<TitleCase>
 {
 };
@@ -191,10 +188,6 @@ struct RefusedCase
     std::function<QByteArray()> bytes;
     qint64 padTo = 0; // the file's length, zeros after the bytes, when larger
 };
-void PrintTo(const RefusedCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class ReencodeRefuses : public Reencode, public testing::WithParamInterface<RefusedCase>
 {
 };
@@ -644,10 +637,6 @@ struct RuleCase
     qint64 workspace;
     bool enabled;
 };
-void PrintTo(const RuleCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class SaveRule : public SheetTest, public testing::WithParamInterface<RuleCase>
 {
 };
@@ -708,10 +697,6 @@ struct RefusalCase
     QJsonObject body;
     int status;
 };
-void PrintTo(const RefusalCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 class StandinRefuses : public SheetTest, public testing::WithParamInterface<RefusalCase>
 {
 };

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 #include "core/clock.h"
@@ -138,20 +138,16 @@ TEST_F(WarmTest, OneRequestAtATime)
 {
     page({1, 2});
     standin().delay(pathOf(1), 200);
-    QElapsedTimer clock;
-    qint64 firstAsked = -1;
-    qint64 secondAsked = -1;
+    // How many replies of the first project had gone out when the second was asked for.
+    std::optional<int> firstAnsweredWhenSecondAsked;
     QObject::connect(&standin(), &Standin::requestSeen, &standin(), [&](const QString &path) {
-        if (path == pathOf(1))
-            firstAsked = clock.elapsed();
         if (path == pathOf(2))
-            secondAsked = clock.elapsed();
+            firstAnsweredWhenSecondAsked = standin().answered(pathOf(1));
     });
-    clock.start();
     warm();
-    ASSERT_GE(firstAsked, 0);
-    ASSERT_GE(secondAsked, 0);
-    EXPECT_GE(secondAsked - firstAsked, 190) << "the next page waits for the held reply";
+    EXPECT_EQ(standin().count(pathOf(1)), 1);
+    ASSERT_TRUE(firstAnsweredWhenSecondAsked) << "the second project was never asked for";
+    EXPECT_EQ(*firstAnsweredWhenSecondAsked, 1) << "the next page waits for the held reply";
 }
 
 TEST_F(WarmTest, AFailingProjectDoesNotStopTheOthers)
