@@ -79,13 +79,18 @@ void GuideCard::paintEvent(QPaintEvent *)
 
 QString GuideCard::manualDetail(const LearningLoopsPayload::Manual &manual)
 {
-    const QString rules = QString::number(manual.rules.value_or(0));
+    const qint64 rules = manual.rules.value_or(0);
     const QString updated = manual.updated.value_or(QString());
     // The update is the service's text: in a Hebrew sentence it keeps its own direction.
-    return L::t(rules + u" כללים שכל מערכת Rux חדשה נבנית לפיהם. עודכן "_s
-            + (manual.updated ? Bidi::isolatedByHebrew(updated) : QString()),
-        rules + u" rules every new Rux system is built by. Updated "_s + updated,
-        rules + u" правил, по которым строится каждая новая система Rux. Обновлено "_s + updated);
+    return Plural::text(rules,
+               {.one = u"כלל אחד שכל מערכת Rux חדשה נבנית לפיו. עודכן "_s,
+                   .other = u"%1 כללים שכל מערכת Rux חדשה נבנית לפיהם. עודכן "_s},
+               {.one = u"%1 rule every new Rux system is built by. Updated "_s,
+                   .other = u"%1 rules every new Rux system is built by. Updated "_s},
+               {.one = u"%1 правило, по которому строится каждая новая система Rux. Обновлено "_s,
+                   .few = u"%1 правила, по которым строится каждая новая система Rux. Обновлено "_s,
+                   .many = u"%1 правил, по которым строится каждая новая система Rux. Обновлено "_s})
+        + (L::current() == L::Language::He && manual.updated ? Bidi::isolatedByHebrew(updated) : updated);
 }
 
 QString GuideCard::storeDetail(const LearningLoopsPayload::Store &store)
