@@ -265,7 +265,7 @@ std::optional<QString> SuggestionCard::confidence(std::optional<double> fraction
 {
     if (!fraction || !std::isfinite(*fraction) || std::fabs(*fraction * 100) > suggestion_card::widestPercent)
         return std::nullopt;
-    return Numbers::regionPercent(*fraction * 100, 0, DeviceRegion::locale());
+    return LoopText::percent(*fraction * 100, 0);
 }
 
 std::optional<QString> SuggestionCard::spokenConfidence(std::optional<double> fraction)
