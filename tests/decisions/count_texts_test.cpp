@@ -10,7 +10,7 @@
 #include "core/device_region.h"
 #include "core/lang.h"
 #include "decisions/cards/rux_meter_line.h"
-#include "decisions/guide_card.h"
+#include "decisions/cards/guide_card.h"
 #include "decisions/models/fine_tune_card.h"
 #include "decisions/store/rux_store_view.h"
 #include "decisions/suggestion_card.h"
