@@ -49,9 +49,11 @@ const QString meterDash = u"\u2014"_s;
 
 using WatcherParts::role;
 
-QString meterTasksWord()
+QString meterTasks(std::optional<qint64> count)
 {
-    return L::t(u"משימות"_s, u"tasks"_s, u"задач"_s);
+    return Plural::text(count.value_or(0), {.one = u"משימה אחת"_s, .other = u"%1 משימות"_s},
+        {.one = u"%1 task"_s, .other = u"%1 tasks"_s},
+        {.one = u"%1 задача"_s, .few = u"%1 задачи"_s, .many = u"%1 задач"_s});
 }
 
 QString meterPlainCount(std::optional<qint64> count)
@@ -192,9 +194,8 @@ QList<Figure> weekFigures(const std::optional<MeterSummary> &week)
 QString todayLine(const std::optional<MeterSummary> &today)
 {
     const QString amount = PluginText::usd(today ? today->costUsd : std::nullopt);
-    const QString count = meterPlainCount(today ? today->tasks : std::nullopt);
-    return L::t(u"היום: "_s, u"Today: "_s, u"Сегодня: "_s) + amount + u" \u00B7 "_s + count + u' '
-        + meterTasksWord();
+    return L::t(u"היום: "_s, u"Today: "_s, u"Сегодня: "_s) + amount + u" \u00B7 "_s
+        + meterTasks(today ? today->tasks : std::nullopt);
 }
 
 QStringList effortOrder(const std::optional<QMap<QString, MeterSummary::Effort>> &byEffort)
@@ -291,7 +292,7 @@ Card *efforts(const PluginsPayload::Plugin &plugin)
         auto *pill = new Pill(level, Skins::current().accent2);
         pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         layout->addWidget(pill, 0, Qt::AlignVCenter);
-        const QString count = meterPlainCount(effort.tasks) + u' ' + meterTasksWord();
+        const QString count = meterTasks(effort.tasks);
         layout->addWidget(meterTag(count, TextStyle::caption(), role(&Skin::dim)), 0, Qt::AlignVCenter);
         layout->addStretch(1);
         const QString median = PluginText::usd(effort.medianUsd);
