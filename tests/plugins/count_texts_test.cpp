@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <functional>
 #include <string>
 
+#include "core/count_text_rows.h"
 #include "core/lang.h"
 #include "plugins/meter_sections.h"
 #include "plugins/model_systems_text.h"
@@ -17,28 +16,13 @@ namespace plugins_count_texts_test {
 
 namespace {
 
-constexpr std::array<qint64, 5> shownCounts {0, 1, 2, 5, 21};
-
-// One count text of the plugin pages in one language, read at each of shownCounts.
-struct CountCase
+class CountText : public testing::TestWithParam<CountTextCase>
 {
-    const char *name;
-    L::Language language;
-    std::function<QString(qint64)> text;
-    std::array<QString, 5> expected;
-};
-
-class CountText : public testing::TestWithParam<CountCase>
-{
-protected:
-    void TearDown() override { L::setCurrent(L::Language::En); }
 };
 
 TEST_P(CountText, TakesTheFormOfEachCount)
 {
-    L::setCurrent(GetParam().language);
-    for (size_t i = 0; i < shownCounts.size(); ++i)
-        EXPECT_EQ(GetParam().text(shownCounts[i]), GetParam().expected[i]) << "count " << shownCounts[i];
+    expectCountForms(GetParam());
 }
 
 QString passed(qint64 n)
@@ -70,53 +54,53 @@ const QString ruSince = u" до субагентов Sonnet 5.5 против в�
 const QString heSince = u" סוכני המשנה של Sonnet 5.5, מול כל מה שמאז. חציון למשימה."_s;
 
 INSTANTIATE_TEST_SUITE_P(Rows, CountText,
-    testing::Values(CountCase {"passedEn", en, passed,
+    testing::Values(CountTextCase {"passedEn", en, passed,
                         {u"0 of 0 requirements passed QA"_s, u"0 of 1 requirement passed QA"_s,
                             u"0 of 2 requirements passed QA"_s, u"0 of 5 requirements passed QA"_s,
                             u"0 of 21 requirements passed QA"_s}},
-        CountCase {"passedRu", ru, passed,
+        CountTextCase {"passedRu", ru, passed,
             {u"0 из 0 требований прошли QA"_s, u"0 из 1 требования прошли QA"_s,
                 u"0 из 2 требований прошли QA"_s, u"0 из 5 требований прошли QA"_s,
                 u"0 из 21 требования прошли QA"_s}},
-        CountCase {"passedHe", he, passed,
+        CountTextCase {"passedHe", he, passed,
             {rlm + u"0 מתוך 0 דרישות עברו QA"_s, rlm + u"0 מתוך דרישה אחת עברו QA"_s,
                 rlm + u"0 מתוך 2 דרישות עברו QA"_s, rlm + u"0 מתוך 5 דרישות עברו QA"_s,
                 rlm + u"0 מתוך 21 דרישות עברו QA"_s}},
-        CountCase {"pendingEn", en, ReliabilityText::pending,
+        CountTextCase {"pendingEn", en, ReliabilityText::pending,
             {u"0 requirements still need a passing QA"_s, u"1 requirement still needs a passing QA"_s,
                 u"2 requirements still need a passing QA"_s, u"5 requirements still need a passing QA"_s,
                 u"21 requirements still need a passing QA"_s}},
-        CountCase {"pendingHe", he, ReliabilityText::pending,
+        CountTextCase {"pendingHe", he, ReliabilityText::pending,
             {rlm + u"0 דרישות עוד צריכות QA עובר"_s, rlm + u"דרישה אחת עוד צריכה QA עובר"_s,
                 rlm + u"2 דרישות עוד צריכות QA עובר"_s, rlm + u"5 דרישות עוד צריכות QA עובר"_s,
                 rlm + u"21 דרישות עוד צריכות QA עובר"_s}},
-        CountCase {"unplacedEn", en, ModelSystemsText::unplaced,
+        CountTextCase {"unplacedEn", en, ModelSystemsText::unplaced,
             {u"0 files run"_s + enFiles, u"1 file runs"_s + enFiles, u"2 files run"_s + enFiles,
                 u"5 files run"_s + enFiles, u"21 files run"_s + enFiles}},
-        CountCase {"unplacedRu", ru, ModelSystemsText::unplaced,
+        CountTextCase {"unplacedRu", ru, ModelSystemsText::unplaced,
             {u"0 файлов"_s + ruFiles, u"1 файл"_s + ruFiles, u"2 файла"_s + ruFiles, u"5 файлов"_s + ruFiles,
                 u"21 файл"_s + ruFiles}},
-        CountCase {"unplacedHe", he, ModelSystemsText::unplaced,
+        CountTextCase {"unplacedHe", he, ModelSystemsText::unplaced,
             {rlm + u"0 קבצים מריצים מודל Claude בלי מקום כאן"_s,
                 rlm + u"1 קובץ מריץ מודל Claude בלי מקום כאן"_s,
                 rlm + u"2 קבצים מריצים מודל Claude בלי מקום כאן"_s,
                 rlm + u"5 קבצים מריצים מודל Claude בלי מקום כאן"_s,
                 rlm + u"21 קבצים מריצים מודל Claude בלי מקום כאן"_s}},
-        CountCase {"filmsEn", en, films,
+        CountTextCase {"filmsEn", en, films,
             {u"0 films checked · 0 passed · 0 stopped"_s, u"1 film checked · 0 passed · 0 stopped"_s,
                 u"2 films checked · 0 passed · 0 stopped"_s, u"5 films checked · 0 passed · 0 stopped"_s,
                 u"21 films checked · 0 passed · 0 stopped"_s}},
-        CountCase {"filmsHe", he, films,
+        CountTextCase {"filmsHe", he, films,
             {rlm + u"0 סרטים נבדקו · 0 עברו · 0 נעצרו"_s, rlm + u"סרט אחד נבדק · 0 עברו · 0 נעצרו"_s,
                 rlm + u"2 סרטים נבדקו · 0 עברו · 0 נעצרו"_s, rlm + u"5 סרטים נבדקו · 0 עברו · 0 נעצרו"_s,
                 rlm + u"21 סרטים נבדקו · 0 עברו · 0 נעצרו"_s}},
-        CountCase {"baselineEn", en, baseline,
+        CountTextCase {"baselineEn", en, baseline,
             {u"The 0 days"_s + enSince, u"The 1 day"_s + enSince, u"The 2 days"_s + enSince,
                 u"The 5 days"_s + enSince, u"The 21 days"_s + enSince}},
-        CountCase {"baselineRu", ru, baseline,
+        CountTextCase {"baselineRu", ru, baseline,
             {u"0 дней"_s + ruSince, u"1 день"_s + ruSince, u"2 дня"_s + ruSince, u"5 дней"_s + ruSince,
                 u"21 день"_s + ruSince}},
-        CountCase {"baselineHe", he, baseline,
+        CountTextCase {"baselineHe", he, baseline,
             {u"0 הימים לפני"_s + heSince, u"היום שלפני"_s + heSince, u"2 הימים לפני"_s + heSince,
                 u"5 הימים לפני"_s + heSince, u"21 הימים לפני"_s + heSince}}),
     [](const auto &row) { return std::string(row.param.name); });
