@@ -109,11 +109,20 @@ QString resting()
     return L::t(u"נחה"_s, u"Resting"_s, u"Отдыхает"_s);
 }
 
+std::optional<QString> percent(double percent, int fractionDigits)
+{
+    const std::optional<QString> written
+        = Numbers::regionPercent(percent, fractionDigits, DeviceRegion::locale());
+    if (!written || L::current() != L::Language::He)
+        return written;
+    return Bidi::isolated(*written, false);
+}
+
 QString score(std::optional<double> value)
 {
     if (!value)
         return unknown();
-    return Numbers::regionPercent(*value * 100, 1, DeviceRegion::locale()).value_or(unknown());
+    return percent(*value * 100, 1).value_or(unknown());
 }
 
 QString date(const std::optional<QString> &text)

@@ -17,8 +17,14 @@ QString system2();
 QString improving();
 QString resting();
 
-// A score fraction as a percentage with one fraction digit in the region's way: "87.3%",
-// "87,3 %"; unknown() when absent or not a number.
+// A percentage in the region's way ("87.3%", "87,3 %"), absent when it cannot be written. In a
+// Hebrew interface it is a left-to-right isolate, so that the sign stays after the digits inside
+// a right-to-left line: a region's space before "%" or a minus would otherwise send the sign to
+// the far side ("% 87,3").
+std::optional<QString> percent(double percent, int fractionDigits);
+
+// A score fraction as a percentage with one fraction digit, as percent() writes it; unknown()
+// when absent or not a number.
 QString score(std::optional<double> value);
 
 // A server time (ISO-8601, zone required, fraction optional; 19 characters without a zone are

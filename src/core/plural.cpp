@@ -1,9 +1,12 @@
 #include "core/plural.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
 #include <unicode/locid.h>
+#include <unicode/numberformatter.h>
 #include <unicode/plurrule.h>
 
 using namespace Qt::StringLiterals;
@@ -48,16 +51,10 @@ Plural::Category fallback(qint64 n)
 
 namespace Plural {
 
-Category of(qint64 n, L::Language language)
+namespace {
+
+Category fromKeyword(const icu::UnicodeString &keyword)
 {
-    const icu::PluralRules *rule = rules(language);
-    if (!rule)
-        return fallback(n);
-    // Only the last digits decide in these languages; keeping six of them (and the fact that
-    // there were more) reads a count past 2^53, or the lowest 64-bit one, without losing them.
-    const qint64 tail = n % 1'000'000;
-    const bool large = n >= 1'000'000 || n <= -1'000'000;
-    const icu::UnicodeString keyword = rule->select(double(tail < 0 ? -tail : tail) + (large ? 1e6 : 0.0));
     if (keyword == u"one")
         return Category::One;
     if (keyword == u"two")
@@ -67,6 +64,40 @@ Category of(qint64 n, L::Language language)
     if (keyword == u"many")
         return Category::Many;
     return Category::Other;
+}
+
+} // namespace
+
+Category of(qint64 n, L::Language language)
+{
+    const icu::PluralRules *rule = rules(language);
+    if (!rule)
+        return fallback(n);
+    // Only the last digits decide in these languages; keeping six of them (and the fact that
+    // there were more) reads a count past 2^53, or the lowest 64-bit one, without losing them.
+    const qint64 tail = n % 1'000'000;
+    const bool large = n >= 1'000'000 || n <= -1'000'000;
+    return fromKeyword(rule->select(double(tail < 0 ? -tail : tail) + (large ? 1e6 : 0.0)));
+}
+
+Category ofDecimal(double n, int fractionDigits, L::Language language)
+{
+    if (fractionDigits <= 0 || !std::isfinite(n))
+        return std::isfinite(n) && std::fabs(n) < 9.0e18 ? of(std::llround(n), language) : Category::Other;
+    const icu::PluralRules *rule = rules(language);
+    if (!rule)
+        return Category::Other;
+    // The rules look at the digits as written ("1.0" is not "1"), so the number is formatted with
+    // its fraction digits first.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::number::FormattedNumber written
+        = icu::number::NumberFormatter::withLocale(icu::Locale(localeName(language)))
+              .precision(icu::number::Precision::fixedFraction(std::min(fractionDigits, 15)))
+              .formatDouble(std::fabs(n), status);
+    const icu::UnicodeString keyword = rule->select(written, status);
+    if (U_FAILURE(status))
+        return Category::Other;
+    return fromKeyword(keyword);
 }
 
 const QString &Forms::pick(Category category) const
@@ -105,6 +136,15 @@ QString text(qint64 n, const QString &shown, const Forms &he, const Forms &en, c
     const L::Language language = L::current();
     const Forms &forms = language == L::Language::He ? he : language == L::Language::Ru ? ru : en;
     QString pattern = forms.pick(of(n, language));
+    return pattern.replace(u"%1"_s, shown);
+}
+
+QString decimalText(
+    double n, int fractionDigits, const QString &shown, const Forms &he, const Forms &en, const Forms &ru)
+{
+    const L::Language language = L::current();
+    const Forms &forms = language == L::Language::He ? he : language == L::Language::Ru ? ru : en;
+    QString pattern = forms.pick(ofDecimal(n, fractionDigits, language));
     return pattern.replace(u"%1"_s, shown);
 }
 

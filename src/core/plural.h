@@ -35,4 +35,12 @@ QString text(qint64 n, const Forms &he, const Forms &en, const Forms &ru);
 // `shown` stands for %1.
 QString text(qint64 n, const QString &shown, const Forms &he, const Forms &en, const Forms &ru);
 
+// The category of `n` written with `fractionDigits` digits after the point: "1" is one, "1.0"
+// and "1.5" are not in English, while Russian's "1,5" takes the "other" form.
+Category ofDecimal(double n, int fractionDigits, L::Language language);
+// The count text of a figure that may have a fraction, written as `shown` with `fractionDigits`
+// digits after the point; the form follows the number as shown.
+QString decimalText(
+    double n, int fractionDigits, const QString &shown, const Forms &he, const Forms &en, const Forms &ru);
+
 } // namespace Plural

@@ -24,7 +24,7 @@
 #include "core/loop_text.h"
 #include "core/rux_kind.h"
 #include "decisions/cards/loop_lines.h"
-#include "decisions/guide_card.h"
+#include "decisions/cards/guide_card.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
 #include "decisions/models/fine_tunes_row.h"
@@ -750,8 +750,9 @@ QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoops
         return row;
     }
     if (key == u"manual") {
-        auto *card = new GuideCard({u"book.closed.fill"_s, &Skin::accent2, GuideCard::manualTitle(),
-                                       GuideCard::manualBadge(), GuideCard::manualDetail(*page.manual)},
+        auto *card = new GuideCard(
+            {u"book.closed.fill"_s, [] { return Skins::current().accent2; }, GuideCard::manualTitle(),
+                GuideCard::manualBadge(), GuideCard::manualDetail(*page.manual)},
             m_badge);
         card->setObjectName(u"learning-loops.manual"_s);
         connect(card, &QAbstractButton::clicked, this,
@@ -759,9 +760,10 @@ QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoops
         return card;
     }
     if (key == u"store") {
-        auto *card = new GuideCard({u"bag.fill"_s, &Skin::accent, GuideCard::storeTitle(), QString(),
-                                       GuideCard::storeDetail(*page.store)},
-            m_badge);
+        auto *card
+            = new GuideCard({u"bag.fill"_s, [] { return Skins::current().accent; }, GuideCard::storeTitle(),
+                                QString(), GuideCard::storeDetail(*page.store)},
+                m_badge);
         card->setObjectName(u"learning-loops.store"_s);
         connect(card, &QAbstractButton::clicked, this,
             [this] { openPage(new RuxStoreView, RuxStoreView::title(), u"rux-store"_s); });

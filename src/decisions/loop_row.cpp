@@ -1,7 +1,5 @@
 #include "decisions/loop_row.h"
 
-#include <QEvent>
-#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,7 +13,6 @@
 #include "decisions/cards/rux_connection_line.h"
 #include "decisions/cards/rux_meter_line.h"
 #include "decisions/cards/rux_on_off.h"
-#include "decisions/cards/rux_switch_card.h"
 #include "decisions/cards/side_or_stack.h"
 #include "kit/card.h"
 #include "kit/divider.h"
@@ -38,58 +35,11 @@ const QChar popIsolate(0x2069);
 } // namespace loop_row
 
 LoopRow::LoopRow(const LearningLoop &loop, std::function<void()> reload, QWidget *parent)
-    : QWidget(parent)
+    : SystemCard(loop.name, loop.enabled.value_or(true), std::move(reload), parent)
     , m_loop(loop)
 {
     setObjectName(u"system."_s + loop.name);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    m_card = new Card(this);
-    m_card->installEventFilter(this);
-    m_link = build(loop);
-    m_card->add(m_link);
-    m_card->add(Divider::make());
-    m_switch = new RuxListSwitch(loop.name, loop.enabled.value_or(true), std::move(reload));
-    m_card->add(m_switch);
-}
-
-int LoopRow::heightForWidth(int width) const
-{
-    // A layout pass asks at a few widths (the least, the given one): each is kept.
-    for (const auto &[at, height] : m_heights) {
-        if (at == width)
-            return height;
-    }
-    const int height = m_card->heightForWidth(width);
-    if (m_heights.size() >= 4)
-        m_heights.removeFirst();
-    m_heights.append({width, height});
-    return height;
-}
-
-QSize LoopRow::sizeHint() const
-{
-    return m_card->sizeHint();
-}
-
-QSize LoopRow::minimumSizeHint() const
-{
-    return m_card->minimumSizeHint();
-}
-
-void LoopRow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_card->setGeometry(rect());
-}
-
-bool LoopRow::eventFilter(QObject *watched, QEvent *event)
-{
-    // A part of the card changed its size (a new record, a failure under the switch, a font).
-    if (watched == m_card && event->type() == QEvent::LayoutRequest) {
-        m_heights.clear();
-        updateGeometry();
-    }
-    return QWidget::eventFilter(watched, event);
+    showLink(build(loop), loop.enabled.value_or(true));
 }
 
 void LoopRow::give(const LearningLoop &loop)
@@ -97,13 +47,7 @@ void LoopRow::give(const LearningLoop &loop)
     if (loop == m_loop)
         return;
     m_loop = loop;
-    QWidget *fresh = build(loop);
-    delete m_card->content()->replaceWidget(m_link, fresh);
-    m_link->hide();
-    m_link->deleteLater();
-    m_link = fresh;
-    m_heights.clear();
-    m_switch->setListed(loop.enabled.value_or(true));
+    showLink(build(loop), loop.enabled.value_or(true));
 }
 
 QWidget *LoopRow::build(const LearningLoop &loop)
@@ -113,23 +57,7 @@ QWidget *LoopRow::build(const LearningLoop &loop)
     button->setObjectName(u"learning-loop."_s + loop.name);
     button->setAccessibleName(title(loop));
     connect(button, &QAbstractButton::clicked, this, &LoopRow::open);
-    auto *inside = new QWidget;
-    // The lines only show; the button around them takes the click.
-    inside->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *wrap = new QVBoxLayout(button);
-    wrap->setContentsMargins({});
-    wrap->addWidget(inside);
-    auto *lines = new QVBoxLayout(inside);
-    lines->setContentsMargins({});
-    lines->setSpacing(10);
-
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
-    head->addWidget(LoopLines::text(title(loop), TextStyle::headline(), &Skin::text), 1, Qt::AlignTop);
-    head->addWidget(new SymbolView(u"chevron.forward"_s, QFontMetrics(TextStyle::caption()).height(),
-                        [] { return Skins::current().dim; }),
-        0, Qt::AlignTop);
-    lines->addLayout(head);
+    QVBoxLayout *lines = linkLines(button, LoopLines::text(title(loop), TextStyle::headline(), &Skin::text));
 
     if (loop.enabled) {
         auto *pillRow = new QHBoxLayout;

@@ -7,17 +7,15 @@
 #include <functional>
 #include <optional>
 
+#include "decisions/measured_card.h"
 #include "decisions/records/loop_records.h"
-
-class Card;
-class RuxListSwitch;
 
 // The card of one decision system in the page's list: its title, on/off pill, what it does, its
 // state and phase, System 2, where it acts, its best score and rounds, its cost and its date, all
 // of which opens the system's page; and under it the system's switch, which lives as long as the
 // card (a reload gives the card its new record and keeps the switch's state). Named
 // "system.<name>"; the part that opens the page is "learning-loop.<name>".
-class LoopRow : public QWidget
+class LoopRow : public SystemCard
 {
     Q_OBJECT
 public:
@@ -26,7 +24,6 @@ public:
     // A reload's record of the same system; an unchanged one changes nothing.
     void give(const LearningLoop &loop);
     const LearningLoop &loop() const { return m_loop; }
-    RuxListSwitch *onOff() const { return m_switch; }
 
     // The title when not empty, else the name.
     static QString title(const LearningLoop &loop);
@@ -43,25 +40,9 @@ public:
     static QString bestScoreLabel();
     static QString roundsLabel();
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget *build(const LearningLoop &loop);
     void open();
 
     LearningLoop m_loop;
-    Card *m_card;
-    QWidget *m_link = nullptr;
-    RuxListSwitch *m_switch;
-    // The height at one width, until the card's content changes: a reorder of the list lays the
-    // column out anew, and a card's own layout is the costly part. The card is placed by hand, not
-    // by a layout, so that the column asks this row and not the card's layout.
-    mutable QList<std::pair<int, int>> m_heights;
 };

@@ -1,9 +1,20 @@
 #include "decisions/measured_card.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
+#include "decisions/cards/rux_switch_card.h"
 #include "kit/card.h"
+#include "kit/divider.h"
+#include "kit/skins.h"
+#include "kit/symbol_view.h"
+#include "kit/text_style.h"
+#include "kit/whole_button.h"
+
+using namespace Qt::StringLiterals;
 
 MeasuredCard::MeasuredCard(QWidget *parent)
     : QWidget(parent)
@@ -51,4 +62,53 @@ bool MeasuredCard::eventFilter(QObject *watched, QEvent *event)
         updateGeometry();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MeasuredCard::forgetHeights()
+{
+    m_heights.clear();
+}
+
+SystemCard::SystemCard(const QString &name, bool enabled, std::function<void()> reload, QWidget *parent)
+    : MeasuredCard(parent)
+    , m_switch(new RuxListSwitch(name, enabled, std::move(reload)))
+{
+    card()->add(Divider::make());
+    card()->add(m_switch);
+}
+
+void SystemCard::showLink(QWidget *link, bool enabled)
+{
+    if (m_link) {
+        delete card()->content()->replaceWidget(m_link, link);
+        m_link->hide();
+        m_link->deleteLater();
+        m_switch->setListed(enabled);
+    } else {
+        card()->content()->insertWidget(0, link);
+    }
+    m_link = link;
+    forgetHeights();
+}
+
+QVBoxLayout *SystemCard::linkLines(WholeButton *button, QLabel *title)
+{
+    auto *inside = new QWidget;
+    // The lines only show; the button around them takes the click.
+    inside->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *wrap = new QVBoxLayout(button);
+    wrap->setContentsMargins({});
+    wrap->addWidget(inside);
+    auto *lines = new QVBoxLayout(inside);
+    lines->setContentsMargins({});
+    lines->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(title, 1, Qt::AlignTop);
+    head->addWidget(new SymbolView(u"chevron.forward"_s, QFontMetrics(TextStyle::caption()).height(),
+                        [] { return Skins::current().dim; }),
+        0, Qt::AlignTop);
+    lines->addLayout(head);
+    return lines;
 }

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <utility>
 
 class Card;
+class QLabel;
+class QVBoxLayout;
+class RuxListSwitch;
+class WholeButton;
 
 // A row of the page's lists that holds one Card and remembers the card's height at the widths it
 // was asked for, until the card's content changes: the page's column is laid out anew whenever a
@@ -27,8 +33,33 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The card's content changed: its heights are measured again.
+    void forgetHeights();
 
 private:
     Card *m_card;
     mutable QList<std::pair<int, int>> m_heights;
+};
+
+// The card of one decision system in the page's lists: the part that opens the system's page,
+// and under it the system's switch, which lives as long as the card (a reload gives the card its
+// new record and keeps the switch's state).
+class SystemCard : public MeasuredCard
+{
+    Q_OBJECT
+public:
+    RuxListSwitch *onOff() const { return m_switch; }
+
+protected:
+    SystemCard(const QString &name, bool enabled, std::function<void()> reload, QWidget *parent);
+
+    // Puts the part that opens the page above the switch, in the place of the one before it.
+    void showLink(QWidget *link, bool enabled);
+    // The frame of that part: `button` around the lines, which open with `title` and a chevron
+    // at the far side; the caller adds the rest to the lines it gets back.
+    static QVBoxLayout *linkLines(WholeButton *button, QLabel *title);
+
+private:
+    QWidget *m_link = nullptr;
+    RuxListSwitch *m_switch;
 };

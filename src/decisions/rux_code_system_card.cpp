@@ -10,7 +10,6 @@
 #include "decisions/cards/rux_connection_line.h"
 #include "decisions/cards/rux_meter_line.h"
 #include "decisions/cards/rux_on_off.h"
-#include "decisions/cards/rux_switch_card.h"
 #include "decisions/learning_loop_detail.h"
 #include "kit/card.h"
 #include "kit/divider.h"
@@ -26,15 +25,11 @@ using namespace Qt::StringLiterals;
 
 RuxCodeSystemCard::RuxCodeSystemCard(
     const LearningLoop &system, std::function<void()> reload, QWidget *parent)
-    : MeasuredCard(parent)
+    : SystemCard(system.name, system.enabled.value_or(true), std::move(reload), parent)
     , m_system(system)
 {
     setObjectName(u"learning-loops.system."_s + system.name);
-    m_link = build(system);
-    card()->add(m_link);
-    card()->add(Divider::make());
-    m_switch = new RuxListSwitch(system.name, system.enabled.value_or(true), std::move(reload));
-    card()->add(m_switch);
+    showLink(build(system), system.enabled.value_or(true));
 }
 
 void RuxCodeSystemCard::give(const LearningLoop &system)
@@ -42,12 +37,7 @@ void RuxCodeSystemCard::give(const LearningLoop &system)
     if (system == m_system)
         return;
     m_system = system;
-    QWidget *fresh = build(system);
-    delete card()->content()->replaceWidget(m_link, fresh);
-    m_link->hide();
-    m_link->deleteLater();
-    m_link = fresh;
-    m_switch->setListed(system.enabled.value_or(true));
+    showLink(build(system), system.enabled.value_or(true));
 }
 
 QWidget *RuxCodeSystemCard::build(const LearningLoop &system)
@@ -56,24 +46,9 @@ QWidget *RuxCodeSystemCard::build(const LearningLoop &system)
     button->setObjectName(u"learning-loops.system-link."_s + system.name);
     button->setAccessibleName(title(system));
     connect(button, &QAbstractButton::clicked, this, &RuxCodeSystemCard::open);
-    auto *inside = new QWidget;
-    inside->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *wrap = new QVBoxLayout(button);
-    wrap->setContentsMargins({});
-    wrap->addWidget(inside);
-    auto *lines = new QVBoxLayout(inside);
-    lines->setContentsMargins({});
-    lines->setSpacing(10);
-
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
     QLabel *name = LoopLines::text(title(system), TextStyle::headline(), &Skin::text);
     name->setObjectName(u"learning-loops.system.title"_s);
-    head->addWidget(name, 1, Qt::AlignTop);
-    head->addWidget(new SymbolView(u"chevron.forward"_s, QFontMetrics(TextStyle::caption()).height(),
-                        [] { return Skins::current().dim; }),
-        0, Qt::AlignTop);
-    lines->addLayout(head);
+    QVBoxLayout *lines = linkLines(button, name);
 
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);

@@ -10,14 +10,11 @@
 #include "decisions/measured_card.h"
 #include "kit/tone.h"
 
-class Card;
-class RuxListSwitch;
-
 // The card of one code system (installed from the store, inside a project, or a System 2
 // system): its title, on/off and kind pills, its project, what it does, its connection and its
 // usage, all of which opens the system's page; under it the system's switch, which stays outside
 // that part and lives as long as the card. Named "learning-loops.system.<name>".
-class RuxCodeSystemCard : public MeasuredCard
+class RuxCodeSystemCard : public SystemCard
 {
     Q_OBJECT
 public:
@@ -26,7 +23,6 @@ public:
     // A reload's record of the same system; an unchanged one changes nothing.
     void give(const LearningLoop &system);
     const LearningLoop &system() const { return m_system; }
-    RuxListSwitch *onOff() const { return m_switch; }
 
     // The title when not empty, else the name, in an isolate of its own direction.
     static QString title(const LearningLoop &system);
@@ -41,6 +37,4 @@ private:
     void open();
 
     LearningLoop m_system;
-    QWidget *m_link = nullptr;
-    RuxListSwitch *m_switch;
 };

@@ -13,6 +13,7 @@
 #include "core/markup.h"
 #include "core/numbers.h"
 #include "core/open_address.h"
+#include "core/plural.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/rux_estimate.h"
 #include "decisions/learning_loops_view.h"
@@ -264,14 +265,16 @@ std::optional<QString> SuggestionCard::confidence(std::optional<double> fraction
 {
     if (!fraction || !std::isfinite(*fraction) || std::fabs(*fraction * 100) > suggestion_card::widestPercent)
         return std::nullopt;
-    return Numbers::regionPercent(*fraction * 100, 0, DeviceRegion::locale());
+    return LoopText::percent(*fraction * 100, 0);
 }
 
 std::optional<QString> SuggestionCard::spokenConfidence(std::optional<double> fraction)
 {
     if (!confidence(fraction))
         return std::nullopt;
-    const QString n = QString::number(std::llround(*fraction * 100));
-    return L::t(u"ביטחון "_s + n + u" אחוז"_s, u"Confidence "_s + n + u" percent"_s,
-        u"Уверенность "_s + n + u" процентов"_s);
+    return Plural::text(std::llround(*fraction * 100), {.other = u"ביטחון %1 אחוז"_s},
+        {.other = u"Confidence %1 percent"_s},
+        {.one = u"Уверенность %1 процент"_s,
+            .few = u"Уверенность %1 процента"_s,
+            .many = u"Уверенность %1 процентов"_s});
 }

@@ -10,6 +10,7 @@
 
 #include "core/bidi.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "core/rux_perf.h"
 #include "kit/card.h"
 #include "kit/divider.h"
@@ -110,12 +111,17 @@ BenchmarkDetailView::BenchmarkDetailView(Benchmark bench, QWidget *parent)
 
 QString BenchmarkDetailView::timedNote(const Benchmark &bench)
 {
+    // The successes' word agrees with their number, the one it follows.
     const QString timed = BenchText::count(bench.timed);
-    const QString ok = BenchText::count(bench.ok);
     const QString level = BenchText::levelNote(bench.level);
-    return L::t(u"הזמן נמדד על "_s + timed + u" מתוך "_s + ok + u" ההצלחות. "_s + level + u"."_s,
-        u"Time measured on "_s + timed + u" of "_s + ok + u" successes. "_s + level + u"."_s,
-        u"Время измерено на "_s + timed + u" из "_s + ok + u" успехов. "_s + level + u"."_s);
+    return Plural::text(bench.ok.value_or(0), BenchText::count(bench.ok),
+               {.one = u"הזמן נמדד על "_s + timed + u" מתוך ההצלחה האחת. "_s,
+                   .other = u"הזמן נמדד על "_s + timed + u" מתוך %1 ההצלחות. "_s},
+               {.one = u"Time measured on "_s + timed + u" of %1 success. "_s,
+                   .other = u"Time measured on "_s + timed + u" of %1 successes. "_s},
+               {.one = u"Время измерено на "_s + timed + u" из %1 успеха. "_s,
+                   .other = u"Время измерено на "_s + timed + u" из %1 успехов. "_s})
+        + level + u"."_s;
 }
 
 QString BenchmarkDetailView::costNote(const Benchmark &bench)
@@ -125,25 +131,32 @@ QString BenchmarkDetailView::costNote(const Benchmark &bench)
             u"עוד אין ניסיונות עם מחיר."_s, u"No priced attempts yet."_s, u"Пока нет попыток с ценой."_s);
     const QString api = BenchText::usd(bench.apiUsd);
     const QString max = BenchText::usd(bench.maxUsd);
-    const QString priced = BenchText::count(bench.priced);
+    const QString priced = Plural::text(bench.priced.value_or(0), BenchText::count(bench.priced),
+        {.one = u"ניסיון אחד עם מחיר"_s, .other = u"%1 ניסיונות עם מחיר"_s},
+        {.one = u"%1 priced attempt"_s, .other = u"%1 priced attempts"_s},
+        {.one = u"%1 попытке с ценой"_s, .other = u"%1 попыткам с ценой"_s});
     return L::t(u"סה״כ "_s + api + u" לפי מחירי API, "_s + max + u" בפועל בחשבון Max, על "_s + priced
-            + u" ניסיונות עם מחיר. ב-Max קריאה ל-Claude עולה חלק עשרים מהמחיר ב-API; Rux משולם במלואו."_s,
+            + u". ב-Max קריאה ל-Claude עולה חלק עשרים מהמחיר ב-API; Rux משולם במלואו."_s,
         u"Total "_s + api + u" at API prices, "_s + max + u" real on the Max account, over "_s + priced
-            + u" priced attempts. On Max a Claude call costs a twentieth of its API price; Rux is billed in full."_s,
+            + u". On Max a Claude call costs a twentieth of its API price; Rux is billed in full."_s,
         u"Всего "_s + api + u" по ценам API, "_s + max + u" реально на Max, по "_s + priced
-            + u" попыткам с ценой. На Max вызов Claude стоит двадцатую часть цены API; Rux оплачивается полностью."_s);
+            + u". На Max вызов Claude стоит двадцатую часть цены API; Rux оплачивается полностью."_s);
 }
 
 std::optional<QString> BenchmarkDetailView::stepsLine(const Benchmark &bench)
 {
     if (!bench.steps || bench.steps->attempts.value_or(0) < 1)
         return std::nullopt;
-    const QString n = BenchText::count(bench.steps->attempts);
     const QString rate = BenchText::percent(bench.steps->successRate);
     const QString time = BenchText::seconds(bench.steps->medianS);
-    return L::t(u"בנוסף "_s + n + u" צעדים בודדים: "_s + rate + u" הצלחה, "_s + time + u" לצעד"_s,
-        u"Plus "_s + n + u" single steps: "_s + rate + u" success, "_s + time + u" a step"_s,
-        u"Плюс "_s + n + u" отдельных шагов: "_s + rate + u" успеха, "_s + time + u" на шаг"_s);
+    return Plural::text(*bench.steps->attempts, BenchText::count(bench.steps->attempts),
+               {.one = u"בנוסף צעד בודד אחד: "_s, .other = u"בנוסף %1 צעדים בודדים: "_s},
+               {.one = u"Plus %1 single step: "_s, .other = u"Plus %1 single steps: "_s},
+               {.one = u"Плюс %1 отдельный шаг: "_s,
+                   .few = u"Плюс %1 отдельных шага: "_s,
+                   .many = u"Плюс %1 отдельных шагов: "_s})
+        + L::t(rate + u" הצלחה, "_s + time + u" לצעד"_s, rate + u" success, "_s + time + u" a step"_s,
+            rate + u" успеха, "_s + time + u" на шаг"_s);
 }
 
 std::optional<BarChart::Data> BenchmarkDetailView::chartData(const QList<Benchmark::Day> &days)
@@ -251,11 +264,14 @@ QWidget *BenchmarkDetailView::goalCard(const Benchmark::Goal &goal)
                                 u"Время до результата измеряется с 7 октября, на каждой новой попытке."_s),
                 TextStyle::caption(), &Skin::dim, u"benchmark.goal.untimed"_s));
     if (goal.week && goal.week->attempts.value_or(0) >= 1) {
-        const QString n = BenchText::count(goal.week->attempts);
         const QString rate = BenchText::percent(goal.week->successRate);
-        card->add(detailPlainText(L::t(u"7 ימים אחרונים: "_s + n + u" ניסיונות, "_s + rate + u" הצלחה"_s,
-                                      u"Last 7 days: "_s + n + u" attempts, "_s + rate + u" success"_s,
-                                      u"За 7 дней: "_s + n + u" попыток, "_s + rate + u" успеха"_s),
+        const QString attempts = Plural::text(*goal.week->attempts, BenchText::count(goal.week->attempts),
+            {.one = u"7 ימים אחרונים: ניסיון אחד, "_s, .other = u"7 ימים אחרונים: %1 ניסיונות, "_s},
+            {.one = u"Last 7 days: %1 attempt, "_s, .other = u"Last 7 days: %1 attempts, "_s},
+            {.one = u"За 7 дней: %1 попытка, "_s,
+                .few = u"За 7 дней: %1 попытки, "_s,
+                .many = u"За 7 дней: %1 попыток, "_s});
+        card->add(detailPlainText(attempts + rate + L::t(u" הצלחה"_s, u" success"_s, u" успеха"_s),
             TextStyle::caption(), &Skin::dim, u"benchmark.goal.week"_s));
     }
     const QList<Benchmark::ModelRow> models = goal.models.value_or(QList<Benchmark::ModelRow>());

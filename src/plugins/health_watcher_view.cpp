@@ -14,6 +14,7 @@
 #include "core/lang.h"
 #include "core/markup.h"
 #include "core/plugin_text.h"
+#include "core/plural.h"
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
@@ -693,7 +694,6 @@ QWidget *HealthWatcherView::taskChecker(const TaskCheck &check) const
     stats->add(about);
     const QString checks = QString::number(check.checks24h.value_or(0));
     const QString shortfalls = QString::number(check.shortfalls24h.value_or(0));
-    const QString completions = QString::number(check.completions24h.value_or(0));
     QHBoxLayout *pills = WatcherParts::row(8);
     const std::pair<QString, Tone> counters[] = {
         {L::t(WatcherParts::rlm() + checks + u" נבדקו"_s, checks + u" checked"_s, checks + u" проверено"_s),
@@ -701,8 +701,10 @@ QWidget *HealthWatcherView::taskChecker(const TaskCheck &check) const
         {L::t(WatcherParts::rlm() + shortfalls + u" חסרות"_s, shortfalls + u" short"_s,
              shortfalls + u" с недочётами"_s),
             Ink::amber()},
-        {L::t(WatcherParts::rlm() + completions + u" השלמות"_s, completions + u" completions"_s,
-             completions + u" дополнений"_s),
+        {Plural::text(check.completions24h.value_or(0),
+             {.one = WatcherParts::rlm() + u"השלמה אחת"_s, .other = WatcherParts::rlm() + u"%1 השלמות"_s},
+             {.one = u"%1 completion"_s, .other = u"%1 completions"_s},
+             {.one = u"%1 дополнение"_s, .few = u"%1 дополнения"_s, .many = u"%1 дополнений"_s}),
             Ink::green()},
     };
     QStringList spokenStats {about->text()};

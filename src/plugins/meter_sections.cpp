@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/plugin_text.h"
+#include "core/plural.h"
 #include "core/qv_date.h"
 #include "kit/card.h"
 #include "kit/clamped_text.h"
@@ -48,14 +49,21 @@ const QString meterDash = u"\u2014"_s;
 
 using WatcherParts::role;
 
-QString meterTasksWord()
+QString meterTasks(std::optional<qint64> count)
 {
-    return L::t(u"משימות"_s, u"tasks"_s, u"задач"_s);
+    return Plural::text(count.value_or(0), {.one = u"משימה אחת"_s, .other = u"%1 משימות"_s},
+        {.one = u"%1 task"_s, .other = u"%1 tasks"_s},
+        {.one = u"%1 задача"_s, .few = u"%1 задачи"_s, .many = u"%1 задач"_s});
 }
 
 QString meterPlainCount(std::optional<qint64> count)
 {
     return QString::number(count.value_or(0));
+}
+
+qint64 meterCountOf(std::optional<qint64> count)
+{
+    return count.value_or(0);
 }
 
 QLabel *meterLine(const QString &text, const QFont &font, std::function<Tone()> tone)
@@ -186,9 +194,8 @@ QList<Figure> weekFigures(const std::optional<MeterSummary> &week)
 QString todayLine(const std::optional<MeterSummary> &today)
 {
     const QString amount = PluginText::usd(today ? today->costUsd : std::nullopt);
-    const QString count = meterPlainCount(today ? today->tasks : std::nullopt);
-    return L::t(u"היום: "_s, u"Today: "_s, u"Сегодня: "_s) + amount + u" \u00B7 "_s + count + u' '
-        + meterTasksWord();
+    return L::t(u"היום: "_s, u"Today: "_s, u"Сегодня: "_s) + amount + u" \u00B7 "_s
+        + meterTasks(today ? today->tasks : std::nullopt);
 }
 
 QStringList effortOrder(const std::optional<QMap<QString, MeterSummary::Effort>> &byEffort)
@@ -285,7 +292,7 @@ Card *efforts(const PluginsPayload::Plugin &plugin)
         auto *pill = new Pill(level, Skins::current().accent2);
         pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         layout->addWidget(pill, 0, Qt::AlignVCenter);
-        const QString count = meterPlainCount(effort.tasks) + u' ' + meterTasksWord();
+        const QString count = meterTasks(effort.tasks);
         layout->addWidget(meterTag(count, TextStyle::caption(), role(&Skin::dim)), 0, Qt::AlignVCenter);
         layout->addStretch(1);
         const QString median = PluginText::usd(effort.medianUsd);
@@ -308,12 +315,15 @@ Card *efforts(const PluginsPayload::Plugin &plugin)
 QString picksLine(const std::optional<MeterSummary> &week)
 {
     const std::optional<MeterSummary::Picks> picks = week ? week->workerPicks : std::nullopt;
-    const QString p = meterPlainCount(picks ? picks->picks : std::nullopt);
     const QString c = meterPlainCount(picks ? picks->changed : std::nullopt);
     const QString f = meterPlainCount(picks ? picks->fallbacks : std::nullopt);
-    return L::t(p + u" בחירות, "_s + c + u" שינו את בחירת הסוכן הראשי, "_s + f + u" נפלו לבחירה שלו"_s,
-        p + u" picks, "_s + c + u" changed the lead's choice, "_s + f + u" fell back to it"_s,
-        p + u" выборов, "_s + c + u" изменили выбор ведущего, "_s + f + u" откатились к нему"_s);
+    const qint64 count = meterCountOf(picks ? picks->picks : std::nullopt);
+    return Plural::text(count, {.one = u"בחירה אחת, "_s, .other = u"%1 בחירות, "_s},
+               {.one = u"%1 pick, "_s, .other = u"%1 picks, "_s},
+               {.one = u"%1 выбор, "_s, .few = u"%1 выбора, "_s, .many = u"%1 выборов, "_s})
+        + L::t(c + u" שינו את בחירת הסוכן הראשי, "_s + f + u" נפלו לבחירה שלו"_s,
+            c + u" changed the lead's choice, "_s + f + u" fell back to it"_s,
+            c + u" изменили выбор ведущего, "_s + f + u" откатились к нему"_s);
 }
 
 QStringList tokenLine(const MeterTask &task)
@@ -633,22 +643,31 @@ QList<EfficiencyRow> rows(const std::optional<MeterEfficiency> &efficiency)
 
 QString subtitle(const std::optional<MeterEfficiency> &efficiency)
 {
-    const QString n = QString::number(efficiency ? efficiency->baselineDays.value_or(7) : 7);
-    return L::t(n + u" הימים לפני סוכני המשנה של Sonnet 5.5, מול כל מה שמאז. חציון למשימה."_s,
-        u"The "_s + n
-            + u" days before the Sonnet 5.5 sub-agents against everything since. Medians per task."_s,
-        n + u" дней до субагентов Sonnet 5.5 против всего, что после. Медианы на задачу."_s);
+    return Plural::text(efficiency ? efficiency->baselineDays.value_or(7) : 7,
+        {.one = u"היום שלפני סוכני המשנה של Sonnet 5.5, מול כל מה שמאז. חציון למשימה."_s,
+            .other = u"%1 הימים לפני סוכני המשנה של Sonnet 5.5, מול כל מה שמאז. חציון למשימה."_s},
+        {.one = u"The %1 day before the Sonnet 5.5 sub-agents against everything since. Medians per task."_s,
+            .other
+            = u"The %1 days before the Sonnet 5.5 sub-agents against everything since. Medians per task."_s},
+        {.one = u"%1 день до субагентов Sonnet 5.5 против всего, что после. Медианы на задачу."_s,
+            .few = u"%1 дня до субагентов Sonnet 5.5 против всего, что после. Медианы на задачу."_s,
+            .many = u"%1 дней до субагентов Sonnet 5.5 против всего, что после. Медианы на задачу."_s});
 }
 
 QString legend(const std::optional<MeterEfficiency> &efficiency)
 {
-    const QString a
-        = meterPlainCount(efficiency && efficiency->after ? efficiency->after->tasks : std::nullopt);
+    const qint64 a = efficiency && efficiency->after ? efficiency->after->tasks.value_or(0) : 0;
     const QString b
         = meterPlainCount(efficiency && efficiency->before ? efficiency->before->tasks : std::nullopt);
-    return L::t(u"ירוק: יום המעבר ואילך. "_s + a + u" משימות מאז, "_s + b + u" בשבוע שלפני"_s,
-        u"Green: the switch day on. "_s + a + u" tasks since, "_s + b + u" in the week before"_s,
-        u"Зелёный: день перехода и после. "_s + a + u" задач после, "_s + b + u" за неделю до"_s);
+    return Plural::text(a,
+               {.one = u"ירוק: יום המעבר ואילך. משימה אחת מאז, "_s,
+                   .other = u"ירוק: יום המעבר ואילך. %1 משימות מאז, "_s},
+               {.one = u"Green: the switch day on. %1 task since, "_s,
+                   .other = u"Green: the switch day on. %1 tasks since, "_s},
+               {.one = u"Зелёный: день перехода и после. %1 задача после, "_s,
+                   .few = u"Зелёный: день перехода и после. %1 задачи после, "_s,
+                   .many = u"Зелёный: день перехода и после. %1 задач после, "_s})
+        + L::t(b + u" בשבוע שלפני"_s, b + u" in the week before"_s, b + u" за неделю до"_s);
 }
 
 bool fromSwitch(const QString &day, std::optional<double> cutover)

@@ -50,21 +50,15 @@ QString idle()
 
 QString unplaced(qsizetype count)
 {
-    const QString n = QString::number(count);
-    // Russian nouns agree with the number: 1 файл, 2 файла, 5 файлов (11 to 14 take the last).
-    const qsizetype tens = count % 100;
-    const qsizetype ones = count % 10;
-    const bool one = ones == 1 && tens != 11;
-    const bool few = ones >= 2 && ones <= 4 && (tens < 12 || tens > 14);
-    const QString ru = n
-        + (one        ? u" файл"_s
-                : few ? u" файла"_s
-                      : u" файлов"_s)
-        + u" с моделью Claude без места здесь"_s;
-    const QString he = Bidi::rightToLeftMark + n
-        + (count == 1 ? u" קובץ מריץ מודל Claude בלי מקום כאן"_s
-                      : u" קבצים מריצים מודל Claude בלי מקום כאן"_s);
-    return L::t(he, n + u" files run a Claude model with no place here"_s, ru);
+    // The count stays in front of the words in every language.
+    return Plural::text(count,
+        {.one = Bidi::rightToLeftMark + u"%1 קובץ מריץ מודל Claude בלי מקום כאן"_s,
+            .other = Bidi::rightToLeftMark + u"%1 קבצים מריצים מודל Claude בלי מקום כאן"_s},
+        {.one = u"%1 file runs a Claude model with no place here"_s,
+            .other = u"%1 files run a Claude model with no place here"_s},
+        {.one = u"%1 файл с моделью Claude без места здесь"_s,
+            .few = u"%1 файла с моделью Claude без места здесь"_s,
+            .many = u"%1 файлов с моделью Claude без места здесь"_s});
 }
 
 QString seconds(double value)

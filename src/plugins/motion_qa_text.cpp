@@ -1,6 +1,7 @@
 #include "plugins/motion_qa_text.h"
 
 #include "core/lang.h"
+#include "core/plural.h"
 
 using namespace Qt::StringLiterals;
 
@@ -92,12 +93,13 @@ QString pluginOn()
 
 QString counters(qint64 runs, qint64 passed, qint64 failing)
 {
-    const QString r = QString::number(runs);
     const QString p = QString::number(passed);
     const QString f = QString::number(failing);
-    return L::t(u"\u200F"_s + r + u" סרטים נבדקו · "_s + p + u" עברו · "_s + f + u" נעצרו"_s,
-        r + u" films checked · "_s + p + u" passed · "_s + f + u" stopped"_s,
-        u"Проверено фильмов: "_s + r + u" · прошли: "_s + p + u" · остановлены: "_s + f);
+    return Plural::text(runs, {.one = u"\u200Fסרט אחד נבדק · "_s, .other = u"\u200F%1 סרטים נבדקו · "_s},
+               {.one = u"%1 film checked · "_s, .other = u"%1 films checked · "_s},
+               {.other = u"Проверено фильмов: %1 · "_s})
+        + L::t(p + u" עברו · "_s + f + u" נעצרו"_s, p + u" passed · "_s + f + u" stopped"_s,
+            u"прошли: "_s + p + u" · остановлены: "_s + f);
 }
 
 QString defectLine(std::optional<double> t, const std::optional<QString> &what, qsizetype limit)

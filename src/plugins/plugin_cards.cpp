@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "core/markup.h"
 #include "core/plugin_text.h"
+#include "core/plural.h"
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/english_block.h"
@@ -333,11 +334,14 @@ private:
 QWidget *seatUsageRow(const QString &title, const QString &id, const std::optional<SeatUsage::Period> &period)
 {
     const std::optional<qint64> tokens = period ? period->tokens : std::nullopt;
-    const QString runs = QString::number(period ? period->runs.value_or(0) : 0);
-    const QString tokenText = PluginText::tokens(tokens);
-    const QString summary = L::t(rlm + tokenText + u" טוקנים · "_s + runs + u" ריצות"_s,
-        tokenText + u" tokens · "_s + runs + u" runs"_s,
-        tokenText + u" токенов · "_s + runs + u" запусков"_s);
+    const QString tokenText = Plural::text(tokens.value_or(0), PluginText::tokens(tokens),
+        {.one = rlm + u"טוקן אחד"_s, .other = rlm + u"%1 טוקנים"_s},
+        {.one = u"%1 token"_s, .other = u"%1 tokens"_s},
+        {.one = u"%1 токен"_s, .few = u"%1 токена"_s, .many = u"%1 токенов"_s});
+    const QString summary = tokenText + u" · "_s
+        + Plural::text(period ? period->runs.value_or(0) : 0, {.one = u"ריצה אחת"_s, .other = u"%1 ריצות"_s},
+            {.one = u"%1 run"_s, .other = u"%1 runs"_s},
+            {.one = u"%1 запуск"_s, .few = u"%1 запуска"_s, .many = u"%1 запусков"_s});
     auto *widget = new QWidget;
     widget->setObjectName(id);
     widget->setAccessibleName(title + u", "_s + summary);
@@ -604,11 +608,15 @@ QWidget *meter(const PluginsPayload::Plugin &plugin)
         line->setAccessibleName(text);
         frame->add(line);
     }
-    const QString calls = QString::number(plugin.rux ? plugin.rux->calls.value_or(0) : 0);
     const QString cost = PluginText::usd(plugin.rux ? plugin.rux->costUsd : std::nullopt);
-    const QString ruxText = L::t(u"השבוע ב-Rux: "_s + calls + u" "_s + u"קריאות"_s + u", "_s + cost,
-        u"Rux this week: "_s + calls + u" "_s + u"calls"_s + u", "_s + cost,
-        u"Rux за неделю: "_s + calls + u" "_s + u"вызовов"_s + u", "_s + cost);
+    const QString ruxText
+        = Plural::text(plugin.rux ? plugin.rux->calls.value_or(0) : 0,
+              {.one = u"השבוע ב-Rux: קריאה אחת, "_s, .other = u"השבוע ב-Rux: %1 קריאות, "_s},
+              {.one = u"Rux this week: %1 call, "_s, .other = u"Rux this week: %1 calls, "_s},
+              {.one = u"Rux за неделю: %1 вызов, "_s,
+                  .few = u"Rux за неделю: %1 вызова, "_s,
+                  .many = u"Rux за неделю: %1 вызовов, "_s})
+        + cost;
     StyledLabel *rux = richLine(ruxText, TextStyle::caption(), skinTone(&Skin::dim));
     rux->setObjectName(u"plugin.task-token-meter.rux"_s);
     rux->setAccessibleName(ruxText);

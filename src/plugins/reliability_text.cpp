@@ -1,6 +1,7 @@
 #include "plugins/reliability_text.h"
 
 #include "core/lang.h"
+#include "core/plural.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,10 +84,12 @@ QString noRuns()
 
 QString passedCount(qint64 passed, qint64 requirements)
 {
+    // The requirements' word agrees with their number, the one it follows.
     const QString p = QString::number(passed);
-    const QString n = QString::number(requirements);
-    return L::t(rlm + p + u" מתוך "_s + n + u" דרישות עברו QA"_s,
-        p + u" of "_s + n + u" requirements passed QA"_s, p + u" из "_s + n + u" требований прошли QA"_s);
+    return Plural::text(requirements,
+        {.one = rlm + p + u" מתוך דרישה אחת עברו QA"_s, .other = rlm + p + u" מתוך %1 דרישות עברו QA"_s},
+        {.one = p + u" of %1 requirement passed QA"_s, .other = p + u" of %1 requirements passed QA"_s},
+        {.one = p + u" из %1 требования прошли QA"_s, .other = p + u" из %1 требований прошли QA"_s});
 }
 
 QString runTitle()
@@ -108,9 +111,11 @@ QString gateClosed()
 
 QString pending(qint64 count)
 {
-    const QString n = QString::number(count);
-    return L::t(rlm + n + u" דרישות עוד צריכות QA עובר"_s, n + u" requirements still need a passing QA"_s,
-        u"Требований, которым ещё нужен успешный QA: "_s + n);
+    return Plural::text(count,
+        {.one = rlm + u"דרישה אחת עוד צריכה QA עובר"_s, .other = rlm + u"%1 דרישות עוד צריכות QA עובר"_s},
+        {.one = u"%1 requirement still needs a passing QA"_s,
+            .other = u"%1 requirements still need a passing QA"_s},
+        {.other = u"Требований, которым ещё нужен успешный QA: %1"_s});
 }
 
 QString requirements()

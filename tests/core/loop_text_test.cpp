@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QGlyphRun>
+#include <QLocale>
+#include <QRawFont>
+#include <QTextLayout>
+
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -90,8 +96,62 @@ TEST_P(LoopTextScore, OneDigitInTheRegion)
 {
     const auto &[row, look] = GetParam();
     InLook in(look);
-    EXPECT_EQ(LoopText::score(row.value), look.german() ? row.deDE : row.enUS);
+    const QString written = look.german() ? row.deDE : row.enUS;
+    // Hebrew keeps the figure in a left-to-right isolate, so its sign stays after the digits.
+    EXPECT_EQ(LoopText::score(row.value), look.language == L::Language::He ? lri + written + pdi : written);
 }
+
+// A percentage in a Hebrew sentence once drew its sign before the digits ("% 87,3") on a region
+// that writes a space before it.
+struct DrawnCase
+{
+    const char *name;
+    QLocale region;
+    double percent;
+};
+
+class LoopTextPercentDrawn : public testing::TestWithParam<DrawnCase>
+{
+};
+
+// The x of the first glyph Qt draws for `unit` in `text`, laid out in a right-to-left paragraph.
+std::optional<qreal> drawnAt(const QString &text, QChar unit)
+{
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(4000);
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QList<quint32> wanted = run.rawFont().glyphIndexesForString(QString(unit));
+        const QList<quint32> glyphs = run.glyphIndexes();
+        for (qsizetype i = 0; !wanted.isEmpty() && i < glyphs.size(); ++i) {
+            if (glyphs[i] == wanted.first())
+                return run.positions().at(i).x();
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_P(LoopTextPercentDrawn, TheSignStaysRightOfTheDigitsInHebrew)
+{
+    InLook in(L::Language::He, GetParam().region);
+    const std::optional<QString> figure = LoopText::percent(GetParam().percent, 1);
+    ASSERT_TRUE(figure);
+    const QString sentence = u"ציון "_s + *figure + u" השבוע"_s;
+    const std::optional<qreal> digit = drawnAt(sentence, u'8');
+    const std::optional<qreal> sign = drawnAt(sentence, u'%');
+    ASSERT_TRUE(digit && sign);
+    EXPECT_GT(*sign, *digit) << sentence.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LoopTextPercentDrawn,
+    testing::Values(DrawnCase {"german", QLocale(QLocale::German, QLocale::Germany), 87.3},
+        DrawnCase {"russian", QLocale(QLocale::Russian, QLocale::Russia), 87.3},
+        DrawnCase {"american", QLocale(QLocale::English, QLocale::UnitedStates), 87.3}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Rows, LoopTextScore,
     testing::Combine(testing::Values(ScoreCase {"fraction", 0.873, u"87.3%"_s, u"87,3"_s + nbsp + u"%"_s},

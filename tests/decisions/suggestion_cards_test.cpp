@@ -12,7 +12,7 @@
 #include "core/lang.h"
 #include "decisions/cards/rux_estimate.h"
 #include "decisions/cards/rux_switch_card.h"
-#include "decisions/guide_card.h"
+#include "decisions/cards/guide_card.h"
 #include "decisions/learning_loops_view.h"
 #include "decisions/rux_code_system_card.h"
 #include "kit/ink.h"

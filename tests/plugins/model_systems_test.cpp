@@ -316,7 +316,7 @@ TEST_P(ModelSystemsUnplaced, TheCountStandsFirst)
 
 INSTANTIATE_TEST_SUITE_P(Values, ModelSystemsUnplaced,
     testing::Values(
-        UnplacedCase {"english_one", L::Language::En, 1, u"1 files run a Claude model with no place here"_s},
+        UnplacedCase {"english_one", L::Language::En, 1, u"1 file runs a Claude model with no place here"_s},
         UnplacedCase {
             "english_three", L::Language::En, 3, u"3 files run a Claude model with no place here"_s},
         UnplacedCase {"russian_one", L::Language::Ru, 1, u"1 файл с моделью Claude без места здесь"_s},
@@ -500,7 +500,9 @@ TEST_P(ModelSystemsSectionUnplaced, TheWarningCardOnlyWithFiles)
     }
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->findChild<QLabel *>(u"model-systems.unplaced.note"_s)->text(),
-        QString::number(GetParam().files.size()) + u" files run a Claude model with no place here"_s);
+        QString::number(GetParam().files.size())
+            + (GetParam().files.size() == 1 ? u" file runs a Claude model with no place here"_s
+                                            : u" files run a Claude model with no place here"_s));
     QStringList shownFiles;
     for (const ClampedText *file : card->findChildren<ClampedText *>(u"model-systems.unplaced.file"_s)) {
         shownFiles.append(file->text());

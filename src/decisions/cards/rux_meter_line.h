@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "core/plural.h"
 #include "decisions/records/rux_records.h"
 
 // The usage figures under a listed system: its average day lately, its last 30 days, and what it
@@ -23,4 +24,8 @@ public:
     static QString thirtyRow(const std::optional<RuxMeterBrief> &meter, bool system2);
     // "Saved, 30 days: 1.5M tokens · $4.20", only with the 30-day savings.
     static std::optional<QString> savedRow(const std::optional<RuxSavingsBrief> &savings);
+    // A count of decisions a day as RuxDay writes it, in the form its figure takes ("1 decision",
+    // "1.5 decisions").
+    static QString decisionsADay(std::optional<double> count, const Plural::Forms &he,
+        const Plural::Forms &en, const Plural::Forms &ru);
 };

@@ -9,6 +9,7 @@
 #include "core/bidi.h"
 #include "core/lang.h"
 #include "core/open_address.h"
+#include "core/plural.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/records/fine_tune_text.h"
 #include "kit/ink.h"
@@ -192,10 +193,15 @@ FineTuneCard::FineTuneCard(const FineTunesPayload::Model &model, QWidget *parent
 
 QString FineTuneCard::progressText(const FineTunesPayload::Progress &progress)
 {
-    return QString::number(progress.done) + L::t(u" מתוך "_s, u" of "_s, u" из "_s)
-        + QString::number(progress.needed)
-        + L::t(u" תגובות חיוביות לאימון"_s, u" positive answers for training"_s,
-            u" положительных ответов для обучения"_s);
+    // The answers' word agrees with the number needed, the one it follows.
+    const QString done = QString::number(progress.done);
+    return Plural::text(progress.needed,
+        {.one = done + u" מתוך תגובה חיובית אחת לאימון"_s,
+            .other = done + u" מתוך %1 תגובות חיוביות לאימון"_s},
+        {.one = done + u" of %1 positive answer for training"_s,
+            .other = done + u" of %1 positive answers for training"_s},
+        {.one = done + u" из %1 положительного ответа для обучения"_s,
+            .other = done + u" из %1 положительных ответов для обучения"_s});
 }
 
 std::optional<double> FineTuneCard::progressShare(const FineTunesPayload::Progress &progress)

@@ -2,12 +2,12 @@
 
 #include <QString>
 
-#include "kit/whole_button.h"
+#include "decisions/cards/guide_card.h"
 
-// The owner's summary row of the fine-tuned models on the decision systems list: a round badge,
-// the title with its "Admin only" pill, one sentence with the three counts, and a chevron. The
+// The owner's summary row of the fine-tuned models on the decision systems list: a guide card with
+// a round badge, the title with its "Admin only" pill and one sentence with the three counts. The
 // whole row is the button that opens the fine-tunes page.
-class FineTunesRow : public WholeButton
+class FineTunesRow : public GuideCard
 {
     Q_OBJECT
 public:
@@ -17,7 +17,4 @@ public:
     // "3 models, 1 serving, 2 learning from real outcomes or public data. …"
     static QString summary(qint64 models, qint64 serving, qint64 outcome);
     static QString adminOnly();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };

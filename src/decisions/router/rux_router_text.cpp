@@ -4,6 +4,7 @@
 
 #include "core/lang.h"
 #include "core/loop_text.h"
+#include "core/plural.h"
 #include "decisions/router/route_vote.h"
 #include "plugins/plugin_neighbours.h"
 
@@ -82,11 +83,15 @@ std::optional<QString> quickPass(const std::optional<RuxRouterPlugin::Learning> 
     const std::optional<qint64> left = quickPassCount(learning);
     if (!left)
         return std::nullopt;
-    const QString n = count(*left);
     const QString effort = wrapped(learning->votePassEffort.value_or(u"medium"_s));
-    return L::t(u"עוד "_s + n + u" הצבעות לסבב מהיר על "_s + effort,
-        n + u" more votes to a quick pass on "_s + effort,
-        u"Ещё "_s + n + u" голоса до быстрого цикла на "_s + effort);
+    return Plural::text(*left,
+               {.one = u"עוד הצבעה אחת לסבב מהיר על "_s, .other = u"עוד %1 הצבעות לסבב מהיר על "_s},
+               {.one = u"%1 more vote to a quick pass on "_s,
+                   .other = u"%1 more votes to a quick pass on "_s},
+               {.one = u"Ещё %1 голос до быстрого цикла на "_s,
+                   .few = u"Ещё %1 голоса до быстрого цикла на "_s,
+                   .many = u"Ещё %1 голосов до быстрого цикла на "_s})
+        + effort;
 }
 
 QString whatItDoes()
@@ -217,11 +222,11 @@ std::optional<QString> review(const RuxRouterPlugin::Pass &pass)
     const RuxRouterPlugin::Review &r = *pass.review;
     if (!(r.routes && *r.routes > 0) && !filled(r.summary))
         return std::nullopt;
-    const QString routes = count(r.routes.value_or(0));
     const QString wrong = count(r.wrong.value_or(0));
-    return L::t(u"בדק "_s + routes + u" ניתובים, "_s + wrong + u" נראו שגויים"_s,
-        u"Reviewed "_s + routes + u" routes, "_s + wrong + u" looked wrong"_s,
-        u"Проверено маршрутов: "_s + routes + u", ошибочных: "_s + wrong);
+    return Plural::text(r.routes.value_or(0), {.one = u"בדק ניתוב אחד, "_s, .other = u"בדק %1 ניתובים, "_s},
+               {.one = u"Reviewed %1 route, "_s, .other = u"Reviewed %1 routes, "_s},
+               {.other = u"Проверено маршрутов: %1, "_s})
+        + L::t(wrong + u" נראו שגויים"_s, wrong + u" looked wrong"_s, u"ошибочных: "_s + wrong);
 }
 
 QString votesHeading()
@@ -263,8 +268,10 @@ std::optional<QString> ratedParts(const RuxRouterPlugin::Vote &vote)
     }
     if (vote.parts && *vote.parts > 0) {
         const QString t = *vote.parts <= 5 ? count(*vote.parts) : u"6+"_s;
-        QString item = L::t(
-            u"צריך "_s + t + u" משימות"_s, u"should be "_s + t + u" tasks"_s, u"нужно "_s + t + u" задач"_s);
+        QString item = Plural::text(std::min<qint64>(*vote.parts, 6), t,
+            {.one = u"צריך משימה אחת"_s, .other = u"צריך %1 משימות"_s},
+            {.one = u"should be %1 task"_s, .other = u"should be %1 tasks"_s},
+            {.one = u"нужна %1 задача"_s, .few = u"нужно %1 задачи"_s, .many = u"нужно %1 задач"_s});
         if (vote.partsRan && *vote.partsRan >= 1) {
             const QString ran = count(*vote.partsRan);
             item += L::t(u" (היו "_s + ran + u")"_s, u" (was "_s + ran + u")"_s, u" (было "_s + ran + u")"_s);

@@ -426,14 +426,21 @@ bool RuxStoreView::drawing() const
 
 QString RuxStoreView::tournament(const RuxStorePayload::Picks &picks, qsizetype count)
 {
-    const QString pool = QString::number(picks.pool.value_or(0));
     const QString kept = QString::number(picks.finalists.value_or(40));
-    const QString n = QString::number(count);
-    return L::t(u"בטורניר של Rux עברו "_s, u"Rux ran a tournament over "_s, u"Rux провёл турнир среди "_s)
-        + pool + L::t(u" מערכות ונשמרו "_s, u" systems and kept "_s, u" систем и оставил "_s) + kept
-        + L::t(u". מתוכן נבחרו "_s, u". These "_s, u". Эти "_s) + n
-        + L::t(u" שהכי מתאימות לעבודה שלנו."_s, u" fit our work best."_s,
-            u" лучше всего подходят нашей работе."_s);
+    return Plural::text(picks.pool.value_or(0),
+               {.one = u"בטורניר של Rux עברה מערכת אחת ונשמרו "_s,
+                   .other = u"בטורניר של Rux עברו %1 מערכות ונשמרו "_s},
+               {.one = u"Rux ran a tournament over %1 system and kept "_s,
+                   .other = u"Rux ran a tournament over %1 systems and kept "_s},
+               {.one = u"Rux провёл турнир среди %1 системы и оставил "_s,
+                   .other = u"Rux провёл турнир среди %1 систем и оставил "_s})
+        + kept
+        + Plural::text(count,
+            {.one = u". מתוכן נבחרה אחת שהכי מתאימה לעבודה שלנו."_s,
+                .other = u". מתוכן נבחרו %1 שהכי מתאימות לעבודה שלנו."_s},
+            {.one = u". This %1 fits our work best."_s, .other = u". These %1 fit our work best."_s},
+            {.one = u". Из них %1 лучше всего подходит нашей работе."_s,
+                .other = u". Эти %1 лучше всего подходят нашей работе."_s});
 }
 
 std::optional<QString> RuxStoreView::badge(const std::optional<QString> &status)

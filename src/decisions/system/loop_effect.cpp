@@ -177,8 +177,7 @@ QString LearningLoopDetail::gain(const std::optional<RuxImpact::Metrics> &metric
 {
     if (!metrics || !metrics->baselineHoldout || !metrics->bestHoldout)
         return LoopText::unknown();
-    const std::optional<QString> baseline
-        = Numbers::regionPercent(*metrics->baselineHoldout * 100, 1, DeviceRegion::locale());
+    const std::optional<QString> baseline = LoopText::percent(*metrics->baselineHoldout * 100, 1);
     return Bidi::isolated(
         baseline.value_or(LoopText::unknown()) + u" → "_s + LoopText::score(metrics->bestHoldout), false);
 }

@@ -12,6 +12,7 @@
 
 #include "core/device_region.h"
 #include "core/lang.h"
+#include "core/loop_text.h"
 #include "core/numbers.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/system/learning_loop_detail.h"
@@ -137,7 +138,7 @@ BarChart::Data axis(const QList<LearningLoopPayload::Version> &versions)
 
 QString percent(double fraction)
 {
-    return Numbers::regionPercent(fraction * 100, 0, DeviceRegion::locale()).value_or(QString());
+    return LoopText::percent(fraction * 100, 0).value_or(QString());
 }
 
 QWidget *card(const LearningLoopPayload &reply)

@@ -9,6 +9,7 @@
 
 #include "core/lang.h"
 #include "core/loop_text.h"
+#include "core/plural.h"
 #include "core/rux_kind.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/system/loop_history.h"
@@ -40,11 +41,14 @@ std::optional<QString> patienceText(const LearningLoop &loop)
 {
     if (!loop.staleRounds || !loop.patience || *loop.patience < 1)
         return std::nullopt;
+    // The rounds' word agrees with the patience, the number it follows.
     const QString stale = QString::number(*loop.staleRounds);
-    const QString patience = QString::number(*loop.patience);
-    return L::t(stale + u" מתוך "_s + patience + u" סבבים ללא שיפור"_s,
-        stale + u" of "_s + patience + u" rounds without improvement"_s,
-        stale + u" из "_s + patience + u" раундов без улучшений"_s);
+    return Plural::text(*loop.patience,
+        {.one = stale + u" מתוך סבב אחד ללא שיפור"_s, .other = stale + u" מתוך %1 סבבים ללא שיפור"_s},
+        {.one = stale + u" of %1 round without improvement"_s,
+            .other = stale + u" of %1 rounds without improvement"_s},
+        {.one = stale + u" из %1 раунда без улучшений"_s,
+            .other = stale + u" из %1 раундов без улучшений"_s});
 }
 
 QString notMeasured()

@@ -9,10 +9,11 @@
 #include "core/lang.h"
 #include "core/loop_text.h"
 #include "core/numbers.h"
+#include "core/plural.h"
 #include "core/rux_day.h"
 #include "core/rux_kind.h"
-#include "core/plural.h"
 #include "decisions/cards/loop_lines.h"
+#include "decisions/cards/rux_meter_line.h"
 #include "decisions/cards/symbol_disc.h"
 #include "decisions/system/loop_tiles.h"
 #include "kit/card.h"
@@ -96,11 +97,12 @@ QWidget *targetRow(
             spoken << *failures;
         }
     } else {
-        const QString decisions = RuxDay::decisions(perDayCalls(perDay, system2));
+        const QString decisions = RuxMeterLine::decisionsADay(perDayCalls(perDay, system2),
+            {.one = u"החלטה אחת ביום · "_s, .other = u"%1 החלטות ביום · "_s},
+            {.one = u"%1 decision a day · "_s, .other = u"%1 decisions a day · "_s},
+            {.other = u"Решений в день: %1 · "_s});
         const QString cost = RuxKind::dollars(perDay ? perDay->costUsd : std::nullopt);
-        const QString line = L::t(decisions + u" החלטות ביום · "_s + cost + u" ליום"_s,
-            decisions + u" decisions a day · "_s + cost + u" a day"_s,
-            u"Решений в день: "_s + decisions + u" · "_s + cost + u" в день"_s);
+        const QString line = decisions + cost + L::t(u" ליום"_s, u" a day"_s, u" в день"_s);
         QLabel *label = LoopLines::text(line, caption, &Skin::dim);
         label->setObjectName(u"learning-loop.analytics.figures"_s);
         column->addWidget(label);

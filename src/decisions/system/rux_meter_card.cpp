@@ -10,6 +10,7 @@
 #include "core/lang.h"
 #include "core/loop_text.h"
 #include "core/numbers.h"
+#include "core/plural.h"
 #include "core/rux_day.h"
 #include "core/rux_kind.h"
 #include "decisions/cards/loop_lines.h"
@@ -59,15 +60,18 @@ QList<LoopMetric *> windowTiles(const RuxMeter &meter, bool system2)
 
 QString callsLine(const std::optional<RuxWindow> &window, bool thirty)
 {
-    const QString calls = meterCount(window ? window->calls : std::nullopt);
-    const QString tokens = RuxKind::tokens(window ? window->inputTokens : std::nullopt);
+    const qint64 callCount = window ? window->calls.value_or(0) : 0;
+    const std::optional<qint64> tokenCount = window ? window->inputTokens : std::nullopt;
+    const QString calls
+        = Plural::text(callCount, meterCount(callCount), {.one = u"קריאה אחת"_s, .other = u"%1 קריאות"_s},
+            {.one = u"%1 call"_s, .other = u"%1 calls"_s}, {.other = u"вызовов %1"_s});
+    const QString tokens = Plural::text(tokenCount.value_or(0), RuxKind::tokens(tokenCount),
+        {.one = u"טוקן אחד"_s, .other = u"%1 טוקנים"_s}, {.one = u"%1 token"_s, .other = u"%1 tokens"_s},
+        {.other = u"токенов %1"_s});
+    const QString figures = calls + u" · "_s + tokens;
     if (thirty)
-        return L::t(u"30 יום: "_s + calls + u" קריאות · "_s + tokens + u" טוקנים"_s,
-            u"30 days: "_s + calls + u" calls · "_s + tokens + u" tokens"_s,
-            u"За 30 дней: вызовов "_s + calls + u" · токенов "_s + tokens);
-    return L::t(u"מאז המדידה: "_s + calls + u" קריאות · "_s + tokens + u" טוקנים"_s,
-        u"Since measured: "_s + calls + u" calls · "_s + tokens + u" tokens"_s,
-        u"С начала учёта: вызовов "_s + calls + u" · токенов "_s + tokens);
+        return L::t(u"30 יום: "_s, u"30 days: "_s, u"За 30 дней: "_s) + figures;
+    return L::t(u"מאז המדידה: "_s, u"Since measured: "_s, u"С начала учёта: "_s) + figures;
 }
 
 } // namespace rux_meter_card
@@ -194,11 +198,15 @@ RuxMeterCard::RuxMeterCard(const LearningLoopPayload &data, QWidget *parent)
             line->setObjectName(u"learning-loop.meter.average-split"_s);
             lines->addWidget(line);
         }
-        const QString days = QString::number(d7.days.value_or(0));
         lines->addWidget(
-            LoopLines::text(L::t(u"ממוצע על פני "_s + days + u" הימים המדודים מתוך 7 האחרונים."_s,
-                                u"Averaged over the "_s + days + u" measured days of the last 7."_s,
-                                u"Среднее за "_s + days + u" измеренных дней из последних 7."_s),
+            LoopLines::text(Plural::text(d7.days.value_or(0),
+                                {.one = u"ממוצע על פני היום המדוד היחיד מתוך 7 האחרונים."_s,
+                                    .other = u"ממוצע על פני %1 הימים המדודים מתוך 7 האחרונים."_s},
+                                {.one = u"Averaged over the %1 measured day of the last 7."_s,
+                                    .other = u"Averaged over the %1 measured days of the last 7."_s},
+                                {.one = u"Среднее за %1 измеренный день из последних 7."_s,
+                                    .few = u"Среднее за %1 измеренных дня из последних 7."_s,
+                                    .many = u"Среднее за %1 измеренных дней из последних 7."_s}),
                 TextStyle::caption(), &Skin::faint));
         lines->addWidget(Divider::make());
     }
@@ -217,11 +225,15 @@ RuxMeterCard::RuxMeterCard(const LearningLoopPayload &data, QWidget *parent)
     lines->addWidget(
         LoopTiles::grid(windowTiles(meter, shown == Form::System2), 120, u"learning-loop.meter.windows"_s));
     if (shown == Form::System2) {
-        const QString today = meterCount(meter.today ? meter.today->system2Calls : std::nullopt);
+        const qint64 today = meter.today ? meter.today->system2Calls.value_or(0) : 0;
         const QString all = meterCount(meter.all ? meter.all->system2Calls : std::nullopt);
-        QLabel *line = LoopLines::text(L::t(u"היום: "_s + today + u" החלטות · מאז המדידה: "_s + all,
-                                           u"Today: "_s + today + u" decisions · since measured: "_s + all,
-                                           u"Сегодня решений: "_s + today + u" · всего: "_s + all),
+        QLabel *line = LoopLines::text(
+            Plural::text(today, meterCount(today),
+                {.one = u"היום: החלטה אחת · מאז המדידה: "_s, .other = u"היום: %1 החלטות · מאז המדידה: "_s},
+                {.one = u"Today: %1 decision · since measured: "_s,
+                    .other = u"Today: %1 decisions · since measured: "_s},
+                {.other = u"Сегодня решений: %1 · всего: "_s})
+                + all,
             TextStyle::subheadline(), &Skin::text);
         line->setObjectName(u"learning-loop.meter.system2-calls"_s);
         lines->addWidget(line);

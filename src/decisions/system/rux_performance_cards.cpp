@@ -15,6 +15,7 @@
 #include "core/lang.h"
 #include "core/loop_text.h"
 #include "core/numbers.h"
+#include "core/plural.h"
 #include "core/rux_kind.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/symbol_disc.h"
@@ -306,9 +307,11 @@ std::optional<QString> RuxPerformanceCard::verifiedLine(const RuxPerformance::KP
     if (kpi.id != u"accuracy"_s || !kpi.verified)
         return std::nullopt;
     const QString count = Numbers::regionInteger(*kpi.verified, DeviceRegion::locale());
-    return L::t(u"מתוך "_s + count + u" החלטות שהתוצאה שלהן נבדקה"_s,
-        u"Of "_s + count + u" decisions whose outcome was checked"_s,
-        u"Из "_s + count + u" решений с проверенным итогом"_s);
+    return Plural::text(*kpi.verified, count,
+        {.one = u"מתוך החלטה אחת שהתוצאה שלה נבדקה"_s, .other = u"מתוך %1 החלטות שהתוצאה שלהן נבדקה"_s},
+        {.one = u"Of %1 decision whose outcome was checked"_s,
+            .other = u"Of %1 decisions whose outcome was checked"_s},
+        {.one = u"Из %1 решения с проверенным итогом"_s, .other = u"Из %1 решений с проверенным итогом"_s});
 }
 
 QWidget *RuxPerformanceCard::tile(const RuxPerformance::KPI &kpi)

@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, FineTunesSummary,
         SummaryCase {"he", L::Language::He,
             u"3 מודלים, 1 עובד בפועל, 0 לומדים מתוצאה אמיתית או מנתונים ציבוריים. הדיוק של כל אחד מול Rux."_s},
         SummaryCase {"ru", L::Language::Ru,
-            u"3 моделей, 1 в работе, 0 учатся на реальных итогах или публичных данных. Точность каждой против Rux."_s}),
+            u"3 модели, 1 в работе, 0 учатся на реальных итогах или публичных данных. Точность каждой против Rux."_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
 class FineTunesPage : public SignedInTest

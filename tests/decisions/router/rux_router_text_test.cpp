@@ -195,7 +195,10 @@ TEST_P(QuickPass, CountsDownNeverBelowOne)
     EXPECT_EQ(RouterText::quickPassCount(learning), row.left);
     if (row.left)
         EXPECT_EQ(RouterText::quickPass(learning),
-            QString::number(*row.left) + u" more votes to a quick pass on "_s + w(u"medium"_s));
+            QString::number(*row.left)
+                + (*row.left == 1 ? u" more vote to a quick pass on "_s
+                                  : u" more votes to a quick pass on "_s)
+                + w(u"medium"_s));
     else
         EXPECT_EQ(RouterText::quickPass(learning), std::nullopt);
 }

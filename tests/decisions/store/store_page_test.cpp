@@ -19,7 +19,7 @@
 #include "core/clock.h"
 #include "core/defaults.h"
 #include "core/lang.h"
-#include "decisions/guide_card.h"
+#include "decisions/cards/guide_card.h"
 #include "decisions/learning_loops_view.h"
 #include "decisions/store/rux_store_item_view.h"
 #include "decisions/store/store_install_card.h"

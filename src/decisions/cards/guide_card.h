@@ -8,8 +8,9 @@
 #include "kit/tone.h"
 #include "kit/whole_button.h"
 
-// A card that leads to another page of the decision systems (the manual, the store): a round
-// icon, a title line, a detail under it and a chevron, the whole card one button.
+// A card that leads to another page of the decision systems (the manual, the store, the
+// fine-tuned models): a round icon, a title line, a detail under it and a chevron, the whole card
+// one button.
 class GuideCard : public WholeButton
 {
     Q_OBJECT
@@ -17,11 +18,16 @@ public:
     struct Look
     {
         QString symbol;
-        Tone Skin::*iconTone;
+        std::function<Tone()> iconTone;
         QString title;
         QString badge; // a pill after the title; none when empty
         QString detail;
+        int discMargin = 16; // how much wider than the icon its round disc is
+        QString id
+            = QStringLiteral("guide"); // the parts are "<id>.title", "<id>.badge" and "<id>.<detailId>"
+        QString detailId = QStringLiteral("detail");
     };
+    // `badgeSide` is the icon's side, 28 at the standard text size.
     GuideCard(const Look &look, int badgeSide, QWidget *parent = nullptr);
 
     // "12 rules every new Rux system is built by. Updated 2026-12-01".

@@ -1,4 +1,4 @@
-#include "decisions/guide_card.h"
+#include "decisions/cards/guide_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,9 +38,8 @@ GuideCard::GuideCard(const Look &look, int badgeSide, QWidget *parent)
     outer->addWidget(card);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new SymbolDisc(
-                       look.symbol, QFontMetrics(TextStyle::title3()).height(),
-                       [tone = look.iconTone] { return Skins::current().*tone; }, badgeSide + 16),
+    row->addWidget(new SymbolDisc(look.symbol, QFontMetrics(TextStyle::title3()).height(), look.iconTone,
+                       badgeSide + look.discMargin),
         0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
@@ -50,11 +49,11 @@ GuideCard::GuideCard(const Look &look, int badgeSide, QWidget *parent)
     // where it has room, so a title the row cannot hold is cut short (the button says it whole).
     auto *title = new ClampedText(TextStyle::headline(), &Skin::text, 1);
     title->setText(look.title);
-    title->setObjectName(u"guide.title"_s);
+    title->setObjectName(look.id + u".title"_s);
     head->addWidget(title, 0, Qt::AlignVCenter);
     if (!look.badge.isEmpty()) {
         auto *pill = new Pill(look.badge, Skins::current().accent2);
-        pill->setObjectName(u"guide.badge"_s);
+        pill->setObjectName(look.id + u".badge"_s);
         // The badge stays whole; the title gives way.
         pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         head->addWidget(pill, 0, Qt::AlignVCenter);
@@ -62,7 +61,7 @@ GuideCard::GuideCard(const Look &look, int badgeSide, QWidget *parent)
     head->addStretch(1);
     lines->addLayout(head);
     QLabel *detail = LoopLines::text(look.detail, TextStyle::subheadline(), &Skin::dim);
-    detail->setObjectName(u"guide.detail"_s);
+    detail->setObjectName(look.id + u'.' + look.detailId);
     lines->addWidget(detail);
     row->addLayout(lines, 1);
     row->addSpacing(8);
@@ -79,13 +78,18 @@ void GuideCard::paintEvent(QPaintEvent *)
 
 QString GuideCard::manualDetail(const LearningLoopsPayload::Manual &manual)
 {
-    const QString rules = QString::number(manual.rules.value_or(0));
+    const qint64 rules = manual.rules.value_or(0);
     const QString updated = manual.updated.value_or(QString());
     // The update is the service's text: in a Hebrew sentence it keeps its own direction.
-    return L::t(rules + u" כללים שכל מערכת Rux חדשה נבנית לפיהם. עודכן "_s
-            + (manual.updated ? Bidi::isolatedByHebrew(updated) : QString()),
-        rules + u" rules every new Rux system is built by. Updated "_s + updated,
-        rules + u" правил, по которым строится каждая новая система Rux. Обновлено "_s + updated);
+    return Plural::text(rules,
+               {.one = u"כלל אחד שכל מערכת Rux חדשה נבנית לפיו. עודכן "_s,
+                   .other = u"%1 כללים שכל מערכת Rux חדשה נבנית לפיהם. עודכן "_s},
+               {.one = u"%1 rule every new Rux system is built by. Updated "_s,
+                   .other = u"%1 rules every new Rux system is built by. Updated "_s},
+               {.one = u"%1 правило, по которому строится каждая новая система Rux. Обновлено "_s,
+                   .few = u"%1 правила, по которым строится каждая новая система Rux. Обновлено "_s,
+                   .many = u"%1 правил, по которым строится каждая новая система Rux. Обновлено "_s})
+        + (L::current() == L::Language::He && manual.updated ? Bidi::isolatedByHebrew(updated) : updated);
 }
 
 QString GuideCard::storeDetail(const LearningLoopsPayload::Store &store)
