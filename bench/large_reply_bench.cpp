@@ -25,6 +25,10 @@
 #include "center/center_view.h"
 #include "system/marketing/platforms_view.h"
 #include "watcher/cyber_watcher_view.h"
+#include "connect/machines/devices_view.h"
+#include "decisions/learning_loops_view.h"
+#include "plugins/plugins_view.h"
+#include "system/calls/calls_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +77,14 @@ QList<PageKind> kinds()
             [](QWidget *page) -> const FeedBase & { return static_cast<PlatformsView *>(page)->feed(); }},
         {"Alerts", u"webapi/alerts"_s, [] { return new AlertsView; },
             [](QWidget *page) -> const FeedBase & { return static_cast<AlertsView *>(page)->feed(); }},
+        {"Devices", u"webapi/lodestar/fleet"_s, [] { return new DevicesView; },
+            [](QWidget *page) -> const FeedBase & { return static_cast<DevicesView *>(page)->feed(); }},
+        {"Calls", u"webapi/calls"_s, [] { return new CallsView; },
+            [](QWidget *page) -> const FeedBase & { return static_cast<CallsView *>(page)->feed(); }},
+        {"Plugins", PluginsView::path(u"en"_s), [] { return new PluginsView; },
+            [](QWidget *page) -> const FeedBase & { return static_cast<PluginsView *>(page)->feed(); }},
+        {"Decisions", LearningLoopsView::path(u"en"_s), [] { return new LearningLoopsView; },
+            [](QWidget *page) -> const FeedBase & { return static_cast<LearningLoopsView *>(page)->feed(); }},
     };
 }
 

@@ -35,9 +35,13 @@ namespace suggestion_card {
 // The largest percentage whose nearest whole number fits 64 bits, with room to spare.
 constexpr double widestPercent = 9.0e18;
 
+// The beginning of a text of megabytes is what a card can show: a wrapped label lays out all
+// it holds.
+constexpr qsizetype longestLine = 4000;
+
 QLabel *serverLine(const QString &text, const QFont &font, Tone Skin::*tone)
 {
-    return LoopLines::text(LoopText::autoDirection(text), font, tone);
+    return LoopLines::text(LoopText::autoDirection(text.left(longestLine)), font, tone);
 }
 
 bool shows(const std::optional<QString> &text)

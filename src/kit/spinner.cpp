@@ -19,9 +19,14 @@ Spinner::Spinner(int size, QWidget *parent)
 { }
 
 Spinner::Spinner(int size, std::function<Tone()> tone, QWidget *parent)
+    : Spinner(size, std::move(tone), Look::Spokes, parent)
+{ }
+
+Spinner::Spinner(int size, std::function<Tone()> tone, Look look, QWidget *parent)
     : QWidget(parent)
     , m_size(size)
     , m_tone(std::move(tone))
+    , m_look(look)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -33,11 +38,30 @@ Spinner::Spinner(int size, std::function<Tone()> tone, QWidget *parent)
 void Spinner::follow()
 {
     if (isVisible() && !Motion::reduced()) {
-        if (!m_turn.isActive())
-            m_turn.start(turnEveryMs, this);
+        if (!m_turn.isActive()) {
+            // The arc glides, a frame at a time; the spokes step.
+            m_turn.start(m_look == Look::Arc ? 16 : turnEveryMs, this);
+            m_arcClock.start();
+        }
     } else {
-        m_turn.stop();
+        halt();
+        update();
     }
+}
+
+void Spinner::halt()
+{
+    if (!m_turn.isActive())
+        return;
+    m_arcStoppedAt = (m_arcStoppedAt + m_arcClock.elapsed()) % arcTurnMs;
+    m_arcClock.invalidate();
+    m_turn.stop();
+}
+
+double Spinner::angle() const
+{
+    const qint64 at = m_arcStoppedAt + (m_arcClock.isValid() ? m_arcClock.elapsed() : 0);
+    return double(at % arcTurnMs) / arcTurnMs * 360.0;
 }
 
 void Spinner::showEvent(QShowEvent *event)
@@ -48,7 +72,7 @@ void Spinner::showEvent(QShowEvent *event)
 
 void Spinner::hideEvent(QHideEvent *event)
 {
-    m_turn.stop();
+    halt();
     QWidget::hideEvent(event);
 }
 
@@ -58,14 +82,32 @@ void Spinner::timerEvent(QTimerEvent *event)
         QWidget::timerEvent(event);
         return;
     }
-    m_step = (m_step + 1) % spokes;
+    if (m_look == Look::Spokes)
+        m_step = (m_step + 1) % spokes;
     update();
 }
 
 void Spinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), NightArea::resolve(m_tone(), this), m_step);
+    const QColor color = NightArea::resolve(m_tone(), this);
+    if (m_look == Look::Spokes) {
+        paint(painter, QRectF(rect()), color, m_step);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    constexpr double line = 2.5;
+    const double side = std::min(width(), height()) - line;
+    if (side <= 0)
+        return;
+    const QRectF circle((width() - side) / 2, (height() - side) / 2, side, side);
+    painter.translate(circle.center());
+    painter.rotate(angle());
+    painter.translate(-circle.center());
+    painter.setPen(QPen(color, line, Qt::SolidLine, Qt::RoundCap));
+    // Qt counts angles counter-clockwise from three o'clock: the arc starts there and runs
+    // clockwise over 28 % of the circle.
+    painter.drawArc(circle, 0, -int(0.28 * 360 * 16));
 }
 
 void Spinner::paint(QPainter &painter, const QRectF &box, QColor color, int step)

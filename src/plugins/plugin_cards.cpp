@@ -273,7 +273,8 @@ public:
     PromptBlock(const QString &prompt, bool on, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_on(on)
-        , m_text(new QLabel(u"\u201C"_s + prompt + u"\u201D"_s, this))
+        // A prompt of megabytes shows its beginning: a wrapped label lays out all it holds.
+        , m_text(new QLabel(u"\u201C"_s + prompt.left(4000) + u"\u201D"_s, this))
     {
         setObjectName(u"plugin.alive-design-prompt.text"_s);
         setAccessibleName(m_text->text());

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QEvent>
 #include <QHash>
+#include <QEvent>
 #include <QHideEvent>
 #include <QJsonObject>
 #include <QLabel>
@@ -24,7 +24,6 @@
 #include "core/bidi.h"
 #include "core/clock.h"
 #include "core/lang.h"
-#include "kit/keyed_column.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/night_area.h"
@@ -41,6 +40,7 @@
 #include "watcher/worlds/cyber_command_sheet.h"
 #include "watcher/cards/cyber_drawing.h"
 #include "watcher/cards/cyber_machine_card.h"
+#include "watcher/cards/cyber_machine_list.h"
 #include "watcher/worlds/cyber_server_world.h"
 #include "watcher/worlds/cyber_threats.h"
 #include "watcher/worlds/cyber_tower.h"
@@ -509,10 +509,8 @@ QWidget *CyberWatcherView::section(CyberWorld world)
         column->setSpacing(12);
         m_machinesHeader = new CyberWorldHeader(world, 0, made);
         column->addWidget(m_machinesHeader);
-        m_machineColumn = new QVBoxLayout;
-        m_machineColumn->setSpacing(12);
-        column->addLayout(m_machineColumn);
-        m_cards.clear();
+        m_machineList = new CyberMachineList(this, made);
+        column->addWidget(m_machineList);
     } else if (world == CyberWorld::Threats) {
         m_threats = new CyberThreatsWorld(this, m_sections);
         made = m_threats;
@@ -529,16 +527,23 @@ QWidget *CyberWatcherView::section(CyberWorld world)
     return made;
 }
 
+QList<CyberMachineCard *> CyberWatcherView::cards() const
+{
+    return m_machineList ? m_machineList->cards() : QList<CyberMachineCard *> {};
+}
+
 qsizetype CyberWatcherView::changedMachines(const QList<CyberMachine> &machines) const
 {
+    const QList<CyberMachine> none;
+    const QList<CyberMachine> &before = m_machineList ? m_machineList->machines() : none;
     QHash<QString, const CyberMachine *> shown;
-    shown.reserve(m_cards.size());
-    for (const CyberMachineCard *card : m_cards)
-        shown.insert(card->machine().deviceId, &card->machine());
+    shown.reserve(before.size());
+    for (const CyberMachine &machine : before)
+        shown.insert(machine.deviceId, &machine);
     qsizetype changed = 0;
     for (const CyberMachine &machine : machines) {
-        const CyberMachine *before = shown.value(machine.deviceId);
-        changed += !before || *before != machine;
+        const CyberMachine *was = shown.value(machine.deviceId);
+        changed += !was || *was != machine;
         if (changed > manyChanged)
             break;
     }
@@ -557,9 +562,10 @@ void CyberWatcherView::render()
     m_sections->setVisible(!loading && !failed);
     // Showing a widget inside a shown page lays the whole page out again, once for every widget
     // shown: a reply that changed many machines at once (a stored copy giving way to the
-    // service's reply, a check of every machine) laid hundreds of cards out hundreds of times,
+    // service's reply, a check of every machine) laid the threats' cards out over and over,
     // seconds of a frozen page. Such a reply is taken with the sections hidden and laid out once
-    // as they show again; the focus inside them stays where it was.
+    // as they show again; the focus inside them stays where it was. The machines' own list
+    // makes only the cards in view either way.
     const bool many = value && m_sections->isVisible() && changedMachines(value->machines) > manyChanged;
     QPointer<QWidget> focused;
     if (many) {
@@ -586,8 +592,7 @@ void CyberWatcherView::render()
                     m_autonomy = nullptr;
                 if (it.key() == CyberWorld::Machines) {
                     m_machinesHeader = nullptr;
-                    m_machineColumn = nullptr;
-                    m_cards.clear();
+                    m_machineList = nullptr;
                 }
                 delete it.value();
                 it = m_worlds.erase(it);
@@ -620,14 +625,9 @@ void CyberWatcherView::render()
         m_connect->setShown(!CyberTower::noMachines(value));
     if (m_server && value && value->server)
         m_server->refresh(*value->server);
-    if (m_machineColumn && value) {
+    if (m_machineList && value) {
         m_machinesHeader->setCount(value->machines.size());
-        m_cards = keyedColumn(
-            m_machineColumn, m_cards, value->machines,
-            [](CyberMachineCard *card) { return card->machine().deviceId; },
-            [](const CyberMachine &machine) { return machine.deviceId; },
-            [this] { return new CyberMachineCard(this, CyberMachine(), m_sections); },
-            [](CyberMachineCard *card, const CyberMachine &machine) { card->refresh(machine); });
+        m_machineList->setMachines(value->machines);
     }
     if (m_threats && value)
         m_threats->refresh(value->machines);

@@ -25,6 +25,7 @@ class CyberCommandSheet;
 class CyberConnectCard;
 class CyberGuardWorld;
 class CyberMachineCard;
+class CyberMachineList;
 class CyberServerWorld;
 class CyberThreatsWorld;
 class CyberTowerWorld;
@@ -102,8 +103,10 @@ public:
     const QMap<QString, double> &tops() const { return m_tops; }
     double viewport() const { return m_viewport; }
     Blend sky() const;
-    // The machine cards in feed order.
-    const QList<CyberMachineCard *> &cards() const { return m_cards; }
+    // The machine cards that exist now (those in or near view), in feed order.
+    QList<CyberMachineCard *> cards() const;
+    // The machines world's list, while the page has the world.
+    CyberMachineList *machineList() const { return m_machineList; }
     CyberTowerWorld *tower() const { return m_tower; }
     CyberThreatsWorld *threatsWorld() const { return m_threats; }
     CyberGuardWorld *guardWorld() const { return m_guard; }
@@ -134,7 +137,7 @@ private:
     // when there is still no machine after that.
     QCoro::Task<> join(std::stop_token stop);
     void render();
-    // How many of `machines` differ from the cards' records, counted up to just past manyChanged.
+    // How many of `machines` differ from the machines shown, counted up to just past manyChanged.
     qsizetype changedMachines(const QList<CyberMachine> &machines) const;
     static constexpr qsizetype manyChanged = 16;
     void showLines();
@@ -169,8 +172,7 @@ private:
     QMap<CyberWorld, QWidget *> m_worlds;
     CyberServerWorld *m_server = nullptr;
     CyberWorldHeader *m_machinesHeader = nullptr;
-    QVBoxLayout *m_machineColumn = nullptr;
-    QList<CyberMachineCard *> m_cards;
+    CyberMachineList *m_machineList = nullptr;
     CyberTowerWorld *m_tower = nullptr;
     CyberThreatsWorld *m_threats = nullptr;
     CyberGuardWorld *m_guard = nullptr;

@@ -56,6 +56,35 @@ TEST_F(SpinnerTurns, OnlyWhileShownAndMotionAllowed)
     EXPECT_FALSE(spinner->isTurning()) << "its window hidden";
 }
 
+// A machine's ring turns its arc through the whole circle while it shows, and a reader who asked
+// for less motion sees it stand where it starts.
+TEST_F(SpinnerTurns, TheArcTurnsWhileShownAndStandsStillWithReducedMotion)
+{
+    QWidget window;
+    auto *arc = new Spinner(
+        46, [] { return Tone(Qt::white, Qt::white); }, Spinner::Look::Arc, &window);
+    EXPECT_FALSE(arc->isTurning());
+    EXPECT_EQ(arc->angle(), 0.0);
+    window.show();
+    EXPECT_TRUE(arc->isTurning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arc->angle() > 0; }, 5000));
+    EXPECT_LT(arc->angle(), 360.0);
+    EXPECT_EQ(arc->step(), 0) << "the arc has no spokes to step through";
+    arc->hide();
+    EXPECT_FALSE(arc->isTurning());
+    const double stood = arc->angle();
+    QTest::qWait(50);
+    EXPECT_EQ(arc->angle(), stood) << "a hidden arc stands where it stopped";
+
+    Motion::setReduced(true);
+    QWidget reduced;
+    auto *still = new Spinner(
+        16, [] { return Tone(Qt::white, Qt::white); }, Spinner::Look::Arc, &reduced);
+    reduced.show();
+    EXPECT_FALSE(still->isTurning());
+    EXPECT_EQ(still->angle(), 0.0);
+}
+
 // A screen reader hears "Loading…" in the reader's language from a spinner nobody named.
 TEST_F(SpinnerTurns, ReadsAsLoadingInTheLanguageShown)
 {

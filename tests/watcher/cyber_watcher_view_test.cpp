@@ -36,6 +36,7 @@
 #include "watcher/worlds/cyber_server_world.h"
 #include "watcher/cyber_watcher_view.h"
 #include "watcher/watcher.h"
+#include "watcher/machines_in_view.h"
 #include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -416,16 +417,28 @@ TEST_F(WatcherPage, TappingTheDoneLineClearsItAndTheNoteStays)
 }
 
 // A reply in which all of 300 machines changed at once, from 0 to 3 findings each to 50 each,
-// lays the page out once rather than once for every widget it shows: the main thread's own time,
-// which a busy machine does not add to, stays far under the seconds it took (about 6 s).
-TEST_F(WatcherPage, AReplyThatChangesEveryMachineIsLaidOutOnce)
+// costs the cards in view rather than a layout of every card for every widget shown: the main
+// thread's own time, which a busy machine does not add to, stays far under the seconds it took
+// (about 6 s). What the reader sees is the new records: the count, the cards on screen, and the
+// last machine's card when they scroll down to it.
+TEST_F(WatcherPage, AReplyThatChangesEveryMachineCostsTheCardsInView)
 {
+    using machines_in_view::cardsInView;
+    using machines_in_view::scrollTo;
     standin::setWatcherFleet(standin(), 300, 0, 3);
     CyberWatcherView &view = show();
-    const bool loaded = waitUntil([&] { return view.cards().size() == 300; }, 4 * patientMs);
+    const bool loaded = waitUntil(
+        [&] { return view.feed().value() && view.feed().value()->machines.size() == 300; }, 4 * patientMs);
     view.feed().stopWatching();
     ASSERT_TRUE(loaded);
-    QWidget *focused = view.findChild<QWidget *>(u"cyber.check.machine-7"_s);
+    auto *count
+        = view.findChild<QWidget *>(u"cyber.world.machines"_s)->findChild<QLabel *>(u"cyber.header.count"_s);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), u"300"_s);
+    CyberMachineCard *seventh = scrollTo(view, u"machine-7"_s);
+    ASSERT_TRUE(seventh);
+    EXPECT_LT(view.cards().size(), 300) << "cards only for the machines in or near view";
+    QWidget *focused = seventh->findChild<QWidget *>(u"cyber.check.machine-7"_s);
     ASSERT_TRUE(focused);
     focused->setFocus();
     standin::setWatcherFleet(standin(), 300, 50, 50);
@@ -433,10 +446,21 @@ TEST_F(WatcherPage, AReplyThatChangesEveryMachineIsLaidOutOnce)
     run(view.feed().load());
     const qint64 spent = clock.elapsed();
     standin::setWatcherFleet(standin(), 0, 0, 0);
-    EXPECT_EQ(view.cards().constFirst()->machine().lastCheck->findings.size(), 50);
     EXPECT_LT(spent, 2500);
+    EXPECT_EQ(count->text(), u"300"_s);
+    const QList<CyberMachineCard *> shown = cardsInView(view);
+    ASSERT_FALSE(shown.isEmpty());
+    for (const CyberMachineCard *card : shown) {
+        ASSERT_TRUE(card->machine().lastCheck) << card->machine().deviceId.toStdString();
+        EXPECT_EQ(card->machine().lastCheck->findings.size(), 50) << card->machine().deviceId.toStdString();
+    }
     EXPECT_TRUE(view.findChild<QWidget *>(u"cyber.world.machines"_s)->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), focused) << "the focus stays where it was";
+    const QString last = view.feed().value()->machines.constLast().deviceId;
+    CyberMachineCard *lastCard = scrollTo(view, last);
+    ASSERT_TRUE(lastCard);
+    ASSERT_TRUE(lastCard->machine().lastCheck);
+    EXPECT_EQ(lastCard->machine().lastCheck->findings.size(), 50);
 }
 
 TEST_F(WatcherPage, AnyDismissalOfTheFixConfirmationClearsIt)

@@ -25,6 +25,7 @@
 #include "watcher/cards/cyber_details.h"
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/cyber_watcher_view.h"
+#include "watcher/machines_in_view.h"
 #include "watcher/worlds/cyber_command_sheet.h"
 #include "work/signed_in_test.h"
 #include "standin/watcher/watcher_routes.h"
@@ -293,14 +294,13 @@ TEST_F(SignedInTest, ACheckKeepsTheMachinesFactsBox)
     view.resize(560, 900);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr; }));
+    // The facts box of mac-studio's card as the reader sees it, scrolled to the card.
     const auto factsShown = [&] {
-        int shown = 0;
-        for (const CyberDetails *box : view.findChildren<CyberDetails *>())
-            shown += box->isHidden() ? 0 : 1;
-        return shown;
+        CyberMachineCard *card = machines_in_view::scrollTo(view, u"mac-studio"_s);
+        const CyberDetails *box = card ? card->findChild<CyberDetails *>() : nullptr;
+        return box && !box->isHidden();
     };
-    ASSERT_TRUE(waitUntil([&] { return factsShown() > 0; }));
-    const int before = factsShown();
+    ASSERT_TRUE(waitUntil(factsShown));
     const CyberMachine *mac = machineOf(view, u"mac-studio"_s);
     ASSERT_TRUE(mac);
     view.check(*mac);
@@ -313,8 +313,7 @@ TEST_F(SignedInTest, ACheckKeepsTheMachinesFactsBox)
         const CyberMachine *now = machineOf(view, u"mac-studio"_s);
         return now && !now->busy && now->lastCheck && now->lastCheck->id.startsWith(u"chk-mac-studio"_s);
     }));
-    ASSERT_TRUE(waitUntil([&] { return factsShown() == before; }));
-    EXPECT_EQ(factsShown(), before);
+    EXPECT_TRUE(waitUntil(factsShown));
 }
 
 } // namespace watcher_look_test

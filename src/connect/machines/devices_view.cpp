@@ -16,7 +16,6 @@
 #include "core/word.h"
 #include "kit/card.h"
 #include "kit/ink.h"
-#include "kit/keyed_column.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/placeholder.h"
@@ -45,9 +44,13 @@ QCoro::Task<> reloadOf(QPointer<DevicesView> page)
         co_await page->reload();
 }
 
+// A card's lines never wrap: the beginning of a text of megabytes is all they can show, and
+// all they measure.
+constexpr qsizetype longestLine = 300;
+
 QString nameOf(const Machine &machine)
 {
-    return machine.label.isEmpty() ? machine.id : machine.label;
+    return (machine.label.isEmpty() ? machine.id : machine.label).left(longestLine);
 }
 
 // The wide add button: its symbol and text in the skin's shell colour on an accent fill.
@@ -191,11 +194,11 @@ void MachineCard::setMachine(const Machine &machine, double now)
     const QString name = nameOf(machine);
     if (first || name != m_name->text())
         m_name->setText(name);
-    if (first || machine.os != m_os->text()) {
-        m_os->setText(machine.os);
+    if (const QString os = machine.os.left(longestLine); first || os != m_os->text()) {
+        m_os->setText(os);
         m_os->setVisible(!machine.os.isEmpty());
     }
-    const QString role = machine.role.value_or(QString());
+    const QString role = machine.role.value_or(QString()).left(longestLine);
     if (first || role != m_machine.role.value_or(QString())) {
         m_role->setText(Word::of(role));
         m_role->setVisible(!role.isEmpty());
@@ -231,20 +234,32 @@ void MachineCard::open()
 }
 
 MachineList::MachineList(QWidget *parent)
-    : QWidget(parent)
-    , m_column(new QVBoxLayout(this))
+    : KeyedRows([](const Machine &machine) { return machine.id; },
+        // Every line of a card is one line high; the system's line and the last-seen line come and go.
+        [](const Machine &machine) {
+            return qHashMulti(0, machine.os.isEmpty(), machine.lastSeen && *machine.lastSeen > 0);
+        },
+        [this] { return new MachineCard(this); },
+        [this](MachineCard *card, const Machine &machine) { card->setMachine(machine, m_now); }, parent)
 {
     setObjectName(u"machines.list"_s);
-    m_column->setContentsMargins({});
-    m_column->setSpacing(10);
+    setSpacing(10);
 }
 
 void MachineList::setMachines(const QList<Machine> &machines, double now)
 {
-    m_cards = keyedColumn(
-        m_column, m_cards, machines, [](MachineCard *card) { return card->machine().id; },
-        [](const Machine &machine) { return machine.id; }, [this] { return new MachineCard(this); },
-        [now](MachineCard *card, const Machine &machine) { card->setMachine(machine, now); });
+    m_now = now;
+    if (!m_guessed && !machines.isEmpty()) {
+        // The rows not yet shown are guessed as tall as a card of the first machine: a fleet's
+        // cards mostly are, so the list's length hardly moves under the reader as rows come in.
+        m_guessed = true;
+        MachineCard sample;
+        sample.setMachine(machines.first(), now);
+        const QWidget &measured = sample;
+        const int height = measured.heightForWidth(std::max(1, width()));
+        setFirstGuess(height >= 0 ? height : measured.sizeHint().height());
+    }
+    setRows(machines);
 }
 
 DevicesView::DevicesView(QWidget *parent)

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include "core/connection_records.h"
+#include "kit/keyed_rows.h"
 #include "kit/skin.h"
 #include "kit/whole_button.h"
 #include "net/feed.h"
@@ -61,19 +62,20 @@ private:
 };
 
 // The fleet's cards in the order the service sent them, keyed by id: a poll that changes one
-// machine touches one card, and a fleet of hundreds is not rebuilt for it.
-class MachineList : public QWidget
+// machine touches one card, and a fleet of hundreds is not rebuilt for it. Only the cards near
+// the visible part exist: a fleet of thousands costs a screenful.
+class MachineList : public KeyedRows<MachineCard, Machine>
 {
     Q_OBJECT
 public:
     explicit MachineList(QWidget *parent = nullptr);
 
     void setMachines(const QList<Machine> &machines, double now);
-    QList<MachineCard *> cards() const { return m_cards; }
+    QList<MachineCard *> cards() const { return widgets(); }
 
 private:
-    QVBoxLayout *m_column;
-    QList<MachineCard *> m_cards;
+    double m_now = 0;
+    bool m_guessed = false;
 };
 
 // The machines page: the explainer, the add button, the fleet's counts and one card per

@@ -23,6 +23,7 @@ namespace calls_rows {
 
 // A stamp the service sent far too long is cut for the row; the detail shows it whole.
 constexpr qsizetype longestTimeLine = 120;
+constexpr qsizetype longestSummary = 1000;
 const char *const rowProperty = "callsRow";
 
 QString rowIcon(const CallsPayload::Row &row)
@@ -113,7 +114,8 @@ public:
         m_time->setText(line);
         m_pill->setText(CallsPhrases::statusTitle(row.status));
         m_pill->setTone(CallsPhrases::statusTone(row.status));
-        m_summary->setRaw(row.summary);
+        // Two lines are all it shows: the beginning of a summary of megabytes is all it lays out.
+        m_summary->setRaw(row.summary.left(longestSummary));
         m_summary->setVisible(!row.summary.isEmpty());
     }
 

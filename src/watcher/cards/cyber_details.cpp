@@ -13,7 +13,6 @@
 #include "core/plural.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
-#include "kit/motion.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -187,65 +186,4 @@ void CyberDetails::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 12, 12);
     painter.fillPath(shape, QColor(255, 255, 255, 10));
-}
-
-CyberSpinner::CyberSpinner(Tone tone, QWidget *parent)
-    : QWidget(parent)
-    , m_tone(std::move(tone))
-{
-    m_timer.setInterval(16);
-    connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    connect(&Motion::changes(), &Motion::Changes::changed, this, [this](bool reduced) {
-        if (reduced)
-            m_timer.stop();
-        else if (isVisible())
-            start();
-        update();
-    });
-}
-
-double CyberSpinner::angle() const
-{
-    if (!m_clock.isValid())
-        return 0;
-    return double(m_clock.elapsed() % 1100) / 1100.0 * 360.0;
-}
-
-void CyberSpinner::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!Motion::reduced())
-        start();
-}
-
-void CyberSpinner::start()
-{
-    if (!m_clock.isValid())
-        m_clock.start();
-    m_timer.start();
-}
-
-void CyberSpinner::hideEvent(QHideEvent *event)
-{
-    m_timer.stop();
-    QWidget::hideEvent(event);
-}
-
-void CyberSpinner::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = qMin(width(), height()) - 2.5;
-    if (side <= 0)
-        return;
-    QRectF circle((width() - side) / 2, (height() - side) / 2, side, side);
-    painter.translate(circle.center());
-    painter.rotate(turning() ? angle() : 0);
-    painter.translate(-circle.center());
-    QPen pen(m_tone.resolve(), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter.setPen(pen);
-    // Qt counts angles counter-clockwise from three o'clock; the arc starts there and runs
-    // clockwise over 28 % of the circle.
-    painter.drawArc(circle, 0, -int(0.28 * 360 * 16));
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include "kit/tone.h"
@@ -44,31 +42,4 @@ protected:
 private:
     QGridLayout *m_grid;
     QList<CyberDetailRow> m_shown;
-};
-
-// A turning arc for a machine at work: once every 1.1 s, driven by a timer that runs only while
-// the spinner shows. With reduced motion, read as it would start, the arc stands still.
-class CyberSpinner : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CyberSpinner(Tone tone, QWidget *parent = nullptr);
-
-    bool turning() const { return m_timer.isActive(); }
-    // The arc's turn in degrees now.
-    double angle() const;
-
-    QSize sizeHint() const override { return {14, 14}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    void start();
-
-    Tone m_tone;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
 };

@@ -51,9 +51,10 @@ public:
             update();
         }
         if (busy && !m_spinner) {
-            m_spinner = new CyberSpinner(Tone(tone, tone), this);
+            m_spinner = new Spinner(
+                width(), [this] { return Tone(m_tone, m_tone); }, Spinner::Look::Arc, this);
             m_spinner->setObjectName(u"cyber.machine.spinner"_s);
-            m_spinner->setGeometry(rect());
+            m_spinner->move(0, 0);
             m_spinner->show();
         } else if (!busy && m_spinner) {
             delete m_spinner;
@@ -76,7 +77,7 @@ protected:
 private:
     QColor m_tone;
     QString m_icon;
-    CyberSpinner *m_spinner = nullptr;
+    Spinner *m_spinner = nullptr;
 };
 
 } // namespace

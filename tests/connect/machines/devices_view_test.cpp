@@ -7,7 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,7 @@ TEST_F(DevicesViewTest, LeavingAndReturningKeepsOnePollingLoop)
 }
 
 // A poll that changes one machine of many redraws that card only; the others stay as they were.
+// Only the cards in or near view exist: the reader scrolls to the changed machine.
 TEST_F(DevicesViewTest, AChangedMachineKeepsTheOtherCards)
 {
     // Every read answers the fleet of the moment, the page's own polls too: a poll on its way
@@ -278,14 +282,31 @@ TEST_F(DevicesViewTest, AChangedMachineKeepsTheOtherCards)
     show();
     ASSERT_TRUE(settle());
     auto *list = page()->findChild<MachineList *>(u"machines.list"_s);
-    ASSERT_EQ(list->cards().size(), 500);
-    const QList<MachineCard *> before = list->cards();
+    ASSERT_FALSE(list->cards().isEmpty());
+    EXPECT_LT(list->cards().size(), 500);
+    auto *scroll = page()->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    // Aimed again every round: the rows above take their measured heights as they come in view.
+    ASSERT_TRUE(waitUntil([&] {
+        const QPoint at = list->mapTo(scroll->widget(), list->rowRect(250).topLeft());
+        scroll->ensureVisible(0, at.y() + 20, 0, 20);
+        MachineCard *shown = card(u"m250"_s);
+        return shown && shown->isVisible()
+            && QRect(shown->mapTo(scroll->viewport(), QPoint()), shown->size())
+                   .intersects(scroll->viewport()->rect());
+    }));
+    EXPECT_EQ(nameOn(card(u"m250"_s)), u"m250"_s);
+    const auto sorted = [](QList<MachineCard *> cards) {
+        std::sort(cards.begin(), cards.end());
+        return cards;
+    };
+    const QList<MachineCard *> before = sorted(list->cards());
     machines[250].online = true;
     machines[250].label = u"Renamed"_s;
     standin().clearScripts();
     standin().answer(fleetPath, 200, body(machines));
     run(page()->reload());
-    EXPECT_EQ(list->cards(), before);
+    EXPECT_EQ(sorted(list->cards()), before);
     EXPECT_EQ(nameOn(card(u"m250"_s)), u"Renamed"_s);
     EXPECT_EQ(page()->findChild<QLabel *>(u"machines.counts"_s)->text(), u"500 machines · 101 online"_s);
 }

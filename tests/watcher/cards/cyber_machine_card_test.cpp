@@ -18,6 +18,7 @@
 #include "watcher/cards/cyber_drawing.h"
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/cyber_watcher_view.h"
+#include "watcher/machines_in_view.h"
 #include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -263,14 +264,16 @@ TEST_F(MachineCard, ABusyMachineHidesItsLastActionAndTurnsTheSpinnerInTheRing)
             "last_action":{"at":1,"source":"user","actions":["clean_disk"]}})"));
     card.show();
     EXPECT_FALSE(card.findChild<QWidget *>(u"cyber.machine.action"_s));
-    EXPECT_TRUE(card.findChild<CyberSpinner *>(u"cyber.machine.spinner"_s));
-    EXPECT_TRUE(card.findChild<Spinner *>());
+    auto *ring = card.findChild<Spinner *>(u"cyber.machine.spinner"_s);
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->look(), Spinner::Look::Arc);
+    EXPECT_TRUE(card.findChild<QWidget *>(u"cyber.machine.status"_s)->findChild<Spinner *>());
     EXPECT_EQ(card.findChild<QLabel *>(u"cyber.machine.busy"_s)->text(), u"Reading what it collected…"_s);
 
     card.refresh(machineWith(R"({"device_id":"a","online":true,
             "last_action":{"at":1,"source":"user","actions":["clean_disk"]}})"));
     EXPECT_TRUE(card.findChild<QWidget *>(u"cyber.machine.action"_s));
-    EXPECT_FALSE(card.findChild<CyberSpinner *>(u"cyber.machine.spinner"_s));
+    EXPECT_FALSE(card.findChild<Spinner *>(u"cyber.machine.spinner"_s));
 }
 
 TEST_F(MachineCard, VitalsWithoutLoadsShowDetailsButNoGauges)
@@ -345,12 +348,25 @@ TEST_F(MachinesWorld, ListsEveryMachineInFeedOrderAndKeepsTheCardsAcrossPolls)
     CyberWatcherView &view = show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().value() && !view.cards().isEmpty(); }));
     const QList<CyberMachine> &machines = view.feed().value()->machines;
-    ASSERT_EQ(view.cards().size(), machines.size());
-    for (qsizetype i = 0; i < machines.size(); ++i)
-        EXPECT_EQ(view.cards().at(i)->machine().deviceId, machines.at(i).deviceId);
+    ASSERT_GE(machines.size(), 2);
     auto *count
         = view.findChild<QWidget *>(u"cyber.world.machines"_s)->findChild<QLabel *>(u"cyber.header.count"_s);
     EXPECT_EQ(count->text(), QString::number(machines.size()));
+    // Scrolled to, every machine has its card, and the cards stand in feed order.
+    for (const CyberMachine &machine : machines) {
+        CyberMachineCard *shown = machines_in_view::scrollTo(view, machine.deviceId);
+        ASSERT_TRUE(shown) << machine.deviceId.toStdString();
+        EXPECT_EQ(shown->machine(), machine);
+        QStringList order;
+        for (const CyberMachineCard *card : view.cards())
+            order << card->machine().deviceId;
+        QStringList expected;
+        for (const CyberMachine &listed : machines) {
+            if (order.contains(listed.deviceId))
+                expected << listed.deviceId;
+        }
+        EXPECT_EQ(order, expected);
+    }
 
     const QList<CyberMachineCard *> before = view.cards();
     QList<int> rebuilds;
@@ -374,7 +390,8 @@ TEST_F(MachinesWorld, CheckNowRunsThroughItsStagesToANewVerdict)
     // The card's busy line after every feed value, in the order they came.
     QStringList stages;
     QObject::connect(&view.feed(), &FeedBase::changed, &view, [&] {
-        auto *busy = card(u"mac-studio"_s)->findChild<QLabel *>(u"cyber.machine.busy"_s);
+        CyberMachineCard *studio = card(u"mac-studio"_s);
+        auto *busy = studio ? studio->findChild<QLabel *>(u"cyber.machine.busy"_s) : nullptr;
         const QString text = busy ? busy->text() : QString();
         if (!text.isEmpty() && (stages.isEmpty() || stages.last() != text))
             stages << text;
@@ -391,6 +408,9 @@ TEST_F(MachinesWorld, CheckNowRunsThroughItsStagesToANewVerdict)
     standin::stepWatcher(standin());
     run(view.feed().load());
     ASSERT_TRUE(waitUntil([&] {
+        // The list gives the card a place again once the sections above it have moved.
+        if (!card(u"mac-studio"_s))
+            return false;
         const CyberMachine &m = card(u"mac-studio"_s)->machine();
         return !m.busy && m.lastCheck && m.lastCheck->id != before;
     }));
@@ -404,11 +424,13 @@ TEST_F(MachinesWorld, CheckNowRunsThroughItsStagesToANewVerdict)
 TEST_F(MachinesWorld, WatchSwitchesGuardingAndARefusedCheckReachesTheNote)
 {
     CyberWatcherView &view = show();
-    ASSERT_TRUE(waitUntil([&] { return card(u"win-office"_s) != nullptr; }));
-    CyberMachineCard *office = card(u"win-office"_s);
+    ASSERT_TRUE(waitUntil([&] { return view.feed().value() != nullptr; }));
+    CyberMachineCard *office = machines_in_view::scrollTo(view, u"win-office"_s);
+    ASSERT_TRUE(office);
     const bool watched = office->machine().watched;
     office->findChild<CyberCardButton *>(u"cyber.watch.win-office"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return card(u"win-office"_s)->machine().watched != watched; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return card(u"win-office"_s) && card(u"win-office"_s)->machine().watched != watched; }));
     EXPECT_EQ(card(u"win-office"_s), office);
 
     // The button is off for an offline machine, so the refusal comes from a direct start.

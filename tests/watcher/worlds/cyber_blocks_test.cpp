@@ -15,7 +15,7 @@
 #include "core/lang.h"
 #include "kit/clamped_text.h"
 #include "kit/lazy_column.h"
-#include "kit/motion.h"
+#include "kit/spinner.h"
 #include "kit/skins.h"
 #include "net/act.h"
 #include "net/feed.h"
@@ -481,30 +481,6 @@ TEST(Details, HidesWithoutRowsAndShowsThemInTwoColumns)
     EXPECT_EQ(details->accessibleName(), u"8 cores, 3 GB free"_s);
 }
 
-class Spinners : public testing::Test
-{
-protected:
-    void TearDown() override { Motion::setReduced(false); }
-};
-TEST_F(Spinners, TurnWhileShownAndStandStillWithReducedMotion)
-{
-    Motion::setReduced(false);
-    CyberSpinner spinner(Skins::current().accent);
-    spinner.resize(20, 20);
-    EXPECT_FALSE(spinner.turning());
-    spinner.show();
-    EXPECT_TRUE(spinner.turning());
-    spinner.hide();
-    EXPECT_FALSE(spinner.turning());
-
-    Motion::setReduced(true);
-    CyberSpinner still(Skins::current().accent);
-    still.resize(20, 20);
-    still.show();
-    EXPECT_FALSE(still.turning());
-    EXPECT_EQ(still.angle(), 0.0);
-}
-
 // The blocks as the worlds will place them, fed by the stand-in's feed with a real Act and a
 // reload of that feed. Always dark: the watcher draws its glass in the night tones.
 const std::vector<ShotCase> &darkLooks()
@@ -555,8 +531,8 @@ TEST_P(CyberBlocksShots, DetailsTreatmentsAndGuard)
         auto *glass = new CyberGlass(Skins::current().accent, &root);
         auto *head = new QHBoxLayout;
         head->addWidget(new QLabel(mac.label, glass), 1);
-        auto *spinner = new CyberSpinner(Skins::current().accent, glass);
-        spinner->setFixedSize(16, 16);
+        auto *spinner = new Spinner(
+            16, [] { return Skins::current().accent; }, Spinner::Look::Arc, glass);
         head->addWidget(spinner);
         glass->content()->addLayout(head);
         glass->content()->addWidget(new CyberDetails(mac, *mac.lastCheck->vitals, glass));
