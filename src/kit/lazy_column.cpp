@@ -433,6 +433,8 @@ bool LazyColumn::event(QEvent *event)
         findScroller();
     else if (event->type() == QEvent::Move)
         schedulePlace();
+    else if (event->type() == QEvent::LayoutRequest && !m_placing)
+        schedulePlace(); // a row grew or shrank inside (a part opened): measured and placed again
     return QWidget::event(event);
 }
 

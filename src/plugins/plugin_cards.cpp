@@ -297,11 +297,11 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        return m_text->heightForWidth(std::max(width - 2 * inset, 1)) + 2 * inset;
+        return textHeight(std::max(width - 2 * inset, 1)) + 2 * inset;
     }
     QSize sizeHint() const override
     {
-        const int width = m_text->fontMetrics().horizontalAdvance(m_text->text()) + 2 * inset;
+        const int width = natural() + 2 * inset;
         return {width, heightForWidth(width)};
     }
     QSize minimumSizeHint() const override { return {2 * inset + 20, heightForWidth(200)}; }
@@ -311,10 +311,9 @@ protected:
     {
         QWidget::resizeEvent(event);
         const int room = std::max(width() - 2 * inset, 1);
-        const int natural = m_text->fontMetrics().horizontalAdvance(m_text->text()) + 2;
-        const int used = std::min(natural, room);
+        const int used = std::min(natural() + 2, room);
         const int x = isRightToLeft() ? inset + room - used : inset;
-        m_text->setGeometry(x, inset, used, m_text->heightForWidth(used));
+        m_text->setGeometry(x, inset, used, textHeight(used));
     }
     void paintEvent(QPaintEvent *) override
     {
@@ -326,9 +325,38 @@ protected:
     }
 
 private:
+    // A long text is wrapped anew on every question of the page's layouts, each time a card of the
+    // page is shown: the text's width and its heights are kept for the font it was measured in.
+    int natural() const
+    {
+        if (m_naturalFont != m_text->font()) {
+            m_naturalFont = m_text->font();
+            m_natural = m_text->fontMetrics().horizontalAdvance(m_text->text());
+        }
+        return m_natural;
+    }
+    int textHeight(int width) const
+    {
+        if (m_heightsFont != m_text->font()) {
+            m_heightsFont = m_text->font();
+            m_heights.clear();
+        }
+        if (const auto found = m_heights.constFind(width); found != m_heights.cend())
+            return *found;
+        if (m_heights.size() > 64)
+            m_heights.clear();
+        const int height = m_text->heightForWidth(width);
+        m_heights.insert(width, height);
+        return height;
+    }
+
     static constexpr int inset = 12;
     bool m_on;
     QLabel *m_text;
+    mutable QFont m_naturalFont;
+    mutable int m_natural = 0;
+    mutable QFont m_heightsFont;
+    mutable QHash<int, int> m_heights;
 };
 
 // One usage row of the token-meter seat: its period and what it used then.

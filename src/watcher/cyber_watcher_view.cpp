@@ -1,6 +1,5 @@
 #include "watcher/cyber_watcher_view.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QHash>
 #include <QEvent>
@@ -532,24 +531,6 @@ QList<CyberMachineCard *> CyberWatcherView::cards() const
     return m_machineList ? m_machineList->cards() : QList<CyberMachineCard *> {};
 }
 
-qsizetype CyberWatcherView::changedMachines(const QList<CyberMachine> &machines) const
-{
-    const QList<CyberMachine> none;
-    const QList<CyberMachine> &before = m_machineList ? m_machineList->machines() : none;
-    QHash<QString, const CyberMachine *> shown;
-    shown.reserve(before.size());
-    for (const CyberMachine &machine : before)
-        shown.insert(machine.deviceId, &machine);
-    qsizetype changed = 0;
-    for (const CyberMachine &machine : machines) {
-        const CyberMachine *was = shown.value(machine.deviceId);
-        changed += !was || *was != machine;
-        if (changed > manyChanged)
-            break;
-    }
-    return changed;
-}
-
 void CyberWatcherView::render()
 {
     const CyberFeed *value = m_feed.value();
@@ -560,20 +541,6 @@ void CyberWatcherView::render()
     if (failed)
         static_cast<Placeholder *>(m_failure)->setTitle(m_feed.failure());
     m_sections->setVisible(!loading && !failed);
-    // Showing a widget inside a shown page lays the whole page out again, once for every widget
-    // shown: a reply that changed many machines at once (a stored copy giving way to the
-    // service's reply, a check of every machine) laid the threats' cards out over and over,
-    // seconds of a frozen page. Such a reply is taken with the sections hidden and laid out once
-    // as they show again; the focus inside them stays where it was. The machines' own list
-    // makes only the cards in view either way.
-    const bool many = value && m_sections->isVisible() && changedMachines(value->machines) > manyChanged;
-    QPointer<QWidget> focused;
-    if (many) {
-        if (m_sections->isAncestorOf(QApplication::focusWidget()))
-            focused = QApplication::focusWidget();
-        m_sections->hide();
-    }
-
     const QList<CyberWorld> next = worlds(value);
     if (next != m_shown) {
         while (QLayoutItem *item = m_sectionColumn->takeAt(0))
@@ -638,11 +605,6 @@ void CyberWatcherView::render()
     // An open command sheet follows the latest machines; what the user entered stays.
     if (m_commandSheet && value)
         m_commandSheet->setMachines(value->machines, value->canInstruct);
-    if (many) {
-        m_sections->show();
-        if (focused)
-            focused->setFocus();
-    }
     QMetaObject::invokeMethod(this, &CyberWatcherView::measure, Qt::QueuedConnection);
 }
 

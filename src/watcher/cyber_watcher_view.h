@@ -137,9 +137,6 @@ private:
     // when there is still no machine after that.
     QCoro::Task<> join(std::stop_token stop);
     void render();
-    // How many of `machines` differ from the machines shown, counted up to just past manyChanged.
-    qsizetype changedMachines(const QList<CyberMachine> &machines) const;
-    static constexpr qsizetype manyChanged = 16;
     void showLines();
     void measure();
     QWidget *section(CyberWorld world);

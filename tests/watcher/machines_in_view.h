@@ -9,9 +9,11 @@
 #include "watcher/cards/cyber_machine_card.h"
 #include "watcher/cards/cyber_machine_list.h"
 #include "watcher/cyber_watcher_view.h"
+#include "watcher/worlds/cyber_threats.h"
 
-// What a reader of the watcher page sees of its machines: the page makes cards only for the
-// machines in or near view, so tests look at the cards on screen and scroll as a reader would.
+// What a reader of the watcher page sees of its machines and their threats: the page makes cards
+// only for the machines in or near view, so tests look at the cards on screen and scroll as a
+// reader would.
 namespace machines_in_view {
 
 using namespace Qt::StringLiterals;
@@ -56,6 +58,45 @@ inline CyberMachineCard *scrollTo(CyberWatcherView &view, const QString &deviceI
         return found != nullptr;
     });
     return found;
+}
+
+// Scrolls the page until the threats group of `deviceId` is in view and answers its finding cards;
+// empty when the threats section lists no such machine or its group never came.
+inline QList<CyberFindingCard *> scrollToThreats(CyberWatcherView &view, const QString &deviceId)
+{
+    auto *scroll = view.findChild<QScrollArea *>(u"cyber.scroll"_s);
+    if (!scroll)
+        return {};
+    QList<CyberFindingCard *> found;
+    waitUntil([&] {
+        const CyberThreatsWorld *world = view.threatsWorld();
+        if (!world)
+            return false;
+        // Aimed again every round: what stands above the section may still be laid out.
+        const QRect place = world->placeOf(deviceId);
+        if (place.isEmpty())
+            return false;
+        const QPoint at = world->mapTo(scroll->widget(), place.topLeft());
+        scroll->ensureVisible(0, at.y() + std::min(place.height(), 40), 0, 20);
+        found = world->cardsOf(deviceId);
+        const QWidget *viewport = scroll->viewport();
+        return !found.isEmpty() && found.first()->isVisible()
+            && QRect(found.first()->mapTo(viewport, QPoint(0, 0)), found.first()->size())
+                   .intersects(viewport->rect());
+    });
+    return found;
+}
+
+// Every finding card a reader meets scrolling through the threats section, machine by machine,
+// each taken while its group is in view.
+template <typename Each> void eachThreatCard(CyberWatcherView &view, Each each)
+{
+    if (!view.threatsWorld())
+        return;
+    for (const QString &deviceId : view.threatsWorld()->machinesListed()) {
+        for (CyberFindingCard *card : scrollToThreats(view, deviceId))
+            each(deviceId, card);
+    }
 }
 
 } // namespace machines_in_view

@@ -16,6 +16,7 @@
 #include "kit/english_block.h"
 #include "kit/ink.h"
 #include "kit/keyed_column.h"
+#include "kit/lazy_column.h"
 #include "kit/motion.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
@@ -530,19 +531,19 @@ public:
         column->addWidget(m_more);
     }
 
-    // Lays out at most `room` of the machine's open findings; returns how many it laid out.
-    qsizetype refresh(const CyberMachine &machine, qsizetype room)
+    // Lays out the first of the machine's open findings and says how many more there are.
+    void refresh(const CyberMachine &machine)
     {
         // A poll sends every machine again; one that did not change costs one comparison.
-        if (m_room && std::min(room, CyberThreatsWorld::mostPerMachine) == *m_room && machine == m_machine)
-            return m_shown.size();
-        m_room = std::min(room, CyberThreatsWorld::mostPerMachine);
+        if (m_filled && machine == m_machine)
+            return;
+        m_filled = true;
         m_machine = machine;
         const QString name = threatMachineName(machine).left(200);
         if (m_name->text() != name)
             m_name->setText(name);
         const QList<CyberFinding> open = machine.openFindings();
-        const qsizetype shown = std::min({open.size(), room, CyberThreatsWorld::mostPerMachine});
+        const qsizetype shown = std::min(open.size(), CyberThreatsWorld::mostPerMachine);
         m_shown = keyedColumn(
             m_cards, m_shown, open.mid(0, shown), [](CyberFindingCard *card) { return card->finding().id; },
             [](const CyberFinding &finding) { return finding.id; },
@@ -557,7 +558,6 @@ public:
         if (m_more->text() != more)
             m_more->setText(more);
         threatShowVisible(m_more, left > 0);
-        return shown;
     }
 
     const QString &deviceId() const { return m_machine.deviceId; }
@@ -570,7 +570,86 @@ private:
     QVBoxLayout *m_cards;
     QLabel *m_more;
     QList<CyberFindingCard *> m_shown;
-    std::optional<qsizetype> m_room;
+    bool m_filled = false;
+};
+
+// The machines that have open findings, one group per machine near the visible part of the page:
+// a fleet of thousands costs the groups on screen. A machine keeps its group while it stays near,
+// and the group takes each new record in place, its cards kept per finding.
+class CyberThreatsWorld::Groups : public LazyColumn
+{
+public:
+    Groups(CyberPage *page, QWidget *parent)
+        : LazyColumn(parent)
+        , m_page(page)
+    {
+        setObjectName(u"cyber.threats.groups"_s);
+        setSpacing(12);
+        setFirstGuess(320);
+    }
+
+    void setMachines(QList<CyberMachine> machines)
+    {
+        QHash<QString, CyberMachine> shown;
+        shown.reserve(machines.size());
+        for (const CyberMachine &machine : std::as_const(machines)) {
+            const auto before = m_before.constFind(machine.deviceId);
+            if (before == m_before.cend() || !(*before == machine))
+                ++m_versions[machine.deviceId];
+            shown.insert(machine.deviceId, machine);
+        }
+        for (auto it = m_versions.begin(); it != m_versions.end();)
+            it = shown.contains(it.key()) ? std::next(it) : m_versions.erase(it);
+        m_before = std::move(shown);
+        m_machines = std::move(machines);
+        reload();
+    }
+    const QList<CyberMachine> &machines() const { return m_machines; }
+    QList<Group *> groups() const
+    {
+        QList<Group *> out;
+        for (QWidget *widget : rowWidgetsInOrder())
+            out.append(static_cast<Group *>(widget));
+        return out;
+    }
+    QRect placeOf(const QString &deviceId) const
+    {
+        for (int row = 0; row < m_machines.size(); ++row) {
+            if (m_machines.at(row).deviceId == deviceId)
+                return rowRect(row);
+        }
+        return {};
+    }
+
+protected:
+    int rowCount() const override { return int(m_machines.size()); }
+    QString rowKey(int row) const override { return m_machines.at(row).deviceId; }
+    size_t rowHash(int row) const override
+    {
+        // A group's height follows its whole record: a new record is a new version.
+        const QString &id = m_machines.at(row).deviceId;
+        return qHashMulti(0, id, m_versions.value(id));
+    }
+    QWidget *fillRow(int row, QWidget *reused) override
+    {
+        auto *group = reused ? static_cast<Group *>(reused) : new Group(m_page, this);
+        const CyberMachine &machine = m_machines.at(row);
+        group->refresh(machine);
+        // A group set aside loses its name; it is named after its machine whenever it is placed.
+        group->setObjectName(u"cyber.threats.group."_s + machine.deviceId);
+        return group;
+    }
+    int measureRow(const QWidget *widget, int, int width) const override
+    {
+        const int height = widget->heightForWidth(width);
+        return height >= 0 ? height : widget->sizeHint().height();
+    }
+
+private:
+    CyberPage *m_page;
+    QList<CyberMachine> m_machines;
+    QHash<QString, CyberMachine> m_before;
+    QHash<QString, quint64> m_versions;
 };
 
 CyberThreatsWorld::CyberThreatsWorld(CyberPage *page, QWidget *parent)
@@ -582,9 +661,8 @@ CyberThreatsWorld::CyberThreatsWorld(CyberPage *page, QWidget *parent)
     column->setSpacing(12);
     m_header = new CyberWorldHeader(CyberWorld::Threats, 0, this);
     column->addWidget(m_header);
-    m_groups = new QVBoxLayout;
-    m_groups->setSpacing(12);
-    column->addLayout(m_groups);
+    m_groups = new Groups(page, this);
+    column->addWidget(m_groups);
 }
 
 void CyberThreatsWorld::refresh(const QList<CyberMachine> &machines)
@@ -598,20 +676,38 @@ void CyberThreatsWorld::refresh(const QList<CyberMachine> &machines)
         open += count;
     }
     m_header->setCount(open);
-    qsizetype room = mostCards;
-    m_shown = keyedColumn(
-        m_groups, m_shown, threats, [](Group *group) { return group->deviceId(); },
-        [](const CyberMachine &machine) { return machine.deviceId; },
-        [this] { return new Group(m_page, this); },
-        [&room](Group *group, const CyberMachine &machine) { room -= group->refresh(machine, room); });
+    m_groups->setMachines(std::move(threats));
 }
 
 QList<CyberFindingCard *> CyberThreatsWorld::cards() const
 {
     QList<CyberFindingCard *> out;
-    for (const Group *group : m_shown)
+    for (const Group *group : m_groups->groups())
         out << group->cards();
     return out;
+}
+
+QStringList CyberThreatsWorld::machinesListed() const
+{
+    QStringList out;
+    for (const CyberMachine &machine : m_groups->machines())
+        out << machine.deviceId;
+    return out;
+}
+
+QRect CyberThreatsWorld::placeOf(const QString &deviceId) const
+{
+    const QRect place = m_groups->placeOf(deviceId);
+    return place.isEmpty() ? place : place.translated(m_groups->pos());
+}
+
+QList<CyberFindingCard *> CyberThreatsWorld::cardsOf(const QString &deviceId) const
+{
+    for (const Group *group : m_groups->groups()) {
+        if (group->deviceId() == deviceId)
+            return group->cards();
+    }
+    return {};
 }
 
 CyberGuardWorld::CyberGuardWorld(CyberPage *page, const CyberGuard &guard, QWidget *parent)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -130,19 +131,25 @@ public:
     CyberThreatsWorld(CyberPage *page, QWidget *parent = nullptr);
     void refresh(const QList<CyberMachine> &machines);
 
-    // The most finding cards laid out, on one machine and in all: a feed of thousands of findings
-    // shows their count and the first of them rather than freezing the page. The others are said
-    // to be there.
+    // The most finding cards laid out for one machine: a machine with thousands of findings shows
+    // their count and the first of them. The others are said to be there. Only the machines near
+    // the visible part of the page have their groups laid out.
     static constexpr qsizetype mostPerMachine = 10;
-    static constexpr qsizetype mostCards = 100;
+    // The cards laid out now, of the machines near the visible part, in feed order.
     QList<CyberFindingCard *> cards() const;
+    // The machines with open findings, in feed order, whether laid out or not.
+    QStringList machinesListed() const;
+    // Where the group of the machine `deviceId` stands in the section, if the machine is listed.
+    QRect placeOf(const QString &deviceId) const;
+    // The cards of the machine `deviceId` while its group is laid out.
+    QList<CyberFindingCard *> cardsOf(const QString &deviceId) const;
 
 private:
     class Group;
+    class Groups;
     QPointer<CyberPage> m_page;
     CyberWorldHeader *m_header;
-    QVBoxLayout *m_groups;
-    QList<Group *> m_shown;
+    Groups *m_groups;
 };
 
 // The guardian section: its header with the blocked sources counted and the guard panel, whose

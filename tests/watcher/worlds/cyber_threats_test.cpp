@@ -29,6 +29,7 @@
 #include "watcher/worlds/cyber_tower.h"
 #include "watcher/cards/cyber_treat_block.h"
 #include "watcher/cyber_watcher_view.h"
+#include "watcher/machines_in_view.h"
 #include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -330,10 +331,24 @@ TEST_F(WorldsPage, TheDemoShowsEveryWorldWithItsCounts)
     ASSERT_TRUE(view.tower());
     EXPECT_EQ(view.tower()->headline()->text(), CyberTower::headline(&feed).text);
     ASSERT_TRUE(view.threatsWorld());
+    // Scrolled to, each machine with open findings shows a card for every one of them.
     qint64 open = 0;
-    for (const CyberMachine &machine : feed.machines)
-        open += machine.openFindings().size();
-    EXPECT_EQ(view.threatsWorld()->cards().size(), open);
+    QStringList listed;
+    for (const CyberMachine &machine : feed.machines) {
+        const QList<CyberFinding> findings = machine.openFindings();
+        open += findings.size();
+        if (findings.isEmpty())
+            continue;
+        listed << machine.deviceId;
+        QStringList ids;
+        for (CyberFindingCard *card : machines_in_view::scrollToThreats(view, machine.deviceId))
+            ids << card->finding().id;
+        QStringList expected;
+        for (const CyberFinding &finding : findings)
+            expected << finding.id;
+        EXPECT_EQ(ids, expected) << machine.deviceId.toStdString();
+    }
+    EXPECT_EQ(view.threatsWorld()->machinesListed(), listed);
     EXPECT_GT(open, 0);
     ASSERT_TRUE(view.guardWorld());
     EXPECT_TRUE(view.guardWorld()->panel());
@@ -347,12 +362,18 @@ TEST_F(WorldsPage, TheDemoShowsEveryWorldWithItsCounts)
 TEST_F(WorldsPage, OpenedEvidenceAndThePickSurviveAReload)
 {
     CyberWatcherView &view = show();
-    CyberFindingCard *folding = nullptr;
-    for (CyberFindingCard *each : view.threatsWorld()->cards()) {
-        if (CyberThreats::evidenceFolds(each->finding().evidence))
-            folding = each;
-    }
-    ASSERT_TRUE(folding) << "the demo has a finding with long evidence";
+    QString foldingMachine;
+    QString foldingId;
+    machines_in_view::eachThreatCard(view, [&](const QString &deviceId, CyberFindingCard *each) {
+        if (CyberThreats::evidenceFolds(each->finding().evidence)) {
+            foldingMachine = deviceId;
+            foldingId = each->finding().id;
+        }
+    });
+    ASSERT_FALSE(foldingId.isEmpty()) << "the demo has a finding with long evidence";
+    machines_in_view::scrollToThreats(view, foldingMachine);
+    CyberFindingCard *folding = card(foldingId);
+    ASSERT_TRUE(folding);
     auto *more = folding->findChild<QPushButton *>(u"cyber.finding.more"_s);
     ASSERT_TRUE(more);
     EXPECT_FALSE(more->isHidden()) << folding->finding().id.toStdString();
@@ -378,6 +399,7 @@ TEST_F(WorldsPage, FixAsksFirstThenRunsAndIsNeverOfferedAgain)
     for (const CyberMachine &each : view.feed().value()->machines) {
         for (const CyberFinding &finding : each.openFindings()) {
             if (!target && !finding.fixCommand.isEmpty() && !finding.fix && each.online && !each.busy) {
+                machines_in_view::scrollToThreats(view, each.deviceId);
                 target = card(finding.id);
                 machine = each;
             }
@@ -413,12 +435,18 @@ TEST_F(WorldsPage, FixAsksFirstThenRunsAndIsNeverOfferedAgain)
 TEST_F(WorldsPage, AFailedFixShowsItsOutputAndNoFix)
 {
     CyberWatcherView &view = show();
-    CyberFindingCard *failed = nullptr;
-    for (CyberFindingCard *each : view.threatsWorld()->cards()) {
-        if (each->finding().fix && !each->finding().fix->ok)
-            failed = each;
-    }
-    ASSERT_TRUE(failed) << "the demo has a fix that failed";
+    QString failedMachine;
+    QString failedId;
+    machines_in_view::eachThreatCard(view, [&](const QString &deviceId, CyberFindingCard *each) {
+        if (each->finding().fix && !each->finding().fix->ok) {
+            failedMachine = deviceId;
+            failedId = each->finding().id;
+        }
+    });
+    ASSERT_FALSE(failedId.isEmpty()) << "the demo has a fix that failed";
+    machines_in_view::scrollToThreats(view, failedMachine);
+    CyberFindingCard *failed = card(failedId);
+    ASSERT_TRUE(failed);
     EXPECT_EQ(failed->findChild<QLabel *>(u"cyber.finding.result"_s)->text(), u"The fix failed"_s);
     EXPECT_FALSE(failed->findChild<QWidget *>(u"cyber.finding.command"_s)->isVisible());
     EXPECT_FALSE(failed->findChild<QWidget *>(u"cyber.fix."_s + failed->finding().id)->isVisible());
@@ -427,7 +455,9 @@ TEST_F(WorldsPage, AFailedFixShowsItsOutputAndNoFix)
 TEST_F(WorldsPage, SomethingElseOpensATreatCommandAndTheGuardSaysIntoTheNote)
 {
     CyberWatcherView &view = show();
-    CyberFindingCard *first = view.threatsWorld()->cards().value(0);
+    ASSERT_TRUE(view.threatsWorld() && !view.threatsWorld()->machinesListed().isEmpty());
+    CyberFindingCard *first
+        = machines_in_view::scrollToThreats(view, view.threatsWorld()->machinesListed().first()).value(0);
     ASSERT_TRUE(first);
     auto *other = first->treatBlock()->findChild<CyberChoiceRow *>(
         u"cyber.option."_s + first->finding().id + u".other"_s);
@@ -568,12 +598,22 @@ TEST_F(WorldsPage, HugeFeedsStayBounded)
     standin().answer(watcherPath, 200, body, "application/json", 1000);
     const ThreadClock timer; // this thread's own time: a crowded machine adds nothing to it
     CyberWatcherView &view = show();
-    ASSERT_TRUE(
-        waitUntil([&] { return view.threatsWorld() && !view.threatsWorld()->cards().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return view.threatsWorld() && view.threatsWorld()->machinesListed().size() == 300; }, 5000));
     EXPECT_LT(timer.elapsed(), 5000);
-    // Every finding is counted; a bounded number of cards is laid out.
-    EXPECT_LE(view.threatsWorld()->cards().size(), CyberThreatsWorld::mostCards);
+    // Every finding is counted; only the groups near view are laid out, a bounded part of each.
     EXPECT_EQ(view.threatsWorld()->findChild<QLabel *>(u"cyber.header.count"_s)->text(), u"15000"_s);
+    EXPECT_LE(view.threatsWorld()->cards().size(), 3 * CyberThreatsWorld::mostPerMachine);
+    // The last machine is as reachable as the first: its first findings and the count of the rest.
+    const QList<CyberFindingCard *> last = machines_in_view::scrollToThreats(view, u"m299"_s);
+    ASSERT_EQ(last.size(), CyberThreatsWorld::mostPerMachine);
+    EXPECT_EQ(last.first()->finding().id, u"f299-0"_s);
+    const auto *more = last.first()->parentWidget()->findChild<QLabel *>(u"cyber.threats.more"_s);
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_EQ(more->text(), u"40 more not shown here"_s);
+    EXPECT_LE(view.threatsWorld()->cards().size(), 3 * CyberThreatsWorld::mostPerMachine);
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 // The severity stripe sits at the head's leading edge, and the words keep clear of it.
@@ -596,8 +636,9 @@ TEST_P(FindingInset, TheStripeNeverRunsUnderTheWords)
     const bool rightToLeft = GetParam().direction == Qt::RightToLeft;
     QApplication::setLayoutDirection(GetParam().direction);
     CyberWatcherView &view = show();
-    ASSERT_TRUE(view.threatsWorld());
-    const QList<CyberFindingCard *> cards = view.threatsWorld()->cards();
+    ASSERT_TRUE(view.threatsWorld() && !view.threatsWorld()->machinesListed().isEmpty());
+    const QList<CyberFindingCard *> cards
+        = machines_in_view::scrollToThreats(view, view.threatsWorld()->machinesListed().first());
     ASSERT_FALSE(cards.isEmpty());
     QCoreApplication::processEvents();
     for (CyberFindingCard *card : cards) {
