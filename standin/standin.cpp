@@ -37,9 +37,11 @@ constexpr qint64 largestKeptWrite = 1024 * 1024; // uploads are not kept among t
 constexpr int writesVersion = 1;
 constexpr auto writesFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr auto writesFile = QFile::ReadOwner | QFile::WriteOwner;
-// Writes kept elsewhere or not at all: sign-in (the sessions file) and the chat's sends (the
-// chats file); a replayed send would say every message twice.
-const QStringList unkeptWrites {u"webapi/auth/"_s, u"webapi/chat"_s, u"webapi/upload"_s, u"webapi/voice"_s};
+// Writes kept elsewhere or not at all: sign-in (the sessions file), the chat's sends (the chats
+// file; a replayed send would say every message twice) and the voice memory's organising, a job
+// that a restart would only start again.
+const QStringList unkeptWrites {u"webapi/auth/"_s, u"webapi/chat"_s, u"webapi/upload"_s, u"webapi/voice"_s,
+    u"webapi/voice-live/memory"_s};
 
 bool isWrite(const QByteArray &method)
 {
