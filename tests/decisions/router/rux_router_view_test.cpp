@@ -114,8 +114,8 @@ TEST_F(RouterPage, DrawsEveryKindOfPassAndTheVotesTheChatKept)
     EXPECT_TRUE(summary->text().contains(RouterText::wrapped(u"#12/#15"_s)));
     EXPECT_FALSE(summary->text().contains(RouterText::wrapped(u"#12"_s)));
     EXPECT_EQ(summary->layoutDirection(), Qt::RightToLeft);
-    const auto *rewrite
-        = part(u"rux-router.pass."_s + standin::demoStamp(u"2026-12-12T09:00:00Z"_s))->findChild<QLabel *>(u"rux-router.pass.verdict"_s);
+    const auto *rewrite = part(u"rux-router.pass."_s + standin::demoStamp(u"2026-12-12T09:00:00Z"_s))
+                              ->findChild<QLabel *>(u"rux-router.pass.verdict"_s);
     EXPECT_EQ(rewrite->text(), u"The proposal was a rewrite, so it was kept out"_s);
     // Newest vote first.
     ASSERT_TRUE(waitUntil([&] { return part(u"rux-router.vote.9"_s) && part(u"rux-router.vote.7"_s); }));
