@@ -457,7 +457,8 @@ void ChatLanes::reconcile(const MessagesFeed &page)
     } holding(*this);
     if (page.live) {
         QList<Lane> incoming;
-        for (const LiveLane &live : *page.live + page.runs.value_or(QList<LiveLane> {})) {
+        const QList<LiveLane> named = *page.live + page.runs.value_or(QList<LiveLane> {});
+        for (const LiveLane &live : named.first(std::min(mostLive, named.size()))) {
             Lane lane;
             lane.id = live.id;
             lane.label = live.label.value_or(QString());
