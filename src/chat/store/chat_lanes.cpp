@@ -82,6 +82,9 @@ QString ChatLanes::taskList(const QList<ChatLane> &history, const QList<ChatLane
 
 void ChatLanes::setLanes(QList<Lane> lanes)
 {
+    // Activity that opens thousands of lanes at once is no work a chat shows: the newest stay.
+    if (lanes.size() > mostLive)
+        lanes = lanes.last(mostLive);
     if (lanes == m_lanes)
         return; // nothing to show, now or later
     const QList<Lane> before = std::exchange(m_lanes, std::move(lanes));
