@@ -50,6 +50,7 @@
 #include "standin/standin.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/slowdown.h"
 #include "support/thread_clock.h"
 #include "system/admin/workspace_member_view.h"
 #include "system/board/forum_topic_page.h"
@@ -136,7 +137,9 @@ enum class Design {
 
 constexpr qint64 hugeBytes = 5 * 1024 * 1024;
 constexpr int deepLevels = 10000;
-constexpr double stallLimitMs = 200;
+// The longest the main thread may compute without a turn: 200 ms, more where the sanitizers' checks
+// make every step dearer.
+constexpr double stallLimitMs = 200 * buildSlowdown;
 const QByteArray refusalText = "The service is resting.";
 
 // The owner's prompt, always granted.
