@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -82,10 +83,33 @@ double threadMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The longest stretch of main-thread processor time between two turns of the event loop: a
+// crowded machine that keeps the process from a core adds nothing to it, unlike StallWatch.
+class CpuStallWatch
+{
+public:
+    CpuStallWatch()
+    {
+        QObject::connect(&m_heart, &QTimer::timeout, &m_heart, [this] {
+            const double now = threadMs();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_heart.start(1);
+    }
+    double longest() const { return std::max(m_longest, threadMs() - m_last); }
+
+private:
+    QTimer m_heart;
+    double m_last = threadMs();
+    double m_longest = 0;
+};
+
 struct Showing
 {
     double afterReply = -1; // ms from the reply's page in the feed to the first paint
     double stall = 0; // the longest main-thread turn meanwhile
+    double cpuStall = 0; // the same in main-thread processor time
     double cpu = 0; // main-thread processor ms from show() to the first paint
     bool shown = false;
 };
@@ -108,6 +132,7 @@ Showing showOnce(const PageKind &kind)
     });
     const double cpuFrom = threadMs();
     const StallWatch stalls;
+    const CpuStallWatch cpuStalls;
     page->show();
     out.shown = waitFor([&] { return had && !feed.loading(); }, 600000);
     QCoreApplication::processEvents();
@@ -116,6 +141,7 @@ Showing showOnce(const PageKind &kind)
     out.afterReply = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
     out.cpu = threadMs() - cpuFrom;
     out.stall = double(stalls.longest());
+    out.cpuStall = cpuStalls.longest();
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return out;
@@ -151,13 +177,16 @@ void BM_LargeReply(benchmark::State &state, const PageKind &kind, qint64 bytes, 
         state.counters["stall_ms"] = cold.stall;
         state.counters["warm_paint_ms"] = warm.afterReply;
         state.counters["warm_stall_ms"] = warm.stall;
+        state.counters["cpu_stall_ms"] = cold.cpuStall;
+        state.counters["warm_cpu_stall_ms"] = warm.cpuStall;
         std::cout << kind.name << ' ' << (shape == Shape::Items ? "items" : "one text") << " ("
                   << qPrintable(grew) << ") " << body.size() / 1024
                   << " KB: " << (cold.shown ? "" : "NOT SHOWN ") << "first paint " << cold.afterReply
-                  << " ms after the reply, longest main-thread turn " << cold.stall << " ms, main-thread CPU "
-                  << cold.cpu << " ms; after a restart (" << (kept ? "cached" : "not cached")
-                  << "): " << (warm.shown ? "" : "NOT SHOWN ") << warm.afterReply << " ms, longest turn "
-                  << warm.stall << " ms (targets: 200 ms, 100 ms)\n";
+                  << " ms after the reply, longest main-thread turn " << cold.stall << " ms ("
+                  << cold.cpuStall << " ms CPU), main-thread CPU " << cold.cpu << " ms; after a restart ("
+                  << (kept ? "cached" : "not cached") << "): " << (warm.shown ? "" : "NOT SHOWN ")
+                  << warm.afterReply << " ms, longest turn " << warm.stall << " ms (" << warm.cpuStall
+                  << " ms CPU) (targets: 200 ms, 100 ms)\n";
     }
 }
 

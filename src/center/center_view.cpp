@@ -60,6 +60,31 @@ std::optional<QString> delta(std::optional<double> deltaPct)
     return figure(Numbers::format("%lld", static_cast<long long>(*whole)) + u"%"_s);
 }
 
+QList<double> drawnPoints(const QList<double> &points, qsizetype most)
+{
+    most = std::max<qsizetype>(most, 2);
+    if (points.size() <= most)
+        return points;
+    const qsizetype buckets = most / 2;
+    QList<double> out;
+    out.reserve(buckets * 2);
+    for (qsizetype bucket = 0; bucket < buckets; ++bucket) {
+        const qsizetype from = points.size() * bucket / buckets;
+        const qsizetype to = points.size() * (bucket + 1) / buckets;
+        qsizetype low = from;
+        qsizetype high = from;
+        for (qsizetype i = from + 1; i < to; ++i) {
+            if (points.at(i) < points.at(low))
+                low = i;
+            if (points.at(i) > points.at(high))
+                high = i;
+        }
+        out.append(points.at(std::min(low, high)));
+        out.append(points.at(std::max(low, high)));
+    }
+    return out;
+}
+
 } // namespace CenterText
 
 namespace center_view {
@@ -212,7 +237,7 @@ QCoro::Task<> OverviewView::loadUsage()
     if (!self)
         co_return;
     m_usage = usage;
-    render();
+    renderUsage();
 }
 
 QCoro::Task<> OverviewView::refresh()
@@ -236,6 +261,11 @@ void OverviewView::repair(const RepairTarget &target)
 
 void OverviewView::render()
 {
+    // The feed says changed() also when only its loading or failure changed, which the screen
+    // shows: the cards are made again only for another page.
+    if (m_rendered && *m_rendered == m_feed.erased())
+        return;
+    m_rendered = m_feed.erased();
     while (QLayoutItem *item = m_column->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
@@ -274,9 +304,22 @@ void OverviewView::render()
             m_column->addWidget(growthCard(*page->evolution));
         }
     }
-    if (!m_usage.isEmpty())
-        m_column->addWidget(new UsageCard(m_usage));
     m_column->addStretch(1);
+    renderUsage();
+}
+
+// The usage card, last before the stretch; the insights' cards stay as they are.
+void OverviewView::renderUsage()
+{
+    if (m_usageCard) {
+        m_column->removeWidget(m_usageCard);
+        m_usageCard->hide();
+        m_usageCard->deleteLater();
+    }
+    if (m_usage.isEmpty())
+        return;
+    m_usageCard = new UsageCard(m_usage);
+    m_column->insertWidget(m_column->count() - 1, m_usageCard);
 }
 
 // Two figures a row; the rows near the visible part are made as they come.
@@ -371,7 +414,7 @@ QWidget *OverviewView::activityCard(const InsightsFeed::Activity &activity, qint
     points.reserve(activity.series.size());
     for (const auto &point : activity.series)
         points.append(double(point.turns));
-    line->setPoints(std::move(points));
+    line->setPoints(CenterText::drawnPoints(points));
     card->add(line);
     auto *summary = WrittenText::label(Numbers::format("%lld", static_cast<long long>(activity.totalTurns))
             + u" "_s + L::t(u"תורות"_s, u"turns"_s) + u" · "_s

@@ -21,6 +21,10 @@ namespace CenterText {
 std::optional<qint64> wholePercent(double value);
 // A key figure's change line, "-3%", or nothing for a change of 0 (or not a number).
 std::optional<QString> delta(std::optional<double> deltaPct);
+// The activity line's points as drawn: a series longer than `most` becomes, bucket by bucket, its
+// lowest and highest point in the order they came, so the line keeps its shape and its peaks at
+// a cost the paint can bear (a line of thousands of points takes seconds to stroke).
+QList<double> drawnPoints(const QList<double> &points, qsizetype most = 120);
 } // namespace CenterText
 
 // The Center page: how healthy and how busy the agent system is, with one-tap repairs. It
@@ -56,6 +60,7 @@ protected:
 private:
     QCoro::Task<> appear(int showing);
     void render();
+    void renderUsage();
     void repair(const RepairTarget &target);
     QWidget *keyFigureRows(const QList<KPI> &kpis);
     QWidget *keyFigures(const QList<KPI> &kpis);
@@ -70,6 +75,8 @@ private:
     Screen *m_screen;
     QWidget *m_content;
     QVBoxLayout *m_column;
+    std::optional<Erased> m_rendered; // the page the cards show
+    QPointer<QWidget> m_usageCard;
     QPointer<PulseCard> m_pulse;
     QPointer<RepairSheet> m_sheet;
 };

@@ -79,6 +79,13 @@ void abortOnTimeout(QTimer &idle, QTimer &total, QNetworkReply *live, bool &time
     QObject::connect(&total, &QTimer::timeout, live, expire);
 }
 
+// Whether a body came short of the length its headers announced. Only an unencoded body is
+// measured: a compressed one arrives longer than its Content-Length once unpacked.
+bool cutShort(const QNetworkReply &live, const QByteArray &method, int status, qsizetype received)
+{
+    return API::bodyCutShort(live.rawHeaderPairs(), method, status, received);
+}
+
 bool isHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -371,7 +378,31 @@ QCoro::Task<API::Reply> API::send(Outgoing out)
     result.status = status.isValid() ? status.toInt() : 0;
     result.data = live->readAll();
     result.headers = live->rawHeaderPairs();
+    // Now and then the network layer reports a connection closed in the middle of the body as a
+    // finished reply: a body shorter than its announced length was cut, whatever the reply says.
+    if (cutShort(*live, out.method, result.status, result.data.size()))
+        throw TransportError(QNetworkReply::RemoteHostClosedError);
     co_return result;
+}
+
+bool API::bodyCutShort(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView method, int status,
+    qsizetype received)
+{
+    if (method == "HEAD" || status < 200 || status == 204 || status == 304)
+        return false;
+    std::optional<qint64> announced;
+    for (const auto &[name, value] : headers) {
+        if (name.compare("Content-Encoding", Qt::CaseInsensitive) == 0
+            && value.trimmed().compare("identity", Qt::CaseInsensitive) != 0)
+            return false;
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 length = value.trimmed().toLongLong(&ok);
+            if (ok && length >= 0)
+                announced = length;
+        }
+    }
+    return announced && received < *announced;
 }
 
 std::pair<std::optional<QString>, std::optional<QString>> API::errorBody(const QByteArray &bytes)

@@ -214,6 +214,12 @@ public:
     // Announced refreshes (X-QV-Refreshing), by page path. Main thread only.
     static QHash<QString, double> &due();
 
+    // Whether a reply's body came short of the Content-Length its headers announced (a body
+    // with a Content-Encoding is not measured; nor are replies that carry none: HEAD, 1xx, 204
+    // and 304).
+    static bool bodyCutShort(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView method,
+        int status, qsizetype received);
+
     // The failure body's reason and code, as the send point reads them.
     static std::pair<std::optional<QString>, std::optional<QString>> errorBody(const QByteArray &bytes);
 

@@ -51,6 +51,10 @@ struct Disk
     QHash<QString, int> pending; // by file: writes asked for and not yet landed
     std::condition_variable landed;
     std::function<void()> gate; // tests: called on the worker before it touches the disk
+    // By file: the draws in flight of this run (drawing() not yet followed by drew()). Its own lock,
+    // taken after the disk's when both are held, so the main thread never waits on a write.
+    std::mutex drawLock;
+    QHash<QString, int> drawing;
     std::atomic<qint64> entryLimit = ProjectCache::Limits().entry;
     std::atomic<qint64> totalLimit = ProjectCache::Limits().total;
 };
@@ -93,6 +97,19 @@ QString folder()
 {
     const QString data = AppPaths::data();
     return data.isEmpty() ? QString() : data + u"/project-cache"_s;
+}
+
+// Beside a page's file while a draw of it runs; no page's file has a dot in its name.
+const QString drawMark = u".drawing"_s;
+
+// Drops the mark of a draw that no draw of this run made: one that a killed run left. The disk
+// lock held; answers whether there was one.
+bool dropLeftMark(const QString &location)
+{
+    std::lock_guard guard(disk().drawLock);
+    if (disk().drawing.contains(location))
+        return false;
+    return QFile::remove(location + drawMark);
 }
 
 } // namespace
@@ -144,6 +161,12 @@ std::optional<QByteArray> ProjectCache::read(const QString &path, const QString 
         // A read sees the newest copy asked for: it waits for the writes of this file still due.
         std::unique_lock guard(disk().lock);
         disk().landed.wait(guard, [&] { return !disk().pending.contains(*location); });
+        // A copy whose draw never ended froze the run that drew it, until it was killed: drawn
+        // again, it would freeze this one too.
+        if (dropLeftMark(*location)) {
+            QFile::remove(*location);
+            return std::nullopt;
+        }
     }
     QFile in(*location);
     if (!in.open(QIODevice::ReadOnly))
@@ -175,6 +198,8 @@ void trim(const QString &dir, const QString &kept)
     while (files.hasNext()) {
         files.next();
         const QFileInfo info = files.fileInfo();
+        if (info.fileName().endsWith(drawMark))
+            continue; // goes with its page's file, never on its own
         entries.append({info.filePath(), info.size(), info.lastModified()});
         total += info.size();
     }
@@ -259,6 +284,8 @@ void ProjectCache::store(
         return;
     }
     AppPaths::makePrivateFolder(folder());
+    // A killed run's mark was about the bytes these replace.
+    dropLeftMark(*location);
     if (AppPaths::writeWhole(*location, bytes))
         trim(folder(), *location);
 }
@@ -274,7 +301,41 @@ void ProjectCache::remove(const QString &path, const QString &user)
     if (location) {
         disk().removedAt.insert(*location, disk().tickets);
         QFile::remove(*location);
+        dropLeftMark(*location);
     }
+}
+
+void ProjectCache::drawing(const QString &path, const QString &user)
+{
+    const auto location = file(path, user);
+    if (!location)
+        return;
+    std::lock_guard guard(disk().drawLock);
+    if (disk().drawing[*location]++ > 0)
+        return;
+    if (!QFileInfo::exists(folder()))
+        AppPaths::makePrivateFolder(folder());
+    // A mark that is there already (a link planted in its place included) marks as well: nothing
+    // is written through it.
+    QFile mark(*location + drawMark);
+    if (mark.open(
+            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        mark.close();
+}
+
+void ProjectCache::drew(const QString &path, const QString &user, bool withinBudget)
+{
+    const auto location = file(path, user);
+    if (!location)
+        return;
+    if (!withinBudget)
+        remove(path, user);
+    std::lock_guard guard(disk().drawLock);
+    const auto draws = disk().drawing.find(*location);
+    if (draws == disk().drawing.end() || --*draws > 0)
+        return;
+    disk().drawing.erase(draws);
+    QFile::remove(*location + drawMark);
 }
 
 ProjectCache::Limits ProjectCache::limits()
@@ -304,6 +365,13 @@ void ProjectCache::forgetMemoForTesting()
 {
     std::lock_guard guard(memo().lock);
     memo().table.clear();
+}
+
+void ProjectCache::forgetRunForTesting()
+{
+    forgetMemoForTesting();
+    std::lock_guard guard(disk().drawLock);
+    disk().drawing.clear();
 }
 
 quint64 ProjectCache::epoch()

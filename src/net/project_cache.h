@@ -48,6 +48,14 @@ public:
     static QFuture<void> writeLater(QByteArray bytes, QString path, QString user, quint64 epoch);
     // Forgets the page, in the memo and on disk, and voids its writes still to land.
     static void remove(const QString &path, const QString &user);
+    // Before a page draws what it may have stored: until drew() the page's copy counts as one whose
+    // draw never ended, and a later run that finds it so (the app was killed while that draw froze
+    // it) drops the copy unread instead of drawing it again. On this thread, as it must be on disk
+    // before the draw begins; it is a file of no bytes.
+    static void drawing(const QString &path, const QString &user);
+    // The draw that drawing() announced ended: within the page's budget the copy is good again,
+    // over it the copy goes (memo and disk).
+    static void drew(const QString &path, const QString &user, bool withinBudget);
     static void clear();
     // Changes with every clear(): work that read or fetched a page before it stores nothing after.
     static quint64 epoch();
@@ -79,6 +87,8 @@ public:
     static void waitForWritesForTesting();
     // Measuring a restart: the memo goes, the files stay.
     static void forgetMemoForTesting();
+    // A kill and a restart: the memo and the draws in flight are forgotten, the files stay.
+    static void forgetRunForTesting();
 
 private:
     static Decoded readPage(const QString &path, const QString &user, const Decoder &decoder);

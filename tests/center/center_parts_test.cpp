@@ -217,6 +217,42 @@ TEST(SparklineGeometry, FiveThousandPointsSpanTheWidth)
     EXPECT_EQ(Sparkline::path(points, {300, 54}).elementCount(), 5000);
 }
 
+struct DrawnCase
+{
+    const char *name;
+    QList<double> points;
+    qsizetype most;
+    QList<double> expected;
+};
+class DrawnPoints : public testing::TestWithParam<DrawnCase>
+{
+};
+
+// A series of thousands of points took seconds to stroke on every paint of the page.
+TEST_P(DrawnPoints, KeepEachBucketsLowAndHighInOrder)
+{
+    EXPECT_EQ(CenterText::drawnPoints(GetParam().points, GetParam().most), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DrawnPoints,
+    testing::Values(DrawnCase {"shortStaysAsSent", {3, 1, 2}, 4, {3, 1, 2}},
+        DrawnCase {"exactlyTheMost", {1, 2, 3, 4}, 4, {1, 2, 3, 4}},
+        // Two buckets of three: each gives its lowest and highest, the earlier one first.
+        DrawnCase {"highBeforeLow", {5, 9, 1, 2, 8, 3}, 4, {9, 1, 2, 8}},
+        DrawnCase {"flatBucket", {4, 4, 4, 7, 0, 7}, 4, {4, 4, 7, 0}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(DrawnPoints, ALongSeriesKeepsItsPeakWithinTheMost)
+{
+    QList<double> points;
+    for (int i = 0; i < 50000; ++i)
+        points.append(i % 97);
+    points[31337] = 1000;
+    const QList<double> drawn = CenterText::drawnPoints(points);
+    EXPECT_LE(drawn.size(), 120);
+    EXPECT_EQ(Sparkline::peak(drawn), 1000);
+}
+
 struct UsageCase
 {
     const char *name;

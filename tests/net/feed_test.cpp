@@ -107,6 +107,63 @@ TEST_F(FeedTest, DrawingFromTheEventLoopCountsAgainstTheBudget)
     EXPECT_TRUE(dropped);
 }
 
+struct KilledCase
+{
+    const char *name;
+    bool offline; // the stored copy is drawn, else the service's fresh reply
+};
+
+class KilledDuringTheDraw : public FeedTest, public testing::WithParamInterface<KilledCase>
+{
+};
+
+// The copy of a reply that froze its page stayed good until the draw had ended: an app killed
+// during the freeze drew it again at the next start, and froze again.
+TEST_P(KilledDuringTheDraw, TheNextStartDropsTheCopyAndAnEndedDrawKeepsIt)
+{
+    if (GetParam().offline) {
+        ProjectCache::write(R"({"n":5})", path, session().user);
+        standin().drop(path);
+    }
+    std::optional<std::optional<QByteArray>> foundAfterKill;
+    {
+        Feed<Board> feed(path);
+        QObject::connect(&feed, &FeedBase::changed, [&] {
+            if (!feed.value() || foundAfterKill)
+                return;
+            // The app is killed here, in the middle of the draw; the next start finds on disk:
+            ProjectCache::waitForWritesForTesting();
+            ProjectCache::forgetRunForTesting();
+            foundAfterKill = ProjectCache::read(path, session().user);
+        });
+        run(feed.load());
+    }
+    ASSERT_TRUE(foundAfterKill);
+    EXPECT_FALSE(*foundAfterKill);
+
+    // A draw that ended within its budget leaves a copy that the next start reads.
+    standin().clearScripts();
+    if (GetParam().offline) {
+        ProjectCache::write(R"({"n":5})", path, session().user);
+        standin().drop(path);
+    }
+    {
+        Feed<Board> feed(path);
+        run(feed.load());
+        ASSERT_TRUE(feed.value());
+        const QString mark = *ProjectCache::file(path, session().user) + u".drawing"_s;
+        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(mark); }));
+    }
+    ProjectCache::waitForWritesForTesting();
+    ProjectCache::forgetRunForTesting();
+    EXPECT_EQ(ProjectCache::read(path, session().user),
+        GetParam().offline ? QByteArray(R"({"n":5})") : QByteArray(R"({"n":1})"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, KilledDuringTheDraw,
+    testing::Values(KilledCase {"storedCopy", true}, KilledCase {"freshReply", false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(FeedTest, OfflineShowsTheStoredCopyWithoutAFailure)
 {
     ProjectCache::write(R"({"n":5})", path, session().user);

@@ -288,6 +288,32 @@ TEST_F(CacheBound, PastTheTotalTheOldestFilesGo)
     EXPECT_EQ(ProjectCache::read(u"webapi/p3"_s, u"ann"_s), QByteArray(90, 'd'));
 }
 
+// A mark of a draw that a killed run left drops that copy, and only that one: bytes written after
+// it are good, and a draw of this run keeps its copy readable meanwhile.
+TEST_F(Cache, AKilledRunsDrawMarkDropsOnlyTheCopyItMarked)
+{
+    const QString path = u"webapi/tasks"_s;
+    ProjectCache::write(R"({"name":"a"})", path, u"ann"_s);
+    ProjectCache::drawing(path, u"ann"_s);
+    EXPECT_EQ(ProjectCache::read(path, u"ann"_s), QByteArray(R"({"name":"a"})"));
+    ProjectCache::forgetRunForTesting();
+    EXPECT_FALSE(ProjectCache::read(path, u"ann"_s));
+    EXPECT_FALSE(QFile::exists(*ProjectCache::file(path, u"ann"_s)));
+
+    ProjectCache::drawing(path, u"ann"_s);
+    ProjectCache::forgetRunForTesting();
+    ProjectCache::write(R"({"name":"b"})", path, u"ann"_s);
+    EXPECT_EQ(ProjectCache::read(path, u"ann"_s), QByteArray(R"({"name":"b"})"));
+
+    ProjectCache::drawing(path, u"ann"_s);
+    ProjectCache::drew(path, u"ann"_s, true);
+    ProjectCache::forgetRunForTesting();
+    EXPECT_EQ(ProjectCache::read(path, u"ann"_s), QByteArray(R"({"name":"b"})"));
+    ProjectCache::drawing(path, u"ann"_s);
+    ProjectCache::drew(path, u"ann"_s, false);
+    EXPECT_FALSE(ProjectCache::read(path, u"ann"_s));
+}
+
 TEST_F(Cache, TornOrForeignFilesReadAsNoValue)
 {
     signIn(u"ann"_s);

@@ -108,17 +108,61 @@ TEST_F(SendPoint, UnauthorizedForAnOlderCookieLeavesTheNewSession)
     EXPECT_FALSE(session().cookie.isEmpty());
 }
 
-TEST_F(SendPoint, DroppedConnectionIsATransportError)
+// The stand-in drops a connection after the head of a 200 that announced a body: the network
+// layer reports most such replies as lost, but not every one, so the send point measures the body.
+TEST_F(SendPoint, DroppedConnectionIsATransportErrorEveryTime)
 {
     signIn();
-    standin().drop(u"webapi/echo"_s, 1);
-    try {
-        run(API::exchange(echoRequest(session().cookie)));
-        FAIL() << "no failure";
-    } catch (const API::TransportError &error) {
-        EXPECT_FALSE(error.cancelled());
+    constexpr int tries = 150;
+    standin().drop(u"webapi/echo"_s); // every time: the network layer may ask again itself
+    int failures = 0;
+    for (int i = 0; i < tries; ++i) {
+        try {
+            run(API::exchange(echoRequest(session().cookie)));
+            ADD_FAILURE() << "a dropped reply passed as whole at try " << i;
+        } catch (const API::TransportError &error) {
+            EXPECT_FALSE(error.cancelled());
+            ++failures;
+        }
     }
+    EXPECT_EQ(failures, tries);
 }
+
+struct CutCase
+{
+    const char *name;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray method;
+    int status;
+    qsizetype received;
+    bool cut;
+};
+class BodyCut : public testing::TestWithParam<CutCase>
+{
+};
+
+TEST_P(BodyCut, OnlyABodyShorterThanItsLength)
+{
+    const CutCase &row = GetParam();
+    EXPECT_EQ(API::bodyCutShort(row.headers, row.method, row.status, row.received), row.cut);
+}
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+INSTANTIATE_TEST_SUITE_P(Rows, BodyCut,
+    testing::Values(CutCase {"short", Headers {{"Content-Length", "64"}}, "GET", 200, 0, true},
+        CutCase {"one_short", Headers {{"content-length", " 64 "}}, "POST", 500, 63, true},
+        CutCase {"whole", Headers {{"Content-Length", "64"}}, "GET", 200, 64, false},
+        CutCase {"no_length", Headers {}, "GET", 200, 0, false},
+        CutCase {"junk_length", Headers {{"Content-Length", "lots"}}, "GET", 200, 0, false},
+        CutCase {"negative_length", Headers {{"Content-Length", "-5"}}, "GET", 200, 0, false},
+        CutCase {"compressed", Headers {{"Content-Encoding", "gzip"}, {"Content-Length", "64"}}, "GET", 200,
+            10, false},
+        CutCase {"identity", Headers {{"Content-Encoding", "identity"}, {"Content-Length", "64"}}, "GET", 200,
+            10, true},
+        CutCase {"head", Headers {{"Content-Length", "64"}}, "HEAD", 200, 0, false},
+        CutCase {"not_modified", Headers {{"Content-Length", "64"}}, "GET", 304, 0, false},
+        CutCase {"no_content", Headers {{"Content-Length", "64"}}, "GET", 204, 0, false}),
+    [](const testing::TestParamInfo<CutCase> &row) { return std::string(row.param.name); });
 
 TEST_F(SendPoint, SilentServerTimesOutOnTheAppClock)
 {

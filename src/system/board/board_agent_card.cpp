@@ -191,10 +191,10 @@ void SubRow::setSub(const BoardSub &sub)
     const QString model = BoardText::model(sub.model);
     m_model->setText(model);
     m_model->setVisible(!model.isEmpty());
-    m_description->setText(sub.description);
+    m_description->setText(BoardText::shownPart(sub.description));
     if (m_doing) {
         const QString doing = sub.doing.value_or(QString());
-        m_doing->setText(doing);
+        m_doing->setText(BoardText::shownPart(doing));
         m_doing->setVisible(!doing.isEmpty());
     }
 }
@@ -272,9 +272,9 @@ void AgentCard::setAgent(const BoardAgent &agent)
         m_status->setTone(tone);
     }
     m_elapsed->setText(BoardText::elapsed(agent.elapsed_s));
-    m_title->setText(agent.title);
+    m_title->setText(BoardText::shownPart(agent.title));
     const QString resource = agent.resource.value_or(QString());
-    m_resourceText->setText(resource);
+    m_resourceText->setText(BoardText::shownPart(resource));
     m_resource->setVisible(!resource.isEmpty());
 
     const auto shown = int(std::min<qsizetype>(agent.subagents.size(), subRowsShown));

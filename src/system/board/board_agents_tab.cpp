@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
@@ -19,6 +20,7 @@
 #include "kit/whole_button.h"
 #include "kit/written_text.h"
 #include "system/board/board_agent_card.h"
+#include "system/board/board_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -246,6 +248,7 @@ AgentsTab::AgentsTab(NotesCard::Posted posted, QWidget *parent)
     m_chipScroll->setWidget(chipBox);
     links->addWidget(m_chipScroll);
     column->addWidget(m_links);
+    connect(m_chipScroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &AgentsTab::fillChips);
 
     column->addWidget(board_agents_tab::sectionHeader(m_liveTitle, m_liveCount));
     m_liveCount->setObjectName(u"board.live.count"_s);
@@ -270,6 +273,53 @@ AgentsTab::AgentsTab(NotesCard::Posted posted, QWidget *parent)
 
     column->addWidget(m_notes);
     column->addStretch(1);
+}
+
+void AgentsTab::setChip(qsizetype index)
+{
+    const BoardLink &link = m_board.links.at(index);
+    // One line that the row cuts at its edge: a few hundred characters are more than it shows.
+    constexpr qsizetype most = 200;
+    m_chips[index]->set(BoardText::shownPart(m_board.handle(link.a), most),
+        BoardText::shownPart(m_board.handle(link.b), most),
+        BoardText::shownPart(link.reasons.join(u" · "_s), most));
+}
+
+// The row is scrolled sideways only, and shows a few of what may be thousands of pairs: chips are
+// made as far as the visible part reaches and one more width beyond it, and more as it scrolls.
+void AgentsTab::fillChips()
+{
+    constexpr int least = 8;
+    QWidget *row = m_chipScroll->widget();
+    const int reach = m_chipScroll->horizontalScrollBar()->value() + 2 * std::max(width(), 400);
+    int span = 0;
+    for (BoardLinkChip *chip : std::as_const(m_chips))
+        span += chip->sizeHint().width() + m_chipRow->spacing();
+    if (m_chips.size() < m_board.links.size() && (m_chips.size() < least || span < reach)) {
+        // Chips added to a row on screen are shown one by one from the event loop, and each of
+        // those shows lays the whole row out again: added out of sight, they show together.
+        const bool shown = !row->isHidden();
+        row->hide();
+        while (m_chips.size() < m_board.links.size() && (m_chips.size() < least || span < reach)) {
+            auto *chip = new BoardLinkChip;
+            chip->setObjectName(u"board.link.%1"_s.arg(m_chips.size()));
+            m_chipRow->insertWidget(int(m_chips.size()), chip);
+            m_chips.append(chip);
+            setChip(m_chips.size() - 1);
+            span += chip->sizeHint().width() + m_chipRow->spacing();
+        }
+        row->setVisible(shown);
+    }
+    int chipHeight = 0;
+    for (BoardLinkChip *chip : std::as_const(m_chips))
+        chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    m_chipScroll->setFixedHeight(chipHeight);
+}
+
+void AgentsTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fillChips();
 }
 
 void AgentsTab::setBoard(const AgentsBoardData &board)
@@ -317,28 +367,9 @@ void AgentsTab::render()
     m_links->setVisible(!board.links.isEmpty());
     while (m_chips.size() > board.links.size())
         delete m_chips.takeLast();
-    if (m_chips.size() < board.links.size()) {
-        // Chips added to a row on screen are shown one by one from the event loop, and each of
-        // those shows lays the whole row out again: added out of sight, they show together.
-        QWidget *row = m_chipScroll->widget();
-        const bool shown = !row->isHidden();
-        row->hide();
-        while (m_chips.size() < board.links.size()) {
-            auto *chip = new BoardLinkChip;
-            chip->setObjectName(u"board.link.%1"_s.arg(m_chips.size()));
-            m_chipRow->insertWidget(int(m_chips.size()), chip);
-            m_chips.append(chip);
-        }
-        row->setVisible(shown);
-    }
-    for (qsizetype i = 0; i < board.links.size(); ++i) {
-        const BoardLink &link = board.links.at(i);
-        m_chips[i]->set(board.handle(link.a), board.handle(link.b), link.reasons.join(u" · "_s));
-    }
-    int chipHeight = 0;
-    for (BoardLinkChip *chip : std::as_const(m_chips))
-        chipHeight = std::max(chipHeight, chip->sizeHint().height());
-    m_chipScroll->setFixedHeight(chipHeight);
+    for (qsizetype i = 0; i < m_chips.size(); ++i)
+        setChip(i);
+    fillChips();
 
     QList<BoardAgent> live;
     QList<BoardAgent> recent;

@@ -96,8 +96,13 @@ public:
 Q_SIGNALS:
     void chosen(const QString &agentId);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void render();
+    void setChip(qsizetype index);
+    void fillChips();
     KeyedRows<AgentButton, BoardAgent> *agentColumn(const QString &name);
 
     AgentsBoardData m_board;

@@ -140,7 +140,7 @@ public:
         m_kind->setText(BoardText::kind(note.kind));
         m_kind->setTone(BoardText::kindTone(note.kind));
         m_when->setText(RelativeTime::phrase(note.ts));
-        m_text->setText(note.text);
+        m_text->setText(BoardText::shownPart(note.text));
         // The note reads in its own direction and keeps to the interface's side.
         m_text->setLayoutDirection(note.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     }

@@ -1,6 +1,7 @@
 #include "system/board/board_text.h"
 
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 #include <limits>
@@ -122,6 +123,19 @@ QString elapsed(std::optional<double> seconds)
     if (s < 3600)
         return QString::number(s / 60) + u'm';
     return u"%1h %2m"_s.arg(s / 3600).arg(qint64((s % 3600) / 60), 2, 10, QChar(u'0'));
+}
+
+QString shownPart(const QString &text, qsizetype most)
+{
+    if (text.size() <= most)
+        return text;
+    // Graphemes of the beginning only: finding them in the whole text would read all of it.
+    const QString head = text.left(most + 1);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
+    graphemes.setPosition(most);
+    if (!graphemes.isAtBoundary())
+        graphemes.toPreviousBoundary();
+    return head.left(std::max<qsizetype>(graphemes.position(), 0)) + u'…';
 }
 
 } // namespace BoardText

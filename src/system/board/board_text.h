@@ -18,5 +18,9 @@ Tone kindTone(const QString &word);
 QString model(const std::optional<QString> &identifier);
 // How long an agent has been at work: "42s", "5m", "1h 05m".
 QString elapsed(std::optional<double> seconds);
+// The part of a service text that a card shows: at most `most` characters, cut between two
+// graphemes and ended with "…". A card is read, not searched, and a text of megabytes would take
+// seconds to lay out on every reload.
+QString shownPart(const QString &text, qsizetype most = 4000);
 
 } // namespace BoardText

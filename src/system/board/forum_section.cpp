@@ -24,6 +24,7 @@
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "system/board/forum_new_topic.h"
+#include "system/board/board_text.h"
 #include "system/board/forum_text.h"
 #include "system/board/forum_topic_page.h"
 #include "system/board/forum_topic_row.h"
@@ -323,11 +324,11 @@ void ForumSection::render()
                 u"The curator is reading the board and opening topics…"_s,
                 u"Куратор читает доску и открывает темы…"_s));
         else if (failed)
-            m_curatorText->setText(
+            m_curatorText->setText(BoardText::shownPart(
                 L::t(u"האוצר נעצר: "_s, u"The curator stopped: "_s, u"Куратор остановился: "_s)
-                + m_curator->error.value_or(QString()));
+                + m_curator->error.value_or(QString())));
         else
-            m_curatorText->setText(Forum::opened(*m_curator));
+            m_curatorText->setText(BoardText::shownPart(Forum::opened(*m_curator)));
     }
 
     QStringList keys {QString()};

@@ -11,6 +11,7 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/written_text.h"
+#include "system/board/board_text.h"
 #include "system/board/forum_text.h"
 
 using namespace Qt::StringLiterals;
@@ -99,10 +100,10 @@ void TopicRow::setTopic(const BoardTopic &topic)
     palette.setColor(QPalette::WindowText, tone.resolve());
     m_category->setPalette(palette);
     m_when->setText(RelativeTime::phrase(topic.last_at));
-    m_title->setText(topic.title);
+    m_title->setText(BoardText::shownPart(topic.title));
     // The excerpt is service text: its marks are read as everywhere else, and the clamp shows the
     // words they leave (a two-line clamp draws no styles).
-    m_excerpt->setText(Markup::attributed(topic.excerpt).text);
+    m_excerpt->setText(Markup::attributed(BoardText::shownPart(topic.excerpt)).text);
     m_excerpt->setVisible(!topic.excerpt.isEmpty());
     m_author->setText(ForumText::author(topic.by));
     m_voteIcon->setName(topic.voted ? u"arrow.up.circle.fill"_s : u"arrow.up.circle"_s);

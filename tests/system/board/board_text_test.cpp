@@ -129,6 +129,30 @@ TEST(BoardText, KindTones)
         EXPECT_EQ(BoardText::kindTone(other), Skins::current().accent) << other.toStdString();
 }
 
+struct PartCase
+{
+    const char *name;
+    QString text;
+    qsizetype most;
+    QString expected;
+};
+class BoardShownPart : public testing::TestWithParam<PartCase>
+{
+};
+
+// A card laid out every character of a text of megabytes at each reload.
+TEST_P(BoardShownPart, CutsBetweenGraphemes)
+{
+    EXPECT_EQ(BoardText::shownPart(GetParam().text, GetParam().most), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BoardShownPart,
+    testing::Values(PartCase {"short", u"abc"_s, 3, u"abc"_s}, PartCase {"long", u"abcdef"_s, 3, u"abc…"_s},
+        // Neither half of a surrogate pair nor a letter without its mark is left at the cut.
+        PartCase {"pair", u"ab😀cd"_s, 3, u"ab…"_s}, PartCase {"mark", u"abe\u0301f"_s, 3, u"ab…"_s},
+        PartCase {"empty", QString(), 0, QString()}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 } // namespace
 
 } // namespace board_text_test

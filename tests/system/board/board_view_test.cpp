@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,33 @@ TEST_F(BoardViewTest, LinksToUnknownIdsAndServerCountsShowAsSent)
     EXPECT_EQ(find<BoardLinkChip>(u"board.link.0"_s)->shownText(), u"ghost ⇄ #100 "_s);
     EXPECT_EQ(find<BoardTile>(u"board.summary.working"_s)->valueText(), u"3"_s);
     EXPECT_EQ(find<BoardTile>(u"board.summary.notes"_s)->valueText(), u"4"_s);
+}
+
+// A chip was made for every pair of a board: thousands of them froze the page for seconds. The
+// row makes what it shows and a width more, and the rest as it is scrolled.
+TEST_F(BoardViewTest, ThousandsOfLinksMakeTheChipsTheRowReaches)
+{
+    Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
+    QJsonArray links;
+    for (int i = 0; i < 3000; ++i)
+        links.append(QJsonObject {{u"a"_s, u"task:%1"_s.arg(i)}, {u"b"_s, u"task:%1"_s.arg(i + 1)},
+            {u"reasons"_s, QJsonArray {i == 0 ? QString(20000, u'x') : u"same table"_s}}});
+    standin().setPage(boardPath, boardBody(1, 0, links));
+    open();
+    ASSERT_TRUE(loaded());
+    auto *row = find<QScrollArea>(u"board.links"_s);
+    ASSERT_TRUE(row);
+    const qsizetype made = row->findChildren<BoardLinkChip *>().size();
+    EXPECT_GE(made, 1);
+    EXPECT_LT(made, 100);
+    // A reason of twenty thousand characters shows its beginning on one line.
+    EXPECT_LT(find<BoardLinkChip>(u"board.link.0"_s)->shownText().size(), 400);
+    row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
+    EXPECT_GT(row->findChildren<BoardLinkChip *>().size(), made);
+    auto *next = find<BoardLinkChip>(u"board.link.%1"_s.arg(made));
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->shownText().startsWith(u"task:%1 ⇄ task:%2 "_s.arg(made).arg(made + 1)))
+        << next->shownText().toStdString();
 }
 
 TEST_F(BoardViewTest, NoLinksAndNoAgentsShowTheEmptyHeaders)
