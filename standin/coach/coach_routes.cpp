@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "standin/reply.h"
+#include "standin/demo_time.h"
 
 using namespace Qt::StringLiterals;
 
@@ -132,13 +133,16 @@ QJsonObject demoRecord(
 void addDemo(CoachService &service)
 {
     add(service,
-        demoRecord(
-            u"Agree a start date for the new hire"_s, u"en"_s, u"ended"_s, u"2026-12-14T09:30:00.000Z"_s),
+        demoRecord(u"Agree a start date for the new hire"_s, u"en"_s, u"ended"_s,
+            demoStamp(u"2026-12-14T09:30:00.000Z"_s)),
         false);
     add(service,
-        demoRecord(u"Договориться о скидке с поставщиком"_s, u"ru"_s, u"ended"_s, u"2026-12-16T15:05:12Z"_s),
+        demoRecord(u"Договориться о скидке с поставщиком"_s, u"ru"_s, u"ended"_s,
+            demoStamp(u"2026-12-16T15:05:12Z"_s)),
         false);
-    add(service, demoRecord(u"לבקש העלאה בשכר"_s, u"he"_s, u"live"_s, u"2026-12-18T08:00:00.250Z"_s), false);
+    add(service,
+        demoRecord(u"לבקש העלאה בשכר"_s, u"he"_s, u"live"_s, demoStamp(u"2026-12-18T08:00:00.250Z"_s)),
+        false);
 }
 
 Reply coachFailure(int status)

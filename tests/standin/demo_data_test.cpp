@@ -375,6 +375,34 @@ TEST_F(DemoData, ACallPlacedNowIsDatedNow)
     EXPECT_TRUE(found);
 }
 
+// The memory card's "voice turns" counted 4 over a conversation whose console was empty.
+TEST_F(DemoData, TheVoiceMemoryCountsTheTurnsItsConversationShows)
+{
+    const auto shown = [](const QJsonObject &journal) {
+        // The console shows every journal entry with a text and a role.
+        int lines = 0;
+        for (const QJsonValue &value : journal.value(u"messages"_s).toArray())
+            lines += value[u"text"_s].isString() && value[u"role"_s].isString() ? 1 : 0;
+        return lines;
+    };
+    for (const QString &scope : {QString(), u"?project_id=21"_s}) {
+        const QJsonObject journal = page(u"webapi/voice-live/journal"_s + scope);
+        EXPECT_EQ(journal[u"memory"_s][u"short_term"_s].toInt(-1), shown(journal)) << qPrintable(scope);
+    }
+    EXPECT_GT(shown(page(u"webapi/voice-live/journal"_s)), 0) << "the demo's main chat has a conversation";
+
+    // Organising folds the turns into facts: none is held as a turn any more, and the
+    // conversation stays as it was.
+    ASSERT_EQ(send("POST", u"webapi/voice-live/memory"_s, owner, "{}").status, 200);
+    QJsonObject journal;
+    for (int read = 0; read < 5; ++read)
+        journal = page(u"webapi/voice-live/journal"_s);
+    EXPECT_EQ(journal[u"memory_action"_s][u"status"_s].toString(), u"idle"_s);
+    EXPECT_EQ(journal[u"memory"_s][u"short_term"_s].toInt(-1), 0);
+    EXPECT_EQ(journal[u"memory"_s][u"long_term"_s].toInt(), 15);
+    EXPECT_EQ(shown(journal), 4);
+}
+
 TEST_F(DemoData, ASharedProjectsTasksAreTheSameForBothAccounts)
 {
     // The demo's tasks of the project, not the owner's chat's (#311 is said in the owner's chat only).

@@ -75,6 +75,7 @@ ChatLiveSide::~ChatLiveSide()
 {
     m_ending.request_stop();
     m_stop.request_stop();
+    m_pollStop.request_stop();
     if (m_socket)
         std::exchange(m_socket, {})->closeNow();
 }
@@ -83,7 +84,7 @@ void ChatLiveSide::stop()
 {
     m_stop.request_stop();
     m_stop = std::stop_source();
-    m_pollerRunning = false;
+    stopPolling();
     if (m_socket)
         std::exchange(m_socket, {})->close();
 }
@@ -198,7 +199,14 @@ void ChatLiveSide::startPolling()
     if (m_pollerRunning)
         return;
     m_pollerRunning = true;
-    QCoro::connect(pollLoop(m_stop.get_token()), this, [] {});
+    m_pollStop = std::stop_source();
+    QCoro::connect(pollLoop(m_pollStop.get_token()), this, [] {});
+}
+
+void ChatLiveSide::stopPolling()
+{
+    m_pollStop.request_stop();
+    m_pollerRunning = false;
 }
 
 QCoro::Task<> ChatLiveSide::pollLoop(std::stop_token stop)
