@@ -317,9 +317,14 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return page->feed().value() != nullptr; }));
         return *page;
     }
+    // The card on the page: a group the section set aside for reuse is hidden with its cards.
     CyberFindingCard *card(const QString &id) const
     {
-        return page->findChild<CyberFindingCard *>(u"cyber.finding."_s + id);
+        for (CyberFindingCard *each : page->findChildren<CyberFindingCard *>(u"cyber.finding."_s + id)) {
+            if (each->isVisible())
+                return each;
+        }
+        return nullptr;
     }
     std::unique_ptr<CyberWatcherView> page;
 };
