@@ -273,8 +273,9 @@ public:
     PromptBlock(const QString &prompt, bool on, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_on(on)
-        // A prompt of megabytes shows its beginning: a wrapped label lays out all it holds.
-        , m_text(new QLabel(u"\u201C"_s + prompt.left(4000) + u"\u201D"_s, this))
+        // A prompt of megabytes shows its beginning: a wrapped label lays out all it holds, again
+        // for every width the page's layouts try.
+        , m_text(new QLabel(u"\u201C"_s + shownPrompt(prompt) + u"\u201D"_s, this))
     {
         setObjectName(u"plugin.alive-design-prompt.text"_s);
         setAccessibleName(m_text->text());
@@ -304,7 +305,12 @@ public:
         const int width = natural() + 2 * inset;
         return {width, heightForWidth(width)};
     }
-    QSize minimumSizeHint() const override { return {2 * inset + 20, heightForWidth(200)}; }
+    // The floor only: the card's layout asks heightForWidth at the width it gives, and wrapping a
+    // long prompt at a narrow width nobody gives it would lay out the whole text once more.
+    QSize minimumSizeHint() const override
+    {
+        return {2 * inset + 20, 2 * inset + m_text->fontMetrics().height()};
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -325,6 +331,17 @@ protected:
     }
 
 private:
+    static QString shownPrompt(const QString &prompt)
+    {
+        constexpr qsizetype most = 2000;
+        if (prompt.size() <= most)
+            return prompt;
+        QString shown = prompt.left(most);
+        if (shown.back().isHighSurrogate())
+            shown.chop(1);
+        return shown + u'\u2026';
+    }
+
     // A long text is wrapped anew on every question of the page's layouts, each time a card of the
     // page is shown: the text's width and its heights are kept for the font it was measured in.
     int natural() const

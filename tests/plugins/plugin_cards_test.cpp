@@ -426,6 +426,30 @@ TEST_F(PluginCardsTest, EmptyPromptKeepsItsQuotesAndNullHasNoBlock)
     }
 }
 
+// A huge prompt shows its beginning and says it goes on; a character is never cut in half.
+TEST_F(PluginCardsTest, AHugePromptShowsItsBeginningWhole)
+{
+    const QString emoji = u"\U0001F600"_s;
+    const QString prompt = QString(1999, u'a') + emoji + QString(100000, u'b');
+    const QByteArray json = QJsonDocument(
+        QJsonObject {{u"id"_s, u"alive-design-prompt"_s}, {u"enabled"_s, true},
+            {u"prompt"_s,
+                prompt}}).toJson(QJsonDocument::Compact);
+    QWidget *card = show(aliveCard, json.constData());
+    auto *block = card->findChild<QWidget *>(u"plugin.alive-design-prompt.text"_s);
+    ASSERT_TRUE(block);
+    auto *text = block->findChild<QLabel *>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), u"\u201C"_s + QString(1999, u'a') + u"\u2026\u201D"_s);
+    const QString whole = QString(1998, u'a') + emoji;
+    QWidget *fits = show(aliveCard,
+        QJsonDocument(QJsonObject {{u"id"_s, u"alive-design-prompt"_s}, {u"prompt"_s, whole}})
+            .toJson(QJsonDocument::Compact)
+            .constData());
+    EXPECT_EQ(fits->findChild<QWidget *>(u"plugin.alive-design-prompt.text"_s)->findChild<QLabel *>()->text(),
+        u"\u201C"_s + whole + u"\u201D"_s);
+}
+
 // In Hebrew the card reads right to left, the English prompt left to right from the right edge.
 TEST_F(PluginCardsTest, PromptRunsLeftToRightInHebrew)
 {
