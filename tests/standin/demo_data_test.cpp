@@ -329,6 +329,25 @@ TEST_F(DemoData, ABoardTopicHoldsAsManyRepliesAsItCounts)
     }
 }
 
+// A coaching session that counts heard segments shows the last of them, numbered up to the count.
+TEST_F(DemoData, ACoachingSessionShowsTheTailOfTheSegmentsItCounts)
+{
+    const QJsonArray sessions = page(u"webapi/coach/sessions"_s).value(u"sessions"_s).toArray();
+    ASSERT_FALSE(sessions.isEmpty());
+    for (const QJsonValue &value : sessions) {
+        const QString id = value.toObject().value(u"id"_s).toString();
+        const QJsonObject session = page(u"webapi/coach/sessions/"_s + id);
+        const qint64 segments = session.value(u"segments"_s).toInteger();
+        const QJsonArray tail = session.value(u"transcript_tail"_s).toArray();
+        EXPECT_EQ(segments > 0, !tail.isEmpty()) << id.toStdString();
+        EXPECT_LE(tail.size(), segments) << id.toStdString();
+        if (!tail.isEmpty()) {
+            EXPECT_EQ(tail.last().toObject().value(u"seq"_s).toInteger(), segments) << id.toStdString();
+        }
+        EXPECT_EQ(session.value(u"metrics"_s).toObject().value(u"segments"_s).toInteger(), segments);
+    }
+}
+
 TEST_F(DemoData, AdminSharesAndAllowancesStayWithinWhole)
 {
     const QJsonObject usage = page(u"webapi/admin/usage"_s);

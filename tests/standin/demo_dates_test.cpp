@@ -27,8 +27,6 @@ constexpr double reachAhead = 120 * 86400.0;
 constexpr double epochFrom = 1.5e9;
 constexpr double epochTo = 2.0e9;
 
-// Pages of another part of the stand-in, whose dates are kept there.
-const QStringList elsewhere {u"webapi/insights"_s, u"webapi/usage"_s, u"webapi/system/repair"_s};
 // A chart of decisions day by day over 400 days, up to today.
 const QString longRun = u"webapi/learning-loops/long-run"_s;
 // Keys that name things: a memory's remembered date is a name, not a time the demo tells.
@@ -90,8 +88,6 @@ TEST_F(DemoDates, EveryTimeAPageSendsLiesNearTheDayTheStandinStarted)
     QList<Stray> strays;
     int pages = 0;
     for (const QString &path : std::as_const(paths)) {
-        if (elsewhere.contains(path))
-            continue;
         for (const QString &user : {u"demo"_s, u"member"_s}) {
             const Answer answer = send("GET", path, user);
             if (answer.status != 200 || !answer.type.startsWith("application/json"))

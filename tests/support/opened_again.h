@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -40,7 +41,19 @@ struct PageCase
 {
     const char *name;
     std::function<Built()> make;
+    // The page shows how long ago things happened, to the second: between two visits the figures
+    // may move on, so its words are compared with their digits masked.
+    bool showsAges = false;
 };
+
+// A text with each digit as '#': the same words whatever the figures.
+inline QString digitsMasked(QString text)
+{
+    for (QChar &c : text)
+        if (c.isDigit())
+            c = u'#';
+    return text;
+}
 
 // The words a user sees on the page now, in no particular order (rows may be made in another).
 inline QStringList visibleTexts(const QWidget *page)
@@ -126,8 +139,13 @@ protected:
         EXPECT_FALSE(shown(QStringLiteral("screen.failure")));
         settle();
         // A part with a loader of its own may have answered only by now: more words are fine.
-        const QStringList again = visibleTexts(page);
-        for (const QString &word : first)
+        QStringList again = visibleTexts(page);
+        QStringList before = first;
+        if (GetParam().showsAges) {
+            std::transform(again.begin(), again.end(), again.begin(), digitsMasked);
+            std::transform(before.begin(), before.end(), before.begin(), digitsMasked);
+        }
+        for (const QString &word : before)
             EXPECT_TRUE(again.contains(word)) << word.toStdString();
     }
 
