@@ -724,7 +724,10 @@ protected:
             if (second.contains(path))
                 paths.append(path);
         }
-        if (paths.isEmpty())
+        // A page may answer its second opening from memory alone; a page that says it reads
+        // nothing does not get that benefit of the doubt, since someone else's poll in its first
+        // opening would make it look as if it read.
+        if (paths.isEmpty() && !kind.readsNothing)
             paths = first;
         // The page's own reads are its JSON pages; pictures and files it shows come by their own
         // loaders, and a page that reads only bytes (a recording) is faulted there.
