@@ -2,6 +2,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPixmap>
 #include <QTimer>
 
@@ -23,6 +26,8 @@
 #include "system/alerts/alerts_view.h"
 #include "system/board/board_view.h"
 #include "center/center_view.h"
+#include "chat/chat_view.h"
+#include "chat/store/chat_store.h"
 #include "system/marketing/platforms_view.h"
 #include "watcher/cyber_watcher_view.h"
 #include "connect/machines/devices_view.h"
@@ -124,6 +129,7 @@ struct Showing
     double cpuStall = 0; // the same in main-thread processor time
     double cpu = 0; // main-thread processor ms from show() to the first paint
     bool shown = false;
+    double fromShow = -1; // ms from show() to the first paint, where no reply came first
 };
 
 Showing showOnce(const PageKind &kind)
@@ -202,6 +208,125 @@ void BM_LargeReply(benchmark::State &state, const PageKind &kind, qint64 bytes, 
     }
 }
 
+// The chat's page made large: its messages repeated with a seq each (a repeated seq is one
+// message held once), or one message's text made huge.
+QByteArray grownChat(const QByteArray &demo, qint64 bytes, Shape shape, qsizetype *count)
+{
+    QJsonObject page = QJsonDocument::fromJson(demo).object();
+    const QJsonArray demoMessages = page.value(u"messages"_s).toArray();
+    QJsonArray messages;
+    if (shape == Shape::Items) {
+        qint64 size = 0;
+        for (qint64 seq = 1; size < bytes; ++seq) {
+            QJsonObject message = demoMessages.at(qsizetype(seq) % demoMessages.size()).toObject();
+            message.insert(u"seq"_s, double(seq));
+            message.insert(
+                u"text"_s, message.value(u"text"_s).toString() + u" (#"_s + QString::number(seq) + u")"_s);
+            message.remove(u"client_request_id"_s);
+            // A mirrored message lands on the one of its messenger id: each copy has one of its own.
+            if (message.value(u"tg_message_id"_s).isString())
+                message.insert(u"tg_message_id"_s, u"tg-"_s + QString::number(seq));
+            size += QJsonDocument(message).toJson(QJsonDocument::Compact).size();
+            messages.append(message);
+        }
+    } else {
+        messages = demoMessages;
+        QJsonObject last = messages.last().toObject();
+        QString huge;
+        static const QString words = u"the agent checked the ledger row and found nothing amiss "_s;
+        while (huge.size() < bytes)
+            huge += words;
+        last.insert(u"text"_s, huge);
+        messages.replace(messages.size() - 1, last);
+    }
+    qint64 top = 0;
+    for (const QJsonValue &message : std::as_const(messages))
+        top = std::max<qint64>(top, message.toObject().value(u"seq"_s).toInteger());
+    page.insert(u"messages"_s, messages);
+    page.insert(u"cursor"_s, double(top));
+    page.insert(u"has_more"_s, false);
+    *count = messages.size();
+    return QJsonDocument(page).toJson(QJsonDocument::Compact);
+}
+
+// The main chat opened on a large page: from the reply's arrival to the list's first paint with
+// its rows, the longest main-thread turn from the opening to that paint, and the same after a
+// restart, with the transcript the first opening stored on the device.
+Showing showChat(qsizetype messages)
+{
+    Showing out;
+    ChatStore::resetForTesting();
+    ChatStore &store = ChatStore::shared();
+    auto page = std::make_unique<ChatView>(store);
+    page->resize(900, 1200);
+    QElapsedTimer sinceReply;
+    QObject anchor;
+    QObject::connect(&API::network(), &QNetworkAccessManager::finished, &anchor, [&](QNetworkReply *reply) {
+        if (!sinceReply.isValid() && reply->url().path().endsWith(u"/webapi/messages"_s))
+            sinceReply.start();
+    });
+    const double cpuFrom = threadMs();
+    const StallWatch stalls;
+    QElapsedTimer sinceShow;
+    sinceShow.start();
+    page->show();
+    bool opened = false;
+    QCoro::connect(store.open(), &anchor, [&] { opened = true; });
+    out.shown = waitFor([&] { return store.messages().size() >= messages && !store.loading(); }, 120000);
+    if (!out.shown)
+        std::cout << "held " << store.messages().size() << " of " << messages << " messages, "
+                  << (store.loading() ? "loading" : "not loading") << ", banner \""
+                  << qPrintable(store.banner()) << "\"\n";
+    // The list paints the rows it took in: the next paint of its viewport.
+    QCoreApplication::processEvents();
+    const QPixmap painted = page->list()->viewport()->grab();
+    (void)painted;
+    out.afterReply = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
+    out.fromShow = double(sinceShow.nsecsElapsed()) / 1e6;
+    out.cpu = threadMs() - cpuFrom;
+    out.stall = double(stalls.longest());
+    waitFor([&] { return opened; }, 600000);
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return out;
+}
+
+void BM_LargeChat(benchmark::State &state, qint64 bytes, Shape shape)
+{
+    L::setCurrent(L::Language::En);
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    const QByteArray demo = demoReply(u"webapi/messages"_s);
+    if (demo.isEmpty()) {
+        state.SkipWithError("no demo reply");
+        return;
+    }
+    qsizetype count = 0;
+    const QByteArray body = grownChat(demo, bytes, shape, &count);
+    bench.service->with([&](Standin &standin) { standin.answer(u"webapi/messages"_s, 200, body); });
+    for (auto _ : state) {
+        const Showing cold = showChat(count);
+        const Showing warm = showChat(count);
+        state.SetIterationTime(std::max(cold.afterReply, 0.0) / 1000);
+        state.counters["paint_ms"] = cold.afterReply;
+        state.counters["stall_ms"] = cold.stall;
+        state.counters["warm_paint_ms"] = warm.fromShow;
+        state.counters["warm_stall_ms"] = warm.stall;
+        std::cout << "Chat " << (shape == Shape::Items ? "items" : "one text") << " (" << count
+                  << " messages) " << body.size() / 1024 << " KB: " << (cold.shown ? "" : "NOT SHOWN ")
+                  << "first paint " << cold.afterReply << " ms after the reply, longest main-thread turn "
+                  << cold.stall << " ms, main-thread CPU " << cold.cpu
+                  << " ms; after a restart: " << (warm.shown ? "" : "NOT SHOWN ")
+                  << "from the stored transcript, first paint " << warm.fromShow
+                  << " ms after the opening, longest turn " << warm.stall
+                  << " ms (targets: 200 ms, 100 ms)\n";
+    }
+    ChatStore::resetForTesting();
+}
+
 const bool registered = [] {
     for (const PageKind &kind : kinds()) {
         for (const qint64 megabytes : {1, 5, 50}) {
@@ -216,6 +341,18 @@ const bool registered = [] {
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(1);
             }
+        }
+    }
+    for (const qint64 megabytes : {1, 5}) {
+        for (const Shape shape : {Shape::Items, Shape::OneString}) {
+            const std::string name = "BM_LargeReply/Chat/" + std::to_string(megabytes) + "MB/"
+                + (shape == Shape::Items ? "items" : "text");
+            benchmark::RegisterBenchmark(name.c_str(),
+                [megabytes, shape](
+                    benchmark::State &state) { BM_LargeChat(state, megabytes * 1024 * 1024, shape); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
         }
     }
     return true;

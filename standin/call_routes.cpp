@@ -241,7 +241,7 @@ QJsonObject journalOf(CallLine::Desk &desk)
         --desk.memoryReadsLeft;
         memoryAction = {{u"status"_s, u"running"_s}, {u"message"_s, u"Consolidating memory…"_s}};
         if (desk.memoryReadsLeft == 0) {
-            desk.shortMemory = 0;
+            desk.folded = desk.messages.size();
             desk.longMemory += 3;
         }
     } else {
@@ -254,8 +254,21 @@ QJsonObject journalOf(CallLine::Desk &desk)
         {u"selected_provider"_s, desk.provider},
         {u"voices"_s, QJsonArray::fromStringList(CallLine::voices(desk.provider))},
         {u"quota"_s, quotaOf(desk)},
-        {u"memory"_s, QJsonObject {{u"short_term"_s, desk.shortMemory}, {u"long_term"_s, desk.longMemory}}},
+        {u"memory"_s, QJsonObject {{u"short_term"_s, desk.shortMemory()}, {u"long_term"_s, desk.longMemory}}},
         {u"memory_action"_s, memoryAction}, {u"messages"_s, messages}};
+}
+
+// The demo's earlier voice conversation in the main chat: what its memory card counts and its
+// console shows before a call.
+QList<QJsonObject> demoVoiceTurns()
+{
+    const auto turn = [](const QString &id, const QString &role, const QString &text) {
+        return QJsonObject {{u"id"_s, id}, {u"role"_s, role}, {u"text"_s, text}};
+    };
+    return {turn(u"vt-1"_s, u"user"_s, u"Remind me what is on tomorrow morning."_s),
+        turn(u"vt-2"_s, u"assistant"_s, u"A supplier call at nine and the team stand-up at half past ten."_s),
+        turn(u"vt-3"_s, u"user"_s, u"Move the stand-up to eleven."_s),
+        turn(u"vt-4"_s, u"assistant"_s, u"Done: the stand-up is at eleven, and the team has been told."_s)};
 }
 
 } // namespace
@@ -266,6 +279,7 @@ void callRoutes(Standin &standin, const Standin::Demo &)
 {
     CallLine &line = standin.state<CallLine>();
     line.install(standin);
+    line.desk().messages = demoVoiceTurns();
     const auto scopeOf = [](const Standin::Seen &seen) { return seen.queryItem(u"project_id"_s); };
     standin.route(u"webapi/voice-live/status"_s, [&line, scopeOf](const Standin::Seen &seen) {
         const CallLine::Desk &desk = line.desk(scopeOf(seen));

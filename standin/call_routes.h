@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 
 #include "standin/standin.h"
@@ -77,10 +78,14 @@ public:
         double remainingSeconds = 3000;
         double includedSeconds = 3600;
         double extraSeconds = 0;
-        int shortMemory = 4;
         int longMemory = 12;
         int memoryReadsLeft = 0; // journal reads that still say "running"
+        // The conversation's voice turns, oldest first; the first `folded` of them are already
+        // organised into saved facts.
         QList<QJsonObject> messages;
+        qsizetype folded = 0;
+        // The voice turns the service still holds as such: those not yet organised.
+        int shortMemory() const { return int(std::max<qsizetype>(messages.size() - folded, 0)); }
     };
     Desk &desk(const QString &scope = {}) { return m_desks[scope]; }
     // The voices a provider offers.

@@ -28,6 +28,20 @@ double demoSeconds(double written)
     return written + double(demoShiftDays()) * 86400.0;
 }
 
+double demoNow()
+{
+    static const double started = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return started;
+}
+
+QString demoWeek(int weeksBefore)
+{
+    const QDate day = QDate(2026, 12, 19).addDays(demoShiftDays() - 7 * qint64(weeksBefore));
+    int year = 0;
+    const int week = day.weekNumber(&year);
+    return u"%1-W%2"_s.arg(year).arg(week, 2, 10, QChar(u'0'));
+}
+
 QString offsetStamp(double seconds)
 {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0));

@@ -13,6 +13,12 @@ qint64 demoShiftDays();
 QString demoStamp(const QString &written);
 // Seconds since 1970 of the demo moved by the same days.
 double demoSeconds(double written);
+// The moment this process started, in seconds since 1970: the "now" of demo data written as
+// spans before or after it ("an hour ago").
+double demoNow();
+// The ISO week ("2026-W51") `weeksBefore` weeks before the demo's week, moved as demoStamp() moves
+// days.
+QString demoWeek(int weeksBefore = 0);
 // A moment as the service writes a call's time: whole seconds and the device's offset.
 QString offsetStamp(double seconds);
 

@@ -83,7 +83,14 @@ int main(int argc, char *argv[])
     if (!parser.isSet(noState) && !standin.accounts().keepIn(parser.value(state)))
         std::fprintf(stderr, "hollowquay-standin: cannot keep sessions in %s; they last this run only\n",
             qPrintable(parser.value(state)));
-    // What users write is kept beside the sessions: a restart forgets no message the app holds.
+    // What users write is kept beside the sessions: a restart forgets no message the app holds,
+    // and no task, note, setting or decision either. The writes go first: the chats file then
+    // puts back the very messages those writes made.
+    const QString writes = QFileInfo(parser.value(state)).absolutePath() + u"/writes.json"_s;
+    if (!parser.isSet(noState) && !standin.keepWritesIn(writes))
+        std::fprintf(stderr,
+            "hollowquay-standin: cannot keep what users write in %s; it lasts this run only\n",
+            qPrintable(writes));
     const QString chats = QFileInfo(parser.value(state)).absolutePath() + u"/chats.json"_s;
     if (!parser.isSet(noState) && !standin.state<ChatState>().keepIn(chats))
         std::fprintf(stderr, "hollowquay-standin: cannot keep chats in %s; they last this run only\n",

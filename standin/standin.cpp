@@ -1,10 +1,15 @@
 #include "standin/standin.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSaveFile>
+#include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -28,6 +33,27 @@ constexpr char receivedBytes[] = "qvReceivedBytes";
 constexpr qint64 headroom = 1024 * 1024; // request line and headers on top of the body
 constexpr qint64 largestSocketMessage = 8 * 1024 * 1024;
 constexpr qsizetype seenKept = 100; // a long demo run must not keep every body it was sent
+constexpr qint64 largestKeptWrite = 1024 * 1024; // uploads are not kept among the writes
+constexpr int writesVersion = 1;
+constexpr auto writesFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr auto writesFile = QFile::ReadOwner | QFile::WriteOwner;
+// Writes kept elsewhere or not at all: sign-in (the sessions file), the chat's sends (the chats
+// file; a replayed send would say every message twice) and the voice memory's organising, a job
+// that a restart would only start again.
+const QStringList unkeptWrites {u"webapi/auth/"_s, u"webapi/chat"_s, u"webapi/upload"_s, u"webapi/voice"_s,
+    u"webapi/voice-live/memory"_s};
+
+bool isWrite(const QByteArray &method)
+{
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
+bool isText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return !utf8.hasError() && !text.contains(QChar(0));
+}
 
 // Creates each connection itself so that the stand-in sees its bytes before the
 // request parser does, which buffers a whole body in memory however large it is.
@@ -445,10 +471,96 @@ bool Standin::acceptUpgrade(const Seen &seen)
     return false;
 }
 
+bool Standin::keepWritesIn(const QString &file)
+{
+    m_writesIn.clear();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, writesFolder))
+        return false;
+    QList<QJsonObject> kept;
+    QFile stored(file);
+    if (stored.open(QIODevice::ReadOnly)) {
+        // A torn or foreign file is a fresh start, and a newer one is left as it is.
+        const QJsonObject whole = QJsonDocument::fromJson(stored.readAll()).object();
+        if (whole.value(u"version"_s).toInt() > writesVersion)
+            return false;
+        for (const QJsonValue &write : whole.value(u"writes"_s).toArray()) {
+            if (write.isObject())
+                kept.append(write.toObject());
+        }
+    }
+    // Replayed as they came, so each write meets the state it was made in (ids counted alike).
+    for (const QJsonObject &write : std::as_const(kept)) {
+        Seen seen;
+        seen.method = write.value(u"method"_s).toString().toLatin1();
+        seen.path = normalPath(write.value(u"path"_s).toString());
+        seen.query = write.value(u"query"_s).toString();
+        seen.user = write.value(u"user"_s).toString();
+        seen.body = write.value(u"body"_s).toString().toUtf8();
+        if (!seen.body.isEmpty())
+            seen.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+        if (!isWrite(seen.method) || seen.path.isEmpty() || !m_accounts.hasUser(seen.user))
+            continue;
+        const Reply reply = answerOf(seen);
+        if (reply.status >= 200 && reply.status < 300)
+            m_writes.append(write);
+    }
+    m_writesIn = file;
+    storeWrites();
+    return QFileInfo::exists(file);
+}
+
+void Standin::filterKeptWrites(const QString &path, WriteFilter filter)
+{
+    m_writeFilters.append({path, std::move(filter)});
+}
+
+void Standin::keepWrite(const Seen &seen, const Reply &reply)
+{
+    if (m_writesIn.isEmpty() || !isWrite(seen.method) || seen.user.isEmpty() || reply.status < 200
+        || reply.status >= 300 || seen.body.size() > largestKeptWrite || !isText(seen.body))
+        return;
+    const Route *route = routeOf(seen.path);
+    if (!route || route->access != Access::SignedIn || m_pages.contains(seen.path)
+        || m_downloads.contains(seen.path))
+        return;
+    for (const QString &unkept : unkeptWrites) {
+        if (unkept.endsWith(u'/') ? seen.path.startsWith(unkept) : seen.path == unkept)
+            return;
+    }
+    QByteArray body = seen.body;
+    for (const auto &[path, filter] : std::as_const(m_writeFilters)) {
+        const bool below = path.endsWith(u"/*"_s) && seen.path.startsWith(path.chopped(1));
+        if (seen.path == path || below)
+            body = filter(body);
+    }
+    m_writes.append(QJsonObject {{u"method"_s, QString::fromLatin1(seen.method)}, {u"path"_s, seen.path},
+        {u"query"_s, seen.query}, {u"user"_s, seen.user}, {u"body"_s, QString::fromUtf8(body)}});
+    storeWrites();
+}
+
+void Standin::storeWrites() const
+{
+    if (m_writesIn.isEmpty())
+        return;
+    QJsonArray writes;
+    for (const QJsonObject &write : m_writes)
+        writes.append(write);
+    QSaveFile file(m_writesIn);
+    // Private before the first byte is written: the file holds what users wrote.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(writesFile))
+        return;
+    file.write(QJsonDocument(QJsonObject {{u"version"_s, writesVersion}, {u"writes"_s, writes}})
+                   .toJson(QJsonDocument::Compact));
+    file.commit();
+}
+
 void Standin::dispatch(QTcpSocket *socket, const Seen &seen)
 {
     const auto step = takeStep(seen.path);
     Reply reply = step ? *step : answerOf(seen);
+    if (!step)
+        keepWrite(seen, reply);
     reply.headers.append(m_extraHeaders.value(seen.path));
     const int ms = takeHold(seen.path);
     if (ms <= 0) {

@@ -141,6 +141,18 @@ public:
     void addSocketPath(const QString &path);
     // That cookie now gets 401 everywhere.
     void expire(const QString &cookie) { m_accounts.endSession(cookie); }
+    // Keeps what signed-in users write through the routes (every POST, PUT, PATCH and DELETE a
+    // route takes with a 2xx answer) in `file`, written whole at each write, after replaying in
+    // order what the file holds, as each user: a restarted stand-in still holds the tasks, notes,
+    // settings and decisions users made. Sign-in and the chat's own sends are left out (the
+    // sessions and the chats are kept on their own), and so is a body that is not text. The file
+    // is the user's alone (0600); false when it cannot be kept there, and then nothing is kept.
+    bool keepWritesIn(const QString &file);
+    // What of a write's body to `path` (or below it, for "prefix/*") the kept writes hold: a route
+    // file takes secrets out here, so they never reach the disk.
+    using WriteFilter = std::function<QByteArray(const QByteArray &body)>;
+    void filterKeptWrites(const QString &path, WriteFilter filter);
+
     // Requests larger than this are refused with 413 and their connection is closed.
     void setBodyLimit(qint64 bytes) { m_bodyLimit = bytes; }
 
@@ -164,6 +176,8 @@ public:
     // Replies written to the path so far; one held by a delay counts once it is written.
     int answered(const QString &path) const;
     QList<Seen> seen(const QString &path) const;
+    // The exact paths routes answer (wildcard routes left out), in no particular order.
+    QStringList routePaths() const { return m_routes.keys(); }
     Seen last(const QString &path) const;
     void clearSeen();
 
@@ -215,6 +229,8 @@ private:
     bool acceptUpgrade(const Seen &seen);
     standin::Reply answerOf(const Seen &seen);
     const Route *routeOf(const QString &path) const;
+    void keepWrite(const Seen &seen, const standin::Reply &reply);
+    void storeWrites() const;
     standin::Reply servePage(const Seen &seen) const;
 
     quint16 m_port = 0;
@@ -235,6 +251,9 @@ private:
     QHash<QString, QList<Seen>> m_seen;
     QHash<QString, int> m_counts;
     QHash<QString, int> m_answered;
+    QString m_writesIn; // empty: writes are not kept
+    QList<QJsonObject> m_writes;
+    QList<std::pair<QString, WriteFilter>> m_writeFilters;
     std::optional<standin::Reply> m_refusal; // the answer to an upgrade refused in handleRequest
     QList<QPointer<QTimer>> m_held; // the timers of replies a delay holds
     std::vector<std::unique_ptr<QWebSocket>> m_sockets;

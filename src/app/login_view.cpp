@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/look_store.h"
 #include "kit/skins.h"
@@ -38,22 +39,6 @@ QWidget *padded(QWidget *widget, int sides, int top = 0)
     layout->addWidget(widget);
     return box;
 }
-
-class Divider : public QWidget
-{
-public:
-    Divider()
-    {
-        setFixedHeight(1);
-        Tint::repaint(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), Skins::current().line.resolve());
-    }
-};
 
 } // namespace
 
@@ -145,7 +130,7 @@ LoginView::LoginView(Session &session, QString reason, QWidget *parent)
     items->addWidget(padded(fields, 24));
     items->addWidget(padded(m_submit, 24));
     items->addWidget(note);
-    items->addWidget(padded(new Divider, 24, 6));
+    items->addWidget(padded(Divider::make(), 24, 6));
     items->addWidget(padded(m_link, 24));
     items->addSpacing(30);
     items->addStretch(1);

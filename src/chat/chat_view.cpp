@@ -401,6 +401,7 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
     connect(&VoicePlayer::shared(), &VoicePlayer::changed, this, &ChatView::voiceChanged);
     m_voiceActive = VoicePlayer::shared().active();
     Tint::repaint(this);
+    store.viewerCame();
     m_lanes = store.lanes();
     m_rowCount = store.rows().size();
     m_messageCount = store.messages().size();
@@ -412,6 +413,8 @@ ChatView::~ChatView()
     // The list's signals must not reach a half-destroyed screen.
     m_list->laidOut = nullptr;
     m_animation->stop();
+    if (m_store)
+        m_store->viewerLeft();
 }
 
 QListView *ChatView::list() const

@@ -90,11 +90,6 @@ QJsonObject segmentBody(const CoachEngine::Segment &segment, bool speakerActive)
         {u"speaker_active"_s, speakerActive}};
 }
 
-QString endPath(const QString &id)
-{
-    return CoachAPI::sessionPath(id, u"end"_s);
-}
-
 QString segmentsPath(const QString &id)
 {
     return CoachAPI::sessionPath(id, u"segments"_s);
@@ -126,6 +121,32 @@ QStringList warmSamples()
 }
 
 } // namespace
+
+// In a named namespace: the frames of the engine's coroutines hold it, and a type of no linkage
+// may not stand in them.
+namespace coach_engine {
+
+// The service's answer to an end request: its failure, or none when it ended the session.
+struct EndAnswer
+{
+    std::exception_ptr error;
+};
+
+QCoro::Task<EndAnswer> endOnService(QString id)
+{
+    EndAnswer answered;
+    try {
+        const QString path = CoachAPI::sessionPath(id, u"end"_s);
+        const QJsonObject body;
+        const CoachSession answer = co_await CoachAPI::call<CoachSession>(path, body);
+        Q_UNUSED(answer);
+    } catch (...) {
+        answered.error = std::current_exception();
+    }
+    co_return answered;
+}
+
+} // namespace coach_engine
 
 CoachEngine::CoachEngine(QObject *parent)
     : QObject(parent)
@@ -228,16 +249,7 @@ QCoro::Task<> CoachEngine::resume()
     watchRoute();
     poll();
     startPump();
-    if (m_wantsMic) {
-        QPointer self(this);
-        co_await listen();
-        if (!self)
-            co_return;
-        attend();
-    } else {
-        playbackOnly();
-    }
-    warm(warmSamples());
+    co_await openAudio();
 }
 
 QCoro::Task<> CoachEngine::end()
@@ -256,15 +268,7 @@ QCoro::Task<> CoachEngine::end()
     quiet();
     Q_EMIT changed();
     QPointer self(this);
-    std::exception_ptr error;
-    try {
-        const QString path = endPath(id);
-        const QJsonObject body;
-        const CoachSession answer = co_await CoachAPI::call<CoachSession>(path, body);
-        Q_UNUSED(answer);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = (co_await coach_engine::endOnService(id)).error;
     if (!self)
         co_return;
     if (!error) {
@@ -286,15 +290,7 @@ QCoro::Task<> CoachEngine::end()
 QCoro::Task<> CoachEngine::endStale(QString id)
 {
     QPointer self(this);
-    std::exception_ptr error;
-    try {
-        const QString path = endPath(id);
-        const QJsonObject body;
-        const CoachSession answer = co_await CoachAPI::call<CoachSession>(path, body);
-        Q_UNUSED(answer);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = (co_await coach_engine::endOnService(id)).error;
     if (!self)
         co_return;
     m_failure = !error || coachStatusOf(error) == 409 ? QString() : CoachText::failure(error);
@@ -604,6 +600,11 @@ QCoro::Task<> CoachEngine::restartAudio(qint64 ticket)
 {
     if (m_lifecycle != ticket || m_ending || !m_session)
         co_return;
+    co_await openAudio();
+}
+
+QCoro::Task<> CoachEngine::openAudio()
+{
     if (m_wantsMic) {
         QPointer self(this);
         co_await listen();

@@ -232,6 +232,8 @@ private:
     QCoro::Task<> drain(qint64 run, std::stop_token stop);
     QCoro::Task<> pollLoop(std::stop_token stop);
     QCoro::Task<> restartAudio(qint64 ticket);
+    // The sound of the open session: the microphone when wanted, else playback alone, then warmed.
+    QCoro::Task<> openAudio();
     QCoro::Task<> flashReady(qint64 ticket, std::stop_token stop);
     bool holdsSession(const QString &id) const;
 

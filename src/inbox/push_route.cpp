@@ -1,21 +1,15 @@
 #include "inbox/push_route.h"
 
+#include "core/decode/lenient.h"
 #include "core/numbers.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A member that is not text counts as absent.
-QString textOf(const QJsonObject &fields, const QString &key)
-{
-    const QJsonValue value = fields.value(key);
-    return value.isString() ? value.toString() : QString();
-}
-
 qint64 integerOf(const QJsonObject &fields, const QString &key)
 {
-    return Numbers::decimal(textOf(fields, key)).value_or(0);
+    return Numbers::decimal(Lenient::text(fields, key)).value_or(0);
 }
 
 } // namespace
@@ -26,16 +20,16 @@ std::optional<PushRoute> PushRoute::from(const QJsonObject &userInfo)
     if (!qv.isObject())
         return std::nullopt;
     const QJsonObject fields = qv.toObject();
-    const QString task = textOf(fields, u"task_id"_s);
+    const QString task = Lenient::text(fields, u"task_id"_s);
     const qint64 project = integerOf(fields, u"project_id"_s);
     const qint64 seq = integerOf(fields, u"seq"_s);
-    if (textOf(fields, u"kind"_s) == u"message"_s && seq > 0)
+    if (Lenient::text(fields, u"kind"_s) == u"message"_s && seq > 0)
         return toMessage(seq, project);
     if (!task.isEmpty())
         return toTask(task.startsWith(u"p-"_s) || task.startsWith(u"w-"_s) ? task : u"p-"_s + task);
     if (project > 0)
         return toProject(project);
-    if (!textOf(fields, u"update_id"_s).isEmpty())
+    if (!Lenient::text(fields, u"update_id"_s).isEmpty())
         return toUpdates();
     return std::nullopt;
 }

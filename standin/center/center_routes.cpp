@@ -1,11 +1,13 @@
 #include "standin/center/center_routes.h"
 
+#include <QDate>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include "standin/demo_time.h"
 #include "standin/reply.h"
 
 using namespace Qt::StringLiterals;
@@ -81,7 +83,8 @@ QJsonObject insights(const Say &say)
     const int turns[] = {40, 52, 48, 61, 70, 66, 58, 75, 80, 77, 90, 86, 95, 102};
     for (int i = 0; i < 14; ++i)
         series.append(
-            QJsonObject {{u"day"_s, u"2026-12-%1"_s.arg(i + 6, 2, 10, QChar(u'0'))}, {u"turns"_s, turns[i]}});
+            QJsonObject {{u"day"_s, standin::demoStamp(u"2026-12-%1"_s.arg(i + 6, 2, 10, QChar(u'0')))},
+                {u"turns"_s, turns[i]}});
     const QJsonObject activity {{u"series"_s, series},
         {u"trend"_s, QJsonObject {{u"direction"_s, u"up"_s}, {u"change_pct"_s, 12.6}}},
         {u"total_turns"_s, 1000}};
@@ -120,16 +123,25 @@ QJsonObject insights(const Say &say)
         {u"evolution"_s, evolution}, {u"range_days"_s, 14}};
 }
 
+// The first or last day of the month the demo's day falls in, once moved to the start day.
+QString cycleDay(bool last)
+{
+    const QDate day = QDate::fromString(standin::demoStamp(u"2026-12-19"_s), u"yyyy-MM-dd"_s);
+    const QDate first(day.year(), day.month(), 1);
+    return (last ? first.addMonths(1).addDays(-1) : first).toString(u"yyyy-MM-dd"_s);
+}
+
 QJsonObject usage()
 {
     return {{u"used"_s, 18250}, {u"allowance"_s, 50000}, {u"state"_s, u"ok"_s},
         {u"by_class"_s, QJsonObject {{u"chat"_s, 12000}, {u"tools"_s, 4250}, {u"voice"_s, 2000}}},
-        {u"cycle_start"_s, u"2026-12-01"_s}, {u"cycle_end"_s, u"2026-12-31"_s}};
+        {u"cycle_start"_s, cycleDay(false)}, {u"cycle_end"_s, cycleDay(true)}};
 }
 
 QJsonObject line(int n, const QString &text)
 {
-    return {{u"ts"_s, u"2026-12-19T10:00:%1Z"_s.arg(n, 2, 10, QChar(u'0'))}, {u"text"_s, text}};
+    return {{u"ts"_s, standin::demoStamp(u"2026-12-19T10:00:%1Z"_s.arg(n, 2, 10, QChar(u'0')))},
+        {u"text"_s, text}};
 }
 
 QJsonObject started(const QString &id)

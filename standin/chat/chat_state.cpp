@@ -9,7 +9,10 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include "standin/demo_time.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,9 +20,6 @@ namespace {
 
 constexpr auto keptChatsFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr auto keptChatsFile = QFile::ReadOwner | QFile::WriteOwner;
-
-// Where a chat with no messages yet starts its clock: mid-November 2025, like the rest of the demo.
-constexpr double firstCreatedAt = 1763200000.0;
 
 qint64 seqOf(const QJsonObject &message)
 {
@@ -94,8 +94,8 @@ qint64 ChatState::append(const QString &user, const QString &conversation, QJson
     }
     const qsizetype at = firstFrom(chat, seq);
     if (!message.contains(u"created_at"_s)) {
-        const double before
-            = at == 0 ? firstCreatedAt - 1 : chat.at(at - 1).value(u"created_at"_s).toDouble();
+        const double before = at == 0 ? std::floor(standin::demoNow()) - 1
+                                      : chat.at(at - 1).value(u"created_at"_s).toDouble();
         message.insert(u"created_at"_s, before + 1);
     }
     if (at < chat.size() && seqOf(chat.at(at)) == seq)

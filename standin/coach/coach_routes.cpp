@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "standin/reply.h"
+#include "standin/demo_time.h"
 
 using namespace Qt::StringLiterals;
 
@@ -104,12 +105,23 @@ CoachService::Session &add(CoachService &service, QJsonObject record, bool prepa
     return session;
 }
 
-QJsonObject demoRecord(
-    const QString &goal, const QString &language, const QString &status, const QString &created)
+// The last lines a demo session heard: the tail of its 14 segments, numbered as they came (a
+// session that heard nothing yet has none).
+QJsonArray demoTail(const QStringList &lines, const QString &created)
+{
+    QJsonArray tail;
+    const qint64 first = 14 - lines.size() + 1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        tail.append(QJsonObject {{u"seq"_s, first + i}, {u"text"_s, lines.at(i)}, {u"at"_s, created}});
+    return tail;
+}
+
+QJsonObject demoRecord(const QString &goal, const QString &language, const QString &status,
+    const QString &created, const QStringList &heard)
 {
     return {{u"goal"_s, goal}, {u"language"_s, language}, {u"status"_s, status}, {u"created_at"_s, created},
-        {u"updated_at"_s, created}, {u"dictionary_version"_s, 2}, {u"segments"_s, 14}, {u"cues"_s, 5},
-        {u"system2_status"_s, status == u"live" ? u"running"_s : u"idle"_s},
+        {u"updated_at"_s, created}, {u"dictionary_version"_s, 2}, {u"segments"_s, heard.isEmpty() ? 0 : 14},
+        {u"cues"_s, 5}, {u"system2_status"_s, status == u"live" ? u"running"_s : u"idle"_s},
         {u"system2"_s,
             QJsonObject {{u"status"_s, u"idle"_s}, {u"model"_s, u"opus"_s}, {u"rounds"_s, 3},
                 {u"stale_rounds"_s, 0}, {u"patience"_s, 3}, {u"last_seconds"_s, 2.4}}},
@@ -123,22 +135,30 @@ QJsonObject demoRecord(
             QJsonArray {QJsonObject {
                 {u"id"_s, u"ev1"_s}, {u"at"_s, created}, {u"kind"_s, u"started"_s}, {u"version"_s, 1}}}},
         {u"metrics"_s,
-            QJsonObject {{u"segments"_s, 14}, {u"cues"_s, 5}, {u"listens"_s, 9}, {u"gaps"_s, 1},
-                {u"rux_calls"_s, 20}, {u"rux_ms_p50"_s, 380}, {u"rux_cost_usd"_s, 0.04},
+            QJsonObject {{u"segments"_s, heard.isEmpty() ? 0 : 14}, {u"cues"_s, 5}, {u"listens"_s, 9},
+                {u"gaps"_s, 1}, {u"rux_calls"_s, 20}, {u"rux_ms_p50"_s, 380}, {u"rux_cost_usd"_s, 0.04},
                 {u"coverage"_s, 0.62}, {u"best_coverage"_s, 0.7}, {u"dictionary_size"_s, 40}}},
-        {u"transcript_tail"_s, QJsonArray {}}};
+        {u"transcript_tail"_s, demoTail(heard, created)}};
 }
 
 void addDemo(CoachService &service)
 {
     add(service,
-        demoRecord(
-            u"Agree a start date for the new hire"_s, u"en"_s, u"ended"_s, u"2026-12-14T09:30:00.000Z"_s),
+        demoRecord(u"Agree a start date for the new hire"_s, u"en"_s, u"ended"_s,
+            demoStamp(u"2026-12-14T09:30:00.000Z"_s),
+            {u"Could you start on the fifth instead of the twelfth?"_s,
+                u"The fifth works if the laptop is ready by then."_s,
+                u"I'll ask IT today and confirm by email."_s}),
         false);
     add(service,
-        demoRecord(u"Договориться о скидке с поставщиком"_s, u"ru"_s, u"ended"_s, u"2026-12-16T15:05:12Z"_s),
+        demoRecord(u"Договориться о скидке с поставщиком"_s, u"ru"_s, u"ended"_s,
+            demoStamp(u"2026-12-16T15:05:12Z"_s),
+            {u"Если возьмём двойной объём, какая будет цена?"_s, u"Могу предложить восемь процентов."_s,
+                u"Давайте десять, и подпишем до пятницы."_s}),
         false);
-    add(service, demoRecord(u"לבקש העלאה בשכר"_s, u"he"_s, u"live"_s, u"2026-12-18T08:00:00.250Z"_s), false);
+    add(service,
+        demoRecord(u"לבקש העלאה בשכר"_s, u"he"_s, u"live"_s, demoStamp(u"2026-12-18T08:00:00.250Z"_s), {}),
+        false);
 }
 
 Reply coachFailure(int status)

@@ -150,15 +150,28 @@ const CatalogEntry *entryOf(const QString &slug)
     return found == apps.cend() ? nullptr : &*found;
 }
 
-// Some apps have no logo, so the client meets the service's 404 page too.
-bool hasLogo(const QString &slug)
+// Apps the client lists from its own recommended lists under slugs of their own, outside the
+// catalogue: they have logos too.
+const QList<CatalogEntry> &listedApps()
 {
-    const QList<CatalogEntry> &apps = catalogue();
-    for (qsizetype at = 0; at < apps.size(); ++at) {
-        if (apps.at(at).slug == slug)
-            return at % 25 != 4; // a few apps have none
-    }
-    return false;
+    static const QList<CatalogEntry> apps {{u"corvane-inbox"_s, u"Corvane Inbox"_s, {}},
+        {u"metaads"_s, u"Meta Ads"_s, {}}, {u"google_analytics"_s, u"Google Analytics"_s, {}},
+        {u"googletasks"_s, u"Google Tasks"_s, {}}, {u"metatrader4"_s, u"MetaTrader 4"_s, {}},
+        {u"microsoft_teams"_s, u"Microsoft Teams"_s, {}}};
+    return apps;
+}
+
+// The app a logo file is of. File names are looked up without regard to case, since older
+// connections write their toolkit in capitals and the client asks for the slug as written.
+const CatalogEntry *logoEntryOf(const QString &slug)
+{
+    const QString lower = slug.toLower();
+    if (const CatalogEntry *app = entryOf(lower))
+        return app;
+    const QList<CatalogEntry> &listed = listedApps();
+    const auto found = std::find_if(
+        listed.cbegin(), listed.cend(), [&lower](const CatalogEntry &app) { return app.slug == lower; });
+    return found == listed.cend() ? nullptr : &*found;
 }
 
 QString logoOf(const Standin &standin, const QString &slug)
@@ -615,7 +628,7 @@ QByteArray logoPng(const QString &slug)
     const Rgb fill {channel(0), channel(8), channel(16)};
     constexpr Rgb ground {255, 255, 255};
     constexpr Rgb ink {255, 255, 255};
-    const CatalogEntry *app = entryOf(slug);
+    const CatalogEntry *app = logoEntryOf(slug);
     const QString name = app ? app->name : slug;
     const QChar first = name.isEmpty() ? QChar() : name.front().toUpper();
     const bool drawn = first >= u'A' && first <= u'Z';
@@ -642,10 +655,11 @@ Reply logo(const Seen &seen)
 {
     if (seen.method != "GET")
         return Reply::wrongMethod();
-    const std::optional<QString> slug = slugIn(seen.path, uR"(^logo/([a-z0-9_-]{1,64})\.png$)"_s);
-    if (!slug || !hasLogo(*slug))
+    const std::optional<QString> slug = slugIn(seen.path, uR"(^logo/([A-Za-z0-9_-]{1,64})\.png$)"_s);
+    const CatalogEntry *app = slug ? logoEntryOf(*slug) : nullptr;
+    if (!app)
         return notFoundPage();
-    return {200, "image/png", logoPng(*slug), {{"Cache-Control", "max-age=86400"}}, false};
+    return {200, "image/png", logoPng(app->slug), {{"Cache-Control", "max-age=86400"}}, false};
 }
 
 Reply providerWindow(const Seen &seen)

@@ -13,6 +13,7 @@
 #include "standin/decisions/store_routes.h"
 #include "standin/decisions/suggestion_routes.h"
 #include "standin/reply.h"
+#include "standin/demo_time.h"
 
 using namespace Qt::StringLiterals;
 
@@ -93,7 +94,7 @@ QJsonObject connection(bool live)
                             {u"connected"_s, true}},
                 QJsonObject {{u"kind"_s, u"file"_s}, {u"title"_s, u"agents/reply_tone.py"_s},
                     {u"connected"_s, false}}}},
-        {u"last_call_at"_s, u"2026-12-18T09:41:07Z"_s}, {u"calls_7d"_s, 310}};
+        {u"last_call_at"_s, demoStamp(u"2026-12-18T09:41:07Z"_s)}, {u"calls_7d"_s, 310}};
 }
 
 QJsonObject toneRow(const DecisionsAccount &account, const DecisionWords &say)
@@ -103,7 +104,7 @@ QJsonObject toneRow(const DecisionsAccount &account, const DecisionWords &say)
         {u"rounds"_s, 7}, {u"stale_rounds"_s, 1}, {u"patience"_s, 3}, {u"cohort_id"_s, u"c-2"_s},
         {u"current_version"_s, 4}, {u"best_version"_s, 4}, {u"best_score"_s, 0.87},
         {u"total_decisions"_s, 1240}, {u"total_cost_usd"_s, 3.2},
-        {u"updated_at"_s, u"2026-12-18T09:30:00Z"_s},
+        {u"updated_at"_s, demoStamp(u"2026-12-18T09:30:00Z"_s)},
         {u"reason"_s,
             say(u"גרסה 4 עדיפה על הבסיס"_s, u"Version 4 beats the baseline"_s, u"Версия 4 лучше базовой"_s)},
         {u"activity"_s,
@@ -137,7 +138,7 @@ QJsonObject leadRow(const DecisionsAccount &account, const DecisionWords &say)
         {u"status"_s, u"monitoring"_s}, {u"phase"_s, u"monitoring"_s}, {u"rounds"_s, 12},
         {u"stale_rounds"_s, 3}, {u"patience"_s, 3}, {u"current_version"_s, u"v2-strict"_s},
         {u"best_version"_s, u"v2-strict"_s}, {u"best_score"_s, 0.91}, {u"total_decisions"_s, 5200},
-        {u"updated_at"_s, u"2026-12-17T18:02:11Z"_s},
+        {u"updated_at"_s, demoStamp(u"2026-12-17T18:02:11Z"_s)},
         {u"impact"_s,
             QJsonObject {{u"live"_s, false},
                 {u"note"_s, say(u"כבוי מאז יום שני"_s, u"Off since Monday"_s, u"Выключен с понедельника"_s)},
@@ -174,9 +175,10 @@ QJsonObject suggestion(const QString &id, const QJsonObject &fields)
 
 QJsonObject benchmark(const QString &version, double action, double menu, double tournament, double ms)
 {
-    return {{u"version"_s, version}, {u"at"_s, u"2026-12-10T12:00:00Z"_s}, {u"holdout_steps"_s, 640},
-        {u"action_acc"_s, action}, {u"element_menu8_acc"_s, menu}, {u"element_tournament_acc"_s, tournament},
-        {u"action_ms_p50"_s, ms}, {u"confident_share_at_0_9"_s, 0.62}, {u"confident_agree_at_0_9"_s, 0.97},
+    return {{u"version"_s, version}, {u"at"_s, demoStamp(u"2026-12-10T12:00:00Z"_s)},
+        {u"holdout_steps"_s, 640}, {u"action_acc"_s, action}, {u"element_menu8_acc"_s, menu},
+        {u"element_tournament_acc"_s, tournament}, {u"action_ms_p50"_s, ms},
+        {u"confident_share_at_0_9"_s, 0.62}, {u"confident_agree_at_0_9"_s, 0.97},
         {u"coverage_at_99"_s, 0.41}};
 }
 
@@ -200,7 +202,7 @@ QJsonArray localModels()
         {u"benchmarks"_s,
             QJsonArray {benchmark(u"base"_s, 0.41, 0.38, 0.12, 95),
                 benchmark(u"tuned"_s, 0.78, 0.7, 0.44, 88), benchmark(u"tuned2"_s, 0.86, 0.81, 0.57, 90)}},
-        {u"updated_at"_s, u"2026-12-18T06:00:00Z"_s}};
+        {u"updated_at"_s, demoStamp(u"2026-12-18T06:00:00Z"_s)}};
     QJsonObject trained {{u"name"_s, u"nessa-mini"_s}, {u"base"_s, u"qwen2.5-0.5b"_s},
         {u"params"_s, u"0.5B"_s}, {u"host"_s, u"mac-mini-mps"_s}, {u"status"_s, u"trained"_s},
         {u"d7"_s, modelWindow(0, 1540, 41)},
@@ -249,7 +251,7 @@ QJsonObject listReply(const DecisionsAccount &account, const DecisionWords &say)
         suggestion(u"s-digest"_s,
             {{u"title"_s, say(u"סיכום יומי"_s, u"Daily digest picker"_s, u"Выбор для дайджеста"_s)},
                 {u"status"_s, u"building"_s}, {u"task_id"_s, 901}, {u"source"_s, u"router"_s},
-                {u"created_at"_s, u"2026-12-16T10:00:00Z"_s}}),
+                {u"created_at"_s, demoStamp(u"2026-12-16T10:00:00Z"_s)}}),
         suggestion(u"s-refunds"_s,
             {{u"title"_s, say(u"בדיקת החזרים"_s, u"Refund check"_s, u"Проверка возвратов"_s)},
                 {u"source"_s, u"owner"_s}, {u"build_title"_s, u"Refund check v1"_s},
@@ -294,7 +296,7 @@ QJsonObject listReply(const DecisionsAccount &account, const DecisionWords &say)
         {u"manual"_s,
             QJsonObject {
                 {u"title"_s, say(u"מדריך המערכות"_s, u"Systems manual"_s, u"Руководство по системам"_s)},
-                {u"rules"_s, manualRuleCount()}, {u"updated"_s, u"2026-12-01"_s}}},
+                {u"rules"_s, manualRuleCount()}, {u"updated"_s, demoStamp(u"2026-12-01"_s)}}},
         {u"store"_s, storeBrief()}, {u"store_installs"_s, installs}, {u"code_systems"_s, codeSystems},
         {u"system2_systems"_s, system2Systems}, {u"local_models"_s, localModels()},
         {u"finetunes"_s, QJsonObject {{u"models"_s, 4}, {u"serving"_s, 1}, {u"outcome_or_public"_s, 2}}}};
@@ -311,7 +313,7 @@ template <typename Make> QJsonArray fortnight(Make make)
 
 QJsonObject switchOf(const DecisionsAccount &account, const QString &name, const DecisionWords &say)
 {
-    return {{u"on"_s, account.enabled.value(name)}, {u"at"_s, u"2026-12-14T08:00:00Z"_s},
+    return {{u"on"_s, account.enabled.value(name)}, {u"at"_s, demoStamp(u"2026-12-14T08:00:00Z"_s)},
         {u"off_effect"_s,
             say(u"התשובות חוזרות לדרך הרגילה"_s, u"Replies go back to the usual path"_s,
                 u"Ответы идут обычным путём"_s)}};
@@ -331,19 +333,19 @@ QJsonObject toneDetail(const DecisionsAccount &account, const DecisionWords &say
     const QJsonArray versions {version(1, u"c-1"_s, 0.71, 0.69, true), version(2, u"c-1"_s, 0.76, 0.74, true),
         version(3, u"c-2"_s, 0.79, 0.78, false), version(4, u"c-2"_s, 0.87, 0.81, true)};
     const QJsonArray events {
-        QJsonObject {{u"cohort_id"_s, u"c-1"_s}, {u"at"_s, u"2026-12-02T10:00:00Z"_s},
+        QJsonObject {{u"cohort_id"_s, u"c-1"_s}, {u"at"_s, demoStamp(u"2026-12-02T10:00:00Z"_s)},
             {u"phase"_s, u"baseline"_s}, {u"kind"_s, u"scored"_s},
             {u"message"_s, say(u"נמדד הבסיס"_s, u"Baseline scored"_s, u"Базовая оценена"_s)},
             {u"version"_s, 1}, {u"score"_s, 0.71}},
-        QJsonObject {{u"cohort_id"_s, u"c-2"_s}, {u"at"_s, u"2026-12-05T10:00:00Z"_s},
+        QJsonObject {{u"cohort_id"_s, u"c-2"_s}, {u"at"_s, demoStamp(u"2026-12-05T10:00:00Z"_s)},
             {u"phase"_s, u"evaluating"_s}, {u"kind"_s, u"promoted"_s}, {u"version"_s, 4}, {u"score"_s, 0.87}},
         QJsonObject {{u"kind"_s, u"new_cohort"_s}, {u"message"_s, u"Evaluation set c-2"_s}}};
     QJsonArray log;
     for (int i = 0; i < 6; ++i)
-        log.append(
-            QJsonObject {{u"at"_s, u"2026-12-18T09:%1:00Z"_s.arg(10 + i)}, {u"id"_s, u"d-%1"_s.arg(900 + i)},
-                {u"caller"_s, u"chat"_s}, {u"choice"_s, i % 2 ? u"brief"_s : u"warm"_s}, {u"version"_s, 4},
-                {u"latency_s"_s, 0.3 + 0.05 * i}, {u"outcome"_s, i == 2 ? u"wrong"_s : u"right"_s}});
+        log.append(QJsonObject {{u"at"_s, demoStamp(u"2026-12-18T09:%1:00Z"_s.arg(10 + i))},
+            {u"id"_s, u"d-%1"_s.arg(900 + i)}, {u"caller"_s, u"chat"_s},
+            {u"choice"_s, i % 2 ? u"brief"_s : u"warm"_s}, {u"version"_s, 4},
+            {u"latency_s"_s, 0.3 + 0.05 * i}, {u"outcome"_s, i == 2 ? u"wrong"_s : u"right"_s}});
     const QJsonObject impact {{u"live"_s, true},
         {u"note"_s, say(u"פועל בכל צ'אט"_s, u"Runs in every chat"_s, u"Работает в каждом чате"_s)},
         {u"connection"_s, connection(true)},
@@ -351,8 +353,8 @@ QJsonObject toneDetail(const DecisionsAccount &account, const DecisionWords &say
             QJsonArray {
                 QJsonObject {{u"kind"_s, u"automation"_s}, {u"id"_s, u"daily-digest"_s},
                     {u"title"_s, u"Daily digest"_s}, {u"enabled"_s, true}, {u"schedule"_s, u"0 8 * * *"_s},
-                    {u"last_run_at"_s, u"2026-12-18T08:00:00Z"_s}, {u"last_status"_s, u"ok"_s},
-                    {u"next_run_at"_s, u"2026-12-19T08:00:00Z"_s}, {u"failures"_s, 0},
+                    {u"last_run_at"_s, demoStamp(u"2026-12-18T08:00:00Z"_s)}, {u"last_status"_s, u"ok"_s},
+                    {u"next_run_at"_s, demoStamp(u"2026-12-19T08:00:00Z"_s)}, {u"failures"_s, 0},
                     {u"via"_s, QJsonArray {u"digest.py"_s, u"mailer"_s}}, {u"source"_s, u"cron"_s}},
                 QJsonObject {{u"kind"_s, u"plugin"_s}, {u"id"_s, u"request-reliability"_s}},
                 QJsonObject {{u"kind"_s, u"machine"_s}, {u"id"_s, u"m-7"_s}, {u"title"_s, u"Build box"_s},
@@ -366,11 +368,11 @@ QJsonObject toneDetail(const DecisionsAccount &account, const DecisionWords &say
                 {u"latency_median_s"_s, 0.4}, {u"latency_p90_s"_s, 1.2}, {u"latency_samples"_s, 310},
                 {u"cost_per_decision_usd"_s, 0.0026}, {u"verified"_s, 40}, {u"verified_right"_s, 34},
                 {u"verified_accuracy"_s, 0.85}, {u"baseline_holdout"_s, 0.69}, {u"best_holdout"_s, 0.81},
-                {u"quality_gain"_s, 0.12}, {u"last_live_at"_s, u"2026-12-18T09:41:07Z"_s}}},
+                {u"quality_gain"_s, 0.12}, {u"last_live_at"_s, demoStamp(u"2026-12-18T09:41:07Z"_s)}}},
         {u"log"_s, log}};
     const QJsonObject improvement {{u"installed"_s, true}, {u"status"_s, u"running"_s},
         {u"on"_s, account.improvementOn.value(toneLoop)}, {u"can_install"_s, false}, {u"loop"_s, coachSystem},
-        {u"at"_s, u"2026-12-12T08:00:00Z"_s},
+        {u"at"_s, demoStamp(u"2026-12-12T08:00:00Z"_s)},
         {u"what"_s,
             say(u"משכתב את ההוראות כל לילה"_s, u"Rewrites the instructions every night"_s,
                 u"Переписывает инструкции каждую ночь"_s)}};
@@ -390,7 +392,7 @@ QJsonObject kpi(
         {u"series"_s, fortnight([value, step](int i, const QString &day) {
              return QJsonObject {{u"day"_s, day}, {u"value"_s, value - step * (13 - i)}};
          })},
-        {u"insight"_s, u"Steady over the week"_s}, {u"insight_at"_s, u"2026-12-15T07:00:00Z"_s}};
+        {u"insight"_s, u"Steady over the week"_s}, {u"insight_at"_s, demoStamp(u"2026-12-15T07:00:00Z"_s)}};
     if (!unit.isNull())
         out.insert(u"unit"_s, unit);
     return out;
@@ -414,24 +416,24 @@ QJsonObject performance(const DecisionWords &say)
     const QJsonArray mix {QJsonObject {{u"label"_s, u"approve"_s}, {u"count"_s, 300}, {u"share"_s, 0.728}},
         QJsonObject {{u"label"_s, u"hold"_s}, {u"count"_s, 95}, {u"share"_s, 0.231}},
         QJsonObject {{u"label"_s, u"reject"_s}, {u"count"_s, 17}, {u"share"_s, 0.041}}};
-    const QJsonObject insights {{u"week"_s, u"2026-W51"_s}, {u"at"_s, u"2026-12-15T07:00:00Z"_s},
+    const QJsonObject insights {{u"week"_s, demoWeek()}, {u"at"_s, demoStamp(u"2026-12-15T07:00:00Z"_s)},
         {u"model"_s, u"claude-opus-4"_s},
         {u"summary"_s,
             say(u"פחות עיכובים באישורים"_s, u"Fewer delays in approvals"_s,
                 u"Меньше задержек с одобрением"_s)},
         {u"earlier"_s,
             QJsonArray {
-                QJsonObject {{u"week"_s, u"2026-W50"_s}, {u"summary"_s, u"Two new automations use it"_s}},
-                QJsonObject {{u"week"_s, u"2026-W49"_s}, {u"summary"_s, u"First full week live"_s}}}}};
+                QJsonObject {{u"week"_s, demoWeek(1)}, {u"summary"_s, u"Two new automations use it"_s}},
+                QJsonObject {{u"week"_s, demoWeek(2)}, {u"summary"_s, u"First full week live"_s}}}}};
     return {{u"purpose"_s,
                 QJsonObject {{u"what_for"_s,
                                  say(u"מאשר חשבוניות קטנות"_s, u"Approves small invoices"_s,
                                      u"Одобряет небольшие счета"_s)},
                     {u"system_effect"_s, u"Invoices under $200 no longer wait for the owner"_s},
                     {u"performance_effect"_s, u"Approvals take minutes, not days"_s},
-                    {u"by"_s, u"claude-opus-4"_s}, {u"at"_s, u"2026-12-15T07:00:00Z"_s}}},
+                    {u"by"_s, u"claude-opus-4"_s}, {u"at"_s, demoStamp(u"2026-12-15T07:00:00Z"_s)}}},
         {u"kpis"_s, kpis}, {u"mix"_s, mix}, {u"insights"_s, insights},
-        {u"next_at"_s, u"2026-12-22T07:00:00Z"_s}};
+        {u"next_at"_s, demoStamp(u"2026-12-22T07:00:00Z"_s)}};
 }
 
 QJsonObject savingsWindow(qint64 tokens, double saved, double cost)
@@ -452,7 +454,7 @@ QJsonObject invoiceDetail(const DecisionsAccount &account, const DecisionWords &
                 u"Каждый счёт ждёт владельца"_s)},
         {u"value"_s, u"Small invoices are paid the same day"_s},
         {u"code"_s, QJsonArray {u"billing/approve.py"_s, u"billing/rules.yaml"_s}},
-        {u"installed_at"_s, u"2026-11-20T09:00:00Z"_s},
+        {u"installed_at"_s, demoStamp(u"2026-11-20T09:00:00Z"_s)},
         {u"source_url"_s, u"https://store.example/invoice-approval"_s}, {u"uses_rux"_s, true}};
     const QJsonObject meter {{u"today"_s, window(12, 0.3, 9000, 0.1)}, {u"d7"_s, window(96, 2.1, 70000, 0.8)},
         {u"d30"_s, window(412, 9.75, 300000, 3.0)}, {u"all"_s, window(1400, 31.0, 990000, 9.9)},
@@ -461,16 +463,17 @@ QJsonObject invoiceDetail(const DecisionsAccount &account, const DecisionWords &
              return QJsonObject {{u"day"_s, day}, {u"calls"_s, 10 + i}, {u"cost_usd"_s, 0.25 + 0.01 * i},
                  {u"saved_usd"_s, 0.1 * i}, {u"input_tokens"_s, 8500 + 850 * i}};
          })},
-        {u"since"_s, u"2026-11-20"_s}, {u"last_at"_s, u"2026-12-18T09:12:00Z"_s},
+        {u"since"_s, demoStamp(u"2026-11-20"_s)}, {u"last_at"_s, demoStamp(u"2026-12-18T09:12:00Z"_s)},
         {u"latency_median_s"_s, 1.0}, {u"cost_complete"_s, false}};
     const QJsonObject savings {{u"today"_s, savingsWindow(9000, 0.1, 0.22)},
         {u"d7"_s, savingsWindow(70000, 0.8, 0.6)}, {u"d30"_s, savingsWindow(300000, 3.0, 2.4)},
         {u"all"_s, savingsWindow(990000, 9.9, 7.5)},
-        {u"method"_s, u"Model tokens not spent, at the model's price"_s}, {u"since"_s, u"2026-11-20"_s}};
+        {u"method"_s, u"Model tokens not spent, at the model's price"_s},
+        {u"since"_s, demoStamp(u"2026-11-20"_s)}};
     const QJsonArray stats {
         QJsonObject {{u"label"_s, say(u"אושרו"_s, u"Approved"_s, u"Одобрено"_s)}, {u"value"_s, u"300"_s}},
-        QJsonObject {
-            {u"label"_s, u"Rules reset"_s}, {u"value"_s, u"2026-12-01T08:00:00Z"_s}, {u"kind"_s, u"date"_s}},
+        QJsonObject {{u"label"_s, u"Rules reset"_s}, {u"value"_s, demoStamp(u"2026-12-01T08:00:00Z"_s)},
+            {u"kind"_s, u"date"_s}},
         QJsonObject {{u"label"_s, u"חשבוניות שנדחו"_s}, {u"value"_s, u"17"_s}}};
     const QJsonObject improvement {{u"installed"_s, false},
         {u"status"_s, installing ? u"building"_s : u"none"_s}, {u"can_install"_s, !installing},
@@ -479,15 +482,17 @@ QJsonObject invoiceDetail(const DecisionsAccount &account, const DecisionWords &
                 u"Цикл, который улучшает правила"_s)}};
     QJsonArray log;
     for (int i = 0; i < 4; ++i)
-        log.append(QJsonObject {{u"at"_s, u"2026-12-18T08:%1:00Z"_s.arg(10 + i)}, {u"choice"_s, u"approve"_s},
-            {u"version"_s, u"rules-3"_s}, {u"latency_s"_s, 1}, {u"outcome"_s, u"right"_s}});
+        log.append(QJsonObject {{u"at"_s, demoStamp(u"2026-12-18T08:%1:00Z"_s.arg(10 + i))},
+            {u"choice"_s, u"approve"_s}, {u"version"_s, u"rules-3"_s}, {u"latency_s"_s, 1},
+            {u"outcome"_s, u"right"_s}});
     const QJsonObject impact {{u"live"_s, true}, {u"connection"_s, connection(true)},
         {u"affects"_s,
             QJsonArray {
                 QJsonObject {{u"kind"_s, u"process"_s}, {u"id"_s, u"billing"_s}, {u"title"_s, u"Billing"_s}},
                 QJsonObject {{u"kind"_s, u"procedure"_s}, {u"id"_s, u"close-month"_s}}}},
         {u"log"_s, log}};
-    const QJsonArray events {QJsonObject {{u"at"_s, u"2026-11-20T09:00:00Z"_s}, {u"kind"_s, u"installed"_s}}};
+    const QJsonArray events {
+        QJsonObject {{u"at"_s, demoStamp(u"2026-11-20T09:00:00Z"_s)}, {u"kind"_s, u"installed"_s}}};
     return {{u"loop"_s, invoiceRow(account, say)}, {u"versions"_s, QJsonArray {}}, {u"events"_s, events},
         {u"impact"_s, impact}, {u"system"_s, system}, {u"switch"_s, switchOf(account, invoiceSystem, say)},
         {u"meter"_s, meter}, {u"savings"_s, savings}, {u"stats"_s, stats}, {u"improvement"_s, improvement},

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "standin/reply.h"
+#include "standin/demo_time.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +43,7 @@ QJsonObject finetunes()
             {u"learned_from"_s,
                 words(u"4,210 לידים שנסגרו, לפי מי שסגר אותם"_s, u"4,210 closed leads, by who closed them"_s,
                     u"4210 закрытых лидов, по тому, кто их закрыл"_s)},
-            {u"status"_s, u"serving"_s}, {u"trained"_s, u"2026-12-14 03:10"_s},
+            {u"status"_s, u"serving"_s}, {u"trained"_s, demoStamp(u"2026-12-14 03:10"_s)},
             {u"link"_s, u"https://github.com/example/lead-sorter"_s},
             {u"metrics"_s,
                 QJsonArray {metric(accuracy, u"91.2%"_s, u"88.4%"_s,
@@ -61,7 +62,7 @@ QJsonObject finetunes()
                 words(u"באיזה טון לענות ללקוח"_s, u"Which tone to answer a customer in"_s,
                     u"Каким тоном отвечать клиенту"_s)},
             {u"base"_s, u"llama-3.2-1b"_s}, {u"label"_s, u"public"_s}, {u"status"_s, u"offline"_s},
-            {u"trained"_s, u"2026-11-30 22:45"_s}, {u"link"_s, u"shipit://open/reply-tone"_s},
+            {u"trained"_s, demoStamp(u"2026-11-30 22:45"_s)}, {u"link"_s, u"shipit://open/reply-tone"_s},
             {u"metrics"_s,
                 QJsonArray {metric(accuracy, u"84.0%"_s, u"86.5%"_s),
                     metric(words(u"הסכמה עם הבעלים"_s, u"Agreement with the owner"_s,
@@ -84,7 +85,7 @@ QJsonObject finetunes()
             {u"learned_from"_s,
                 words(u"התשובות של Rux עצמו, לא תוצאות אמיתיות"_s, u"Rux's own answers, not real outcomes"_s,
                     u"Собственные ответы Rux, а не реальные итоги"_s)},
-            {u"trained"_s, u"2026-12-02 11:00"_s},
+            {u"trained"_s, demoStamp(u"2026-12-02 11:00"_s)},
             {u"metrics"_s, QJsonArray {metric(accuracy, u"97.1%"_s, std::nullopt)}}}};
     return {{u"rule"_s,
                 words(u"כל מודל נמדד מול Rux על אותם מקרים שמורים."_s,

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "standin/reply.h"
+#include "standin/demo_time.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +40,7 @@ QJsonObject manual()
                     rule(5, u"Switch off cleanly"_s, u"Off means the usual path takes over at once."_s)}}}};
     return {{u"title"_s, u"Rux engineering manual"_s},
         {u"intro"_s, u"These rules hold for every new Rux system, whoever builds it."_s},
-        {u"updated"_s, u"2026-12-01"_s}, {u"sections"_s, sections},
+        {u"updated"_s, demoStamp(u"2026-12-01"_s)}, {u"sections"_s, sections},
         {u"checklist"_s,
             QJsonArray {u"A closed list of choices"_s, u"A held-out set"_s, u"A switch that falls back"_s}}};
 }

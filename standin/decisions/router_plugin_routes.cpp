@@ -6,6 +6,7 @@
 #include "standin/chat/route_votes.h"
 #include "standin/reply.h"
 #include "standin/standin.h"
+#include "standin/demo_time.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,14 +22,14 @@ QJsonObject words(const QString &he, const QString &en)
 QJsonArray passes()
 {
     return {
-        QJsonObject {{u"at"_s, u"2026-12-18T09:00:00Z"_s}, {u"outcome"_s, u"system2_timeout"_s},
+        QJsonObject {{u"at"_s, demoStamp(u"2026-12-18T09:00:00Z"_s)}, {u"outcome"_s, u"system2_timeout"_s},
             {u"trigger"_s, u"votes"_s}, {u"effort"_s, u"medium"_s}, {u"brain"_s, u"sonnet"_s},
             {u"fallback"_s, QJsonArray {u"opus"_s}},
             {u"error"_s,
                 QJsonObject {{u"id"_s, u"e-41"_s}, {u"source"_s, u"router"_s},
                     {u"title"_s, u"The pass timed out"_s}, {u"detail"_s, u"No answer in 300 s"_s},
-                    {u"category"_s, u"timeout"_s}, {u"at"_s, 1797584400.0}}}},
-        QJsonObject {{u"at"_s, u"2026-12-15T09:00:00Z"_s}, {u"outcome"_s, u"promoted"_s},
+                    {u"category"_s, u"timeout"_s}, {u"at"_s, demoSeconds(1797584400.0)}}}},
+        QJsonObject {{u"at"_s, demoStamp(u"2026-12-15T09:00:00Z"_s)}, {u"outcome"_s, u"promoted"_s},
             {u"score"_s, u"0.71"_s}, {u"candidate_score"_s, u"0.78"_s}, {u"rubric"_s, u"small edit"_s},
             {u"promoted"_s, true},
             {u"cases_kept"_s, QJsonArray {u"split the invoice batch"_s, u"continue #12"_s}},
@@ -40,12 +41,13 @@ QJsonArray passes()
                     {u"summary"_s, u"שלוש הודעות על #12/#15 נשלחו למשימה חדשה במקום להמשיך את #12"_s}}},
             {u"votes_up"_s, 3}, {u"votes_down"_s, 1}, {u"trigger"_s, u"scheduled"_s},
             {u"effort"_s, u"high"_s}, {u"brain"_s, u"opus"_s}},
-        QJsonObject {{u"at"_s, u"2026-12-12T09:00:00Z"_s}, {u"outcome"_s, u"kept"_s}, {u"score"_s, u"0.71"_s},
-            {u"candidate_score"_s, u"0.9"_s}, {u"rubric"_s, u"full rewrite"_s}, {u"promoted"_s, false},
-            {u"cases_kept"_s, QJsonArray {}}, {u"review"_s, QJsonObject {{u"routes"_s, 0}}},
-            {u"votes_up"_s, 2}, {u"trigger"_s, u"manual"_s}},
-        QJsonObject {{u"at"_s, u"2026-12-09T09:00:00Z"_s}, {u"outcome"_s, u"kept"_s}, {u"score"_s, u"0.70"_s},
-            {u"candidate_score"_s, u"0.69"_s}, {u"cases_kept"_s, QJsonArray {u"fast for greetings"_s}},
+        QJsonObject {{u"at"_s, demoStamp(u"2026-12-12T09:00:00Z"_s)}, {u"outcome"_s, u"kept"_s},
+            {u"score"_s, u"0.71"_s}, {u"candidate_score"_s, u"0.9"_s}, {u"rubric"_s, u"full rewrite"_s},
+            {u"promoted"_s, false}, {u"cases_kept"_s, QJsonArray {}},
+            {u"review"_s, QJsonObject {{u"routes"_s, 0}}}, {u"votes_up"_s, 2}, {u"trigger"_s, u"manual"_s}},
+        QJsonObject {{u"at"_s, demoStamp(u"2026-12-09T09:00:00Z"_s)}, {u"outcome"_s, u"kept"_s},
+            {u"score"_s, u"0.70"_s}, {u"candidate_score"_s, u"0.69"_s},
+            {u"cases_kept"_s, QJsonArray {u"fast for greetings"_s}},
             {u"notes"_s, u"The proposed edit lost on the probe set (#12 and #15 were routed the same)."_s},
             {u"votes_up"_s, 1}, {u"votes_down"_s, 2}},
     };
@@ -105,7 +107,7 @@ Reply routerPlugin(Standin &standin, const Standin::Seen &seen)
         (record.value(u"vote"_s) == u"up"_s ? up : down) += 1;
         recent.append(record);
     }
-    const QJsonObject learning {{u"every_days"_s, 3}, {u"next_pass"_s, u"2026-12-21T09:00:00Z"_s},
+    const QJsonObject learning {{u"every_days"_s, 3}, {u"next_pass"_s, demoStamp(u"2026-12-21T09:00:00Z"_s)},
         {u"votes_per_pass"_s, 4}, {u"votes_toward_pass"_s, qint64(recent.size() % 4)},
         {u"votes"_s,
             QJsonObject {{u"up"_s, 12 + up}, {u"down"_s, 5 + down}, {u"waiting"_s, qint64(recent.size())}}},

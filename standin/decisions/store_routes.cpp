@@ -170,7 +170,7 @@ QJsonObject picks(const StoreWords &say)
     const QJsonObject third {{u"slug"_s, u"spam-guard"_s}, {u"rank"_s, 3}, {u"title"_s, u"Spam guard"_s},
         {u"topic"_s, u"mail"_s},
         {u"local_why"_s, say(u"מסנן דואר זבל"_s, u"Keeps junk mail out"_s, u"Отсеивает спам"_s)}};
-    return {{u"date"_s, u"2026-12-19"_s}, {u"pool"_s, itemCount}, {u"finalists"_s, 12},
+    return {{u"date"_s, demoStamp(u"2026-12-19"_s)}, {u"pool"_s, itemCount}, {u"finalists"_s, 12},
         {u"items"_s, QJsonArray {first, second, third}}};
 }
 

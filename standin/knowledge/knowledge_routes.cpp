@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+#include "standin/demo_time.h"
 #include "standin/knowledge/portal_routes.h"
 #include "standin/work/work_state.h"
 
@@ -137,7 +138,7 @@ QList<std::pair<QString, QStringList>> namesByKind()
             {u"Q1"_s, u"Q2"_s, u"Q3"_s, u"Q4"_s, u"2027"_s});
     QStringList dates;
     for (int i = 0; i < 20; ++i)
-        dates.append(QDate(2026, 1, 9).addDays(i * 17).toString(Qt::ISODate));
+        dates.append(QDate(2026, 1, 9).addDays(i * 17 + demoShiftDays()).toString(Qt::ISODate));
     const QStringList locations {u"Tel Aviv"_s, u"Haifa"_s, u"Jerusalem"_s, u"Berlin"_s, u"Lisbon"_s,
         u"Warsaw"_s, u"Toronto"_s, u"Nairobi"_s, u"Osaka"_s, u"Austin"_s, u"Porto"_s, u"Tbilisi"_s, u"Riga"_s,
         u"Oslo"_s, u"Athens"_s, u"Valencia"_s, u"Kraków"_s, u"Seoul"_s, u"Denver"_s, u"Cork"_s, u"Malmö"_s,

@@ -4,7 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 #include "standin/plugins/benchmark_routes.h"
+#include "standin/demo_time.h"
 #include "standin/plugins/plugins_payload_routes.h"
 #include "standin/reply.h"
 
@@ -31,7 +34,9 @@ QByteArray buildsBody()
 {
     const qint64 own = QByteArray(HOLLOWQUAY_BUILD_NUMBER).toLongLong();
     const double day = 86400;
-    const double shipped = 1'781'000'000; // a fixed day, so the page reads the same every run
+    // The app's own build three days before the day the stand-in started, at noon UTC: the page
+    // reads the same all that day.
+    const double shipped = std::floor(demoNow() / day) * day - 3 * day + day / 2;
     QJsonArray ahead {change(812, u"Voice notes play at **double** speed"_s, shipped + 2 * day - 600),
         change(815, u"The task list keeps its place after a refresh"_s, shipped + 2 * day - 500),
         change(816, u"Skills page: groups sorted by name"_s, shipped + 2 * day - 400),

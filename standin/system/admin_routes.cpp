@@ -84,7 +84,7 @@ QJsonObject workspaces(const QString &owner)
             one.insert(u"account_scope"_s, scope);
         return one;
     };
-    const double now = 1766100000;
+    const double now = demoNow();
     QJsonObject subagents {{u"lead_model"_s, u"claude-opus-4-5-20251101"_s}, {u"since"_s, now - 30 * 86400},
         {u"week"_s, saving(1)}, {u"all"_s, saving(6)},
         {u"members"_s,
@@ -115,11 +115,11 @@ QJsonObject dana()
 {
     QJsonArray daily;
     for (int i = 0; i < 10; ++i)
-        daily.append(QJsonObject {{u"day"_s, u"2026-12-%1"_s.arg(10 + i, 2, 10, QChar(u'0'))},
+        daily.append(QJsonObject {{u"day"_s, demoStamp(u"2026-12-%1"_s.arg(10 + i, 2, 10, QChar(u'0')))},
             {u"messages"_s, 3 + i}, {u"runs"_s, i}, {u"tokens"_s, 1234.9 * (i + 1)}, {u"cost_usd"_s, 0.4 * i},
             {u"quota_percent"_s, i == 4 ? QJsonValue(QJsonValue::Null) : QJsonValue(2.5 * i)}});
     return {{u"scope"_s, u"u_dana"_s}, {u"username"_s, u"dana"_s}, {u"kind"_s, u"design"_s},
-        {u"workspace"_s, u"Orvane Foods"_s}, {u"last_active"_s, 1766100000 - 7200},
+        {u"workspace"_s, u"Orvane Foods"_s}, {u"last_active"_s, demoNow() - 7200},
         {u"accounts"_s,
             QJsonArray {QJsonObject {{u"id"_s, u"acc-night"_s}, {u"engine"_s, u"claude"_s},
                             {u"label"_s, u"Night shift seat with a rather long name"_s}},
@@ -148,7 +148,7 @@ QJsonObject usage(const QString &owner)
     const auto days = [](double base) {
         QJsonArray out;
         for (int i = 0; i < 7; ++i)
-            out.append(QJsonObject {{u"day"_s, u"2026-12-%1"_s.arg(13 + i, 2, 10, QChar(u'0'))},
+            out.append(QJsonObject {{u"day"_s, demoStamp(u"2026-12-%1"_s.arg(13 + i, 2, 10, QChar(u'0')))},
                 {u"messages"_s, base * (i + 1)}, {u"runs"_s, base * (i + 1) / 3},
                 {u"tokens"_s, base * 4000 * (i + 1)}, {u"cost_usd"_s, base * 0.05 * (i + 1)},
                 {u"quota_percent"_s, base * 0.2 * (i + 1)}});
@@ -160,7 +160,7 @@ QJsonObject usage(const QString &owner)
     };
     const auto person = [&](const QString &scope, const QString &name, const QString &kind, double base) {
         return QJsonObject {{u"scope"_s, scope}, {u"username"_s, name}, {u"kind"_s, kind},
-            {u"workspace"_s, u"Orvane Foods"_s}, {u"last_active"_s, 1766100000 - base * 60},
+            {u"workspace"_s, u"Orvane Foods"_s}, {u"last_active"_s, demoNow() - base * 60},
             {u"accounts"_s,
                 QJsonArray {QJsonObject {{u"id"_s, u"acc-claude"_s}, {u"engine"_s, u"claude"_s},
                                 {u"label"_s, u"Team seat"_s}},
@@ -177,17 +177,18 @@ QJsonObject usage(const QString &owner)
             one.insert(u"unmetered"_s, true);
         return one;
     };
-    return {{u"generated_at"_s, u"2026-12-19T12:00:00Z"_s},
+    return {{u"generated_at"_s, demoStamp(u"2026-12-19T12:00:00Z"_s)},
         {u"days"_s,
-            QJsonArray {u"2026-12-13"_s, u"2026-12-14"_s, u"2026-12-15"_s, u"2026-12-16"_s, u"2026-12-17"_s,
-                u"2026-12-18"_s, u"2026-12-19"_s}},
+            QJsonArray {demoStamp(u"2026-12-13"_s), demoStamp(u"2026-12-14"_s), demoStamp(u"2026-12-15"_s),
+                demoStamp(u"2026-12-16"_s), demoStamp(u"2026-12-17"_s), demoStamp(u"2026-12-18"_s),
+                demoStamp(u"2026-12-19"_s)}},
         {u"accounts"_s,
             QJsonArray {
                 QJsonObject {{u"id"_s, u"acc-claude"_s}, {u"engine"_s, u"claude"_s},
                     {u"label"_s, u"Team seat"_s}, {u"slots"_s, QJsonArray {1, 2}}, {u"plan"_s, u"max"_s},
                     {u"weekly"_s,
                         QJsonObject {{u"used_percent"_s, 62.5}, {u"remaining_percent"_s, 37.5},
-                            {u"resets_at"_s, u"2026-12-22T00:00:00Z"_s}}},
+                            {u"resets_at"_s, demoStamp(u"2026-12-22T00:00:00Z"_s)}}},
                     {u"week_cost_usd"_s, 84.2}, {u"week_tokens"_s, 4200000},
                     {u"users"_s,
                         QJsonArray {share(u"u_owner"_s, owner, 55, false),
@@ -218,7 +219,7 @@ QJsonObject usage(const QString &owner)
                 dana(), lonely(u"kiosk"_s, u"Test"_s, 2), lonely(u"shared"_s, u"design"_s, 0),
                 lonely(u"studio"_s, u"design"_s, 5), person(u"u_test2"_s, u"qa-nightly"_s, u"test"_s, 1),
                 person(u"u_test3"_s, u"qa-load"_s, u"test"_s, 0.5)}},
-        {u"metered_since"_s, QJsonObject {{u"codex_scope"_s, u"2026-11-15T00:00:00Z"_s}}}};
+        {u"metered_since"_s, QJsonObject {{u"codex_scope"_s, demoStamp(u"2026-11-15T00:00:00Z"_s)}}}};
 }
 
 QJsonObject file(const QString &id, const QString &name, const QString &mime, const QString &url)
@@ -229,7 +230,7 @@ QJsonObject file(const QString &id, const QString &name, const QString &mime, co
 QJsonArray messagesOf(const QString &scope)
 {
     const int total = scope == u"u_noa" ? 180 : scope == u"u_owner" ? 12 : scope == u"u_member" ? 4 : 0;
-    const double start = 1766100000 - total * 900;
+    const double start = demoNow() - total * 900;
     const QString projects[] = {u"Roof repair"_s, u"מטבח חדש"_s, u"Quarterly report"_s};
     QJsonArray out;
     for (int i = 0; i < total; ++i) {

@@ -40,8 +40,8 @@ struct CallsAccount
     QJsonArray contacts;
     QJsonObject dialer {{u"to"_s, u"+972541234567"_s},
         {u"brief"_s, u"Book the plumber for Monday morning and confirm the price."_s},
-        {u"updated_at"_s, demoSeconds(1766048400.5)}, {u"by"_s, u"demo"_s},
-        {u"placed_to"_s, u"+972541234567"_s}, {u"placed_at"_s, demoSeconds(1766048529.0)}};
+        {u"updated_at"_s, demoSeconds(1797584400.5)}, {u"by"_s, u"demo"_s},
+        {u"placed_to"_s, u"+972541234567"_s}, {u"placed_at"_s, demoSeconds(1797584529.0)}};
     // Agent calls placed and not yet done, by row id: the GETs since.
     QHash<QString, int> agentCalls;
     // The last message of the agent project's chat that the agent has read; what the chat held

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QUrl>
@@ -10,6 +11,7 @@
 #include "standin/system/admin_routes.h"
 #include "standin/system/alerts_routes.h"
 #include "standin/system/calls_routes.h"
+#include "standin/demo_time.h"
 #include "standin/system/board_routes.h"
 #include "standin/system/marketing_routes.h"
 
@@ -50,7 +52,7 @@ struct VaultAccount
 struct VaultState
 {
     QHash<QString, VaultAccount> accounts; // by user name
-    double clock = 1766100000;
+    double clock = demoNow();
 };
 
 void apply(StoredItem &item, const QJsonObject &sent)
@@ -195,6 +197,21 @@ Reply below(Standin &standin, const Seen &seen)
     return Reply::json(200, {{u"item"_s, json(account.items[at], false)}});
 }
 
+// What a kept write of the vault holds: its plain fields, never a password, a code or a card's
+// number, which a restarted stand-in then no longer knows.
+QByteArray withoutSecrets(const QByteArray &body)
+{
+    const std::optional<QJsonObject> sent = objectOf(body);
+    if (!sent)
+        return {};
+    QJsonObject kept;
+    for (auto it = sent->constBegin(); it != sent->constEnd(); ++it) {
+        if (it.key() == u"kind" || it.key() == u"primary" || plainKeys.contains(it.key()))
+            kept.insert(it.key(), it.value());
+    }
+    return QJsonDocument(kept).toJson(QJsonDocument::Compact);
+}
+
 } // namespace vault_fixtures
 
 void systemRoutes(Standin &standin, const Standin::Demo &demo)
@@ -213,6 +230,8 @@ void systemRoutes(Standin &standin, const Standin::Demo &demo)
         return Reply::wrongMethod();
     });
     standin.route(vaultPath + u"/*"_s, [&standin](const Seen &seen) { return below(standin, seen); });
+    standin.filterKeptWrites(vaultPath, withoutSecrets);
+    standin.filterKeptWrites(vaultPath + u"/*"_s, withoutSecrets);
 }
 
 } // namespace standin

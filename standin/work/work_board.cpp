@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "standin/demo_time.h"
 #include "standin/work/work_state.h"
 
 using namespace Qt::StringLiterals;
@@ -101,7 +102,9 @@ QJsonObject WorkBoard::approval(const QString &id, const QString &what, const QS
     const QString &risk, const QString &action, const QString &source)
 {
     return {{u"id"_s, id}, {u"what"_s, what}, {u"why"_s, why}, {u"action"_s, action}, {u"risk"_s, risk},
-        {u"source"_s, source}, {u"created_at"_s, u"2025-11-15T09:40:00Z"_s}};
+        {u"source"_s, source},
+        {u"created_at"_s,
+            QDateTime::fromSecsSinceEpoch(qint64(demoNow()), QTimeZone::utc()).toString(Qt::ISODate)}};
 }
 
 WorkBoard WorkBoard::demo(double now)

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListView>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "app/surface.h"
 #include "chat/timeline/video_links.h"
 #include "chat/chat.h"
+#include "chat/timeline/bubble_delegate.h"
 #include "chat/timeline/chat_list_model.h"
 #include "chat/chat_view.h"
 #include "chat/timeline/scroll_phases.h"
@@ -754,6 +756,67 @@ TEST_F(ChatViewTest, AHundredThousandMessagesDrawFortyRowsAndPageWithoutStalling
     EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(screen.drawn().first(), u"seq:99941"_s);
 }
+
+// A message of megabytes was laid out whole, holding the list and the app up for seconds: its
+// bubble lays out the start of it, while the store and the stored transcript keep all of it.
+TEST_F(ChatViewTest, AHugeMessageShowsItsStartAndKeepsAllOfIt)
+{
+    QString huge;
+    while (huge.size() < 3 * 1024 * 1024)
+        huge += u"the agent checked the ledger row and found nothing amiss\n"_s;
+    openWith({{1, 100, u"before"_s}, {2, 200, huge}});
+    ASSERT_EQ(store().messages().size(), 2);
+    EXPECT_EQ(store().messages().last().text, huge);
+
+    const ThreadClock took;
+    {
+        ChatView page(store());
+        page.resize(500, 800);
+        page.show();
+        const QPixmap painted = page.list()->viewport()->grab();
+        EXPECT_FALSE(painted.isNull());
+    }
+    EXPECT_LT(took.elapsed(), 400);
+
+    // Read back from the device, with the service refusing: every character is still there.
+    Transcript::settleForTesting();
+    ChatStore::resetForTesting();
+    standin().answer(u"webapi/messages"_s, 500, R"({"detail":"resting"})");
+    run(store().open());
+    ASSERT_EQ(store().messages().size(), 2);
+    EXPECT_EQ(store().messages().last().text, huge);
+}
+
+struct ShownTextCase
+{
+    const char *name;
+    QString text;
+    QString shown;
+};
+
+class BubbleShownText : public testing::TestWithParam<ShownTextCase>
+{
+};
+
+TEST_P(BubbleShownText, CutsOnlyWhatIsTooLongAndAtAnEnd)
+{
+    EXPECT_EQ(BubbleDelegate::shownText(GetParam().text), GetParam().shown);
+}
+
+constexpr qsizetype shownChars = BubbleDelegate::shownChars;
+
+INSTANTIATE_TEST_SUITE_P(Values, BubbleShownText,
+    testing::Values(ShownTextCase {"short", u"hello"_s, u"hello"_s},
+        ShownTextCase {"exactlyTheLimit", QString(shownChars, u'a'), QString(shownChars, u'a')},
+        ShownTextCase {"atALineEnd", QString(shownChars - 100, u'a') + u'\n' + QString(500, u'b'),
+            QString(shownChars - 100, u'a') + u" …"_s},
+        ShownTextCase {"atAWordEnd", QString(shownChars - 50, u'a') + u' ' + QString(500, u'b'),
+            QString(shownChars - 50, u'a') + u" …"_s},
+        ShownTextCase {"noEndNear", QString(shownChars + 10, u'a'), QString(shownChars, u'a') + u" …"_s},
+        // An emoji across the limit goes whole: half of a surrogate pair is no character.
+        ShownTextCase {"pairAcrossTheLimit", QString(shownChars - 1, u'a') + u"😀"_s + QString(10, u'a'),
+            QString(shownChars - 1, u'a') + u" …"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ChatViewTest, HebrewRunsRightToLeftWhileTheRowsKeepTheirEdges)
 {

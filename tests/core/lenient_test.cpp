@@ -124,6 +124,55 @@ INSTANTIATE_TEST_SUITE_P(Rows, LenientField,
         FieldCase {"notAnObject", "[]", std::nullopt, u"rules.0 is not Holder"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
+struct MemberCase
+{
+    const char *name;
+    const char *json; // the member "v" of an object, or nothing for a missing member
+    QString text; // with the fallback "-"
+    std::optional<double> number;
+    qint64 wholeOrTruncated;
+};
+
+class LenientMember : public testing::TestWithParam<MemberCase>
+{
+};
+
+TEST_P(LenientMember, ReadsAMemberOfItsKindOrNothing)
+{
+    const QJsonObject object = parsed((std::string("{") + GetParam().json + "}").c_str()).toObject();
+    EXPECT_EQ(Lenient::text(object, u"v"_s, u"-"_s), GetParam().text);
+    EXPECT_EQ(Lenient::number(object, u"v"_s), GetParam().number);
+    EXPECT_EQ(Lenient::wholeOrTruncated(object.value(u"v"_s)), GetParam().wholeOrTruncated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LenientMember,
+    testing::Values(MemberCase {"missing", "", u"-"_s, std::nullopt, 0},
+        MemberCase {"text", R"("v":"ok")", u"ok"_s, std::nullopt, 0},
+        MemberCase {"emptyText", R"("v":"")", QString(), std::nullopt, 0},
+        MemberCase {"null", R"("v":null)", u"-"_s, std::nullopt, 0},
+        MemberCase {"flag", R"("v":true)", u"-"_s, std::nullopt, 0},
+        MemberCase {"integer", R"("v":12)", u"-"_s, 12.0, 12},
+        MemberCase {"fraction", R"("v":-2.75)", u"-"_s, -2.75, -2},
+        // An integer as sent keeps every digit; a real past 64 bits holds at the end of the range.
+        MemberCase {
+            "beyond2pow53", R"("v":18014398509481985)", u"-"_s, 18014398509481984.0, 18014398509481985LL},
+        MemberCase {"beyond64Bits", R"("v":1e300)", u"-"_s, 1e300, std::numeric_limits<qint64>::max()},
+        MemberCase {"belowLowest", R"("v":-1e300)", u"-"_s, -1e300, std::numeric_limits<qint64>::min()}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(LenientTruncated, CutsTowardsZeroWithinSixtyFourBits)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(Lenient::truncated(2.9), 2);
+    EXPECT_EQ(Lenient::truncated(-2.9), -2);
+    EXPECT_EQ(Lenient::truncated(nan), 0);
+    EXPECT_EQ(Lenient::truncated(infinity), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Lenient::truncated(-infinity), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(Lenient::truncated(9223372036854775808.0), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Lenient::truncated(-9223372036854775808.0), std::numeric_limits<qint64>::min());
+}
+
 } // namespace
 
 } // namespace lenient_test

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +50,7 @@
 #include "standin/standin.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+#include "support/slowdown.h"
 #include "support/thread_clock.h"
 #include "system/admin/workspace_member_view.h"
 #include "system/board/forum_topic_page.h"
@@ -134,7 +137,9 @@ enum class Design {
 
 constexpr qint64 hugeBytes = 5 * 1024 * 1024;
 constexpr int deepLevels = 10000;
-constexpr double stallLimitMs = 200;
+// The longest the main thread may compute without a turn: 200 ms, more where the sanitizers' checks
+// make every step dearer.
+constexpr double stallLimitMs = 200 * buildSlowdown;
 const QByteArray refusalText = "The service is resting.";
 
 // The owner's prompt, always granted.
@@ -170,6 +175,8 @@ struct PageKind
     // Rows not run yet, and why: a known freeze that would hold the whole table up.
     QList<Fault> heldBack = {};
     const char *heldBackWhy = "";
+    // A page that asks the service nothing, and why: its rows check that it still asks nothing.
+    const char *readsNothing = nullptr;
 };
 
 // The longest the main thread computed between two turns of its event loop, while it runs.
@@ -460,9 +467,7 @@ const QList<PageKind> &pageKinds()
 {
     static const QList<PageKind> kinds {
         // The chat keeps its transcript: a failed refresh marks the connection and says nothing.
-        {"Chat", [] { return surface(Surface::Chat); }, Design::KeepsQuiet, {}, {}, false, {Fault::Huge},
-            "the chat lays out every lane of a 5 MB page at once, with a widget each: minutes without a "
-            "turn"},
+        {"Chat", [] { return surface(Surface::Chat); }, Design::KeepsQuiet},
         // The voice page keeps its start screen; the status it read says why a call cannot start
         // once one is asked for.
         {"Voice", [] { return surface(Surface::Voice); }, Design::KeepsQuiet},
@@ -484,7 +489,9 @@ const QList<PageKind> &pageKinds()
         {"LiveCoach", [] { return surface(Surface::LiveCoach); }},
         {"MobileAgent", [] { return surface(Surface::MobileAgent); }},
         {"VoiceAgent", [] { return surface(Surface::VoiceAgent); }},
-        {"Store", [] { return surface(Surface::Store); }},
+        // The catalogue's entries are fixed in the app; each opens a page of the table above.
+        {"Store", [] { return surface(Surface::Store); }, Design::SaysFailure, {}, {}, false, {}, "",
+            "its catalogue of apps is part of the app"},
         {"Plugins", [] { return surface(Surface::Plugins); }},
         {"ApiPortal", [] { return surface(Surface::ApiPortal); }},
         {"Alerts", [] { return surface(Surface::Alerts); }},
@@ -900,9 +907,12 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
     const Fault fault = GetParam().fault;
     const QList<Endpoint> reads = endpoints();
     if (reads.isEmpty()) {
+        // A page whose reads were not found would pass every row unfaulted.
+        ASSERT_NE(page.readsNothing, nullptr) << page.name << " asked the service nothing when opened";
         table()[page.name][faultName(fault)] = {true, 0, true};
-        GTEST_SKIP() << page.name << " reads nothing of the service";
+        GTEST_SKIP() << page.name << " reads nothing of the service: " << page.readsNothing;
     }
+    ASSERT_EQ(page.readsNothing, nullptr) << page.name << " reads the service now: fault its reads";
     if (page.heldBack.contains(fault)) {
         table()[page.name][faultName(fault)] = {false, 0, false, true};
         GTEST_SKIP() << page.name << " " << faultName(fault) << ": " << page.heldBackWhy;
@@ -972,6 +982,11 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
             standin().delay(endpoint.path, 45000, 1);
         }
         standin().clearSeen();
+        // Replies that reached the client, by path: the held 401s are looked at only once there.
+        QHash<QString, int> received;
+        QObject counting;
+        QObject::connect(&API::network(), &QNetworkAccessManager::finished, &counting,
+            [&received](QNetworkReply *reply) { ++received[reply->url().path().mid(1)]; });
         shown = open();
         // A page whose store read at the sign-in itself (the chat) asks nothing to hold here.
         if (asked(reads)) {
@@ -983,7 +998,14 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
             const int expiredNow = w.expired;
             standin().releaseHeld();
             ok = answered(reads) && ok;
-            QTest::qWait(50); // the replies are written; their turn on the client comes next
+            const bool returned = waitUntil([&] {
+                return std::all_of(reads.begin(), reads.end(), [&](const Endpoint &endpoint) {
+                    return received.value(endpoint.path) >= standin().answered(endpoint.path);
+                });
+            });
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(returned) << "the held replies never reached the client";
+            ok = ok && returned;
             EXPECT_EQ(w.expired, expiredNow) << "a 401 for the session before signed out the new one";
             EXPECT_EQ(Session::shared().gate(), Session::Gate::inside());
             ok = ok && w.expired == expiredNow && Session::shared().gate() == Session::Gate::inside();

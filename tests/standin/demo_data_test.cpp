@@ -329,6 +329,25 @@ TEST_F(DemoData, ABoardTopicHoldsAsManyRepliesAsItCounts)
     }
 }
 
+// A coaching session that counts heard segments shows the last of them, numbered up to the count.
+TEST_F(DemoData, ACoachingSessionShowsTheTailOfTheSegmentsItCounts)
+{
+    const QJsonArray sessions = page(u"webapi/coach/sessions"_s).value(u"sessions"_s).toArray();
+    ASSERT_FALSE(sessions.isEmpty());
+    for (const QJsonValue &value : sessions) {
+        const QString id = value.toObject().value(u"id"_s).toString();
+        const QJsonObject session = page(u"webapi/coach/sessions/"_s + id);
+        const qint64 segments = session.value(u"segments"_s).toInteger();
+        const QJsonArray tail = session.value(u"transcript_tail"_s).toArray();
+        EXPECT_EQ(segments > 0, !tail.isEmpty()) << id.toStdString();
+        EXPECT_LE(tail.size(), segments) << id.toStdString();
+        if (!tail.isEmpty()) {
+            EXPECT_EQ(tail.last().toObject().value(u"seq"_s).toInteger(), segments) << id.toStdString();
+        }
+        EXPECT_EQ(session.value(u"metrics"_s).toObject().value(u"segments"_s).toInteger(), segments);
+    }
+}
+
 TEST_F(DemoData, AdminSharesAndAllowancesStayWithinWhole)
 {
     const QJsonObject usage = page(u"webapi/admin/usage"_s);
@@ -373,6 +392,34 @@ TEST_F(DemoData, ACallPlacedNowIsDatedNow)
         }
     }
     EXPECT_TRUE(found);
+}
+
+// The memory card's "voice turns" counted 4 over a conversation whose console was empty.
+TEST_F(DemoData, TheVoiceMemoryCountsTheTurnsItsConversationShows)
+{
+    const auto shown = [](const QJsonObject &journal) {
+        // The console shows every journal entry with a text and a role.
+        int lines = 0;
+        for (const QJsonValue &value : journal.value(u"messages"_s).toArray())
+            lines += value[u"text"_s].isString() && value[u"role"_s].isString() ? 1 : 0;
+        return lines;
+    };
+    for (const QString &scope : {QString(), u"?project_id=21"_s}) {
+        const QJsonObject journal = page(u"webapi/voice-live/journal"_s + scope);
+        EXPECT_EQ(journal[u"memory"_s][u"short_term"_s].toInt(-1), shown(journal)) << qPrintable(scope);
+    }
+    EXPECT_GT(shown(page(u"webapi/voice-live/journal"_s)), 0) << "the demo's main chat has a conversation";
+
+    // Organising folds the turns into facts: none is held as a turn any more, and the
+    // conversation stays as it was.
+    ASSERT_EQ(send("POST", u"webapi/voice-live/memory"_s, owner, "{}").status, 200);
+    QJsonObject journal;
+    for (int read = 0; read < 5; ++read)
+        journal = page(u"webapi/voice-live/journal"_s);
+    EXPECT_EQ(journal[u"memory_action"_s][u"status"_s].toString(), u"idle"_s);
+    EXPECT_EQ(journal[u"memory"_s][u"short_term"_s].toInt(-1), 0);
+    EXPECT_EQ(journal[u"memory"_s][u"long_term"_s].toInt(), 15);
+    EXPECT_EQ(shown(journal), 4);
 }
 
 TEST_F(DemoData, ASharedProjectsTasksAreTheSameForBothAccounts)

@@ -1,18 +1,22 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
-#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "kit/clamped_text.h"
 #include "kit/page_stack.h"
+#include "net/api.h"
 #include "net/feed.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
@@ -37,7 +41,19 @@ struct PageCase
 {
     const char *name;
     std::function<Built()> make;
+    // The page shows how long ago things happened, to the second: between two visits the figures
+    // may move on, so its words are compared with their digits masked.
+    bool showsAges = false;
 };
+
+// A text with each digit as '#': the same words whatever the figures.
+inline QString digitsMasked(QString text)
+{
+    for (QChar &c : text)
+        if (c.isDigit())
+            c = u'#';
+    return text;
+}
 
 // The words a user sees on the page now, in no particular order (rows may be made in another).
 inline QStringList visibleTexts(const QWidget *page)
@@ -67,6 +83,8 @@ protected:
     {
         stack.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        asked.clear();
+        received.clear();
         const Built made = GetParam().make();
         page = made.page;
         settled = 0;
@@ -76,6 +94,18 @@ protected:
         stack->show();
         const FeedBase *feed = made.feed;
         return waitUntil([&] { return settled > 0 && !feed->loading() && feed->erased(); });
+    }
+    // Every read the opening made has come back to the client and been handed on: what a page
+    // shows about those reads, it shows now.
+    bool readsReturned()
+    {
+        return waitUntil([this] {
+            for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+                if (received.value(it.key()) < it.value())
+                    return false;
+            }
+            return true;
+        });
     }
     bool shown(const QString &id) const
     {
@@ -104,19 +134,40 @@ protected:
         const QStringList first = visibleTexts(page);
         ASSERT_FALSE(first.isEmpty());
         ASSERT_TRUE(open());
-        QTest::qWait(50);
+        ASSERT_TRUE(readsReturned());
         EXPECT_FALSE(shown(QStringLiteral("screen.loading")));
         EXPECT_FALSE(shown(QStringLiteral("screen.failure")));
         settle();
         // A part with a loader of its own may have answered only by now: more words are fine.
-        const QStringList again = visibleTexts(page);
-        for (const QString &word : first)
+        QStringList again = visibleTexts(page);
+        QStringList before = first;
+        if (GetParam().showsAges) {
+            std::transform(again.begin(), again.end(), again.begin(), digitsMasked);
+            std::transform(before.begin(), before.end(), before.begin(), digitsMasked);
+        }
+        for (const QString &word : before)
             EXPECT_TRUE(again.contains(word)) << word.toStdString();
+    }
+
+    void SetUp() override
+    {
+        SignedInTest::SetUp();
+        QObject::connect(&standin(), &Standin::requestSeen, &traffic, [this](const QString &path) {
+            if (standin().last(path).header("upgrade").isEmpty())
+                ++asked[path];
+        });
+        QObject::connect(&API::network(), &QNetworkAccessManager::finished, &traffic,
+            [this](QNetworkReply *reply) { ++received[reply->url().path().mid(1)]; });
     }
 
     std::unique_ptr<PageStack> stack;
     QPointer<QWidget> page;
     int settled = 0;
+    // The reads of the latest opening, by path, as the stand-in saw them and as the client got
+    // their replies.
+    QObject traffic;
+    QHash<QString, int> asked;
+    QHash<QString, int> received;
 };
 
 } // namespace opened_again

@@ -24,7 +24,7 @@ TEST_P(PageOpenedAgain, TheRememberedReplyShowsAlone)
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageOpenedAgain,
     testing::Values(PageCase {"projects", [] { return built(new ProjectsView); }},
-        PageCase {"tasks", [] { return built(new TasksView(ChatScope {}, QString())); }}),
+        PageCase {"tasks", [] { return built(new TasksView(ChatScope {}, QString())); }, true}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -82,6 +82,9 @@ QString ChatLanes::taskList(const QList<ChatLane> &history, const QList<ChatLane
 
 void ChatLanes::setLanes(QList<Lane> lanes)
 {
+    // Activity that opens thousands of lanes at once is no work a chat shows: the newest stay.
+    if (lanes.size() > mostLive)
+        lanes = lanes.last(mostLive);
     if (lanes == m_lanes)
         return; // nothing to show, now or later
     const QList<Lane> before = std::exchange(m_lanes, std::move(lanes));
@@ -457,7 +460,8 @@ void ChatLanes::reconcile(const MessagesFeed &page)
     } holding(*this);
     if (page.live) {
         QList<Lane> incoming;
-        for (const LiveLane &live : *page.live + page.runs.value_or(QList<LiveLane> {})) {
+        const QList<LiveLane> named = *page.live + page.runs.value_or(QList<LiveLane> {});
+        for (const LiveLane &live : named.first(std::min(mostLive, named.size()))) {
             Lane lane;
             lane.id = live.id;
             lane.label = live.label.value_or(QString());

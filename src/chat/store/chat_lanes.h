@@ -42,6 +42,10 @@ public:
 
     explicit ChatLanes(Host host);
 
+    // The live runs of one page that are taken in, in the page's order: a chat runs a handful at
+    // once, and a page naming thousands would make a lane, a poll and a row of each.
+    static constexpr qsizetype mostLive = 100;
+
     const QList<Lane> &lanes() const { return m_lanes; }
     const QList<Lane> &history() const { return m_history; }
     // The highest activity record taken in, from the service or the stored history.

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/clock.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "net/api.h"
@@ -31,11 +32,6 @@ constexpr double stopPassWait = 0.5;
 
 using Numbers::integerOf;
 
-QString textOf(const QJsonObject &object, const QString &key)
-{
-    return object.value(key).toString();
-}
-
 // Whole seconds of the answer, or the current whole second when the service gave none.
 double answerTime(const QJsonObject &object)
 {
@@ -45,7 +41,7 @@ double answerTime(const QJsonObject &object)
 
 std::optional<QString> voiceFileOf(const QJsonObject &object)
 {
-    const QString name = VoicePlayer::recordingName(textOf(object, u"voice_url"_s));
+    const QString name = VoicePlayer::recordingName(Lenient::text(object, u"voice_url"_s));
     return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
@@ -56,7 +52,7 @@ ChatMessage answerOf(const QJsonObject &source, const QString &run, const QStrin
     answer.seq = integerOf(source.value(u"seq"_s)).value_or(0);
     answer.role = u"assistant"_s;
     answer.kind = kind;
-    answer.text = textOf(source, u"text"_s);
+    answer.text = Lenient::text(source, u"text"_s);
     answer.voiceFile = voiceFileOf(source);
     answer.runId = run;
     answer.createdAt = answerTime(source);
@@ -75,6 +71,7 @@ ChatLiveSide::~ChatLiveSide()
 {
     m_ending.request_stop();
     m_stop.request_stop();
+    m_pollStop.request_stop();
     if (m_socket)
         std::exchange(m_socket, {})->closeNow();
 }
@@ -83,7 +80,7 @@ void ChatLiveSide::stop()
 {
     m_stop.request_stop();
     m_stop = std::stop_source();
-    m_pollerRunning = false;
+    stopPolling();
     if (m_socket)
         std::exchange(m_socket, {})->close();
 }
@@ -154,8 +151,8 @@ void ChatLiveSide::handle(const QJsonObject &event)
     const QString conversationId = named.isString() ? named.toString() : u"main"_s;
     if (conversationId != m_host.conversation())
         return;
-    const QString type = textOf(event, u"type"_s);
-    const QString run = textOf(event, u"run_id"_s);
+    const QString type = Lenient::text(event, u"type"_s);
+    const QString run = Lenient::text(event, u"run_id"_s);
 
     if (type == u"run_started"_s) {
         const auto userSeq = integerOf(event.value(u"user_seq"_s));
@@ -164,17 +161,17 @@ void ChatLiveSide::handle(const QJsonObject &event)
             m_host.stamp(*userSeq, requestId.toString());
         awaitRun(run, ChatLane::laneLabel(event));
     } else if (type == u"delta"_s) {
-        m_host.lanes.upsert(
-            run, textOf(event, u"label"_s), textOf(event, u"text"_s), integerOf(event.value(u"attempt"_s)));
+        m_host.lanes.upsert(run, Lenient::text(event, u"label"_s), Lenient::text(event, u"text"_s),
+            integerOf(event.value(u"attempt"_s)));
     } else if (type == u"tool"_s) {
-        m_host.lanes.upsert(run, {}, textOf(event, u"text"_s), std::nullopt);
-        m_host.lanes.recordTool(
-            run, textOf(event, u"name"_s), textOf(event, u"summary"_s), textOf(event, u"status"_s));
+        m_host.lanes.upsert(run, {}, Lenient::text(event, u"text"_s), std::nullopt);
+        m_host.lanes.recordTool(run, Lenient::text(event, u"name"_s), Lenient::text(event, u"summary"_s),
+            Lenient::text(event, u"status"_s));
     } else if (type == u"final"_s) {
         const QJsonValue outcome = event.value(u"outcome"_s);
         m_host.lanes.finishActivity(run, outcome.isString() ? outcome.toString() : u"completed"_s);
         m_host.awaitingRun.remove(run);
-        if (!textOf(event, u"text"_s).isEmpty())
+        if (!Lenient::text(event, u"text"_s).isEmpty())
             m_host.append(answerOf(event, run, u"text"_s));
     } else if (type == u"error"_s) {
         m_host.lanes.finishActivity(run, u"error"_s);
@@ -198,7 +195,14 @@ void ChatLiveSide::startPolling()
     if (m_pollerRunning)
         return;
     m_pollerRunning = true;
-    QCoro::connect(pollLoop(m_stop.get_token()), this, [] {});
+    m_pollStop = std::stop_source();
+    QCoro::connect(pollLoop(m_pollStop.get_token()), this, [] {});
+}
+
+void ChatLiveSide::stopPolling()
+{
+    m_pollStop.request_stop();
+    m_pollerRunning = false;
 }
 
 QCoro::Task<> ChatLiveSide::pollLoop(std::stop_token stop)
@@ -270,11 +274,11 @@ QCoro::Task<> ChatLiveSide::followRun(QString runId, QString account, std::stop_
             const QJsonValue named = reply.value(u"conversation_id"_s);
             if ((named.isString() ? named.toString() : u"main"_s) != m_host.conversation())
                 break;
-            const QString status = textOf(reply, u"status"_s);
-            const QString text = textOf(reply, u"text"_s);
+            const QString status = Lenient::text(reply, u"status"_s);
+            const QString text = Lenient::text(reply, u"text"_s);
             if (!text.isEmpty() && status != u"done"_s)
                 m_host.lanes.upsert(
-                    runId, textOf(reply, u"label"_s), text, integerOf(reply.value(u"attempt"_s)));
+                    runId, Lenient::text(reply, u"label"_s), text, integerOf(reply.value(u"attempt"_s)));
             if (status == u"done"_s || status == u"error"_s) {
                 m_host.awaitingRun.remove(runId);
                 if (reply.value(u"superseded"_s).toBool(false)) {

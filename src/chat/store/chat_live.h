@@ -46,8 +46,10 @@ public:
 
     // The chat socket: opened unless one is open; reconnects on its own while signed in.
     void connectSocket();
-    // The 12-second refresh loop, from the first opening to stop().
+    // The 12-second refresh loop, from the first opening to stop() or stopPolling().
     void startPolling();
+    // Ends the 12-second refresh loop alone; the socket stays.
+    void stopPolling();
     // A run started: its answer is awaited, its lane says "Working on it" and its poll starts.
     void awaitRun(const QString &runId, const QString &label);
     // Follows a run through webapi/runs/<id> while its answer is awaited (one loop per run).
@@ -67,7 +69,8 @@ private:
 
     Host m_host;
     std::shared_ptr<ChatSocket> m_socket;
-    std::stop_source m_stop; // tripped by stop(): the read loop, its reconnect wait, the 12 s poll
+    std::stop_source m_stop; // tripped by stop(): the read loop, its reconnect wait
+    std::stop_source m_pollStop; // tripped by stop() and stopPolling(): the 12 s poll
     // Tripped by the destructor alone: the run polls and the stop passes, which outlive stop().
     std::stop_source m_ending;
     bool m_pollerRunning = false;

@@ -942,7 +942,8 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         awaitRun(run, {});
     m_cursor = std::max(m_cursor, page.cursor);
     persist();
-    for (const LiveLane &run : page.runs.value_or(QList<LiveLane> {})) {
+    const QList<LiveLane> runs = page.runs.value_or(QList<LiveLane> {});
+    for (const LiveLane &run : runs.first(std::min(ChatLanes::mostLive, runs.size()))) {
         m_awaitingRun.insert(run.id);
         poll(run.id);
     }
@@ -1429,6 +1430,13 @@ void ChatStore::connectSocket()
 void ChatStore::startPolling()
 {
     m_live->startPolling();
+}
+
+void ChatStore::viewerLeft()
+{
+    if (--m_viewers > 0 || !m_scope.projectID)
+        return;
+    m_live->stopPolling();
 }
 
 void ChatStore::poll(const QString &runId)

@@ -174,6 +174,11 @@ public:
     void connectSocket();
     // The 12-second refresh loop, from the first opening to reset().
     void startPolling();
+    // A chat screen shows the store, or one no longer does. A project's chat is refreshed every
+    // 12 s while a screen shows it: with the last screen gone its loop ends, and the next
+    // opening starts it again. The main chat's loop runs whatever shows it.
+    void viewerCame() { ++m_viewers; }
+    void viewerLeft();
     // Gives the server's seq to the queued user message of that client request id.
     void stamp(qint64 seq, const QString &requestId);
     // Adds one message, unless its seq is held already.
@@ -296,6 +301,7 @@ private:
     bool m_connected = false;
     bool m_loading = true;
     int m_unread = 0;
+    int m_viewers = 0;
     std::optional<ChatMessage> m_replyTo;
     ComposerDraft *m_draft = nullptr;
     int m_composerSave = 0; // ticket of the pending delayed save; 0 for none

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "core/numbers.h"
 #include "net/path_segment.h"
 #include "net/session_link.h"
 #include "platform/audio_session.h"
@@ -66,17 +67,6 @@ QString cacheName(const QString &name, const std::optional<QString> &attachment)
     if (name.endsWith(u".ogg"_s))
         return name.chopped(4) + u".m4a"_s;
     return name;
-}
-
-// A JSON integer: 3 and 3.0, not 3.5, "3" or beyond what a double holds exactly.
-std::optional<qint64> wholeNumber(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::floor(number) != number || std::abs(number) > 9007199254740992.0)
-        return std::nullopt;
-    return qint64(number);
 }
 
 // Off the main thread: a cached voice file may be large.
@@ -478,7 +468,7 @@ QCoro::Task<QString> VoicePlayer::prepare(qint64 seq, ChatScope scope, QString i
         bool firstFailed = listed.size() <= held; // nothing new counts as a quiet poll
         for (qsizetype at = held; at < listed.size(); ++at) {
             const QJsonObject entry = listed.at(at).toObject();
-            const auto index = wholeNumber(entry.value(u"index"_s));
+            const auto index = Numbers::integerOf(entry.value(u"index"_s));
             const QJsonValue seconds = entry.value(u"seconds"_s);
             std::optional<QByteArray> bytes;
             if (index && *index == m_inner->parts.size() && seconds.isDouble()) {

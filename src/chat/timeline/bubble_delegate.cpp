@@ -380,6 +380,25 @@ int BubbleDelegate::rowWidth() const
     return m_view->viewport()->width();
 }
 
+QString BubbleDelegate::shownText(const QString &text)
+{
+    if (text.size() <= shownChars)
+        return text;
+    // The cut falls after the last line break or space of the final few hundred characters, and
+    // never between the halves of a surrogate pair.
+    qsizetype cut = shownChars;
+    const qsizetype floor = shownChars - 400;
+    const qsizetype lineEnd = text.lastIndexOf(u'\n', shownChars - 1);
+    const qsizetype wordEnd = text.lastIndexOf(u' ', shownChars - 1);
+    if (lineEnd >= floor)
+        cut = lineEnd;
+    else if (wordEnd >= floor)
+        cut = wordEnd;
+    else if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + u" …"_s;
+}
+
 BubbleDelegate::Row *BubbleDelegate::rowOf(const QModelIndex &index) const
 {
     if (!m_model || !m_store)
@@ -409,7 +428,7 @@ BubbleDelegate::Row *BubbleDelegate::rowOf(const QModelIndex &index) const
         return slot.get();
     }
     row->sections = bubble->sections(Session::shared().isOwner());
-    row->text.setRaw(row->sections.text.value_or(QString()));
+    row->text.setRaw(shownText(row->sections.text.value_or(QString())));
     if (row->sections.quote) {
         // The quoted message's file markers mean nothing to a reader.
         row->quote = plainOf(AttachmentMarker::without(*row->sections.quote)).simplified();

@@ -44,6 +44,12 @@ public:
     BubbleDelegate(QListView *view, ChatListModel &model, ChatStore &store, const ReadingHold &hold);
     ~BubbleDelegate() override;
 
+    // What a bubble lays out of a message's text: all of it up to `shownChars`, or else its start,
+    // cut at a line or word end, with an ellipsis. Laying out megabytes of one message would hold
+    // the whole list up; copying the message still gives all of it.
+    static constexpr qsizetype shownChars = 6000;
+    static QString shownText(const QString &text);
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "core/decode.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "net/api.h"
 #include "chat/store/attachment_marker.h"
@@ -106,13 +107,9 @@ void TaskThread::apply(const QJsonObject &answer)
         }
     }
 
-    const auto textOf = [&](const QString &key) {
-        const QJsonValue value = task.value(key);
-        return value.isString() ? value.toString() : QString();
-    };
-    QString request = textOf(u"request"_s);
+    QString request = Lenient::text(task, u"request"_s);
     if (request.isEmpty())
-        request = textOf(u"title"_s);
+        request = Lenient::text(task, u"title"_s);
     m_request = request;
     Q_EMIT changed();
 }

@@ -48,6 +48,39 @@ std::optional<QHash<QString, qint64>> Lenient::wholes(const QJsonValue &value)
     return out;
 }
 
+QString Lenient::text(const QJsonObject &object, const QString &key, const QString &fallback)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : fallback;
+}
+
+std::optional<double> Lenient::number(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+qint64 Lenient::truncated(double value)
+{
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (std::isnan(value))
+        return 0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(value));
+}
+
+qint64 Lenient::wholeOrTruncated(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    return whole(value).value_or(truncated(value.toDouble()));
+}
+
 double Lenient::laxWholeReal(const Json &object, const QString &key, const char *owner)
 {
     const Json field = object.at(key, owner);

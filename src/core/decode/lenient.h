@@ -17,6 +17,8 @@
 //   whole      an integer as sent keeps its exact value beyond 2^53 (ids, counts)
 //   wholeReal  any finite number without a fraction, kept as a real (counts written back as sent)
 //   wholes     an object of whole numbers a real holds exactly, or none at all (figure tables)
+// and the plain readers of a member as it stands in a loose object (text, number), which never
+// fail: a member of another kind reads as absent.
 namespace Lenient {
 
 // A whole number that 64 bits hold exactly: an integer as sent, or a real without a fraction
@@ -29,6 +31,20 @@ std::optional<double> wholeReal(const QJsonValue &value);
 // Every member of an object whose members are all whole numbers of at most 2^53 either way; none
 // when the value is no object or any member is anything else.
 std::optional<QHash<QString, qint64>> wholes(const QJsonValue &value);
+
+// A member that is text; the fallback when it is missing or of any other kind.
+QString text(const QJsonObject &object, const QString &key, const QString &fallback = {});
+
+// A member that is a number, of any value; none when it is missing or of any other kind.
+std::optional<double> number(const QJsonObject &object, const QString &key);
+
+// A real truncated towards zero and held within 64 bits (NaN is 0): converting a double outside
+// that range to an integer is undefined, and the service's figures are not checked on their way.
+qint64 truncated(double value);
+
+// A number as sent: exact when it is a whole number 64 bits hold, else truncated as above; 0 for
+// anything that is not a number.
+qint64 wholeOrTruncated(const QJsonValue &value);
 
 // A record's field read through wholeReal: missing or null is 0, any other value that is not a
 // whole number fails as "<path> is not Int".

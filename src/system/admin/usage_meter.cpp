@@ -22,19 +22,6 @@ constexpr double barGap = 2;
 constexpr double barFloor = 2;
 constexpr double barStart = 0.05;
 
-// A grow-in from 0 to 1 that settles like a lightly damped spring.
-QVariantAnimation *growth(QObject *parent, int ms, std::function<void(double)> step)
-{
-    auto *animation = new QVariantAnimation(parent);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(ms);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, parent,
-        [step = std::move(step)](const QVariant &value) { step(value.toDouble()); });
-    return animation;
-}
-
 void capsule(QPainter &painter, const QRectF &rect, const QColor &color)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
@@ -49,8 +36,59 @@ void capsule(QPainter &painter, const QRectF &rect, const QColor &color)
 
 using namespace usage_meter;
 
-UsageMeter::UsageMeter(std::optional<double> fraction, std::function<Tone()> tone, QWidget *parent)
+UsageGauge::UsageGauge(int growMs, int delayMs, QWidget *parent)
     : QWidget(parent)
+    , m_growMs(growMs)
+    , m_delayMs(delayMs)
+{ }
+
+void UsageGauge::setGrown()
+{
+    if (m_animation)
+        m_animation->stop();
+    m_grown = true;
+    m_progress = 1;
+    update();
+}
+
+void UsageGauge::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_grown)
+        return;
+    m_grown = true;
+    Q_EMIT started();
+    if (Motion::reduced()) {
+        m_progress = 1;
+        update();
+        Q_EMIT grownIn();
+        return;
+    }
+    // A grow-in from 0 to 1 that settles like a lightly damped spring.
+    auto *grow = new QVariantAnimation;
+    grow->setStartValue(0.0);
+    grow->setEndValue(1.0);
+    grow->setDuration(m_growMs);
+    grow->setEasingCurve(QEasingCurve::OutCubic);
+    connect(grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        update();
+    });
+    QAbstractAnimation *animation = grow;
+    if (m_delayMs > 0) {
+        auto *group = new QSequentialAnimationGroup;
+        group->addAnimation(new QPauseAnimation(m_delayMs, group));
+        group->addAnimation(grow);
+        animation = group;
+    }
+    animation->setParent(this);
+    connect(animation, &QAbstractAnimation::finished, this, &UsageGauge::grownIn);
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+UsageMeter::UsageMeter(std::optional<double> fraction, std::function<Tone()> tone, QWidget *parent)
+    : UsageGauge(meterGrowMs, 0, parent)
     , m_fraction(fraction)
     , m_tone(std::move(tone))
 {
@@ -69,37 +107,6 @@ QRectF UsageMeter::fill(const QRectF &track, std::optional<double> fraction, dou
     return QRectF(track.topLeft(), QSizeF(track.width() * share, track.height()));
 }
 
-void UsageMeter::setGrown()
-{
-    if (m_animation)
-        m_animation->stop();
-    m_grown = true;
-    m_progress = 1;
-    update();
-}
-
-void UsageMeter::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_grown)
-        return;
-    m_grown = true;
-    Q_EMIT started();
-    if (Motion::reduced()) {
-        m_progress = 1;
-        update();
-        Q_EMIT grownIn();
-        return;
-    }
-    QVariantAnimation *animation = growth(this, meterGrowMs, [this](double value) {
-        m_progress = value;
-        update();
-    });
-    connect(animation, &QAbstractAnimation::finished, this, &UsageMeter::grownIn);
-    m_animation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 void UsageMeter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -107,11 +114,11 @@ void UsageMeter::paintEvent(QPaintEvent *)
     const QRectF track(rect());
     capsule(painter, track, Skins::current().raised.resolve());
     if (m_fraction)
-        capsule(painter, fill(track, m_fraction, m_progress), m_tone().resolve());
+        capsule(painter, fill(track, m_fraction, progress()), m_tone().resolve());
 }
 
 UsageBars::UsageBars(QList<Tally> days, QWidget *parent)
-    : QWidget(parent)
+    : UsageGauge(barsGrowMs, barsDelayMs, parent)
     , m_days(std::move(days))
 {
     setObjectName(QStringLiteral("admin.usage.bars"));
@@ -157,48 +164,13 @@ QList<UsageBars::Bar> UsageBars::geometry(const QList<Tally> &days, const QSizeF
     return out;
 }
 
-void UsageBars::setGrown()
-{
-    if (m_animation)
-        m_animation->stop();
-    m_grown = true;
-    m_progress = 1;
-    update();
-}
-
-void UsageBars::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_grown)
-        return;
-    m_grown = true;
-    Q_EMIT started();
-    if (Motion::reduced()) {
-        m_progress = 1;
-        update();
-        Q_EMIT grownIn();
-        return;
-    }
-    auto *group = new QSequentialAnimationGroup(this);
-    group->addAnimation(new QPauseAnimation(barsDelayMs, group));
-    QVariantAnimation *grow = growth(this, barsGrowMs, [this](double value) {
-        m_progress = value;
-        update();
-    });
-    grow->setParent(nullptr);
-    group->addAnimation(grow);
-    connect(group, &QAbstractAnimation::finished, this, &UsageBars::grownIn);
-    m_animation = group;
-    group->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 void UsageBars::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Skin &skin = Skins::current();
     const double dim = hasQuota(m_days) ? 0.55 : 0.35;
-    for (const Bar &bar : geometry(m_days, QSizeF(size()), m_progress)) {
+    for (const Bar &bar : geometry(m_days, QSizeF(size()), progress())) {
         const QColor color = bar.empty ? skin.raised.resolve()
             : bar.last                 ? skin.accent.resolve()
                                        : skin.accent.opacity(dim).resolve();

@@ -7,6 +7,7 @@
 #include "core/lang.h"
 #include "core/word.h"
 #include "kit/directed_text.h"
+#include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
@@ -20,26 +21,6 @@ namespace {
 constexpr int rowSpacing = 3;
 constexpr int indicatorRowPad = 4;
 constexpr int nameGap = 8;
-
-// A hairline in the look's line colour, under every indicator.
-class IndicatorDivider : public QWidget
-{
-public:
-    explicit IndicatorDivider(const QString &name)
-    {
-        setObjectName(name);
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        Tint::repaint(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Skins::current().line.resolve());
-    }
-};
 
 } // namespace
 
@@ -74,7 +55,9 @@ public:
         texts->addWidget(m_current);
         texts->addWidget(m_target);
         column->addLayout(texts);
-        column->addWidget(new IndicatorDivider(prefix + u".divider"_s));
+        QWidget *divider = Divider::make();
+        divider->setObjectName(prefix + u".divider"_s);
+        column->addWidget(divider);
     }
 
     void setKpi(const ProjectRow::KPI &kpi)

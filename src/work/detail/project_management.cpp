@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -27,26 +28,6 @@ const QString deleteWord = u"delete"_s;
 
 // Disabled controls of the card fade to this.
 constexpr double fadedOpacity = 0.45;
-
-// A hairline in the skin's line colour between the two buttons.
-class ManagementDivider : public QWidget
-{
-public:
-    explicit ManagementDivider(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        Tint::repaint(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Skins::current().line.resolve());
-    }
-};
 
 } // namespace
 
@@ -123,7 +104,7 @@ ProjectManagement::ProjectManagement(ProjectPageContext context, QWidget *parent
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_section);
     m_section->add(m_keep);
-    m_section->add(new ManagementDivider(m_section));
+    m_section->add(Divider::make());
     m_section->add(m_delete);
 
     connect(m_keep, &QAbstractButton::clicked, this,

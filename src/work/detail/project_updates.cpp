@@ -9,6 +9,7 @@
 
 #include "core/lang.h"
 #include "core/word.h"
+#include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
@@ -29,24 +30,6 @@ QLabel *smallLabel(QWidget *parent, Tone Skin::*role, bool wraps)
     Tint::text(label, role);
     return label;
 }
-
-// The thin line under each update.
-class UpdateDivider : public QWidget
-{
-public:
-    explicit UpdateDivider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Skins::current().line.resolve());
-    }
-};
 
 // UTF-16 order puts characters beyond the basic plane before U+E000–U+FFFF; code points do not.
 bool byCodePoint(const QString &a, const QString &b)
@@ -88,7 +71,7 @@ public:
         column->addWidget(m_metrics);
         column->addWidget(m_changes);
         column->addSpacing(4);
-        column->addWidget(new UpdateDivider(this));
+        column->addWidget(Divider::make());
     }
 
     void setUpdate(const ProjectRow::Update &update)

@@ -11,6 +11,7 @@
 
 #include "core/bidi.h"
 #include "core/lang.h"
+#include "kit/divider.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -32,25 +33,6 @@ QString tasksUnit()
 {
     return L::t(u" משימות"_s, u" tasks"_s, u" задач"_s);
 }
-
-// A hairline in the skin's line colour across the whole width.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        Tint::repaint(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), Skins::current().line.resolve());
-    }
-};
 
 // A group's bar: a capsule from the leading edge, as long as its share of the line.
 class ShareBar : public QWidget
@@ -232,7 +214,7 @@ TaskAnalyticsBreakdown::TaskAnalyticsBreakdown(const TaskAnalytics &page, QWidge
 
 void TaskAnalyticsBreakdown::addDivider()
 {
-    static_cast<QVBoxLayout *>(layout())->addWidget(new Divider(this));
+    static_cast<QVBoxLayout *>(layout())->addWidget(Divider::make());
 }
 
 void TaskAnalyticsBreakdown::addBlock(const QString &title, const QList<TaskAnalytics::Group> &groups,

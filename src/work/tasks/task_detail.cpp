@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "core/clock.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/open_address.h"
@@ -88,12 +89,6 @@ public:
 };
 
 namespace {
-
-QString textOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
-}
 
 // The states a cancellation is still on its way in; the stop button itself offers only for the
 // first two.
@@ -715,7 +710,7 @@ void TaskDetail::loaded(bool fetched)
 void TaskDetail::take(const QJsonObject &body)
 {
     m_body = body;
-    if (!isLive(textOf(task(), u"state"_s)))
+    if (!isLive(Lenient::text(task(), u"state"_s)))
         m_cancellationRequested = false;
 }
 
@@ -778,7 +773,7 @@ QCoro::Task<> TaskDetail::confirmStop(QPointer<TaskDetail> self)
         if (!self)
             co_return;
         self->m_body = reply;
-        if (!isLive(textOf(self->task(), u"state"_s))) {
+        if (!isLive(Lenient::text(self->task(), u"state"_s))) {
             self->m_cancellationRequested = false;
             self->render();
             co_return;
@@ -794,7 +789,7 @@ QCoro::Task<> TaskDetail::confirmStop(QPointer<TaskDetail> self)
 
 void TaskDetail::continueTask(qint64 number)
 {
-    const QString text = textOf(task(), u"title"_s);
+    const QString text = Lenient::text(task(), u"title"_s);
     if (m_scope.projectID) {
         ProjectChatLink::open(
             this, *m_scope.projectID, m_projectTitle, ProjectChatLink::Continuing {number, text});
@@ -827,8 +822,8 @@ void TaskDetail::render()
     }
 
     const QJsonObject task = this->task();
-    const QString state = textOf(task, u"state"_s);
-    const QString titleText = textOf(task, u"title"_s);
+    const QString state = Lenient::text(task, u"state"_s);
+    const QString titleText = Lenient::text(task, u"title"_s);
 
     // The header.
     p.title->setRaw(titleText);
@@ -845,10 +840,10 @@ void TaskDetail::render()
     const QString word = cancelling ? u"cancelling"_s : state;
     p.state->setText(Word::of(word));
     p.state->setTone(Ink::state(word));
-    const QString engine = textOf(task, u"engine"_s);
+    const QString engine = Lenient::text(task, u"engine"_s);
     p.engine->setText(Word::of(engine));
     p.engine->setVisible(!engine.isEmpty());
-    const QString lane = textOf(task, u"lane"_s);
+    const QString lane = Lenient::text(task, u"lane"_s);
     p.lane->setText(Word::of(lane));
     p.lane->setVisible(!lane.isEmpty());
 
@@ -872,13 +867,13 @@ void TaskDetail::render()
         p.steps->setVisible(!steps.isEmpty());
 
     // The request, the outcome and the error.
-    const QString request = textOf(task, u"request"_s);
+    const QString request = Lenient::text(task, u"request"_s);
     p.requestText->setRaw(request);
     p.request->setVisible(!request.isEmpty() && request != titleText);
-    const QString outcome = textOf(task, u"outcome"_s);
+    const QString outcome = Lenient::text(task, u"outcome"_s);
     p.outcomeText->setRaw(outcome);
     p.outcome->setVisible(!outcome.isEmpty());
-    const QString error = textOf(task, u"error"_s);
+    const QString error = Lenient::text(task, u"error"_s);
     p.errorText->setRaw(error);
     p.errorText->setAccessibleName(error);
     p.error->setVisible(!error.isEmpty());
@@ -892,7 +887,7 @@ void TaskDetail::render()
         const qint64 total = Numbers::integerOf(proof.value(u"total"_s)).value_or(0);
         p.fraction->setText(QString::number(satisfied) + u'/' + QString::number(total));
         Tint::text(p.fraction, total >= 1 && satisfied == total ? Ink::green() : Ink::amber());
-        p.proofStatus->setText(textOf(proof, u"status"_s));
+        p.proofStatus->setText(Lenient::text(proof, u"status"_s));
         const QStringList missing = textsOf(proof.value(u"missing"_s)).value_or(QStringList());
         if (missing != p.shownMissing) {
             p.shownMissing = missing;

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <limits>
 
 #include "core/clock.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/plugin_text.h"
@@ -22,43 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Row = TaskFactsCard::Row;
-
-std::optional<double> numberOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    return value.toDouble();
-}
-
-QString factTextOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
-}
-
-// Truncated towards zero and held within 64 bits: converting a double outside that range (or a
-// NaN) to an integer is undefined, and the service's figures are not checked on their way here.
-qint64 whole(double value)
-{
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (std::isnan(value))
-        return 0;
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value < -limit)
-        return std::numeric_limits<qint64>::min();
-    return qint64(std::trunc(value));
-}
-
-// A whole number as sent: exact when the service sent an integer, else truncated.
-qint64 wholeOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        return 0;
-    return value.toInteger(whole(value.toDouble()));
-}
 
 qint64 factsSaturatedSum(qint64 a, qint64 b)
 {
@@ -155,37 +118,39 @@ QList<Row> TaskFactsCard::rows(const QJsonObject &task, const std::optional<QJso
 {
     QList<Row> rows;
 
-    const std::optional<double> started = numberOf(task, u"started_at"_s);
-    const std::optional<double> created = numberOf(task, u"created_at"_s);
+    const std::optional<double> started = Lenient::number(task, u"started_at"_s);
+    const std::optional<double> created = Lenient::number(task, u"created_at"_s);
     const double start = started && *started > 0 ? *started : created.value_or(0);
     rows.append({L::t(u"התחילה"_s, u"Started"_s, u"Начата"_s),
         TaskText::stamp(start) + u" · "_s + TaskText::ago(start, now)});
 
-    if (const std::optional<double> finished = numberOf(task, u"finished_at"_s); finished && *finished > 0)
+    if (const std::optional<double> finished = Lenient::number(task, u"finished_at"_s);
+        finished && *finished > 0)
         rows.append({L::t(u"הסתיימה"_s, u"Finished"_s, u"Закончена"_s), TaskText::stamp(*finished)});
 
     rows.append({L::t(u"משך"_s, u"Duration"_s, u"Длительность"_s),
-        TaskText::duration(whole(numberOf(task, u"elapsed_sec"_s).value_or(0)))});
+        TaskText::duration(Lenient::truncated(Lenient::number(task, u"elapsed_sec"_s).value_or(0)))});
 
-    if (const QString engine = factTextOf(task, u"engine"_s); !engine.isEmpty())
+    if (const QString engine = Lenient::text(task, u"engine"_s); !engine.isEmpty())
         rows.append({L::t(u"מנוע"_s, u"Engine"_s, u"Движок"_s), TaskText::engine(engine)});
-    if (const QString effort = factTextOf(task, u"effort"_s); !effort.isEmpty())
+    if (const QString effort = Lenient::text(task, u"effort"_s); !effort.isEmpty())
         rows.append({L::t(u"רמת מאמץ"_s, u"Effort"_s, u"Усилие"_s), TaskText::effort(effort, true)});
-    if (const QString source = factTextOf(task, u"source"_s); !source.isEmpty())
+    if (const QString source = Lenient::text(task, u"source"_s); !source.isEmpty())
         rows.append(
             {L::t(u"איך התחילה"_s, u"How it started"_s, u"Как началась"_s), TaskText::source(source)});
 
-    if (const std::optional<double> followups = numberOf(task, u"followups"_s); followups && *followups > 0) {
+    if (const std::optional<double> followups = Lenient::number(task, u"followups"_s);
+        followups && *followups > 0) {
         rows.append({L::t(u"הודעות המשך"_s, u"Follow-ups"_s, u"Продолжения"_s),
-            QString::number(wholeOf(task, u"followups"_s))});
+            QString::number(Lenient::wholeOrTruncated(task.value(u"followups"_s)))});
     }
 
     if (!usage)
         return rows;
-    if (const std::optional<double> cost = numberOf(*usage, u"cost_usd"_s); cost && *cost > 0)
+    if (const std::optional<double> cost = Lenient::number(*usage, u"cost_usd"_s); cost && *cost > 0)
         rows.append({L::t(u"עלות"_s, u"Cost"_s, u"Стоимость"_s), u"$"_s + Numbers::format("%.2f", *cost)});
-    const qint64 tokens
-        = factsSaturatedSum(wholeOf(*usage, u"claude_tokens"_s), wholeOf(*usage, u"codex_tokens"_s));
+    const qint64 tokens = factsSaturatedSum(Lenient::wholeOrTruncated(usage->value(u"claude_tokens"_s)),
+        Lenient::wholeOrTruncated(usage->value(u"codex_tokens"_s)));
     if (tokens >= 1)
         rows.append({L::t(u"טוקנים"_s, u"Tokens"_s, u"Токены"_s), PluginText::tokens(tokens)});
     return rows;

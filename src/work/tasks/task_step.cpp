@@ -4,18 +4,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "core/decode/lenient.h"
+
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A member that is text, or the fallback.
-QString stepTextOf(const QJsonObject &object, const QString &key, const QString &fallback = {})
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : fallback;
-}
-
-} // namespace
 
 QList<TaskStep> TaskStep::list(const QJsonValue &tracker)
 {
@@ -37,8 +28,8 @@ QList<TaskStep> TaskStep::list(const QJsonValue &tracker)
         const QJsonValue text = object.value(u"text"_s);
         if (!id.isString() || !text.isString() || text.toString().isEmpty())
             continue;
-        found.append({id.toString(), text.toString(), stepTextOf(object, u"state"_s, u"todo"_s),
-            stepTextOf(object, u"result"_s), stepTextOf(object, u"detail"_s)});
+        found.append({id.toString(), text.toString(), Lenient::text(object, u"state"_s, u"todo"_s),
+            Lenient::text(object, u"result"_s), Lenient::text(object, u"detail"_s)});
     }
     return found;
 }

@@ -4,12 +4,12 @@
 #include <QJsonObject>
 #include <QPointer>
 
-#include <cmath>
 #include <exception>
 #include <memory>
 
 #include "core/clock.h"
 #include "core/defaults.h"
+#include "core/numbers.h"
 #include "core/run_records.h"
 #include "net/api.h"
 #include "net/session_link.h"
@@ -21,17 +21,6 @@ namespace {
 constexpr auto storeKey = "qv.tasksteps.lines";
 constexpr qsizetype keptSteps = 300;
 constexpr double stepsPollEvery = 20;
-
-// A whole number of a stored line: 12 and 12.0, never 12.5, text or anything past 2^53.
-std::optional<qint64> stepsWholeOf(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (number != std::floor(number) || std::abs(number) > 9007199254740992.0)
-        return std::nullopt;
-    return qint64(number);
-}
 
 } // namespace
 
@@ -201,8 +190,8 @@ std::optional<TaskSteps::Table> TaskSteps::decode(const QByteArray &bytes)
         if (!it->isObject())
             return std::nullopt;
         const QJsonObject line = it->toObject();
-        const std::optional<qint64> done = stepsWholeOf(line.value(u"done"_s));
-        const std::optional<qint64> total = stepsWholeOf(line.value(u"total"_s));
+        const std::optional<qint64> done = Numbers::integerOf(line.value(u"done"_s));
+        const std::optional<qint64> total = Numbers::integerOf(line.value(u"total"_s));
         const QJsonValue current = line.value(u"current"_s);
         if (!done || !total || !current.isString())
             return std::nullopt;

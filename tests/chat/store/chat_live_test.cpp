@@ -349,6 +349,36 @@ TEST_F(LiveTest, TheTwelveSecondPollRefreshesUntilReset)
     EXPECT_EQ(m_sleeps.count(12.0), polls);
 }
 
+// A project's chat went on refreshing every 12 s after its last screen had gone, for as long as
+// the app ran: its loop ends with that screen, and the next opening starts it again.
+TEST_F(LiveTest, AProjectChatsPollEndsWithItsLastScreen)
+{
+    ChatStore &project = ChatStore::project(4);
+    const auto projectReads = [this] {
+        const QList<Standin::Seen> seen = standin().seen(u"webapi/messages"_s);
+        return std::count_if(seen.cbegin(), seen.cend(),
+            [](const Standin::Seen &one) { return one.query.contains(u"project_id=4"_s); });
+    };
+    project.viewerCame();
+    openLive(project);
+    const qsizetype opened = projectReads();
+    ASSERT_TRUE(waitUntil([&] { return projectReads() >= opened + 2; }));
+    project.viewerLeft();
+    const qsizetype left = projectReads();
+    // The main chat's loop sleeps on the same clock: three of its rounds were time for as many
+    // of the project's.
+    openLive(main());
+    const qsizetype rounds = m_sleeps.count(12.0);
+    ASSERT_TRUE(waitUntil([&] { return m_sleeps.count(12.0) >= rounds + 3; }));
+    EXPECT_LE(projectReads(), left + 1); // one refresh may have been under way as the screen went
+
+    project.viewerCame();
+    run(project.open());
+    const qsizetype again = projectReads();
+    EXPECT_TRUE(waitUntil([&] { return projectReads() >= again + 2; }));
+    project.viewerLeft();
+}
+
 // ---- runs played by the service
 
 ChatLive::Script roofRun(int dropAt = -1)

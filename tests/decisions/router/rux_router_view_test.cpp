@@ -17,6 +17,7 @@
 #include "kit/page_stack.h"
 #include "net/screen.h"
 #include "standin/chat/route_votes.h"
+#include "standin/demo_time.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -101,20 +102,20 @@ TEST_F(RouterPage, DrawsEveryKindOfPassAndTheVotesTheChatKept)
     EXPECT_NE(part(u"rux-router.features"_s), nullptr);
     EXPECT_EQ(part(u"rux-router.how"_s), nullptr); // the stand-in sends no process
     // The failed pass: no tiles, review, notes or verdict; the others have their verdicts.
-    QWidget *failed = part(u"rux-router.pass.2026-12-18T09:00:00Z"_s);
+    QWidget *failed = part(u"rux-router.pass."_s + standin::demoStamp(u"2026-12-18T09:00:00Z"_s));
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->findChild<QWidget *>(u"rux-router.pass.verdict"_s), nullptr);
     EXPECT_EQ(failed->findChild<QWidget *>(u"rux-router.pass.notes"_s), nullptr);
     EXPECT_NE(failed->findChild<QWidget *>(u"rux-router.pass.fallback"_s), nullptr);
-    QWidget *promoted = part(u"rux-router.pass.2026-12-15T09:00:00Z"_s);
+    QWidget *promoted = part(u"rux-router.pass."_s + standin::demoStamp(u"2026-12-15T09:00:00Z"_s));
     ASSERT_NE(promoted, nullptr);
     const auto *summary = promoted->findChild<QLabel *>(u"rux-router.pass.summary"_s);
     ASSERT_NE(summary, nullptr);
     EXPECT_TRUE(summary->text().contains(RouterText::wrapped(u"#12/#15"_s)));
     EXPECT_FALSE(summary->text().contains(RouterText::wrapped(u"#12"_s)));
     EXPECT_EQ(summary->layoutDirection(), Qt::RightToLeft);
-    const auto *rewrite
-        = part(u"rux-router.pass.2026-12-12T09:00:00Z"_s)->findChild<QLabel *>(u"rux-router.pass.verdict"_s);
+    const auto *rewrite = part(u"rux-router.pass."_s + standin::demoStamp(u"2026-12-12T09:00:00Z"_s))
+                              ->findChild<QLabel *>(u"rux-router.pass.verdict"_s);
     EXPECT_EQ(rewrite->text(), u"The proposal was a rewrite, so it was kept out"_s);
     // Newest vote first.
     ASSERT_TRUE(waitUntil([&] { return part(u"rux-router.vote.9"_s) && part(u"rux-router.vote.7"_s); }));

@@ -230,18 +230,37 @@ TEST_P(StepListGone, NoRequestAfterTheListGoes)
 {
     standin().answer(u"webapi/tasks/w-run_7"_s, 200, taskReply(threeSteps));
     standin().answer(u"webapi/tasks/w-metronome"_s, 200, taskReply(threeSteps));
-    auto list = std::make_unique<ChatTaskStepsList>(std::nullopt, u"run_7"_s, ChatScope {});
-    list->show();
-    ASSERT_TRUE(waitUntil([&] { return list->loaded(); }));
+    std::unique_ptr<ChatTaskStepsList> list;
+    const auto goAway = [&] {
+        if (GetParam().destroyed)
+            list.reset();
+        else
+            list->hide();
+    };
     if (GetParam().replyDelayMs > 0) {
+        list = std::make_unique<ChatTaskStepsList>(std::nullopt, u"run_7"_s, ChatScope {});
+        list->show();
+        ASSERT_TRUE(waitUntil([&] { return list->loaded(); }));
         standin().delay(u"webapi/tasks/w-run_7"_s, GetParam().replyDelayMs);
         const int before = asked(u"w-run_7"_s);
         ASSERT_TRUE(waitUntil([&] { return asked(u"w-run_7"_s) > before; }));
+        goAway();
+    } else {
+        // It goes as its first pass ends and its wait for the next begins: on a slow machine that
+        // wait could otherwise be over, and the next request out, before the test's turn comes.
+        bool gone = false;
+        Clock::shared().setSleepObserverForTesting([&](double seconds) {
+            if (gone || seconds != ChatTaskStepsList::pollEvery)
+                return;
+            gone = true;
+            goAway();
+        });
+        list = std::make_unique<ChatTaskStepsList>(std::nullopt, u"run_7"_s, ChatScope {});
+        list->show();
+        const bool went = waitUntil([&] { return gone; });
+        Clock::shared().setSleepObserverForTesting({});
+        ASSERT_TRUE(went);
     }
-    if (GetParam().destroyed)
-        list.reset();
-    else
-        list->hide();
     const int sent = asked(u"w-run_7"_s);
 
     // Another list on the same clock: by its fourth request the gone one would have asked again.
