@@ -40,7 +40,6 @@
 #include "kit/card.h"
 #include "kit/figure_grid.h"
 #include "kit/ink.h"
-#include "kit/keyed_column.h"
 #include "kit/lazy_rows.h"
 #include "kit/loop_metric.h"
 #include "kit/page_stack.h"
@@ -63,11 +62,8 @@ using namespace Qt::StringLiterals;
 
 namespace learning_loops_view {
 
-constexpr qsizetype firstCards = 8;
-
 // Held in a coroutine's frame: a type of a named namespace.
 enum class DecisionOutcome { Done, Unauthorized, Refused };
-constexpr qsizetype moreCards = 24;
 
 Tone toneOf(LearningLoopsView::Tile::Shade shade)
 {
@@ -113,8 +109,9 @@ bool awaitingCards(const LazyRows *column)
         const QRect at = column->rowRect(row);
         if (at.top() > sight.bottom())
             break;
-        if (at.intersects(sight))
-            return column->made(rows.at(row).key) == nullptr;
+        // Every row in sight, not the first alone: rows below it may still wait for their cards.
+        if (at.intersects(sight) && column->made(rows.at(row).key) == nullptr)
+            return true;
     }
     return false;
 }
@@ -167,11 +164,11 @@ LearningLoopsView::LearningLoopsView(QWidget *parent)
     m_sections = new QVBoxLayout;
     m_sections->setContentsMargins({});
     m_sections->setSpacing(12);
-    m_loops = new QVBoxLayout;
-    m_loops->setContentsMargins({});
-    m_loops->setSpacing(12);
+    m_list = new LazyRows;
+    m_list->setObjectName(u"learning-loops.list"_s);
+    m_list->setSpacing(12);
     column->addLayout(m_sections);
-    column->addLayout(m_loops);
+    column->addWidget(m_list);
     column->addStretch(1);
     m_screen->setContent(content);
 
@@ -242,12 +239,21 @@ QStringList LearningLoopsView::sections(
         keys << u"summary"_s;
     if (page.localModels && !page.localModels->isEmpty())
         keys << u"local-models"_s;
-    if (!visibleSuggestions(page, hidden).isEmpty())
+    // Asked without copying the lists: a page may list thousands.
+    const auto anyCode = [&page](bool inProjects) {
+        return page.codeSystems
+            && std::any_of(page.codeSystems->cbegin(), page.codeSystems->cend(),
+                [inProjects](
+                    const LearningLoop &system) { return system.project.has_value() == inProjects; });
+    };
+    if (page.suggestions
+        && std::any_of(page.suggestions->cbegin(), page.suggestions->cend(),
+            [&hidden](const LearningLoopsPayload::Suggestion &one) { return !hidden.contains(one.id); }))
         keys << u"suggestions"_s;
     keys << u"sort"_s;
-    if (!codeSystems(page, false).isEmpty() || (page.storeInstalls && !page.storeInstalls->isEmpty()))
+    if (anyCode(false) || (page.storeInstalls && !page.storeInstalls->isEmpty()))
         keys << u"installs"_s;
-    if (!codeSystems(page, true).isEmpty())
+    if (anyCode(true))
         keys << u"projects"_s;
     if (page.system2Systems && !page.system2Systems->isEmpty())
         keys << u"system2-systems"_s;
@@ -377,7 +383,7 @@ bool LearningLoopsView::drawing() const
 {
     if (!m_drawn)
         return false;
-    if (m_realized < m_drawn->loops.size())
+    if (learning_loops_view::awaitingCards(m_list))
         return true;
     for (const Listed &listed : m_listed) {
         if (learning_loops_view::awaitingCards(listed.cards)
@@ -390,8 +396,9 @@ bool LearningLoopsView::drawing() const
 QStringList LearningLoopsView::shownKeys() const
 {
     QStringList keys = m_keys;
-    for (const LoopRow *row : m_rows)
-        keys << row->objectName();
+    keys.reserve(keys.size() + m_order.size());
+    for (const LearningLoop &loop : m_order)
+        keys << u"system."_s + loop.name;
     return keys;
 }
 
@@ -399,11 +406,19 @@ QWidget *LearningLoopsView::shown(const QString &key) const
 {
     if (m_keys.contains(key))
         return m_parts.value(key);
-    for (LoopRow *row : m_rows) {
-        if (row->objectName() == key)
-            return row;
-    }
+    if (key.startsWith(u"system."))
+        return qobject_cast<LoopRow *>(m_list->made(key.mid(7)));
     return nullptr;
+}
+
+QList<LoopRow *> LearningLoopsView::rows() const
+{
+    QList<LoopRow *> out;
+    for (const QString &key : m_list->keys()) {
+        if (auto *row = qobject_cast<LoopRow *>(m_list->made(key)))
+            out.append(row);
+    }
+    return out;
 }
 
 QCoro::Task<> LearningLoopsView::load()
@@ -447,6 +462,9 @@ QCoro::Task<> LearningLoopsView::run()
     } while (m_again || m_followUp);
     m_refreshing = false;
     m_refresh->setEnabled(true);
+    // The frame's lines above the content come and go with a load, which moves the list without
+    // moving it in its column: its rows are placed again once the frame has settled.
+    QTimer::singleShot(0, m_list, [list = m_list] { list->setRows(list->rows()); });
     Q_EMIT loadsEnded();
 }
 
@@ -648,13 +666,15 @@ void LearningLoopsView::fillSystems(LazyRows *rows, const QList<LearningLoop> &s
 {
     QList<LazyRows::Row> out;
     out.reserve(systems.size());
-    for (const LearningLoop &system : systems) {
+    for (qsizetype at = 0; at < systems.size(); ++at) {
+        const LearningLoop &system = systems.at(at);
         // A card made already keeps its widget (its switch, a change on its way) and takes the row.
         if (auto *card = qobject_cast<RuxCodeSystemCard *>(rows->made(system.name)))
             card->give(system);
-        out.append({system.name, 0, [this, system] {
-                        RuxCodeSystemCard *card = makeSystemCard(system);
-                        card->give(system);
+        // The list is shared by the rows, not copied into each.
+        out.append({system.name, 0, [this, systems, at] {
+                        RuxCodeSystemCard *card = makeSystemCard(systems.at(at));
+                        card->give(systems.at(at));
                         watchHeight(card);
                         return card;
                     }});
@@ -675,10 +695,12 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         LazyRows *rows = listed.cards;
         QList<LazyRows::Row> out;
         out.reserve(all.size());
-        for (const LearningLoopsPayload::Suggestion &suggestion : all) {
+        for (qsizetype at = 0; at < all.size(); ++at) {
+            const LearningLoopsPayload::Suggestion &suggestion = all.at(at);
             if (auto *card = qobject_cast<SuggestionCard *>(rows->made(suggestion.id)))
                 card->give(suggestion, m_busy.contains(suggestion.id), m_failures.value(suggestion.id));
-            out.append({suggestion.id, 0, [this, suggestion] {
+            out.append({suggestion.id, 0, [this, all, at] {
+                            const LearningLoopsPayload::Suggestion &suggestion = all.at(at);
                             SuggestionCard *card = makeSuggestionCard(suggestion);
                             card->give(
                                 suggestion, m_busy.contains(suggestion.id), m_failures.value(suggestion.id));
@@ -697,12 +719,13 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         LazyRows *rows = listed.more;
         QList<LazyRows::Row> out;
         out.reserve(allInstalls.size());
-        for (const LearningLoopsPayload::Suggestion &install : allInstalls) {
+        for (qsizetype at = 0; at < allInstalls.size(); ++at) {
+            const LearningLoopsPayload::Suggestion &install = allInstalls.at(at);
             if (auto *card = qobject_cast<StoreInstallCard *>(rows->made(install.id)))
                 card->give(install);
-            out.append({install.id, 0, [this, install] {
-                            auto *card = new StoreInstallCard(install);
-                            card->give(install);
+            out.append({install.id, 0, [this, allInstalls, at] {
+                            auto *card = new StoreInstallCard(allInstalls.at(at));
+                            card->give(allInstalls.at(at));
                             watchHeight(card);
                             return card;
                         }});
@@ -791,14 +814,26 @@ QWidget *LearningLoopsView::buildSection(const QString &key, const LearningLoops
         column->addWidget(
             header(L::t(u"מודל החלטות מקומי"_s, u"Local decision model"_s, u"Локальная модель решений"_s),
                 page.localModels->size(), Ink::green()));
-        for (const LocalModel &model : *page.localModels) {
-            auto *card = new LocalModelCard(model);
-            card->setObjectName(u"learning-loops.local-model."_s + model.name);
-            connect(card, &QAbstractButton::clicked, this, [this, model] {
-                openPage(new LocalModelDetail(model), LocalModelCard::title(model), u"local-model"_s);
-            });
-            column->addWidget(card);
+        // A card is made only when its row comes near sight.
+        auto *models = new LazyRows;
+        models->setSpacing(12);
+        const QList<LocalModel> all = *page.localModels;
+        QList<LazyRows::Row> out;
+        out.reserve(all.size());
+        for (qsizetype at = 0; at < all.size(); ++at) {
+            out.append({all.at(at).name, 0, [this, all, at] {
+                            const LocalModel &model = all.at(at);
+                            auto *card = new LocalModelCard(model);
+                            card->setObjectName(u"learning-loops.local-model."_s + model.name);
+                            connect(card, &QAbstractButton::clicked, this, [this, model] {
+                                openPage(new LocalModelDetail(model), LocalModelCard::title(model),
+                                    u"local-model"_s);
+                            });
+                            return card;
+                        }});
         }
+        models->setRows(std::move(out));
+        column->addWidget(models);
         return section;
     }
     if (key == u"sort") {
@@ -915,33 +950,26 @@ void LearningLoopsView::renderLoops()
 {
     if (!m_drawn)
         return;
-    const QList<LearningLoop> all = priced(m_drawn->loops, m_sort);
-    // A card costs about a millisecond to make and another to lay out: the first screenful is
-    // drawn now, the rest a batch at a time after it has been painted. Cards once made stay.
-    m_realized = std::min(all.size(), std::max(m_realized, learning_loops_view::firstCards));
-    const QList<LearningLoop> loops = all.mid(0, m_realized);
-    if (m_realized < all.size() && !m_growing) {
-        m_growing = true;
-        QTimer::singleShot(1, this, [this] {
-            m_growing = false;
-            m_realized += learning_loops_view::moreCards;
-            renderLoops();
-        });
-    }
+    m_order = priced(m_drawn->loops, m_sort);
     QPointer self(this);
     const std::function<void()> reloadList = [self] {
         if (self)
             self->reload();
     };
-    // The column asks for a new row's widget just before it gives that row, in the list's order:
-    // the count of rows given so far names the row a new widget is for (its switch needs the name).
-    qsizetype given = 0;
-    m_rows = keyedColumn(
-        m_loops, m_rows, loops, [](LoopRow *row) { return row->loop().name; },
-        [](const LearningLoop &loop) { return loop.name; },
-        [&] { return new LoopRow(loops.at(given), reloadList); },
-        [&given](LoopRow *row, const LearningLoop &loop) {
+    // A card is made only when its row comes near sight; a card made already keeps its widget
+    // (its switch, a change on its way) and takes its new record.
+    QList<LazyRows::Row> out;
+    out.reserve(m_order.size());
+    for (qsizetype at = 0; at < m_order.size(); ++at) {
+        const LearningLoop &loop = m_order.at(at);
+        if (auto *row = qobject_cast<LoopRow *>(m_list->made(loop.name)))
             row->give(loop);
-            ++given;
-        });
+        // The rows are given anew whenever the order changes, so a row's place names its system.
+        out.append({loop.name, 0, [this, at, reloadList] {
+                        auto *row = new LoopRow(m_order.at(at), reloadList);
+                        watchHeight(row);
+                        return row;
+                    }});
+    }
+    m_list->setRows(std::move(out));
 }

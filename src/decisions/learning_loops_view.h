@@ -90,10 +90,17 @@ public:
     bool refreshing() const { return m_refreshing; }
     // The sections shown, then "system.<name>" for each system in the order shown.
     QStringList shownKeys() const;
+    // A section, or the card of a system ("system.<name>") while it is made: systems get their
+    // cards only near sight.
     QWidget *shown(const QString &key) const;
-    const QList<LoopRow *> &rows() const { return m_rows; }
-    // Cards are still being made for the page shown: systems of the list still to come, or cards of
-    // the listed sections (made as they come near sight) in sight but not made yet.
+    // The systems listed, in the order shown.
+    const QList<LearningLoop> &listed() const { return m_order; }
+    // The column of the systems' cards.
+    LazyRows *loopList() const { return m_list; }
+    // The cards of the systems that exist now (those in or near sight), in the order shown.
+    QList<LoopRow *> rows() const;
+    // Cards of the listed sections or of the systems (made as they come near sight) are in sight
+    // but not made yet.
     bool drawing() const;
 
     // One load, unless one runs: then nothing (the refresh key, showing the page).
@@ -153,16 +160,14 @@ private:
     Screen *m_screen;
     QToolButton *m_refresh;
     QVBoxLayout *m_sections;
-    QVBoxLayout *m_loops;
+    LazyRows *m_list;
     SegmentedPicker *m_picker = nullptr;
     QHash<QString, QWidget *> m_parts; // by section key
     QStringList m_keys;
-    QList<LoopRow *> m_rows;
+    QList<LearningLoop> m_order; // the systems as listed
     std::optional<LearningLoopsPayload> m_drawn;
     QString m_sort;
     int m_badge;
-    qsizetype m_realized = 0; // cards made, from the top of the order
-    bool m_growing = false;
     QHash<QString, Listed> m_listed; // by section key
     QSet<QString> m_busy;
     QHash<QString, QString> m_failures;

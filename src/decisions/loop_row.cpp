@@ -32,6 +32,10 @@ namespace loop_row {
 const QChar ltrIsolate(0x2066);
 const QChar popIsolate(0x2069);
 
+// The beginning of a text of megabytes is what a card can show: a wrapped label lays out all it
+// holds.
+constexpr qsizetype longestRowLine = 4000;
+
 } // namespace loop_row
 
 LoopRow::LoopRow(const LearningLoop &loop, std::function<void()> reload, QWidget *parent)
@@ -55,9 +59,10 @@ QWidget *LoopRow::build(const LearningLoop &loop)
     using namespace loop_row;
     auto *button = new WholeButton;
     button->setObjectName(u"learning-loop."_s + loop.name);
-    button->setAccessibleName(title(loop));
+    const QString heading = title(loop).left(longestRowLine);
+    button->setAccessibleName(heading);
     connect(button, &QAbstractButton::clicked, this, &LoopRow::open);
-    QVBoxLayout *lines = linkLines(button, LoopLines::text(title(loop), TextStyle::headline(), &Skin::text));
+    QVBoxLayout *lines = linkLines(button, LoopLines::text(heading, TextStyle::headline(), &Skin::text));
 
     if (loop.enabled) {
         auto *pillRow = new QHBoxLayout;
@@ -65,8 +70,10 @@ QWidget *LoopRow::build(const LearningLoop &loop)
         pillRow->addStretch(1);
         lines->addLayout(pillRow);
     }
-    if (const std::optional<QString> doing = activity(loop))
-        lines->addWidget(LoopLines::text(*doing, TextStyle::subheadline(), &Skin::dim));
+    if (loop.activity && !loop.activity->isEmpty()) {
+        const QString doing = LoopText::autoDirection(loop.activity->left(longestRowLine));
+        lines->addWidget(LoopLines::text(doing, TextStyle::subheadline(), &Skin::dim));
+    }
 
     const bool watching = loop.monitoring();
     auto *state = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include "decisions/cards/symbol_disc.h"
 #include "kit/card.h"
 #include "kit/divider.h"
+#include "kit/lazy_rows.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -21,6 +22,9 @@ namespace loops_hero {
 
 const QChar ltrIsolate(0x2066);
 const QChar popIsolate(0x2069);
+
+// The beginning of a text of megabytes is what a run's line can show.
+constexpr qsizetype longestRunLine = 4000;
 
 QWidget *systemRow(
     const QString &icon, Tone Skin::*tone, const QString &title, const QString &detail, int badge)
@@ -144,31 +148,63 @@ System2Panel::System2Panel(const LearningLoopsPayload::System2 &system2, QWidget
             card->add(list);
         }
     }
+    if (active.isEmpty())
+        return;
+    // A run's row is made only when it comes near sight: thousands of runs cost a screenful.
+    m_runs = new LazyRows;
+    m_runs->setSpacing(10);
+    QList<LazyRows::Row> out;
+    out.reserve(active.size());
     for (qsizetype i = 0; i < active.size(); ++i) {
-        const LearningLoopsPayload::System2::Active &run = active.at(i);
-        if (i > 0)
-            card->add(Divider::make());
-        auto *brain = new QWidget;
-        auto *lines = new QVBoxLayout(brain);
-        lines->setContentsMargins({});
-        lines->setSpacing(3);
-        const QString name = label(run);
-        lines->addWidget(LoopLines::text(name, TextStyle::semibold(TextStyle::subheadline()), &Skin::text));
-        QStringList spoken {name};
-        if (run.model && !run.model->isEmpty()) {
-            lines->addWidget(LoopLines::text(ltrIsolate + *run.model + popIsolate,
-                TextStyle::monospaced(TextStyle::caption()), &Skin::dim));
-            spoken << *run.model;
-        }
-        QWidget *improving = labelled(u"brain"_s, LoopText::improving(),
-            TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::accent, false);
-        spoken << LoopText::improving();
-        auto *row = new SideOrStack(brain, improving, {12, 8, 6, Qt::AlignTop});
-        row->setObjectName(u"learning-loops.system2.run.%1"_s.arg(i));
-        row->setAccessibleName(spoken.join(u'\n'));
-        card->add(row);
-        m_rows << row;
+        out.append(
+            {u"run.%1"_s.arg(i), 0, [active, i] {
+                 const LearningLoopsPayload::System2::Active &run = active.at(i);
+                 auto *holder = new QWidget;
+                 auto *column = new QVBoxLayout(holder);
+                 column->setContentsMargins({});
+                 column->setSpacing(10);
+                 if (i > 0)
+                     column->addWidget(Divider::make());
+                 auto *brain = new QWidget;
+                 auto *lines = new QVBoxLayout(brain);
+                 lines->setContentsMargins({});
+                 lines->setSpacing(3);
+                 const QString name = label(run).left(loops_hero::longestRunLine);
+                 lines->addWidget(
+                     LoopLines::text(name, TextStyle::semibold(TextStyle::subheadline()), &Skin::text));
+                 QStringList spoken {name};
+                 if (run.model && !run.model->isEmpty()) {
+                     const QString model = run.model->left(loops_hero::longestRunLine);
+                     lines->addWidget(LoopLines::text(loops_hero::ltrIsolate + model + loops_hero::popIsolate,
+                         TextStyle::monospaced(TextStyle::caption()), &Skin::dim));
+                     spoken << model;
+                 }
+                 QWidget *improving = loops_hero::labelled(u"brain"_s, LoopText::improving(),
+                     TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::accent, false);
+                 spoken << LoopText::improving();
+                 auto *row = new SideOrStack(brain, improving, {12, 8, 6, Qt::AlignTop});
+                 row->setObjectName(u"learning-loops.system2.run.%1"_s.arg(i));
+                 row->setAccessibleName(spoken.join(u'\n'));
+                 column->addWidget(row);
+                 return holder;
+             }});
     }
+    m_runs->setRows(std::move(out));
+    card->add(m_runs);
+}
+
+QList<SideOrStack *> System2Panel::rows() const
+{
+    QList<SideOrStack *> out;
+    if (!m_runs)
+        return out;
+    for (const QString &key : m_runs->keys()) {
+        if (const QWidget *made = m_runs->made(key)) {
+            if (auto *row = made->findChild<SideOrStack *>(QString(), Qt::FindDirectChildrenOnly))
+                out << row;
+        }
+    }
+    return out;
 }
 
 QString System2Panel::label(const LearningLoopsPayload::System2::Active &active)

@@ -5,6 +5,7 @@
 
 #include "decisions/records/loop_records.h"
 
+class LazyRows;
 class SideOrStack;
 
 // The first card of the decision systems page: what the two halves of every system do. The same
@@ -32,8 +33,9 @@ public:
     // The connected models without the empty ones, in order.
     static QStringList models(const LearningLoopsPayload::System2 &system2);
 
-    QList<SideOrStack *> rows() const { return m_rows; }
+    // The rows of the runs that exist now (those in or near sight), in order.
+    QList<SideOrStack *> rows() const;
 
 private:
-    QList<SideOrStack *> m_rows;
+    LazyRows *m_runs = nullptr;
 };

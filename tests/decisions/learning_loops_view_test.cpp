@@ -10,12 +10,15 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +31,7 @@
 #include "decisions/records/rux_flip.h"
 #include "decisions/cards/rux_switch_card.h"
 #include "decisions/cards/side_or_stack.h"
+#include "kit/lazy_rows.h"
 #include "kit/on_off_switch.h"
 #include "kit/page_stack.h"
 #include "net/feed.h"
@@ -72,7 +76,8 @@ protected:
         SignedInTest::TearDown();
     }
 
-    LearningLoopsView &show(int width = 560, int height = 3000)
+    // Tall enough for the whole small page to stand in sight.
+    LearningLoopsView &show(int width = 560, int height = 5000)
     {
         window = std::make_unique<QWidget>();
         page = new LearningLoopsView;
@@ -84,7 +89,23 @@ protected:
     }
     bool settle(int ms = 3000)
     {
-        return waitUntil([this] { return page->feed().value() && !page->refreshing(); }, ms);
+        // Loaded, and the cards in sight are made (the list makes them as it places its rows).
+        return waitUntil(
+            [this] { return page->feed().value() && !page->refreshing() && cardsInSight(); }, ms);
+    }
+    // Every system whose row stands in sight has its card.
+    bool cardsInSight() const
+    {
+        const LazyRows *list = page->loopList();
+        const auto *area = page->screen()->findChild<QScrollArea *>();
+        if (!area || !list->isVisible())
+            return page->listed().isEmpty();
+        const QRect sight(list->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+        for (int at = 0; at < list->rows().size(); ++at) {
+            if (list->rowRect(at).intersects(sight) && !list->made(list->rows().at(at).key))
+                return false;
+        }
+        return true;
     }
     int loads() const
     {
@@ -94,7 +115,14 @@ protected:
         return n;
     }
     QList<QJsonObject> posted(const QString &name) const { return postedBodies(server(), switchPath(name)); }
+    // The card of a system as a reader reaches it: scrolled to when it is not in sight.
     LoopRow *row(const QString &name) const
+    {
+        if (LoopRow *made = madeRow(name))
+            return made;
+        return scrollTo(name);
+    }
+    LoopRow *madeRow(const QString &name) const
     {
         return qobject_cast<LoopRow *>(page->shown(u"system."_s + name));
     }
@@ -107,12 +135,28 @@ protected:
     {
         return onOff(name) ? onOff(name)->question() : nullptr;
     }
+    // The systems whose cards stand in sight, top to bottom.
     QStringList order() const
     {
         QStringList out;
         for (const LoopRow *shown : page->rows())
             out << shown->loop().name;
         return out;
+    }
+    // Scrolls the page until the card of `name` stands in sight, as a reader would, and answers it.
+    LoopRow *scrollTo(const QString &name) const
+    {
+        const QList<LearningLoop> &listed = page->listed();
+        const auto found = std::find_if(
+            listed.cbegin(), listed.cend(), [&](const LearningLoop &loop) { return loop.name == name; });
+        auto *area = page->screen()->findChild<QScrollArea *>();
+        if (found == listed.cend() || !area || !area->widget())
+            return nullptr;
+        const LazyRows *list = page->loopList();
+        const QRect place = list->rowRect(int(found - listed.cbegin()));
+        area->verticalScrollBar()->setValue(list->mapTo(area->widget(), place.topLeft()).y());
+        waitUntil([&] { return madeRow(name) != nullptr && cardsInSight(); });
+        return madeRow(name);
     }
     Standin &server() const { return const_cast<LoopsPage *>(this)->SignedInTest::standin(); }
 
@@ -429,6 +473,8 @@ TEST_F(LoopsPage, TheSortReordersAtOnceAndOutlivesThePage)
     ASSERT_NE(lowest, nullptr);
     lowest->click();
     // lead-score sends no 7-day cost: it counts 0 and comes first.
+    EXPECT_EQ(page->listed().first().name, lead);
+    ASSERT_TRUE(waitUntil([&] { return cardsInSight() && !order().isEmpty(); }));
     EXPECT_EQ(order().first(), lead);
     EXPECT_EQ(loads(), before);
     EXPECT_EQ(
@@ -494,16 +540,36 @@ TEST_F(LoopsPage, TwoThousandMixedSystemsShowInOrder)
 {
     server().answer(listPath, 200, manyLoops(2000), "application/json", -1);
     Defaults::set(LearningLoopsView::sortKey(), u"high"_s);
-    show();
+    show(560, 900);
     ASSERT_TRUE(settle());
-    // The heading counts them all while the cards are still being made, a batch at a time.
+    ASSERT_TRUE(waitUntil([&] { return !page->drawing(); }));
+    // The heading counts them all; only the cards in sight are made.
     EXPECT_NE(page->shown(u"systems"_s)->accessibleName().indexOf(u"2000"_s), -1);
-    ASSERT_GE(page->rows().size(), 8);
-    EXPECT_EQ(page->rows().first()->loop().name, u"loop-0"_s); // 1e300 a day, the first of them
-    const int before = int(page->rows().size());
-    ASSERT_TRUE(waitUntil([&] { return page->rows().size() > before + 40; }));
-    EXPECT_EQ(page->rows().at(1)->loop().name, u"loop-5"_s);
-    EXPECT_EQ(page->rows().at(before + 30)->loop().name, u"loop-%1"_s.arg(5 * (before + 30)));
+    ASSERT_EQ(page->listed().size(), 2000);
+    ASSERT_GE(page->rows().size(), 1);
+    EXPECT_LT(page->rows().size(), 100);
+    // 1e300 a day first (every fifth, in the service's order), then the rest from the dearest.
+    const QStringList inSight = order();
+    for (qsizetype at = 0; at < inSight.size(); ++at)
+        EXPECT_EQ(inSight.at(at), u"loop-%1"_s.arg(5 * at));
+    struct Far
+    {
+        QString name;
+        int place;
+    };
+    for (const Far &far : {Far {u"loop-1650"_s, 330}, Far {u"loop-1999"_s, 400}, Far {u"loop-1"_s, 1999}}) {
+        LoopRow *card = scrollTo(far.name);
+        ASSERT_NE(card, nullptr) << qPrintable(far.name);
+        EXPECT_EQ(page->listed().at(far.place).name, far.name);
+        EXPECT_EQ(LoopRow::title(card->loop()), u"סוכן %1 picks the tone · בוחר טון"_s.arg(far.name.mid(5)));
+        EXPECT_NE(card->onOff(), nullptr);
+        // The cards in sight stand in the list's order around it.
+        const QStringList around = order();
+        const qsizetype from = far.place - around.indexOf(far.name);
+        for (qsizetype at = 0; at < around.size(); ++at)
+            EXPECT_EQ(around.at(at), page->listed().at(from + at).name);
+        EXPECT_LT(around.size(), 100);
+    }
 }
 
 // ---- System 2 rows follow the width
@@ -520,7 +586,8 @@ TEST_F(LoopsPage, System2RowsStackWhenTheyDoNotFitSideBySide)
     ASSERT_TRUE(settle());
     auto *panel = qobject_cast<System2Panel *>(page->shown(u"system2"_s));
     ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(panel->rows().size(), 2);
+    // The runs' rows are made as they come in sight, on the panel's first placing.
+    ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 2; }));
     SideOrStack *longer = panel->rows().first();
     ASSERT_TRUE(waitUntil([&] { return longer->width() > 0; }));
     EXPECT_FALSE(longer->stacked());

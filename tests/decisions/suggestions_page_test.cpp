@@ -453,8 +453,9 @@ TEST_F(SuggestionsPage, TheInspirationLinkOpensTheBrowserAndAFileAddressShowsNon
     link->click();
     ASSERT_EQ(catcher.taken.size(), 1);
     EXPECT_EQ(catcher.taken.first(), QUrl(u"https://builds.example/rux/77"_s));
+    // Its card is made as its row comes in sight.
+    ASSERT_TRUE(waitUntil([&] { return page->suggestionCard(u"s-weekly report"_s) != nullptr; }));
     SuggestionCard *weekly = page->suggestionCard(u"s-weekly report"_s);
-    ASSERT_NE(weekly, nullptr);
     EXPECT_EQ(weekly->link(), nullptr);
     // The id holding a space is one segment, and the stand-in reads it back.
     weekly->buildButton()->click();

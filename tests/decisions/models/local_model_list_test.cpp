@@ -51,6 +51,8 @@ TEST_F(LocalModelList, EachModelCardOpensItsPage)
     stack->resize(560, 3000);
     window->show();
     ASSERT_TRUE(waitUntil([this] { return page->feed().value() && !page->refreshing(); }));
+    // The cards are made as their rows come in sight.
+    ASSERT_TRUE(waitUntil([this] { return page->findChildren<LocalModelCard *>().size() == 2; }));
     QStringList names;
     for (const LocalModelCard *card : page->findChildren<LocalModelCard *>())
         names << card->objectName();
