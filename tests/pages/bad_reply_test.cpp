@@ -682,8 +682,17 @@ protected:
     {
         static std::map<int, QList<Endpoint>> known;
         if (known.empty()) {
-            for (int page = 0; page < int(pageKinds().size()); ++page)
-                known.emplace(page, discover(page));
+            QStringList earlier; // what the pages opened before read: their polls may run on
+            for (int page = 0; page < int(pageKinds().size()); ++page) {
+                QList<Endpoint> reads = discover(page);
+                // A page that says it reads nothing is held to it, but not for a read of a page
+                // opened before it, whose poll or retry may still have been on its way.
+                if (pageKinds().at(page).readsNothing)
+                    reads.removeIf([&](const Endpoint &read) { return earlier.contains(read.path); });
+                for (const Endpoint &read : std::as_const(reads))
+                    earlier.append(read.path);
+                known.emplace(page, reads);
+            }
         }
         return known[GetParam().page];
     }
@@ -915,7 +924,9 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
         table()[page.name][faultName(fault)] = {true, 0, true};
         GTEST_SKIP() << page.name << " reads nothing of the service: " << page.readsNothing;
     }
-    ASSERT_EQ(page.readsNothing, nullptr) << page.name << " reads the service now: fault its reads";
+    ASSERT_EQ(page.readsNothing, nullptr)
+        << page.name << " reads the service now: fault its reads (" << qPrintable(reads.first().path)
+        << " and " << reads.size() - 1 << " more)";
     if (page.heldBack.contains(fault)) {
         table()[page.name][faultName(fault)] = {false, 0, false, true};
         GTEST_SKIP() << page.name << " " << faultName(fault) << ": " << page.heldBackWhy;
