@@ -62,9 +62,12 @@ QCoro::Task<bool> attempt(QByteArray body, QString cookie)
     request.setTransferTimeout(int(std::clamp(timeout, 1.0, 2e9)));
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network().post(request, body));
     co_await replyFinished(reply.get());
-    // A reply cut short after its status line is a transport failure, not an acceptance.
+    // A reply cut short after its status line is a transport failure, not an acceptance, even when
+    // the network layer reports it finished.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    co_return reply->error() == QNetworkReply::NoError &&status.isValid() && status.toInt() == 200;
+    if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200)
+        co_return false;
+    co_return !API::bodyCutShort(reply->rawHeaderPairs(), "POST", 200, reply->readAll().size());
 }
 
 std::optional<qint64> integer(const QJsonValue &value)
