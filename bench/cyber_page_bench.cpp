@@ -38,6 +38,7 @@
 #include "net/project_cache.h"
 #include "app/session.h"
 #include "watcher/cards/cyber_machine_card.h"
+#include "watcher/cards/cyber_machine_list.h"
 #include "watcher/cyber_watcher_view.h"
 #include "watcher/worlds/cyber_autonomy_panel.h"
 #include "watcher/worlds/cyber_threats.h"
@@ -243,7 +244,12 @@ void pollOfThreeHundred(benchmark::State &state, const QString &findings, const 
     {
         const StallWatch stalls;
         window.show();
-        if (!waitFor([page] { return page->cards().size() == 300; }, 60000)) {
+        if (!waitFor(
+                [page] {
+                    return page->machineList() && page->machineList()->machines().size() == 300
+                        && !page->cards().isEmpty();
+                },
+                60000)) {
             state.SkipWithError("the page never loaded");
             return;
         }
@@ -269,8 +275,25 @@ void pollOfThreeHundred(benchmark::State &state, const QString &findings, const 
             [](const CyberMachine &machine) { return machine.lastCheck->vitals->cpuPct != 20.0; });
         if (changed >= 300)
             return "the fleet ran out of machines to change";
-        CyberMachineCard *card = page->cards().at(changed);
-        scroll->ensureWidgetVisible(card, 0, 0);
+        // The list makes cards only near view: scrolled to the machine's place until its card is there.
+        const QString id = value->machines.at(changed).deviceId;
+        CyberMachineCard *card = nullptr;
+        waitFor(
+            [&] {
+                const QRect place = page->machineList()->placeOf(id);
+                if (place.isEmpty())
+                    return false;
+                const QPoint at = page->machineList()->mapTo(scroll->widget(), place.topLeft());
+                scroll->ensureVisible(0, at.y() + std::min(place.height(), 40), 0, 20);
+                for (CyberMachineCard *each : page->cards()) {
+                    if (each->machine().deviceId == id)
+                        card = each;
+                }
+                return card != nullptr;
+            },
+            5000);
+        if (!card)
+            return "the changed card never came into view";
         waitFor([] { return false; }, 50);
         int before = 0;
         for (CyberMachineCard *each : page->cards())
@@ -360,7 +383,12 @@ void BM_CyberPagePoll300AllChanged(benchmark::State &state)
     auto *page = new CyberWatcherView(&window);
     page->resize(520, 900);
     window.show();
-    if (!waitFor([page] { return page->cards().size() == 300; }, 60000)) {
+    if (!waitFor(
+            [page] {
+                return page->machineList() && page->machineList()->machines().size() == 300
+                    && !page->cards().isEmpty();
+            },
+            60000)) {
         state.SkipWithError("the page never loaded");
         return;
     }

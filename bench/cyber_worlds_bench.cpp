@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -105,9 +106,21 @@ void BM_CyberThreatsReload300(benchmark::State &state)
     auto *page = new CyberWatcherView(&window);
     page->resize(520, 900);
     window.show();
-    if (!waitFor(
-            [page] { return page->threatsWorld() && !page->threatsWorld()->cards().isEmpty(); }, 60000)) {
+    if (!waitFor([page] { return page->threatsWorld() && !page->threatsWorld()->machinesListed().isEmpty(); },
+            60000)) {
         state.SkipWithError("the page never loaded");
+        return;
+    }
+    // The threats section makes its groups only near view: scrolled to until its cards are there.
+    auto *scroll = page->findChild<QScrollArea *>(u"cyber.scroll"_s);
+    if (!scroll
+        || !waitFor(
+            [&] {
+                scroll->ensureWidgetVisible(page->threatsWorld(), 0, 0);
+                return !page->threatsWorld()->cards().isEmpty();
+            },
+            20000)) {
+        state.SkipWithError("the threats never came into view");
         return;
     }
     page->feed().stopWatching();
