@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stop_token>
 #include <utility>
 
 #include "core/clock.h"
@@ -57,11 +58,14 @@ struct Here::Waiter
         done = true;
         promise.addResult(fix);
         promise.finish();
+        // The limit's wait ends with the question: no frame stays asleep for a question answered.
+        limit.request_stop();
     }
 
     QPromise<Next> promise;
     double deadline = 0; // app clock
     bool done = false;
+    std::stop_source limit;
 };
 
 Here &Here::shared()
@@ -163,7 +167,7 @@ QFuture<Here::Next> Here::nextFix()
 QCoro::Task<> Here::endAtLimit(std::shared_ptr<Waiter> waiter)
 {
     try {
-        co_await Clock::shared().sleep(fixLimit);
+        co_await Clock::shared().sleep(fixLimit, waiter->limit.get_token());
     } catch (...) {
         // Nobody awaits this; the question is let go below either way.
     }
