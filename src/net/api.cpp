@@ -79,13 +79,6 @@ void abortOnTimeout(QTimer &idle, QTimer &total, QNetworkReply *live, bool &time
     QObject::connect(&total, &QTimer::timeout, live, expire);
 }
 
-// Whether a body came short of the length its headers announced. Only an unencoded body is
-// measured: a compressed one arrives longer than its Content-Length once unpacked.
-bool cutShort(const QNetworkReply &live, const QByteArray &method, int status, qsizetype received)
-{
-    return API::bodyCutShort(live.rawHeaderPairs(), method, status, received);
-}
-
 bool isHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -380,7 +373,7 @@ QCoro::Task<API::Reply> API::send(Outgoing out)
     result.headers = live->rawHeaderPairs();
     // Now and then the network layer reports a connection closed in the middle of the body as a
     // finished reply: a body shorter than its announced length was cut, whatever the reply says.
-    if (cutShort(*live, out.method, result.status, result.data.size()))
+    if (bodyCutShort(result.headers, out.method, result.status, result.data.size()))
         throw TransportError(QNetworkReply::RemoteHostClosedError);
     co_return result;
 }
