@@ -32,6 +32,9 @@ namespace {
 using State = ChatBackgroundTransfer::State;
 
 const QString path = u"webapi/courier-test"_s;
+// A stand-in delay no test waits out: the replies it holds go when the test releases them, so a
+// slow machine never sees an answer before the copies a test counts.
+constexpr int hold = 3'600'000;
 const QByteArray cookie = "qv_web_session=secret-cookie-value";
 
 ChatBackgroundTransfer &transfer()
@@ -292,7 +295,7 @@ class BookingRows : public Transfer, public testing::WithParamInterface<BookingC
 TEST_P(BookingRows, LargeBodiesGetFewerAndLaterCouriers)
 {
     Clock::shared().setScale(1.0); // no courier after the first may start during the test
-    standin().delay(path, 150); // both first copies arrive before either is answered
+    standin().delay(path, hold); // both first copies arrive before either is answered
     const QString id = u"demo:upload:file-1"_s;
     const QString key = ChatBackgroundTransfer::key(id);
     auto outcome = begin(transfer().perform(request(QByteArray(GetParam().size, 'x'), "image/png"), id));
@@ -302,6 +305,8 @@ TEST_P(BookingRows, LargeBodiesGetFewerAndLaterCouriers)
     for (const auto &booked : transfer().couriers(key))
         delays.append(booked.delay);
     EXPECT_EQ(delays, GetParam().delays);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) >= int(GetParam().routes.size()); }));
+    standin().releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return outcome->resumed() == 1; }));
     ASSERT_EQ(outcome->replies.size(), 1);
     EXPECT_EQ(routeSet(), QSet<QString>(GetParam().routes.cbegin(), GetParam().routes.cend()));
@@ -324,7 +329,7 @@ TEST_F(Transfer, CouriersCarryTheCallersRequestAndTheBodyIsStoredWithoutTheCooki
 {
     API::setBackgroundSender(
         [](API::Outgoing out, QString id) { return transfer().perform(std::move(out), std::move(id)); });
-    standin().delay(path, 100);
+    standin().delay(path, hold);
     const QByteArray body = R"({"text":"the turn"})";
     const QString id = u"demo:chat:turn-2"_s;
     const QString folder = folderOf(id);
@@ -343,6 +348,7 @@ TEST_F(Transfer, CouriersCarryTheCallersRequestAndTheBodyIsStoredWithoutTheCooki
         EXPECT_EQ(seen.header("Content-Type"), "application/json");
     }
 
+    standin().releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return outcome->resumed() == 1; }));
     ASSERT_EQ(outcome->replies.size(), 1);
     EXPECT_EQ(outcome->replies.first().status, 200);
@@ -357,7 +363,7 @@ TEST_F(Transfer, CouriersCarryTheCallersRequestAndTheBodyIsStoredWithoutTheCooki
 TEST_F(Transfer, SecondPerformDuringTheWaitJoinsTheFirst)
 {
     Clock::shared().setScale(0.05); // no second wait period, no second courier in the test
-    standin().delay(path, 200);
+    standin().delay(path, hold);
     const QString id = u"demo:chat:turn-3"_s;
     const QString key = ChatBackgroundTransfer::key(id);
     const QString bodyFile = folderOf(id) + u"/request.body"_s;
@@ -366,6 +372,8 @@ TEST_F(Transfer, SecondPerformDuringTheWaitJoinsTheFirst)
     const ino_t written = inodeOf(bodyFile);
 
     auto second = begin(transfer().perform(request(R"({"text":"once"})"), id));
+    QCoreApplication::processEvents();
+    standin().releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return first->resumed() == 1 && second->resumed() == 1; }));
     ASSERT_EQ(first->replies.size(), 1);
     ASSERT_EQ(second->replies.size(), 1);
@@ -467,7 +475,7 @@ class NudgeRows : public Transfer, public testing::WithParamInterface<NudgeCase>
 
 TEST_P(NudgeRows, NudgeSendsADirectCopyOnlyToAWaitingTransfer)
 {
-    standin().delay(path, 300);
+    standin().delay(path, hold);
     countTicks();
     const QString id = u"demo:chat:turn-7"_s;
     if (!GetParam().duringWait)
@@ -476,6 +484,8 @@ TEST_P(NudgeRows, NudgeSendsADirectCopyOnlyToAWaitingTransfer)
     ASSERT_TRUE(waitUntil([&] { return m_ticks >= 2; }));
     if (GetParam().duringWait)
         transfer().nudge({id});
+    // The copies the nudge asks for reach the stand-in; a few looks later none more came.
+    ASSERT_TRUE(waitUntil([&] { return routes().count(u"direct"_s) >= GetParam().directs; }));
     const int ticks = m_ticks;
     ASSERT_TRUE(waitUntil([&] { return m_ticks >= ticks + 3; }));
 
@@ -519,7 +529,7 @@ TEST_F(Transfer, ReDriveIsDoneOnceEveryScopeHasReported)
     EXPECT_EQ(done, 0);
 
     // A transfer whose id has no ":" is its own scope; booking it closes that scope.
-    standin().delay(path, 300);
+    standin().delay(path, hold);
     auto outcome = begin(transfer().perform(request("{}"), u"demo-project-1"_s));
     ASSERT_TRUE(waitUntil(
         [&] { return !transfer().couriers(ChatBackgroundTransfer::key(u"demo-project-1"_s)).isEmpty(); }));
