@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/decode/lenient.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "core/relative_time.h"
@@ -212,14 +213,11 @@ struct NotesCardSend
                     card->finish(failure, false);
                 co_return;
             }
-            const QJsonValue ok = reply.value(u"ok"_s);
-            if (!(ok.isBool() && ok.toBool())) {
-                const QJsonValue error = reply.value(u"error"_s);
+            const std::optional<QString> refused = Lenient::refusal(
+                reply, L::t(u"ההערה לא נשמרה."_s, u"The note was not saved."_s, u"Заметка не сохранена."_s));
+            if (refused) {
                 if (card)
-                    card->finish(error.isString() ? error.toString()
-                                                  : L::t(u"ההערה לא נשמרה."_s, u"The note was not saved."_s,
-                                                      u"Заметка не сохранена."_s),
-                        false);
+                    card->finish(*refused, false);
                 co_return;
             }
             if (card) {
