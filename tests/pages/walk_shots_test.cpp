@@ -1,6 +1,9 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -206,6 +209,70 @@ TEST_P(Walk, EveryPage)
         walkInto(window, shots, u"learning-loops"_s,
             {u"learning-loops.finetunes"_s, u"learning-loops.manual"_s, u"learning-loops.store"_s});
     }
+}
+
+// The app's questions and notes over the window, and its menus: each saved as it stands alone.
+TEST_P(Walk, QuestionsAndMenus)
+{
+    SKIP_UNLESS_SHOTS();
+    Shots shots(GetParam(), u"walk-owner-over"_s);
+    if (Session::shared().gate() == Session::Gate::inside())
+        run(Session::shared().signOut());
+    run(Session::shared().signIn(accounts[0].user, accounts[0].password));
+    ASSERT_EQ(Session::shared().gate(), Session::Gate::inside());
+    L::setCurrent(GetParam().language);
+    run(Session::shared().setPref(u"lang"_s, L::code()));
+    QGuiApplication::setLayoutDirection(
+        GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
+    QMainWindow window;
+    window.setCentralWidget(new MacShell(&window));
+    MacCommands::install(&window);
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle(window);
+    // Whatever dialog the step left open, saved and then closed.
+    const auto saveDialog = [&](const QString &name, const QString &what) {
+        QDialog *dialog = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                dialog = window.findChild<QDialog *>(name);
+                return dialog && dialog->isVisible();
+            },
+            3000);
+        if (!dialog || !dialog->isVisible())
+            return;
+        settle(window);
+        shots.save(window, what + u"-window"_s);
+        shots.save(*dialog, what);
+        dialog->reject();
+        QCoreApplication::processEvents();
+    };
+    for (QMenu *menu : window.menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+        menu->popup(window.mapToGlobal(QPoint(20, 20)));
+        (void)QTest::qWaitForWindowExposed(menu);
+        shots.save(*menu, u"menu-"_s + menu->objectName().section(u'.', -1));
+        menu->hide();
+    }
+    if (auto *about = window.findChild<QAction *>(u"menu.help.about"_s)) {
+        about->trigger();
+        saveDialog(u"menu.help.about.dialog"_s, u"about"_s);
+    }
+    const auto click = [&](const QString &row, const QString &control) {
+        if (auto *pick = window.findChild<SidebarRow *>(u"sidebar."_s + row)) {
+            QTest::mouseClick(pick, Qt::LeftButton);
+            settle(window);
+        }
+        auto *button = window.findChild<QAbstractButton *>(control);
+        if (button && button->isVisible())
+            QTest::mouseClick(button, Qt::LeftButton);
+    };
+    click(u"alerts"_s, u"alerts.test"_s);
+    saveDialog(u"alerts.confirm"_s, u"test-call"_s);
+    click(u"vault"_s, u"vault.unlock"_s);
+    saveDialog(u"owner-auth.dialog"_s, u"unlock"_s);
+    settle(window);
+    shots.save(window, u"vault-after-unlock"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, Walk, testing::ValuesIn(walkLooks()), shotName);
