@@ -171,7 +171,8 @@ QJsonObject pickOf(int listed, int rank, const StoreWords &say, QJsonObject reas
 {
     const QJsonObject one = item(listed, say);
     reasons.insert(u"rank"_s, rank);
-    for (const QString &key : {u"slug"_s, u"title"_s, u"he_title"_s, u"text"_s, u"topic"_s, u"repo"_s})
+    for (const QString &key :
+        {u"slug"_s, u"title"_s, u"he_title"_s, u"he_line"_s, u"text"_s, u"topic"_s, u"repo"_s})
         if (one.contains(key))
             reasons.insert(key, one.value(key));
     return reasons;

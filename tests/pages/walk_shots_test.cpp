@@ -206,6 +206,7 @@ TEST_P(Walk, EveryPage)
             {u"store.app.cyber-ai-watcher"_s, u"store.app.live-coach"_s,
                 u"store.app.mobile-transcription-agent"_s, u"store.app.mobile-voice-agent"_s},
             {u"store.app.cyber-ai-watcher"_s});
+        walkInto(window, shots, u"apps"_s, {u"apps.health"_s}, {u"apps.health"_s});
         walkInto(window, shots, u"learning-loops"_s,
             {u"learning-loops.finetunes"_s, u"learning-loops.manual"_s, u"learning-loops.store"_s});
     }

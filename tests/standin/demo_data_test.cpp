@@ -354,7 +354,7 @@ TEST_F(DemoData, AStorePickIsTheListedSystemUnderItsListedName)
             const QJsonObject pick = value.toObject();
             const QString slug = pick.value(u"slug"_s).toString();
             ASSERT_TRUE(listed.contains(slug)) << qPrintable(slug);
-            for (const QString &key : {u"title"_s, u"he_title"_s, u"text"_s, u"topic"_s})
+            for (const QString &key : {u"title"_s, u"he_title"_s, u"he_line"_s, u"text"_s, u"topic"_s})
                 EXPECT_EQ(pick.value(key), listed.value(slug).value(key))
                     << qPrintable(slug) << " " << qPrintable(key);
         }
