@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/bidi.h"
 #include "core/defaults.h"
@@ -116,6 +117,44 @@ bool awaitingCards(const LazyRows *column)
     return false;
 }
 
+// The places of `places` in `all` in the order `sort` asks for (LearningLoopsView::priced's),
+// without a copy of any record: a page may list thousands.
+QList<qsizetype> pricedPlaces(const QList<LearningLoop> &all, QList<qsizetype> places, const QString &sort)
+{
+    const bool high = sort == u"high";
+    if (!high && sort != u"low")
+        return places;
+    QList<std::pair<double, qsizetype>> order;
+    order.reserve(places.size());
+    for (const qsizetype place : std::as_const(places))
+        order.append({LearningLoopsView::costADay(all.at(place)), place});
+    std::stable_sort(order.begin(), order.end(),
+        [high](const auto &a, const auto &b) { return high ? a.first > b.first : a.first < b.first; });
+    for (qsizetype at = 0; at < order.size(); ++at)
+        places[at] = order.at(at).second;
+    return places;
+}
+
+QList<qsizetype> everyPlace(const QList<LearningLoop> &all)
+{
+    QList<qsizetype> places(all.size());
+    std::iota(places.begin(), places.end(), qsizetype(0));
+    return places;
+}
+
+// The places of the code systems with a project (or without one).
+QList<qsizetype> codePlaces(const LearningLoopsPayload &page, bool inProjects)
+{
+    QList<qsizetype> places;
+    if (!page.codeSystems)
+        return places;
+    for (qsizetype at = 0; at < page.codeSystems->size(); ++at) {
+        if (page.codeSystems->at(at).project.has_value() == inProjects)
+            places.append(at);
+    }
+    return places;
+}
+
 QString sortLabel()
 {
     return L::t(u"מיון המערכות המותקנות לפי מחיר ליום"_s, u"Sort installed systems by cost a day"_s,
@@ -207,19 +246,14 @@ double LearningLoopsView::costADay(const LearningLoop &loop)
 
 QList<LearningLoop> LearningLoopsView::priced(QList<LearningLoop> loops, const QString &sort)
 {
-    const bool high = sort == u"high";
-    if (!high && sort != u"low")
+    if (sort != u"high" && sort != u"low")
         return loops;
-    QList<std::pair<double, qsizetype>> order;
-    order.reserve(loops.size());
-    for (qsizetype i = 0; i < loops.size(); ++i)
-        order.append({costADay(loops.at(i)), i});
-    std::stable_sort(order.begin(), order.end(),
-        [high](const auto &a, const auto &b) { return high ? a.first > b.first : a.first < b.first; });
+    const QList<qsizetype> places
+        = learning_loops_view::pricedPlaces(loops, learning_loops_view::everyPlace(loops), sort);
     QList<LearningLoop> out;
     out.reserve(loops.size());
-    for (const auto &[cost, index] : order)
-        out.append(std::move(loops[index]));
+    for (const qsizetype place : places)
+        out.append(std::move(loops[place]));
     return out;
 }
 
@@ -269,6 +303,9 @@ QList<LearningLoopsPayload::Suggestion> LearningLoopsView::visibleSuggestions(
     QList<LearningLoopsPayload::Suggestion> out;
     if (!page.suggestions)
         return out;
+    // Nothing hidden: the page's own list, shared rather than copied.
+    if (hidden.isEmpty())
+        return *page.suggestions;
     for (const LearningLoopsPayload::Suggestion &suggestion : *page.suggestions) {
         if (!hidden.contains(suggestion.id))
             out.append(suggestion);
@@ -662,19 +699,19 @@ bool LearningLoopsView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void LearningLoopsView::fillSystems(LazyRows *rows, const QList<LearningLoop> &systems)
+void LearningLoopsView::fillSystems(LazyRows *rows, const QList<LearningLoop> &all, const QList<qsizetype> &places)
 {
     QList<LazyRows::Row> out;
-    out.reserve(systems.size());
-    for (qsizetype at = 0; at < systems.size(); ++at) {
-        const LearningLoop &system = systems.at(at);
+    out.reserve(places.size());
+    for (const qsizetype place : places) {
+        const LearningLoop &system = all.at(place);
         // A card made already keeps its widget (its switch, a change on its way) and takes the row.
         if (auto *card = qobject_cast<RuxCodeSystemCard *>(rows->made(system.name)))
             card->give(system);
-        // The list is shared by the rows, not copied into each.
-        out.append({system.name, 0, [this, systems, at] {
-                        RuxCodeSystemCard *card = makeSystemCard(systems.at(at));
-                        card->give(systems.at(at));
+        // The page's list is shared by the rows, not copied into each or into a list of its own.
+        out.append({system.name, 0, [this, all, place] {
+                        RuxCodeSystemCard *card = makeSystemCard(all.at(place));
+                        card->give(all.at(place));
                         watchHeight(card);
                         return card;
                     }});
@@ -688,6 +725,7 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         return;
     Listed &listed = m_listed[key];
     QWidget *head = nullptr;
+    using namespace learning_loops_view;
     if (key == u"suggestions") {
         const QList<LearningLoopsPayload::Suggestion> all = visibleSuggestions(page, m_hidden);
         head = header(L::t(u"הצעות למערכות חדשות"_s, u"Suggested systems"_s, u"Предложенные системы"_s),
@@ -710,12 +748,13 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         }
         rows->setRows(std::move(out));
     } else if (key == u"installs") {
-        const QList<LearningLoop> allSystems = priced(codeSystems(page, false), m_sort);
+        const QList<LearningLoop> code = page.codeSystems.value_or(QList<LearningLoop> {});
+        const QList<qsizetype> places = pricedPlaces(code, codePlaces(page, false), m_sort);
         const QList<LearningLoopsPayload::Suggestion> allInstalls
             = page.storeInstalls.value_or(QList<LearningLoopsPayload::Suggestion> {});
         head = header(L::t(u"הותקנו מהחנות"_s, u"Installed from the store"_s, u"Установлено из магазина"_s),
-            allSystems.size() + allInstalls.size(), Ink::green());
-        fillSystems(listed.cards, allSystems);
+            places.size() + allInstalls.size(), Ink::green());
+        fillSystems(listed.cards, code, places);
         LazyRows *rows = listed.more;
         QList<LazyRows::Row> out;
         out.reserve(allInstalls.size());
@@ -732,18 +771,19 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         }
         rows->setRows(std::move(out));
     } else if (key == u"projects") {
-        const QList<LearningLoop> systems = priced(codeSystems(page, true), m_sort);
+        const QList<LearningLoop> code = page.codeSystems.value_or(QList<LearningLoop> {});
+        const QList<qsizetype> places = pricedPlaces(code, codePlaces(page, true), m_sort);
         head = header(L::t(u"מערכות Rux בתוך פרויקטים"_s, u"Rux systems inside projects"_s,
                           u"Системы Rux внутри проектов"_s),
-            systems.size(), Skins::current().accent2);
-        fillSystems(listed.cards, systems);
+            places.size(), Skins::current().accent2);
+        fillSystems(listed.cards, code, places);
     } else if (key == u"system2-systems") {
-        const QList<LearningLoop> systems
-            = priced(page.system2Systems.value_or(QList<LearningLoop> {}), m_sort);
+        const QList<LearningLoop> systems = page.system2Systems.value_or(QList<LearningLoop> {});
+        const QList<qsizetype> places = pricedPlaces(systems, everyPlace(systems), m_sort);
         head = header(
             L::t(u"מערכות החלטות System 2"_s, u"System 2 decision systems"_s, u"Системы решений System 2"_s),
-            systems.size(), Skins::current().accent);
-        fillSystems(listed.cards, systems);
+            places.size(), Skins::current().accent);
+        fillSystems(listed.cards, systems, places);
     }
     if (!head)
         return;
@@ -927,9 +967,18 @@ void LearningLoopsView::place()
         it = m_parts.erase(it);
     }
     const bool same = keys == m_keys && m_sections->count() == keys.size();
+    // Each part shown in a column on screen has Qt lay out the whole page at once: over a page of
+    // a dozen sections (its lists' cards in sight among them) that is a dozen full layouts in one
+    // turn. The column is laid out once, after the last part.
+    QLayout *whole = nullptr;
     if (!same) {
         while (m_sections->count() > 0)
             delete m_sections->takeAt(0);
+        whole = m_sections->parentWidget() ? m_sections->parentWidget()->layout() : nullptr;
+        if (whole && whole->isEnabled())
+            whole->setEnabled(false);
+        else
+            whole = nullptr;
     }
     for (const QString &key : keys) {
         QWidget *part = m_parts.value(key);
@@ -944,6 +993,10 @@ void LearningLoopsView::place()
         }
     }
     m_keys = keys;
+    if (whole) {
+        whole->setEnabled(true);
+        whole->activate();
+    }
 }
 
 void LearningLoopsView::renderLoops()

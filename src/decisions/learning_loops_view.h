@@ -146,7 +146,8 @@ private:
     QWidget *listedSection(const QString &key);
     // Gives a listed section its header and rows; the cards made already are given their rows.
     void fill(const QString &key, const LearningLoopsPayload &page);
-    void fillSystems(LazyRows *rows, const QList<LearningLoop> &systems);
+    // The systems of `all` at `places`, in that order.
+    void fillSystems(LazyRows *rows, const QList<LearningLoop> &all, const QList<qsizetype> &places);
     SuggestionCard *makeSuggestionCard(const LearningLoopsPayload::Suggestion &suggestion);
     RuxCodeSystemCard *makeSystemCard(const LearningLoop &system);
     // A card that grows or shrinks on its own has its column measured again.
