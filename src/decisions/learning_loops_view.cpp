@@ -1,6 +1,7 @@
 #include "decisions/learning_loops_view.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QGridLayout>
 #include <QJsonObject>
 #include <QHBoxLayout>
@@ -967,18 +968,21 @@ void LearningLoopsView::place()
         it = m_parts.erase(it);
     }
     const bool same = keys == m_keys && m_sections->count() == keys.size();
-    // Each part shown in a column on screen has Qt lay out the whole page at once: over a page of
-    // a dozen sections (its lists' cards in sight among them) that is a dozen full layouts in one
-    // turn. The column is laid out once, after the last part.
-    QLayout *whole = nullptr;
+    // Each part shown in a page on screen has Qt lay out the whole page at once, in the page's old
+    // height: a dozen full layouts in one turn, and every list squeezed into a few pixels makes
+    // the cards of its first rows as if they stood in sight. The page is put away while its parts
+    // are placed and shown again after the last, so it is laid out once, in its new height.
+    QWidget *content = m_sections->parentWidget();
+    QPointer<QWidget> focused;
+    const bool batch = !same && content && content->isVisible();
     if (!same) {
         while (m_sections->count() > 0)
             delete m_sections->takeAt(0);
-        whole = m_sections->parentWidget() ? m_sections->parentWidget()->layout() : nullptr;
-        if (whole && whole->isEnabled())
-            whole->setEnabled(false);
-        else
-            whole = nullptr;
+    }
+    if (batch) {
+        if (QWidget *focus = QApplication::focusWidget(); focus && content->isAncestorOf(focus))
+            focused = focus;
+        content->hide();
     }
     for (const QString &key : keys) {
         QWidget *part = m_parts.value(key);
@@ -993,9 +997,10 @@ void LearningLoopsView::place()
         }
     }
     m_keys = keys;
-    if (whole) {
-        whole->setEnabled(true);
-        whole->activate();
+    if (batch) {
+        content->show();
+        if (focused)
+            focused->setFocus(Qt::OtherFocusReason);
     }
 }
 
