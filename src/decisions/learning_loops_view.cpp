@@ -700,7 +700,8 @@ bool LearningLoopsView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void LearningLoopsView::fillSystems(LazyRows *rows, const QList<LearningLoop> &all, const QList<qsizetype> &places)
+void LearningLoopsView::fillSystems(
+    LazyRows *rows, const QList<LearningLoop> &all, const QList<qsizetype> &places)
 {
     QList<LazyRows::Row> out;
     out.reserve(places.size());
