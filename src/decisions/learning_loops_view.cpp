@@ -29,6 +29,8 @@
 #include "decisions/cards/guide_card.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
+#include "decisions/records/rux_flip.h"
+#include "decisions/records/rux_system_action.h"
 #include "decisions/models/fine_tunes_row.h"
 #include "decisions/models/fine_tunes_view.h"
 #include "decisions/records/fine_tune_text.h"
@@ -667,13 +669,21 @@ SuggestionCard *LearningLoopsView::makeSuggestionCard(const LearningLoopsPayload
     });
 }
 
-RuxCodeSystemCard *LearningLoopsView::makeSystemCard(const LearningLoop &system)
+RuxCodeSystemCard *LearningLoopsView::makeSystemCard(const QString &list, const LearningLoop &system)
 {
-    QPointer self(this);
-    return new RuxCodeSystemCard(system, [self] {
-        if (self)
-            self->reload();
-    });
+    return new RuxCodeSystemCard(system, switchOf(list, system.name));
+}
+
+RuxFlip *LearningLoopsView::switchOf(const QString &list, const QString &name)
+{
+    const QString key = list + u'\n' + name;
+    if (RuxFlip *flip = m_switches.value(key))
+        return flip;
+    // The page's child: the write's end and the reload after it do not depend on the card.
+    RuxFlip *flip = RuxFlip::list(
+        name, [](bool on) { return RuxSystemAction::switchWrite(on); }, [this] { reload(); }, this);
+    m_switches.insert(key, flip);
+    return flip;
 }
 
 void LearningLoopsView::watchHeight(QWidget *card)
@@ -701,7 +711,7 @@ bool LearningLoopsView::eventFilter(QObject *watched, QEvent *event)
 }
 
 void LearningLoopsView::fillSystems(
-    LazyRows *rows, const QList<LearningLoop> &all, const QList<qsizetype> &places)
+    const QString &list, LazyRows *rows, const QList<LearningLoop> &all, const QList<qsizetype> &places)
 {
     QList<LazyRows::Row> out;
     out.reserve(places.size());
@@ -711,8 +721,8 @@ void LearningLoopsView::fillSystems(
         if (auto *card = qobject_cast<RuxCodeSystemCard *>(rows->made(system.name)))
             card->give(system);
         // The page's list is shared by the rows, not copied into each or into a list of its own.
-        out.append({system.name, 0, [this, all, place] {
-                        RuxCodeSystemCard *card = makeSystemCard(all.at(place));
+        out.append({system.name, 0, [this, list, all, place] {
+                        RuxCodeSystemCard *card = makeSystemCard(list, all.at(place));
                         card->give(all.at(place));
                         watchHeight(card);
                         return card;
@@ -756,7 +766,7 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
             = page.storeInstalls.value_or(QList<LearningLoopsPayload::Suggestion> {});
         head = header(L::t(u"הותקנו מהחנות"_s, u"Installed from the store"_s, u"Установлено из магазина"_s),
             places.size() + allInstalls.size(), Ink::green());
-        fillSystems(listed.cards, code, places);
+        fillSystems(key, listed.cards, code, places);
         LazyRows *rows = listed.more;
         QList<LazyRows::Row> out;
         out.reserve(allInstalls.size());
@@ -778,14 +788,14 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         head = header(L::t(u"מערכות Rux בתוך פרויקטים"_s, u"Rux systems inside projects"_s,
                           u"Системы Rux внутри проектов"_s),
             places.size(), Skins::current().accent2);
-        fillSystems(listed.cards, code, places);
+        fillSystems(key, listed.cards, code, places);
     } else if (key == u"system2-systems") {
         const QList<LearningLoop> systems = page.system2Systems.value_or(QList<LearningLoop> {});
         const QList<qsizetype> places = pricedPlaces(systems, everyPlace(systems), m_sort);
         head = header(
             L::t(u"מערכות החלטות System 2"_s, u"System 2 decision systems"_s, u"Системы решений System 2"_s),
             places.size(), Skins::current().accent);
-        fillSystems(listed.cards, systems, places);
+        fillSystems(key, listed.cards, systems, places);
     }
     if (!head)
         return;
@@ -1010,11 +1020,6 @@ void LearningLoopsView::renderLoops()
     if (!m_drawn)
         return;
     m_order = priced(m_drawn->loops, m_sort);
-    QPointer self(this);
-    const std::function<void()> reloadList = [self] {
-        if (self)
-            self->reload();
-    };
     // A card is made only when its row comes near sight; a card made already keeps its widget
     // (its switch, a change on its way) and takes its new record.
     QList<LazyRows::Row> out;
@@ -1024,8 +1029,8 @@ void LearningLoopsView::renderLoops()
         if (auto *row = qobject_cast<LoopRow *>(m_list->made(loop.name)))
             row->give(loop);
         // The rows are given anew whenever the order changes, so a row's place names its system.
-        out.append({loop.name, 0, [this, at, reloadList] {
-                        auto *row = new LoopRow(m_order.at(at), reloadList);
+        out.append({loop.name, 0, [this, at] {
+                        auto *row = new LoopRow(m_order.at(at), switchOf(u"systems"_s, m_order.at(at).name));
                         watchHeight(row);
                         return row;
                     }});
