@@ -591,20 +591,25 @@ TEST_F(LoopsPage, AWriteWhoseCardScrolledAwayStillReloadsThePage)
     ASSERT_TRUE(waitUntil([&] { return server().count(switchPath(off)) == 1; }));
     const int before = loads();
 
-    // Far enough that the card's holder is given to other rows: the card is destroyed.
-    for (const QString &far : {u"loop-299"_s, u"loop-150"_s, u"loop-250"_s}) {
-        if (card) {
-            ASSERT_NE(scrollTo(far), nullptr);
-        }
-    }
-    ASSERT_TRUE(card.isNull());
+    // Scrolled far away, in a window tall enough to take more rows than the list keeps spare
+    // holders, the card's holder goes to another row: the card is destroyed.
+    const auto sendAway = [&](const QPointer<LoopRow> &gone) {
+        if (!scrollTo(u"loop-299"_s))
+            return false;
+        window->resize(560, 6000);
+        stack->resize(560, 6000);
+        const bool destroyed = waitUntil([&] { return gone.isNull() && cardsInSight(); });
+        window->resize(560, 900);
+        stack->resize(560, 900);
+        return destroyed;
+    };
+    ASSERT_TRUE(sendAway(card));
     // Made again meanwhile, the card shows the write on its way.
     ASSERT_NE(scrollTo(off), nullptr);
     EXPECT_TRUE(onOff(off)->control()->isBusy());
     EXPECT_TRUE(onOff(off)->control()->isOn());
     card = row(off);
-    ASSERT_NE(scrollTo(u"loop-299"_s), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return card.isNull(); }));
+    ASSERT_TRUE(sendAway(card));
     EXPECT_EQ(loads(), before);
 
     server().releaseHeld();
