@@ -34,6 +34,7 @@
 #include "knowledge/knowledge.h"
 #include "net/api.h"
 #include "net/project_cache.h"
+#include "platform/app_phase.h"
 #include "plugins/plugins.h"
 #include "standin/standin.h"
 #include "support/run_task.h"
@@ -238,6 +239,11 @@ TEST_P(Walk, QuestionsAndMenus)
         (void)QTest::qWaitFor(
             [&] {
                 dialog = window.findChild<QDialog *>(name);
+                // A prompt opened over no active window (offscreen, none is) stands alone.
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (!dialog && top->objectName() == name)
+                        dialog = qobject_cast<QDialog *>(top);
+                }
                 return dialog && dialog->isVisible();
             },
             3000);
@@ -270,8 +276,11 @@ TEST_P(Walk, QuestionsAndMenus)
     };
     click(u"alerts"_s, u"alerts.test"_s);
     saveDialog(u"alerts.confirm"_s, u"test-call"_s);
+    // The unlock asks only while the app is the active one, which an offscreen window never is.
+    AppPhase::shared().setActiveForTesting(true);
     click(u"vault"_s, u"vault.unlock"_s);
     saveDialog(u"owner-auth.dialog"_s, u"unlock"_s);
+    AppPhase::shared().setActiveForTesting(std::nullopt);
     settle(window);
     shots.save(window, u"vault-after-unlock"_s);
 }
