@@ -18,6 +18,7 @@
 #include "platform/app_phase.h"
 #include "support/address_catcher.h"
 #include "connect/accounts/sign_in_host.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -202,13 +203,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, CodexSheetPhase, testing::ValuesIn(phaseCases),
 TEST_F(CodexSheetTest, GoingToTheBackgroundDuringARequestDropsItsReply)
 {
     const QString path = loginPath(u"L1"_s);
-    standin().delay(path, 150, 1);
+    const RepliesReceived replies;
+    standin().delay(path, 600000, 1);
     standin().answer(path, 200, loginJson(u"L1"_s, u"expired"_s), "application/json", 1);
     standin().answer(path, 200, loginJson(u"L1"_s, u"pending"_s));
     open(4, pending(u"L1"_s));
     ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
     AppPhase::shared().setActiveForTesting(false);
-    QTest::qWait(250);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(path));
     EXPECT_EQ(sheet->login()->status, u"pending"_s) << "the reply that came while paused is not used";
     EXPECT_TRUE(sheet->busy());
     EXPECT_TRUE(failureShown().isEmpty());
