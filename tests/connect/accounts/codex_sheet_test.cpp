@@ -90,6 +90,15 @@ protected:
     }
     QAbstractButton *button(const QString &name) const { return sheet->findChild<QAbstractButton *>(name); }
     QLabel *label(const QString &name) const { return sheet->findChild<QLabel *>(name); }
+    // Two of the sign-in poll's pauses, one after the other, begun now: a pause under way ends
+    // within the first, and a poll that went on would ask for its next pause within the second.
+    static void quietFor(double every)
+    {
+        const ClockWaitCount waits;
+        run(Clock::shared().sleep(every));
+        run(Clock::shared().sleep(every));
+        EXPECT_EQ(waits.of(every), 2) << "the polling went on";
+    }
     bool shown(const QString &name) const
     {
         auto *widget = sheet->findChild<QWidget *>(name);
@@ -172,10 +181,9 @@ TEST_P(CodexSheetPhase, PausesWhileInactiveAndResumesOnlyWhileWaiting)
         ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); })) << "the first reply ends the loop";
     const bool busy = sheet->busy();
     AppPhase::shared().setActiveForTesting(false);
-    QTest::qWait(40);
     const int paused = standin().count(path);
-    QTest::qWait(150); // some seven periods of the test clock
-    EXPECT_EQ(standin().count(path), paused) << "nothing is asked while the app is inactive";
+    quietFor(2);
+    EXPECT_LE(standin().count(path), paused + 1) << "nothing is asked while the app is inactive";
     EXPECT_EQ(sheet->busy(), busy) << "pausing leaves busy as it was";
     EXPECT_EQ(shown(u"codex-login-waiting"_s), busy);
 
@@ -183,8 +191,9 @@ TEST_P(CodexSheetPhase, PausesWhileInactiveAndResumesOnlyWhileWaiting)
     if (GetParam().resumes) {
         EXPECT_TRUE(waitUntil([&] { return standin().count(path) > paused; }));
     } else {
-        QTest::qWait(100);
-        EXPECT_EQ(standin().count(path), paused);
+        const int asked = standin().count(path);
+        quietFor(2);
+        EXPECT_EQ(standin().count(path), asked);
     }
 }
 
@@ -226,14 +235,14 @@ TEST_F(CodexSheetTest, ClosingStopsFollowing)
     open(4, pending(u"L1"_s));
     ASSERT_TRUE(waitUntil([&] { return standin().count(path) >= 2; }));
     sheet->reject();
-    QTest::qWait(40);
     const int closed = standin().count(path);
-    QTest::qWait(150);
-    EXPECT_EQ(standin().count(path), closed);
+    quietFor(2);
+    EXPECT_LE(standin().count(path), closed + 1) << "at most the poll under way";
+    const int after = standin().count(path);
     AppPhase::shared().setActiveForTesting(false);
     AppPhase::shared().setActiveForTesting(true);
-    QTest::qWait(60);
-    EXPECT_EQ(standin().count(path), closed) << "a closed sheet does not come back with the app";
+    quietFor(2);
+    EXPECT_EQ(standin().count(path), after) << "a closed sheet does not come back with the app";
 }
 
 TEST_F(CodexSheetTest, CheckConnectionFollowsAgainWithoutANewSignIn)
