@@ -1,6 +1,7 @@
 #include "decisions/learning_loops_view.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QGridLayout>
 #include <QJsonObject>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/bidi.h"
 #include "core/defaults.h"
@@ -27,6 +29,8 @@
 #include "decisions/cards/guide_card.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
+#include "decisions/records/rux_flip.h"
+#include "decisions/records/rux_system_action.h"
 #include "decisions/models/fine_tunes_row.h"
 #include "decisions/models/fine_tunes_view.h"
 #include "decisions/records/fine_tune_text.h"
@@ -114,6 +118,44 @@ bool awaitingCards(const LazyRows *column)
             return true;
     }
     return false;
+}
+
+// The places of `places` in `all` in the order `sort` asks for (LearningLoopsView::priced's),
+// without a copy of any record: a page may list thousands.
+QList<qsizetype> pricedPlaces(const QList<LearningLoop> &all, QList<qsizetype> places, const QString &sort)
+{
+    const bool high = sort == u"high";
+    if (!high && sort != u"low")
+        return places;
+    QList<std::pair<double, qsizetype>> order;
+    order.reserve(places.size());
+    for (const qsizetype place : std::as_const(places))
+        order.append({LearningLoopsView::costADay(all.at(place)), place});
+    std::stable_sort(order.begin(), order.end(),
+        [high](const auto &a, const auto &b) { return high ? a.first > b.first : a.first < b.first; });
+    for (qsizetype at = 0; at < order.size(); ++at)
+        places[at] = order.at(at).second;
+    return places;
+}
+
+QList<qsizetype> everyPlace(const QList<LearningLoop> &all)
+{
+    QList<qsizetype> places(all.size());
+    std::iota(places.begin(), places.end(), qsizetype(0));
+    return places;
+}
+
+// The places of the code systems with a project (or without one).
+QList<qsizetype> codePlaces(const LearningLoopsPayload &page, bool inProjects)
+{
+    QList<qsizetype> places;
+    if (!page.codeSystems)
+        return places;
+    for (qsizetype at = 0; at < page.codeSystems->size(); ++at) {
+        if (page.codeSystems->at(at).project.has_value() == inProjects)
+            places.append(at);
+    }
+    return places;
 }
 
 QString sortLabel()
@@ -207,19 +249,14 @@ double LearningLoopsView::costADay(const LearningLoop &loop)
 
 QList<LearningLoop> LearningLoopsView::priced(QList<LearningLoop> loops, const QString &sort)
 {
-    const bool high = sort == u"high";
-    if (!high && sort != u"low")
+    if (sort != u"high" && sort != u"low")
         return loops;
-    QList<std::pair<double, qsizetype>> order;
-    order.reserve(loops.size());
-    for (qsizetype i = 0; i < loops.size(); ++i)
-        order.append({costADay(loops.at(i)), i});
-    std::stable_sort(order.begin(), order.end(),
-        [high](const auto &a, const auto &b) { return high ? a.first > b.first : a.first < b.first; });
+    const QList<qsizetype> places
+        = learning_loops_view::pricedPlaces(loops, learning_loops_view::everyPlace(loops), sort);
     QList<LearningLoop> out;
     out.reserve(loops.size());
-    for (const auto &[cost, index] : order)
-        out.append(std::move(loops[index]));
+    for (const qsizetype place : places)
+        out.append(std::move(loops[place]));
     return out;
 }
 
@@ -269,6 +306,9 @@ QList<LearningLoopsPayload::Suggestion> LearningLoopsView::visibleSuggestions(
     QList<LearningLoopsPayload::Suggestion> out;
     if (!page.suggestions)
         return out;
+    // Nothing hidden: the page's own list, shared rather than copied.
+    if (hidden.isEmpty())
+        return *page.suggestions;
     for (const LearningLoopsPayload::Suggestion &suggestion : *page.suggestions) {
         if (!hidden.contains(suggestion.id))
             out.append(suggestion);
@@ -629,13 +669,21 @@ SuggestionCard *LearningLoopsView::makeSuggestionCard(const LearningLoopsPayload
     });
 }
 
-RuxCodeSystemCard *LearningLoopsView::makeSystemCard(const LearningLoop &system)
+RuxCodeSystemCard *LearningLoopsView::makeSystemCard(const QString &list, const LearningLoop &system)
 {
-    QPointer self(this);
-    return new RuxCodeSystemCard(system, [self] {
-        if (self)
-            self->reload();
-    });
+    return new RuxCodeSystemCard(system, switchOf(list, system.name));
+}
+
+RuxFlip *LearningLoopsView::switchOf(const QString &list, const QString &name)
+{
+    const QString key = list + u'\n' + name;
+    if (RuxFlip *flip = m_switches.value(key))
+        return flip;
+    // The page's child: the write's end and the reload after it do not depend on the card.
+    RuxFlip *flip = RuxFlip::list(
+        name, [](bool on) { return RuxSystemAction::switchWrite(on); }, [this] { reload(); }, this);
+    m_switches.insert(key, flip);
+    return flip;
 }
 
 void LearningLoopsView::watchHeight(QWidget *card)
@@ -662,19 +710,20 @@ bool LearningLoopsView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void LearningLoopsView::fillSystems(LazyRows *rows, const QList<LearningLoop> &systems)
+void LearningLoopsView::fillSystems(
+    const QString &list, LazyRows *rows, const QList<LearningLoop> &all, const QList<qsizetype> &places)
 {
     QList<LazyRows::Row> out;
-    out.reserve(systems.size());
-    for (qsizetype at = 0; at < systems.size(); ++at) {
-        const LearningLoop &system = systems.at(at);
+    out.reserve(places.size());
+    for (const qsizetype place : places) {
+        const LearningLoop &system = all.at(place);
         // A card made already keeps its widget (its switch, a change on its way) and takes the row.
         if (auto *card = qobject_cast<RuxCodeSystemCard *>(rows->made(system.name)))
             card->give(system);
-        // The list is shared by the rows, not copied into each.
-        out.append({system.name, 0, [this, systems, at] {
-                        RuxCodeSystemCard *card = makeSystemCard(systems.at(at));
-                        card->give(systems.at(at));
+        // The page's list is shared by the rows, not copied into each or into a list of its own.
+        out.append({system.name, 0, [this, list, all, place] {
+                        RuxCodeSystemCard *card = makeSystemCard(list, all.at(place));
+                        card->give(all.at(place));
                         watchHeight(card);
                         return card;
                     }});
@@ -688,6 +737,7 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         return;
     Listed &listed = m_listed[key];
     QWidget *head = nullptr;
+    using namespace learning_loops_view;
     if (key == u"suggestions") {
         const QList<LearningLoopsPayload::Suggestion> all = visibleSuggestions(page, m_hidden);
         head = header(L::t(u"הצעות למערכות חדשות"_s, u"Suggested systems"_s, u"Предложенные системы"_s),
@@ -710,12 +760,13 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         }
         rows->setRows(std::move(out));
     } else if (key == u"installs") {
-        const QList<LearningLoop> allSystems = priced(codeSystems(page, false), m_sort);
+        const QList<LearningLoop> code = page.codeSystems.value_or(QList<LearningLoop> {});
+        const QList<qsizetype> places = pricedPlaces(code, codePlaces(page, false), m_sort);
         const QList<LearningLoopsPayload::Suggestion> allInstalls
             = page.storeInstalls.value_or(QList<LearningLoopsPayload::Suggestion> {});
         head = header(L::t(u"הותקנו מהחנות"_s, u"Installed from the store"_s, u"Установлено из магазина"_s),
-            allSystems.size() + allInstalls.size(), Ink::green());
-        fillSystems(listed.cards, allSystems);
+            places.size() + allInstalls.size(), Ink::green());
+        fillSystems(key, listed.cards, code, places);
         LazyRows *rows = listed.more;
         QList<LazyRows::Row> out;
         out.reserve(allInstalls.size());
@@ -732,18 +783,19 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
         }
         rows->setRows(std::move(out));
     } else if (key == u"projects") {
-        const QList<LearningLoop> systems = priced(codeSystems(page, true), m_sort);
+        const QList<LearningLoop> code = page.codeSystems.value_or(QList<LearningLoop> {});
+        const QList<qsizetype> places = pricedPlaces(code, codePlaces(page, true), m_sort);
         head = header(L::t(u"מערכות Rux בתוך פרויקטים"_s, u"Rux systems inside projects"_s,
                           u"Системы Rux внутри проектов"_s),
-            systems.size(), Skins::current().accent2);
-        fillSystems(listed.cards, systems);
+            places.size(), Skins::current().accent2);
+        fillSystems(key, listed.cards, code, places);
     } else if (key == u"system2-systems") {
-        const QList<LearningLoop> systems
-            = priced(page.system2Systems.value_or(QList<LearningLoop> {}), m_sort);
+        const QList<LearningLoop> systems = page.system2Systems.value_or(QList<LearningLoop> {});
+        const QList<qsizetype> places = pricedPlaces(systems, everyPlace(systems), m_sort);
         head = header(
             L::t(u"מערכות החלטות System 2"_s, u"System 2 decision systems"_s, u"Системы решений System 2"_s),
-            systems.size(), Skins::current().accent);
-        fillSystems(listed.cards, systems);
+            places.size(), Skins::current().accent);
+        fillSystems(key, listed.cards, systems, places);
     }
     if (!head)
         return;
@@ -927,9 +979,21 @@ void LearningLoopsView::place()
         it = m_parts.erase(it);
     }
     const bool same = keys == m_keys && m_sections->count() == keys.size();
+    // Each part shown in a page on screen has Qt lay out the whole page at once, in the page's old
+    // height: a dozen full layouts in one turn, and every list squeezed into a few pixels makes
+    // the cards of its first rows as if they stood in sight. The page is put away while its parts
+    // are placed and shown again after the last, so it is laid out once, in its new height.
+    QWidget *content = m_sections->parentWidget();
+    QPointer<QWidget> focused;
+    const bool batch = !same && content && content->isVisible();
     if (!same) {
         while (m_sections->count() > 0)
             delete m_sections->takeAt(0);
+    }
+    if (batch) {
+        if (QWidget *focus = QApplication::focusWidget(); focus && content->isAncestorOf(focus))
+            focused = focus;
+        content->hide();
     }
     for (const QString &key : keys) {
         QWidget *part = m_parts.value(key);
@@ -944,6 +1008,11 @@ void LearningLoopsView::place()
         }
     }
     m_keys = keys;
+    if (batch) {
+        content->show();
+        if (focused)
+            focused->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void LearningLoopsView::renderLoops()
@@ -951,11 +1020,6 @@ void LearningLoopsView::renderLoops()
     if (!m_drawn)
         return;
     m_order = priced(m_drawn->loops, m_sort);
-    QPointer self(this);
-    const std::function<void()> reloadList = [self] {
-        if (self)
-            self->reload();
-    };
     // A card is made only when its row comes near sight; a card made already keeps its widget
     // (its switch, a change on its way) and takes its new record.
     QList<LazyRows::Row> out;
@@ -965,8 +1029,8 @@ void LearningLoopsView::renderLoops()
         if (auto *row = qobject_cast<LoopRow *>(m_list->made(loop.name)))
             row->give(loop);
         // The rows are given anew whenever the order changes, so a row's place names its system.
-        out.append({loop.name, 0, [this, at, reloadList] {
-                        auto *row = new LoopRow(m_order.at(at), reloadList);
+        out.append({loop.name, 0, [this, at] {
+                        auto *row = new LoopRow(m_order.at(at), switchOf(u"systems"_s, m_order.at(at).name));
                         watchHeight(row);
                         return row;
                     }});

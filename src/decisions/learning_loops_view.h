@@ -16,6 +16,7 @@ class LazyRows;
 class LoopRow;
 class QToolButton;
 class RuxCodeSystemCard;
+class RuxFlip;
 class StoreInstallCard;
 class SuggestionCard;
 class QVBoxLayout;
@@ -118,6 +119,10 @@ public:
     const QSet<QString> &hidden() const { return m_hidden; }
     SuggestionCard *suggestionCard(const QString &id) const;
     RuxCodeSystemCard *codeSystemCard(const QString &name) const;
+    // The write and state of a system's switch in one of the lists ("systems" for the page's own,
+    // else the listed section's key), kept by the page: a card that comes and goes with sight
+    // only shows it, and the reload after the write is the page's.
+    RuxFlip *switchOf(const QString &list, const QString &name);
 
 Q_SIGNALS:
     // The loads that ran (with the ones asked for meanwhile) have ended.
@@ -146,9 +151,11 @@ private:
     QWidget *listedSection(const QString &key);
     // Gives a listed section its header and rows; the cards made already are given their rows.
     void fill(const QString &key, const LearningLoopsPayload &page);
-    void fillSystems(LazyRows *rows, const QList<LearningLoop> &systems);
+    // The systems of `all` at `places`, in that order.
+    void fillSystems(
+        const QString &list, LazyRows *rows, const QList<LearningLoop> &all, const QList<qsizetype> &places);
     SuggestionCard *makeSuggestionCard(const LearningLoopsPayload::Suggestion &suggestion);
-    RuxCodeSystemCard *makeSystemCard(const LearningLoop &system);
+    RuxCodeSystemCard *makeSystemCard(const QString &list, const LearningLoop &system);
     // A card that grows or shrinks on its own has its column measured again.
     void watchHeight(QWidget *card);
     void openPage(QWidget *page, const QString &title, const QString &id);
@@ -172,6 +179,7 @@ private:
     QSet<QString> m_busy;
     QHash<QString, QString> m_failures;
     QSet<QString> m_hidden;
+    QHash<QString, RuxFlip *> m_switches; // by list and name, children of the page
     bool m_refreshing = false;
     bool m_again = false; // a load was asked for while one ran
     bool m_followUp = false; // a decision's reload was asked for while one ran

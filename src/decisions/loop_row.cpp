@@ -38,8 +38,8 @@ constexpr qsizetype longestRowLine = 4000;
 
 } // namespace loop_row
 
-LoopRow::LoopRow(const LearningLoop &loop, std::function<void()> reload, QWidget *parent)
-    : SystemCard(loop.name, loop.enabled.value_or(true), std::move(reload), parent)
+LoopRow::LoopRow(const LearningLoop &loop, RuxFlip *flip, QWidget *parent)
+    : SystemCard(loop.name, loop.enabled.value_or(true), flip, parent)
     , m_loop(loop)
 {
     setObjectName(u"system."_s + loop.name);

@@ -12,14 +12,14 @@
 
 // The card of one decision system in the page's list: its title, on/off pill, what it does, its
 // state and phase, System 2, where it acts, its best score and rounds, its cost and its date, all
-// of which opens the system's page; and under it the system's switch, which lives as long as the
-// card (a reload gives the card its new record and keeps the switch's state). Named
+// of which opens the system's page; and under it the system's switch, whose write and state the
+// page keeps in `flip` (a reload gives the card its new record). Named
 // "system.<name>"; the part that opens the page is "learning-loop.<name>".
 class LoopRow : public SystemCard
 {
     Q_OBJECT
 public:
-    LoopRow(const LearningLoop &loop, std::function<void()> reload, QWidget *parent = nullptr);
+    LoopRow(const LearningLoop &loop, RuxFlip *flip, QWidget *parent = nullptr);
 
     // A reload's record of the same system; an unchanged one changes nothing.
     void give(const LearningLoop &loop);

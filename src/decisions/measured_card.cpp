@@ -69,9 +69,9 @@ void MeasuredCard::forgetHeights()
     m_heights.clear();
 }
 
-SystemCard::SystemCard(const QString &name, bool enabled, std::function<void()> reload, QWidget *parent)
+SystemCard::SystemCard(const QString &name, bool enabled, RuxFlip *flip, QWidget *parent)
     : MeasuredCard(parent)
-    , m_switch(new RuxListSwitch(name, enabled, std::move(reload)))
+    , m_switch(new RuxListSwitch(name, enabled, flip))
 {
     card()->add(Divider::make());
     card()->add(m_switch);

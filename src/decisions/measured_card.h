@@ -10,6 +10,7 @@
 class Card;
 class QLabel;
 class QVBoxLayout;
+class RuxFlip;
 class RuxListSwitch;
 class WholeButton;
 
@@ -42,8 +43,8 @@ private:
 };
 
 // The card of one decision system in the page's lists: the part that opens the system's page,
-// and under it the system's switch, which lives as long as the card (a reload gives the card its
-// new record and keeps the switch's state).
+// and under it the system's switch, whose write and state live in `flip`, which the page holds
+// (a reload gives the card its new record; a card made again finds the switch's state).
 class SystemCard : public MeasuredCard
 {
     Q_OBJECT
@@ -51,7 +52,7 @@ public:
     RuxListSwitch *onOff() const { return m_switch; }
 
 protected:
-    SystemCard(const QString &name, bool enabled, std::function<void()> reload, QWidget *parent);
+    SystemCard(const QString &name, bool enabled, RuxFlip *flip, QWidget *parent);
 
     // Puts the part that opens the page above the switch, in the place of the one before it.
     void showLink(QWidget *link, bool enabled);

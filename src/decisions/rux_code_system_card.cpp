@@ -23,9 +23,8 @@
 
 using namespace Qt::StringLiterals;
 
-RuxCodeSystemCard::RuxCodeSystemCard(
-    const LearningLoop &system, std::function<void()> reload, QWidget *parent)
-    : SystemCard(system.name, system.enabled.value_or(true), std::move(reload), parent)
+RuxCodeSystemCard::RuxCodeSystemCard(const LearningLoop &system, RuxFlip *flip, QWidget *parent)
+    : SystemCard(system.name, system.enabled.value_or(true), flip, parent)
     , m_system(system)
 {
     setObjectName(u"learning-loops.system."_s + system.name);

@@ -13,12 +13,13 @@
 // The card of one code system (installed from the store, inside a project, or a System 2
 // system): its title, on/off and kind pills, its project, what it does, its connection and its
 // usage, all of which opens the system's page; under it the system's switch, which stays outside
-// that part and lives as long as the card. Named "learning-loops.system.<name>".
+// that part and whose write and state the page keeps in `flip`. Named
+// "learning-loops.system.<name>".
 class RuxCodeSystemCard : public SystemCard
 {
     Q_OBJECT
 public:
-    RuxCodeSystemCard(const LearningLoop &system, std::function<void()> reload, QWidget *parent = nullptr);
+    RuxCodeSystemCard(const LearningLoop &system, RuxFlip *flip, QWidget *parent = nullptr);
 
     // A reload's record of the same system; an unchanged one changes nothing.
     void give(const LearningLoop &system);

@@ -97,22 +97,21 @@ void FeedBase::setValue(Erased value, const QString &digest)
 {
     m_value = std::move(value);
     m_shown = digest;
-    const QString path = m_path;
-    const QString user = SessionLink::shared().currentUser();
     // Marked before the draw, so that a kill during a draw that freezes the app leaves a copy the
     // next start drops rather than draws.
-    ProjectCache::drawing(path, user);
+    const std::optional<ProjectCache::Draw> draw
+        = ProjectCache::drawing(m_path, SessionLink::shared().currentUser());
     const double from = threadCpuMs();
     Q_EMIT changed();
     // Not kept to be drawn again: neither in the memo nor on disk. The feed may be gone by now.
     if (threadCpuMs() - from > drawBudgetMs()) {
-        ProjectCache::drew(path, user, false);
+        ProjectCache::drew(draw, false);
         return;
     }
     // Most of a page's drawing runs from the event loop (its layouts, its lazy rows, the paint):
     // the turn after all that was posted meanwhile has run closes the account.
     QTimer::singleShot(0, QCoreApplication::instance(),
-        [path, user, from] { ProjectCache::drew(path, user, threadCpuMs() - from <= drawBudgetMs()); });
+        [draw, from] { ProjectCache::drew(draw, threadCpuMs() - from <= drawBudgetMs()); });
 }
 
 void FeedBase::setDrawBudgetForTesting(double ms)

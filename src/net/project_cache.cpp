@@ -305,14 +305,15 @@ void ProjectCache::remove(const QString &path, const QString &user)
     }
 }
 
-void ProjectCache::drawing(const QString &path, const QString &user)
+std::optional<ProjectCache::Draw> ProjectCache::drawing(const QString &path, const QString &user)
 {
     const auto location = file(path, user);
     if (!location)
-        return;
+        return std::nullopt;
+    const Draw draw {path, user, *location, epoch()};
     std::lock_guard guard(disk().drawLock);
     if (disk().drawing[*location]++ > 0)
-        return;
+        return draw;
     if (!QFileInfo::exists(folder()))
         AppPaths::makePrivateFolder(folder());
     // A mark that is there already (a link planted in its place included) marks as well: nothing
@@ -321,21 +322,23 @@ void ProjectCache::drawing(const QString &path, const QString &user)
     if (mark.open(
             QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         mark.close();
+    return draw;
 }
 
-void ProjectCache::drew(const QString &path, const QString &user, bool withinBudget)
+void ProjectCache::drew(const std::optional<Draw> &draw, bool withinBudget)
 {
-    const auto location = file(path, user);
-    if (!location)
+    if (!draw)
         return;
-    if (!withinBudget)
-        remove(path, user);
+    // The end of a draw may come a turn of the event loop after it began: by then the user may
+    // have signed out and in again, and what the page's name leads to is no longer what was drawn.
+    if (!withinBudget && epoch() == draw->epoch && file(draw->path, draw->user) == draw->location)
+        remove(draw->path, draw->user);
     std::lock_guard guard(disk().drawLock);
-    const auto draws = disk().drawing.find(*location);
+    const auto draws = disk().drawing.find(draw->location);
     if (draws == disk().drawing.end() || --*draws > 0)
         return;
     disk().drawing.erase(draws);
-    QFile::remove(*location + drawMark);
+    QFile::remove(draw->location + drawMark);
 }
 
 ProjectCache::Limits ProjectCache::limits()

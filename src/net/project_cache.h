@@ -48,14 +48,24 @@ public:
     static QFuture<void> writeLater(QByteArray bytes, QString path, QString user, quint64 epoch);
     // Forgets the page, in the memo and on disk, and voids its writes still to land.
     static void remove(const QString &path, const QString &user);
+    // A draw that drawing() announced: the page, its file as named then, and the cache's epoch.
+    struct Draw
+    {
+        QString path;
+        QString user;
+        QString location;
+        quint64 epoch = 0;
+    };
     // Before a page draws what it may have stored: until drew() the page's copy counts as one whose
     // draw never ended, and a later run that finds it so (the app was killed while that draw froze
     // it) drops the copy unread instead of drawing it again. On this thread, as it must be on disk
-    // before the draw begins; it is a file of no bytes.
-    static void drawing(const QString &path, const QString &user);
+    // before the draw begins; it is a file of no bytes. None when the page has no file.
+    static std::optional<Draw> drawing(const QString &path, const QString &user);
     // The draw that drawing() announced ended: within the page's budget the copy is good again,
-    // over it the copy goes (memo and disk).
-    static void drew(const QString &path, const QString &user, bool withinBudget);
+    // over it the copy goes (memo and disk). Only the copy that draw was of: a draw that ends after
+    // the cache was cleared (a sign-out), or once the page's file is another, removes nothing the
+    // cache holds since.
+    static void drew(const std::optional<Draw> &draw, bool withinBudget);
     static void clear();
     // Changes with every clear(): work that read or fetched a page before it stores nothing after.
     static quint64 epoch();

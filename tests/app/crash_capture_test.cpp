@@ -180,8 +180,9 @@ TEST_F(ChildProcess, AQuitLeavesTheForegroundSoTheNextLaunchReportsNothing)
 
     signIn();
     relaunch();
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(reportPath), 0);
+    // A report of the test's, posted after the launch, reaches the service after one it sent.
+    EXPECT_TRUE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}})));
+    EXPECT_EQ(standin().count(reportPath), 1);
 }
 
 struct KillCase
@@ -293,8 +294,9 @@ TEST_F(CrashCapture, FirstLaunchWritesANoteAndReportsNothing)
     EXPECT_EQ(written.value(u"build"_s).toString(), API::userAgent());
     EXPECT_EQ(QFile::permissions(noteFile()) & 0x0077, QFile::Permissions());
     EXPECT_FALSE(QFile::exists(crashFile()));
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(reportPath), 0);
+    // A report of the test's, posted after arming, reaches the service after one the arming sent.
+    EXPECT_TRUE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}})));
+    EXPECT_EQ(standin().count(reportPath), 1);
 }
 
 TEST_F(CrashCapture, APageChangeRewritesTheNoteAtOnce)

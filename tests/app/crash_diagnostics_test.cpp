@@ -12,6 +12,7 @@
 #include "platform/diagnostics_feed.h"
 #include "app/crash.h"
 #include "app/crash_diagnostics.h"
+#include "support/replies_received.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,9 @@ namespace crash_diagnostics_test {
 namespace {
 
 const QString reportPath = u"webapi/client-report"_s;
+// A post's attempts while no one is signed in, and the app seconds it waits after each.
+constexpr int attempts = 30;
+constexpr double attemptGap = 2.0;
 using Kind = DiagnosticsFeed::Kind;
 
 // A JSON object of exactly `size` bytes.
@@ -97,6 +101,7 @@ protected:
 TEST_F(DiagnosticsDrain, PayloadsAreKeptUntilTheServiceHasThemAndThenDeleted)
 {
     Clock::shared().setScale(0.002); // the signed-out minute of attempts takes 120 ms
+    const ClockWaitCount waits;
     DiagnosticsFeed::shared().deliver(Kind::Diagnostic, {R"({"n":0})", R"({"n":1})"});
     const QStringList names = stored();
     ASSERT_EQ(names.size(), 2);
@@ -107,8 +112,10 @@ TEST_F(DiagnosticsDrain, PayloadsAreKeptUntilTheServiceHasThemAndThenDeleted)
     EXPECT_EQ(first.captured(1), second.captured(1)); // one delivery, one second: only the index differs
     EXPECT_EQ(QFile::permissions(Diagnostics::folder() + u'/' + names.at(0)) & 0x0077, QFile::Permissions());
 
-    // Signed out: every post gives up and the files stay.
-    QTest::qWait(300);
+    // Signed out: every post gives up and the files stay. Each post waits between its 30
+    // attempts; a wait as long, begun after the last of them, ends after it.
+    ASSERT_TRUE(waitUntil([&] { return waits.of(attemptGap) >= 2 * attempts; }));
+    run(Clock::shared().sleep(attemptGap));
     EXPECT_EQ(stored().size(), 2);
     EXPECT_EQ(standin().count(reportPath), 0);
 
@@ -144,12 +151,15 @@ TEST_F(DiagnosticsDrain, OnlyFilesEndingInLowerCaseJsonAreSentOrDeleted)
 TEST_F(DiagnosticsDrain, ASecondDrainDoesNotSendAPayloadWhosePostIsUnderWay)
 {
     AppPaths::writeWhole(Diagnostics::folder() + u"/1-0.json"_s, R"({"n":7})");
+    const ClockWaitCount waits;
     Diagnostics::drain(); // signed out: its post waits for a cookie
+    ASSERT_EQ(waits.of(attemptGap), 1);
+    // A post of its own would have asked for its first wait in the drain itself.
     Diagnostics::drain();
+    EXPECT_EQ(waits.of(attemptGap), 1);
     signIn();
     EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) >= 1; }, 5000));
-    QTest::qWait(100); // a second post would have gone out by now
     EXPECT_EQ(standin().count(reportPath), 1);
 }
 
@@ -158,8 +168,12 @@ TEST_F(DiagnosticsDrain, AMetricsDeliveryIsIgnored)
     signIn();
     DiagnosticsFeed::shared().deliver(Kind::Metric, {R"({"cpu":1})"});
     EXPECT_TRUE(stored().isEmpty());
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(reportPath), 0);
+    // A diagnostic delivered after it goes out after it: once the service has that one, a post of
+    // the metrics would have reached it first.
+    DiagnosticsFeed::shared().deliver(Kind::Diagnostic, {R"({"n":7})"});
+    ASSERT_TRUE(waitUntil([&] { return stored().isEmpty(); }));
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_EQ(reports().at(0).value(u"payload"_s).toObject(), QJsonObject({{u"n"_s, 7}}));
 }
 
 } // namespace

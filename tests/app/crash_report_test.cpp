@@ -11,6 +11,7 @@
 #include "app/client_report.h"
 #include "app/crash.h"
 #include "platform/first_paint.h"
+#include "support/replies_received.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -81,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreviousRun,
 
 // ---- posting
 
+// A post's attempts while no one is signed in, and the app seconds it waits after each.
+constexpr int attempts = 30;
+constexpr double attemptGap = 2.0;
+
 class ReportPosting : public StandinTest
 {
 protected:
@@ -106,8 +111,10 @@ protected:
 TEST_F(ReportPosting, WaitsForASignInAndThenDeletesTheRecord)
 {
     leaveACrash();
+    const ClockWaitCount waits;
     Crash::arm(); // nobody signed in yet
-    QTest::qWait(100);
+    // It has looked for a sign-in twice, and waited after each.
+    ASSERT_TRUE(waitUntil([&] { return waits.of(attemptGap) >= 2; }));
     EXPECT_EQ(standin().count(reportPath), 0);
     EXPECT_TRUE(QFile::exists(crashFile()));
 
@@ -120,9 +127,12 @@ TEST_F(ReportPosting, GivesUpAfterThirtyAttemptsAndKeepsTheRecordForTheNextLaunc
 {
     leaveACrash();
     Clock::shared().setScale(0.001); // the minute of attempts takes 60 ms
+    const ClockWaitCount waits;
     Crash::arm();
-    EXPECT_FALSE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}}), std::chrono::milliseconds(1000)));
-    QTest::qWait(100); // the record's own post has given up too
+    EXPECT_FALSE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}})));
+    // The record's own post has given up too: a wait as long as its last, begun after it, has ended.
+    ASSERT_TRUE(waitUntil([&] { return waits.of(attemptGap) >= 2 * attempts; }));
+    run(Clock::shared().sleep(attemptGap));
     EXPECT_TRUE(QFile::exists(crashFile()));
     EXPECT_EQ(standin().count(reportPath), 0);
 
@@ -208,8 +218,9 @@ TEST_F(ReportPosting, ANoteFromTheBackgroundIsDeletedAtOnceWithoutAReport)
     // Read before arming writes the new run's note.
     ClientReport::deliverPrevious(dataFolder());
     EXPECT_FALSE(QFile::exists(noteFile()));
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(reportPath), 0);
+    // A report of the test's, posted after, reaches the service after one the delivery sent.
+    EXPECT_TRUE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}})));
+    EXPECT_EQ(standin().count(reportPath), 1);
 }
 
 TEST_F(ReportPosting, WhileStartUpHoldsWorkBackAnEarlierRunIsReadOnceTheFirstPageHasPainted)
@@ -218,16 +229,17 @@ TEST_F(ReportPosting, WhileStartUpHoldsWorkBackAnEarlierRunIsReadOnceTheFirstPag
     signIn();
     FirstPaint::hold();
     Crash::arm();
-    QTest::qWait(100);
-    // Nothing of the earlier run is read, sent or overwritten before the first paint.
-    EXPECT_EQ(standin().count(reportPath), 0);
+    // Nothing of the earlier run is read, sent or overwritten before the first paint: a report of
+    // the test's, posted after arming, reaches the service after one the arming sent.
+    EXPECT_TRUE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}})));
+    EXPECT_EQ(standin().count(reportPath), 1);
     QFile before(noteFile());
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     EXPECT_EQ(before.readAll(), R"j({"foreground":true})j");
     before.close();
 
     FirstPaint::reached();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 2; }, 5000));
 }
 
 TEST_F(ReportPosting, AnEarlierCrashIsTakenOverAtOnceSoACrashBeforeTheFirstPaintCannotWriteOverIt)

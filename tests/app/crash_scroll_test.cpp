@@ -5,8 +5,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "core/clock.h"
 #include "net/api.h"
@@ -155,6 +159,9 @@ protected:
             = QJsonDocument::fromJson(seen.at(index < 0 ? seen.size() - 1 : index).body).object();
         return report.value(u"reason"_s).toString();
     }
+    // A report of the test's own, posted now and accepted: a report the app posted before it has
+    // reached the service by then.
+    void markAfter() { ASSERT_TRUE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}}))); }
     bool reported(int count)
     {
         return QTest::qWaitFor([&] { return standin().count(reportPath) >= count; }, 5000);
@@ -214,14 +221,14 @@ TEST_F(ScrollReports, WithinTenMinutesTheFiguresRollIntoTheNextReport)
     shift(300);
     scroll(40);
     ScrollHitch::ended();
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(reportPath), 1);
+    markAfter();
+    EXPECT_EQ(standin().count(reportPath), 2) << "the first report and the mark only";
     EXPECT_EQ(ScrollHitch::tally().gestures, 1);
 
     shift(301);
     scroll(1);
     ScrollHitch::ended();
-    ASSERT_TRUE(reported(2));
+    ASSERT_TRUE(reported(3));
     EXPECT_TRUE(reason().startsWith(u"scrolled 41s in 2 gestures:"_s)) << reason().toStdString();
     EXPECT_EQ(ScrollHitch::tally().gestures, 0);
 }
@@ -230,10 +237,10 @@ TEST_F(ScrollReports, GoingToTheBackgroundReportsAfterThreeSeconds)
 {
     scroll(10);
     ScrollHitch::ended(); // under 30 s: nothing yet
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(reportPath), 0);
+    markAfter();
+    EXPECT_EQ(standin().count(reportPath), 1) << "the mark only";
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
-    ASSERT_TRUE(reported(1));
+    ASSERT_TRUE(reported(2));
     EXPECT_TRUE(reason().startsWith(u"scrolled 10s in 1 gestures:"_s)) << reason().toStdString();
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
 }
@@ -243,8 +250,8 @@ TEST_F(ScrollReports, GoingToTheBackgroundWithTwoSecondsMeasuredReportsNothing)
     scroll(2);
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationHidden); // ends the gesture too
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(reportPath), 0);
+    markAfter();
+    EXPECT_EQ(standin().count(reportPath), 1) << "the mark only";
     EXPECT_EQ(links, 1);
     ScrollHitch::began({});
     EXPECT_EQ(links, 2); // the background ended the first gesture
@@ -289,7 +296,17 @@ TEST_F(ScrollReports, TheScreensLinkTicksWhileAGestureIsMeasured)
     EXPECT_TRUE(QTest::qWaitFor([] { return ScrollHitch::tally().frames >= 3; }, 5000));
     ScrollHitch::ended();
     const qint64 frames = ScrollHitch::tally().frames;
-    QTest::qWait(50);
+    // Two frames of the screen's rate go by on a timer of the test's: a link still ticking, started
+    // before it at that rate, would have ticked meanwhile.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60.0;
+    QTimer witness;
+    witness.setTimerType(Qt::PreciseTimer);
+    witness.setInterval(std::max(1, int(std::lround(1000.0 / rate))));
+    int struck = 0;
+    QObject::connect(&witness, &QTimer::timeout, [&struck] { ++struck; });
+    witness.start();
+    ASSERT_TRUE(waitUntil([&struck] { return struck >= 2; }));
     EXPECT_EQ(ScrollHitch::tally().frames, frames); // no link after the gesture
 }
 

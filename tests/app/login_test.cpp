@@ -190,8 +190,10 @@ TEST_F(LoginTest, ReturnInAFieldDoesNotSignIn)
     password()->setText(u"demo-pass"_s);
     QTest::keyClick(password(), Qt::Key_Return);
     QTest::keyClick(user(), Qt::Key_Enter);
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(u"webapi/auth/login"_s), 0);
+    // The button's sign-in, asked after the keys, reaches the service after one they asked for.
+    submit()->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(standin().count(u"webapi/auth/login"_s), 1);
 }
 
 TEST_F(LoginTest, HebrewReadsRightToLeftWhileTheFieldsStayLeftToRight)

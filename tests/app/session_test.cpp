@@ -11,6 +11,7 @@
 #include "net/session_link.h"
 #include "app/keys.h"
 #include "app/session.h"
+#include "support/replies_received.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -145,14 +146,18 @@ TEST_P(SessionEnds, RejectedCookieEndsTheRestoredSessionWithoutRetrying)
     signInAs();
     relaunch();
     standin().answer(u"webapi/me"_s, GetParam().status, GetParam().body);
+    const ClockWaitCount waits;
+    const int asked = standin().count(u"webapi/me"_s);
     run(session().boot());
     EXPECT_EQ(session().gate(), Gate::out(Exit::Expired));
     EXPECT_FALSE(Keys::read(u"session"_s));
     EXPECT_FALSE(QFile::exists(profile()));
     EXPECT_FALSE(QDir(dataFolder() + u"/project-cache"_s).exists());
-    const int asked = standin().count(u"webapi/me"_s);
-    QTest::qWait(120); // a re-run would come 50 ms later on the test clock
-    EXPECT_EQ(standin().count(u"webapi/me"_s), asked);
+    // A retry waits before it asks again, and a re-run of the start-up waits as it is set: neither
+    // asked the clock for its wait.
+    EXPECT_EQ(waits.of(0.5), 0);
+    EXPECT_EQ(waits.of(5), 0);
+    EXPECT_EQ(standin().count(u"webapi/me"_s), asked + 1);
     EXPECT_EQ(Session::words(session().gate().exit), u"Your session ended. Sign in to continue."_s);
 }
 

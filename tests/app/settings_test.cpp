@@ -19,6 +19,7 @@
 #include "app/session.h"
 #include "app/settings_view.h"
 #include "standin/account_routes.h"
+#include "support/replies_received.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
@@ -66,6 +67,14 @@ protected:
         signInAs(u"pat"_s, u"pass"_s);
     }
 
+    // Turns spoken replies off and waits until the service has stored it: what the page sent
+    // before has reached the service by then.
+    void turnSpokenRepliesOff()
+    {
+        const QString user = Session::shared().user();
+        click(u"settings.voice.off"_s);
+        ASSERT_TRUE(waitUntil([&] { return standin().prefsOf(user).value(u"voice_mode"_s) == u"off"_s; }));
+    }
     SettingsView &page()
     {
         if (!m_page) {
@@ -224,7 +233,8 @@ TEST_F(SettingsTest, CancellingTheDeletionChangesNothing)
     auto *cancel = page().findChild<QPushButton *>(u"settings.deleteAccount.cancel"_s);
     ASSERT_TRUE(cancel);
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QTest::qWait(100);
+    // A change made after the cancel reaches the service after a deletion the cancel sent.
+    turnSpokenRepliesOff();
     EXPECT_EQ(standin().count(u"webapi/auth/delete-account"_s), 0);
     EXPECT_EQ(Session::shared().gate(), Gate::inside());
     EXPECT_FALSE(visible(u"settings.deleteAccount.failed"_s));
@@ -260,8 +270,9 @@ TEST_F(SettingsTest, PickingTheShownLanguageSendsNothing)
     signInAs(u"member"_s, u"member-pass"_s);
     const int before = standin().count(u"webapi/prefs"_s);
     click(u"settings.lang.en"_s);
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(u"webapi/prefs"_s), before);
+    turnSpokenRepliesOff(); // stored after what the click would have stored
+    EXPECT_EQ(standin().count(u"webapi/prefs"_s), before + 1);
+    EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"en"_s);
 }
 
 // ---- spoken replies and live voice
@@ -283,7 +294,8 @@ TEST_F(SettingsTest, AnAccountWithoutLiveVoiceIsToldAndNothingIsAsked)
     signInAs(u"member"_s, u"member-pass"_s);
     page();
     ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.voice.note"_s); }, 5000));
-    QTest::qWait(100); // a status request would have gone out by now
+    // The status is asked as the page shows: a change made after that reaches the service later.
+    turnSpokenRepliesOff();
     EXPECT_FALSE(visible(u"settings.voice.reason"_s));
     EXPECT_EQ(standin().count(u"webapi/voice-live/status"_s), 0);
 }
@@ -303,9 +315,10 @@ TEST_F(SettingsTest, AStatusThatCannotBeReadShowsNoReason)
 {
     standin().answer(u"webapi/voice-live/status"_s, 500, R"({"detail":"down"})");
     signInAs(u"demo"_s, u"demo-pass"_s); // the owner may use voice
+    const RepliesReceived replies;
     page();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/voice-live/status"_s) == 1; }, 5000));
-    QTest::qWait(100);
+    ASSERT_TRUE(replies.waitFor(u"webapi/voice-live/status"_s));
+    EXPECT_EQ(standin().count(u"webapi/voice-live/status"_s), 1);
     EXPECT_FALSE(visible(u"settings.voice.reason"_s));
     EXPECT_FALSE(visible(u"settings.voice.note"_s));
 }

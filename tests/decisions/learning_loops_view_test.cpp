@@ -412,7 +412,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, LoopsRefusal,
 TEST_F(LoopsPage, TheListSwitchKeepsThePositionAskedForUntilTheListedValueChanges)
 {
     bool reloaded = false;
-    RuxListSwitch control(lead, false, [&] { reloaded = true; });
+    QObject list;
+    RuxFlip *flip = RuxFlip::list(
+        lead, RuxSystemAction::switchWrite, [&] { reloaded = true; }, &list);
+    RuxListSwitch control(lead, false, flip);
     control.control()->click();
     ASSERT_TRUE(waitUntil([&] { return reloaded; }));
     EXPECT_TRUE(control.control()->isOn()); // the service agreed; the list has not said so yet
@@ -570,6 +573,52 @@ TEST_F(LoopsPage, TwoThousandMixedSystemsShowInOrder)
             EXPECT_EQ(around.at(at), page->listed().at(from + at).name);
         EXPECT_LT(around.size(), 100);
     }
+}
+
+// A switch's card that left the screen (and went) before its write was answered took the page's
+// reload after the write with it: the page kept showing the old value.
+TEST_F(LoopsPage, AWriteWhoseCardScrolledAwayStillReloadsThePage)
+{
+    server().answer(listPath, 200, manyLoops(300), "application/json", -1);
+    show(560, 900);
+    ASSERT_TRUE(settle());
+    const QString off = u"loop-1"_s; // off: turning it on sends at once
+    server().answer(switchPath(off), 200, R"({"ok":true,"on":true})", "application/json", 1);
+    server().delay(switchPath(off), 24 * 3600 * 1000, 1); // held until released
+    QPointer<LoopRow> card = scrollTo(off);
+    ASSERT_NE(card, nullptr);
+    card->onOff()->control()->click();
+    ASSERT_TRUE(waitUntil([&] { return server().count(switchPath(off)) == 1; }));
+    const int before = loads();
+
+    // Scrolled far away, in a window tall enough to take more rows than the list keeps spare
+    // holders, the card's holder goes to another row: the card is destroyed.
+    const auto sendAway = [&](const QPointer<LoopRow> &gone) {
+        if (!scrollTo(u"loop-299"_s))
+            return false;
+        window->resize(560, 6000);
+        stack->resize(560, 6000);
+        const bool destroyed = waitUntil([&] { return gone.isNull() && cardsInSight(); });
+        window->resize(560, 900);
+        stack->resize(560, 900);
+        return destroyed;
+    };
+    ASSERT_TRUE(sendAway(card));
+    // Made again meanwhile, the card shows the write on its way.
+    ASSERT_NE(scrollTo(off), nullptr);
+    EXPECT_TRUE(onOff(off)->control()->isBusy());
+    EXPECT_TRUE(onOff(off)->control()->isOn());
+    card = row(off);
+    ASSERT_TRUE(sendAway(card));
+    EXPECT_EQ(loads(), before);
+
+    server().releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return loads() == before + 1 && !page->refreshing(); }));
+    EXPECT_EQ(posted(off).size(), 1);
+    EXPECT_EQ(posted(off).first().value(u"on"_s), true);
+    ASSERT_NE(scrollTo(off), nullptr);
+    EXPECT_FALSE(onOff(off)->control()->isBusy());
+    EXPECT_TRUE(onOff(off)->control()->isOn()); // accepted; this list still says off
 }
 
 // ---- System 2 rows follow the width

@@ -11,6 +11,7 @@
 #include "core/device_region.h"
 #include "core/lang.h"
 #include "decisions/cards/rux_switch_card.h"
+#include "decisions/records/rux_flip.h"
 #include "kit/on_off_switch.h"
 #include "kit/pill.h"
 #include "support/printers.h"
@@ -162,7 +163,10 @@ TEST(LoopRowCard, WithoutEnabledNoPillButTheSwitchOn)
     L::setCurrent(L::Language::En);
     LearningLoop loop;
     loop.name = u"reply tone"_s;
-    LoopRow row(loop, [] {});
+    QObject list;
+    LoopRow row(loop,
+        RuxFlip::list(
+            loop.name, RuxSystemAction::switchWrite, [] {}, &list));
     EXPECT_EQ(row.findChild<Pill *>(u"rux.on-off"_s), nullptr);
     OnOffSwitch *control = row.findChild<OnOffSwitch *>(u"learning-loops.switch.reply tone"_s);
     ASSERT_NE(control, nullptr);

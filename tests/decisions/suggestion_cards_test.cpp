@@ -12,6 +12,7 @@
 #include "core/lang.h"
 #include "decisions/cards/rux_estimate.h"
 #include "decisions/cards/rux_switch_card.h"
+#include "decisions/records/rux_flip.h"
 #include "decisions/cards/guide_card.h"
 #include "decisions/learning_loops_view.h"
 #include "decisions/rux_code_system_card.h"
@@ -364,7 +365,10 @@ TEST_F(Language, ACodeSystemCardFallsBackToItsNameAndCountsAMissingSwitchAsOn)
     bare.title = u"מתייג"_s;
     EXPECT_EQ(RuxCodeSystemCard::title(bare), rli + u"מתייג"_s + pdi);
     bare.title.reset();
-    RuxCodeSystemCard card(bare, [] {});
+    QObject list;
+    RuxCodeSystemCard card(bare,
+        RuxFlip::list(
+            bare.name, RuxSystemAction::switchWrite, [] {}, &list));
     EXPECT_EQ(card.objectName(), u"learning-loops.system.commit-tagger"_s);
     EXPECT_TRUE(card.onOff()->control()->isOn());
     EXPECT_EQ(card.findChild<QWidget *>(u"learning-loops.system.kind"_s), nullptr);

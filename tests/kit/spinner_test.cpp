@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBasicTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -9,10 +10,25 @@
 #include "core/lang.h"
 #include "kit/motion.h"
 #include "kit/spinner.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Lets `frames` turns of a timer that strikes every `ms` go by: a turning spinner whose frames
+// come as often, started before it, would have taken as many steps by then.
+void framesPass(int ms, int frames)
+{
+    struct Frames : QObject
+    {
+        int struck = 0;
+        void timerEvent(QTimerEvent *) override { ++struck; }
+    } counter;
+    QBasicTimer timer;
+    timer.start(ms, &counter);
+    EXPECT_TRUE(waitUntil([&] { return counter.struck >= frames; }));
+}
 
 class SpinnerTurns : public testing::Test
 {
@@ -42,7 +58,7 @@ TEST_F(SpinnerTurns, OnlyWhileShownAndMotionAllowed)
     Motion::setReduced(true);
     EXPECT_FALSE(spinner->isTurning()) << "reduce motion while running";
     const int still = spinner->step();
-    QTest::qWait(250);
+    framesPass(Spinner::turnEveryMs, 2);
     EXPECT_EQ(spinner->step(), still);
 
     spinner->hide();
@@ -73,7 +89,11 @@ TEST_F(SpinnerTurns, TheArcTurnsWhileShownAndStandsStillWithReducedMotion)
     arc->hide();
     EXPECT_FALSE(arc->isTurning());
     const double stood = arc->angle();
-    QTest::qWait(50);
+    // One that still shows moves on meanwhile.
+    auto *witness = new Spinner(
+        46, [] { return Tone(Qt::white, Qt::white); }, Spinner::Look::Arc, &window);
+    witness->show();
+    ASSERT_TRUE(waitUntil([&] { return witness->angle() > 0; }));
     EXPECT_EQ(arc->angle(), stood) << "a hidden arc stands where it stopped";
 
     Motion::setReduced(true);

@@ -8,6 +8,7 @@
 #include "net/feed.h"
 #include "net/project_cache.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/sample_page.h"
 #include "support/standin_test.h"
 #include "support/thread_clock.h"
@@ -268,11 +269,15 @@ TEST_F(FeedTest, UnchangedPagePublishesNothing)
 TEST_F(FeedTest, AnnouncedRefreshesAreFollowedThreeTimesInARow)
 {
     standin().setRefreshing(path, "5"); // 5.5 s on the test clock: 55 ms
+    const ClockWaitCount waits;
     Feed<Board> feed(path);
+    int settled = 0;
+    QObject::connect(&feed, &FeedBase::settled, [&settled](bool) { ++settled; });
     run(feed.load());
-    // The first load and three follow-ups; the fourth announcement is not followed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 4; }, patientMs));
-    QTest::qWait(100);
+    // The first load and three follow-ups; the fourth announcement is not followed: a follow-up
+    // asks the clock for its wait before the load that announced it settles.
+    ASSERT_TRUE(waitUntil([&] { return settled == 4; }));
+    EXPECT_EQ(waits.of(5.5), 3);
     EXPECT_EQ(standin().count(path), 4);
 
     // The next successful load starts the count again.
@@ -284,30 +289,37 @@ TEST_F(FeedTest, AnnouncedRefreshesAreFollowedThreeTimesInARow)
 TEST_F(FeedTest, AnAnnouncedRefreshIsNotTakenOnceWatchingStops)
 {
     standin().setRefreshing(path, "5"); // 55 ms on the test clock
+    const ClockWaitCount waits;
     Feed<Board> feed(path);
     feed.watch();
     run(feed.load());
+    ASSERT_EQ(waits.of(5.5), 1) << "the refresh was announced";
     feed.stopWatching();
-    QTest::qWait(200);
-    EXPECT_EQ(standin().count(path), 1);
+    // A wait as long, begun after the follow-up's, ends after it; a load begun after that one
+    // reaches the service after it.
+    run(Clock::shared().sleep(5.5));
+    standin().setRefreshing(path, {});
+    run(feed.load());
+    EXPECT_EQ(standin().count(path), 2);
 
     // Watched again, the next announcement is followed.
+    standin().setRefreshing(path, "5");
     feed.watch();
     run(feed.load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 3; }, patientMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 4; }, patientMs));
 }
 
 TEST_F(FeedTest, LongAnnouncementWaitsAtMostSixtySeconds)
 {
     Clock::shared().setScale(0.005); // 60.5 s: about 300 ms
     standin().setRefreshing(path, "600");
+    const ClockWaitCount waits;
     Feed<Board> feed(path);
-    QElapsedTimer clock;
-    clock.start();
     run(feed.load());
     standin().setRefreshing(path, {});
+    EXPECT_EQ(waits.of(60.5), 1);
+    EXPECT_EQ(waits.of(600.5), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 2; }, patientMs));
-    EXPECT_GE(clock.elapsed(), 250);
 }
 
 TEST_F(FeedTest, OddAnnouncementsNeverWaitBackwards)
@@ -366,6 +378,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, DroppedOnChange, testing::ValuesIn(droppedRows),
 
 TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
 {
+    // The ticker asks the clock for its next wait only once the poll before it has ended.
+    const ClockWaitCount waits;
     Feed<Board> feed(path, 2); // 20 ms on the test clock
     Feed<Board> never(path, 0);
     never.watch();
@@ -375,17 +389,24 @@ TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 2; }, patientMs));
 
     session().inside = false;
-    QTest::qWait(60);
+    const int asked = waits.of(2);
+    ASSERT_TRUE(waitUntil([&] { return waits.of(2) > asked; })); // no poll in flight now
     const int paused = standin().count(path);
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return waits.of(2) > asked + 2; })); // two ticks without a poll
     EXPECT_EQ(standin().count(path), paused);
 
+    // Stopped as a poll settles, before the ticker asks for its next wait.
     session().inside = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) > paused; }, patientMs));
-    feed.stopWatching();
-    QTest::qWait(60);
+    QMetaObject::Connection stopAtSettle
+        = QObject::connect(&feed, &FeedBase::settled, [&feed](bool) { feed.stopWatching(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.watching(); }, patientMs));
+    QObject::disconnect(stopAtSettle);
     const int stopped = standin().count(path);
-    QTest::qWait(100);
+    EXPECT_GT(stopped, paused);
+    const int before = waits.of(2);
+    for (int i = 0; i < 3; ++i)
+        run(Clock::shared().sleep(2)); // three periods of the ticker
+    EXPECT_EQ(waits.of(2), before + 3) << "the ticker went on";
     EXPECT_EQ(standin().count(path), stopped);
 
     feed.watch();
@@ -396,15 +417,19 @@ TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
 // again meanwhile, starts no poll of the older load.
 TEST_F(FeedTest, StartPollsAfterItsLoadUnlessStoppedOrStartedAgain)
 {
+    const ClockWaitCount waits;
     Feed<Board> feed(path, 2); // 20 ms on the test clock
-    standin().delay(path, 150, 1);
+    standin().delay(path, 600000, 1);
     feed.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, patientMs));
     feed.stopWatching(); // hidden while the first load is in flight
+    standin().releaseHeld();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.loading(); }, patientMs));
-    QTest::qWait(100);
+    // A load of the test's, begun after that one ended, ends after whatever the start did then.
+    run(feed.load());
     EXPECT_FALSE(feed.watching());
-    EXPECT_EQ(standin().count(path), 1);
+    EXPECT_EQ(waits.of(2), 0) << "a ticker started";
+    EXPECT_EQ(standin().count(path), 2);
 
     standin().delay(path, 150, 1);
     feed.start();
@@ -418,14 +443,15 @@ TEST_F(FeedTest, StartPollsAfterItsLoadUnlessStoppedOrStartedAgain)
 TEST_F(FeedTest, OlderReplyArrivingLastIsDropped)
 {
     Feed<Board> feed(path);
-    standin().delay(path, 300, 1);
+    standin().delay(path, 600000, 1);
     auto older = feed.load();
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) == 1; }, patientMs));
     standin().setPage(path, R"({"n":2})");
     run(feed.load());
     EXPECT_EQ(feed.value()->n, 2);
     standin().setPage(path, R"({"n":3})");
-    QTest::qWait(400); // the older request now answers, with whatever the page held then
+    standin().releaseHeld(); // the older request now answers, with whatever the page held then
+    run(std::move(older));
     EXPECT_EQ(feed.value()->n, 2);
 }
 
@@ -528,12 +554,19 @@ TEST_F(FeedTest, ExpiredSignInSaysNothing)
 TEST_F(FeedTest, DroppedFeedIgnoresItsPendingFollowUp)
 {
     standin().setRefreshing(path, "2");
+    const ClockWaitCount waits;
     {
         Feed<Board> feed(path);
         run(feed.load());
     }
-    QTest::qWait(80);
-    EXPECT_EQ(standin().count(path), 1);
+    ASSERT_EQ(waits.of(2.5), 1) << "the refresh was announced";
+    // A wait as long, begun after the follow-up's, ends after it; a load begun after that one
+    // reaches the service after it.
+    run(Clock::shared().sleep(2.5));
+    standin().setRefreshing(path, {});
+    Feed<Board> later(path);
+    run(later.load());
+    EXPECT_EQ(standin().count(path), 2);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include "core/lang.h"
 #include "net/load.h"
+#include "core/clock.h"
 #include "net/project_cache.h"
+#include "support/replies_received.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -258,22 +260,33 @@ TEST_F(LoadTest, OwnWordsSpeakForAllButASignOut)
 // A page that appears loads, then polls; one hidden before that load ends starts no poll.
 TEST_F(LoadTest, PollsOnlyWhileWatchedAndAPendingStartIsStopped)
 {
+    // The ticker asks the clock for its next wait only once the poll before it has ended.
+    const ClockWaitCount waits;
     Load<Pinboard> load(boardPath, readPinboard, 2); // 20 ms on the test clock
-    standin().delay(boardPath, 150, 1);
+    standin().delay(boardPath, 600000, 1);
     load.start();
     ASSERT_TRUE(waitUntil([&] { return standin().count(boardPath) == 1; }));
     load.stopWatching();
+    standin().releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return !load.loading(); }));
-    QTest::qWait(100);
+    // A load of the test's, begun after that one ended, ends after whatever the start did then.
+    run(load.load());
     EXPECT_FALSE(load.watching());
-    EXPECT_EQ(standin().count(boardPath), 1);
+    EXPECT_EQ(waits.of(2), 0) << "a ticker started";
+    EXPECT_EQ(standin().count(boardPath), 2);
 
     load.start();
-    ASSERT_TRUE(waitUntil([&] { return standin().count(boardPath) >= 4; }));
-    load.stopWatching();
-    QTest::qWait(60);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(boardPath) >= 5; }));
+    // Stopped as a poll settles, before the ticker asks for its next wait.
+    QMetaObject::Connection stopAtSettle
+        = QObject::connect(&load, &FeedBase::settled, [&load](bool) { load.stopWatching(); });
+    ASSERT_TRUE(waitUntil([&] { return !load.watching(); }));
+    QObject::disconnect(stopAtSettle);
     const int stopped = standin().count(boardPath);
-    QTest::qWait(100);
+    const int before = waits.of(2);
+    for (int i = 0; i < 3; ++i)
+        run(Clock::shared().sleep(2)); // three periods of the ticker
+    EXPECT_EQ(waits.of(2), before + 3) << "the ticker went on";
     EXPECT_EQ(standin().count(boardPath), stopped);
 }
 

@@ -305,13 +305,28 @@ TEST_F(Cache, AKilledRunsDrawMarkDropsOnlyTheCopyItMarked)
     ProjectCache::write(R"({"name":"b"})", path, u"ann"_s);
     EXPECT_EQ(ProjectCache::read(path, u"ann"_s), QByteArray(R"({"name":"b"})"));
 
-    ProjectCache::drawing(path, u"ann"_s);
-    ProjectCache::drew(path, u"ann"_s, true);
+    ProjectCache::drew(ProjectCache::drawing(path, u"ann"_s), true);
     ProjectCache::forgetRunForTesting();
     EXPECT_EQ(ProjectCache::read(path, u"ann"_s), QByteArray(R"({"name":"b"})"));
-    ProjectCache::drawing(path, u"ann"_s);
-    ProjectCache::drew(path, u"ann"_s, false);
+    ProjectCache::drew(ProjectCache::drawing(path, u"ann"_s), false);
     EXPECT_FALSE(ProjectCache::read(path, u"ann"_s));
+}
+
+// A draw that ends after the cache was cleared (a sign-out and a sign-in again) was of a copy that
+// is gone: over its budget, it drops nothing stored since, and its mark still goes.
+TEST_F(Cache, ADrawThatEndsAfterAClearDropsNothingStoredSince)
+{
+    const QString path = u"webapi/tasks"_s;
+    ProjectCache::write(R"({"name":"a"})", path, u"ann"_s);
+    const auto draw = ProjectCache::drawing(path, u"ann"_s);
+    ASSERT_TRUE(draw);
+    ProjectCache::clear();
+    ProjectCache::write(R"({"name":"b"})", path, u"ann"_s);
+    ProjectCache::drew(draw, false);
+    EXPECT_EQ(ProjectCache::read(path, u"ann"_s), QByteArray(R"({"name":"b"})"));
+    EXPECT_FALSE(QFile::exists(draw->location + u".drawing"_s));
+    ProjectCache::forgetRunForTesting(); // a restart keeps the copy: no draw of it is in flight
+    EXPECT_EQ(ProjectCache::read(path, u"ann"_s), QByteArray(R"({"name":"b"})"));
 }
 
 TEST_F(Cache, TornOrForeignFilesReadAsNoValue)

@@ -22,6 +22,7 @@
 #include "net/api.h"
 #include "net/feed.h"
 #include "net/screen.h"
+#include "support/replies_received.h"
 #include "support/sample_page.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
@@ -239,8 +240,10 @@ TEST_F(ScreenJump, ARowFromALaterPageIsFoundByALaterScroll)
     screen.setContent(content.widget);
     screen.setJump(u"row.35"_s);
     screen.resize(360, 400);
+    const ClockWaitCount waits;
     screen.show();
-    QTest::qWait(200); // past the first scroll (at 2.5 app seconds), before the second (6.5)
+    // Past the first scroll: the second's wait has begun.
+    ASSERT_TRUE(waitUntil([&] { return waits.of(4.0) == 1; }));
     for (int i = 30; i < 40; ++i)
         content.add(i);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar(screen)->value() > 0; }, 5000));
@@ -254,8 +257,11 @@ TEST_F(ScreenJump, ARowThatIsNotThereScrollsNowhere)
     screen.setJump(u"row.99"_s);
     screen.resize(360, 400);
     Clock::shared().setScale(0.02);
+    const ClockWaitCount waits;
     screen.show();
-    QTest::qWait(300); // all three scrolls are due by 250 ms
+    // The last scroll's wait has begun; one as long, begun after it, ends after that scroll.
+    ASSERT_TRUE(waitUntil([&] { return waits.of(6.0) == 1; }));
+    run(Clock::shared().sleep(6.0));
     EXPECT_EQ(bar(screen)->value(), 0);
 }
 

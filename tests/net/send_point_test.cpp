@@ -1,6 +1,10 @@
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "core/clock.h"
 #include "net/api.h"
@@ -208,7 +212,11 @@ TEST_F(SendPoint, RequestsMadeWhileHeldGoOutOnceReleased)
         status = reply.status;
         answered = true;
     });
-    QTest::qWait(100); // long enough for the stand-in to have been asked
+    // A request sent past the hold, after the held one, has its reply once the stand-in took it.
+    QNetworkAccessManager past;
+    const std::unique_ptr<QNetworkReply> probe(past.get(QNetworkRequest(API::url(u"webapi/probe"_s))));
+    ASSERT_TRUE(waitUntil([&] { return probe->isFinished(); }));
+    EXPECT_EQ(standin().count(u"webapi/probe"_s), 1);
     EXPECT_EQ(standin().count(u"webapi/echo"_s), 0);
     EXPECT_FALSE(answered);
     API::releaseRequests();

@@ -446,11 +446,13 @@ TEST_F(StandinTest, HeldReplyDoesNotHoldOthers)
 
 TEST_F(StandinTest, ClientLeavingDuringAHoldHarmsNothing)
 {
-    standin().delay(u"webapi/tasks"_s, 100, 1);
+    standin().delay(u"webapi/tasks"_s, 600000, 1);
     QNetworkReply *held = start("GET", u"webapi/tasks"_s, signedIn());
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/tasks"_s) == 1; }, deadline));
     held->abort();
-    QTest::qWait(200); // the held reply falls due on a vanished connection
+    // The held reply falls due on a vanished connection at the next turn, before the next request
+    // is read.
+    standin().releaseHeld();
     EXPECT_EQ(getPage(u"webapi/tasks"_s).status, 200);
 }
 

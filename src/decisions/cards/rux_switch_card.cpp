@@ -77,13 +77,12 @@ QString isolatedDate(const std::optional<QString> &at)
 
 // ---- the list switch
 
-RuxListSwitch::RuxListSwitch(QString name, bool enabled, std::function<void()> reload, QWidget *parent)
+RuxListSwitch::RuxListSwitch(QString name, bool enabled, RuxFlip *flip, QWidget *parent)
     : QWidget(parent)
     , m_enabled(enabled)
+    , m_flip(flip)
 {
     const QString id = u"learning-loops.switch."_s + name;
-    m_flip = RuxFlip::list(
-        name, [](bool on) { return RuxSystemAction::switchWrite(on); }, std::move(reload), this);
     m_flip->setListed(enabled);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins({});

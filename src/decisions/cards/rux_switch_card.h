@@ -31,12 +31,15 @@ QString cancel();
 // The bare on/off switch of one system in a list. Turning it on sends at once; turning it off
 // asks first (window-modal). While the write runs it takes no input and shows the position asked
 // for; a failure drops that position and is said in amber under it; the list is asked to reload
-// after every answer, without waiting for it. The switch is "learning-loops.switch.<name>".
+// after every answer, without waiting for it. The write and its state live in `flip` (a list
+// RuxFlip), which the list holds and which outlives the switch: a card that leaves the screen
+// mid-write takes neither the write's end nor the list's reload with it, and the card made again
+// shows the write still on its way. The switch is "learning-loops.switch.<name>".
 class RuxListSwitch : public QWidget
 {
     Q_OBJECT
 public:
-    RuxListSwitch(QString name, bool enabled, std::function<void()> reload, QWidget *parent = nullptr);
+    RuxListSwitch(QString name, bool enabled, RuxFlip *flip, QWidget *parent = nullptr);
 
     // The list's value after a reload: a changed one drops the position asked for.
     void setListed(bool enabled);

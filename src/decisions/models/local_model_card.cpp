@@ -12,6 +12,7 @@
 #include "decisions/models/model_tiles.h"
 #include "decisions/records/local_model_text.h"
 #include "kit/card.h"
+#include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/loop_metric.h"
 #include "kit/skins.h"
@@ -19,24 +20,6 @@
 #include "kit/text_style.h"
 
 using namespace Qt::StringLiterals;
-
-namespace local_model_card {
-
-// A thin line in the skin's line colour.
-class Divider : public QWidget
-{
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Skins::current().line.resolve());
-    }
-};
-
-} // namespace local_model_card
 
 LocalModelCard::LocalModelCard(const LocalModel &model, QWidget *parent)
     : WholeButton(parent)
@@ -69,7 +52,7 @@ LocalModelCard::LocalModelCard(const LocalModel &model, QWidget *parent)
         0, Qt::AlignTop);
     card->content()->addLayout(head);
     card->add(statusLabel(model, TextStyle::subheadline()));
-    card->add(new local_model_card::Divider);
+    card->add(Divider::make());
 
     const std::optional<LocalModel::Window> &d7 = model.d7;
     QList<QWidget *> tiles {

@@ -219,8 +219,10 @@ TEST_P(OverlappingLoads, OnlyTheNewestIsShown)
     standin().answer(kind().poolPath, 200, kind().pool(older), "application/json", 1);
     standin().answer(kind().poolPath, 200, kind().pool(newer), "application/json", 1);
     bool firstDone = false;
+    const int asked = standin().count(kind().poolPath);
     QCoro::connect(page->reload(), page.get(), [&] { firstDone = true; });
-    QTest::qWait(30);
+    // The first reload's read takes the held, older answer.
+    ASSERT_TRUE(waitUntil([&] { return standin().count(kind().poolPath) > asked; }));
     run(page->reload());
     ASSERT_TRUE(waitUntil([&] { return firstDone; }));
     const std::optional<QList<int>> slots = kind().slots(*page);

@@ -18,6 +18,7 @@
 #include "platform/app_phase.h"
 #include "support/address_catcher.h"
 #include "connect/accounts/sign_in_host.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -89,6 +90,15 @@ protected:
     }
     QAbstractButton *button(const QString &name) const { return sheet->findChild<QAbstractButton *>(name); }
     QLabel *label(const QString &name) const { return sheet->findChild<QLabel *>(name); }
+    // Two of the sign-in poll's pauses, one after the other, begun now: a pause under way ends
+    // within the first, and a poll that went on would ask for its next pause within the second.
+    static void quietFor(double every)
+    {
+        const ClockWaitCount waits;
+        run(Clock::shared().sleep(every));
+        run(Clock::shared().sleep(every));
+        EXPECT_EQ(waits.of(every), 2) << "the polling went on";
+    }
     bool shown(const QString &name) const
     {
         auto *widget = sheet->findChild<QWidget *>(name);
@@ -171,10 +181,9 @@ TEST_P(CodexSheetPhase, PausesWhileInactiveAndResumesOnlyWhileWaiting)
         ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); })) << "the first reply ends the loop";
     const bool busy = sheet->busy();
     AppPhase::shared().setActiveForTesting(false);
-    QTest::qWait(40);
     const int paused = standin().count(path);
-    QTest::qWait(150); // some seven periods of the test clock
-    EXPECT_EQ(standin().count(path), paused) << "nothing is asked while the app is inactive";
+    quietFor(2);
+    EXPECT_LE(standin().count(path), paused + 1) << "nothing is asked while the app is inactive";
     EXPECT_EQ(sheet->busy(), busy) << "pausing leaves busy as it was";
     EXPECT_EQ(shown(u"codex-login-waiting"_s), busy);
 
@@ -182,8 +191,9 @@ TEST_P(CodexSheetPhase, PausesWhileInactiveAndResumesOnlyWhileWaiting)
     if (GetParam().resumes) {
         EXPECT_TRUE(waitUntil([&] { return standin().count(path) > paused; }));
     } else {
-        QTest::qWait(100);
-        EXPECT_EQ(standin().count(path), paused);
+        const int asked = standin().count(path);
+        quietFor(2);
+        EXPECT_EQ(standin().count(path), asked);
     }
 }
 
@@ -202,13 +212,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, CodexSheetPhase, testing::ValuesIn(phaseCases),
 TEST_F(CodexSheetTest, GoingToTheBackgroundDuringARequestDropsItsReply)
 {
     const QString path = loginPath(u"L1"_s);
-    standin().delay(path, 150, 1);
+    const RepliesReceived replies;
+    standin().delay(path, 600000, 1);
     standin().answer(path, 200, loginJson(u"L1"_s, u"expired"_s), "application/json", 1);
     standin().answer(path, 200, loginJson(u"L1"_s, u"pending"_s));
     open(4, pending(u"L1"_s));
     ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
     AppPhase::shared().setActiveForTesting(false);
-    QTest::qWait(250);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(path));
     EXPECT_EQ(sheet->login()->status, u"pending"_s) << "the reply that came while paused is not used";
     EXPECT_TRUE(sheet->busy());
     EXPECT_TRUE(failureShown().isEmpty());
@@ -223,14 +235,14 @@ TEST_F(CodexSheetTest, ClosingStopsFollowing)
     open(4, pending(u"L1"_s));
     ASSERT_TRUE(waitUntil([&] { return standin().count(path) >= 2; }));
     sheet->reject();
-    QTest::qWait(40);
     const int closed = standin().count(path);
-    QTest::qWait(150);
-    EXPECT_EQ(standin().count(path), closed);
+    quietFor(2);
+    EXPECT_LE(standin().count(path), closed + 1) << "at most the poll under way";
+    const int after = standin().count(path);
     AppPhase::shared().setActiveForTesting(false);
     AppPhase::shared().setActiveForTesting(true);
-    QTest::qWait(60);
-    EXPECT_EQ(standin().count(path), closed) << "a closed sheet does not come back with the app";
+    quietFor(2);
+    EXPECT_EQ(standin().count(path), after) << "a closed sheet does not come back with the app";
 }
 
 TEST_F(CodexSheetTest, CheckConnectionFollowsAgainWithoutANewSignIn)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
 
@@ -76,11 +77,13 @@ TEST_F(AppCatalogueTest, TypingWithinThePauseSendsOneEncodedSearch)
     standin().answer(appsPath, 200, pageOf({u"a"_s}), "application/json", 1);
     run(catalogue.loadPage(true));
     standin().clearSeen();
+    const ClockWaitCount waits;
     catalogue.setQuery(u"gm"_s);
-    QTest::qWait(10);
-    catalogue.setQuery(u"gmail דואר"_s);
+    catalogue.setQuery(u"gmail דואר"_s); // within the pause, however slow the machine
+    ASSERT_EQ(waits.of(AppCatalogue::searchPause), 2);
+    // The first pause began before the second and ended before it: its turn came and went before
+    // the second pause's search was answered.
     ASSERT_TRUE(waitUntil([&] { return standin().count(appsPath) == 1 && !catalogue.loading(); }));
-    QTest::qWait(80);
     EXPECT_EQ(standin().count(appsPath), 1);
     EXPECT_EQ(standin().last(appsPath).query, u"limit=60&search=gmail%20%D7%93%D7%95%D7%90%D7%A8"_s);
 
@@ -94,22 +97,25 @@ TEST_F(AppCatalogueTest, TypingWithinThePauseSendsOneEncodedSearch)
 
 TEST_F(AppCatalogueTest, NothingEverLoadedAndNothingSearchedWaitsForTheReload)
 {
+    const ClockWaitCount waits;
     catalogue.search();
-    QTest::qWait(80);
+    EXPECT_EQ(waits.of(AppCatalogue::searchPause), 0) << "a search waits its pause first";
     EXPECT_EQ(standin().count(appsPath), 0);
     EXPECT_TRUE(catalogue.loading()); // the first load is still to come
 }
 
 TEST_F(AppCatalogueTest, AnOlderLoadsAnswerChangesNothing)
 {
-    standin().delay(appsPath, 300, 1);
+    const RepliesReceived replies;
+    standin().delay(appsPath, 600000, 1);
     standin().answer(appsPath, 200, pageOf({u"old"_s}), "application/json", 1);
     standin().answer(appsPath, 200, pageOf({u"new"_s}), "application/json", 1);
     QCoro::connect(catalogue.loadPage(true), &catalogue, [] {});
-    QTest::qWait(20);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(appsPath) == 1; })); // it takes the old page
     run(catalogue.loadPage(true));
     EXPECT_EQ(slugs(catalogue.apps()), QStringList {u"new"_s});
-    QTest::qWait(400);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(appsPath, 2));
     EXPECT_EQ(slugs(catalogue.apps()), QStringList {u"new"_s});
 }
 

@@ -23,6 +23,7 @@
 #include "core/bidi.h"
 #include "core/lang.h"
 #include "standin/connect/lodestar_routes.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -37,6 +38,7 @@ using Step = MachineEnrolment::Step;
 using State = MachineEnrolment::Test::State;
 
 const QString createPath = u"webapi/lodestar/machines"_s;
+constexpr double checkInPollEvery = 3; // app seconds between the check-in polls
 
 QString hint(const QString &name)
 {
@@ -284,6 +286,7 @@ TEST_P(AddMachineFlowCloses, CallsOnDoneOnceAndEndsTheWait)
 {
     const CloseCase &row = GetParam();
     standin::setCheckInPolls(standin(), 1000);
+    const ClockWaitCount waits;
     if (row.step == Step::Form)
         open();
     else
@@ -303,7 +306,13 @@ TEST_P(AddMachineFlowCloses, CallsOnDoneOnceAndEndsTheWait)
     if (status.isEmpty())
         return;
     const int polls = standin().count(status);
-    QTest::qWait(200); // twenty app seconds
+    // The wait asks the clock for its pause after each poll. Two pauses as long, one after the
+    // other, begun after the close: one that was under way has ended, and the next poll has had
+    // its turn.
+    const int paused = waits.of(checkInPollEvery);
+    run(Clock::shared().sleep(checkInPollEvery));
+    run(Clock::shared().sleep(checkInPollEvery));
+    EXPECT_EQ(waits.of(checkInPollEvery), paused + 2) << "the wait went on";
     EXPECT_LE(standin().count(status), polls + 1) << "at most the poll already under way";
     EXPECT_EQ(done, 1);
 }

@@ -11,9 +11,11 @@
 #include <optional>
 
 #include "connect/machines/machine_kind.h"
+#include "core/clock.h"
 #include "core/lang.h"
 #include "standin/connect/lodestar_routes.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
 
@@ -27,6 +29,7 @@ using Rows = QList<std::pair<QString, QString>>;
 using State = MachineEnrolment::Test::State;
 
 const QString createPath = u"webapi/lodestar/machines"_s;
+constexpr double checkInPollEvery = 3; // app seconds between the check-in polls
 
 // The interface language for one test; English again afterwards.
 struct Speaking
@@ -306,12 +309,19 @@ TEST_F(Enrolment, FailedAndUnreadableStatusPollsAreSilentAndGoOn)
 TEST_F(Enrolment, StopEndsTheWaitForGood)
 {
     standin::setCheckInPolls(standin(), 1000);
+    const ClockWaitCount waits;
     MachineEnrolment &state = start();
     const auto polls = [&] { return standin().count(MachineEnrolment::statusPath(state.deviceId())); };
     ASSERT_TRUE(waitUntil([&] { return !state.deviceId().isEmpty() && polls() >= 2; }));
     state.stop();
     const int seen = polls();
-    QTest::qWait(200); // twenty app seconds: six more polls if the wait went on
+    // The wait asks the clock for its pause after each poll. Two pauses as long, one after the
+    // other, begun after the stop: one that was under way has ended, and the next poll has had its
+    // turn.
+    const int paused = waits.of(checkInPollEvery);
+    run(Clock::shared().sleep(checkInPollEvery));
+    run(Clock::shared().sleep(checkInPollEvery));
+    EXPECT_EQ(waits.of(checkInPollEvery), paused + 2) << "the wait went on";
     EXPECT_LE(polls(), seen + 1) << "at most the poll already under way";
 }
 

@@ -149,14 +149,16 @@ TEST_F(KnowledgeEntryTest, ReloadShowsTheSpinnerUntilItEnds)
     make();
     host->show();
     ASSERT_TRUE(settles(KnowledgeGraphEntry::Preview::Graph));
-    standin().delay(mapPath, 300, 1);
+    standin().delay(mapPath, 600000, 1);
+    const int asked = standin().count(mapPath);
     bool done = false;
     QCoro::connect(store->load(QString()), entry, [&] { done = true; });
     EXPECT_EQ(entry->preview(), KnowledgeGraphEntry::Preview::Loading);
     EXPECT_EQ(visiblePart(), nullptr);
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(mapPath) > asked; }));
     EXPECT_FALSE(done);
     EXPECT_EQ(entry->preview(), KnowledgeGraphEntry::Preview::Loading);
+    standin().releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(entry->preview(), KnowledgeGraphEntry::Preview::Graph);
     EXPECT_EQ(visiblePart(), entry->canvas());

@@ -19,6 +19,7 @@
 #include "knowledge/graph/knowledge_store.h"
 #include "net/screen.h"
 #include "support/decode_rows.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shown_texts.h"
 #include "support/shots.h"
@@ -267,12 +268,14 @@ TEST_F(MemoryViewTest, AnAnswerAfterThePageWentTouchesNothing)
 {
     show();
     ASSERT_TRUE(settle());
-    standin().delay(askPath, 200, 1);
+    const RepliesReceived replies;
+    standin().delay(askPath, 600000, 1);
     type(u"who runs Haifa?"_s);
     page->ask();
     page.reset();
     ASSERT_TRUE(waitUntil([this] { return standin().count(askPath) == 1; }));
-    QTest::qWait(400);
+    standin().releaseHeld();
+    EXPECT_TRUE(replies.waitFor(askPath)) << "the answer never came back";
 }
 
 // Refresh reads the overview, then the whole graph.
@@ -295,6 +298,7 @@ TEST_F(MemoryViewTest, RefreshReadsOverviewThenGraph)
 // However often the page is shown, its card starts one first load.
 TEST_F(MemoryViewTest, TheGraphLoadsOnceAcrossShowings)
 {
+    const RepliesReceived replies;
     show();
     ASSERT_TRUE(settle());
     page->hide();
@@ -303,8 +307,10 @@ TEST_F(MemoryViewTest, TheGraphLoadsOnceAcrossShowings)
     page->show();
     ASSERT_TRUE(
         waitUntil([this] { return !page->knowledge().loading() && standin().count(mapPath) >= 1; }, 5000));
-    ASSERT_TRUE(waitUntil([this] { return standin().count(overviewPath) >= 3; }));
-    QTest::qWait(100); // a second read of the graph would have gone out by now
+    // The card asks as it shows, before the page reads its overview: a second read of the graph
+    // would have gone out before the last overview's reply came back.
+    ASSERT_TRUE(replies.waitFor(overviewPath, 3));
+    ASSERT_TRUE(replies.waitFor(mapPath));
     EXPECT_EQ(standin().count(mapPath), 1);
     EXPECT_EQ(standin().count(overviewPath), 3) << "the overview is read at each showing";
 }
@@ -322,8 +328,11 @@ TEST_F(MemoryViewTest, TheGraphCardOpensOneExplorerOverTheWindowOnThePagesGraph)
     KnowledgeExplorer *first = page->explorer();
     Q_EMIT page->entry()->openRequested();
     EXPECT_EQ(page->explorer(), first);
-    // The explorer loads nothing of its own when it opens.
-    QTest::qWait(50);
+    // The explorer loads nothing of its own when it opens: the page's overview, read after it
+    // opened, comes back after what the explorer would have asked.
+    const RepliesReceived replies;
+    run(page->feed().load());
+    ASSERT_TRUE(replies.waitFor(overviewPath));
     EXPECT_EQ(standin().count(mapPath), asked);
     first->dismiss();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -578,8 +578,6 @@ TEST_F(PortalPage, TheParameterDialogRunsOrCancels)
     dialog->findChild<QAbstractButton *>(u"portal.ask.cancel"_s)->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(page->asking(), nullptr);
-    QTest::qWait(50);
-    EXPECT_TRUE(posted().isEmpty()) << "Cancel posts nothing";
 
     named(u"siteapi.run.shopright.track_parcel"_s)->click();
     dialog = page->asking();
@@ -588,7 +586,9 @@ TEST_F(PortalPage, TheParameterDialogRunsOrCancels)
     dialog->fields().at(0)->setText(u" 1044 "_s);
     dialog->fields().at(1)->setText(u" \t"_s);
     dialog->findChild<QAbstractButton *>(u"portal.ask.run"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return posted().size() == 1; }));
+    // The run's post, sent after the cancel, reaches the service after anything the cancel sent.
+    ASSERT_TRUE(waitUntil([&] { return !posted().isEmpty(); }));
+    EXPECT_EQ(posted().size(), 1) << "Cancel posts nothing";
     const QJsonObject body = posted().at(0);
     EXPECT_EQ(body.value(u"args"_s).toObject(), (QJsonObject {{u"order_id"_s, u" 1044 "_s}}));
 }

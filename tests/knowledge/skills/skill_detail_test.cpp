@@ -24,6 +24,7 @@
 #include "net/screen.h"
 #include "support/decode_rows.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/shown_texts.h"
@@ -423,14 +424,16 @@ TEST_F(SkillDetailPage, FailedRefreshHidesTheSectionsUntilASuccess)
 TEST_F(SkillDetailPage, OlderLoadFinishingLastPublishesNothing)
 {
     const QString path = itemPath(u"sk_race"_s);
-    standin().delay(path, 300, 1);
+    const RepliesReceived replies;
+    standin().delay(path, 600000, 1);
     standin().answer(path, 200, R"({"skill": {"title": "Older"}})", "application/json", 1);
     standin().answer(path, 200, R"({"skill": {"title": "Newer"}})", "application/json", 1);
     SkillDetailView *view = open(u"sk_race"_s); // the showing's load takes the slow, older answer
     ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
     run(view->load());
     EXPECT_EQ(view->title(), u"Newer"_s);
-    QTest::qWait(400); // the older answer arrives meanwhile
+    standin().releaseHeld(); // the older answer arrives now
+    ASSERT_TRUE(replies.waitFor(path, 2));
     EXPECT_EQ(standin().count(path), 2);
     EXPECT_EQ(view->title(), u"Newer"_s);
     EXPECT_EQ(screenTitle(view), u"Newer"_s);
@@ -440,12 +443,14 @@ TEST_F(SkillDetailPage, OlderLoadFinishingLastPublishesNothing)
 TEST_F(SkillDetailPage, LoadOfAPageTakenOffScreenPublishesNothing)
 {
     const QString path = itemPath(u"sk_away"_s);
-    standin().delay(path, 300, 1);
+    const RepliesReceived replies;
+    standin().delay(path, 600000, 1);
     standin().answer(path, 200, R"({"skill": {"title": "Away"}})");
     SkillDetailView *view = open(u"sk_away"_s);
     ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
     view->hide();
-    QTest::qWait(400);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(path));
     EXPECT_FALSE(view->payload());
     view->show();
     // The dropped reply may stand in the page memo and show first; the showing still loads.

@@ -14,6 +14,7 @@
 #include "core/lang.h"
 #include "kit/pill.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "system/board/board_agent_card.h"
@@ -223,15 +224,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, NotesRefusal,
 // A send outlives its card: the reply lands on nothing and nothing crashes.
 TEST_F(NotesCardTest, ASendOutlivesItsCard)
 {
+    const RepliesReceived replies;
     make();
     standin().delay(notesPath, 200, 1);
     write(u"late"_s);
     find<QToolButton>(u"board.note.send"_s)->click();
     card.reset();
     ASSERT_TRUE(waitUntil([&] { return standin().answered(notesPath) >= 1; }));
-    ASSERT_TRUE(waitUntil([&] { return reloads == 1; })) << "the send's reload never ran";
-    QTest::qWait(50); // a second reload would have run by now
+    // Everything the send does with its reply, the reload included, has run once the reply has
+    // been handed on.
+    ASSERT_TRUE(replies.waitFor(notesPath));
     EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(standin().count(notesPath), 1);
 }
 
 QJsonObject sub(int i, bool working)

@@ -18,6 +18,7 @@
 #include "platform/owner_auth.h"
 #include "platform/secret_clipboard.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "system/vault/fake_owner_auth.h"
@@ -308,14 +309,16 @@ TEST_F(VaultDetailTest, LockingClosesThePageAndDropsWhatWasRevealed)
 
 TEST_F(VaultDetailTest, ARevealAnsweringAfterTheLockIsDropped)
 {
-    standin().delay(VaultStore::itemPath(u"v1"_s) + u"/reveal"_s, 150, 1);
+    const QString revealPath = VaultStore::itemPath(u"v1"_s) + u"/reveal"_s;
+    const RepliesReceived replies;
+    standin().delay(revealPath, 600000, 1);
     VaultDetail &detail = open(u"v1"_s);
     bool done = false;
     QCoro::connect(detail.toggle(u"password"_s), &detail, [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return standin().count(revealPath) == 1; }));
     AppPhase::shared().setActiveForTesting(false);
-    ASSERT_TRUE(
-        waitUntil([&] { return standin().answered(VaultStore::itemPath(u"v1"_s) + u"/reveal"_s) == 1; }));
-    QTest::qWait(50);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(revealPath));
     EXPECT_FALSE(detail.revealed());
     EXPECT_TRUE(detail.shown().isEmpty());
     Q_UNUSED(done);

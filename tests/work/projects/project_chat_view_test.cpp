@@ -222,7 +222,13 @@ TEST_F(ProjectChatViewTest, TheContextBarPollsEveryTwoSecondsOnlyWhilePreparingA
     ASSERT_TRUE(waitUntil([&] { return text->text() == u"Preparing project files…"_s; }));
     const int before = standin().count(contextPath);
     m_stack->push(new QWidget, u"Other"_s, u"other"_s);
-    QTest::qWait(100); // many 2 s waits at this clock
+    // The poll asks the clock for its pause before each reload. Two pauses as long, one after the
+    // other, begun after the screen went: one under way has ended, and the next reload has had its
+    // turn.
+    const qsizetype paused = waits.size();
+    run(Clock::shared().sleep(2));
+    run(Clock::shared().sleep(2));
+    EXPECT_EQ(waits.size(), paused + 2) << "the polling went on";
     EXPECT_LE(standin().count(contextPath), before + 1);
 }
 

@@ -263,10 +263,13 @@ TEST_P(WarmEnds, RemoveTheMarkOnlyBeforeAnyProjectWasAsked)
         break;
     case End::UserChanged:
         // Another user signs in while the first project's page is on its way.
-        standin().delay(pathOf(1), 300, 1);
+        standin().delay(pathOf(1), 600000, 1);
         QObject::connect(&standin(), &Standin::requestSeen, &standin(), [&](const QString &path) {
             if (path == pathOf(1))
-                QTimer::singleShot(0, &standin(), [&] { as(u"member"_s); });
+                QTimer::singleShot(0, &standin(), [&] {
+                    as(u"member"_s);
+                    standin().releaseHeld();
+                });
         });
         break;
     }

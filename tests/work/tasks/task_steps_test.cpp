@@ -10,6 +10,7 @@
 #include "work/tasks/task_step.h"
 #include "work/tasks/task_steps.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 
@@ -235,9 +236,10 @@ TEST_F(TaskStepsTest, ARefreshWithOneFailedPageKeepsNothingOfIt)
     standin().answer(
         u"webapi/tasks"_s, 200, tasksPage({{u"p-1"_s, uR"({"done":1,"total":2})"_s}}), "application/json", 1);
     standin().answer(u"webapi/tasks"_s, 404, R"({"detail":"gone"})", "application/json", 1);
+    const RepliesReceived replies;
     store().watch(project);
     ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/tasks"_s) >= 3; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(replies.waitFor(u"webapi/tasks"_s, 2)); // both of the refresh's
     EXPECT_TRUE(store().lines().isEmpty()) << store().lines().keys().join(u","_s).toStdString();
     store().unwatch(u"webapi/tasks"_s);
     store().unwatch(project);
@@ -260,7 +262,10 @@ TEST_F(TaskStepsTest, TheLoopEndsWithinOneSleepOfTheLastUnwatch)
     ASSERT_TRUE(waitUntil([&] { return !store().polling(); }));
     EXPECT_LE(standin().count(u"webapi/tasks"_s), fetched + 1);
     const int afterwards = standin().count(u"webapi/tasks"_s);
-    QTest::qWait(300);
+    // A loop that went on would ask for its next sleep; one as long, begun now, ends after it.
+    const qsizetype asked = sleeps.size();
+    run(Clock::shared().sleep(20));
+    EXPECT_EQ(sleeps.size(), asked + 1) << "a loop went on";
     EXPECT_EQ(standin().count(u"webapi/tasks"_s), afterwards);
 }
 

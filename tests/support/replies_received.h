@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "core/clock.h"
+#include "net/api.h"
+#include "support/run_task.h"
+
+// The replies the service client has been handed, by path, each counted once what waited on it
+// has run: the client's network tells of a reply before the reply's own waiters hear of it, so
+// the count moves at the next turn of the event loop. A test that checks nothing came of a reply
+// waits for the reply here first.
+class RepliesReceived
+{
+public:
+    RepliesReceived()
+    {
+        QObject::connect(
+            &API::network(), &QNetworkAccessManager::finished, &m_context, [this](QNetworkReply *reply) {
+                const QString path = reply->url().path().mid(1);
+                QMetaObject::invokeMethod(
+                    &m_context, [this, path] { ++m_counts[path]; }, Qt::QueuedConnection);
+            });
+    }
+    RepliesReceived(const RepliesReceived &) = delete;
+    RepliesReceived &operator=(const RepliesReceived &) = delete;
+
+    int count(const QString &path) const { return m_counts.value(path); }
+    // Waits until `path` has had at least `replies` replies handed on and their waiters have run.
+    bool waitFor(const QString &path, int replies = 1) const
+    {
+        return waitUntil([&] { return count(path) >= replies; });
+    }
+
+private:
+    QObject m_context;
+    QHash<QString, int> m_counts;
+};
+
+// The waits asked of the app's clock, counted by their length in app seconds; while one lives it
+// is the clock's sleep observer. A loop that waits between attempts asks for one wait per attempt,
+// so its turns can be counted without a bet on how fast they come.
+class ClockWaitCount
+{
+public:
+    ClockWaitCount()
+    {
+        Clock::shared().setSleepObserverForTesting([this](double seconds) { ++m_counts[seconds]; });
+    }
+    ~ClockWaitCount() { Clock::shared().setSleepObserverForTesting({}); }
+    ClockWaitCount(const ClockWaitCount &) = delete;
+    ClockWaitCount &operator=(const ClockWaitCount &) = delete;
+
+    int of(double seconds) const { return m_counts.value(seconds); }
+
+private:
+    QHash<double, int> m_counts;
+};
