@@ -64,8 +64,14 @@ QList<W *> keyedColumn(QBoxLayout *column, const QList<W *> &shown, const QList<
     if (!same) {
         for (W *widget : std::as_const(widgets))
             column->removeWidget(widget);
+        // A new widget takes the column's width before it is shown: laid out at once at the size
+        // the page will give it, not at its first size and then again.
+        const int width = column->contentsRect().width();
         for (W *widget : std::as_const(widgets)) {
             column->addWidget(widget);
+            if (const QWidget *plain = widget; plain->isHidden() && width > 0)
+                widget->resize(width,
+                    plain->hasHeightForWidth() ? plain->heightForWidth(width) : plain->sizeHint().height());
             widget->show();
         }
     }
