@@ -130,6 +130,7 @@ struct Showing
     double cpu = 0; // main-thread processor ms from show() to the first paint
     bool shown = false;
     double fromShow = -1; // ms from show() to the first paint, where no reply came first
+    double whole = -1; // the chat: ms from the reply (or the opening) until every message is held
 };
 
 Showing showOnce(const PageKind &kind)
@@ -250,8 +251,10 @@ QByteArray grownChat(const QByteArray &demo, qint64 bytes, Shape shape, qsizetyp
 }
 
 // The main chat opened on a large page: from the reply's arrival to the list's first paint with
-// its rows, the longest main-thread turn from the opening to that paint, and the same after a
-// restart, with the transcript the first opening stored on the device.
+// its rows, the longest main-thread turn from the opening until the whole chat is held, and the
+// same after a restart, with the transcript the first opening stored on the device. The first
+// paint after a restart shows the transcript's newest messages while its older part is still
+// being decoded; when the whole chat is held is measured beside it.
 Showing showChat(qsizetype messages)
 {
     Showing out;
@@ -272,11 +275,8 @@ Showing showChat(qsizetype messages)
     page->show();
     bool opened = false;
     QCoro::connect(store.open(), &anchor, [&] { opened = true; });
-    out.shown = waitFor([&] { return store.messages().size() >= messages && !store.loading(); }, 120000);
-    if (!out.shown)
-        std::cout << "held " << store.messages().size() << " of " << messages << " messages, "
-                  << (store.loading() ? "loading" : "not loading") << ", banner \""
-                  << qPrintable(store.banner()) << "\"\n";
+    // The list has rows to draw once the store holds messages and no longer loads.
+    waitFor([&] { return !store.messages().isEmpty() && !store.loading(); }, 120000);
     // The list paints the rows it took in: the next paint of its viewport.
     QCoreApplication::processEvents();
     const QPixmap painted = page->list()->viewport()->grab();
@@ -284,6 +284,13 @@ Showing showChat(qsizetype messages)
     out.afterReply = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
     out.fromShow = double(sinceShow.nsecsElapsed()) / 1e6;
     out.cpu = threadMs() - cpuFrom;
+    out.shown = waitFor([&] { return store.messages().size() >= messages && !store.loading(); }, 120000);
+    if (!out.shown)
+        std::cout << "held " << store.messages().size() << " of " << messages << " messages, "
+                  << (store.loading() ? "loading" : "not loading") << ", banner \""
+                  << qPrintable(store.banner()) << "\"\n";
+    out.whole = double((sinceReply.isValid() ? sinceReply : sinceShow).nsecsElapsed()) / 1e6;
+    QCoreApplication::processEvents();
     out.stall = double(stalls.longest());
     waitFor([&] { return opened; }, 600000);
     page.reset();
@@ -315,14 +322,16 @@ void BM_LargeChat(benchmark::State &state, qint64 bytes, Shape shape)
         state.counters["stall_ms"] = cold.stall;
         state.counters["warm_paint_ms"] = warm.fromShow;
         state.counters["warm_stall_ms"] = warm.stall;
+        state.counters["whole_ms"] = cold.whole;
+        state.counters["warm_whole_ms"] = warm.whole;
         std::cout << "Chat " << (shape == Shape::Items ? "items" : "one text") << " (" << count
                   << " messages) " << body.size() / 1024 << " KB: " << (cold.shown ? "" : "NOT SHOWN ")
-                  << "first paint " << cold.afterReply << " ms after the reply, longest main-thread turn "
-                  << cold.stall << " ms, main-thread CPU " << cold.cpu
-                  << " ms; after a restart: " << (warm.shown ? "" : "NOT SHOWN ")
+                  << "first paint " << cold.afterReply << " ms after the reply (whole chat held after "
+                  << cold.whole << " ms), longest main-thread turn " << cold.stall << " ms, main-thread CPU "
+                  << cold.cpu << " ms; after a restart: " << (warm.shown ? "" : "NOT SHOWN ")
                   << "from the stored transcript, first paint " << warm.fromShow
-                  << " ms after the opening, longest turn " << warm.stall
-                  << " ms (targets: 200 ms, 100 ms)\n";
+                  << " ms after the opening (whole chat held after " << warm.whole << " ms), longest turn "
+                  << warm.stall << " ms (targets: 200 ms, 100 ms)\n";
     }
     ChatStore::resetForTesting();
 }

@@ -1,9 +1,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -28,6 +26,7 @@
 #include "work/detail/project_detail.h"
 #include "work/records/project_records.h"
 #include "bench/bench_service.h"
+#include "bench/long_list_area.h"
 #include "bench/paint_watch.h"
 #include "bench/project_pages.h"
 
@@ -123,35 +122,24 @@ void BM_ProjectActionsLongPlan(benchmark::State &state)
     qsizetype rows = 0;
     for (auto _ : state) {
         Act act;
-        QWidget window;
-        auto *frame = new QVBoxLayout(&window);
-        frame->setContentsMargins({});
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        auto *column = new QWidget;
-        auto *stack = new QVBoxLayout(column);
+        LongListArea list;
         ProjectPageContext context;
         context.id = 12;
         context.act = &act;
         context.reload = noActionsReload;
-        context.page = &window;
+        context.page = &list.area();
         auto *agent = new ProjectActions(context, u"agent"_s);
         auto *user = new ProjectActions(context, u"user"_s);
-        stack->addWidget(agent);
-        stack->addWidget(user);
-        stack->addStretch(1);
-        scroll->setWidget(column);
-        frame->addWidget(scroll);
-        window.resize(420, 700);
-        window.show();
-        QCoreApplication::processEvents();
+        list.stack(agent);
+        list.stack(user);
+        list.show({420, 700});
         const auto step = [&](const std::function<void()> &change) {
             QElapsedTimer clock;
             clock.start();
             change();
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
-            window.repaint();
+            list.area().repaint();
             return double(clock.nsecsElapsed()) / 1e6;
         };
         fills.push_back(step([&] {
@@ -162,9 +150,9 @@ void BM_ProjectActionsLongPlan(benchmark::State &state)
             agent->setProject(doing);
             user->setProject(doing);
         }));
-        QScrollBar *bar = scroll->verticalScrollBar();
+        QScrollBar *bar = list.bar();
         scrolls.push_back(step([bar] { bar->setValue(bar->maximum()); }));
-        rows = window.findChildren<QWidget *>(u"project.action.toggle"_s).size();
+        rows = list.area().findChildren<QWidget *>(u"project.action.toggle"_s).size();
         if (rows == 0 || bar->maximum() == 0) {
             state.SkipWithError("the blocks showed no actions");
             return;

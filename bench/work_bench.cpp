@@ -9,7 +9,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +32,7 @@
 #include "work/tasks/task_steps.h"
 #include "work/tasks/tasks_view.h"
 #include "bench/bench_service.h"
+#include "bench/long_list_area.h"
 
 using namespace Qt::StringLiterals;
 
@@ -228,17 +228,10 @@ void BM_RunListLongPage(benchmark::State &state)
     qsizetype rows = 0;
     for (auto _ : state) {
         RunListModel model;
-        QScrollArea area;
-        auto *column = new QWidget;
-        auto *layout = new QVBoxLayout(column);
+        LongListArea area;
         auto *list = new RunList(&model);
-        layout->addWidget(list);
-        layout->addStretch(1);
-        area.setWidgetResizable(true);
-        area.setWidget(column);
-        area.resize(480, 600);
-        area.show();
-        QCoreApplication::processEvents();
+        area.stack(list);
+        area.show({480, 600});
         QElapsedTimer clock;
         clock.start();
         model.setRuns(first);

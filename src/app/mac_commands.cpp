@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -103,8 +104,15 @@ void fill(QMenuBar *bar)
         // program's icon beside it.
         auto *box = new QMessageBox(QMessageBox::NoIcon,
             L::t(u"אודות Palivondra"_s, u"About Palivondra"_s, u"О Palivondra"_s), MacCommands::aboutText(),
-            QMessageBox::Ok, bar->window());
+            QMessageBox::NoButton, bar->window());
         box->setObjectName(u"menu.help.about.dialog"_s);
+        // In the interface language and its reading direction, as the app's other notes are: the
+        // toolkit's own button says "OK" in every language.
+        box->setLayoutDirection(LookStore::shared().direction());
+        QPushButton *close = box->addButton(L::t(u"אישור"_s, u"OK"_s, u"ОК"_s), QMessageBox::AcceptRole);
+        close->setObjectName(u"menu.help.about.ok"_s);
+        box->setDefaultButton(close);
+        box->setEscapeButton(close);
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);

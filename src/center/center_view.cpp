@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <limits>
 
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/word.h"
@@ -41,13 +41,7 @@ std::optional<qint64> wholePercent(double value)
 {
     if (std::isnan(value))
         return std::nullopt;
-    const double cut = std::trunc(value);
-    // 2^63 is the first double past the range; every double below it converts exactly.
-    if (cut >= 9223372036854775808.0)
-        return std::numeric_limits<qint64>::max();
-    if (cut < -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return qint64(cut);
+    return Lenient::truncated(value);
 }
 
 std::optional<QString> delta(std::optional<double> deltaPct)

@@ -62,6 +62,12 @@ int LazyColumn::measureRow(const QWidget *widget, int, int width) const
     return widget->heightForWidth(width);
 }
 
+int LazyColumn::naturalHeight(const QWidget *widget, int width)
+{
+    const int height = widget->heightForWidth(width);
+    return height >= 0 ? height : widget->sizeHint().height();
+}
+
 void LazyColumn::setSpacing(int spacing)
 {
     m_spacing = spacing;

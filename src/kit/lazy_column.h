@@ -9,6 +9,34 @@
 
 class QAbstractScrollArea;
 
+// The versions of keyed records across a column's reloads, for its rowHash: a record unlike the
+// one its key had before is a new version, so its row is measured again, and an unchanged one
+// keeps its height; a key that leaves is forgotten.
+template <typename Record> class RowVersions
+{
+public:
+    template <typename KeyOf> void take(const QList<Record> &records, KeyOf keyOf)
+    {
+        QHash<QString, Record> shown;
+        shown.reserve(records.size());
+        for (const Record &record : records) {
+            const QString key = keyOf(record);
+            const auto before = m_before.constFind(key);
+            if (before == m_before.cend() || !(*before == record))
+                ++m_versions[key];
+            shown.insert(key, record);
+        }
+        for (auto it = m_versions.begin(); it != m_versions.end();)
+            it = shown.contains(it.key()) ? std::next(it) : m_versions.erase(it);
+        m_before = std::move(shown);
+    }
+    size_t hash(const QString &key) const { return qHashMulti(0, key, m_versions.value(key)); }
+
+private:
+    QHash<QString, Record> m_before;
+    QHash<QString, quint64> m_versions;
+};
+
 // A column of rows for a list of any length: only the rows in or near the visible part of the
 // enclosing scroll area exist as widgets (reused as the list scrolls, refilled in place when a
 // row changes), and the column's height is the sum of the rows' heights, measured for rows that
@@ -46,6 +74,9 @@ protected:
     virtual int estimateRow(int row, int width) const;
     // The exact height of `row` in its widget at `width`.
     virtual int measureRow(const QWidget *widget, int row, int width) const;
+    // A widget's height at `width`, or its size hint's height when its height does not follow its
+    // width: what measureRow answers for rows whose widgets lay themselves out.
+    static int naturalHeight(const QWidget *widget, int width);
 
     // The rows were replaced: widgets of rows that are gone are set aside for reuse, the others
     // are refilled as they are placed.

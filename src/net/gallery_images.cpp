@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "core/decode/lenient.h"
 #include "core/numbers.h"
 #include "net/api.h"
 
@@ -114,14 +115,11 @@ QCoro::Task<void> GalleryImages::run(
 
 QString galleryTime(double seconds)
 {
-    // 2^63: the first value past a signed 64-bit count of seconds.
-    constexpr double limit = 9223372036854775808.0;
-    if (!std::isfinite(seconds) || seconds < 0)
+    // A negative length, or one past a 64-bit count of seconds, is no length: nothing is shown.
+    const std::optional<qint64> total
+        = seconds >= 0 ? Lenient::truncatedWithin(std::round(seconds)) : std::nullopt;
+    if (!total)
         return {};
-    const double whole = std::round(seconds);
-    if (whole >= limit)
-        return {};
-    const auto total = static_cast<qint64>(whole);
     return Numbers::format(
-        "%lld:%02lld", static_cast<long long>(total / 60), static_cast<long long>(total % 60));
+        "%lld:%02lld", static_cast<long long>(*total / 60), static_cast<long long>(*total % 60));
 }

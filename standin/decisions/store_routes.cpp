@@ -84,6 +84,8 @@ QJsonObject item(int i, const StoreWords &say)
     if (i == 2) {
         out.insert(u"title"_s, u"Lead sorter"_s);
         out.insert(u"text"_s, u"Sorts the leads of the site by field and budget"_s);
+        out.insert(u"he_title"_s, u"ממיין לידים"_s);
+        out.insert(u"he_line"_s, u"ממיין את הלידים של האתר לפי תחום ותקציב"_s);
     } else if (i == 6) {
         out.insert(u"title"_s, u"Inbox sorter"_s);
         out.insert(u"text"_s, u"Files each e-mail under its customer"_s);
@@ -93,30 +95,44 @@ QJsonObject item(int i, const StoreWords &say)
         {
             const char16_t *title;
             const char16_t *text;
+            const char16_t *heTitle;
+            const char16_t *heLine;
         };
         static constexpr std::array<Made, 12> made {{
-            {u"Support triage helper", u"Sorts each support request by urgency"},
-            {u"Spam shield", u"Keeps junk out of the shared inbox"},
-            {u"Reply chooser", u"Picks the tone of each answer"},
-            {u"Invoice checker", u"Flags an invoice that does not match its order"},
-            {u"Meeting matcher", u"Finds the slot that suits everyone"},
-            {u"Refund check", u"Decides whether a refund needs a person"},
-            {u"Thread sorter", u"Files each conversation under its project"},
-            {u"Duplicate hunter", u"Spots the same lead sent twice"},
-            {u"Tone check", u"Holds back a reply that reads too sharp"},
-            {u"Follow-up helper", u"Chooses when to write to a quiet customer"},
-            {u"Receipt helper", u"Reads the sum and the date off a receipt"},
-            {u"Shift planner", u"Suggests who covers an empty shift"},
+            {u"Support triage helper", u"Sorts each support request by urgency", u"עוזר מיון פניות",
+                u"ממיין כל פנייה לפי דחיפות"},
+            {u"Spam shield", u"Keeps junk out of the shared inbox", u"מגן דואר זבל",
+                u"מרחיק זבל מתיבת הדואר המשותפת"},
+            {u"Reply chooser", u"Picks the tone of each answer", u"בוחר תשובות", u"בוחר את הטון של כל תשובה"},
+            {u"Invoice checker", u"Flags an invoice that does not match its order", u"בודק חשבוניות",
+                u"מסמן חשבונית שלא תואמת להזמנה"},
+            {u"Meeting matcher", u"Finds the slot that suits everyone", u"מתאם פגישות",
+                u"מוצא את המועד שמתאים לכולם"},
+            {u"Refund check", u"Decides whether a refund needs a person", u"בדיקת החזרים",
+                u"מחליט אם החזר צריך אדם"},
+            {u"Thread sorter", u"Files each conversation under its project", u"ממיין שיחות",
+                u"מתייק כל שיחה תחת הפרויקט שלה"},
+            {u"Duplicate hunter", u"Spots the same lead sent twice", u"צייד כפילויות",
+                u"מזהה ליד שנשלח פעמיים"},
+            {u"Tone check", u"Holds back a reply that reads too sharp", u"בדיקת טון",
+                u"עוצר תשובה שנשמעת חריפה מדי"},
+            {u"Follow-up helper", u"Chooses when to write to a quiet customer", u"עוזר מעקב",
+                u"בוחר מתי לכתוב ללקוח שקט"},
+            {u"Receipt helper", u"Reads the sum and the date off a receipt", u"עוזר קבלות",
+                u"קורא את הסכום והתאריך מקבלה"},
+            {u"Shift planner", u"Suggests who covers an empty shift", u"מתכנן משמרות",
+                u"מציע מי ימלא משמרת ריקה"},
         }};
         const Made &one = made.at(size_t(i) % made.size());
         const qsizetype round = i / qsizetype(made.size());
-        out.insert(u"title"_s,
-            QString::fromUtf16(one.title) + (round > 0 ? u" "_s + QString::number(round + 1) : QString()));
+        const QString again = round > 0 ? u" "_s + QString::number(round + 1) : QString();
+        out.insert(u"title"_s, QString::fromUtf16(one.title) + again);
         out.insert(u"text"_s, QString::fromUtf16(one.text));
-    }
-    if (i % 3 == 0) {
-        out.insert(u"he_title"_s, u"מסווג במערכת %1"_s.arg(i));
-        out.insert(u"he_line"_s, u"בוחר את הצעד הבא של העבודה"_s);
+        // Every third one also carries its Hebrew; the rest show their English in Hebrew too.
+        if (i % 3 == 0) {
+            out.insert(u"he_title"_s, QString::fromUtf16(one.heTitle) + again);
+            out.insert(u"he_line"_s, QString::fromUtf16(one.heLine));
+        }
     }
     if (i % 10 == 7) {
         out.insert(u"local_title"_s,
@@ -149,27 +165,41 @@ QJsonObject item(int i, const StoreWords &say)
     return out;
 }
 
+// A pick is one of the listed systems, under the name and line the list gives it, with the reasons
+// of its own.
+QJsonObject pickOf(int listed, int rank, const StoreWords &say, QJsonObject reasons)
+{
+    const QJsonObject one = item(listed, say);
+    reasons.insert(u"rank"_s, rank);
+    for (const QString &key :
+        {u"slug"_s, u"title"_s, u"he_title"_s, u"he_line"_s, u"text"_s, u"topic"_s, u"repo"_s})
+        if (one.contains(key))
+            reasons.insert(key, one.value(key));
+    return reasons;
+}
+
 QJsonObject picks(const StoreWords &say)
 {
-    const QJsonObject first {{u"slug"_s, u"lead sorter"_s}, {u"rank"_s, 1}, {u"title"_s, u"Lead sorter"_s},
-        {u"he_title"_s, u"ממיין לידים"_s}, {u"text"_s, u"Sorts the leads of the site by field and budget"_s},
-        {u"topic"_s, u"sales"_s}, {u"url"_s, u"https://projects.example/lead-sorter"_s},
-        {u"why"_s, u"הלידים מגיעים כל יום וממוינים ביד"_s},
-        {u"local_why"_s,
-            say(u"הלידים מגיעים כל יום וממוינים ביד"_s, u"Leads arrive every day and are sorted by hand"_s,
-                u"Лиды приходят каждый день и сортируются вручную"_s)},
-        {u"how"_s, u"נכנס לפני שליחת הליד לצוות"_s},
-        {u"local_how"_s,
-            say(u"נכנס לפני שליחת הליד לצוות"_s, u"Sits before a lead is handed to the team"_s,
-                u"Встаёт перед передачей лида команде"_s)},
-        {u"cost"_s,
-            QJsonObject {{u"cost_day_usd"_s, 0.12}, {u"rux_day_usd"_s, 0.1}, {u"system2_day_usd"_s, 0.02}}}};
-    const QJsonObject second {{u"slug"_s, u"system-12"_s}, {u"rank"_s, 2}, {u"title"_s, u"Helper 12"_s},
-        {u"repo"_s, u"https://code.example/helper-12"_s}, {u"topic"_s, u"sales"_s},
-        {u"why"_s, u"חוסך שיחה אחת ביום"_s}};
-    const QJsonObject third {{u"slug"_s, u"spam-guard"_s}, {u"rank"_s, 3}, {u"title"_s, u"Spam guard"_s},
-        {u"topic"_s, u"mail"_s},
-        {u"local_why"_s, say(u"מסנן דואר זבל"_s, u"Keeps junk mail out"_s, u"Отсеивает спам"_s)}};
+    const QJsonObject first = pickOf(2, 1, say,
+        {{u"url"_s, u"https://projects.example/lead-sorter"_s},
+            {u"why"_s, u"הלידים מגיעים כל יום וממוינים ביד"_s},
+            {u"local_why"_s,
+                say(u"הלידים מגיעים כל יום וממוינים ביד"_s,
+                    u"Leads arrive every day and are sorted by hand"_s,
+                    u"Лиды приходят каждый день и сортируются вручную"_s)},
+            {u"how"_s, u"נכנס לפני שליחת הליד לצוות"_s},
+            {u"local_how"_s,
+                say(u"נכנס לפני שליחת הליד לצוות"_s, u"Sits before a lead is handed to the team"_s,
+                    u"Встаёт перед передачей лида команде"_s)},
+            {u"cost"_s,
+                QJsonObject {
+                    {u"cost_day_usd"_s, 0.12}, {u"rux_day_usd"_s, 0.1}, {u"system2_day_usd"_s, 0.02}}}});
+    const QJsonObject second = pickOf(12, 2, say,
+        {{u"why"_s, u"חוסך שיחה אחת ביום"_s},
+            {u"local_why"_s,
+                say(u"חוסך שיחה אחת ביום"_s, u"Saves one call a day"_s, u"Экономит один звонок в день"_s)}});
+    const QJsonObject third = pickOf(1, 3, say,
+        {{u"local_why"_s, say(u"מסנן דואר זבל"_s, u"Keeps junk mail out"_s, u"Отсеивает спам"_s)}});
     return {{u"date"_s, demoStamp(u"2026-12-19"_s)}, {u"pool"_s, itemCount}, {u"finalists"_s, 12},
         {u"items"_s, QJsonArray {first, second, third}}};
 }

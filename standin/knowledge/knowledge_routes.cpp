@@ -513,8 +513,11 @@ Reply overview(Standin &standin, const Seen &seen)
             [daysAgo](const Relation &relation) { return relation.daysAgo == daysAgo; });
         QJsonObject day {{u"day"_s, dayText(memory.today, daysAgo)}, {u"entities"_s, qint64(entities)},
             {u"relations"_s, qint64(relations)}};
-        // Today's themes run past what the page lists; most other days have a few.
-        const QStringList themes = daysAgo == 0 ? topics().mid(0, 10) : themesOf(dice, dice.below(4));
+        // Today's themes run past what the page lists, though never past the entities the day
+        // brought; most other days have a few.
+        const QStringList themes = daysAgo == 0
+            ? topics().mid(0, std::min<qsizetype>(10, entities))
+            : themesOf(dice, int(std::min<qsizetype>(dice.below(4), entities)));
         if (!themes.isEmpty())
             day.insert(u"themes"_s, QJsonArray::fromStringList(themes));
         growth.append(day);

@@ -336,7 +336,8 @@ QJsonObject potteryGallery()
 QJsonObject potteryApp()
 {
     const QJsonArray pages {
-        page(u"products"_s, u"Products"_s, u"42 pieces photographed"_s, u"🏺"_s, -7200,
+        // Named apart from the gallery, whose chip already reads "Products".
+        page(u"products"_s, u"Price list"_s, u"42 pieces photographed"_s, u"🏺"_s, -7200,
             uR"md(Every piece is photographed; **11** descriptions are written.
 
 | Shelf | Pieces | From |

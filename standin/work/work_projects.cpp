@@ -190,7 +190,7 @@ constexpr auto demoProjects = R"json([
   {"id": 2304, "owner": "user", "phase": "Shop", "title": "Take the product photos", "status": "done"}],
  "updates": [
   {"id": 230, "summary": "42 photos ready; descriptions under way.", "health": "good", "created_at": -7200, "metrics": {"photos": 42, "descriptions": 11}}],
- "app": {"title": "Pottery shop", "subtitle": "", "pages": 2, "tabs": ["Products", "Orders"], "gallery_items": 42, "gallery_title": "Products"},
+ "app": {"title": "Pottery shop", "subtitle": "", "pages": 2, "tabs": ["Price list", "Orders"], "gallery_items": 42, "gallery_title": "Products"},
  "automations": [
   {"key": "orders-digest", "title": "Orders digest", "description": "", "kind": "manual", "schedule_spec": "", "schedule": "", "timezone": "Europe/London", "enabled": false, "next_run_at": null}],
  "_last_message": {"seq": 41, "text": "Описания для 11 товаров готовы.", "created_at": -7200}},

@@ -1,9 +1,11 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -481,6 +483,8 @@ struct MenuCase
     QString site;
     QString quit;
     QString version;
+    QString ok;
+    Qt::LayoutDirection direction;
 };
 
 class MenuTitles : public testing::TestWithParam<MenuCase>
@@ -525,17 +529,27 @@ TEST_P(MenuTitles, FollowTheStoredLanguage)
     API::setVersionForTesting(u"1.0"_s, u"42"_s);
     EXPECT_EQ(MacCommands::aboutText(), u"Palivondra\n"_s + row.version);
     API::setVersionForTesting(version, build);
+    // The about note answers in the same language and reads in its direction.
+    QMainWindow window;
+    MacCommands::install(&window);
+    window.findChild<QAction *>(u"menu.help.about"_s)->trigger();
+    auto *about = window.findChild<QMessageBox *>(u"menu.help.about.dialog"_s);
+    ASSERT_TRUE(about);
+    ASSERT_EQ(about->buttons().size(), 1);
+    EXPECT_EQ(about->buttons().first()->text(), row.ok);
+    EXPECT_EQ(about->layoutDirection(), row.direction);
+    about->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, MenuTitles,
     testing::Values(MenuCase {"english", u"en"_s, u"Go"_s, u"Settings…"_s, u"Palivondra on the web"_s,
-                        u"Quit"_s, u"Version 1.0 (build 42)"_s},
+                        u"Quit"_s, u"Version 1.0 (build 42)"_s, u"OK"_s, Qt::LeftToRight},
         MenuCase {"russian", u"ru"_s, u"Перейти"_s, u"Настройки…"_s, u"Palivondra в сети"_s, u"Выход"_s,
-            u"Версия 1.0 (сборка 42)"_s},
+            u"Версия 1.0 (сборка 42)"_s, u"ОК"_s, Qt::LeftToRight},
         MenuCase {"hebrew", u"he"_s, u"מעבר"_s, u"הגדרות…"_s, u"Palivondra באינטרנט"_s, u"יציאה"_s,
-            u"גרסה 1.0 (בנייה 42)"_s},
+            u"גרסה 1.0 (בנייה 42)"_s, u"אישור"_s, Qt::RightToLeft},
         MenuCase {"deviceHebrewWhenUnset", QString(), u"מעבר"_s, u"הגדרות…"_s, u"Palivondra באינטרנט"_s,
-            u"יציאה"_s, u"גרסה 1.0 (בנייה 42)"_s}),
+            u"יציאה"_s, u"גרסה 1.0 (בנייה 42)"_s, u"אישור"_s, Qt::RightToLeft}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(MacCommands, TheSiteIsAWebAddress)

@@ -146,6 +146,48 @@ TEST_F(BubbleViewTest, CopyLeavesMarkersOutAndReplyKeepsTheWholeMessage)
     EXPECT_EQ(store().replyTo()->text, text);
 }
 
+// ---- the quote over a reply
+
+struct QuoteCase
+{
+    const char *name;
+    QString quoted;
+    QStringList shown; // the quote's lines as drawn; "…" ends a cut one
+};
+
+class QuoteLines : public BubbleViewTest, public testing::WithParamInterface<QuoteCase>
+{
+};
+
+// A reply to an answer with a table showed the table's source ("| Milestone | Date |…|---|")
+// run together with the line above it, while the answer itself drew the table.
+TEST_P(QuoteLines, TheQuoteShowsTheMessagesFirstLinesWithoutMarks)
+{
+    open({said(1, u"assistant"_s, u"Hello"_s),
+        said(2, u"user"_s, u"Can we move it?"_s, {{u"reply_to_text"_s, GetParam().quoted}})});
+    QString drawn;
+    bool found = false;
+    for (const BubbleDelegate::Control &each : m_view->delegate()->controls(indexOf(u"seq:2"_s))) {
+        if (!found && each.role == QAccessible::StaticText) {
+            drawn = each.label;
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(drawn.split(u'\n'), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quotes, QuoteLines,
+    testing::Values(QuoteCase {"one_line", u"Payment **plan**"_s, {u"Payment plan"_s}},
+        QuoteCase {"two_lines", u"First line\nSecond line"_s, {u"First line"_s, u"Second line"_s}},
+        QuoteCase {"text_then_table",
+            u"Payment plan from the contract:\n\n| Milestone | Date |\n|---|---|\n| Deposit | 1 Dec |"_s,
+            {u"Payment plan from the contract:"_s, u"…"_s}},
+        QuoteCase {"three_lines", u"One\nTwo\nThree"_s, {u"One"_s, u"Two…"_s}},
+        QuoteCase {"windows_breaks", u"One\r\nTwo"_s, {u"One"_s, u"Two"_s}},
+        QuoteCase {"trailing_blank", u"Only this\n\n"_s, {u"Only this"_s}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 // The painted delivery line only asks; a view that did not carry the retry out would leave the
 // turn failed for good.
 TEST_F(BubbleViewTest, TheRetryOnAFailedTurnDeliversIt)

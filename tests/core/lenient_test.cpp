@@ -173,6 +173,72 @@ TEST(LenientTruncated, CutsTowardsZeroWithinSixtyFourBits)
     EXPECT_EQ(Lenient::truncated(-9223372036854775808.0), std::numeric_limits<qint64>::min());
 }
 
+struct CutCase
+{
+    const char *name;
+    double value;
+    qint64 truncated; // held at the range's end
+    std::optional<qint64> truncatedWithin; // none past it
+};
+
+class LenientCut : public testing::TestWithParam<CutCase>
+{
+};
+
+TEST_P(LenientCut, TowardsZeroClampedOrRefusedPastSixtyFourBits)
+{
+    EXPECT_EQ(Lenient::truncated(GetParam().value), GetParam().truncated);
+    EXPECT_EQ(Lenient::truncatedWithin(GetParam().value), GetParam().truncatedWithin);
+}
+
+constexpr qint64 highest = std::numeric_limits<qint64>::max();
+constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+constexpr double pastTop = 9223372036854775808.0; // 2^63, the first real past the range
+
+INSTANTIATE_TEST_SUITE_P(Values, LenientCut,
+    testing::Values(CutCase {"fraction", 2.9, 2, 2}, CutCase {"negativeFraction", -2.9, -2, -2},
+        CutCase {"belowOne", -0.5, 0, 0},
+        CutCase {"lastBelowTop", 9223372036854774784.0, 9223372036854774784LL, 9223372036854774784LL},
+        CutCase {"top", pastTop, highest, std::nullopt}, CutCase {"bottom", -pastTop, lowest, lowest},
+        CutCase {"pastBottom", -9223372036854777856.0, lowest, std::nullopt},
+        CutCase {"huge", 1e300, highest, std::nullopt},
+        CutCase {"hugeNegative", -1e300, lowest, std::nullopt},
+        CutCase {"infinity", std::numeric_limits<double>::infinity(), highest, std::nullopt},
+        CutCase {"negativeInfinity", -std::numeric_limits<double>::infinity(), lowest, std::nullopt},
+        CutCase {"nan", std::numeric_limits<double>::quiet_NaN(), 0, std::nullopt}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct WriteReplyCase
+{
+    const char *name;
+    const char *json;
+    std::optional<QString> refusal;
+};
+
+class LenientWriteReply : public testing::TestWithParam<WriteReplyCase>
+{
+};
+
+TEST_P(LenientWriteReply, OnlyABooleanTrueOkIsAccepted)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(GetParam().json).object();
+    EXPECT_EQ(Lenient::refusal(reply, u"not saved"_s), GetParam().refusal);
+    EXPECT_EQ(Lenient::accepted(reply), !GetParam().refusal.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, LenientWriteReply,
+    testing::Values(WriteReplyCase {"ok", R"({"ok":true})", std::nullopt},
+        WriteReplyCase {"okWithError", R"({"ok":true,"error":"ignored"})", std::nullopt},
+        WriteReplyCase {"refusedWithWhy", R"({"ok":false,"error":"Too long"})", u"Too long"_s},
+        WriteReplyCase {"refusedEmptyWhy", R"({"ok":false,"error":""})", u""_s},
+        WriteReplyCase {"refusedWithoutWhy", R"({"ok":false})", u"not saved"_s},
+        WriteReplyCase {"whyNotText", R"({"ok":false,"error":{"code":3}})", u"not saved"_s},
+        WriteReplyCase {"empty", R"({})", u"not saved"_s},
+        WriteReplyCase {"okAsText", R"({"ok":"true","error":"Odd"})", u"Odd"_s},
+        WriteReplyCase {"okAsNumber", R"({"ok":1})", u"not saved"_s},
+        WriteReplyCase {"okNull", R"({"ok":null})", u"not saved"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 } // namespace
 
 } // namespace lenient_test

@@ -339,4 +339,29 @@ TEST(LazyColumn, AResizeMeasuresTheRowsAgain)
         EXPECT_EQ(line->height(), heightOf(line->lines, column.width())) << line->objectName().toStdString();
 }
 
+struct Versioned
+{
+    QString key;
+    int lines = 1;
+    bool operator==(const Versioned &) const = default;
+};
+
+// A poll brings every record again: only the ones that changed may be measured anew.
+TEST(RowVersions, OnlyAChangedRecordIsANewVersion)
+{
+    RowVersions<Versioned> versions;
+    const auto keyOf = [](const Versioned &record) { return record.key; };
+    versions.take({{u"a"_s, 1}, {u"b"_s, 1}}, keyOf);
+    const size_t a = versions.hash(u"a"_s);
+    const size_t b = versions.hash(u"b"_s);
+    EXPECT_NE(a, b);
+    versions.take({{u"a"_s, 1}, {u"b"_s, 2}}, keyOf);
+    EXPECT_EQ(versions.hash(u"a"_s), a);
+    EXPECT_NE(versions.hash(u"b"_s), b);
+    const size_t changed = versions.hash(u"b"_s);
+    versions.take({{u"b"_s, 2}, {u"a"_s, 1}}, keyOf); // moved, not changed
+    EXPECT_EQ(versions.hash(u"a"_s), a);
+    EXPECT_EQ(versions.hash(u"b"_s), changed);
+}
+
 } // namespace

@@ -1,6 +1,11 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,10 +29,12 @@
 #include "decisions/decisions.h"
 #include "health/health.h"
 #include "inbox/inbox.h"
+#include "kit/page_stack.h"
 #include "kit/spinner.h"
 #include "knowledge/knowledge.h"
 #include "net/api.h"
 #include "net/project_cache.h"
+#include "platform/app_phase.h"
 #include "plugins/plugins.h"
 #include "standin/standin.h"
 #include "support/run_task.h"
@@ -113,6 +120,54 @@ protected:
         QTest::qWait(300);
     }
 
+    // Opens the sidebar page `row`, then each of the pages its entries named `entries` lead to, one
+    // after the other, with a picture of each and a step back between them; the pages of `scrolled`
+    // also a screen further down at a time, to their end.
+    static void walkInto(QMainWindow &window, const Shots &shots, const QString &row,
+        const QStringList &entries, const QStringList &scrolled = {})
+    {
+        auto *pick = window.findChild<SidebarRow *>(u"sidebar."_s + row);
+        if (!pick || !pick->isVisible())
+            return;
+        for (const QString &entry : entries) {
+            QTest::mouseClick(pick, Qt::LeftButton);
+            settle(window);
+            QWidget *target = nullptr;
+            for (QWidget *widget : window.findChildren<QWidget *>(entry)) {
+                if (widget->isVisible())
+                    target = widget;
+            }
+            if (!target)
+                continue;
+            PageStack *stack = PageStack::of(target);
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, 12));
+            settle(window);
+            const QString what = row + u"-"_s + entry.section(u'.', -1);
+            shots.save(window, what);
+            if (scrolled.contains(entry) && stack)
+                scrollThrough(window, *stack, shots, what);
+            if (stack)
+                stack->popToRoot();
+        }
+    }
+
+    // Pictures of the tallest scrolling area on `page`'s top, a screen lower each time, to its end.
+    static void scrollThrough(QMainWindow &window, PageStack &stack, const Shots &shots, const QString &what)
+    {
+        QScrollBar *bar = nullptr;
+        for (QScrollArea *area : stack.findChildren<QScrollArea *>()) {
+            if (area->isVisible() && (!bar || area->verticalScrollBar()->maximum() > bar->maximum()))
+                bar = area->verticalScrollBar();
+        }
+        if (!bar)
+            return;
+        for (int step = 1; step <= 4 && bar->value() < bar->maximum(); ++step) {
+            bar->setValue(bar->value() + bar->pageStep());
+            settle(window);
+            shots.save(window, what + u"-"_s + QString::number(step + 1));
+        }
+    }
+
     static inline QTemporaryDir *s_data = nullptr;
     static inline Standin *s_standin = nullptr;
 };
@@ -126,7 +181,9 @@ TEST_P(Walk, EveryPage)
             run(Session::shared().signOut());
         run(Session::shared().signIn(account.user, account.password));
         ASSERT_EQ(Session::shared().gate(), Session::Gate::inside());
+        // As the language picker in Settings does: the service answers in the account's language.
         L::setCurrent(GetParam().language);
+        run(Session::shared().setPref(u"lang"_s, L::code()));
         QGuiApplication::setLayoutDirection(
             GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
         QMainWindow window;
@@ -146,7 +203,86 @@ TEST_P(Walk, EveryPage)
             settle(window);
             shots.save(window, name.mid(8));
         }
+        walkInto(window, shots, u"store"_s,
+            {u"store.app.cyber-ai-watcher"_s, u"store.app.live-coach"_s,
+                u"store.app.mobile-transcription-agent"_s, u"store.app.mobile-voice-agent"_s},
+            {u"store.app.cyber-ai-watcher"_s});
+        walkInto(window, shots, u"apps"_s, {u"apps.health"_s}, {u"apps.health"_s});
+        walkInto(window, shots, u"learning-loops"_s,
+            {u"learning-loops.finetunes"_s, u"learning-loops.manual"_s, u"learning-loops.store"_s});
     }
+}
+
+// The app's questions and notes over the window, and its menus: each saved as it stands alone.
+TEST_P(Walk, QuestionsAndMenus)
+{
+    SKIP_UNLESS_SHOTS();
+    Shots shots(GetParam(), u"walk-owner-over"_s);
+    if (Session::shared().gate() == Session::Gate::inside())
+        run(Session::shared().signOut());
+    run(Session::shared().signIn(accounts[0].user, accounts[0].password));
+    ASSERT_EQ(Session::shared().gate(), Session::Gate::inside());
+    L::setCurrent(GetParam().language);
+    run(Session::shared().setPref(u"lang"_s, L::code()));
+    QGuiApplication::setLayoutDirection(
+        GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
+    QMainWindow window;
+    window.setCentralWidget(new MacShell(&window));
+    MacCommands::install(&window);
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle(window);
+    // Whatever dialog the step left open, saved and then closed.
+    const auto saveDialog = [&](const QString &name, const QString &what) {
+        QDialog *dialog = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                dialog = window.findChild<QDialog *>(name);
+                // A prompt opened over no active window (offscreen, none is) stands alone.
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (!dialog && top->objectName() == name)
+                        dialog = qobject_cast<QDialog *>(top);
+                }
+                return dialog && dialog->isVisible();
+            },
+            3000);
+        if (!dialog || !dialog->isVisible())
+            return;
+        settle(window);
+        shots.save(window, what + u"-window"_s);
+        shots.save(*dialog, what);
+        dialog->reject();
+        QCoreApplication::processEvents();
+    };
+    for (QMenu *menu : window.menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+        menu->popup(window.mapToGlobal(QPoint(20, 20)));
+        (void)QTest::qWaitForWindowExposed(menu);
+        shots.save(*menu, u"menu-"_s + menu->objectName().section(u'.', -1));
+        menu->hide();
+    }
+    if (auto *about = window.findChild<QAction *>(u"menu.help.about"_s)) {
+        about->trigger();
+        saveDialog(u"menu.help.about.dialog"_s, u"about"_s);
+    }
+    const auto click = [&](const QString &row, const QString &control) {
+        if (auto *pick = window.findChild<SidebarRow *>(u"sidebar."_s + row)) {
+            QTest::mouseClick(pick, Qt::LeftButton);
+            settle(window);
+        }
+        auto *button = window.findChild<QAbstractButton *>(control);
+        if (button && button->isVisible())
+            QTest::mouseClick(button, Qt::LeftButton);
+    };
+    click(u"alerts"_s, u"alerts.test"_s);
+    saveDialog(u"alerts.confirm"_s, u"test-call"_s);
+    // The unlock asks only while the app is the active one, which an offscreen window never is.
+    AppPhase::shared().setActiveForTesting(true);
+    click(u"vault"_s, u"vault.unlock"_s);
+    saveDialog(u"owner-auth.dialog"_s, u"unlock"_s);
+    AppPhase::shared().setActiveForTesting(std::nullopt);
+    settle(window);
+    shots.save(window, u"vault-after-unlock"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, Walk, testing::ValuesIn(walkLooks()), shotName);

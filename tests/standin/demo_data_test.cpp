@@ -1,5 +1,6 @@
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -315,6 +316,50 @@ INSTANTIATE_TEST_SUITE_P(Rows, AccountPages,
     [](const auto &row) { return std::string(row.param.name); });
 
 // ---- what a page adds up, the demo adds up
+
+// The member's two new entities of the day once came with the owner's ten themes.
+TEST_F(DemoData, NoDayOfTheMemoryHasMoreThemesThanEntities)
+{
+    for (const QString &user : {owner, member}) {
+        const QJsonObject overview = page(u"webapi/memory/overview"_s, user);
+        const QJsonArray growth = overview.value(u"growth"_s).toArray();
+        ASSERT_FALSE(growth.isEmpty()) << qPrintable(user);
+        for (const QJsonValue &value : growth) {
+            const QJsonObject day = value.toObject();
+            EXPECT_LE(day.value(u"themes"_s).toArray().size(), day.value(u"entities"_s).toInteger())
+                << qPrintable(user) << " " << qPrintable(day.value(u"day"_s).toString());
+        }
+        EXPECT_EQ(overview.value(u"today"_s).toObject(), growth.last().toObject()) << qPrintable(user);
+    }
+}
+
+// Today's picks once named systems the list below them calls otherwise ("Helper 12", "Spam guard"
+// over "Spam shield"), and the Hebrew list numbered its systems from 0.
+TEST_F(DemoData, AStorePickIsTheListedSystemUnderItsListedName)
+{
+    for (const QString &lang : {u"en"_s, u"he"_s, u"ru"_s}) {
+        const QJsonObject store = page(u"webapi/learning-loops/store?lang="_s + lang);
+        QHash<QString, QJsonObject> listed;
+        for (const QJsonValue &value : store.value(u"items"_s).toArray()) {
+            const QJsonObject item = value.toObject();
+            listed.insert(item.value(u"slug"_s).toString(), item);
+            for (const QString &key : {u"title"_s, u"he_title"_s}) {
+                const QString name = item.value(key).toString();
+                EXPECT_FALSE(name.endsWith(u" 0"_s) || name.contains(u"במערכת"_s)) << qPrintable(name);
+            }
+        }
+        const QJsonArray picks = store.value(u"picks"_s).toObject().value(u"items"_s).toArray();
+        ASSERT_EQ(picks.size(), 3) << qPrintable(lang);
+        for (const QJsonValue &value : picks) {
+            const QJsonObject pick = value.toObject();
+            const QString slug = pick.value(u"slug"_s).toString();
+            ASSERT_TRUE(listed.contains(slug)) << qPrintable(slug);
+            for (const QString &key : {u"title"_s, u"he_title"_s, u"he_line"_s, u"text"_s, u"topic"_s})
+                EXPECT_EQ(pick.value(key), listed.value(slug).value(key))
+                    << qPrintable(slug) << " " << qPrintable(key);
+        }
+    }
+}
 
 TEST_F(DemoData, ABoardTopicHoldsAsManyRepliesAsItCounts)
 {

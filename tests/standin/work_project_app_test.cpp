@@ -153,6 +153,28 @@ TEST_F(ProjectAppService, TheSameAppAgainIsNotModified)
     EXPECT_EQ(send("GET", u"webapi/projects/21/app"_s, digest).status, 200);
 }
 
+// The app's chips are its gallery's and its pages' titles: two reading "Photos" told the user
+// nothing about which was which.
+TEST_F(ProjectAppService, EveryDemoAppNamesItsChipsApart)
+{
+    for (const int project : {12, 21, 23}) {
+        const API::Reply reply = send("GET", u"webapi/projects/"_s + QString::number(project) + u"/app"_s);
+        ASSERT_EQ(reply.status, 200) << project;
+        const QJsonObject app = QJsonDocument::fromJson(reply.data).object().value(u"app"_s).toObject();
+        QStringList chips;
+        if (app.value(u"gallery"_s).isObject())
+            chips.append(app.value(u"gallery"_s).toObject().value(u"title"_s).toString());
+        for (const QJsonValue &page : app.value(u"pages"_s).toArray())
+            chips.append(page.toObject().value(u"title"_s).toString());
+        ASSERT_GE(chips.size(), 2) << project;
+        QStringList seen;
+        for (const QString &chip : chips) {
+            EXPECT_FALSE(seen.contains(chip, Qt::CaseInsensitive)) << project << " " << chip.toStdString();
+            seen.append(chip);
+        }
+    }
+}
+
 TEST_F(ProjectAppService, AProjectWithoutAnAppAnswersNull)
 {
     const API::Reply reply = send("GET", u"webapi/projects/15/app"_s);

@@ -374,6 +374,7 @@ void ChatStore::reset()
     m_composerSave = 0;
     m_lanes->dropDiskWork();
     endTranscriptLoad();
+    m_firstLoad.drop();
     m_messages.clear();
     m_builtRows.reset();
     m_builtIds.reset();
@@ -461,10 +462,29 @@ QCoro::Task<> ChatStore::open()
     if (!self)
         co_return;
     if (m_messages.isEmpty()) {
-        hydrate();
-        co_await load();
-        if (!self)
-            co_return;
+        // The app coming to the front opens the chat again while the first opening still loads:
+        // that one's load serves both, rather than a second fetch of the whole chat beside it.
+        if (m_firstLoad.running()) {
+            co_await m_firstLoad.ended();
+            if (!self)
+                co_return;
+        } else {
+            const PendingLoad::Token loading = m_firstLoad.begin();
+            hydrate();
+            std::exception_ptr failed;
+            try {
+                co_await load();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            if (self)
+                m_firstLoad.forget(loading);
+            PendingLoad::end(loading);
+            if (failed)
+                std::rethrow_exception(failed);
+            if (!self)
+                co_return;
+        }
     }
     connectSocket();
     startPolling();
@@ -835,6 +855,40 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
     // long chat is not scanned once per message of a page.
     QHash<QString, QList<qsizetype>> byTelegram;
     QList<qsizetype> queued;
+    // Where each held server message is, made when the page first updates one: a page of
+    // updates over a long chat must not search the chat once per message.
+    std::optional<QHash<qint64, qsizetype>> bySeq;
+    const auto heldAt = [&](qint64 wanted) -> qsizetype {
+        if (!bySeq) {
+            bySeq.emplace();
+            bySeq->reserve(messages.size());
+            for (qsizetype at = 0; at < messages.size(); ++at) {
+                const qint64 seq = messages.at(at).seq;
+                if (seq > 0 && !bySeq->contains(seq))
+                    bySeq->insert(seq, at); // the first holder of a seq
+            }
+        }
+        return bySeq->value(wanted, -1);
+    };
+    // Message `at` now holds seq `to` in place of `from`.
+    const auto reseated = [&](qsizetype at, qint64 from, qint64 to) {
+        if (!bySeq || from == to)
+            return;
+        if (from > 0 && bySeq->value(from, -1) == at) {
+            bySeq->remove(from);
+            for (qsizetype other = at + 1; other < messages.size(); ++other) {
+                if (messages.at(other).seq == from) {
+                    bySeq->insert(from, other);
+                    break;
+                }
+            }
+        }
+        if (to > 0) {
+            const qsizetype held = bySeq->value(to, -1);
+            if (held < 0 || at < held)
+                bySeq->insert(to, at);
+        }
+    };
     const auto sortedInsert = [](QList<qsizetype> &list, qsizetype at) {
         list.insert(std::lower_bound(list.begin(), list.end(), at), at);
     };
@@ -866,9 +920,9 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         if (m.seq > 0) {
             if (m_seen.contains(m.seq)) {
                 // An update of a message already taken in; one no longer held is dropped.
-                const auto held = std::find_if(messages.begin(), messages.end(),
-                    [&m](const ChatMessage &message) { return message.seq == m.seq; });
-                if (held != messages.end()) {
+                // The same message again (a page that repeats what is held) changes nothing.
+                if (const qsizetype at = heldAt(m.seq); at >= 0 && !(messages.at(at) == m)) {
+                    ChatMessage *held = &messages[at];
                     *held = m;
                     CommonTexts::share(*held);
                     touched = true;
@@ -903,6 +957,7 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
             messages.append(m);
             CommonTexts::share(messages.last()); // the page's copies go with the page
             enter(messages.size() - 1);
+            reseated(messages.size() - 1, 0, m.seq);
             continue;
         }
         ChatMessage *replaced = &messages[found];
@@ -922,6 +977,7 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
         *replaced = m;
         CommonTexts::share(*replaced);
         enter(found);
+        reseated(found, old, m.seq);
     }
     if (touched)
         setMessages(ordered(std::move(messages), m_outbox.turns));
@@ -951,9 +1007,47 @@ bool ChatStore::absorb(const MessagesFeed &page, bool replacing)
     return true;
 }
 
+bool ChatStore::inDisplayOrder(const QList<ChatMessage> &messages)
+{
+    // Server messages alone, each not before the one above it by the order displayOrder() sorts
+    // them in, and no seq twice (the sort puts the copies of a seq together): that order leaves
+    // them where they are.
+    std::optional<qint64> aboveKey;
+    bool rising = true; // seqs rising down the list cannot repeat
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const ChatMessage &message = messages.at(i);
+        if (message.seq < 1)
+            return false;
+        const qint64 key = telegramNumber(message).value_or(message.seq);
+        if (i > 0) {
+            const ChatMessage &above = messages.at(i - 1);
+            const double ta = sortable(above.createdAt);
+            const double tb = sortable(message.createdAt);
+            if (tb < ta)
+                return false;
+            if (tb == ta && (key < *aboveKey || (key == *aboveKey && message.seq < above.seq)))
+                return false;
+            rising = rising && message.seq > above.seq;
+        }
+        aboveKey = key;
+    }
+    if (rising)
+        return true;
+    QSet<qint64> seqs;
+    seqs.reserve(messages.size());
+    for (const ChatMessage &message : messages) {
+        if (seqs.contains(message.seq))
+            return false;
+        seqs.insert(message.seq);
+    }
+    return true;
+}
+
 QList<ChatMessage> ChatStore::ordered(
     const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns)
 {
+    if (inDisplayOrder(messages))
+        return messages; // shared, not copied
     const std::vector<qsizetype> order = displayOrder(messages, turns);
     QList<ChatMessage> out;
     out.reserve(messages.size());
@@ -964,6 +1058,8 @@ QList<ChatMessage> ChatStore::ordered(
 
 QList<ChatMessage> ChatStore::ordered(QList<ChatMessage> &&messages, const QList<ChatOutbox::Turn> &turns)
 {
+    if (inDisplayOrder(messages))
+        return std::move(messages);
     const std::vector<qsizetype> order = displayOrder(messages, turns);
     QList<ChatMessage> out;
     out.reserve(messages.size());

@@ -261,6 +261,9 @@ Q_SIGNALS:
 private:
     explicit ChatStore(ChatScope scope);
 
+    // Server messages only, already in display order (a page or a transcript as the service
+    // sends it): ordering them is a scan, not a sort.
+    static bool inDisplayOrder(const QList<ChatMessage> &messages);
     // The indexes of the messages in display order.
     static std::vector<qsizetype> displayOrder(
         const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns);
@@ -329,6 +332,8 @@ private:
     // The worker's decoding of the whole transcript, while it runs; its ticket, which a reset or a
     // replacing page takes back.
     PendingLoad m_transcriptLoad;
+    // The first load of an opening, which a second opening meanwhile waits for.
+    PendingLoad m_firstLoad;
     NewestStamp m_transcriptReads;
     std::shared_ptr<std::atomic_bool> m_transcriptStop;
     // Made in the constructor, after the state they refer to; they go before it.

@@ -178,12 +178,12 @@ template <typename T> QList<T> readArray(const QString &file)
     }
 }
 
-// ---- the transcript's JSON, one message at a time
+// ---- the transcript's JSON, a run of messages at a time
 //
 // A transcript is "[" objects separated by "," "]" as encode() writes it (any JSON whitespace
-// allowed between). The scanners below find where each object starts and ends; each object is
-// then parsed and decoded alone, so a long file never becomes one JSON tree (which takes several
-// times the file's size while it lives).
+// allowed between). The scanners below find where each object starts and ends; the objects are
+// then parsed and decoded a run at a time, so a long file never becomes one JSON tree (which
+// takes several times the file's size while it lives).
 
 bool blank(char c)
 {
@@ -300,7 +300,56 @@ std::optional<ChatMessage> decodeOne(const char *data, qsizetype from, qsizetype
     }
 }
 
+using Span = std::pair<qsizetype, qsizetype>;
+
+// Messages parsed as one array: one parse of a few hundred kilobytes costs much less than as many
+// parses of one message each.
+constexpr qsizetype parsedTogether = 1024;
+
+// The messages of `spans`, in order; none when one does not decode or `stop` is set. The bytes
+// between two objects of a transcript are a comma and blanks, so a run of its objects with
+// brackets around is an array of them.
+std::optional<QList<ChatMessage>> decodeSpans(
+    const char *data, const QList<Span> &spans, const std::atomic_bool *stop)
+{
+    QList<ChatMessage> messages;
+    messages.reserve(spans.size());
+    QByteArray run;
+    for (qsizetype first = 0; first < spans.size(); first += parsedTogether) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return std::nullopt;
+        const qsizetype last = std::min(first + parsedTogether, spans.size()) - 1;
+        const qsizetype from = spans[first].first;
+        const qsizetype to = spans[last].second;
+        run.resize(0);
+        run.reserve(to - from + 2);
+        run.append('[');
+        run.append(data + from, to - from);
+        run.append(']');
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(run, &error);
+        if (error.error != QJsonParseError::NoError || !document.isArray())
+            return std::nullopt;
+        const QJsonArray array = document.array();
+        if (array.size() != last - first + 1)
+            return std::nullopt;
+        for (const QJsonValue &value : array) {
+            if (!value.isObject())
+                return std::nullopt;
+            try {
+                ChatMessage message = Json(value).as<ChatMessage>();
+                CommonTexts::share(message);
+                messages.append(std::move(message));
+            } catch (const Decode::Error &) {
+                return std::nullopt;
+            }
+        }
+    }
+    return messages;
+}
+
 // Every message of a whole transcript's bytes; none when any part is not as encode() writes it.
+// The objects are found first (a scan from quote to quote), then decoded.
 std::optional<QList<ChatMessage>> decodeAll(const char *data, qsizetype size, const std::atomic_bool *stop)
 {
     qsizetype at = 0;
@@ -313,7 +362,7 @@ std::optional<QList<ChatMessage>> decodeAll(const char *data, qsizetype size, co
         return std::nullopt;
     ++at;
     skip();
-    QList<ChatMessage> messages;
+    QList<Span> spans;
     if (at < size && data[at] == ']') {
         ++at;
     } else {
@@ -323,11 +372,8 @@ std::optional<QList<ChatMessage>> decodeAll(const char *data, qsizetype size, co
             const qsizetype end = objectEnd(data, size, at);
             if (end < 0)
                 return std::nullopt;
-            std::optional<ChatMessage> message = decodeOne(data, at, end);
-            if (!message)
-                return std::nullopt;
-            messages.append(std::move(*message));
-            if (stop && messages.size() % 256 == 0 && stop->load(std::memory_order_relaxed))
+            spans.append({at, end});
+            if (stop && spans.size() % 4096 == 0 && stop->load(std::memory_order_relaxed))
                 return std::nullopt;
             at = end;
             skip();
@@ -346,7 +392,7 @@ std::optional<QList<ChatMessage>> decodeAll(const char *data, qsizetype size, co
     skip();
     if (at != size)
         return std::nullopt;
-    return messages;
+    return decodeSpans(data, spans, stop);
 }
 
 } // namespace

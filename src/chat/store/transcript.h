@@ -26,10 +26,10 @@ QString file(const QString &key, int version);
 void adopt(const QString &from, const QString &to);
 // The server messages (seq ≥ 1) in their order as a compact JSON array; empty on failure.
 QByteArray encode(const QList<ChatMessage> &messages);
-// The messages of a transcript file; empty for a missing, torn or foreign file. Decodes one
-// message at a time from the mapped file, so no tree of the whole file is ever held. Runs on any
-// thread. Gives nothing once `stop` is set (checked every few hundred messages): a chat that no
-// longer wants the file, or an app that quits, does not wait for its decoding.
+// The messages of a transcript file; empty for a missing, torn or foreign file. Decodes a run of
+// about a thousand messages at a time from the mapped file, so no tree of the whole file is ever
+// held. Runs on any thread. Gives nothing once `stop` is set (checked between runs): a chat that
+// no longer wants the file, or an app that quits, does not wait for its decoding.
 QList<ChatMessage> read(const QString &file, const std::atomic_bool *stop = nullptr);
 
 // The newest messages of a transcript file, read from its last `window` bytes alone: what a

@@ -109,6 +109,36 @@ QString plainOf(const QString &text)
     return Markup::attributed(text).text;
 }
 
+// The quoted message as a reader sees it at the top of a reply: its own lines, each wrapped at
+// words, at most `lines` of them; a cut quote ends in an ellipsis. A table that follows the
+// message's first line stays out of sight instead of running into it as pipes.
+QStringList quoteLines(const QFont &font, const QString &plain, int width, int lines)
+{
+    QStringList out;
+    const QStringList paragraphs = plain.split(u'\n');
+    qsizetype at = 0;
+    for (; at < paragraphs.size() && out.size() < lines; ++at) {
+        const QString paragraph = paragraphs.at(at).simplified();
+        if (paragraph.isEmpty()) {
+            out.append(QString());
+            continue;
+        }
+        const QStringList wrapped = wordLines(font, paragraph, width, int(lines - out.size()));
+        out.append(wrapped);
+        if (wrapped.last().endsWith(QChar(0x2026)) && !paragraph.endsWith(QChar(0x2026)))
+            return out; // the paragraph itself was cut
+    }
+    const bool more = std::any_of(paragraphs.cbegin() + at, paragraphs.cend(),
+        [](const QString &paragraph) { return !paragraph.trimmed().isEmpty(); });
+    while (!out.isEmpty() && out.last().isEmpty() && !more)
+        out.removeLast();
+    if (more && !out.isEmpty())
+        out.last() = QFontMetricsF(font).elidedText(
+            out.last().isEmpty() ? QString(QChar(0x2026)) : out.last() + QChar(0x2026), Qt::ElideRight,
+            std::max(width, 1));
+    return out;
+}
+
 Qt::LayoutDirection leanOf(const QString &text)
 {
     return Markup::lean(text).value_or(false) ? Qt::RightToLeft : Qt::LeftToRight;
@@ -431,7 +461,11 @@ BubbleDelegate::Row *BubbleDelegate::rowOf(const QModelIndex &index) const
     row->text.setRaw(shownText(row->sections.text.value_or(QString())));
     if (row->sections.quote) {
         // The quoted message's file markers mean nothing to a reader.
-        row->quote = plainOf(AttachmentMarker::without(*row->sections.quote)).simplified();
+        // Its lines stay lines: the quote shows the first of them.
+        QString plain = plainOf(AttachmentMarker::without(*row->sections.quote));
+        plain.replace(u"\r\n"_s, u"\n"_s);
+        plain.replace(u'\r', u'\n');
+        row->quote = plain.trimmed();
         row->quoteDirection = leanOf(*row->sections.quote);
     }
     // Files and videos that stay keep their state (and their downloads); new ones start loading
@@ -529,8 +563,13 @@ void BubbleDelegate::layOut(Row &row, int width) const
     // The narrowest bubble that holds every section's natural width.
     int natural = 0;
     const auto want = [&](int w) { natural = std::max(natural, std::min(w, maxInner)); };
-    if (s.quote)
-        want(2 + 6 + fullAdvance(TextStyle::caption2(), row.quote));
+    if (s.quote) {
+        // Only the quote's first lines can show.
+        int widest = 0;
+        for (const QString &line : row.quote.split(u'\n').mid(0, 2))
+            widest = std::max(widest, fullAdvance(TextStyle::caption2(), line.simplified()));
+        want(2 + 6 + widest);
+    }
     if (s.task)
         want(advance(TextStyle::weighted(TextStyle::caption2(), QFont::Bold), taskText(*s.task)) + 4
             + (triggerShown() ? 4 + controlSide : 0) + controlSide);
@@ -582,7 +621,7 @@ void BubbleDelegate::layOut(Row &row, int width) const
         const int textWidth = inner - 8;
         // At most two lines, and never more than the quote's height holds.
         const int spacing = QFontMetrics(TextStyle::caption2()).lineSpacing();
-        g.quoteLines = wordLines(TextStyle::caption2(), row.quote, textWidth,
+        g.quoteLines = quoteLines(TextStyle::caption2(), row.quote, textWidth,
             std::clamp(quoteHeight / std::max(spacing, 1), 1, 2));
         const int height = std::min(quoteHeight, int(std::max<qsizetype>(1, g.quoteLines.size())) * spacing);
         const int top = next(height);
@@ -1020,7 +1059,7 @@ QList<BubbleDelegate::Control> BubbleDelegate::controls(const QModelIndex &index
     const Bubble &bubble = *row->bubble;
     const Bubble::Sections &s = row->sections;
     if (s.quote)
-        out.append({QString(), row->quote, QAccessible::StaticText, at(g.quote), {}});
+        out.append({QString(), g.quoteLines.join(u'\n'), QAccessible::StaticText, at(g.quote), {}});
     if (s.task) {
         const qint64 number = *s.task;
         out.append({QString(), taskText(number), QAccessible::StaticText, at(g.taskLabel), {}});

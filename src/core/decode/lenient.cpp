@@ -74,6 +74,18 @@ qint64 Lenient::truncated(double value)
     return qint64(std::trunc(value));
 }
 
+std::optional<qint64> Lenient::truncatedWithin(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::trunc(value);
+    // 2^63 is exact as a double; the largest qint64 is not, so the upper test is strict.
+    constexpr double end = 9223372036854775808.0;
+    if (whole < -end || whole >= end)
+        return std::nullopt;
+    return qint64(whole);
+}
+
 qint64 Lenient::wholeOrTruncated(const QJsonValue &value)
 {
     if (!value.isDouble())
@@ -90,4 +102,17 @@ double Lenient::laxWholeReal(const Json &object, const QString &key, const char 
     if (!number)
         field.mismatch(u"Int"_s);
     return *number;
+}
+
+bool Lenient::accepted(const QJsonObject &reply)
+{
+    const QJsonValue ok = reply.value(u"ok"_s);
+    return ok.isBool() && ok.toBool();
+}
+
+std::optional<QString> Lenient::refusal(const QJsonObject &reply, const QString &fallback)
+{
+    if (accepted(reply))
+        return std::nullopt;
+    return text(reply, u"error"_s, fallback);
 }

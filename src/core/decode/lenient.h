@@ -42,9 +42,19 @@ std::optional<double> number(const QJsonObject &object, const QString &key);
 // that range to an integer is undefined, and the service's figures are not checked on their way.
 qint64 truncated(double value);
 
+// A real truncated towards zero when that whole number fits in 64 bits; none beyond the range
+// or for a value that is not finite, for a caller that says so rather than show a clamped figure.
+std::optional<qint64> truncatedWithin(double value);
+
 // A number as sent: exact when it is a whole number 64 bits hold, else truncated as above; 0 for
 // anything that is not a number.
 qint64 wholeOrTruncated(const QJsonValue &value);
+
+// A write's reply as the service words it, {"ok": true} or {"ok": false, "error": "why"}: whether
+// "ok" is the boolean true, and otherwise why not: the reply's "error" when it is text, else
+// `fallback`. A reply without "ok", or with "ok" of another kind, is refused.
+bool accepted(const QJsonObject &reply);
+std::optional<QString> refusal(const QJsonObject &reply, const QString &fallback);
 
 // A record's field read through wholeReal: missing or null is 0, any other value that is not a
 // whole number fails as "<path> is not Int".

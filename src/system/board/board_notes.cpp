@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/decode/lenient.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "core/relative_time.h"
@@ -212,14 +213,11 @@ struct NotesCardSend
                     card->finish(failure, false);
                 co_return;
             }
-            const QJsonValue ok = reply.value(u"ok"_s);
-            if (!(ok.isBool() && ok.toBool())) {
-                const QJsonValue error = reply.value(u"error"_s);
+            const std::optional<QString> refused = Lenient::refusal(
+                reply, L::t(u"ההערה לא נשמרה."_s, u"The note was not saved."_s, u"Заметка не сохранена."_s));
+            if (refused) {
                 if (card)
-                    card->finish(error.isString() ? error.toString()
-                                                  : L::t(u"ההערה לא נשמרה."_s, u"The note was not saved."_s,
-                                                      u"Заметка не сохранена."_s),
-                        false);
+                    card->finish(*refused, false);
                 co_return;
             }
             if (card) {
@@ -368,21 +366,7 @@ void NotesCard::render()
     m_empty->setVisible(listed.isEmpty());
     m_rows->setRows(listed);
 
-    if (m_targetMenu) {
-        QMenu *menu = m_targetMenu->menu();
-        menu->clear();
-        menu->addAction(BoardNotes::name(u"all"_s, m_agents), this, [this] {
-            m_target = u"all"_s;
-            renderComposer();
-        });
-        for (const BoardAgent &agent : BoardNotes::addressees(m_agents)) {
-            const QString id = agent.id;
-            menu->addAction(agent.handle() + u" · "_s + Graphemes::left(agent.title, 40), this, [this, id] {
-                m_target = id;
-                renderComposer();
-            });
-        }
-    }
+    renderTargets();
     QMenu *kinds = m_kindMenu->menu();
     kinds->clear();
     for (const QString &kind : std::as_const(m_kinds)) {
@@ -392,6 +376,70 @@ void NotesCard::render()
         });
     }
     renderComposer();
+}
+
+void NotesCard::renderTargets()
+{
+    if (!m_targetMenu)
+        return;
+    const QList<BoardAgent> live = BoardNotes::addressees(m_agents);
+    QList<Addressee> addressees;
+    addressees.reserve(live.size());
+    for (const BoardAgent &agent : live)
+        addressees.append({agent.id, agent.handle(), agent.title});
+    const QString everyone = BoardNotes::name(u"all"_s, m_agents);
+    QMenu *menu = m_targetMenu->menu();
+    if (addressees == m_addressees && everyone == m_everyone && !menu->isEmpty())
+        return;
+    m_addressees = std::move(addressees);
+    m_everyone = everyone;
+    menu->clear();
+    // The groups are the menu's children, not its actions' owners: clear() leaves them.
+    qDeleteAll(menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+    menu->addAction(m_everyone, this, [this] {
+        m_target = u"all"_s;
+        renderComposer();
+    });
+    const qsizetype first = std::min<qsizetype>(m_addressees.size(), BoardNotes::perMenu);
+    addAddressees(menu, 0, first);
+    if (first < m_addressees.size())
+        addGroups(menu, first, m_addressees.size());
+}
+
+void NotesCard::addAddressees(QMenu *menu, qsizetype first, qsizetype last)
+{
+    if (last - first > BoardNotes::perMenu) {
+        addGroups(menu, first, last);
+        return;
+    }
+    for (qsizetype at = first; at < last; ++at) {
+        const Addressee &addressee = m_addressees.at(at);
+        const QString id = addressee.id;
+        menu->addAction(addressee.handle + u" · "_s + Graphemes::left(addressee.title, 40), this, [this, id] {
+            m_target = id;
+            renderComposer();
+        });
+    }
+}
+
+void NotesCard::addGroups(QMenu *menu, qsizetype first, qsizetype last)
+{
+    // Groups of perMenu, perMenu², … agents: the smallest size that needs no more than perMenu
+    // groups, so a menu stays short however long the list is.
+    qsizetype size = BoardNotes::perMenu;
+    while ((last - first + size - 1) / size > BoardNotes::perMenu)
+        size *= BoardNotes::perMenu;
+    for (qsizetype from = first; from < last; from += size) {
+        const qsizetype to = std::min(last, from + size);
+        // Named by the first and last agent it holds.
+        const QString &opening = m_addressees.at(from).handle;
+        QMenu *group
+            = menu->addMenu(to - from == 1 ? opening : opening + u" – "_s + m_addressees.at(to - 1).handle);
+        connect(group, &QMenu::aboutToShow, this, [this, group, from, to] {
+            if (group->isEmpty())
+                addAddressees(group, from, to);
+        });
+    }
 }
 
 void NotesCard::renderComposer()

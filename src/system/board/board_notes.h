@@ -16,6 +16,7 @@
 
 class Pill;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -25,6 +26,10 @@ class NoteRow;
 namespace BoardNotes {
 
 constexpr int listed = 30;
+// Entries of one addressee menu at the most, besides "Everyone": a board of thousands of live
+// agents lists the first ones, then the rest in submenus of consecutive agents, each made when it
+// opens, so no menu grows past this and every agent stays one path of choices away.
+constexpr int perMenu = 30;
 
 // The notes a card lists: those that concern `fixedTarget` (from it, to it, or to all) when
 // given, else all; the last 30 of them, in the server's order.
@@ -62,8 +67,24 @@ public:
 
 private:
     friend struct NotesCardSend;
+    // What an addressee menu item needs; the item's text is written only when its menu is made.
+    struct Addressee
+    {
+        QString id;
+        QString handle;
+        QString title;
+        bool operator==(const Addressee &) const = default;
+    };
+
     void render();
+    void renderTargets();
     void renderComposer();
+    // The addressees `first` to `last` (not included) into `menu`: their items when they fit,
+    // else groups of them.
+    void addAddressees(QMenu *menu, qsizetype first, qsizetype last);
+    // The same addressees as at most `perMenu` submenus of consecutive ones, each filled when
+    // it first opens.
+    void addGroups(QMenu *menu, qsizetype first, qsizetype last);
     void finish(const QString &failure, bool accepted);
 
     std::optional<QString> m_fixedTarget;
@@ -71,6 +92,10 @@ private:
     QList<BoardNote> m_notes;
     QList<BoardAgent> m_agents;
     QStringList m_kinds;
+    // The addressees the menu was made for, and its "Everyone": an unchanged list keeps the menu,
+    // and a submenu the owner has open, across the board's polls.
+    QList<Addressee> m_addressees;
+    QString m_everyone;
     QString m_target = QStringLiteral("all");
     QString m_kind = QStringLiteral("note");
     bool m_sending = false;

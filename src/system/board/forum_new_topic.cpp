@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/decode/lenient.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "kit/ink.h"
@@ -56,17 +57,14 @@ struct NewTopicSubmit
             }
             std::optional<BoardTopic> topic;
             if (!failure) {
-                const QJsonValue ok = reply.value(u"ok"_s);
-                if (ok.isBool() && ok.toBool() && reply.value(u"result"_s).isObject()) {
+                if (Lenient::accepted(reply) && reply.value(u"result"_s).isObject()) {
                     try {
                         topic = decodeReply<BoardTopic>(QJsonDocument(reply.value(u"result"_s).toObject())
                                                             .toJson(QJsonDocument::Compact));
                     } catch (const Decode::Error &) { }
                 }
-                if (!topic) {
-                    const QJsonValue error = reply.value(u"error"_s);
-                    failure = error.isString() ? error.toString() : forum_new_topic::notOpened();
-                }
+                if (!topic)
+                    failure = Lenient::text(reply, u"error"_s, forum_new_topic::notOpened());
             }
             if (failure) {
                 if (sheet) {

@@ -10,6 +10,7 @@
 
 #include "app/segmented_picker.h"
 #include "core/clock.h"
+#include "core/decode/lenient.h"
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/capsule_chip.h"
@@ -108,10 +109,10 @@ struct ForumWrites
                 }
                 co_return;
             }
-            const QJsonValue ok = reply.value(u"ok"_s);
-            if (!(ok.isBool() && ok.toBool()) && section) {
-                const QJsonValue error = reply.value(u"error"_s);
-                section->m_failure = error.isString() ? error.toString() : forum_section::curatorDidNotWake();
+            const std::optional<QString> refused
+                = Lenient::refusal(reply, forum_section::curatorDidNotWake());
+            if (refused && section) {
+                section->m_failure = *refused;
                 section->render();
             }
             if (reload)

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/relative_time.h"
 #include "kit/card.h"
@@ -193,11 +194,8 @@ struct TopicPageWrites
             } catch (...) {
                 failure = Say::failure(std::current_exception()).value_or(QString());
             }
-            const QJsonValue ok = answer.value(u"ok"_s);
-            if (!failure && !(ok.isBool() && ok.toBool())) {
-                const QJsonValue error = answer.value(u"error"_s);
-                failure = error.isString() ? error.toString() : forum_topic_page::replyRefused();
-            }
+            if (!failure)
+                failure = Lenient::refusal(answer, forum_topic_page::replyRefused());
             if (failure) {
                 if (page) {
                     page->m_failure = *failure;

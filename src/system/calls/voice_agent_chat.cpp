@@ -156,6 +156,12 @@ QWidget *VoiceAgentChat::makeForm()
     m_number->setLayoutDirection(Qt::LeftToRight);
     m_number->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
     m_number->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    // A plain line on the form's panel in either look, not a stock box of the desktop's colours.
+    m_number->setFrame(false);
+    QPalette clear = m_number->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_number->setPalette(clear);
+    Tint::text(m_number, &Skin::text);
     m_number->installEventFilter(this);
     numberRow->addWidget(m_number, 1);
     auto *contacts = new SymbolButton(u"person.crop.circle"_s, 26, [] { return Skins::current().accent; });

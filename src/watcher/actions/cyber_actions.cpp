@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/bidi.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/since.h"
@@ -153,7 +154,7 @@ bool beginsCleaned(const QString &line)
 
 bool sizable(double megabytes)
 {
-    return CyberNumbers::truncated(megabytes).has_value();
+    return Lenient::truncatedWithin(megabytes).has_value();
 }
 
 QString size(double megabytes)
@@ -198,7 +199,7 @@ QString human(const QString &line)
     } else if (const QRegularExpressionMatch m = process.match(line); m.hasMatch()) {
         bool number = false;
         const double cpu = m.captured(2).toDouble(&number);
-        const std::optional<qint64> whole = number ? CyberNumbers::truncated(cpu) : std::optional<qint64>(0);
+        const std::optional<qint64> whole = number ? Lenient::truncatedWithin(cpu) : std::optional<qint64>(0);
         if (whole) {
             const QString name = machineText(m.captured(1));
             const QString used = QString::number(*whole) + u"%"_s;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/bidi.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/plural.h"
 #include "kit/clamped_text.h"
@@ -16,7 +17,6 @@
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
-#include "watcher/records/cyber_numbers.h"
 #include "watcher/records/cyber_records.h"
 
 using namespace Qt::StringLiterals;
@@ -36,7 +36,7 @@ std::optional<qint64> rounded(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    return CyberNumbers::truncated(std::round(value));
+    return Lenient::truncatedWithin(std::round(value));
 }
 
 std::optional<CyberDetailRow> machineRow(const CyberMachine &machine, const CyberVitals &vitals)
@@ -57,7 +57,7 @@ std::optional<CyberDetailRow> batteryRow(const CyberVitals &vitals)
     if (!vitals.batteryPct)
         return std::nullopt;
     const double pct = *vitals.batteryPct;
-    const std::optional<qint64> shown = CyberNumbers::truncated(pct);
+    const std::optional<qint64> shown = Lenient::truncatedWithin(pct);
     if (!shown)
         return std::nullopt;
     const bool charging = vitals.charging && *vitals.charging > 0;
@@ -87,7 +87,7 @@ QList<CyberDetailRow> CyberDetails::rows(const CyberMachine &machine, const Cybe
     if (std::optional<CyberDetailRow> row = batteryRow(vitals))
         out << *row;
     if (vitals.cores) {
-        if (const std::optional<qint64> n = CyberNumbers::truncated(*vitals.cores)) {
+        if (const std::optional<qint64> n = Lenient::truncatedWithin(*vitals.cores)) {
             out << CyberDetailRow {u"cpu"_s,
                 Plural::text(*n, {.one = u"ליבה אחת"_s, .other = u"%1 ליבות"_s},
                     {.one = u"%1 core"_s, .other = u"%1 cores"_s},
@@ -104,7 +104,7 @@ QList<CyberDetailRow> CyberDetails::rows(const CyberMachine &machine, const Cybe
         }
     }
     if (vitals.diskFreeGb) {
-        if (const std::optional<qint64> g = CyberNumbers::truncated(*vitals.diskFreeGb)) {
+        if (const std::optional<qint64> g = Lenient::truncatedWithin(*vitals.diskFreeGb)) {
             const QString size = QString::number(*g);
             out << CyberDetailRow {u"internaldrive"_s,
                 L::t(measure(size + u" GB"_s) + u" פנויים"_s, size + u" GB free"_s, size + u" ГБ свободно"_s),
@@ -112,7 +112,7 @@ QList<CyberDetailRow> CyberDetails::rows(const CyberMachine &machine, const Cybe
         }
     }
     if (vitals.uptimeS && *vitals.uptimeS > 0) {
-        const std::optional<qint64> seconds = CyberNumbers::truncated(*vitals.uptimeS);
+        const std::optional<qint64> seconds = Lenient::truncatedWithin(*vitals.uptimeS);
         if (seconds) {
             const qint64 days = *seconds / 86400;
             QString text;

@@ -16,11 +16,11 @@
 #include <numbers>
 
 #include "core/clock.h"
+#include "core/decode/lenient.h"
 #include "kit/ink.h"
 #include "kit/motion.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
-#include "watcher/records/cyber_numbers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -171,7 +171,7 @@ GaugeLook gauge(double value)
     look.colour = value >= 90 ? Ink::red() : value >= 75 ? Ink::amber() : Ink::green();
     look.share = std::isnan(value) ? 0 : std::clamp(value / 100, 0.0, 1.0);
     const std::optional<qint64> whole
-        = std::isfinite(value) ? CyberNumbers::truncated(std::round(value)) : std::nullopt;
+        = std::isfinite(value) ? Lenient::truncatedWithin(std::round(value)) : std::nullopt;
     look.text = (whole ? QString::number(*whole) : u"–"_s) + u'%';
     return look;
 }

@@ -465,17 +465,7 @@ public:
 
     void setRules(const QList<CyberRule> &rules)
     {
-        QHash<QString, CyberRule> shown;
-        shown.reserve(rules.size());
-        for (const CyberRule &rule : rules) {
-            const auto before = m_before.constFind(rule.id);
-            if (before == m_before.cend() || !(*before == rule))
-                ++m_versions[rule.id];
-            shown.insert(rule.id, rule);
-        }
-        for (auto it = m_versions.begin(); it != m_versions.end();)
-            it = shown.contains(it.key()) ? std::next(it) : m_versions.erase(it);
-        m_before = std::move(shown);
+        m_versions.take(rules, [](const CyberRule &rule) { return rule.id; });
         m_rules = rules;
         reload();
     }
@@ -493,11 +483,7 @@ public:
 protected:
     int rowCount() const override { return int(m_rules.size()); }
     QString rowKey(int row) const override { return m_rules.at(row).id; }
-    size_t rowHash(int row) const override
-    {
-        const QString &id = m_rules.at(row).id;
-        return qHashMulti(0, id, m_versions.value(id));
-    }
+    size_t rowHash(int row) const override { return m_versions.hash(m_rules.at(row).id); }
     QWidget *fillRow(int row, QWidget *reused) override
     {
         auto *card = reused ? static_cast<Card *>(reused) : new Card(m_panel, m_automation);
@@ -509,8 +495,7 @@ private:
     CyberAutonomyPanel *m_panel;
     bool m_automation;
     QList<CyberRule> m_rules;
-    QHash<QString, CyberRule> m_before;
-    QHash<QString, quint64> m_versions;
+    RowVersions<CyberRule> m_versions;
 };
 
 CyberAutonomyPanel::CyberAutonomyPanel(const CyberFeed &feed, Act &act, std::function<void()> newRule,

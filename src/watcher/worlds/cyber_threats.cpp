@@ -16,7 +16,6 @@
 #include "kit/english_block.h"
 #include "kit/ink.h"
 #include "kit/keyed_column.h"
-#include "kit/lazy_column.h"
 #include "kit/motion.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
@@ -27,6 +26,7 @@
 #include "watcher/worlds/cyber_autonomy_panel.h"
 #include "watcher/worlds/cyber_guard_panel.h"
 #include "watcher/cards/cyber_machine_card.h"
+#include "watcher/cards/cyber_machine_column.h"
 #include "watcher/records/cyber_phrases.h"
 #include "watcher/worlds/cyber_server_world.h"
 #include "watcher/actions/cyber_treat.h"
@@ -576,80 +576,32 @@ private:
 // The machines that have open findings, one group per machine near the visible part of the page:
 // a fleet of thousands costs the groups on screen. A machine keeps its group while it stays near,
 // and the group takes each new record in place, its cards kept per finding.
-class CyberThreatsWorld::Groups : public LazyColumn
+class CyberThreatsWorld::Groups : public CyberMachineColumn
 {
 public:
     Groups(CyberPage *page, QWidget *parent)
-        : LazyColumn(parent)
+        : CyberMachineColumn(parent)
         , m_page(page)
     {
         setObjectName(u"cyber.threats.groups"_s);
-        setSpacing(12);
         setFirstGuess(320);
     }
 
-    void setMachines(QList<CyberMachine> machines)
-    {
-        QHash<QString, CyberMachine> shown;
-        shown.reserve(machines.size());
-        for (const CyberMachine &machine : std::as_const(machines)) {
-            const auto before = m_before.constFind(machine.deviceId);
-            if (before == m_before.cend() || !(*before == machine))
-                ++m_versions[machine.deviceId];
-            shown.insert(machine.deviceId, machine);
-        }
-        for (auto it = m_versions.begin(); it != m_versions.end();)
-            it = shown.contains(it.key()) ? std::next(it) : m_versions.erase(it);
-        m_before = std::move(shown);
-        m_machines = std::move(machines);
-        reload();
-    }
-    const QList<CyberMachine> &machines() const { return m_machines; }
-    QList<Group *> groups() const
-    {
-        QList<Group *> out;
-        for (QWidget *widget : rowWidgetsInOrder())
-            out.append(static_cast<Group *>(widget));
-        return out;
-    }
-    QRect placeOf(const QString &deviceId) const
-    {
-        for (int row = 0; row < m_machines.size(); ++row) {
-            if (m_machines.at(row).deviceId == deviceId)
-                return rowRect(row);
-        }
-        return {};
-    }
+    QList<Group *> groups() const { return rowsInOrder<Group>(); }
 
 protected:
-    int rowCount() const override { return int(m_machines.size()); }
-    QString rowKey(int row) const override { return m_machines.at(row).deviceId; }
-    size_t rowHash(int row) const override
-    {
-        // A group's height follows its whole record: a new record is a new version.
-        const QString &id = m_machines.at(row).deviceId;
-        return qHashMulti(0, id, m_versions.value(id));
-    }
     QWidget *fillRow(int row, QWidget *reused) override
     {
         auto *group = reused ? static_cast<Group *>(reused) : new Group(m_page, this);
-        const CyberMachine &machine = m_machines.at(row);
+        const CyberMachine &machine = machines().at(row);
         group->refresh(machine);
         // A group set aside loses its name; it is named after its machine whenever it is placed.
         group->setObjectName(u"cyber.threats.group."_s + machine.deviceId);
         return group;
     }
-    int measureRow(const QWidget *widget, int, int width) const override
-    {
-        const int height = widget->heightForWidth(width);
-        return height >= 0 ? height : widget->sizeHint().height();
-    }
 
 private:
     CyberPage *m_page;
-    QList<CyberMachine> m_machines;
-    QHash<QString, CyberMachine> m_before;
-    QHash<QString, quint64> m_versions;
 };
 
 CyberThreatsWorld::CyberThreatsWorld(CyberPage *page, QWidget *parent)

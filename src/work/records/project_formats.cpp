@@ -3,9 +3,9 @@
 #include <QLocale>
 
 #include <cmath>
-#include <limits>
 
 #include "core/dates.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 
@@ -16,16 +16,6 @@ namespace {
 constexpr qint64 minute = 60;
 constexpr qint64 hour = 3600;
 constexpr qint64 day = 86400;
-
-// The whole seconds of a magnitude. The service sends ordinary counts; a value no 64-bit count
-// can hold (infinity, 2^63 and beyond) reads as the longest span there is rather than failing.
-qint64 wholeSeconds(double magnitude)
-{
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (!(magnitude < limit))
-        return std::numeric_limits<qint64>::max();
-    return qint64(magnitude);
-}
 
 QString span(qint64 t)
 {
@@ -46,7 +36,9 @@ QString projectCountdown(std::optional<double> seconds)
     // Not a number says nothing about when the update is due.
     if (!seconds || std::isnan(*seconds))
         return L::t(u"לא מתוזמן"_s, u"Not scheduled"_s, u"Не запланировано"_s);
-    const QString text = span(wholeSeconds(std::abs(*seconds)));
+    // The service sends ordinary counts; a value no 64-bit count can hold (infinity, 2^63 and
+    // beyond) reads as the longest span there is rather than failing.
+    const QString text = span(Lenient::truncated(std::abs(*seconds)));
     if (*seconds < 0)
         return L::t(u"עדכון באיחור של "_s, u"Update overdue by "_s, u"Обновление просрочено на "_s) + text;
     return L::t(u"עדכון הבא בעוד "_s, u"Next update in "_s, u"Следующее обновление через "_s) + text;

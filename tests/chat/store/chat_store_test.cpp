@@ -359,6 +359,43 @@ TEST_F(ChatStoreTest, AbsorbUpdatesInPlaceAndRewritesTheCache)
     }));
 }
 
+// A page that repeats what the store holds (as a refresh over a long chat may) is no change: no
+// announcement, and the transcript is not written again.
+TEST_F(ChatStoreTest, APageRepeatingTheHeldMessagesChangesNothing)
+{
+    ChatStore &store = ChatStore::shared();
+    store.activate();
+    const QList<ChatMessage> held {server(1, 10), server(2, 20), server(3, 30)};
+    ASSERT_TRUE(store.absorb(pageOf(held, 3), true));
+    ASSERT_TRUE(waitFor([&] { return cached(u"demo"_s).size() == 3; }));
+    const QSignalSpy announced(&store, &ChatStore::messagesChanged);
+    ASSERT_TRUE(store.absorb(pageOf(held, 3), false));
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(store.cachedSeq(), 3);
+    EXPECT_EQ(idsOf(store.messages()), (QStringList {u"seq:1"_s, u"seq:2"_s, u"seq:3"_s}));
+}
+
+// An update finds its message after the same page renumbered it (a Telegram mirror taking the
+// service's seq) or added it, also once an earlier update of the page has looked messages up.
+TEST_F(ChatStoreTest, AnUpdateLandsOnTheMessageThePageRenumberedOrAdded)
+{
+    ChatStore &store = ChatStore::shared();
+    store.activate();
+    ASSERT_TRUE(store.absorb(pageOf({server(1, 10), telegram(2, 20, u"77"_s), server(3, 30)}, 3), true));
+    ChatMessage renumbered = telegram(9, 20, u"77"_s);
+    ChatMessage edited = renumbered;
+    edited.text = u"edited mirror"_s;
+    ChatMessage added = server(10, 40, u"new"_s);
+    ChatMessage addedEdited = added;
+    addedEdited.text = u"new, edited"_s;
+    ASSERT_TRUE(store.absorb(
+        pageOf({server(1, 10, u"first, edited"_s), renumbered, added, edited, addedEdited}, 10), false));
+    EXPECT_EQ(idsOf(store.messages()), (QStringList {u"seq:1"_s, u"seq:9"_s, u"seq:3"_s, u"seq:10"_s}));
+    EXPECT_EQ(store.messages()[0].text, u"first, edited"_s);
+    EXPECT_EQ(store.messages()[1].text, u"edited mirror"_s);
+    EXPECT_EQ(store.messages()[3].text, u"new, edited"_s);
+}
+
 TEST_F(ChatStoreTest, AbsorbMatchesLocalTurnsByRequestIdOrByTextWithoutIds)
 {
     ChatStore &store = ChatStore::shared();
@@ -500,6 +537,33 @@ TEST_F(ChatStoreTest, PageOfTheLastAccountIsDroppedAfterASwitch)
     ASSERT_EQ(store.messages().size(), 1);
     EXPECT_EQ(store.messages()[0].text, u"for member"_s);
     EXPECT_EQ(store.account(), u"member"_s);
+}
+
+// The app coming to the front opens the chat again while its first opening still waits for the
+// page: the second opening waits for that page rather than fetching the whole chat beside it.
+TEST_F(ChatStoreTest, AnOpeningWhileTheFirstLoadsFetchesTheChatOnce)
+{
+    serveMessages([](const Standin::Seen &seen) {
+        const bool whole = seen.queryItem(u"since"_s) == u"0"_s;
+        const QList<ChatMessage> page
+            = whole ? QList<ChatMessage> {server(1, 10), server(2, 20)} : QList<ChatMessage> {};
+        return standin::Reply {200, "application/json", pageJson(page, 2), {}, false};
+    });
+    standin().delay(u"webapi/messages"_s, 600000, 1);
+    ChatStore &store = ChatStore::shared();
+    bool first = false;
+    bool second = false;
+    QCoro::connect(store.open(), &store, [&] { first = true; });
+    ASSERT_TRUE(waitFor([&] { return standin().seen(u"webapi/messages"_s).size() == 1; }));
+    QCoro::connect(store.open(), &store, [&] { second = true; });
+    standin().releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return first && second; }));
+    EXPECT_EQ(idsOf(store.messages()), (QStringList {u"seq:1"_s, u"seq:2"_s}));
+    EXPECT_FALSE(store.loading());
+    int wholeChat = 0;
+    for (const Standin::Seen &seen : standin().seen(u"webapi/messages"_s))
+        wholeChat += seen.queryItem(u"since"_s) == u"0"_s ? 1 : 0;
+    EXPECT_EQ(wholeChat, 1);
 }
 
 TEST_F(ChatStoreTest, ProjectChatAsksForItsConversationAndIsRememberedOnce)

@@ -176,6 +176,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, DamagedCache,
         DamageCase {"oneNull", R"([{"seq":1,"text":"one"},null])"}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// A long transcript is decoded in runs of messages: every run comes back, in order, blanks between
+// the messages or not, and one damaged message in the last run still makes the whole file none.
+TEST_F(TranscriptTest, ALongTranscriptReadsBackWholeOrNotAtAll)
+{
+    QList<ChatMessage> written;
+    for (qint64 seq = 1; seq <= 2500; ++seq)
+        written.append(message(seq, u"message "_s + QString::number(seq)));
+    QByteArray bytes = Transcript::encode(written);
+    bytes.replace("},{", "},\n\t {");
+    const QString file = Transcript::file(u"ann"_s, 5);
+    put(file, bytes);
+    EXPECT_EQ(withoutLocalIds(Transcript::read(file)), withoutLocalIds(written));
+
+    bytes.replace(R"("seq":2499,)", R"("seq":"2499",)");
+    put(file, bytes);
+    EXPECT_TRUE(Transcript::read(file).isEmpty());
+}
+
 TEST_F(TranscriptTest, MissingFileReadsAsEmpty)
 {
     EXPECT_TRUE(Transcript::read(folder() + u"/chat-nobody-feed-v5.json"_s).isEmpty());

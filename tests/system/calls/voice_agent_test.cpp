@@ -12,6 +12,8 @@
 #include "chat/store/chat_store.h"
 #include "core/clock.h"
 #include "core/lang.h"
+#include "kit/appearance.h"
+#include "kit/skins.h"
 #include "kit/page_stack.h"
 #include "net/screen.h"
 #include "support/printers.h"
@@ -149,6 +151,24 @@ TEST_F(VoiceAgentTest, WithoutAnAgentProjectOnlyTheTitledFrameShows)
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowTitle(), u"Mobile Voice Agent"_s);
+}
+
+// By day the number field was the desktop's white box on the form's panel.
+TEST_F(VoiceAgentTest, TheNumberFieldIsAPlainLineOnThePanelInBothLooks)
+{
+    answer(pageWith(dialer(100, u"+972501234567"_s, u"Book the table"_s)));
+    open();
+    ASSERT_TRUE(form());
+    QLineEdit *number = field(u"agent.number"_s);
+    ASSERT_TRUE(number);
+    for (const bool night : {false, true}) {
+        Appearance::apply(night ? u"night"_s : u"day"_s);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(number->hasFrame()) << night;
+        EXPECT_EQ(number->palette().color(QPalette::Base).alpha(), 0) << night;
+        EXPECT_EQ(number->palette().color(QPalette::Text), Skins::current().text.resolve()) << night;
+    }
+    Appearance::resetForTesting();
 }
 
 TEST_F(VoiceAgentTest, TheFormTakesOverTheSavedDialerWithoutWritingItBack)

@@ -668,7 +668,8 @@ TEST_P(ProjectAppViewShots, Grab)
                            u"| גגות הצפון | 12,400 |\n| בית ועוד | 10,900 |"_s;
     QJsonArray pages {pageJson(u"overview"_s, u"Overview"_s, english, u"🏠"_s, u"The plan at a glance"_s),
         pageJson(u"quotes"_s, u"הצעות מחיר"_s, hebrew, u"💬"_s, u"השוואה בין הקבלנים"_s),
-        pageJson(u"photos"_s, u"Photos"_s, u"Pictures from the attic."_s)};
+        // Named apart from the gallery's chip, as the demo names it.
+        pageJson(u"photos"_s, u"Photo notes"_s, u"Pictures from the attic."_s, u"📷"_s)};
     standin().answer(appPath, 200, replyOf(appJson(pages, galleryJson(14, u"Photos"_s))));
     ProjectAppView &view = open(1);
     view.resize(620, 640);
