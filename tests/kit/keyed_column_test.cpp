@@ -144,7 +144,8 @@ void PrintTo(const Change &change, std::ostream *out)
 }
 
 class KeyedColumnChange : public testing::TestWithParam<Change>
-{ };
+{
+};
 
 // Each widget Qt shows in a widget on screen has it lay out that widget and every one around it at
 // once: a new set of widgets placed one by one, or widgets that show a part as they are given
