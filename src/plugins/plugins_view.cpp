@@ -401,49 +401,12 @@ void PluginsView::render()
         row.systems = payload->modelSystems;
     }
 
-    // Each card shown in a page on screen has Qt lay out the whole page at once, in the page's
-    // old height: a reply that brings a new set of cards would have the page laid out once per
-    // card. The page is put away while they are placed and shown again after the last, so it is
-    // laid out once. A card drawn anew on its own is laid out where it stands.
-    QWidget *content = m_items->parentWidget();
-    bool moved = m_shown.size() != rows.size();
-    for (qsizetype at = 0; !moved && at < rows.size(); ++at)
-        moved = m_shown.at(at)->key() != rows.at(at).key;
-    const bool batch = moved && content && content->isVisible();
-    QPointer<QWidget> focused;
-    QPointer<QWidget> holder; // the card's holder that had the focus
-    QString focusName;
-    if (batch) {
-        if (QWidget *focus = QApplication::focusWidget(); focus && content->isAncestorOf(focus)) {
-            focused = focus;
-            focusName = focus->objectName();
-            for (Item *item : std::as_const(m_shown)) {
-                if (item->isAncestorOf(focus))
-                    holder = item;
-            }
-        }
-        content->hide();
-    }
     m_shown = keyedColumn(
         m_items, m_shown, rows, [](Item *item) { return item->key(); },
         [](const Row &row) { return row.key; }, [] { return new Item; },
         [this](Item *item, const Row &row) {
             item->give(row, [this](const Row &given) { return build(given); });
         });
-    if (batch) {
-        content->show();
-        // The focus goes back where it was, or, where that card was drawn anew meanwhile, to the
-        // part of the new card with the same name.
-        QWidget *heir = focused && focused->isVisible() ? focused.data() : nullptr;
-        if (!heir && holder && !focusName.isEmpty()) {
-            for (QWidget *named : holder->findChildren<QWidget *>(focusName)) {
-                if (named->isVisible())
-                    heir = named;
-            }
-        }
-        if (heir)
-            heir->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 QWidget *PluginsView::build(const Row &row)
