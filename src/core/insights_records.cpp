@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 
 using namespace Qt::StringLiterals;
@@ -35,9 +36,9 @@ QString KPI::display() const
     const double v = *value;
     // A whole number is written as one (-0.0 as 0); beyond 64 bits it takes the fraction form,
     // which still prints every digit.
-    const bool whole = std::trunc(v) == v && v >= -9223372036854775808.0 && v < 9223372036854775808.0;
-    if (whole)
-        return QString::number(qint64(v)) + suffix.value_or(QString());
+    const std::optional<qint64> whole = Lenient::truncatedWithin(v);
+    if (whole && double(*whole) == v)
+        return QString::number(*whole) + suffix.value_or(QString());
     // printf's "%.1f" without its locale: ties of exact binary values go to even (0.25 gives
     // 0.2), which Qt's own formatter rounds the other way.
     char digits[400];

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/decode/lenient.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -56,11 +58,10 @@ QString Run::label() const
 
 QString Run::elapsed() const
 {
-    const double whole = std::trunc(elapsedSec);
-    // NaN fails both tests; 2^63 itself is already beyond the range.
-    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+    const std::optional<qint64> whole = Lenient::truncatedWithin(elapsedSec);
+    if (!whole)
         return {};
-    const qint64 s = qint64(whole);
+    const qint64 s = *whole;
     if (s <= 59)
         return QString::number(s) + u's';
     if (s < 3600)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/bidi.h"
+#include "core/decode/lenient.h"
 #include "core/device_region.h"
 #include "core/lang.h"
 #include "core/loop_text.h"
@@ -39,17 +40,6 @@ QString capitalized(const QString &word)
     return out;
 }
 
-// A real cut toward zero to a whole number, when a 64-bit integer holds it.
-std::optional<qint64> cutToCount(double value)
-{
-    const double cut = std::trunc(value);
-    // -2^63 is exact as a double; 2^63 is the first value past the range.
-    constexpr double limit = 9223372036854775808.0;
-    if (!(cut >= -limit && cut < limit))
-        return std::nullopt;
-    return qint64(cut);
-}
-
 std::optional<QString> figureText(const RuxPerf::Figure &figure, double v)
 {
     const QString unit = figure.unit.value_or(QString());
@@ -68,7 +58,7 @@ std::optional<QString> figureText(const RuxPerf::Figure &figure, double v)
         const std::optional<QString> digits = Numbers::usFixed(v, 1);
         return digits ? std::optional(perfIsolated((v >= 0 ? u"+"_s : QString()) + *digits)) : std::nullopt;
     }
-    const std::optional<qint64> count = cutToCount(v);
+    const std::optional<qint64> count = Lenient::truncatedWithin(v);
     if (!count)
         return std::nullopt;
     if (figure.id == "automations"_L1 && figure.of)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 
@@ -13,18 +14,6 @@ namespace Since {
 namespace {
 
 constexpr qint64 justNowUpTo = 89;
-
-// The whole seconds of a real age, or none when it does not fit a signed 64-bit count (an
-// instant of minus infinity, NaN): no phrase is better than a wrong one.
-std::optional<qint64> wholeSeconds(double age)
-{
-    const double whole = std::trunc(age);
-    // 2^63 itself does not fit; every double below it does.
-    constexpr double limit = 9223372036854775808.0;
-    if (!(whole >= -limit && whole < limit))
-        return std::nullopt;
-    return static_cast<qint64>(whole);
-}
 
 QString count(qint64 value)
 {
@@ -44,7 +33,9 @@ std::optional<qint64> ageOf(double instant, double now)
     const double age = now - instant;
     if (age < 0)
         return 0;
-    return wholeSeconds(age);
+    // None when the age does not fit a signed 64-bit count (an instant of minus infinity, NaN):
+    // no phrase is better than a wrong one.
+    return Lenient::truncatedWithin(age);
 }
 
 } // namespace
@@ -97,7 +88,7 @@ QString seen(double instant, double now)
 
 QString read(qint64 instant, double now)
 {
-    const auto whole = wholeSeconds(now);
+    const auto whole = Lenient::truncatedWithin(now);
     qint64 age = 0;
     if (!whole || __builtin_sub_overflow(*whole, instant, &age))
         return {};

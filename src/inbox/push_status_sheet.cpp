@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/bidi.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/ink.h"
@@ -149,8 +150,7 @@ QString PushStatusSheet::serverText(const std::optional<PushStatus> &status)
 
 QString PushStatusSheet::testOutcome(const QJsonObject &reply)
 {
-    const QJsonValue ok = reply.value(u"ok"_s);
-    if (ok.isBool() && ok.toBool())
+    if (Lenient::accepted(reply))
         return L::t(u"נשלח. ההתראה אמורה להגיע עכשיו."_s, u"Sent. The notification should arrive now."_s,
             u"Отправлено. Уведомление должно прийти сейчас."_s);
     QJsonArray results;

@@ -11,7 +11,9 @@ class QAbstractScrollArea;
 
 // The versions of keyed records across a column's reloads, for its rowHash: a record unlike the
 // one its key had before is a new version, so its row is measured again, and an unchanged one
-// keeps its height; a key that leaves is forgotten.
+// keeps its height; a key that leaves is forgotten. Versions are drawn from one count that only
+// grows, so a key that comes back never takes a version it had before: the column may still hold
+// the height measured for that one.
 template <typename Record> class RowVersions
 {
 public:
@@ -23,7 +25,7 @@ public:
             const QString key = keyOf(record);
             const auto before = m_before.constFind(key);
             if (before == m_before.cend() || !(*before == record))
-                ++m_versions[key];
+                m_versions[key] = ++m_last;
             shown.insert(key, record);
         }
         for (auto it = m_versions.begin(); it != m_versions.end();)
@@ -35,6 +37,7 @@ public:
 private:
     QHash<QString, Record> m_before;
     QHash<QString, quint64> m_versions;
+    quint64 m_last = 0;
 };
 
 // A column of rows for a list of any length: only the rows in or near the visible part of the

@@ -27,22 +27,18 @@ void ProcedureRows::show(const QList<Procedure> &procedures, const QSet<QString>
 {
     m_busy = busy;
     m_ids.clear();
-    QHash<QString, Procedure> shown;
+    m_versions.take(procedures, [](const Procedure &procedure) { return procedure.id; });
     QList<Row> rows;
     rows.reserve(procedures.size());
     QSet<QString> seen;
     for (const Procedure &procedure : procedures) {
         const QString &id = procedure.id;
         m_ids.append(id);
-        const auto before = m_shown.constFind(id);
-        if (before == m_shown.cend() || !(*before == procedure))
-            ++m_versions[id];
-        shown.insert(id, procedure);
         // An id sent twice still makes two rows; the later one is told apart by its place.
         const QString key = seen.contains(id) ? rowKey(id) + u'#' + QString::number(rows.size()) : rowKey(id);
         seen.insert(id);
         QPointer<ProcedureRows> self(this);
-        rows.append({key, size_t(qHashMulti(0, id, m_versions.value(id))), [self, procedure] {
+        rows.append({key, m_versions.hash(id), [self, procedure] {
                          const QString given = procedure.id;
                          return new ProcedureCard(
                              procedure,
@@ -53,7 +49,6 @@ void ProcedureRows::show(const QList<Procedure> &procedures, const QSet<QString>
                              self && self->m_busy.contains(given));
                      }});
     }
-    m_shown = std::move(shown);
     setRows(std::move(rows));
     // A write starting or ending changes no card: it only sets the switch of the cards that exist.
     for (const QString &id : std::as_const(m_ids))

@@ -32,8 +32,7 @@ public:
 
 private:
     Flip m_flip;
-    QHash<QString, Procedure> m_shown; // by id, as drawn last
-    QHash<QString, quint64> m_versions; // by id, one more each time its procedure changed
+    RowVersions<Procedure> m_versions; // by id
     QStringList m_ids;
     QSet<QString> m_busy;
 };

@@ -362,6 +362,13 @@ TEST(RowVersions, OnlyAChangedRecordIsANewVersion)
     versions.take({{u"b"_s, 2}, {u"a"_s, 1}}, keyOf); // moved, not changed
     EXPECT_EQ(versions.hash(u"a"_s), a);
     EXPECT_EQ(versions.hash(u"b"_s), changed);
+    // A key that leaves and comes back changed is a new version: the column keeps the heights of
+    // rows that left, under the version they had.
+    versions.take({{u"a"_s, 1}, {u"c"_s, 1}}, keyOf);
+    const size_t c = versions.hash(u"c"_s);
+    versions.take({{u"a"_s, 1}}, keyOf);
+    versions.take({{u"a"_s, 1}, {u"c"_s, 2}}, keyOf);
+    EXPECT_NE(versions.hash(u"c"_s), c);
 }
 
 } // namespace

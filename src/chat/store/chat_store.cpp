@@ -18,6 +18,7 @@
 
 #include "core/app_paths.h"
 #include "core/clock.h"
+#include "core/decode/lenient.h"
 #include "core/defaults.h"
 #include "core/digest.h"
 #include "core/lang.h"
@@ -647,8 +648,7 @@ QCoro::Task<bool> ChatStore::voteRoute(
     bool confirmed = false;
     try {
         const QJsonObject reply = co_await API::post(u"webapi/router/feedback"_s, body);
-        const QJsonValue ok = reply.value(u"ok"_s);
-        confirmed = ok.isBool() && ok.toBool();
+        confirmed = Lenient::accepted(reply);
     } catch (...) {
         confirmed = false;
     }

@@ -64,14 +64,12 @@ std::optional<double> Lenient::number(const QJsonObject &object, const QString &
 
 qint64 Lenient::truncated(double value)
 {
-    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (const std::optional<qint64> within = truncatedWithin(value))
+        return *within;
+    // Past the range (no fraction is left that far out) or infinite: the nearer end; NaN is 0.
     if (std::isnan(value))
         return 0;
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value < -limit)
-        return std::numeric_limits<qint64>::min();
-    return qint64(std::trunc(value));
+    return value > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
 std::optional<qint64> Lenient::truncatedWithin(double value)

@@ -111,8 +111,7 @@ protected:
     int estimateRow(int, int) const override { return m_estimate; }
     int measureRow(const QWidget *widget, int, int width) const override
     {
-        const int height = widget->heightForWidth(width);
-        return height >= 0 ? height : widget->sizeHint().height();
+        return naturalHeight(widget, width);
     }
     QWidget *fillRow(int row, QWidget *reused) override
     {

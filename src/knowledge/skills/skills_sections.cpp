@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/bidi.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "kit/card.h"
@@ -260,14 +261,7 @@ QString percent(double fraction)
 
 std::optional<qint64> wholeChars(double chars)
 {
-    if (!std::isfinite(chars))
-        return std::nullopt;
-    // 2^63 is exact as a double: the whole numbers from -2^63 up to below it fit a qint64.
-    constexpr double limit = 9223372036854775808.0;
-    const double whole = std::trunc(chars);
-    if (whole < -limit || whole >= limit)
-        return std::nullopt;
-    return static_cast<qint64>(whole);
+    return Lenient::truncatedWithin(chars);
 }
 
 QString armDetail(const SkillsOverview::Arm &arm)

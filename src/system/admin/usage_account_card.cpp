@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/plugin_text.h"
@@ -22,8 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace usage_account_card {
-
-constexpr double tokenLimit = 9223372036854775808.0;
 
 QLabel *label(const QString &shown, const QFont &font, std::function<Tone()> tone)
 {
@@ -86,10 +85,10 @@ QString UsageAccountCard::plan(const QString &plan)
 
 QString UsageAccountCard::tokens(double count)
 {
-    const double whole = std::trunc(count);
-    if (!std::isfinite(whole) || whole >= tokenLimit || whole < -tokenLimit)
+    const std::optional<qint64> whole = Lenient::truncatedWithin(count);
+    if (!whole)
         return u"—"_s;
-    return PluginText::tokens(qint64(whole));
+    return PluginText::tokens(*whole);
 }
 
 std::optional<QString> UsageAccountCard::weekLine(const Account &account)

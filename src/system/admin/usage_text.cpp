@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/dates.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/qv_date.h"
@@ -14,9 +15,6 @@ using namespace Qt::StringLiterals;
 namespace UsageText {
 
 namespace {
-
-// 2^63: the first whole number a signed 64-bit count cannot hold.
-constexpr double countLimit = 9223372036854775808.0;
 
 QLocale dateLocale()
 {
@@ -62,10 +60,10 @@ QString count(std::optional<double> value)
 {
     if (!value)
         return u"—"_s;
-    const double whole = std::round(*value);
-    if (!std::isfinite(whole) || whole >= countLimit || whole < -countLimit)
+    const std::optional<qint64> whole = Lenient::truncatedWithin(std::round(*value));
+    if (!whole)
         return u"—"_s;
-    return QString::number(qint64(whole));
+    return QString::number(*whole);
 }
 
 std::optional<QString> when(const std::optional<QString> &text)

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/bidi.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/markup.h"
 #include "core/numbers.h"
@@ -37,8 +38,7 @@ QCoro::Task<> postRetry(QString id, QPointer<CallDetailView> view, std::function
     const QJsonObject reply = co_await API::post(u"webapi/calls"_s, body);
     if (!view)
         co_return;
-    const QJsonValue ok = reply.value(u"ok"_s);
-    done(ok.isBool() && ok.toBool());
+    done(Lenient::accepted(reply));
 }
 
 // Whole seconds, "%d:%02d"; a length that is not a number reads 0:00.

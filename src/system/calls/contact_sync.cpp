@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 
 #include "core/clock.h"
+#include "core/decode/lenient.h"
 #include "core/defaults.h"
 #include "net/api.h"
 
@@ -79,8 +80,7 @@ QCoro::Task<> run()
         body.insert(u"op"_s, u"contacts"_s);
         body.insert(u"contacts"_s, contacts);
         const QJsonObject reply = co_await API::post(u"webapi/calls"_s, body);
-        const QJsonValue ok = reply.value(u"ok"_s);
-        if (ok.isBool() && ok.toBool())
+        if (Lenient::accepted(reply))
             Defaults::set(stampKey(), Clock::shared().now());
     } catch (const std::exception &error) {
         // Names and numbers stay out of the log; the next run tries again.

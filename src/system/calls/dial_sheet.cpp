@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/sheet_bar.h"
@@ -57,8 +58,8 @@ QCoro::Task<> request(QString to, QString from, QPointer<DialSheet> sheet, std::
                 DialSheetRequest::settle(sheet, false, false, thrown);
             co_return;
         }
-        const QJsonValue ok = reply.value(u"ok"_s);
-        if (ok.isBool() && ok.toBool()) {
+        const std::optional<QString> refused = Lenient::refusal(reply, QString());
+        if (!refused) {
             if (sheet)
                 DialSheetRequest::settle(sheet, true, true, QString());
             if (placed)
@@ -71,10 +72,8 @@ QCoro::Task<> request(QString to, QString from, QPointer<DialSheet> sheet, std::
                 DialSheetRequest::settle(sheet, false, true, QString());
             co_return;
         }
-        const QJsonValue error = reply.value(u"error"_s);
         if (sheet)
-            DialSheetRequest::settle(sheet, false, false,
-                DialSheet::refusal(error.isString() ? error.toString() : QString(), from));
+            DialSheetRequest::settle(sheet, false, false, DialSheet::refusal(*refused, from));
     } catch (const std::exception &) {
         if (sheet)
             DialSheetRequest::settle(sheet, false, false, QString());

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/sheet_bar.h"
@@ -194,8 +195,7 @@ QCoro::Task<> SipLoginSheet::fetch()
         co_return;
     }
     m_login = reply;
-    const QJsonValue ok = m_login.value(u"ok"_s);
-    if (!(ok.isBool() && ok.toBool()))
+    if (!Lenient::accepted(m_login))
         m_failure = L::t(u"עוד לא נוצרו פרטי התחברות."_s, u"No sign-in has been created yet."_s,
             u"Данные для входа ещё не созданы."_s);
     render();

@@ -16,6 +16,7 @@
 #include "chat/composer/recorder.h"
 #include "chat/store/chat_store.h"
 #include "core/clock.h"
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
@@ -393,8 +394,8 @@ QCoro::Task<> VoiceAgentChat::call(QString number, QString brief)
         render();
         co_return;
     }
-    const QJsonValue ok = reply.value(u"ok"_s);
-    if (ok.isBool() && ok.toBool()) {
+    const std::optional<QString> refused = Lenient::refusal(reply, QString());
+    if (!refused) {
         const QJsonValue to = reply.value(u"to"_s);
         m_placed = VoiceAgentText::placed(to.isString() ? to.toString() : number);
         m_brief->clear();
@@ -407,8 +408,7 @@ QCoro::Task<> VoiceAgentChat::call(QString number, QString brief)
         render();
         co_return;
     }
-    const QJsonValue error = reply.value(u"error"_s);
-    m_failure = VoiceAgentText::refusal(error.isString() ? error.toString() : QString());
+    m_failure = VoiceAgentText::refusal(*refused);
     m_busy = false;
     render();
 }

@@ -376,8 +376,7 @@ protected:
     }
     int measureRow(const QWidget *widget, int, int width) const override
     {
-        const int height = widget->heightForWidth(width);
-        return height >= 0 ? height : widget->sizeHint().height();
+        return naturalHeight(widget, width);
     }
 
 private:
