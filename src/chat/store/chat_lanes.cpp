@@ -232,8 +232,13 @@ QCoro::Task<> ChatLanes::absorbActivity(std::shared_ptr<const MessagesFeed> page
     const QList<Lane> touched = co_await replaying;
     if (!self || m_host.account != account)
         co_return; // another account's records: fetched again for the right one
+    // The page is worked into copies and shown in one change, and only when it changed anything:
+    // records brought again (a page that repeats itself, a poll that overtook another) move no
+    // rows, and a page touching many lanes lays out the conversation once, not twice per lane.
+    QList<Lane> lanes = m_lanes;
+    QList<Lane> history = m_history;
     for (Lane lane : touched) {
-        const QList<Lane> known = Lane::coalesced(m_history + m_lanes);
+        const QList<Lane> known = Lane::coalesced(history + lanes);
         const auto same = std::find_if(
             known.crbegin(), known.crend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
         if (same != known.crend()) {
@@ -243,22 +248,32 @@ QCoro::Task<> ChatLanes::absorbActivity(std::shared_ptr<const MessagesFeed> page
             if (!folded.isEmpty())
                 lane = folded.last();
         }
-        QList<Lane> history = m_history;
-        if (history.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); }) > 0)
-            setHistory(std::move(history));
-        QList<Lane> lanes = m_lanes;
+        history.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); });
         lanes.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); });
-        setLanes(std::move(lanes));
         if (lane.finished) {
-            archive(lane);
+            history = Lane::coalesced(history + QList<Lane> {lane});
         } else {
             if (lane.after == 0)
                 lane.after = m_host.anchorSeq();
-            setLanes(m_lanes + QList<Lane> {lane});
+            lanes.append(lane);
         }
     }
-    saveActivity();
     m_cursor = std::max(m_cursor, pageCursor);
+    if (lanes.size() > mostLive)
+        lanes = lanes.last(mostLive);
+    const bool historyMoved = history != m_history;
+    const bool lanesMoved = lanes != m_lanes;
+    if (!historyMoved && !lanesMoved)
+        co_return;
+    m_history = std::move(history);
+    if (lanesMoved) {
+        // Replayed records show at once, like every lane that opens or ends.
+        m_lanes = std::move(lanes);
+        showLanes();
+    } else {
+        rowsMoved();
+    }
+    saveActivity();
 }
 
 void ChatLanes::archive(Lane lane)

@@ -354,6 +354,64 @@ TEST_F(LanesTest, ActivityRecordsOpenAndFinishLanes)
     EXPECT_EQ(store().activityHistory().size(), 1);
 }
 
+ActivityUpdate record(qint64 seq, QString id, QString text, bool finished = false)
+{
+    ActivityUpdate update;
+    update.seq = seq;
+    update.id = std::move(id);
+    update.text = std::move(text);
+    update.finished = finished;
+    return update;
+}
+
+// A page of activity moves the rows once when it changes the lanes, and not at all when it brings
+// again what was taken in already: every move lays out the whole conversation and rebuilds the
+// lanes' bubbles, and a page brought again on every poll must not do that each time.
+TEST_F(LanesTest, ActivityPageMovesTheRowsOnceAndARepeatNotAtAll)
+{
+    struct Case
+    {
+        const char *name;
+        QList<ActivityUpdate> records;
+        int firstMoves;
+    };
+    const QList<Case> cases {
+        {"one live lane", {record(1, u"run_a"_s, u"Reading"_s)}, 1},
+        {"three live lanes",
+            {record(1, u"run_a"_s, u"Reading"_s), record(2, u"run_b"_s, u"Writing"_s),
+                record(3, u"run_c"_s, u"Checking"_s)},
+            1},
+        {"a lane that opens and ends",
+            {record(1, u"run_a"_s, u"Reading"_s), record(2, u"run_a"_s, u"Done reading"_s, true)}, 1},
+        // Ends with nothing to keep: no history lane, and nothing to show either time.
+        {"a run that ends empty", {record(1, u"run_e"_s, {}, true)}, 0},
+    };
+    qint64 seq = 0;
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case's runs and records are its own, after those of the cases before.
+        for (ActivityUpdate &update : c.records) {
+            update.id += u'_' + QString::fromLatin1(c.name).replace(u' ', u'_');
+            update.seq += seq;
+        }
+        seq = c.records.last().seq;
+        MessagesFeed page = pageOf({}, 5);
+        page.activity = c.records;
+        page.activityCursor = c.records.last().seq;
+        const auto shared = std::make_shared<const MessagesFeed>(page);
+        QSignalSpy moved(&store(), &ChatStore::rowsChanged);
+        run(store().absorbActivity(shared));
+        EXPECT_EQ(moved.count(), c.firstMoves);
+        const QList<Lane> lanes = store().lanes();
+        const QList<Lane> history = store().activityHistory();
+        moved.clear();
+        run(store().absorbActivity(shared));
+        EXPECT_EQ(moved.count(), 0);
+        EXPECT_EQ(store().lanes(), lanes);
+        EXPECT_EQ(store().activityHistory(), history);
+    }
+}
+
 } // namespace
 
 } // namespace chat_lanes_test_file
