@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/optional_hash.h"
 
@@ -19,13 +20,9 @@ LooseText Coder<LooseText>::decode(const Json &json)
         return {value.toBool() ? u"yes"_s : u"no"_s};
     if (!value.isDouble())
         return {};
-    // toInteger keeps an integer beyond 2^53 exact and takes 3.0 as whole; only -2^63 itself
-    // comes back as the sentinel, and then the double says whether it was meant.
-    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-    const qint64 whole = value.toInteger(sentinel);
+    if (const std::optional<qint64> whole = Lenient::whole(value))
+        return {QString::number(*whole)};
     const double number = value.toDouble();
-    if (whole != sentinel || number == -9223372036854775808.0)
-        return {QString::number(whole)};
     // A whole number beyond 64 bits would print as digits ending in zeros that look exact and
     // are not; the exponent says it is a rounded value. A fraction keeps its point.
     const char format = std::trunc(number) == number ? 'e' : 'g';
