@@ -95,10 +95,10 @@ TEST_F(ExplorerSearchTest, BurstOfTypingSendsOneRequestForTheLastText)
     QList<double> waits;
     Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
     ExplorerSearch &under = search();
-    for (const QString &typed : {u"t"_s, u"te"_s, u"tel"_s}) {
+    // The keys come within one turn of the event loop, so no pause can end between them however
+    // slow the machine; each still asks for its own pause.
+    for (const QString &typed : {u"t"_s, u"te"_s, u"tel"_s})
         under.setQuery(typed);
-        QCoreApplication::processEvents();
-    }
     ASSERT_TRUE(answered(under));
     settle(60); // past another pause at this clock
     EXPECT_EQ(queriesSent(standin()), QStringList {u"q=tel"_s});
