@@ -270,6 +270,7 @@ Showing showChat(qsizetype messages)
     });
     const double cpuFrom = threadMs();
     const StallWatch stalls;
+    const CpuStallWatch cpuStalls;
     QElapsedTimer sinceShow;
     sinceShow.start();
     page->show();
@@ -292,6 +293,7 @@ Showing showChat(qsizetype messages)
     out.whole = double((sinceReply.isValid() ? sinceReply : sinceShow).nsecsElapsed()) / 1e6;
     QCoreApplication::processEvents();
     out.stall = double(stalls.longest());
+    out.cpuStall = cpuStalls.longest();
     waitFor([&] { return opened; }, 600000);
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -322,16 +324,19 @@ void BM_LargeChat(benchmark::State &state, qint64 bytes, Shape shape)
         state.counters["stall_ms"] = cold.stall;
         state.counters["warm_paint_ms"] = warm.fromShow;
         state.counters["warm_stall_ms"] = warm.stall;
+        state.counters["cpu_stall_ms"] = cold.cpuStall;
+        state.counters["warm_cpu_stall_ms"] = warm.cpuStall;
         state.counters["whole_ms"] = cold.whole;
         state.counters["warm_whole_ms"] = warm.whole;
         std::cout << "Chat " << (shape == Shape::Items ? "items" : "one text") << " (" << count
                   << " messages) " << body.size() / 1024 << " KB: " << (cold.shown ? "" : "NOT SHOWN ")
                   << "first paint " << cold.afterReply << " ms after the reply (whole chat held after "
-                  << cold.whole << " ms), longest main-thread turn " << cold.stall << " ms, main-thread CPU "
-                  << cold.cpu << " ms; after a restart: " << (warm.shown ? "" : "NOT SHOWN ")
+                  << cold.whole << " ms), longest main-thread turn " << cold.stall << " ms (" << cold.cpuStall
+                  << " ms CPU), main-thread CPU " << cold.cpu
+                  << " ms; after a restart: " << (warm.shown ? "" : "NOT SHOWN ")
                   << "from the stored transcript, first paint " << warm.fromShow
                   << " ms after the opening (whole chat held after " << warm.whole << " ms), longest turn "
-                  << warm.stall << " ms (targets: 200 ms, 100 ms)\n";
+                  << warm.stall << " ms (" << warm.cpuStall << " ms CPU) (targets: 200 ms, 100 ms)\n";
     }
     ChatStore::resetForTesting();
 }

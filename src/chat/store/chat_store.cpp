@@ -58,6 +58,9 @@ constexpr qsizetype tailWindow = 128 * 1024;
 constexpr int tailCount = 120;
 // A load that took this many messages in leaves their pages' buffers freed in the workers' heaps.
 constexpr qsizetype longLoad = 1000;
+// A page of the messages path this large has its newest messages shown before the whole is
+// decoded (tens of milliseconds a megabyte); a smaller one decodes whole in a few.
+constexpr qsizetype firstPageBytes = 256 * 1024;
 
 // Times that are not numbers would make the order inconsistent; they sort as 0.
 double sortable(double seconds)
@@ -105,7 +108,45 @@ QFuture<void> firstPaintDone()
     return done;
 }
 
+// How many stores wait for a first page: while none does, the decoder scans no page for one.
+std::atomic_int &firstPagesWanted()
+{
+    static std::atomic_int wanted {0};
+    return wanted;
+}
+
+// The decoder of the messages path's pages, on a worker. The whole page decodes as any page does;
+// before that, while a store waits for a first page, the newest messages of a long page are
+// found and handed to the main thread, where the store they belong to shows them.
+Erased decodeMessagesPage(const QByteArray &bytes)
+{
+    if (bytes.size() >= firstPageBytes && firstPagesWanted().load(std::memory_order_relaxed) > 0) {
+        std::optional<FirstPage::Newest> newest = FirstPage::newest(bytes, tailCount);
+        if (QCoreApplication *app = QCoreApplication::instance(); app && newest) {
+            QMetaObject::invokeMethod(
+                app, [newest = std::move(*newest)]() mutable { ChatStore::showFirstPage(std::move(newest)); },
+                Qt::QueuedConnection);
+        }
+    }
+    return std::make_shared<const MessagesFeed>(decodeReply<MessagesFeed>(bytes));
+}
+
+Decoder messagesDecoder()
+{
+    // Typed as Decoder::of<MessagesFeed>(): the page cache's memo keeps one value per type.
+    return {typeid(MessagesFeed), &decodeMessagesPage};
+}
+
 } // namespace
+
+// Held in the frame of a load while it may take a first page.
+struct FirstPageWish
+{
+    FirstPageWish() { firstPagesWanted().fetch_add(1); }
+    ~FirstPageWish() { firstPagesWanted().fetch_sub(1); }
+    FirstPageWish(const FirstPageWish &) = delete;
+    FirstPageWish &operator=(const FirstPageWish &) = delete;
+};
 
 } // namespace chat_store_file
 
@@ -376,6 +417,8 @@ void ChatStore::reset()
     m_lanes->dropDiskWork();
     endTranscriptLoad();
     m_firstLoad.drop();
+    m_firstPageWanted = false;
+    m_firstPageShown = false;
     m_messages.clear();
     m_builtRows.reset();
     m_builtIds.reset();
@@ -685,6 +728,12 @@ QCoro::Task<> ChatStore::load()
     const qsizetype heldBefore = m_messages.size();
     const QString path
         = m_scope.path(u"webapi/messages?since=%1&activity_since=%2"_s.arg(m_cursor).arg(m_lanes->cursor()));
+    // The whole chat of a store that holds none of it yet: its newest messages may show first.
+    std::optional<FirstPageWish> wish;
+    if (m_cursor == 0 && m_seen.isEmpty()) {
+        wish.emplace();
+        m_firstPageWanted = true;
+    }
     std::shared_ptr<const MessagesFeed> page;
     Outcome outcome = Outcome::Page;
     QString failure;
@@ -704,8 +753,12 @@ QCoro::Task<> ChatStore::load()
         outcome = Outcome::Shown;
         failure = L::t(u"לא הצלחנו לטעון את השיחה."_s, u"Could not load the conversation."_s);
     }
+    wish.reset();
     if (!self)
         co_return;
+    m_firstPageWanted = false;
+    if (outcome != Outcome::Page || m_account != account || !page)
+        withdrawFirstPage(); // the list is as it was before the page, as when none was shown
     if (outcome != Outcome::Page) {
         if (outcome == Outcome::Offline)
             setConnected(false);
@@ -716,8 +769,13 @@ QCoro::Task<> ChatStore::load()
     }
     if (m_account != account || !page)
         co_return;
-    if (!absorb(*page, m_cursor == 0))
+    const bool absorbed = absorb(*page, m_cursor == 0);
+    if (!absorbed) {
+        withdrawFirstPage();
         co_return;
+    }
+    // The replacing page took the first page's messages out with the rest of the server's.
+    m_firstPageShown = false;
     co_await m_lanes->absorbActivity(page);
     if (!self || m_account != account)
         co_return;
@@ -735,8 +793,72 @@ QCoro::Task<> ChatStore::load()
 
 QCoro::Task<std::shared_ptr<const MessagesFeed>> ChatStore::fetch(QString path)
 {
-    API::Typed<MessagesFeed> page = co_await API::page<MessagesFeed>(std::move(path));
-    co_return page.value;
+    QPointer self(this);
+    ++m_fetching;
+    API::Page page;
+    std::exception_ptr failed;
+    try {
+        page = co_await API::page(std::move(path), messagesDecoder());
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (self)
+        --m_fetching;
+    if (failed)
+        std::rethrow_exception(failed);
+    co_return std::static_pointer_cast<const MessagesFeed>(page.value);
+}
+
+void ChatStore::showFirstPage(FirstPage::Newest newest)
+{
+    QList<ChatStore *> stores;
+    if (sharedSlot())
+        stores.append(sharedSlot().get());
+    for (const auto &[id, store] : projectSlots())
+        stores.append(store.get());
+    for (ChatStore *store : std::as_const(stores)) {
+        if (store->conversation() == newest.conversation) {
+            store->takeFirstPage(std::move(newest.messages));
+            return;
+        }
+    }
+}
+
+void ChatStore::takeFirstPage(QList<ChatMessage> newest)
+{
+    // Only the page the first load waits for: with a second fetch on its way (a refresh, or a load
+    // of an account signed out meanwhile) the page could be that one's.
+    if (!m_firstPageWanted || m_fetching != 1 || !m_seen.isEmpty() || m_cursor != 0)
+        return;
+    m_firstPageWanted = false;
+    QList<ChatMessage> messages = m_messages; // the local turns alone
+    QHash<qint64, qsizetype> bySeq;
+    for (ChatMessage &message : newest) {
+        if (message.seq < 1)
+            continue; // only messages that the whole page's seqs take out again
+        // A seq twice is one message, with the later content, as the whole page will hold it.
+        if (const auto held = bySeq.constFind(message.seq); held != bySeq.cend()) {
+            messages[*held] = std::move(message);
+            continue;
+        }
+        bySeq.insert(message.seq, messages.size());
+        messages.append(std::move(message));
+    }
+    if (bySeq.isEmpty())
+        return;
+    m_firstPageShown = true;
+    setMessages(ordered(std::move(messages), m_outbox.turns));
+    setLoading(false);
+}
+
+void ChatStore::withdrawFirstPage()
+{
+    if (!std::exchange(m_firstPageShown, false))
+        return;
+    QList<ChatMessage> messages = m_messages;
+    messages.removeIf(
+        [this](const ChatMessage &message) { return message.seq > 0 && !m_seen.contains(message.seq); });
+    setMessages(std::move(messages));
 }
 
 QCoro::Task<> ChatStore::refresh()

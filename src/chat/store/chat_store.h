@@ -29,6 +29,7 @@
 #include "chat/store/chat_outbox.h"
 #include "chat/store/chat_voice.h"
 #include "chat/store/composer_draft.h"
+#include "chat/store/first_page.h"
 #include "chat/store/pending_load.h"
 #include "chat/store/row_ids.h"
 
@@ -135,6 +136,10 @@ public:
 
     // Takes a page of messages in; false (with the banner set) for a page of another chat.
     bool absorb(const MessagesFeed &page, bool replacing);
+    // The newest messages of a long page that a worker is still decoding, for the store of their
+    // conversation: shown while that store waits for the whole chat of its first load and holds
+    // no server message, as the only page it fetches; dropped otherwise.
+    static void showFirstPage(FirstPage::Newest newest);
     // Puts the messages into display order; announces only a changed order.
     void orderMessages();
     // The display order: server messages by time, Telegram id and seq; each local turn right
@@ -273,6 +278,10 @@ private:
     QCoro::Task<> followUpRefresh(std::shared_ptr<QPromise<void>> done);
     // The page of the messages path, from the given cursors.
     QCoro::Task<std::shared_ptr<const MessagesFeed>> fetch(QString path);
+    void takeFirstPage(QList<ChatMessage> newest);
+    // The first page shown goes again: its whole page did not come in (the messages the store has
+    // not taken in leave the list).
+    void withdrawFirstPage();
     // Shows the transcript's newest messages at once and has a worker decode the whole file; the
     // cursor moves only once the whole file is in.
     void hydrate();
@@ -334,6 +343,11 @@ private:
     PendingLoad m_transcriptLoad;
     // The first load of an opening, which a second opening meanwhile waits for.
     PendingLoad m_firstLoad;
+    // The first load's fetch of the whole chat would take the newest messages of its page early;
+    // those shown, until the whole page is taken in or refused.
+    bool m_firstPageWanted = false;
+    bool m_firstPageShown = false;
+    int m_fetching = 0; // pages of the messages path on their way
     NewestStamp m_transcriptReads;
     std::shared_ptr<std::atomic_bool> m_transcriptStop;
     // Made in the constructor, after the state they refer to; they go before it.

@@ -1228,8 +1228,9 @@ void BubbleDelegate::settle()
             continue;
         RestingRow &rest = m_resting[id];
         const bool wasResting = rest.resting();
-        rest.nearnessChanged(RestingRow::near(-rect.top(), viewHeight - rect.top(), rect.height()),
-            RestingRow::restable(*source, *m_store, m_hold));
+        const bool near = RestingRow::near(-rect.top(), viewHeight - rect.top(), rect.height());
+        // A near row does not rest whatever it holds: its text (megabytes, at worst) is not searched.
+        rest.nearnessChanged(near, !near && RestingRow::restable(*source, *m_store, m_hold));
         const QModelIndex index = m_model->index(at);
         if (rest.space(textSize())) {
             drop(id);
