@@ -3,6 +3,7 @@
 #include <QUrlQuery>
 
 #include <array>
+#include <mutex>
 
 #include "core/defaults.h"
 #include "core/markup.h"
@@ -81,15 +82,7 @@ QUrl under(QStringView key, QStringView fallback, const QString &tail)
     return url;
 }
 
-} // namespace
-
-Preview Preview::decode(const Json &json)
-{
-    Fields<Preview> f(json);
-    return {f.req<QString>(u"title"_s), f.req<QString>(u"author"_s)};
-}
-
-QStringList ids(const QString &text)
+QStringList linkedIds(const QString &text)
 {
     QStringList found;
     const Markup::Styled styled = Markup::attributed(text);
@@ -100,6 +93,58 @@ QStringList ids(const QString &text)
         if (candidate && isVideoId(*candidate) && !found.contains(*candidate))
             found.append(*candidate);
     }
+    return found;
+}
+
+// The ids of the last few long texts. The same message comes again as a new copy of its text (the
+// whole page after its first page, the transcript after the page): reading a long text's markup
+// takes tens of milliseconds a megabyte, comparing it with the copy kept one or two.
+constexpr qsizetype longLinkedText = 64 * 1024;
+constexpr qsizetype longLinkedTextsKept = 2;
+
+struct KeptIds
+{
+    QString text;
+    QStringList ids;
+};
+
+struct KeptLinkedIds
+{
+    std::mutex lock;
+    QList<KeptIds> texts; // the newest last
+};
+
+KeptLinkedIds &keptLinkedIds()
+{
+    static KeptLinkedIds kept;
+    return kept;
+}
+
+} // namespace
+
+Preview Preview::decode(const Json &json)
+{
+    Fields<Preview> f(json);
+    return {f.req<QString>(u"title"_s), f.req<QString>(u"author"_s)};
+}
+
+QStringList ids(const QString &text)
+{
+    if (text.size() < longLinkedText)
+        return linkedIds(text);
+    KeptLinkedIds &kept = keptLinkedIds();
+    {
+        std::lock_guard guard(kept.lock);
+        for (const KeptIds &entry : std::as_const(kept.texts)) {
+            if (entry.text == text)
+                return entry.ids;
+        }
+    }
+    QStringList found = linkedIds(text);
+    std::lock_guard guard(kept.lock);
+    kept.texts.append({text, found});
+    while (kept.texts.size() > longLinkedTextsKept)
+        kept.texts.removeFirst();
     return found;
 }
 
