@@ -20,8 +20,7 @@ inline benchmark::IterationCount runs(benchmark::IterationCount n)
 
 // A size a benchmark sets itself (items made, updates streamed, a span watched idle): `full`, or
 // `small` in the smoke pass, where each path has to run once and no figure is read.
-template <typename T>
-T smokeOr(T full, T small)
+template <typename T> T smokeOr(T full, T small)
 {
     return smokePass() ? small : full;
 }

@@ -175,9 +175,9 @@ void BM_GalleryGridScroll(benchmark::State &state)
     state.counters["median_ms"] = middle;
     state.counters["p99_ms"] = percentile(frames, 0.99);
     state.counters["worst_ms"] = worst;
-    std::cout << "gallery grid of " << items.size() << " tiles (" << loaded << " thumbnails in memory), " << frames.size()
-              << " frames: middle " << middle << " ms, 99th percentile " << percentile(frames, 0.99)
-              << " ms, worst " << worst << " ms\n";
+    std::cout << "gallery grid of " << items.size() << " tiles (" << loaded << " thumbnails in memory), "
+              << frames.size() << " frames: middle " << middle << " ms, 99th percentile "
+              << percentile(frames, 0.99) << " ms, worst " << worst << " ms\n";
     GalleryImages::shared().clear();
 }
 BENCHMARK(BM_GalleryGridScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
@@ -372,10 +372,10 @@ void BM_GalleryViewerMemory(benchmark::State &state)
     state.counters["before_mb"] = double(before) / 1e6;
     state.counters["paged_mb"] = double(paged) / 1e6;
     state.counters["closed_mb"] = double(closed) / 1e6;
-    std::cout << "viewer paged through " << count << " items: " << before / 1000000 << " MB before, " << paged / 1000000
-              << " MB after the last page, " << closed / 1000000 << " MB after closing; picture memory "
-              << GalleryImages::shared().bytes() / 1000000 << " MB in " << GalleryImages::shared().count()
-              << " pictures\n";
+    std::cout << "viewer paged through " << count << " items: " << before / 1000000 << " MB before, "
+              << paged / 1000000 << " MB after the last page, " << closed / 1000000
+              << " MB after closing; picture memory " << GalleryImages::shared().bytes() / 1000000
+              << " MB in " << GalleryImages::shared().count() << " pictures\n";
     GalleryImages::shared().clear();
 }
 BENCHMARK(BM_GalleryViewerMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
