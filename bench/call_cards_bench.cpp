@@ -197,7 +197,7 @@ void BM_CallCardsChangeToPaint(benchmark::State &state)
     AppPaths::setDataForTesting(data.path());
     QuietAudio audio;
     BenchService service;
-    const int updates = 200;
+    const int updates = smokeOr(200, 20);
     service.with([&](Standin &standin) { standin.state<CallLine>().setScript({}, busyScript(updates)); });
     for (auto _ : state) {
         Call call(ChatScope {});
@@ -250,7 +250,7 @@ void BM_CallPageStreamingWork(benchmark::State &state)
     AppPaths::setDataForTesting(data.path());
     QuietAudio audio;
     BenchService service;
-    const int updates = 200;
+    const int updates = smokeOr(200, 20);
     service.with([&](Standin &standin) { standin.state<CallLine>().setScript({}, busyScript(updates)); });
     for (auto _ : state) {
         auto *view = new CallView(ChatScope {});
@@ -317,10 +317,10 @@ void BM_LightningTimerCpu(benchmark::State &state)
     Motion::setReduced(!pulse);
     for (auto _ : state) {
         card->show();
-        const double shown = cpuPerSecond(3000);
+        const double shown = cpuPerSecond(smokeOr(3000, 300));
         const bool ticking = card->ticking();
         card->hide();
-        const double hidden = cpuPerSecond(3000);
+        const double hidden = cpuPerSecond(smokeOr(3000, 300));
         state.counters["cpu_ms_per_s_shown"] = shown;
         state.counters["cpu_ms_per_s_hidden"] = hidden;
         state.counters["timer_ms_per_s"] = shown - hidden;

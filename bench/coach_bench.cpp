@@ -68,7 +68,9 @@ QByteArray sessionRecord()
         {u"prep"_s, QJsonObject {{u"state"_s, u"ready"_s}, {u"progress"_s, 1.0}}}};
     QJsonArray tail;
     int seq = 0;
-    while (QJsonDocument(session).toJson(QJsonDocument::Compact).size() + tail.size() * 120 < sessionTarget) {
+    // The session without its tail is measured once: the loop only grows the tail.
+    const qsizetype head = QJsonDocument(session).toJson(QJsonDocument::Compact).size();
+    while (head + tail.size() * 120 < sessionTarget) {
         tail.append(
             QJsonObject {{u"seq"_s, ++seq}, {u"text"_s, u"We could start in March if the contract is out"_s},
                 {u"at"_s, u"2026-12-19T09:00:01.250Z"_s}, {u"cue_id"_s, u"cue-%1"_s.arg(seq)}});

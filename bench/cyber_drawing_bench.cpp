@@ -77,7 +77,7 @@ void BM_CyberPageIdle(benchmark::State &state)
             state.SkipWithError("the page never loaded");
             return;
         }
-        const int span = int(state.range(0));
+        const int span = smokeOr(int(state.range(0)), 500);
         Motion::setReduced(false);
         const double moving = mainThreadMsPerSecond(span);
         Motion::setReduced(true);

@@ -146,7 +146,7 @@ void BM_GalleryGridScroll(benchmark::State &state)
         return;
     GalleryImages::shared().clear();
     GalleryModel model(benchProject);
-    const QList<ProjectGallery::Item> items = scriptedImages(*bench.service, 2000, 96);
+    const QList<ProjectGallery::Item> items = scriptedImages(*bench.service, smokeOr(2000, 100), 96);
     ProjectGallery gallery;
     gallery.items = items;
     model.setGallery(gallery);
@@ -175,9 +175,9 @@ void BM_GalleryGridScroll(benchmark::State &state)
     state.counters["median_ms"] = middle;
     state.counters["p99_ms"] = percentile(frames, 0.99);
     state.counters["worst_ms"] = worst;
-    std::cout << "gallery grid of 2,000 tiles (" << loaded << " thumbnails in memory), " << frames.size()
-              << " frames: middle " << middle << " ms, 99th percentile " << percentile(frames, 0.99)
-              << " ms, worst " << worst << " ms\n";
+    std::cout << "gallery grid of " << items.size() << " tiles (" << loaded << " thumbnails in memory), "
+              << frames.size() << " frames: middle " << middle << " ms, 99th percentile "
+              << percentile(frames, 0.99) << " ms, worst " << worst << " ms\n";
     GalleryImages::shared().clear();
 }
 BENCHMARK(BM_GalleryGridScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
@@ -322,19 +322,20 @@ void BM_GalleryViewerMemory(benchmark::State &state)
     if (!bench.ready(state))
         return;
     GalleryImages::shared().clear();
+    const int count = smokeOr(200, 10);
     const QByteArray picture = png(360, 1);
     const QByteArray clip = standin::SampleFiles::avi(48, 84, 12, 6, [](int frame, int x, int y) {
         return standin::SampleFiles::Rgb {quint8(x * 5), quint8(y * 3), quint8(frame * 20)};
     });
     QList<ProjectGallery::Item> items;
     bench.service->with([&](Standin &standin) {
-        for (int n = 0; n < 200; ++n) {
+        for (int n = 0; n < count; ++n) {
             const bool isClip = n % 2 == 1;
             standin.answer(mediaPath(firstItem + n), 200, isClip ? clip : picture,
                 isClip ? "video/x-msvideo" : "image/png");
         }
     });
-    for (int n = 0; n < 200; ++n) {
+    for (int n = 0; n < count; ++n) {
         ProjectGallery::Item item;
         item.id = firstItem + n;
         item.kind = n % 2 ? u"short"_s : u"image"_s;
@@ -371,10 +372,10 @@ void BM_GalleryViewerMemory(benchmark::State &state)
     state.counters["before_mb"] = double(before) / 1e6;
     state.counters["paged_mb"] = double(paged) / 1e6;
     state.counters["closed_mb"] = double(closed) / 1e6;
-    std::cout << "viewer paged through 200 items: " << before / 1000000 << " MB before, " << paged / 1000000
-              << " MB after the last page, " << closed / 1000000 << " MB after closing; picture memory "
-              << GalleryImages::shared().bytes() / 1000000 << " MB in " << GalleryImages::shared().count()
-              << " pictures\n";
+    std::cout << "viewer paged through " << count << " items: " << before / 1000000 << " MB before, "
+              << paged / 1000000 << " MB after the last page, " << closed / 1000000
+              << " MB after closing; picture memory " << GalleryImages::shared().bytes() / 1000000
+              << " MB in " << GalleryImages::shared().count() << " pictures\n";
     GalleryImages::shared().clear();
 }
 BENCHMARK(BM_GalleryViewerMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs(1));
