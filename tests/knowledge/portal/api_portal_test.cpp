@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -23,6 +26,7 @@
 #include "kit/pill.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
+#include "kit/styled_label.h"
 #include "kit/symbol_view.h"
 #include "net/screen.h"
 #include "app/session.h"
@@ -31,6 +35,7 @@
 #include "knowledge/portal/site_connect_sheet.h"
 #include "standin/knowledge/portal_routes.h"
 #include "support/json_text.h"
+#include "support/poll_turns.h"
 #include "support/thread_clock.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -159,7 +164,11 @@ TEST(SiteCardTexts, SignatureAndBadge)
 class SiteCardTest : public testing::Test
 {
 protected:
-    void TearDown() override { L::setCurrent(L::Language::En); }
+    void TearDown() override
+    {
+        L::setCurrent(L::Language::En);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
 
     SiteCard &draw(Site site, bool owner = true, QSet<QString> unfolded = {}, bool opened = false)
     {
@@ -351,6 +360,54 @@ TEST_F(SiteCardTest, TextsFollowTheLanguageWithoutFallingBackToRawWords)
     EXPECT_EQ(steps, (QStringList {QString(), u"פותחים"_s})) << "a step without Hebrew or English is empty";
 }
 
+// The columns of `picture` that hold ink (pixels unlike its top-left corner), each with how many
+// rows from its highest to its lowest inked pixel.
+QList<std::pair<int, int>> inkedColumns(const QImage &picture)
+{
+    const QColor ground = picture.pixelColor(0, 0);
+    const auto inked = [&](int x, int y) {
+        const QColor here = picture.pixelColor(x, y);
+        return std::abs(here.red() - ground.red()) + std::abs(here.green() - ground.green())
+            + std::abs(here.blue() - ground.blue()) + std::abs(here.alpha() - ground.alpha())
+            > 120;
+    };
+    QList<std::pair<int, int>> columns;
+    for (int x = 0; x < picture.width(); ++x) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            if (inked(x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        if (top >= 0)
+            columns.append({x, bottom - top + 1});
+    }
+    return columns;
+}
+
+// An English note under a Hebrew interface reads left to right: aligned to the leading (right)
+// edge, it ends in its full stop on the right, not at the left end of the line.
+TEST_F(SiteCardTest, AnEnglishNoteUnderAHebrewInterfaceEndsOnTheRight)
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    L::setCurrent(L::Language::He);
+    Site site;
+    site.id = u"cityhall"_s;
+    site.note = u"The agent signs in on your computer with your own card."_s;
+    site.actions = {actionNamed(u"verify"_s)};
+    draw(site);
+    auto *note = named<StyledLabel>(u"siteapi.note"_s);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->textDirection(), Qt::LeftToRight);
+    const QList<std::pair<int, int>> columns = inkedColumns(note->grab().toImage());
+    ASSERT_GT(columns.size(), 10);
+    // The full stop is a dot: the end of the line it stands at holds the shortest ink.
+    EXPECT_LT(columns.last().second, columns.first().second) << "the full stop is not at the right end";
+    EXPECT_GT(columns.last().first, note->width() / 2) << "the line is not at the leading edge";
+}
+
 TEST_F(SiteCardTest, TheSameLookIsNotRebuilt)
 {
     Site site;
@@ -497,19 +554,21 @@ TEST_F(PortalPage, PollsWhileShownAndOnlyThen)
     page->hide();
     EXPECT_FALSE(page->feed().watching());
     const int away = loads();
-    QTest::qWait(400);
-    EXPECT_LE(loads(), away + 1) << "a poll already under way may land, no more";
+    // A wait of an interval, begun after any poll's own, ends after it; a reload begun then
+    // reaches the service after such a poll would have.
+    run(Clock::shared().sleep(APIPortalView::pollEvery));
+    run(page->reload());
+    EXPECT_LE(loads(), away + 2) << "a poll already under way may land, and the reload, no more";
 
+    const PollTurns turns(standin(), portalPath, APIPortalView::pollEvery);
     const int before = loads();
     page->show();
     ASSERT_TRUE(waitUntil([&] { return page->feed().watching(); }));
     const int back = loads();
     EXPECT_EQ(back, before + 1) << "coming back loads once at once";
-    // Two polls from here, then half an interval: a second loop would have polled once more.
-    ASSERT_TRUE(waitUntil([&] { return loads() >= back + 2; }));
-    const int seen = loads();
-    EXPECT_FALSE(waitUntil([&] { return loads() > seen + 1; }, 40));
-    EXPECT_LE(loads(), seen + 1);
+    // Three polls from here: a second loop would put two waits or two polls side by side.
+    ASSERT_TRUE(waitUntil([&] { return turns.polls() >= 4; }));
+    EXPECT_TRUE(turns.oneLoop()) << turns.text();
 }
 
 TEST_F(PortalPage, ARunPostsReloadsAndShowsItsFailureAsTheNote)
@@ -608,9 +667,10 @@ TEST_F(PortalPage, CheckRunsVerifyOrNothing)
     page->findChild<QAbstractButton *>(u"portal.rail.direct"_s)->click();
     const int before = loads();
     named(u"siteapi.check.weatherline"_s)->click();
-    QTest::qWait(50);
+    // A reload begun after the click reaches the service after anything the click sent.
+    run(page->reload());
     EXPECT_EQ(posted().size(), 1) << "no verify action: nothing is sent";
-    EXPECT_LE(loads(), before + 1) << "nor reloaded, beyond a poll";
+    EXPECT_LE(loads(), before + 2) << "nor reloaded, beyond a poll and the test's own reload";
 }
 
 TEST_F(PortalPage, UnfoldedPartsSurviveReloadsButNotANewPage)
