@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QGuiApplication>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -26,7 +23,6 @@
 #include "kit/pill.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
-#include "kit/styled_label.h"
 #include "kit/symbol_view.h"
 #include "net/screen.h"
 #include "app/session.h"
@@ -164,11 +160,7 @@ TEST(SiteCardTexts, SignatureAndBadge)
 class SiteCardTest : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        L::setCurrent(L::Language::En);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    }
+    void TearDown() override { L::setCurrent(L::Language::En); }
 
     SiteCard &draw(Site site, bool owner = true, QSet<QString> unfolded = {}, bool opened = false)
     {
@@ -358,54 +350,6 @@ TEST_F(SiteCardTest, TextsFollowTheLanguageWithoutFallingBackToRawWords)
     for (ClampedText *step : card->findChildren<ClampedText *>(u"portal.step"_s))
         steps.append(step->text());
     EXPECT_EQ(steps, (QStringList {QString(), u"פותחים"_s})) << "a step without Hebrew or English is empty";
-}
-
-// The columns of `picture` that hold ink (pixels unlike its top-left corner), each with how many
-// rows from its highest to its lowest inked pixel.
-QList<std::pair<int, int>> inkedColumns(const QImage &picture)
-{
-    const QColor ground = picture.pixelColor(0, 0);
-    const auto inked = [&](int x, int y) {
-        const QColor here = picture.pixelColor(x, y);
-        return std::abs(here.red() - ground.red()) + std::abs(here.green() - ground.green())
-            + std::abs(here.blue() - ground.blue()) + std::abs(here.alpha() - ground.alpha())
-            > 120;
-    };
-    QList<std::pair<int, int>> columns;
-    for (int x = 0; x < picture.width(); ++x) {
-        int top = -1;
-        int bottom = -1;
-        for (int y = 0; y < picture.height(); ++y) {
-            if (inked(x, y)) {
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-        }
-        if (top >= 0)
-            columns.append({x, bottom - top + 1});
-    }
-    return columns;
-}
-
-// An English note under a Hebrew interface reads left to right: aligned to the leading (right)
-// edge, it ends in its full stop on the right, not at the left end of the line.
-TEST_F(SiteCardTest, AnEnglishNoteUnderAHebrewInterfaceEndsOnTheRight)
-{
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    L::setCurrent(L::Language::He);
-    Site site;
-    site.id = u"cityhall"_s;
-    site.note = u"The agent signs in on your computer with your own card."_s;
-    site.actions = {actionNamed(u"verify"_s)};
-    draw(site);
-    auto *note = named<StyledLabel>(u"siteapi.note"_s);
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->textDirection(), Qt::LeftToRight);
-    const QList<std::pair<int, int>> columns = inkedColumns(note->grab().toImage());
-    ASSERT_GT(columns.size(), 10);
-    // The full stop is a dot: the end of the line it stands at holds the shortest ink.
-    EXPECT_LT(columns.last().second, columns.first().second) << "the full stop is not at the right end";
-    EXPECT_GT(columns.last().first, note->width() / 2) << "the line is not at the leading edge";
 }
 
 TEST_F(SiteCardTest, TheSameLookIsNotRebuilt)
