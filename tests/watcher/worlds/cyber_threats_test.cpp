@@ -528,11 +528,14 @@ TEST_F(Joining, JoinsOnceAndOpensTheSheetWhenThereIsStillNoMachine)
     EXPECT_FALSE(view.adding());
     // Joined now: a second appearance posts nothing, once what it read has come back.
     const RepliesReceived replies;
+    const int answered = standin().answered(watcherPath);
     const int read = standin().count(watcherPath);
     view.hide();
     view.show();
-    ASSERT_TRUE(replies.waitFor(watcherPath));
-    EXPECT_GT(standin().count(watcherPath), read);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(watcherPath) > read; }));
+    // Every read asked for so far has come back and been handled.
+    ASSERT_TRUE(
+        waitUntil([&] { return replies.count(watcherPath) >= standin().count(watcherPath) - answered; }));
     quietAfter(standin(), 0); // a request sent after that reaches the service after any it led to
     EXPECT_EQ(standin().count(addPath), 1);
     EXPECT_EQ(view.enrolmentSheet(), nullptr);
