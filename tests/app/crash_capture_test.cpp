@@ -143,7 +143,7 @@ TEST_P(ChildCrash, LeavesARecordThatTheNextLaunchReportsAndThenDeletes)
     EXPECT_EQ(report.value(u"reason"_s).toString(), row.firstLine);
     EXPECT_EQ(report.value(u"trace"_s).toString(), record);
     EXPECT_EQ(report.value(u"surface"_s).toString(), u"tasks"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, patientMs));
     EXPECT_EQ(standin().count(reportPath), 1);
 }
 
@@ -341,7 +341,7 @@ TEST_F(CrashCapture, TheNoteLoopKeepsRewritingTheNote)
 {
     Crash::arm();
     ASSERT_TRUE(QFile::remove(noteFile()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(noteFile()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(noteFile()); }, patientMs));
 }
 
 TEST_F(CrashCapture, AStuckMainThreadShowsInTheNoteWhileStuckAndIsReportedAsAHang)

@@ -124,7 +124,7 @@ TEST_F(DiagnosticsDrain, PayloadsAreKeptUntilTheServiceHasThemAndThenDeleted)
     signIn();
     Crash::resetForTesting();
     Crash::arm();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, patientMs));
     QList<int> numbers;
     for (const QJsonObject &report : reports()) {
         if (report.value(u"kind"_s) == u"metrickit"_s)
@@ -143,7 +143,7 @@ TEST_F(DiagnosticsDrain, OnlyFilesEndingInLowerCaseJsonAreSentOrDeleted)
     AppPaths::writeWhole(dir + u"/notes.txt"_s, "x");
     signIn();
     Diagnostics::drain();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(dir + u"/1-0.json"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(dir + u"/1-0.json"_s); }, patientMs));
     EXPECT_EQ(stored(), (QStringList {u"1-1.JSON"_s, u"1-2.json.part"_s, u"notes.txt"_s}));
     EXPECT_EQ(standin().count(reportPath), 1);
 }
@@ -158,8 +158,8 @@ TEST_F(DiagnosticsDrain, ASecondDrainDoesNotSendAPayloadWhosePostIsUnderWay)
     Diagnostics::drain();
     EXPECT_EQ(waits.of(attemptGap), 1);
     signIn();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) >= 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, patientMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) >= 1; }, patientMs));
     EXPECT_EQ(standin().count(reportPath), 1);
 }
 

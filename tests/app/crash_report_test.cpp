@@ -119,7 +119,7 @@ TEST_F(ReportPosting, WaitsForASignInAndThenDeletesTheRecord)
     EXPECT_TRUE(QFile::exists(crashFile()));
 
     signIn();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, patientMs));
     EXPECT_EQ(standin().count(reportPath), 1);
 }
 
@@ -140,7 +140,7 @@ TEST_F(ReportPosting, GivesUpAfterThirtyAttemptsAndKeepsTheRecordForTheNextLaunc
     signIn();
     Crash::resetForTesting();
     Crash::arm();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, patientMs));
     EXPECT_EQ(standin().count(reportPath), 1);
 }
 
@@ -182,9 +182,9 @@ TEST_F(ReportPosting, TheRecordStaysUntilTheServiceHasAccepted)
     signIn();
     standin().delay(reportPath, 300, 1);
     Crash::arm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, patientMs));
     EXPECT_TRUE(QFile::exists(crashFile()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, patientMs));
 }
 
 TEST_F(ReportPosting, AnAcceptedReportDeletesTheEarlierNoteButNotThisRunsOwn)
@@ -197,7 +197,7 @@ TEST_F(ReportPosting, AnAcceptedReportDeletesTheEarlierNoteButNotThisRunsOwn)
     leaveACrash();
     signIn();
     Crash::arm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, patientMs));
     EXPECT_EQ(standin().count(reportPath), 1);
     EXPECT_TRUE(QFile::exists(noteFile()));
     EXPECT_TRUE(note().contains(u"build"_s));
@@ -206,7 +206,7 @@ TEST_F(ReportPosting, AnAcceptedReportDeletesTheEarlierNoteButNotThisRunsOwn)
     Crash::resetForTesting();
     leaveACrash();
     ClientReport::deliverPrevious(dataFolder());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, patientMs));
     EXPECT_FALSE(QFile::exists(noteFile()));
 }
 
@@ -239,7 +239,7 @@ TEST_F(ReportPosting, WhileStartUpHoldsWorkBackAnEarlierRunIsReadOnceTheFirstPag
     before.close();
 
     FirstPaint::reached();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 2; }, patientMs));
 }
 
 TEST_F(ReportPosting, AnEarlierCrashIsTakenOverAtOnceSoACrashBeforeTheFirstPaintCannotWriteOverIt)
@@ -248,8 +248,8 @@ TEST_F(ReportPosting, AnEarlierCrashIsTakenOverAtOnceSoACrashBeforeTheFirstPaint
     signIn();
     FirstPaint::hold();
     Crash::arm();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, patientMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, patientMs));
     FirstPaint::reached();
 }
 
@@ -265,7 +265,7 @@ TEST_F(ReportPosting, WhileStartUpHoldsWorkBackThisRunsNoteWaitsForTheFirstPaint
     QTest::qWait(100);
     EXPECT_EQ(note(), object(R"j({"foreground":false})j"));
     FirstPaint::reached();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return note().contains(u"build"_s); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note().contains(u"build"_s); }, patientMs));
     EXPECT_EQ(standin().count(reportPath), 0);
 }
 

@@ -164,7 +164,7 @@ protected:
     void markAfter() { ASSERT_TRUE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}}))); }
     bool reported(int count)
     {
-        return QTest::qWaitFor([&] { return standin().count(reportPath) >= count; }, 5000);
+        return QTest::qWaitFor([&] { return standin().count(reportPath) >= count; }, patientMs);
     }
     static QString tail()
     {
@@ -283,7 +283,7 @@ TEST_F(ScrollReports, AScrollAreaBeginsAGestureWhenItMovesAndEndsItWhenItRests)
     area.verticalScrollBar()->setValue(200);
     EXPECT_EQ(live, 1);
     EXPECT_EQ(ScrollHitch::tally().gestures, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return live == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live == 0; }, patientMs));
     area.verticalScrollBar()->setValue(300);
     EXPECT_EQ(ScrollHitch::tally().gestures, 2);
     ScrollHitch::ended();
@@ -293,7 +293,7 @@ TEST_F(ScrollReports, TheScreensLinkTicksWhileAGestureIsMeasured)
 {
     ScrollHitch::setLinkMakerForTesting({});
     ScrollHitch::began({});
-    EXPECT_TRUE(QTest::qWaitFor([] { return ScrollHitch::tally().frames >= 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return ScrollHitch::tally().frames >= 3; }, patientMs));
     ScrollHitch::ended();
     const qint64 frames = ScrollHitch::tally().frames;
     // Two frames of the screen's rate go by on a timer of the test's: a link still ticking, started

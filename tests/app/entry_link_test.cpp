@@ -83,11 +83,11 @@ TEST_F(SingleInstanceTest, LaterLaunchReachesTheRunningOne)
 
     SingleInstance later(name());
     EXPECT_TRUE(run(later.forward(u"https://palivondra.com/in#t=pv_1"_s)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, patientMs));
     EXPECT_EQ(received.at(0).at(0).toString(), u"https://palivondra.com/in#t=pv_1"_s);
 
     EXPECT_TRUE(run(later.forward({}))); // a plain second launch only brings the window forward
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, patientMs));
     EXPECT_TRUE(received.at(1).at(0).toString().isEmpty());
 }
 
@@ -108,7 +108,7 @@ TEST_F(SingleInstanceTest, SocketLeftByADeadAppIsTakenOver)
     ASSERT_TRUE(next.listen());
     QSignalSpy received(&next, &SingleInstance::received);
     EXPECT_TRUE(run(SingleInstance(name()).forward(u"pv_2"_s)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, patientMs));
 }
 
 TEST_F(SingleInstanceTest, LiveSocketIsNeverTakenOver)
@@ -120,7 +120,7 @@ TEST_F(SingleInstanceTest, LiveSocketIsNeverTakenOver)
     SingleInstance late(name());
     EXPECT_FALSE(late.listen());
     EXPECT_TRUE(run(SingleInstance(name()).forward(u"pv_4"_s)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, patientMs));
     EXPECT_EQ(received.at(0).at(0).toString(), u"pv_4"_s); // the probe of late() said nothing
 }
 
@@ -149,7 +149,7 @@ TEST_P(SingleInstanceClaim, ClaimsTheSocketOrHandsTheLinkToWhoeverDid)
     SingleInstance claiming(socket);
     EXPECT_EQ(run(claiming.claim(u"pv_5"_s)), row.claim);
     if (row.claim == SingleInstance::Claim::HandedOver) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, patientMs));
         EXPECT_EQ(received.at(0).at(0).toString(), u"pv_5"_s);
     }
     if (row.claim == SingleInstance::Claim::Listening) {
@@ -183,11 +183,11 @@ TEST_F(SingleInstanceTest, OversizedMessageIsDroppedAndTheNextOneArrives)
     ASSERT_TRUE(flood.waitForConnected(1000));
     flood.write(QByteArray(64 * 1024, 'x'));
     flood.waitForBytesWritten(1000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }, patientMs));
     EXPECT_EQ(received.count(), 0);
 
     EXPECT_TRUE(run(SingleInstance(name()).forward(u"pv_3"_s)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, patientMs));
     EXPECT_EQ(received.at(0).at(0).toString(), u"pv_3"_s);
 }
 

@@ -75,7 +75,7 @@ protected:
     }
     bool waitIdle()
     {
-        return QTest::qWaitFor([&] { return !page().busy(); }, 5000);
+        return QTest::qWaitFor([&] { return !page().busy(); }, patientMs);
     }
 
 private:
@@ -94,7 +94,7 @@ TEST_F(LoginTest, UserNameGoesOutInLowerCaseWithItsSpacesKept)
 TEST_F(LoginTest, CapitalisedNameSignsIn)
 {
     signInWith(u"DEMO"_s, u"demo-pass"_s);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::inside(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::inside(); }, patientMs));
     EXPECT_EQ(Session::shared().user(), u"demo"_s);
 }
 
@@ -251,7 +251,7 @@ TEST_F(LoginTest, PastedLinkSignsIn)
     go()->click();
     EXPECT_TRUE(field->busy());
     EXPECT_FALSE(go()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, patientMs));
     EXPECT_EQ(left.count(), 1);
     EXPECT_EQ(Session::shared().gate(), Gate::inside());
     EXPECT_EQ(Session::shared().user(), u"member"_s);
@@ -283,7 +283,7 @@ TEST_P(LinkFailure, ShowsUnderTheFieldAndLeavesTheTextAndTheGate)
     const QString text = u"https://palivondra.com/in?t="_s + token;
     link()->setText(text);
     go()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, patientMs));
     EXPECT_EQ(linkCaption()->text(), GetParam().shown);
     EXPECT_EQ(colourOf(linkCaption()), Ink::pink().resolve());
     EXPECT_EQ(link()->text(), text);
@@ -306,7 +306,7 @@ TEST_F(LoginTest, LinkFailureStaysUntilTheNextPress)
     auto *field = page().findChild<SignInLinkField *>();
     link()->setText(u"pv_unknown"_s);
     go()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, patientMs));
     const QString failure = linkCaption()->text();
     link()->setText(u"pv_other"_s); // editing keeps it
     EXPECT_EQ(linkCaption()->text(), failure);
@@ -314,7 +314,7 @@ TEST_F(LoginTest, LinkFailureStaysUntilTheNextPress)
     go()->click(); // pressing again clears it until the outcome
     EXPECT_EQ(linkCaption()->text(),
         u"The mailed link opens the browser. Pasted here it signs you in to the app."_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->busy(); }, patientMs));
 }
 
 } // namespace

@@ -34,6 +34,8 @@
 #include "app/single_instance.h"
 #include "platform/first_paint.h"
 #include "welcome/welcome.h"
+#include "support/due_now.h"
+#include "support/replies_received.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
 
@@ -70,6 +72,11 @@ inline void PrintTo(Shown shown, std::ostream *out)
 }
 
 namespace {
+
+// Longer than any test runs: such a reply goes out when the test releases it.
+constexpr int heldUntilReleased = 600000;
+// Start-up's wait after it has tried the service three times, in app seconds.
+constexpr double bootRerunAfter = 5;
 
 class RootTest : public StandinTest
 {
@@ -189,7 +196,7 @@ TEST_P(RootRoute, FollowsTheGateAndTheWelcomeFlag)
             writeProfile(cookie);
     }
     if (row.start == Start::CookieSlowService)
-        standin().delay(u"webapi/me"_s, 1500, 1);
+        standin().delay(u"webapi/me"_s, heldUntilReleased, 1);
     if (row.start == Start::CookieOffline || row.start == Start::CookieAndProfile)
         standin().drop(u"webapi/me"_s);
     ASSERT_TRUE(waitFor(row.shown)) << "shows " << nameOf(shown());
@@ -280,6 +287,8 @@ class RootDamage : public RootTest, public testing::WithParamInterface<DamageCas
 TEST_P(RootDamage, EndsOnTheSignInPageOrReconnectingAndNeverOnAnotherAccount)
 {
     const DamageCase &row = GetParam();
+    const ClockWaitCount waits;
+    const RepliesReceived replies;
     onboard();
     const QString cookie = storeCookie();
     switch (row.damage) {
@@ -315,7 +324,15 @@ TEST_P(RootDamage, EndsOnTheSignInPageOrReconnectingAndNeverOnAnotherAccount)
     if (row.damage != Damage::Unauthorized) {
         EXPECT_FALSE(everShown(Shown::Shell));
     }
-    QTest::qWait(100); // start-up keeps retrying meanwhile; nothing else may show
+    if (row.shown == Shown::Reconnecting) {
+        // Start-up keeps trying: a whole further round of tries ends where the first one did.
+        ASSERT_TRUE(waitUntil([&] { return waits.of(bootRerunAfter) >= 2; }));
+    } else {
+        // Every answer start-up asked for has been handed on, and none of them led to a retry.
+        ASSERT_TRUE(
+            waitUntil([&] { return replies.count(u"webapi/me"_s) == standin().count(u"webapi/me"_s); }));
+        EXPECT_EQ(waits.of(bootRerunAfter), 0);
+    }
     EXPECT_EQ(shown(), row.shown);
 }
 
@@ -379,7 +396,7 @@ TEST_F(RootTest, SkinChangeRebuildsAndNothingElseDoes)
     window().findChild<QLineEdit *>(u"login.user"_s)->setText(u"typed"_s);
     QSignalSpy rebuilt(&window(), &MacWindow::rebuilt);
     Appearance::pick(Appearance::Night); // a change of tone repaints only
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForWhatIsDueNow()); // the window's check of the look has run
     EXPECT_EQ(rebuilt.count(), 0);
     EXPECT_EQ(window().findChild<QLineEdit *>(u"login.user"_s)->text(), u"typed"_s);
 
@@ -434,12 +451,14 @@ INSTANTIATE_TEST_SUITE_P(Devices, RootDevice,
 TEST_F(RootTest, RebuildDuringStartUpStartsNoSecondOne)
 {
     storeCookie();
-    standin().delay(u"webapi/me"_s, 300, 1);
+    standin().delay(u"webapi/me"_s, heldUntilReleased, 1);
     ASSERT_EQ(shown(), Shown::Splash);
     QSignalSpy rebuilt(&window(), &MacWindow::rebuilt);
     LookStore::shared().setLanguage(u"ru"_s);
     ASSERT_TRUE(rebuilt.wait(patientMs));
     EXPECT_EQ(shown(), Shown::Splash);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/me"_s) == 1; })); // held, not unsent
+    standin().releaseHeld();
     ASSERT_TRUE(waitFor(Shown::Shell));
     EXPECT_EQ(standin().count(u"webapi/me"_s), 1);
 }
@@ -559,9 +578,14 @@ TEST_F(AppLinkTest, LinkWithoutATokenDoesNothing)
     onboard();
     HollowquayApp &app = launch(u"https://palivondra.com/in?x=1"_s);
     ASSERT_TRUE(waitFor(Shown::Login));
+    QSignalSpy tried(&app, &HollowquayApp::linkTried);
     app.openLink(u"hello"_s);
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(u"webapi/auth/session"_s), 0);
+    app.openLink(linkFor(u"member"_s)); // a link after it is tried and signs in
+    ASSERT_TRUE(waitUntil([&] { return tried.count() > 0; }));
+    ASSERT_TRUE(waitFor(Shown::Shell));
+    EXPECT_EQ(Session::shared().user(), u"member"_s);
+    EXPECT_EQ(tried.count(), 1);
+    EXPECT_EQ(standin().count(u"webapi/auth/session"_s), 1);
 }
 
 struct SwitchCase
@@ -612,10 +636,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, AppLinkSwitch,
 TEST_F(AppLinkTest, LinkDuringStartUpWaitsUntilItIsKnownWhoIsSignedIn)
 {
     storeCookie(u"demo"_s);
-    standin().delay(u"webapi/me"_s, 300, 1);
+    standin().delay(u"webapi/me"_s, heldUntilReleased, 1);
     HollowquayApp &app = launch(linkFor(u"member"_s));
     EXPECT_EQ(shown(), Shown::Splash);
     EXPECT_FALSE(app.switchQuestion());
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/me"_s) == 1; })); // held, not unsent
+    standin().releaseHeld();
     ASSERT_TRUE(waitQuestion()); // demo turned out to be signed in: asked first
     EXPECT_EQ(standin().count(u"webapi/auth/session"_s), 0);
     EXPECT_EQ(Session::shared().user(), u"demo"_s);
@@ -684,10 +710,12 @@ TEST_P(RootShots, Grab)
     onboard();
 
     storeCookie();
-    standin().delay(u"webapi/me"_s, 1500, 1);
+    standin().delay(u"webapi/me"_s, heldUntilReleased, 1);
     window().resize(1280, 820);
     ASSERT_EQ(shown(), Shown::Splash);
     shoot(u"splash"_s);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/me"_s) == 1; })); // held, not unsent
+    standin().releaseHeld();
 
     fresh();
     standin().drop(u"webapi/me"_s);

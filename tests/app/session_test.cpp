@@ -51,7 +51,7 @@ protected:
     }
     bool waitForGate(const Gate &gate)
     {
-        return QTest::qWaitFor([&] { return session().gate() == gate; }, 5000);
+        return QTest::qWaitFor([&] { return session().gate() == gate; }, patientMs);
     }
     QString profile() const { return Session::offlineProfileFile(); }
 
@@ -106,12 +106,13 @@ TEST_F(SessionTest, RestoredProfileOpensAtOnceOfflineAndKeepsTrying)
     EXPECT_EQ(session().gate(), Gate::inside()); // before the service has answered
     EXPECT_EQ(session().user(), u"demo"_s);
     // Three tries, then the re-run five seconds later tries again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/me"_s) >= 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/me"_s) >= 4; }, patientMs));
     EXPECT_EQ(session().gate(), Gate::inside());
 
     standin().clearScripts();
     const int before = standin().count(u"webapi/entitlements"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/entitlements"_s) > before; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return standin().count(u"webapi/entitlements"_s) > before; }, patientMs));
     EXPECT_EQ(session().gate(), Gate::inside());
 }
 

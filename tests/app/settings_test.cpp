@@ -199,7 +199,8 @@ TEST_F(SettingsTest, ConfirmedDeletionEndsTheSession)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->text(), u"Delete your account?"_s);
     QTest::mouseClick(dialog->findChild<QPushButton *>(u"settings.deleteAccount.confirm"_s), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::Deleted); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::Deleted); }, patientMs));
     EXPECT_FALSE(standin().hasUser(u"member"_s));
 }
 
@@ -214,7 +215,7 @@ TEST_F(SettingsTest, AFailedDeletionSaysSoAndCanBeTriedAgain)
     // While it runs the button rests and the wheel turns.
     EXPECT_FALSE(find<QPushButton>(u"settings.deleteAccount"_s)->isEnabled());
     EXPECT_TRUE(visible(u"settings.deleteAccount.busy"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.deleteAccount.failed"_s); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.deleteAccount.failed"_s); }, patientMs));
     EXPECT_TRUE(find<QPushButton>(u"settings.deleteAccount"_s)->isEnabled());
     EXPECT_FALSE(visible(u"settings.deleteAccount.busy"_s));
     EXPECT_EQ(Session::shared().gate(), Gate::inside());
@@ -223,7 +224,8 @@ TEST_F(SettingsTest, AFailedDeletionSaysSoAndCanBeTriedAgain)
     click(u"settings.deleteAccount"_s);
     QTest::mouseClick(page().findChild<QPushButton *>(u"settings.deleteAccount.confirm"_s), Qt::LeftButton);
     EXPECT_FALSE(visible(u"settings.deleteAccount.failed"_s));
-    EXPECT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::Deleted); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::Deleted); }, patientMs));
 }
 
 TEST_F(SettingsTest, CancellingTheDeletionChangesNothing)
@@ -246,7 +248,8 @@ TEST_F(SettingsTest, SignOutEndsTheSession)
 {
     signInAs(u"member"_s, u"member-pass"_s);
     click(u"settings.signOut"_s);
-    EXPECT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::SignedOut); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return Session::shared().gate() == Gate::out(Exit::SignedOut); }, patientMs));
     EXPECT_EQ(standin().count(u"webapi/auth/logout"_s), 1);
 }
 
@@ -258,8 +261,8 @@ TEST_F(SettingsTest, PickingALanguageStoresItHereAndOnTheServiceAndRebuildsTheWi
     EXPECT_TRUE(find<QAbstractButton>(u"settings.lang.en"_s)->isChecked());
     QSignalSpy rebuilt(&LookStore::shared(), &LookStore::languageChanged);
     click(u"settings.lang.ru"_s);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return standin().prefsOf(u"member"_s).value(u"lang"_s) == u"ru"_s; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return standin().prefsOf(u"member"_s).value(u"lang"_s) == u"ru"_s; }, patientMs));
     EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"ru"_s);
     EXPECT_EQ(Session::shared().prefs().value(u"lang"_s), u"ru"_s);
     EXPECT_EQ(rebuilt.count(), 1);
@@ -284,7 +287,7 @@ TEST_F(SettingsTest, SpokenRepliesAreOnUntilTurnedOff)
     click(u"settings.voice.off"_s);
     EXPECT_EQ(Session::shared().prefs().value(u"voice_mode"_s), u"off"_s);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return standin().prefsOf(u"member"_s).value(u"voice_mode"_s) == u"off"_s; }, 5000));
+        [&] { return standin().prefsOf(u"member"_s).value(u"voice_mode"_s) == u"off"_s; }, patientMs));
     EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"en"_s); // the language is not touched
     EXPECT_TRUE(find<QAbstractButton>(u"settings.voice.off"_s)->isChecked());
 }
@@ -293,7 +296,7 @@ TEST_F(SettingsTest, AnAccountWithoutLiveVoiceIsToldAndNothingIsAsked)
 {
     signInAs(u"member"_s, u"member-pass"_s);
     page();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.voice.note"_s); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.voice.note"_s); }, patientMs));
     // The status is asked as the page shows: a change made after that reaches the service later.
     turnSpokenRepliesOff();
     EXPECT_FALSE(visible(u"settings.voice.reason"_s));
@@ -306,7 +309,7 @@ TEST_F(SettingsTest, TheLiveVoiceReasonIsShown)
         R"({"ok":true,"available":false,"reason":"Live calls are paused tonight."})");
     signInNew(u"user"_s, {}, true);
     page();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.voice.reason"_s); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(u"settings.voice.reason"_s); }, patientMs));
     EXPECT_EQ(find<QLabel>(u"settings.voice.reason"_s)->text(), u"Live calls are paused tonight."_s);
     EXPECT_FALSE(visible(u"settings.voice.note"_s));
 }

@@ -135,7 +135,7 @@ protected:
     }
     bool waitShown(const QString &name)
     {
-        return QTest::qWaitFor([&] { return shown() == name; }, 5000);
+        return QTest::qWaitFor([&] { return shown() == name; }, patientMs);
     }
     void press(Qt::Key key)
     {
@@ -190,7 +190,7 @@ TEST_F(ShellTest, OfferedAccountRowsOpenTheSystemSectionInTheirOrder)
     standin().setPage(u"webapi/claude-accounts"_s, R"({"visible":true,"accounts":[]})");
     standin().setPage(u"webapi/codex-accounts"_s, R"({"visible":true,"accounts":[]})");
     signInAs(u"member"_s, u"member-pass"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row(u"sidebar.codex"_s) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(u"sidebar.codex"_s) != nullptr; }, patientMs));
     EXPECT_EQ(sections(), (QStringList {u"decisions"_s, u"work"_s, u"system"_s}));
     const QStringList listed = rows();
     EXPECT_EQ(listed.indexOf(u"sidebar.codex"_s), listed.indexOf(u"sidebar.claude"_s) + 1);

@@ -28,7 +28,7 @@ TEST_F(CenterLargeReply, AMegabyteOfItemsShowsWithinACpuBudget)
     OverviewView page;
     page.resize(900, 1200);
     page.show();
-    ASSERT_TRUE(waitUntil([&] { return page.feed().value() && !page.feed().loading(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return page.feed().value() && !page.feed().loading(); }, 4 * patientMs));
     for (int round = 0; round < 5; ++round)
         QCoreApplication::processEvents();
     EXPECT_FALSE(page.grab().isNull());

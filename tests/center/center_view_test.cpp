@@ -13,6 +13,8 @@
 #include "kit/pill.h"
 #include "net/screen.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "center/center_pulse.h"
@@ -157,7 +159,7 @@ TEST_F(CenterTest, PollsTheInsightsOnly)
     view->hide();
     QCoreApplication::processEvents();
     const int hidden = gets(insightsPath);
-    waitUntil([] { return false; }, 200);
+    quietAfter(standin(), 2 * OverviewView::pollEvery);
     EXPECT_LE(gets(insightsPath), hidden + 1); // one in flight at most
 }
 
@@ -212,10 +214,11 @@ TEST_F(CenterTest, FailedUsageHidesTheCardShownBefore)
 
 TEST_F(CenterTest, UsageThatIsNoObjectHidesTheCard)
 {
+    const RepliesReceived replies;
     standin().answer(usagePath, 200, "{}", "application/json", 1);
     open();
-    ASSERT_TRUE(waitUntil([&] { return view->feed().value() != nullptr && gets(usagePath) == 1; }));
-    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(waitUntil([&] { return view->feed().value() != nullptr; }));
+    ASSERT_TRUE(replies.waitFor(usagePath)); // the usage has been read
     EXPECT_FALSE(find<QWidget>(u"center.usage"_s));
 }
 
@@ -233,7 +236,7 @@ TEST_F(CenterTest, ClosingThePageSheetReloadsOnce)
     const int before = gets(insightsPath);
     view->sheet()->findChild<QAbstractButton *>(u"repair.close"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return gets(insightsPath) == before + 1; }));
-    waitUntil([] { return false; }, 100);
+    quietAfter(standin(), 0); // a request sent after the reload reaches the service after any other
     EXPECT_EQ(gets(insightsPath), before + 1);
     EXPECT_EQ(gets(usagePath), 1);
 
@@ -247,7 +250,7 @@ TEST_F(CenterTest, ClosingThePageSheetReloadsOnce)
     EXPECT_EQ(card->sheet()->target().name, u"Memory index"_s);
     const int pulseBefore = gets(insightsPath);
     card->sheet()->findChild<QAbstractButton *>(u"repair.close"_s)->click();
-    waitUntil([] { return false; }, 150);
+    quietAfter(standin(), 0); // a request sent after the close reaches the service after any it led to
     EXPECT_EQ(gets(insightsPath), pulseBefore);
 }
 
@@ -292,13 +295,13 @@ class RepairStart : public CenterTest, public testing::WithParamInterface<StartC
 TEST_P(RepairStart, EndsWithoutPolling)
 {
     // The start's own 60 s without progress lasts 3 s here; at a thousandth it was 60 ms, which a
-    // loaded machine misses before the stand-in reads the request. The window below still spans
-    // two and a half of the 2 s polls.
+    // loaded machine misses before the stand-in reads the request. The quiet below spans two of
+    // the 2 s polls on the app's clock.
     Clock::shared().setScale(0.05);
     standin().answer(repairPath, GetParam().status, GetParam().body, "application/json", 1);
     RepairSheet *shown = present(u"memory"_s);
     ASSERT_TRUE(waitUntil([&] { return shown->finishedRun(); }));
-    waitUntil([] { return false; }, 250);
+    quietAfter(standin(), 2 * RepairSheet::pollEvery);
     EXPECT_EQ(standin().count(repairPath), 1);
     EXPECT_EQ(shown->job().status, GetParam().shown);
 }
@@ -334,7 +337,7 @@ TEST_F(CenterTest, RunningForEverStopsAfterTwoHundredPolls)
     Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
     standin().answer(repairPath, 200, jobJson(u"memory"_s, u"running"_s), "application/json", -1);
     RepairSheet *shown = present(u"memory"_s);
-    const bool ended = waitUntil([&] { return shown->finishedRun(); }, 8000);
+    const bool ended = waitUntil([&] { return shown->finishedRun(); }, 2 * patientMs);
     Clock::shared().setSleepObserverForTesting({});
     ASSERT_TRUE(ended);
     EXPECT_EQ(standin().count(repairPath), 201);
@@ -354,7 +357,7 @@ TEST_F(CenterTest, ClosingStopsTheRun)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(sheet);
     const int after = standin().count(repairPath);
-    waitUntil([] { return false; }, 150);
+    quietAfter(standin(), 2 * RepairSheet::pollEvery);
     EXPECT_LE(standin().count(repairPath), after + 1);
 }
 

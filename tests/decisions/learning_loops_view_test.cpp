@@ -87,7 +87,7 @@ protected:
         window->show();
         return *page;
     }
-    bool settle(int ms = 3000)
+    bool settle(int ms = patientMs)
     {
         // Loaded, and the cards in sight are made (the list makes them as it places its rows).
         return waitUntil(

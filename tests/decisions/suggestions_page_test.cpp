@@ -520,7 +520,7 @@ TEST_F(SuggestionsPage, ACrowdedPageDrawsAndRefusedIdsSendNothing)
     page->decide(u"."_s, u"dismiss"_s);
     page->decide(u"a/b"_s, u"build"_s);
     // Each decision reloads the page of 1,200 rows, one load after the other.
-    ASSERT_TRUE(waitUntil([this] { return page->busy().isEmpty() && !page->refreshing(); }, 8000));
+    ASSERT_TRUE(waitUntil([this] { return page->busy().isEmpty() && !page->refreshing(); }, 2 * patientMs));
     EXPECT_EQ(page->failures().value(u".."_s), u"That did not go through, try again"_s);
     EXPECT_EQ(page->failures().value(u"."_s), u"That did not go through, try again"_s);
     EXPECT_FALSE(page->hidden().contains(u"."_s));

@@ -30,6 +30,8 @@
 #include "work/project_app/project_app_page.h"
 #include "connect/apps/apps_view.h"
 #include "kit/page_stack.h"
+#include "support/quiet_after.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shown_texts.h"
 #include "support/shots.h"
@@ -584,12 +586,13 @@ TEST_F(HealthPanelTest, ShowingReadsThePageAndHidingDropsTheRead)
     forget();
     const int asked = standin().count(pagePath);
     const int answered = standin().answered(pagePath);
+    const RepliesReceived replies;
     standin().delay(pagePath, 200, 1);
     HealthPanel panel(std::nullopt, true);
     panel.show();
     panel.hide();
     ASSERT_TRUE(waitUntil([&] { return standin().answered(pagePath) == answered + 1; }));
-    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(replies.waitFor(pagePath)); // the dropped read's reply has come back
     EXPECT_FALSE(sync().view().has_value());
     EXPECT_EQ(standin().count(pagePath), asked + 1); // no polling of its own
 }
@@ -680,7 +683,7 @@ TEST_P(HealthPanelDisconnect, AsksWithTwoChoicesAndCancel)
         EXPECT_EQ(body.value(u"forget"_s).toBool(), *row.forget);
         EXPECT_EQ(panel->actions(), HealthPanel::Actions::Connect);
     } else {
-        waitUntil([] { return false; }, 100);
+        quietAfter(standin(), 0); // a request sent after the answer reaches the service after it
         EXPECT_EQ(disconnects(), 0);
         EXPECT_TRUE(sync().linked());
         EXPECT_EQ(panel->actions(), HealthPanel::Actions::Linked);

@@ -10,6 +10,7 @@
 #include "net/api.h"
 #include "net/project_cache.h"
 #include "inbox_fixture.h"
+#include "support/quiet_after.h"
 
 using namespace Qt::StringLiterals;
 
@@ -222,7 +223,8 @@ TEST_F(InboxTest, WatchRefreshesEveryTwentySecondsAndStopsAtTheFirstFailure)
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     const int asked = standin().count(updatesPath);
     standin().clearScripts();
-    EXPECT_FALSE(waitUntil([&] { return standin().count(updatesPath) > asked; }, 400))
+    quietAfter(standin(), 2 * 20.0);
+    EXPECT_EQ(standin().count(updatesPath), asked)
         << "no refresh after the failure until the watch is started again";
     EXPECT_EQ(inbox().unread(), 3);
 }

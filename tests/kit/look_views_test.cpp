@@ -22,7 +22,9 @@
 #include "kit/placeholder.h"
 #include "kit/skin_card.h"
 #include "kit/skins.h"
+#include "support/due_now.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -162,7 +164,7 @@ TEST_F(LookViews, ThePageRebuiltAfterAPickKeepsItsScroll)
         page.resize(420, 480);
         page.show();
         auto *bar = page.findChild<QScrollArea *>()->verticalScrollBar();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 200; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 200; }, patientMs));
         bar->setValue(200);
         offset = bar->value();
         QTest::mouseClick(button(page, u"skin.aurora"_s), Qt::LeftButton);
@@ -172,13 +174,13 @@ TEST_F(LookViews, ThePageRebuiltAfterAPickKeepsItsScroll)
     rebuilt.resize(420, 480);
     rebuilt.show();
     auto *bar = rebuilt.findChild<QScrollArea *>()->verticalScrollBar();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == offset; }, 5000)) << bar->value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == offset; }, patientMs)) << bar->value();
 
     // Opened the usual way, from the settings, the page starts at its top.
     DesignView later;
     later.resize(420, 480);
     later.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(waitForWhatIsDueNow()); // a scroll put back as it shows would have been by now
     EXPECT_EQ(later.findChild<QScrollArea *>()->verticalScrollBar()->value(), 0);
 }
 

@@ -24,6 +24,7 @@
 #include "kit/styled_label.h"
 #include "standin/work/project_app_demo.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 #include "support/shots.h"
 #include "support/thread_clock.h"
 
@@ -349,7 +350,7 @@ TEST_F(MarkdownViewTest, TasksInAQuoteAreReadOnlyOnAChecklistPage)
     area.resize(480, 600);
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChildren<ExerciseCard *>().size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChildren<ExerciseCard *>().size() == 3; }, patientMs));
 
     const QList<MarkdownQuote *> quotes = view.findChildren<MarkdownQuote *>();
     ASSERT_EQ(quotes.size(), 1);
@@ -380,7 +381,8 @@ TEST_F(MarkdownViewTest, NewChecksRefillTheSameCards)
     area.resize(480, 800);
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<ExerciseCard *>(u"box1"_s) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.findChild<ExerciseCard *>(u"box1"_s) != nullptr; }, patientMs));
     ExerciseCard *before = view.findChild<ExerciseCard *>(u"box1"_s);
     EXPECT_FALSE(before->values().done);
 

@@ -48,7 +48,7 @@ TEST_F(SpinnerTurns, OnlyWhileShownAndMotionAllowed)
     window.show();
     EXPECT_TRUE(spinner->isTurning());
     const int before = spinner->step();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->step() != before; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->step() != before; }, patientMs));
 
     spinner->hide();
     EXPECT_FALSE(spinner->isTurning()) << "hidden";
@@ -83,7 +83,7 @@ TEST_F(SpinnerTurns, TheArcTurnsWhileShownAndStandsStillWithReducedMotion)
     EXPECT_EQ(arc->angle(), 0.0);
     window.show();
     EXPECT_TRUE(arc->isTurning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return arc->angle() > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arc->angle() > 0; }, patientMs));
     EXPECT_LT(arc->angle(), 360.0);
     EXPECT_EQ(arc->step(), 0) << "the arc has no spokes to step through";
     arc->hide();

@@ -181,14 +181,19 @@ TEST_F(SkillsViewTest, ShowingThePageLoadsTheShelfsFirstPageOnceAfterThePause)
     Clock::shared().setSleepObserverForTesting({});
     ASSERT_TRUE(pausedWhenAsked);
     EXPECT_TRUE(*pausedWhenAsked) << "not before the pause";
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(listPath), 1);
+    // A pause begun after the page's ends after it, and a refresh begun then reaches the service
+    // after any second load of the shelf would have: the refresh's is the only other one.
+    const auto onlyTheRefreshAfterAPause = [&](int loaded) {
+        run(Clock::shared().sleep(Shelf::pause));
+        run(page->refresh());
+        EXPECT_EQ(standin().count(listPath), loaded + 1);
+    };
+    onlyTheRefreshAfterAPause(1);
     // Gone before the pause ends: nothing is loaded.
     stack->hide();
     stack->show();
     stack->hide();
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(listPath), 1);
+    onlyTheRefreshAfterAPause(2);
     Clock::shared().setScale(1);
 }
 

@@ -971,14 +971,14 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
             300, 2000);
     } else if (fault == Fault::Unauthorized && page.anonymous) {
         ok = answered(reads);
-        const bool said = waitUntil([&] { return saysAnyFailure(shownWords(shown.get()), page); }, 2000);
+        const bool said = waitUntil([&] { return saysAnyFailure(shownWords(shown.get()), page); });
         words = shownWords(shown.get());
         EXPECT_TRUE(said) << words.join(u" | ").toStdString();
         EXPECT_EQ(w.expired, expiredBefore) << "a 401 to a request without a session ended the session";
         ok = ok && said && w.expired == expiredBefore;
     } else if (fault == Fault::Unauthorized) {
         ok = answered(reads);
-        waitUntil([&] { return Session::shared().gate().isOut(); }, 1000);
+        waitUntil([&] { return Session::shared().gate().isOut(); });
         // Requests still in flight when the session ends are cut: the lost connection they may
         // report on the page that is going away is theirs, not the 401's.
         words = shownWords(shown.get());

@@ -580,7 +580,8 @@ TEST_F(Tracker, TwoHundredBenchmarksOfAYearEach)
     standin().answer(u"webapi/plugins/benchmarks"_s, 200, body, "application/json", -1);
     BenchmarkTrackerView *page = open();
     // 200 MB to read: the limit counts what this thread computes, not what a crowded machine takes.
-    ASSERT_TRUE(waitUntilComputed([page] { return page->feed().value() && !page->feed().loading(); }, 8000));
+    ASSERT_TRUE(
+        waitUntilComputed([page] { return page->feed().value() && !page->feed().loading(); }, 2 * patientMs));
     ASSERT_TRUE(waitUntil([page] { return page->findChild<QWidget *>(u"benchmarks.card.b0"_s); }));
     EXPECT_LT(page->findChildren<BenchmarkCard *>().size(), 60);
     page->findChild<QAbstractButton *>(u"benchmarks.open.b0"_s)->click();

@@ -862,8 +862,8 @@ TEST_F(WatcherPage, HugeInputStaysResponsive)
     answer(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     const ThreadClock clock; // this thread's own time: a crowded machine adds nothing to it
     show(true);
-    ASSERT_TRUE(
-        waitUntil([this] { return settled > 0 && page->feed().value() && !page->feed().loading(); }, 8000));
+    ASSERT_TRUE(waitUntil(
+        [this] { return settled > 0 && page->feed().value() && !page->feed().loading(); }, 2 * patientMs));
     ASSERT_TRUE(waitUntil([this] { return !page->log()->shownRows().isEmpty(); }));
     EXPECT_EQ(page->log()->rows().size(), 5000);
     EXPECT_LT(page->log()->shownRows().size(), 100) << "only rows near the view exist";

@@ -26,6 +26,7 @@
 #include "net/screen.h"
 #include "plugins/reliability_shot_sheet.h"
 #include "standin/plugins/plugins_payload_routes.h"
+#include "support/quiet_after.h"
 #include "support/thread_clock.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -427,7 +428,7 @@ TEST_F(RunPage, AnIdHoldingASlashIsOneSegmentAndDotDotRequestsNothing)
     page = new ReliabilityRunView(u".."_s);
     window->show();
     window->push(page, u"Request"_s);
-    QTest::qWait(50);
+    quietAfter(standin(), 0); // a request sent after the push reaches the service after it
     EXPECT_EQ(standin().count(u"webapi/plugins/request-reliability"_s), 0);
     EXPECT_EQ(standin().count(u"webapi/plugins/request-reliability/runs"_s), 0);
     EXPECT_FALSE(page->screen()->loading());
@@ -459,7 +460,7 @@ TEST_F(RunPage, AHugeRunOpensWithoutFetchingEveryThumbnail)
         return sent;
     };
     ASSERT_TRUE(waitUntil([&] { return shotRequests() > 0; }));
-    QTest::qWait(100);
+    quietAfter(standin(), 0); // every shot asked for by now has reached the service
     EXPECT_LT(shotRequests(), 40);
     auto *output = page->qaList()->card(499)->findChild<ClampedText *>(u"reliability.qa.output"_s);
     ASSERT_NE(output, nullptr);

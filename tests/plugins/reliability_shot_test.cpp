@@ -20,6 +20,7 @@
 #include "plugins/motion_qa_sheet.h"
 #include "plugins/reliability_shot_sheet.h"
 #include "standin/plugins/plugins_payload_routes.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
 
@@ -220,14 +221,14 @@ TEST_F(ShotLoading, ADotDotNameRequestsNoOtherPath)
 
 TEST_F(ShotLoading, ALoadCancelledByLeavingTheScreenShowsThePhotoAndPublishesNothing)
 {
+    const RepliesReceived replies;
     standin().delay(shots + u"qa-1.png"_s, 400);
     auto *view = show(new ReliabilityShot(u"abc"_s, u"qa-1.png"_s));
     ASSERT_TRUE(view->waiting());
     view->hide();
     EXPECT_TRUE(view->failed());
     // The late reply is dropped: no image appears behind the photo symbol.
-    ASSERT_TRUE(waitUntil([&] { return standin().answered(shots + u"qa-1.png"_s) == 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(replies.waitFor(shots + u"qa-1.png"_s));
     EXPECT_FALSE(view->image().has_value());
 }
 

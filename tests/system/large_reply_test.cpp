@@ -48,7 +48,7 @@ TEST_P(LargeReply, AMegabyteOfItemsShowsWithinACpuBudget)
     page->resize(900, 1200);
     const FeedBase &feed = row.feed(page.get());
     page->show();
-    ASSERT_TRUE(waitUntil([&] { return feed.erased() && !feed.loading(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return feed.erased() && !feed.loading(); }, 4 * patientMs));
     for (int round = 0; round < 5; ++round)
         QCoreApplication::processEvents();
     const QPixmap painted = page->grab();

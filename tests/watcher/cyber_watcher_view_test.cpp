@@ -29,6 +29,7 @@
 #include "standin/watcher/watcher_routes.h"
 #include "standin/standin.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/thread_clock.h"
@@ -347,7 +348,8 @@ TEST_F(WatcherPage, ChecksABusyMachineAgainAfterThreeSeconds)
     show();
     const int first = standin().count(watcherPath);
     // Two follow-up waits of 3 s, and a load between them that the first one ended in.
-    const bool followed = waitUntil([&] { return std::count(waits.cbegin(), waits.cend(), 3.0) >= 2; }, 5000);
+    const bool followed
+        = waitUntil([&] { return std::count(waits.cbegin(), waits.cend(), 3.0) >= 2; }, patientMs);
     Clock::shared().setSleepObserverForTesting({});
     EXPECT_TRUE(followed);
     EXPECT_GE(standin().count(watcherPath), first + 1);
@@ -367,7 +369,8 @@ TEST_F(WatcherPage, StopsWhenItLeavesAndRunsOneLoopOfEachWhenItReturns)
     // A load sent before the page left still lands; nothing starts after.
     settle();
     const int left = standin().count(watcherPath);
-    EXPECT_FALSE(waitUntil([&] { return standin().count(watcherPath) > left; }, 300));
+    quietAfter(standin(), 2 * 10.0);
+    EXPECT_EQ(standin().count(watcherPath), left);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.feed().watching(); }));
     // Both loops again (the poll alone makes one load a wait), neither twice: one follow-up loop

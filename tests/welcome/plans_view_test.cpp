@@ -358,7 +358,8 @@ TEST_F(Plans, OnePlanIsNotScrolledAndTheSecondPageNeedsNoRequest)
         page.resize(900, 900);
         page.show();
         ASSERT_TRUE(waitUntil([&] { return cards(page).size() == 1; }));
-        QTest::qWait(60);
+        // A wait longer than the carousel's pause before it centres, begun after it, ends after it.
+        run(Clock::shared().sleep(2 * 0.25));
         EXPECT_TRUE(page.chosen().isEmpty());
         EXPECT_EQ(page.carousel()->horizontalScrollBar()->value(), 0);
     }

@@ -34,7 +34,7 @@ protected:
     }
     static bool waitFor(const RootView &root, Shown wanted)
     {
-        return QTest::qWaitFor([&] { return root.shown() == wanted; }, 5000);
+        return QTest::qWaitFor([&] { return root.shown() == wanted; }, patientMs);
     }
 };
 

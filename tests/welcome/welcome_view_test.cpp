@@ -149,7 +149,7 @@ TEST_F(Chapters, TheCoverLeadsSignedOutUsersToTheSignInPage)
     RootView root(Session::shared());
     root.resize(420, 760);
     root.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.shown() == RootView::Shown::Welcome; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.shown() == RootView::Shown::Welcome; }, patientMs));
     root.findChild<QPushButton *>(u"welcome.top"_s)->click();
     QWidget *plans = cover(root);
     ASSERT_TRUE(plans);
@@ -158,7 +158,7 @@ TEST_F(Chapters, TheCoverLeadsSignedOutUsersToTheSignInPage)
     ASSERT_TRUE(go);
     EXPECT_EQ(go->text(), u"I already have an account"_s);
     go->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.shown() == RootView::Shown::Login; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.shown() == RootView::Shown::Login; }, patientMs));
     EXPECT_TRUE(storedFlag());
     EXPECT_TRUE(root.findChild<QWidget *>(u"login.link"_s));
 }
@@ -180,7 +180,7 @@ TEST_F(Chapters, TheCoverOnlyClosesForASignedInUser)
     EXPECT_EQ(go->text(), u"Close"_s);
     EXPECT_FALSE(plans->findChild<QPushButton *>(u"plans.signin"_s)->isVisible());
     go->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !cover(window); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cover(window); }, patientMs));
     EXPECT_FALSE(storedFlag());
 }
 
@@ -248,7 +248,7 @@ TEST_F(Chapters, ArrowsAndDragsMoveThePagerLeftToRightInHebrewToo)
     QTest::keyClick(&page, Qt::Key_Right);
     EXPECT_EQ(page.page(), 1);
     // Chapter 1 stands to the right of chapter 0 and slides in from there.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chapter1->x() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chapter1->x() == 0; }, patientMs));
     QTest::keyClick(&page, Qt::Key_Left);
     QTest::keyClick(&page, Qt::Key_Left);
     EXPECT_EQ(page.page(), 0);

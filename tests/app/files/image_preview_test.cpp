@@ -323,8 +323,8 @@ TEST_F(PreviewTest, CoversTheWindowAndFollowsItsSize)
     EXPECT_EQ(preview->geometry(), m_window.rect());
     EXPECT_TRUE(preview->isVisible());
     m_window.resize(900, 700);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->geometry() == m_window.rect(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->canvas()->size() == QSize(900, 700); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->geometry() == m_window.rect(); }, patientMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->canvas()->size() == QSize(900, 700); }, patientMs));
 }
 
 struct CornerCase
@@ -370,15 +370,15 @@ TEST_P(CloseRows, ClosesAndGivesTheFocusBack)
     field->show();
     QApplication::setActiveWindow(&m_window);
     field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, patientMs));
 
     QPointer preview = ChatImagePreview::present(&m_window, png(u"photo.png"_s, {300, 200}));
     ASSERT_TRUE(preview);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->hasFocus(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->hasFocus(); }, patientMs));
     QSignalSpy closed(preview.data(), &ChatImagePreview::closed);
     GetParam().close(preview);
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, patientMs));
     EXPECT_TRUE(field->hasFocus());
 }
 
@@ -395,7 +395,7 @@ TEST_F(PreviewTest, TabStaysOnThePreview)
     QApplication::setActiveWindow(&m_window);
     QPointer preview = ChatImagePreview::present(&m_window, png(u"photo.png"_s, {300, 200}));
     ASSERT_TRUE(preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->hasFocus(); }, patientMs));
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
         EXPECT_TRUE(preview->isAncestorOf(QApplication::focusWidget())) << "after key " << i;
@@ -466,7 +466,7 @@ TEST_F(PreviewTest, SaveButtonCopiesThePictureFile)
     QPointer preview = ChatImagePreview::present(&m_window, source);
     ASSERT_TRUE(preview);
     preview->findChild<QAbstractButton *>(u"chat.image.share"_s)->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, patientMs));
     EXPECT_EQ(QFileInfo(suggested).fileName(), u"photo.png"_s);
     EXPECT_EQ(contentOf(target), contentOf(source));
     delete preview;

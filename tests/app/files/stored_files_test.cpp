@@ -28,6 +28,7 @@
 #include "platform/desktop_files.h"
 #include "support/files.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 #include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
@@ -325,7 +326,7 @@ TEST_P(TextCloseRows, TextPreviewCloses)
     QSignalSpy closed(preview.data(), &ChatTextPreview::closed);
     GetParam().close(preview);
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, patientMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TextCloseRows,
@@ -342,7 +343,7 @@ TEST_F(StoredFilesTest, TabStaysOnTheTextPreview)
     QApplication::setActiveWindow(&m_window);
     QPointer preview = ChatTextPreview::present(&m_window, file(u"notes.txt"_s, "Buy milk.\n"));
     ASSERT_TRUE(preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->view()->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->view()->hasFocus(); }, patientMs));
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(preview->isAncestorOf(QApplication::focusWidget())) << "after key " << i;

@@ -17,6 +17,8 @@
 #include "standin/chat/chat_voice.h"
 #include "standin/chat/route_votes.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "decisions/router/route_feedback_fixture.h"
 
@@ -587,7 +589,8 @@ TEST_F(NoteSheet, ATranscriptThatComesAfterCloseGoesNowhere)
     RouteNoteSheet *sheet = opened(12, u"up"_s);
     ASSERT_NE(sheet, nullptr);
     QPointer<RouteNoteSheet> alive(sheet);
-    standin().delay(u"webapi/voice"_s, 400, 1);
+    const RepliesReceived replies;
+    standin().delay(u"webapi/voice"_s, 600000, 1); // until the sheet has closed
     ASSERT_TRUE(click(sheet, u"route.note.mic"_s));
     ASSERT_TRUE(waitUntil([&] { return sheet->recorder().recording(); }));
     ASSERT_TRUE(click(sheet, u"route.note.mic"_s));
@@ -595,8 +598,10 @@ TEST_F(NoteSheet, ATranscriptThatComesAfterCloseGoesNowhere)
     // Close works while the transcription has not answered.
     ASSERT_TRUE(click(sheet, u"route.note.close"_s));
     ASSERT_TRUE(waitUntil([&] { return !alive; }));
-    ASSERT_TRUE(waitUntil([&] { return standin().answered(u"webapi/voice"_s) == 1; }));
-    QTest::qWait(50); // the late answer is read and dropped
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/voice"_s) == 1; }));
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(u"webapi/voice"_s)); // the late answer is read and dropped
+    quietAfter(standin(), 0); // a request sent after it reaches the service after anything it led to
     EXPECT_EQ(standin().count(feedbackPath), 1) << "nothing more is sent";
 }
 

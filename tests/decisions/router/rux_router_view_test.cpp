@@ -51,7 +51,7 @@ protected:
         window->show();
         return *page;
     }
-    bool settle(int ms = 2000)
+    bool settle(int ms = patientMs)
     {
         return waitUntil([this] { return page->feed().value() && !page->feed().loading(); }, ms);
     }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -32,6 +33,8 @@
 #include "net/screen.h"
 #include "plugins/plugin_pages.h"
 #include "support/json_text.h"
+#include "support/quiet_after.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -69,7 +72,7 @@ protected:
         page->show();
         return *page;
     }
-    bool settle(int ms = 3000)
+    bool settle(int ms = patientMs)
     {
         return waitUntil([this] { return !page->refreshing() && !page->screen()->loading(); }, ms);
     }
@@ -298,16 +301,21 @@ TEST_F(DetailPage, ASwitchDuringASlowLoadEndsWithTheNewestReply)
     auto *card = page->findChild<RuxSwitchCard *>();
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(card->shownPosition());
-    server().delay(detailPath(tone), 600, 1);
+    const RepliesReceived replies;
+    const int loaded = loads(tone);
+    server().delay(detailPath(tone), 600000, 1); // until the switch has been sent and answered
     page->refreshButton()->click(); // the slow load, which reads the system as on
     ASSERT_TRUE(page->refreshing());
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return loads(tone) > loaded; })); // read before the switch
     card->control()->click();
     ASSERT_NE(card->question(), nullptr);
     card->question()->findChild<QPushButton *>(u"learning-loop.switch.confirm"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !card->flip().sending() && !card->shownPosition(); }));
+    const QString heard = QUrl::fromPercentEncoding(detailPath(tone).toUtf8()); // as replies count it
+    const int handed = replies.count(heard);
+    server().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(heard, handed + 1)); // the slow reply has been read
     ASSERT_TRUE(settle());
-    QTest::qWait(100);
     EXPECT_FALSE(card->shownPosition());
     EXPECT_EQ(page->findChild<RuxSwitchCard *>(), card); // the card kept its identity
 }
@@ -330,7 +338,7 @@ TEST_F(DetailPage, InstallAsksFirstCancelSendsNothingAndConfirmBuilds)
     install->click();
     ASSERT_NE(card->question(), nullptr);
     card->question()->findChild<QPushButton *>(u"learning-loop.improvement-cancel"_s)->click();
-    QTest::qWait(50);
+    quietAfter(server(), 0); // a request sent after the answer reaches the service after it
     EXPECT_TRUE(postedTo(server(), invoices).isEmpty());
     install = card->findChild<QPushButton *>(u"learning-loop.improvement-install"_s);
     install->click();

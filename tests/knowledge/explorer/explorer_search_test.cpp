@@ -15,6 +15,8 @@
 #include "knowledge/explorer/explorer_state.h"
 #include "knowledge/graph/knowledge_store.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
 
@@ -52,12 +54,6 @@ QStringList queriesSent(Standin &standin)
     return out;
 }
 
-// Lets the pause and a reply that would come pass, so nothing further can still arrive.
-void settle(int ms = 120)
-{
-    waitUntil([] { return false; }, ms);
-}
-
 class ExplorerSearchTest : public SignedInTest
 {
 protected:
@@ -78,6 +74,14 @@ protected:
     KnowledgeStore &store() { return *m_store; }
     void forget() { m_search.reset(); }
 
+    // Lets two pauses pass on the app's clock and every search asked for come back and be read,
+    // so nothing further can still arrive.
+    void settle()
+    {
+        quietAfter(standin(), 2 * ExplorerSearch::pause);
+        ASSERT_TRUE(waitUntil([&] { return m_replies.count(searchPath) == standin().count(searchPath); }));
+    }
+
     // Waits for the running search to answer, either way.
     bool answered(ExplorerSearch &search)
     {
@@ -85,6 +89,7 @@ protected:
     }
 
 private:
+    const RepliesReceived m_replies;
     std::unique_ptr<KnowledgeStore> m_store;
     std::unique_ptr<ExplorerSearch> m_search;
 };
@@ -100,10 +105,11 @@ TEST_F(ExplorerSearchTest, BurstOfTypingSendsOneRequestForTheLastText)
     for (const QString &typed : {u"t"_s, u"te"_s, u"tel"_s})
         under.setQuery(typed);
     ASSERT_TRUE(answered(under));
-    settle(60); // past another pause at this clock
+    const QList<double> paused = waits;
+    settle(); // past another pause at this clock
     EXPECT_EQ(queriesSent(standin()), QStringList {u"q=tel"_s});
     EXPECT_EQ(under.results().value(0), u"Tel Aviv"_s);
-    EXPECT_EQ(waits, (QList<double> {0.3, 0.3, 0.3})) << "one pause per key, each on the app clock";
+    EXPECT_EQ(paused, (QList<double> {0.3, 0.3, 0.3})) << "one pause per key, each on the app clock";
 }
 
 TEST_F(ExplorerSearchTest, EmptyOrBlankTextSendsNothing)
@@ -140,7 +146,7 @@ TEST_P(StaleAnswer, OnlyTheNewestTextIsAnswered)
     EXPECT_TRUE(under.results().isEmpty()) << "cleared at once by the change";
     ASSERT_TRUE(answered(under));
     EXPECT_EQ(under.results(), QStringList {u"Tel Aviv"_s});
-    settle(250); // the held answer arrives meanwhile
+    settle(); // the held answer arrives meanwhile
     EXPECT_EQ(under.results(), QStringList {u"Tel Aviv"_s});
     EXPECT_FALSE(under.failed());
     EXPECT_EQ(queriesSent(standin()), row.sent);
@@ -162,7 +168,7 @@ TEST_F(ExplorerSearchTest, ExplorerGoneWhileTheRequestRunsWritesNothing)
     ASSERT_TRUE(waitUntil([&] { return standin().count(searchPath) == 1; }));
     changes = 0;
     under.stop();
-    settle(200);
+    settle();
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(under.results().isEmpty());
     EXPECT_FALSE(under.failed());
@@ -171,7 +177,7 @@ TEST_F(ExplorerSearchTest, ExplorerGoneWhileTheRequestRunsWritesNothing)
     under.setQuery(u"haifa"_s);
     ASSERT_TRUE(waitUntil([&] { return standin().count(searchPath) == 2; }));
     forget();
-    settle(200);
+    settle();
 }
 
 struct ReplyCase

@@ -666,7 +666,7 @@ TEST_F(ExplorerStateTest, ContentFollowsTheStore)
     standin().answer(mapPath, 500, R"({"detail":"no"})", "application/json", -1);
     state.retry();
     EXPECT_EQ(state.content(), ExplorerState::Content::Loading);
-    ASSERT_TRUE(waitUntil([&] { return !store.loading(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !store.loading(); }, patientMs));
     // The failure wins over the graph the store still holds.
     EXPECT_EQ(state.content(), ExplorerState::Content::Failed);
     EXPECT_EQ(store.map().nodes.size(), 4);

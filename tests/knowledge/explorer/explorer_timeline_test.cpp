@@ -225,7 +225,10 @@ TEST_F(ExplorerTimelineTest, LeavingTheActivePhaseStopsPlaybackAfterTheChange)
     // Coming back does not resume.
     AppPhase::shared().setActiveForTesting(true);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(waitUntil([&] { return state.playing() || state.dayIndex() != stopped; }, 50));
+    // Two ticks' waits, begun after any the playback would ask for, end after them.
+    run(Clock::shared().sleep(2 * ExplorerTimeline::interval));
+    EXPECT_FALSE(state.playing());
+    EXPECT_DOUBLE_EQ(state.dayIndex(), stopped);
 }
 
 TEST_F(ExplorerTimelineTest, ReduceMotionDisablesPlayButNotARunningPlayback)
@@ -262,7 +265,8 @@ TEST_F(ExplorerTimelineTest, DisappearingStopsPlaybackAndTheClock)
     const double stopped = state.dayIndex();
     int changes = 0;
     QObject::connect(&state, &ExplorerState::changed, &state, [&changes] { ++changes; });
-    EXPECT_FALSE(waitUntil([&] { return changes > 0; }, 60));
+    run(Clock::shared().sleep(2 * ExplorerTimeline::interval)); // ends after a tick still asked for
+    EXPECT_EQ(changes, 0);
     EXPECT_DOUBLE_EQ(state.dayIndex(), stopped);
 }
 

@@ -92,7 +92,7 @@ protected:
 TEST_F(KnowledgeEntryTest, FirstShowLoadsOnceHoweverOftenItComesBack)
 {
     standin().answer(mapPath, 200, ringGraph(12));
-    standin().delay(mapPath, 150, 1);
+    standin().delay(mapPath, 600000, 1); // until the card has come back once
     make();
     // A fresh store is not loading: until the card is shown, the empty note.
     EXPECT_EQ(entry->preview(), KnowledgeGraphEntry::Preview::Empty);
@@ -100,6 +100,8 @@ TEST_F(KnowledgeEntryTest, FirstShowLoadsOnceHoweverOftenItComesBack)
     EXPECT_EQ(entry->preview(), KnowledgeGraphEntry::Preview::Loading);
     host->hide();
     host->show();
+    ASSERT_TRUE(waitUntil([&] { return standin().count(mapPath) == 1; })); // held, not unsent
+    standin().releaseHeld();
     ASSERT_TRUE(settles(KnowledgeGraphEntry::Preview::Graph));
     EXPECT_EQ(visiblePart(), entry->canvas());
     EXPECT_EQ(entry->canvas()->scene().nodes.size(), 12);
@@ -108,9 +110,10 @@ TEST_F(KnowledgeEntryTest, FirstShowLoadsOnceHoweverOftenItComesBack)
     EXPECT_EQ(entry->canvas()->scene().zoom, 1);
     host->hide();
     host->show();
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(mapPath), 1);
     EXPECT_EQ(standin().last(mapPath).query, QString());
+    // A load begun after the card came back reaches the service after any the showing began.
+    run(store->load(QString()));
+    EXPECT_EQ(standin().count(mapPath), 2);
 }
 
 TEST_F(KnowledgeEntryTest, GraphWithoutNodesShowsTheEmptyNote)

@@ -283,8 +283,8 @@ TEST_F(MemoryViewTest, RefreshReadsOverviewThenGraph)
 {
     show();
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(
-        waitUntil([this] { return !page->knowledge().loading() && standin().count(mapPath) == 1; }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [this] { return !page->knowledge().loading() && standin().count(mapPath) == 1; }, patientMs));
     QStringList order;
     QObject::connect(&standin(), &Standin::requestSeen, page.get(), [&order](const QString &path) {
         if (path.startsWith(u"webapi/memory/"_s))
@@ -305,8 +305,8 @@ TEST_F(MemoryViewTest, TheGraphLoadsOnceAcrossShowings)
     page->show();
     page->hide();
     page->show();
-    ASSERT_TRUE(
-        waitUntil([this] { return !page->knowledge().loading() && standin().count(mapPath) >= 1; }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [this] { return !page->knowledge().loading() && standin().count(mapPath) >= 1; }, patientMs));
     // The card asks as it shows, before the page reads its overview: a second read of the graph
     // would have gone out before the last overview's reply came back.
     ASSERT_TRUE(replies.waitFor(overviewPath, 3));
@@ -319,7 +319,7 @@ TEST_F(MemoryViewTest, TheGraphCardOpensOneExplorerOverTheWindowOnThePagesGraph)
 {
     show();
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(waitUntil([this] { return !page->knowledge().loading(); }, 5000));
+    ASSERT_TRUE(waitUntil([this] { return !page->knowledge().loading(); }, patientMs));
     const int asked = standin().count(mapPath);
     Q_EMIT page->entry()->openRequested();
     ASSERT_NE(page->explorer(), nullptr);
@@ -351,8 +351,9 @@ TEST_P(MemoryShots, ThePage)
     show();
     page->resize(640, 1400);
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(waitUntil(
-        [this] { return !page->knowledge().loading() && !page->knowledge().map().nodes.isEmpty(); }, 5000));
+    ASSERT_TRUE(
+        waitUntil([this] { return !page->knowledge().loading() && !page->knowledge().map().nodes.isEmpty(); },
+            patientMs));
     standin().answer(askPath, 200,
         R"({"answer":"Dana runs the Haifa office.","entities":[{"id":"Dana"},{"id":"Haifa office"}]})",
         "application/json", 1);

@@ -31,6 +31,7 @@
 #include "knowledge/portal/site_connect_sheet.h"
 #include "standin/knowledge/portal_routes.h"
 #include "support/json_text.h"
+#include "support/poll_turns.h"
 #include "support/thread_clock.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -497,19 +498,21 @@ TEST_F(PortalPage, PollsWhileShownAndOnlyThen)
     page->hide();
     EXPECT_FALSE(page->feed().watching());
     const int away = loads();
-    QTest::qWait(400);
-    EXPECT_LE(loads(), away + 1) << "a poll already under way may land, no more";
+    // A wait of an interval, begun after any poll's own, ends after it; a reload begun then
+    // reaches the service after such a poll would have.
+    run(Clock::shared().sleep(APIPortalView::pollEvery));
+    run(page->reload());
+    EXPECT_LE(loads(), away + 2) << "a poll already under way may land, and the reload, no more";
 
+    const PollTurns turns(standin(), portalPath, APIPortalView::pollEvery);
     const int before = loads();
     page->show();
     ASSERT_TRUE(waitUntil([&] { return page->feed().watching(); }));
     const int back = loads();
     EXPECT_EQ(back, before + 1) << "coming back loads once at once";
-    // Two polls from here, then half an interval: a second loop would have polled once more.
-    ASSERT_TRUE(waitUntil([&] { return loads() >= back + 2; }));
-    const int seen = loads();
-    EXPECT_FALSE(waitUntil([&] { return loads() > seen + 1; }, 40));
-    EXPECT_LE(loads(), seen + 1);
+    // Three polls from here: a second loop would put two waits or two polls side by side.
+    ASSERT_TRUE(waitUntil([&] { return turns.polls() >= 4; }));
+    EXPECT_TRUE(turns.oneLoop()) << turns.text();
 }
 
 TEST_F(PortalPage, ARunPostsReloadsAndShowsItsFailureAsTheNote)
@@ -608,9 +611,10 @@ TEST_F(PortalPage, CheckRunsVerifyOrNothing)
     page->findChild<QAbstractButton *>(u"portal.rail.direct"_s)->click();
     const int before = loads();
     named(u"siteapi.check.weatherline"_s)->click();
-    QTest::qWait(50);
+    // A reload begun after the click reaches the service after anything the click sent.
+    run(page->reload());
     EXPECT_EQ(posted().size(), 1) << "no verify action: nothing is sent";
-    EXPECT_LE(loads(), before + 1) << "nor reloaded, beyond a poll";
+    EXPECT_LE(loads(), before + 2) << "nor reloaded, beyond a poll and the test's own reload";
 }
 
 TEST_F(PortalPage, UnfoldedPartsSurviveReloadsButNotANewPage)

@@ -23,6 +23,7 @@
 #include "net/screen.h"
 #include "support/decode_rows.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/shown_texts.h"
@@ -436,13 +437,14 @@ TEST_F(AccountSkillsPage, ASystemSkillSendsNothingAndKeepsItsTextPrivate)
         QStringList asked;
         const auto seen
             = QObject::connect(&standin(), &Standin::requestSeen, &standin(), [&asked](const QString &path) {
-                  if (path != shelfPath) // back on the shelf, the shelf reads itself again
+                  // Back on the shelf, the shelf reads itself again.
+                  if (path != shelfPath && path != quietProbePath)
                       asked.append(path);
               });
         click(u"skills.system."_s + row.id);
         auto *system = qobject_cast<SystemSkillView *>(stack->current());
         ASSERT_NE(system, nullptr);
-        QTest::qWait(100);
+        quietAfter(standin(), 0); // a request sent after the click reaches the service after it
         QObject::disconnect(seen);
         EXPECT_EQ(asked, QStringList());
         const auto *group = system->findChild<QWidget *>(u"skills.system.group"_s);

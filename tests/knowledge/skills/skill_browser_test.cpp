@@ -21,6 +21,7 @@
 #include "knowledge/skills/skill_browser.h"
 #include "knowledge/skills/skill_shelf.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -87,12 +88,13 @@ protected:
     QWidget *spinner() const { return find<QWidget>(u"skills.loading"_s); }
     int shownRows() const { return browser->list()->model()->rowCount(); }
 
-    // Waits for `loads` more requests of the list, then a while longer to see that no other follows.
+    // Waits for `loads` more requests of the list, then three pauses longer on the app's clock to
+    // see that no other follows.
     bool loadsThen(int before, int loads)
     {
         const bool reached = waitUntil([&] { return standin().count(listPath) >= before + loads; });
         waitUntil([&] { return !shelf->loading(); });
-        QTest::qWait(60);
+        quietAfter(standin(), 3 * Shelf::pause);
         return reached && standin().count(listPath) == before + loads;
     }
 

@@ -24,6 +24,7 @@
 #include "net/screen.h"
 #include "support/decode_rows.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -499,7 +500,7 @@ TEST_P(SkillDetailRefused, IdThatCannotBeAPathSendsNothing)
     ASSERT_TRUE(settled(view));
     EXPECT_EQ(view->failure(), u"That skill is no longer on the shelf."_s);
     EXPECT_EQ(view->screen()->failure(), u"That skill is no longer on the shelf."_s);
-    QTest::qWait(50);
+    quietAfter(standin(), 0); // a request sent after the page's reaches the service after them
     for (const QList<QVariant> &request : std::as_const(requests))
         EXPECT_FALSE(request.at(0).toString().startsWith(u"webapi/skills"_s))
             << request.at(0).toString().toStdString();
@@ -561,7 +562,7 @@ TEST_F(SkillDetailPage, HugeReplyStillShowsThePage)
     ASSERT_GT(body.size(), 2000000);
     standin().answer(itemPath(u"sk_big"_s), 200, body);
     SkillDetailView *view = open(u"sk_big"_s);
-    ASSERT_TRUE(waitUntil([view] { return !view->loading(); }, 5000));
+    ASSERT_TRUE(waitUntil([view] { return !view->loading(); }, patientMs));
     EXPECT_EQ(view->title(), u"Big"_s);
     EXPECT_TRUE(view->sections().contains(u"skill.examples"_s));
     // Each message is shown cut, so laying the page out stays quick.

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "knowledge/skills/skill_shelf.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
 
@@ -308,13 +309,13 @@ TEST_P(ShelfPause, EditsInABurstLoadOnceAfterThePause)
     Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
     Shelf shelf;
     row.edits(shelf);
-    // What is due is sent; then three pauses' worth of quiet on the test clock, in which a load
+    // What is due is sent; then three pauses' worth of quiet on the app's clock, in which a load
     // more would have been sent.
     ASSERT_TRUE(waitUntil([&] { return standin().count(listPath) >= row.loads; }));
-    waitUntil([&] { return standin().count(listPath) > row.loads; }, 200);
-    waitUntil([] { return false; }, 30);
+    const QList<double> paused = waits;
+    quietAfter(standin(), 3 * 0.35);
     EXPECT_EQ(standin().count(listPath), row.loads);
-    for (double wait : waits)
+    for (double wait : paused)
         EXPECT_DOUBLE_EQ(wait, 0.35);
     if (row.loads == 1) {
         EXPECT_EQ(sentQuery(), row.sent);

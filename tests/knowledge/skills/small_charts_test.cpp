@@ -25,6 +25,7 @@
 #include "knowledge/skills/skill_charts.h"
 #include "support/colours.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 #include "support/shots.h"
 
 using namespace Qt::StringLiterals;
@@ -344,7 +345,7 @@ TEST(FlowHost, TakesTheHeightOfItsLinesInAColumn)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_EQ(pills->geometry(), QRect(0, 0, 210, 45));
     page.resize(320, 300);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pills->height() == 20; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pills->height() == 20; }, patientMs));
     EXPECT_EQ(pills->geometry(), QRect(0, 0, 320, 20));
 }
 

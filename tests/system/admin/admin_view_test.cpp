@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "net/screen.h"
 #include "kit/lazy_rows.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "system/admin/admin_view.h"
@@ -28,6 +30,7 @@ const QString overviewPath = u"webapi/admin/overview"_s;
 const QString metricsPath = u"webapi/admin/metrics"_s;
 const QString spacesPath = u"webapi/admin/workspaces"_s;
 const QString usagePath = u"webapi/admin/usage"_s;
+constexpr int heldUntilReleased = 600000; // ms: the test lets such a reply out
 
 class AdminViewTest : public SignedInTest
 {
@@ -87,8 +90,11 @@ protected:
 TEST_F(AdminViewTest, ShowingLoadsOverviewMetricsWorkspacesAndUsageBesideThem)
 {
     record();
-    standin().delay(overviewPath, 300, 1);
+    standin().delay(overviewPath, heldUntilReleased, 1);
     open();
+    // The usage is asked for while the overview's answer is still held.
+    ASSERT_TRUE(waitUntil([&] { return order.contains(usagePath) && order.contains(overviewPath); }));
+    standin().releaseHeld();
     ASSERT_TRUE(settled());
     QStringList first = order;
     first.removeAll(usagePath);
@@ -107,11 +113,13 @@ TEST_F(AdminViewTest, RefreshRunsTheFourOneAfterAnother)
     ASSERT_NO_THROW(run(view->screen()->refresh()));
     EXPECT_EQ(order, (QStringList {overviewPath, usagePath, metricsPath, spacesPath}));
     EXPECT_EQ(overviewAnsweredAtUsage, 2);
-    // Nothing polls afterwards.
-    const int before = standin().count(overviewPath);
-    QTest::qWait(300);
-    EXPECT_EQ(standin().count(overviewPath), before);
+    // Nothing polls afterwards: a minute passes on the app's clock, and a refresh begun after it
+    // is the only load the service sees.
     EXPECT_FALSE(view->feed().watching() || view->spaces().watching() || view->usage().watching());
+    const int before = standin().count(overviewPath);
+    run(Clock::shared().sleep(60));
+    ASSERT_NO_THROW(run(view->screen()->refresh()));
+    EXPECT_EQ(standin().count(overviewPath), before + 1);
 }
 
 TEST_F(AdminViewTest, ShowsLandingSeatsAndConnections)
@@ -226,9 +234,13 @@ TEST_F(AdminViewTest, CallsPresetPushesOnceAndBackStays)
     stack->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(waitUntil([&] { return !console->openCalls(); }));
+    const RepliesReceived replies;
+    const int loaded = standin().count(overviewPath);
     stack->hide();
     stack->show();
-    QTest::qWait(100);
+    // The showing has been handled whole: the overview it asked for has come back.
+    ASSERT_TRUE(replies.waitFor(overviewPath, 1));
+    EXPECT_GT(standin().count(overviewPath), loaded);
     EXPECT_EQ(stack->depth(), 0);
 }
 
@@ -282,7 +294,7 @@ TEST_F(AdminViewTest, BadInputStaysResponsive)
     auto *seatRows = view->findChild<LazyRows *>(u"admin.seats.rows"_s);
     auto *connectionRows = view->findChild<LazyRows *>(u"admin.connections.rows"_s);
     ASSERT_TRUE(seatRows && connectionRows);
-    ASSERT_TRUE(waitUntil([&] { return seatRows->rows().size() == 500; }));
+    ASSERT_TRUE(waitUntilComputed([&] { return seatRows->rows().size() == 500; }));
     EXPECT_EQ(connectionRows->rows().size(), 200);
     // Only the rows near the visible part are made.
     EXPECT_FALSE(all<QWidget>(u"admin.seat"_s).isEmpty());

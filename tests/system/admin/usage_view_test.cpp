@@ -15,6 +15,7 @@
 #include "kit/pill.h"
 #include "kit/placeholder.h"
 #include "net/screen.h"
+#include "support/due_now.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "system/admin/admin_view.h"
@@ -68,12 +69,12 @@ protected:
     QAbstractButton *reveal(const QString &id)
     {
         const auto find = [&] { return section()->findChild<QAbstractButton *>(id); };
-        if (waitUntil([&] { return find() != nullptr; }, 300))
-            return find();
+        // The rows are placed at the next turn of the event loop after a move or a layout.
+        waitForWhatIsDueNow();
         QScrollArea *scroll = console->findChild<QScrollArea *>();
         for (int step = 0; step < 400 && !find(); ++step) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 300);
-            QTest::qWait(5);
+            waitForWhatIsDueNow();
         }
         return find();
     }

@@ -17,6 +17,8 @@
 #include "kit/symbol_view.h"
 #include "net/act.h"
 #include "standin/system/admin_routes.h"
+#include "support/quiet_after.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "system/admin/admin_view.h"
@@ -236,7 +238,7 @@ TEST_P(MemberPresets, PushOnceAndNeverLeaveTheirPath)
     auto *view = qobject_cast<WorkspaceMemberView *>(stack->current());
     ASSERT_TRUE(view);
     if (QString::fromUtf8(GetParam().path).isEmpty()) {
-        QTest::qWait(200);
+        quietAfter(standin(), 0); // a request sent after the push reaches the service after it
         EXPECT_TRUE(asked.isEmpty()) << asked.join(u' ').toStdString();
         EXPECT_EQ(view->findChild<Placeholder *>(u"admin.workspace.placeholder"_s)->titleLabel()->text(),
             u"No messages yet."_s);
@@ -245,12 +247,14 @@ TEST_P(MemberPresets, PushOnceAndNeverLeaveTheirPath)
         ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
         EXPECT_EQ(asked.value(0), QString::fromUtf8(GetParam().path));
     }
-    // Shown again, the console pushes nothing more.
+    // Shown again, the console pushes nothing more: the showing has been handled whole once the
+    // overview it asked for has come back.
     stack->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const RepliesReceived replies;
     stack->hide();
     stack->show();
-    QTest::qWait(50);
+    ASSERT_TRUE(replies.waitFor(u"webapi/admin/overview"_s));
     EXPECT_EQ(stack->depth(), 0);
 }
 
@@ -316,7 +320,11 @@ TEST_F(WorkspacesTest, NewestAtTheBottomThenEarlierKeepsTheReaderInPlace)
     ASSERT_TRUE(waitUntil([&] { return view.rows().size() == 100 && !view.act().isBusy(u"earlier"_s); }));
     EXPECT_EQ(standin().count(noaPath), before + 1);
     EXPECT_EQ(standin().last(noaPath).queryItem(u"before"_s), QString::number(anchor));
-    QTest::qWait(250);
+    // The reader's row comes back to where it was once the earlier rows are laid out above it.
+    waitUntil([&] {
+        QWidget *row = view.rowOf(anchor);
+        return row && std::abs(row->mapTo(view.scroller()->viewport(), QPoint()).y() - 14) <= 2;
+    });
     QWidget *kept = view.rowOf(anchor);
     ASSERT_TRUE(kept) << bar->value() << " of " << bar->maximum();
     const int top = kept->mapTo(view.scroller()->viewport(), QPoint()).y();

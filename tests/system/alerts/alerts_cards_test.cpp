@@ -573,7 +573,7 @@ TEST_F(AlertsCardsTest, ThousandAlertsWithLongSituations)
     }
     answer({{u"alerts"_s, alerts}});
     open();
-    ASSERT_TRUE(waitUntil([&] { return view->feed().value() && list()->count() == 1000; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return view->feed().value() && list()->count() == 1000; }, patientMs));
     // Only the rows in or near view are widgets; the others are a height in the column.
     EXPECT_LT(rows(*view).size(), 60);
     ASSERT_TRUE(scrollTo(500));

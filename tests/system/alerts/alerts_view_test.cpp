@@ -23,6 +23,7 @@
 #include "net/screen.h"
 #include "support/json_text.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
 #include "system/alerts/alerts_parts.h"
@@ -312,7 +313,7 @@ TEST_F(AlertsViewTest, PollsOnTheTestClockAndStopsWhenHidden)
     view->hide();
     QCoreApplication::processEvents();
     const int stopped = standin().answered(alertsPath);
-    waitUntil([] { return false; }, 100);
+    quietAfter(standin(), 2 * AlertsView::pollEvery);
     EXPECT_LE(standin().answered(alertsPath), stopped + 1);
 }
 

@@ -20,6 +20,7 @@
 #include "net/screen.h"
 #include "standin/system/board_routes.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "system/board/board_agent_card.h"
@@ -288,7 +289,7 @@ TEST_F(BoardViewTest, ReloadsFiveSecondsAfterEachLoadEndedAndNotWhileHidden)
     EXPECT_TRUE(std::all_of(waits.begin(), waits.end(), [](double s) { return s == 5; }));
     view->hide();
     const int seen = standin().count(boardPath);
-    QTest::qWait(200);
+    quietAfter(standin(), 2 * 5.0);
     EXPECT_EQ(standin().count(boardPath), seen);
     view->show();
     ASSERT_TRUE(waitUntil([&] { return standin().count(boardPath) > seen; }));
@@ -378,7 +379,7 @@ TEST_F(BoardViewTest, BadInputNeitherCrashesNorLosesTheBoard)
     Defaults::set(AgentsBoardView::tabKey, u"agents"_s);
     standin().setPage(boardPath, QJsonDocument(body).toJson(QJsonDocument::Compact));
     open();
-    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"board.agent.task:1"_s) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"board.agent.task:1"_s) != nullptr; }, patientMs));
     EXPECT_EQ(view->board()->agents.size(), 500);
     EXPECT_EQ(
         find<QWidget>(u"board.agent.task:1"_s)->findChild<BoardTicker *>(u"board.card.elapsed"_s)->text(),

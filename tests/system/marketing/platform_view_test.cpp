@@ -14,6 +14,7 @@
 #include "net/screen.h"
 #include "support/json_text.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/shots.h"
 #include "system/marketing/attach_device_sheet.h"
 #include "system/marketing/automation_row.h"
@@ -165,7 +166,7 @@ TEST_F(PlatformViewTest, PollsEveryFifteenSecondsWhileShown)
     stack->hide();
     QCoreApplication::processEvents();
     const int stopped = standin().answered(linkedinPath);
-    waitUntil([] { return false; }, 300);
+    quietAfter(standin(), 2 * PlatformView::pollEvery);
     EXPECT_LE(standin().answered(linkedinPath), stopped + 1);
 }
 

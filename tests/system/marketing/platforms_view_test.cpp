@@ -18,6 +18,7 @@
 #include "net/screen.h"
 #include "support/json_text.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/shots.h"
 #include "system/marketing/add_platform_sheet.h"
 #include "system/marketing/platform_view.h"
@@ -249,7 +250,7 @@ TEST_F(PlatformsViewTest, PollsEveryTwentySecondsWhileShownAndStopsWhenHidden)
     stack->hide();
     QCoreApplication::processEvents();
     const int stopped = standin().answered(platformsPath);
-    waitUntil([] { return false; }, 300);
+    quietAfter(standin(), 2 * PlatformsView::pollEvery);
     EXPECT_LE(standin().answered(platformsPath), stopped + 1);
 }
 
@@ -332,7 +333,7 @@ TEST_F(PlatformsViewTest, CancelWritesNothing)
     type(sheet, u"Threads"_s, QString());
     sheet->findChild<QPushButton *>(u"platform-add.cancel"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !view->sheet(); }));
-    waitUntil([] { return false; }, 100);
+    quietAfter(standin(), 0); // a request sent after the cancel reaches the service after it
     EXPECT_TRUE(posts().isEmpty());
 }
 

@@ -109,7 +109,8 @@ TEST_F(SecretCopyTest, LeavesWhatTheUserCopiedMeanwhile)
 {
     VaultStore::copy(u"the secret"_s);
     board.takeOver(u"a shopping list"_s);
-    ASSERT_FALSE(waitUntil([&] { return board.clears > 0; }, 300));
+    run(Clock::shared().sleep(60)); // begun after the copy's minute, it ends after it
+    EXPECT_EQ(board.clears, 0);
     EXPECT_EQ(board.text(), u"a shopping list"_s);
 }
 
@@ -117,7 +118,8 @@ TEST_F(SecretCopyTest, LeavesOurOwnClipboardWhenItsTextChanged)
 {
     VaultStore::copy(u"the secret"_s);
     board.held->setText(u"other"_s);
-    ASSERT_FALSE(waitUntil([&] { return board.clears > 0; }, 300));
+    run(Clock::shared().sleep(60)); // begun after the copy's minute, it ends after it
+    EXPECT_EQ(board.clears, 0);
 }
 
 TEST_F(SecretCopyTest, ASecondCopyRestartsTheMinute)

@@ -16,6 +16,8 @@
 #include "kit/skins.h"
 #include "standin/standin.h"
 #include "standin/watcher/watcher_routes.h"
+#include "support/quiet_after.h"
+#include "support/replies_received.h"
 #include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -524,21 +526,29 @@ TEST_F(Joining, JoinsOnceAndOpensTheSheetWhenThereIsStillNoMachine)
     view.enrolmentSheet()->reject();
     ASSERT_TRUE(waitUntil([&] { return standin().count(watcherPath) > loads; }));
     EXPECT_FALSE(view.adding());
-    // Joined now: a second appearance posts nothing.
+    // Joined now: a second appearance posts nothing, once what it read has come back.
+    const RepliesReceived replies;
+    const int answered = standin().answered(watcherPath);
+    const int read = standin().count(watcherPath);
     view.hide();
     view.show();
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(watcherPath) > read; }));
+    // Every read asked for so far has come back and been handled.
+    ASSERT_TRUE(
+        waitUntil([&] { return replies.count(watcherPath) >= standin().count(watcherPath) - answered; }));
+    quietAfter(standin(), 0); // a request sent after that reaches the service after any it led to
     EXPECT_EQ(standin().count(addPath), 1);
     EXPECT_EQ(view.enrolmentSheet(), nullptr);
 }
 
 TEST_F(Joining, TheFirstButtonOpensTheSheet)
 {
+    const RepliesReceived replies;
     standin().answer(watcherPath, 200, R"({"added":true,"machines":[]})", "application/json", 1);
     CyberWatcherView &view = show();
     auto *first = view.tower()->findChild<QAbstractButton *>(u"cyber.connect.first"_s);
     ASSERT_TRUE(first && first->isVisible());
-    QTest::qWait(50);
+    ASSERT_TRUE(replies.waitFor(watcherPath)); // what the page read has been handled
     EXPECT_EQ(view.enrolmentSheet(), nullptr);
     first->click();
     ASSERT_TRUE(view.enrolmentSheet());
@@ -551,9 +561,10 @@ TEST_F(Joining, WithMachinesNoSheetOpens)
     // Every read says so, the polls too (a second lasts 10 ms here).
     standin().answer(watcherPath, 200, R"({"added":false,"machines":[{"device_id":"x","label":"Desk"}]})",
         "application/json", 1000);
+    const RepliesReceived replies;
     CyberWatcherView &view = show();
     ASSERT_TRUE(waitUntil([&] { return standin().count(addPath) == 1; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(replies.waitFor(addPath)); // the join's answer has been handled
     EXPECT_EQ(view.enrolmentSheet(), nullptr);
     EXPECT_TRUE(view.connectCard()->isVisible());
 }
@@ -603,8 +614,9 @@ TEST_F(WorldsPage, HugeFeedsStayBounded)
     standin().answer(watcherPath, 200, body, "application/json", 1000);
     const ThreadClock timer; // this thread's own time: a crowded machine adds nothing to it
     CyberWatcherView &view = show();
-    ASSERT_TRUE(waitUntil(
-        [&] { return view.threatsWorld() && view.threatsWorld()->machinesListed().size() == 300; }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return view.threatsWorld() && view.threatsWorld()->machinesListed().size() == 300; },
+            patientMs));
     EXPECT_LT(timer.elapsed(), 5000);
     // Every finding is counted; only the groups near view are laid out, a bounded part of each.
     EXPECT_EQ(view.threatsWorld()->findChild<QLabel *>(u"cyber.header.count"_s)->text(), u"15000"_s);

@@ -21,6 +21,7 @@
 #include "work/tasks/step_views.h"
 #include "work/tasks/tasks_view.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -245,9 +246,10 @@ TEST_F(ProjectTasksEntryTest, PollsEveryTenSecondsOnlyWhileShown)
     EXPECT_FALSE(entry.isVisible());
     EXPECT_FALSE(entry.feed().watching());
     const int left = standin().count(tasksPath);
-    const qsizetype waited = m_waits.size();
-    EXPECT_FALSE(waitUntil([&] { return standin().count(tasksPath) > left; }, 400));
-    EXPECT_EQ(m_waits.size(), waited); // no further poll is even waited for
+    const qsizetype waited = m_waits.count(10.0);
+    quietAfter(standin(), 2 * 10.0);
+    EXPECT_EQ(standin().count(tasksPath), left);
+    EXPECT_EQ(m_waits.count(10.0), waited); // no further poll is even waited for
 
     // Meanwhile the service changes, and a failed load on return keeps the old counts.
     standin().answer(tasksPath, 500, R"({"detail":"Tasks are resting"})", "application/json", 1);

@@ -23,6 +23,7 @@
 #include "work/project_app/finish_button.h"
 #include "support/thread_clock.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 #include "support/shots.h"
 
 using namespace Qt::StringLiterals;
@@ -466,7 +467,7 @@ TEST_P(ScoreRingMotion, ReachesTheNewScore)
     } else {
         EXPECT_LT(card.shownScore(), 75);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card.shownScore() == 75; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.shownScore() == 75; }, patientMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motion, ScoreRingMotion, testing::Bool(),

@@ -494,7 +494,7 @@ TEST_F(GalleryLive, TwoQuickTapsDownloadOnceAndOpenTheCopy)
     button->click();
     button->click();
     EXPECT_TRUE(browser.act()->isBusy(u"d1211"_s));
-    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, patientMs));
     EXPECT_EQ(standin().count(media(1211)), 1);
     const QString expected = AppPaths::scratch() + u"/gallery-12-1211/Plans-permit.pdf"_s;
     EXPECT_EQ(opened, QStringList {expected});
@@ -504,7 +504,8 @@ TEST_F(GalleryLive, TwoQuickTapsDownloadOnceAndOpenTheCopy)
 
     // Again: the same file, replaced, and still one file in the folder.
     button->click();
-    ASSERT_TRUE(waitUntil([&] { return opened.size() == 2 && !browser.act()->isBusy(u"d1211"_s); }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return opened.size() == 2 && !browser.act()->isBusy(u"d1211"_s); }, patientMs));
     EXPECT_EQ(QDir(AppPaths::scratch() + u"/gallery-12-1211"_s).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(browser.act()->failure().isEmpty());
 }
@@ -527,7 +528,7 @@ TEST_P(GalleryDocFiles, LandInTheItemsOwnFolder)
     model.setGallery(galleryOf({doc}));
     auto &browser = keep(std::make_unique<GalleryBrowser>(&model, QString()));
     browser.openDoc(doc);
-    ASSERT_TRUE(waitUntil([&] { return !browser.preview().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !browser.preview().isEmpty(); }, patientMs));
     EXPECT_EQ(browser.preview(), AppPaths::scratch() + u"/gallery-12-1213/"_s + GetParam().file);
     EXPECT_TRUE(QFileInfo(browser.preview()).isFile());
     EXPECT_TRUE(opened.isEmpty());
@@ -577,7 +578,7 @@ TEST_P(GalleryDocFailures, ShowUnderTheBrowserAndClearOnTheNextTry)
 
     browser.openDoc(doc);
     EXPECT_FALSE(failure->isVisibleTo(&browser));
-    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, patientMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GalleryDocFailures,
@@ -715,7 +716,7 @@ TEST_F(GalleryLive, TheDemoGalleryOpensFromTheAppAndLeadsToAShelf)
     auto &stack = keep(std::make_unique<PageStack>(app, u"Roof repair"_s, u"projects"_s));
     stack.resize(700, 900);
     stack.show();
-    ASSERT_TRUE(waitUntil([&] { return app->app().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->app().has_value(); }, patientMs));
     app->select(u"__gallery"_s);
     GalleryHome *home = app->findChild<GalleryHome *>();
     ASSERT_NE(home, nullptr);
@@ -750,7 +751,7 @@ TEST_P(GalleryShots, HomeShelfAndDocuments)
     auto &stack = keep(std::make_unique<PageStack>(app, u"Roof repair"_s, u"projects"_s));
     stack.resize(640, 1100);
     stack.show();
-    ASSERT_TRUE(waitUntil([&] { return app->app().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->app().has_value(); }, patientMs));
     app->select(u"__gallery"_s);
     GalleryHome *home = app->findChild<GalleryHome *>();
     ASSERT_NE(home, nullptr);

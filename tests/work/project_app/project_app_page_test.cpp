@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -179,12 +180,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProjectAppPagePieces,
 TEST_F(ProjectAppPageTest, PiecesComeInTheirOrder)
 {
     ProjectAppPage &page = build(everything());
-    waitUntil([] { return false; }, 50); // let the layout settle
     auto top = [&page](QWidget *widget) { return widget ? widget->mapTo(&page, QPoint()).y() : -1; };
-    const QList<int> tops {top(page.findChild<QWidget *>(u"project.app.page.header"_s)),
-        top(page.findChild<QWidget *>(u"project.app.health"_s)), top(score(page)),
-        top(page.findChild<QWidget *>(u"project.app.markdown"_s)), top(finishButton(page)),
-        top(page.findChild<QWidget *>(u"project.app.file"_s))};
+    const auto placed = [&] {
+        return QList<int> {top(page.findChild<QWidget *>(u"project.app.page.header"_s)),
+            top(page.findChild<QWidget *>(u"project.app.health"_s)), top(score(page)),
+            top(page.findChild<QWidget *>(u"project.app.markdown"_s)), top(finishButton(page)),
+            top(page.findChild<QWidget *>(u"project.app.file"_s))};
+    };
+    // Until the layout has placed them all in order; a failure shows where they stand.
+    waitUntil([&] {
+        const QList<int> now = placed();
+        return *std::min_element(now.begin(), now.end()) >= 0
+            && std::adjacent_find(now.begin(), now.end(), [](int a, int b) { return a >= b; }) == now.end();
+    });
+    const QList<int> tops = placed();
     for (qsizetype i = 0; i < tops.size(); ++i)
         EXPECT_GE(tops[i], 0) << "piece " << i << " is missing";
     for (qsizetype i = 1; i < tops.size(); ++i)

@@ -29,6 +29,7 @@
 #include "work/gallery/gallery_model.h"
 #include "work/project_app/project_app_view.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -463,15 +464,16 @@ TEST_F(ProjectAppViewTest, OnlyTheNewestLoadIsShown)
         replyOf(appJson(QJsonArray {pageJson(u"old"_s, u"Old"_s)}, {}, u"Older"_s)), "application/json", 1);
     standin().answer(appPath, 200,
         replyOf(appJson(QJsonArray {pageJson(u"new"_s, u"New"_s)}, {}, u"Newer"_s)), "application/json", 1);
-    standin().delay(appPath, 400, 1); // the first request answers last
+    const RepliesReceived replies;
+    standin().delay(appPath, 600000, 1); // the first request answers last
     ProjectAppView &view = open(); // starts the first load
     ASSERT_TRUE(waitUntil([&] { return standin().count(appPath) == 1; }));
     run(view.load());
     ASSERT_TRUE(view.app());
     EXPECT_EQ(view.app()->title, u"Newer"_s);
     // The older reply comes last and is dropped.
-    ASSERT_TRUE(waitUntil([&] { return standin().answered(appPath) == 2; }));
-    waitUntil([] { return false; }, 50);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(appPath, 2));
     EXPECT_EQ(view.app()->title, u"Newer"_s);
 }
 

@@ -189,8 +189,8 @@ TEST_F(ProjectChatViewTest, ATaskToContinueIsHandedOverOnceAcrossVisits)
 
     m_stack->push(new QWidget, u"Other"_s, u"other"_s);
     m_stack->pop();
+    // The handover is made as the screen shows, before it is counted as viewed.
     ASSERT_TRUE(waitUntil([&] { return view.viewing(); }));
-    QTest::qWait(20);
     EXPECT_FALSE(view.store().replyTo()); // not handed over a second time
 }
 

@@ -27,6 +27,7 @@
 #include "work/connections/project_connection_add.h"
 #include "work/connections/project_connections_view.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -251,7 +252,8 @@ TEST_F(ConnectionsTest, ANewerLoadWinsOverASlowerOlderOne)
         QJsonObject {{u"id"_s, 12}, {u"connections"_s, stored().fields.value(u"connections"_s)}}}};
     standin().answer(
         page12, 200, QJsonDocument(before).toJson(QJsonDocument::Compact), "application/json", 1);
-    standin().delay(page12, 400, 1);
+    const RepliesReceived replies;
+    standin().delay(page12, 600000, 1); // until the refresh has been answered
     open(false);
     // The slow read must be the older one: it has reached the service before the change.
     ASSERT_TRUE(waitUntil([this] { return standin().count(page12) == 1; }));
@@ -261,8 +263,10 @@ TEST_F(ConnectionsTest, ANewerLoadWinsOverASlowerOlderOne)
     run(m_view->findChild<Screen *>()->refresh());
     ASSERT_EQ(m_view->links().size(), 1);
     ASSERT_TRUE(waitUntil([this] { return standin().count(page12) == 2; }));
-    // The older reply lands within the deadline; applied, it would list two again.
-    EXPECT_FALSE(waitUntil([this] { return m_view->links().size() != 1; }, 1000));
+    // The older reply lands last; applied, it would list two again.
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(page12, 2));
+    EXPECT_EQ(m_view->links().size(), 1);
     EXPECT_FALSE(row(street));
 }
 

@@ -30,6 +30,7 @@
 #include "work/detail/project_detail.h"
 #include "work/projects/project_favorites.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
@@ -529,7 +530,8 @@ TEST_F(FavoritesTest, LoadsBeforeTheFirstPageAndOnceEachTimeItIsShown)
     EXPECT_FALSE(screen->loading());
     EXPECT_EQ(standin().count(projectsPath), 1);
     // It never polls; it loads again when shown again, and on a refresh.
-    EXPECT_FALSE(waitUntil([&] { return standin().count(projectsPath) > 1; }, 500));
+    quietAfter(standin(), 60);
+    EXPECT_EQ(standin().count(projectsPath), 1);
     QTest::mouseClick(row(9), Qt::LeftButton, {}, QPoint(60, 20));
     ASSERT_EQ(stack().depth(), 2);
     stack().pop();

@@ -21,6 +21,7 @@
 #include "standin/chat/chat_state.h"
 #include "standin/work/work_projects.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 
@@ -461,7 +462,8 @@ TEST_F(ProjectInboxTest, TheWatchRefreshesEvery20SecondsUntilARefreshFails)
     for (const double wait : waits)
         EXPECT_EQ(wait, 20.0);
     // Ended for good: no fetch after the failure.
-    EXPECT_FALSE(waitUntil([&] { return standin().count(projectsPath) > fetched; }, 100));
+    quietAfter(standin(), 2 * 20.0);
+    EXPECT_EQ(standin().count(projectsPath), fetched);
 }
 
 TEST_F(ProjectInboxTest, TheWatchEndsWhenStoppedAfterItsWait)
@@ -475,7 +477,8 @@ TEST_F(ProjectInboxTest, TheWatchEndsWhenStoppedAfterItsWait)
     stop.request_stop();
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     const int fetched = standin().count(projectsPath);
-    EXPECT_FALSE(waitUntil([&] { return standin().count(projectsPath) > fetched; }, 100));
+    quietAfter(standin(), 2 * 20.0);
+    EXPECT_EQ(standin().count(projectsPath), fetched);
 }
 
 struct IdleCase

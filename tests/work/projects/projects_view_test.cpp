@@ -37,6 +37,8 @@
 #include "work/detail/project_manage.h"
 #include "work/projects/projects_view.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
@@ -404,7 +406,8 @@ TEST_F(ProjectsViewTest, PollsEvery30SecondsWhileShown)
     ASSERT_EQ(stack().depth(), 1);
     EXPECT_FALSE(page.feed().watching());
     const int hidden = standin().count(projectsPath);
-    EXPECT_FALSE(waitUntil([&] { return standin().count(projectsPath) > hidden; }, 800));
+    quietAfter(standin(), 2 * 30.0);
+    EXPECT_EQ(standin().count(projectsPath), hidden);
 
     // Back on screen: loaded at once, before the first wait of the polls that follow.
     const qsizetype back = waits.size();
@@ -415,7 +418,8 @@ TEST_F(ProjectsViewTest, PollsEvery30SecondsWhileShown)
     stack().hide();
     EXPECT_FALSE(page.feed().watching());
     const int left = standin().count(projectsPath);
-    EXPECT_FALSE(waitUntil([&] { return standin().count(projectsPath) > left; }, 800));
+    quietAfter(standin(), 2 * 30.0);
+    EXPECT_EQ(standin().count(projectsPath), left);
 }
 
 TEST_F(ProjectsViewTest, ARowOpensItsProjectScreen)
@@ -526,6 +530,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ProjectsInviteAnswer,
 // after the answer lists it, and the picker must follow that page, not an earlier copy.
 TEST_F(ProjectsViewTest, JoiningTheFirstSharedProjectShowsTheSharedWorkspaceInThePicker)
 {
+    const RepliesReceived replies;
     const QJsonArray ownWorkspaces {QJsonObject {{u"id"_s, 1}, {u"name"_s, u"Personal projects"_s}}};
     standin().setPage(projectsPath,
         QJsonDocument(QJsonObject {{u"projects"_s, QJsonArray {project(11, 1, u"Roof repair"_s)}},
@@ -549,8 +554,8 @@ TEST_F(ProjectsViewTest, JoiningTheFirstSharedProjectShowsTheSharedWorkspaceInTh
 
     ASSERT_TRUE(waitUntil([&] { return view().workspace() == -1 && rowShown(77); }));
     EXPECT_TRUE(waitUntil([&] { return combo->currentData().toLongLong() == -1; }));
-    // Nothing that lands later takes the choice back.
-    QTest::qWait(100);
+    // Nothing that lands later takes the choice back: every page asked for has been handed on.
+    ASSERT_TRUE(waitUntil([&] { return replies.count(projectsPath) == standin().count(projectsPath); }));
     EXPECT_EQ(view().workspace(), -1);
     EXPECT_EQ(stored(), u"-1"_s);
 }

@@ -12,6 +12,7 @@
 #include "kit/skins.h"
 #include "work/tasks/step_views.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 #include "support/shots.h"
 
 using namespace Qt::StringLiterals;
@@ -232,7 +233,7 @@ TEST_F(StepViews, WithMotionTheDetailFadesOutBeforeItGoes)
     EXPECT_TRUE(detail->isVisible());
     row.toggle();
     EXPECT_TRUE(detail->isVisible()); // still fading
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !detail->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !detail->isVisible(); }, patientMs));
 }
 
 TEST_F(StepViews, ARowKeepsItsOpenStateWhileItsStepStaysListed)
@@ -257,7 +258,7 @@ TEST_F(StepViews, ARowKeepsItsOpenStateWhileItsStepStaysListed)
     list.setSteps({step(u"a"_s, u"Read"_s, u"done"_s, u"3 quotes"_s)});
     EXPECT_FALSE(list.row(u"a"_s)->isOpen());
     EXPECT_EQ(list.row(u"b"_s), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list.findChildren<TaskStepRow *>().size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.findChildren<TaskStepRow *>().size() == 1; }, patientMs));
 }
 
 TEST_F(StepViews, TheCardCountsDoneStepsWithoutAStepText)

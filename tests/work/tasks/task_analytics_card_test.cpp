@@ -21,6 +21,7 @@
 #include "work/tasks/task_analytics_card.h"
 #include "work/tasks/task_text.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -540,7 +541,8 @@ TEST_F(AnalyticsCardTest, PollsEveryMinuteOnlyWhileShown)
     card->hide();
     EXPECT_FALSE(card->feed().watching());
     const int hidden = standin().count(analyticsPath);
-    EXPECT_FALSE(waitUntil([&] { return standin().count(analyticsPath) > hidden; }, 500)); // four minutes
+    quietAfter(standin(), 4 * 60.0);
+    EXPECT_EQ(standin().count(analyticsPath), hidden);
 
     card->show(); // back on screen: load, then poll again
     ASSERT_TRUE(waitUntil([&] { return standin().count(analyticsPath) >= hidden + 2; }));

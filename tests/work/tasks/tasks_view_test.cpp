@@ -25,6 +25,7 @@
 #include "work/tasks/task_detail.h"
 #include "work/tasks/tasks_view.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/thread_clock.h"
@@ -300,6 +301,7 @@ TEST_F(TasksViewTest, AProjectListAsksForItsProject)
 
 TEST_F(TasksViewTest, PollingFollowsTheWindow)
 {
+    constexpr double pollSeconds = 3;
     // 3 s are 300 ms here. A load "at once" is told apart from the next poll by order: the feed
     // starts watching once that load has answered, so the load is counted before it watches.
     Clock::shared().setScale(0.1);
@@ -315,12 +317,14 @@ TEST_F(TasksViewTest, PollingFollowsTheWindow)
     setActive(false);
     EXPECT_FALSE(view.feed().watching());
     const int before = standin().count(tasksPath);
-    EXPECT_FALSE(waitUntil([&] { return standin().count(tasksPath) > before; }, 700));
+    quietAfter(standin(), 2 * pollSeconds);
+    EXPECT_EQ(standin().count(tasksPath), before);
     // Coming back on screen while inactive loads nothing either.
     stack().push(new QWidget, u"Other"_s);
     stack().pop();
     ASSERT_TRUE(view.isVisible());
-    EXPECT_FALSE(waitUntil([&] { return standin().count(tasksPath) > before; }, 400));
+    quietAfter(standin(), 2 * pollSeconds);
+    EXPECT_EQ(standin().count(tasksPath), before);
 
     setActive(true);
     int countWhenWatching = 0;
@@ -334,7 +338,8 @@ TEST_F(TasksViewTest, PollingFollowsTheWindow)
     stack().hide();
     EXPECT_FALSE(view.feed().watching());
     const int left = standin().count(tasksPath);
-    EXPECT_FALSE(waitUntil([&] { return standin().count(tasksPath) > left; }, 700));
+    quietAfter(standin(), 2 * pollSeconds);
+    EXPECT_EQ(standin().count(tasksPath), left);
 }
 
 TEST_F(TasksViewTest, AFailedReloadKeepsTheRowsWithTheFailureAbove)

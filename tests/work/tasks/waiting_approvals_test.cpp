@@ -21,6 +21,7 @@
 #include "work/tasks/waiting_approvals.h"
 #include "standin/work/work_board.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
@@ -178,8 +179,9 @@ TEST_P(BoardAccounts, OnlyTheOwnerLoadsAndSeesTheBoard)
         EXPECT_EQ(shownIds(), QStringList {u"ap-78"_s});
         EXPECT_GE(loads(), 1);
     } else {
-        // Two poll intervals on the test clock: a member's section never asks for the board.
-        EXPECT_FALSE(waitUntil([&] { return loads() > 0; }, 300));
+        // Two poll intervals on the app's clock: a member's section never asks for the board.
+        quietAfter(standin(), 2 * 15.0);
+        EXPECT_EQ(loads(), 0);
         EXPECT_FALSE(m_section->isVisible());
     }
 }
@@ -192,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Accounts, BoardAccounts,
 TEST_F(WaitingApprovalsTest, LoadsOnceTheAccountTurnsOutToBeTheOwner)
 {
     open();
-    EXPECT_FALSE(waitUntil([&] { return loads() > 0; }, 200));
+    quietAfter(standin(), 2 * 15.0);
+    EXPECT_EQ(loads(), 0);
     signInOwner();
     ASSERT_TRUE(waitUntil([&] { return headerShown(); }));
     EXPECT_EQ(countText(), u"4"_s);
@@ -441,7 +444,9 @@ TEST_P(BoardIds, GoIntoThePathAsOneSegment)
         ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList {u"ap-2"_s}; }));
         EXPECT_EQ(board().decided, QStringList {GetParam().id + u":approve"_s});
     } else {
-        EXPECT_FALSE(waitUntil([&] { return !board().decided.isEmpty() || !failureText().isEmpty(); }, 200));
+        quietAfter(standin(), 0); // a request sent after the click reaches the service after it
+        EXPECT_TRUE(board().decided.isEmpty());
+        EXPECT_TRUE(failureText().isEmpty());
     }
     EXPECT_EQ(board().pending.size(), GetParam().sendable ? 1 : 2);
 }
@@ -472,8 +477,8 @@ TEST_F(WaitingApprovalsTest, PollsEveryFifteenSecondsWhileOnScreenOnly)
 
     m_page->hide();
     const int stopped = loads();
-    // Four intervals on the test clock.
-    EXPECT_FALSE(waitUntil([&] { return loads() > stopped; }, 600));
+    quietAfter(standin(), 4 * 15.0);
+    EXPECT_EQ(loads(), stopped);
 
     m_page->show();
     ASSERT_TRUE(waitUntil([&] { return loads() >= stopped + 2; }));
@@ -496,7 +501,8 @@ TEST_F(WaitingApprovalsTest, KeepsPollingWhileNothingWaitsAndShowsWhatArrives)
     // The page hides the section itself: the poll stops although something waits.
     m_section->hide();
     const int stopped = loads();
-    EXPECT_FALSE(waitUntil([&] { return loads() > stopped; }, 400));
+    quietAfter(standin(), 2 * 15.0);
+    EXPECT_EQ(loads(), stopped);
 }
 
 TEST_F(WaitingApprovalsTest, AFailedReloadKeepsTheLastBoard)

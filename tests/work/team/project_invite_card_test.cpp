@@ -16,6 +16,8 @@
 #include "app/session.h"
 #include "work/team/project_invite_card.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -134,7 +136,8 @@ TEST_F(InviteCardTest, JoinThenDeclineAtOnceSendsOnlyTheJoin)
     button(acceptName)->click();
     button(declineName)->click(); // disabled by now: ignored
     ASSERT_TRUE(waitUntil([&] { return !m_answers->empty(); }));
-    EXPECT_FALSE(waitUntil([&] { return standin().count(path) > 1; }, 200));
+    quietAfter(standin(), 0); // a request sent after the clicks reaches the service after them
+    EXPECT_EQ(standin().count(path), 1);
     EXPECT_EQ(*m_answers, std::vector<bool> {true});
     EXPECT_EQ(sentAccept(path), true);
 }
@@ -208,16 +211,17 @@ TEST_F(InviteCardTest, ALostConnectionCannotReachTheServer)
 // A card dropped while its answer is on the way touches nothing when the reply comes.
 TEST_F(InviteCardTest, ACardGoneBeforeTheReplyRunsNoDone)
 {
+    const RepliesReceived replies;
     const QString path = ProjectInviteCard::path(41);
     standin().delay(path, 150, 1);
     standin().answer(path, 200, "{}");
     open();
     button(acceptName)->click();
     m_card.reset();
-    // Counted from the reply itself, not from the click: however slow the machine, the card's
-    // late answer has its whole time to (wrongly) run done.
-    ASSERT_TRUE(waitUntil([&] { return standin().answered(path) == 1; }));
-    EXPECT_FALSE(waitUntil([&] { return !m_answers->empty(); }, 300));
+    // Once the reply has been handed on and what waited on it has run, the card's late answer
+    // has had its chance to (wrongly) run done.
+    ASSERT_TRUE(replies.waitFor(path));
+    EXPECT_TRUE(m_answers->empty());
 }
 
 // ---- what it shows
