@@ -18,6 +18,7 @@
 #include "net/api.h"
 #include "net/screen.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/request_mark.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -610,14 +611,20 @@ class VoiceAgentMicPreset : public VoiceAgentTest, public testing::WithParamInte
 TEST_P(VoiceAgentMicPreset, RecordsForTheGivenSecondsThenTranscribes)
 {
     const EnvGuard mic("QV_AGENT_MIC", GetParam().value);
+    // The text preset goes out once the recording is over, or at once without one: a text of this
+    // run's own, as the project's store lives for the whole process.
+    const QString text = u"After the microphone "_s + QUuid::createUuid().toString();
+    const EnvGuard send("QV_AGENT_SEND", GetParam().records ? QByteArray() : text.toUtf8());
     answer(pageWith(dialer(1, u"0501234567"_s, QString())));
     standin().answer(
         u"webapi/voice"_s, 200, R"({"ok":true,"text":"Ask about Monday"})", "application/json", 1);
+    const ClockWaitCount waits;
     open();
     VoiceAgentChat *chat = form();
     ASSERT_TRUE(chat);
     if (!GetParam().records) {
-        QTest::qWait(100);
+        ASSERT_TRUE(waitUntil([&] { return writesOfChat(text) == 1; }));
+        EXPECT_EQ(waits.of(3), 0) << "no recording's wait";
         EXPECT_EQ(chat->brief(), QString());
         EXPECT_EQ(standin().count(u"webapi/voice"_s), 0);
         return;
