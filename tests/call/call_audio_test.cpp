@@ -191,10 +191,12 @@ TEST_F(CallAudioTest, FlushDuringACushionDropsTheHeldSpeech)
     CallAudio audio;
     audio.start([](QByteArray) {});
     audio.play(speech(2400));
+    ASSERT_FALSE(m_waits.empty()) << "the cushion's wait";
     audio.flush();
     EXPECT_FALSE(audio.playback().holding);
-    // The pending release belongs to the old generation and schedules nothing.
-    QTest::qWait(20);
+    // The pending release belongs to the old generation and schedules nothing: a wait as long as
+    // the cushion's, begun after it, has ended.
+    run(Clock::shared().sleep(m_waits.back()));
     EXPECT_TRUE(m_speaker.scheduled.empty());
     audio.play(speech(2400));
     EXPECT_TRUE(audio.playback().holding);

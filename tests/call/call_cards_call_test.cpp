@@ -255,7 +255,7 @@ TEST_F(CallCardsCallTest, AJournalRoleOfAnotherCaseSpeaksAsTheAgent)
     call().applyJournal(frame(R"({"messages":[{"id":"m1","role":"User","text":"Hello **there**"},
         {"id":"m2","role":"user","text":"Hi"},{"role":"tool","text":"Done"},{"role":3,"text":"skipped"}]})"));
     CardColumn cards(call());
-    waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(waitUntil([&] { return cards.console->findChildren<VoiceTranscriptRow *>().size() >= 3; }));
     const auto rows = cards.console->findChildren<VoiceTranscriptRow *>();
     ASSERT_EQ(rows.size(), 3);
     QStringList titles;

@@ -32,6 +32,7 @@
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
+#include "net/api.h"
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
 #include "platform/pcm_player.h"
@@ -125,11 +126,7 @@ protected:
     {
         press(u"voice.start"_s);
         // The line opens over the stand-in's socket: two busy cores can take more than two seconds.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return text(u"voice.status"_s) == callStatus({Kind::Listening, {}});
-            },
-            5000));
+        ASSERT_TRUE(waitUntil([&] { return text(u"voice.status"_s) == callStatus({Kind::Listening, {}}); }));
     }
     CallSettingsSheet &sheet()
     {
@@ -478,7 +475,8 @@ TEST_F(CallPageTest, TheSettingsSheetPicksTheLanguageBetweenCallsOnly)
     startListening();
     const int posted = standin().count(u"webapi/voice-live/preferences"_s);
     settings.chooseLanguage(u"ru"_s);
-    QTest::qWait(50);
+    // A read of the test's own, sent after the choice, reaches the service after a post of it.
+    run(API::raw(u"webapi/voice-live/journal"_s, "GET", 10));
     EXPECT_EQ(standin().count(u"webapi/voice-live/preferences"_s), posted);
     EXPECT_EQ(label->text(), u"Deutsch"_s);
 

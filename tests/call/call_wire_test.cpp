@@ -15,11 +15,13 @@
 #include "core/clock.h"
 #include "core/defaults.h"
 #include "core/lang.h"
+#include "net/api.h"
 #include "net/session_link.h"
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
 #include "platform/pcm_player.h"
 #include "standin/call_routes.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 
@@ -253,10 +255,13 @@ TEST_F(CallWireTest, QuotaExhaustedHangsUpWithTheNotice)
 TEST_F(CallWireTest, StoppedWireLeavesItsOldReadLoopQuiet)
 {
     openReady();
+    const ClockWaitCount waits;
     call().stopWire();
     EXPECT_TRUE(waitUntil([&] { return line().open() == 0; }));
-    // The old loop ended without reconnecting: no second hello, no reconnecting phase.
-    QTest::qWait(50);
+    // The old loop ended without reconnecting: no pause before a new wire was asked for (one as
+    // long, begun after the close, has ended), no second hello, no reconnecting phase.
+    run(Clock::shared().sleep(Call::reconnectDelay(0)));
+    EXPECT_EQ(waits.of(Call::reconnectDelay(0)), 1) << "the test's own pause only";
     EXPECT_EQ(line().hellos().size(), 1);
     EXPECT_NE(call().state().phase.kind, Kind::Reconnecting);
 }
@@ -631,19 +636,24 @@ TEST_F(CallLifecycleTest, OnlyTheNewestChoiceApplies)
     line().desk().voice = u"Kore"_s; // what the service holds after the newest choice
     checked();
     // The older reply comes last.
-    standin().delay(u"webapi/voice-live/preferences"_s, 300, 1);
+    const RepliesReceived replies;
+    standin().delay(u"webapi/voice-live/preferences"_s, 3'600'000, 1);
     standin().answer(u"webapi/voice-live/preferences"_s, 200, R"({"preferences":{"voice":"Puck"}})",
         "application/json", 1);
     standin().answer(u"webapi/voice-live/preferences"_s, 200, R"({"preferences":{"voice":"Kore"}})",
         "application/json", 1);
     QCoro::Task<> first = call().choose(u"Puck"_s, std::nullopt, std::nullopt);
-    QTest::qWait(20);
+    // The older choice's request is the one the held reply answers.
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/voice-live/preferences"_s) == 1; }));
     QCoro::Task<> second = call().choose(u"Kore"_s, std::nullopt, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/voice-live/status"_s) == 2; }));
     ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/voice-live/preferences"_s) == 2; }));
-    QTest::qWait(400);
-    // The older reply, last to come, applied nothing and checked nothing again.
-    EXPECT_EQ(standin().count(u"webapi/voice-live/status"_s), 2);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(u"webapi/voice-live/preferences"_s, 2));
+    // The older reply, last to come, applied nothing and checked nothing again: a check of the
+    // test's own, sent after it was handed on, reaches the service after one the reply started.
+    run(API::raw(u"webapi/voice-live/status"_s, "GET", 10));
+    EXPECT_EQ(standin().count(u"webapi/voice-live/status"_s), 3) << "the test's own check included";
     EXPECT_EQ(call().state().voice, u"Kore"_s);
 }
 
@@ -653,7 +663,8 @@ TEST_F(CallLifecycleTest, ChooseDuringACallIsIgnored)
     call().start();
     ASSERT_TRUE(waitUntil([&] { return call().ready(); }));
     QCoro::Task<> choice = call().choose(u"Kore"_s, std::nullopt, std::nullopt);
-    QTest::qWait(30);
+    // A choice that sent its request would be waiting for the reply.
+    EXPECT_TRUE(choice.isReady()) << "the choice ended at once";
     EXPECT_EQ(standin().count(u"webapi/voice-live/preferences"_s), 0);
 }
 
@@ -676,8 +687,8 @@ TEST_P(CallTurnStatsTest, GateStatsFollowOnlyASentPlaybackStats)
     call().absorb(wireJson(R"({"type":"turn_complete"})"));
     if (GetParam().playbackStats > 0)
         ASSERT_TRUE(waitUntil([&] { return line().received(u"gate_stats"_s) == GetParam().gateStats; }));
-    else
-        QTest::qWait(50);
+    else // the wire has closed: every frame sent on it before has come in
+        ASSERT_TRUE(waitUntil([&] { return line().open() == 0; }));
     EXPECT_EQ(line().received(u"playback_stats"_s), GetParam().playbackStats);
     EXPECT_EQ(line().received(u"gate_stats"_s), GetParam().gateStats);
 }
@@ -774,7 +785,8 @@ class CallOverlapTest : public CallLifecycleTest, public testing::WithParamInter
 TEST_P(CallOverlapTest, OnlyTheNewestCheckPublishes)
 {
     const QString path = QString::fromLatin1(GetParam().path);
-    standin().delay(path, 150, 1); // the older check's reply lands last
+    const RepliesReceived replies;
+    standin().delay(path, 3'600'000, 1); // the older check's reply lands last
     standin().answer(path, 200, GetParam().older, "application/json", 1);
     standin().answer(path, 200, GetParam().newer, "application/json", 1);
     QCoro::Task<> older = call().checkAvailability();
@@ -784,10 +796,13 @@ TEST_P(CallOverlapTest, OnlyTheNewestCheckPublishes)
     ASSERT_TRUE(waitUntil([&] { return call().state().availabilityChecked; }));
     GetParam().check(call());
     // The older reply, last to come, changes nothing.
-    ASSERT_TRUE(waitUntil([&] { return standin().answered(path) == 2; }));
-    QTest::qWait(50);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(path, 2));
     GetParam().check(call());
-    EXPECT_EQ(standin().count(u"webapi/voice-live/status"_s), 2);
+    // Nor does it check again: a check of the test's own, sent after the reply was handed on,
+    // reaches the service after one the reply started.
+    run(API::raw(u"webapi/voice-live/status"_s, "GET", 10));
+    EXPECT_EQ(standin().count(u"webapi/voice-live/status"_s), 3) << "the test's own check included";
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, CallOverlapTest,

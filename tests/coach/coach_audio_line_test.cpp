@@ -170,7 +170,9 @@ TEST_P(LineFrames, KeepOrDropTheLine)
     else
         server->sendTextMessage(GetParam().frame);
     if (GetParam().lineKept) {
-        waitUntil([] { return false; }, 50);
+        // A transcript sent after it on the same line is heard after it.
+        server->sendTextMessage(uR"({"type":"transcript","text":"after the frame"})"_s);
+        ASSERT_TRUE(waitUntil([&] { return engine->partial() == u"after the frame"; }));
         EXPECT_EQ(engine->audioSocket() != nullptr, true);
         EXPECT_TRUE(engine->audioReady());
     } else {

@@ -124,7 +124,11 @@ TEST_F(CoachDeviceEarsTest, ADropHandsTheInputToTheDeviceAndReadyTakesItBackInOr
 
     feed(3); // the recogniser has them; the socket's queue does not
     ASSERT_TRUE(waitUntil([&] { return ears.appended(current()) == 3 * 3200; }));
-    waitUntil([] { return false; }, 50);
+    // A call posted to the engine after the chunks' hand-over runs after them.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        engine.get(), [&after] { after = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return after; }));
     EXPECT_EQ(engine->pendingBytes(), 0);
     ears.answer(current(), u"so about the price"_s);
     ASSERT_TRUE(waitUntil([&] { return engine->partial() == u"so about the price"; }));
@@ -168,7 +172,8 @@ TEST_F(CoachDeviceEarsTest, ALineNotReadyAfterSixSecondsFallsBackAtTheNextChunkA
     ASSERT_TRUE(waitUntil([&] { return engine->pendingBytes() == 3200; }));
     EXPECT_FALSE(engine->deviceEars());
     later(0.2); // past 6 s: nothing happens until the next chunk
-    waitUntil([] { return false; }, 30);
+    // A wait of the app's clock, begun after, has ended (shorter than the waits counted above).
+    run(Clock::shared().sleep(0.9));
     EXPECT_FALSE(engine->deviceEars());
     feed(1);
     ASSERT_TRUE(waitUntil([&] { return engine->deviceEars(); }));
@@ -217,8 +222,10 @@ TEST_F(CoachDeviceEarsTest, ARecogniserThatGivesUpIsGoneForTheSessionAndBackForT
     ASSERT_TRUE(dialled(1));
     drop();
     for (int i = 0; i < 5; ++i) {
+        const int asked = ears.requests();
         ears.answer(current(), QString(), false, true);
-        waitUntil([] { return false; }, 5);
+        // A quick failure starts the recogniser again; the fifth gives it up.
+        ASSERT_TRUE(waitUntil([&] { return ears.requests() > asked || !engine->dictation(); }));
     }
     ASSERT_TRUE(waitUntil([&] { return !engine->dictation(); }));
     EXPECT_FALSE(engine->localEars());

@@ -197,7 +197,11 @@ TEST_F(CoachMicrophoneTest, LateAudioAfterStopListeningIsIgnored)
     listening();
     mic.feed(QByteArray(3200, '\x05')); // on its way to the main thread
     engine->stopListening();
-    QTest::qWait(20);
+    // A call posted to the engine after the chunk's hand-over runs after it.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        engine.get(), [&after] { after = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return after; }));
     EXPECT_EQ(engine->pendingBytes(), 0);
 }
 

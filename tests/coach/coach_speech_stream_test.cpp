@@ -416,7 +416,11 @@ TEST_F(SpeechStreamTest, HushMakesLateBufferReportsDoNothing)
     const qint64 before = engine->speechGeneration();
     engine->hush();
     output.advance(5.0);
-    waitUntil([] { return false; }, 20);
+    // A call posted to the engine after the buffers' reports runs after them.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        engine.get(), [&after] { after = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return after; }));
     EXPECT_FALSE(engine->speaking());
     EXPECT_GT(engine->speechGeneration(), before);
     EXPECT_EQ(engine->voice(), CoachCueAudio {});

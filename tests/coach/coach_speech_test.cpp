@@ -121,8 +121,9 @@ TEST_F(CoachSpeechTest, OneCueAtATimeAndTheNewestWaits)
     ASSERT_TRUE(said({u"first"_s, u"third"_s}));
     voice.finish();
     ASSERT_TRUE(waitUntil([&] { return !engine->speaking(); }));
-    QTest::qWait(20);
-    EXPECT_EQ(voice.spoken, (QStringList {u"first"_s, u"third"_s}));
+    // A cue given after is said next: nothing else was waiting its turn.
+    cue(u"fourth"_s);
+    EXPECT_TRUE(said({u"first"_s, u"third"_s, u"fourth"_s})) << voice.spoken.join(u", "_s).toStdString();
 }
 
 // A waiting cue 15.00 s old is said; 15.01 s old it is dropped.
@@ -151,8 +152,9 @@ TEST_P(WaitingAge, DecidesWhetherTheWaitingCueIsSaid)
         ASSERT_TRUE(said({u"first"_s, u"second"_s}));
     } else {
         ASSERT_TRUE(waitUntil([&] { return !engine->speaking(); }));
-        QTest::qWait(20);
-        EXPECT_EQ(voice.spoken, QStringList {u"first"_s});
+        // A cue given after is said next: the old one was not waiting its turn.
+        cue(u"third"_s);
+        EXPECT_TRUE(said({u"first"_s, u"third"_s})) << voice.spoken.join(u", "_s).toStdString();
     }
 }
 
@@ -180,15 +182,21 @@ TEST_F(CoachSpeechTest, AWaitingCueNoLongerShownIsDropped)
     engine->take(silent, true); // a reply without a cue: nothing on screen
     voice.finish();
     ASSERT_TRUE(waitUntil([&] { return !engine->speaking(); }));
-    QTest::qWait(20);
-    EXPECT_EQ(voice.spoken, QStringList {u"first"_s});
+    // A cue given after is said next: the dropped one was not waiting its turn.
+    CoachSegmentReply later = silent;
+    later.seq = 100;
+    CoachCue made;
+    made.text = u"third"_s;
+    later.cue = made;
+    engine->take(later, true);
+    EXPECT_TRUE(said({u"first"_s, u"third"_s})) << voice.spoken.join(u", "_s).toStdString();
 }
 
 TEST_F(CoachSpeechTest, NoHeadphonesNoSpeechAndRemovingThemSilencesAtOnce)
 {
     open(loudspeaker);
     cue(u"first"_s);
-    QTest::qWait(20);
+    // Said with earbuds below, the next cue is the first the voice hears.
     EXPECT_TRUE(voice.spoken.isEmpty());
     EXPECT_FALSE(engine->earbud());
     EXPECT_EQ(standin().count(u"webapi/coach/sessions/cs-1/speech"_s), 0);
@@ -205,9 +213,12 @@ TEST_F(CoachSpeechTest, NoHeadphonesNoSpeechAndRemovingThemSilencesAtOnce)
     EXPECT_FALSE(engine->queuedCue());
     EXPECT_GT(engine->speechGeneration(), generation);
     voice.finish(); // a late end of the silenced utterance
-    QTest::qWait(20);
-    EXPECT_EQ(voice.spoken, QStringList {u"second"_s});
     EXPECT_FALSE(engine->speaking());
+    // With the earbuds back, a cue given after is said next: the late end started nothing, and
+    // the waiting cue went with the earbuds.
+    open(earbuds);
+    cue(u"fourth"_s);
+    EXPECT_TRUE(said({u"second"_s, u"fourth"_s})) << voice.spoken.join(u", "_s).toStdString();
 }
 
 TEST_F(CoachSpeechTest, HushMakesLateCompletionsDoNothing)
@@ -219,9 +230,10 @@ TEST_F(CoachSpeechTest, HushMakesLateCompletionsDoNothing)
     engine->hush();
     EXPECT_FALSE(engine->speaking());
     voice.finish();
-    QTest::qWait(20);
-    EXPECT_EQ(voice.spoken, QStringList {u"first"_s});
     EXPECT_TRUE(engine->queuedCue()); // hush leaves the waiting slot to its callers
+    // A cue given after is said next: the late completion started nothing.
+    cue(u"third"_s);
+    EXPECT_TRUE(said({u"first"_s, u"third"_s})) << voice.spoken.join(u", "_s).toStdString();
 }
 
 TEST_F(CoachSpeechTest, AnUtterancePastItsDeadlineIsStuckAndReplaced)
@@ -336,7 +348,12 @@ TEST_F(LocalVoice, ASecondSayCancelsTheFirstAndOnlyItsCompletionRunsOnce)
     voice.finish();
     ASSERT_TRUE(waitUntil([&] { return second == 1; }));
     voice.finish();
-    QTest::qWait(20);
+    // A third say, finished after: the speaker's reports come in order, so the earlier ones are in.
+    int third = 0;
+    ASSERT_TRUE(local.say(u"three"_s, [&] { ++third; }));
+    ASSERT_TRUE(waitUntil([&] { return voice.spoken.size() == 3; }));
+    voice.finish();
+    ASSERT_TRUE(waitUntil([&] { return third == 1; }));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
 }
@@ -347,14 +364,17 @@ TEST_F(LocalVoice, WarmingIsSilentCallsNoCompletionAndWaitsForNoCue)
     ASSERT_TRUE(waitUntil([&] { return voice.spoken == QStringList {u"a"_s}; }));
     EXPECT_EQ(voice.volumes, QList<double> {0.0});
     voice.finish();
-    QTest::qWait(20);
     int done = 0;
     ASSERT_TRUE(local.say(u"cue"_s, [&] { ++done; }));
     ASSERT_TRUE(waitUntil([&] { return voice.spoken.size() == 2; }));
     local.warm({u"a"_s}); // while a cue is said: nothing
-    QTest::qWait(20);
-    EXPECT_EQ(voice.spoken.size(), 2);
-    EXPECT_EQ(done, 0);
+    EXPECT_EQ(done, 0) << "the warming's end is no cue's end";
+    // The cue ends as heard; a say after it is the next the voice hears.
+    voice.finish();
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
+    ASSERT_TRUE(local.say(u"next"_s, [] {}));
+    ASSERT_TRUE(waitUntil([&] { return voice.spoken.size() >= 3; }));
+    EXPECT_EQ(voice.spoken, (QStringList {u"a"_s, u"cue"_s, u"next"_s}));
 }
 
 // Which outputs count as headphones.
@@ -448,8 +468,7 @@ TEST_F(CoachSpeechTest, InterruptionNoticesAndTheAppComingBack)
     engine->noticeInterruption(1, std::nullopt);
     EXPECT_TRUE(engine->interruptionActive());
     cue(u"while interrupted"_s);
-    QTest::qWait(20);
-    EXPECT_TRUE(voice.spoken.isEmpty());
+    EXPECT_TRUE(voice.spoken.isEmpty()) << "a cue given after the interruption is the first heard, below";
     engine->noticeInterruption(0, std::nullopt); // ended without options: not resumable
     EXPECT_TRUE(engine->interruptionActive());
     AppPhase::shared().setActiveForTesting(false);
@@ -458,6 +477,9 @@ TEST_F(CoachSpeechTest, InterruptionNoticesAndTheAppComingBack)
     engine->noticeInterruption(1, 0);
     engine->noticeInterruption(0, 1);
     EXPECT_FALSE(engine->interruptionActive());
+    // A cue given now is the first the voice hears: the one given while interrupted never was.
+    cue(u"after"_s);
+    EXPECT_TRUE(said({u"after"_s})) << voice.spoken.join(u", "_s).toStdString();
 }
 
 TEST_F(CoachSpeechTest, ASecondWatchAddsNoObserverAndAnUnrelatedChangeDoesNothing)
@@ -469,9 +491,10 @@ TEST_F(CoachSpeechTest, ASecondWatchAddsNoObserverAndAnUnrelatedChangeDoesNothin
     cue(u"first"_s);
     ASSERT_TRUE(said({u"first"_s}));
     // Another device comes; the output stays the earbuds.
+    QSignalSpy told(&AudioSession::shared().routes(), &AudioRoutes::changed);
     AudioSession::shared().setDevicesForTesting(
         {{AudioSession::InputPort::Other, u"Webcam"_s, "alsa_input.usb-cam"}}, {earbuds});
-    QTest::qWait(20);
+    ASSERT_TRUE(waitUntil([&] { return told.count() >= 1; })) << "the engine, watching first, has heard it";
     EXPECT_TRUE(engine->speaking());
     engine->close();
     EXPECT_EQ(engine->observers(), 0);

@@ -26,6 +26,7 @@
 #include "kit/pill.h"
 #include "kit/placeholder.h"
 #include "kit/title_bar.h"
+#include "net/api.h"
 #include "net/screen.h"
 #include "platform/app_phase.h"
 #include "standin/coach/coach_routes.h"
@@ -408,7 +409,7 @@ TEST_F(LiveCoachViewTest, OpenedAgainTheRememberedListShowsAlone)
     open();
     ASSERT_TRUE(waitUntil([&] { return standin().answered(listPath) >= 2; }));
     ASSERT_TRUE(listed());
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"live-coach.session.s1"_s); }));
     EXPECT_FALSE(shown(u"live-coach.sessions.loading"_s));
     EXPECT_FALSE(shown(u"live-coach.sessions.failure"_s));
     EXPECT_FALSE(shown(u"live-coach.sessions.empty"_s));
@@ -465,15 +466,14 @@ TEST_F(LiveCoachViewTest, ComingBackFromTheBackgroundReloadsOnceAndLosingFocusDo
     ASSERT_TRUE(waitUntil([&] { return standin().answered(listPath) == 1; }));
     AppPhase::shared().setActiveForTesting(false);
     AppPhase::shared().setActiveForTesting(true);
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(listPath), 1);
     AppPhase::shared().setBackgroundForTesting(true);
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(listPath), 1);
+    // A read of the test's own, sent after, reaches the service after any the page sent.
+    run(API::raw(listPath, "GET", 10));
+    EXPECT_EQ(standin().count(listPath), 2) << "the first load and the test's read only";
     AppPhase::shared().setBackgroundForTesting(false);
-    ASSERT_TRUE(waitUntil([&] { return standin().answered(listPath) == 2; }));
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(listPath), 2);
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(listPath) == 3; }));
+    run(API::raw(listPath, "GET", 10));
+    EXPECT_EQ(standin().count(listPath), 4) << "one reload, and the test's two reads";
 }
 
 TEST_F(LiveCoachViewTest, AWholeSessionWithTheMicrophoneOff)
@@ -507,8 +507,9 @@ TEST_F(LiveCoachViewTest, AWholeSessionWithTheMicrophoneOff)
     tap(u"live-coach.end"_s);
     ASSERT_TRUE(waitUntil([&] { return shown(u"live-coach.compose"_s); }));
     ASSERT_TRUE(waitUntil([&] { return standin().answered(listPath) == before + 1; }));
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(listPath), before + 1);
+    // A read of the test's own, sent after, reaches the service after any the page sent.
+    run(API::raw(listPath, "GET", 10));
+    EXPECT_EQ(standin().count(listPath), before + 2) << "one reload, and the test's read";
     EXPECT_EQ(find<QTextEdit>(u"live-coach.goal"_s)->toPlainText(), u"Agree a start date"_s);
     EXPECT_TRUE(find<CapsuleChip>(u"live-coach.language.he"_s)->isChecked());
     EXPECT_FALSE(find<QAbstractButton>(u"live-coach.microphone"_s)->isChecked());

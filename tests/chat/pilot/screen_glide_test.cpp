@@ -210,7 +210,7 @@ TEST_F(ScreenGlideTest, ItsOwnFramesCarryItToTheEnd)
     down()->setValue(down()->maximum() - 60);
     glide().setLevel(4);
     glide().start(m_area, Direction::Down);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !glide().running(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !glide().running(); }));
     EXPECT_EQ(down()->value(), down()->maximum());
     EXPECT_EQ(m_ended, 1);
 }

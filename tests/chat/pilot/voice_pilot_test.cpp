@@ -325,7 +325,7 @@ TEST_F(VoicePilotTest, ADroppedLineReconnectsWithTheChatSocketsBackOff)
         line().drop(session().user);
         ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Connecting; }));
     }
-    ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Listening; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Listening; }));
     Clock::shared().setSleepObserverForTesting({});
     EXPECT_EQ(waits.mid(0, 4), (QList<double> {1.6, 2.56, 4.096, 6.554}));
 }

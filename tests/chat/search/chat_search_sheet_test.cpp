@@ -464,7 +464,7 @@ TEST_F(ChatSearchSheetTest, AMegabyteHitAndTenThousandHitsStayResponsive)
         searchPath, 200, QJsonDocument(QJsonObject {{u"hits"_s, hits}}).toJson(QJsonDocument::Compact));
     open();
     field().setText(u"invoice"_s);
-    ASSERT_TRUE(waitUntil([&] { return results().isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return results().isVisible(); }));
     const ThreadClock clock;
     results().viewport()->repaint();
     results().scrollToBottom();

@@ -128,7 +128,7 @@ TEST_F(LanesTest, TextOnlyChangesArePacedAndStructuralOnesShowAtOnce)
     store().upsert(u"run_a"_s, {}, u"Reading the first quote"_s, std::nullopt);
     store().upsert(u"run_a"_s, {}, u"Reading the second quote"_s, std::nullopt);
     EXPECT_EQ(shown.count(), opened); // held for the pace
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() > opened; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() > opened; }));
     EXPECT_EQ(shown.count(), opened + 1); // both updates in one show
     // A finished lane shows at once, in the middle of a pace.
     store().upsert(u"run_a"_s, {}, u"Reading the third quote"_s, std::nullopt);
@@ -147,11 +147,11 @@ TEST_F(LanesTest, ModelChangesALaneRowInPlace)
         model.setShown({store().rows(), store().rowKeys()}, false, false);
     });
     store().upsert(u"run_a"_s, u"#3"_s, u"Reading"_s, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 7; }, 5000)); // and the end marker
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 7; })); // and the end marker
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     store().upsert(u"run_a"_s, {}, u"Reading the report"_s, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }));
     EXPECT_EQ(reset.count(), 0);
     const QModelIndex row = changed.first().at(0).value<QModelIndex>();
     EXPECT_TRUE(model.data(row, ChatListModel::LaneRole).toBool());
@@ -196,7 +196,7 @@ TEST_F(LanesTest, HistoryIsSavedOnceAndComesBackFinishedAfterARestart)
     store().archive(lane(u"run_h"_s, u"#2"_s, 2, {u"Compared two quotes"_s}, true));
     const QString file = Transcript::file(u"demo"_s, 2) + u".activity"_s;
     EXPECT_FALSE(QFile::exists(file)); // the write waits 0.4 s for more changes
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }));
     Transcript::settleForTesting();
     const QJsonArray written = QJsonDocument::fromJson([&] {
         QFile in(file);
@@ -209,7 +209,7 @@ TEST_F(LanesTest, HistoryIsSavedOnceAndComesBackFinishedAfterARestart)
 
     ChatStore::resetForTesting();
     store().activate();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store().activityHistory().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store().activityHistory().size() == 2; }));
     for (const Lane &l : store().activityHistory())
         EXPECT_TRUE(l.finished);
     EXPECT_TRUE(store().lanes().isEmpty());
@@ -224,7 +224,7 @@ TEST_F(LanesTest, SavesWithinTheQuietTimeWriteOnce)
     }
     // Not saved by itself: the one pending write takes it along, as it writes the state of its moment.
     store().archive(lane(u"run_10"_s, u"#11"_s, 2, {u"Last step"_s}, true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }));
     Transcript::settleForTesting();
     // Every write replaces the file by a new one; a second write would give another inode.
     const auto inodeOf = [&file] {

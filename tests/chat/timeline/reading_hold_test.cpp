@@ -250,7 +250,11 @@ TEST_F(PhasesTest, TouchpadPhasesAndTheScrollBarsHandle)
     // Scrolling the program does is no gesture.
     m_seen.clear();
     bar->setValue(0);
-    QTest::qWait(40);
+    // A call posted after the scroll runs after whatever the scroll posted.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        &m_list, [&after] { after = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return after; }));
     EXPECT_TRUE(m_seen.isEmpty());
 }
 

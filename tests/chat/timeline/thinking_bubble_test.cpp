@@ -468,7 +468,12 @@ TEST_P(NarrowTitles, TheTitleFitsOrEndsInAnEllipsis)
     ThinkingBubble bubble(store(), lane, false);
     bubble.resize(300, bubble.heightForWidth(300));
     bubble.show();
-    QTest::qWait(20);
+    // Laid out once shown: the title has its width.
+    ASSERT_TRUE(waitUntil([&] {
+        auto *shown = bubble.findChild<QAbstractButton *>(u"chat.thoughts.task:216"_s);
+        auto *text = shown ? shown->findChild<ClampedText *>() : nullptr;
+        return text && text->width() > 0;
+    }));
     auto *button = bubble.findChild<QAbstractButton *>(u"chat.thoughts.task:216"_s);
     ASSERT_NE(button, nullptr);
     auto *title = button->findChild<ClampedText *>();

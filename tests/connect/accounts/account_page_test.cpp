@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/lang.h"
+#include "net/api.h"
 #include "net/screen.h"
 #include "connect/accounts/account_page_fixture.h"
 #include "connect/accounts/claude_page.h"
@@ -197,8 +198,9 @@ TEST_P(StoredPool, ShowsAtOnceWithoutTheSpinner)
     page->show();
     const int wanted = before + kind().readsWhenShownAgain;
     ASSERT_TRUE(waitUntil([&] { return loads() == wanted; }));
-    QTest::qWait(50);
-    EXPECT_EQ(loads(), wanted);
+    // A read of the test's own, sent after the showing, reaches the service after any the page sent.
+    run(API::raw(kind().poolPath, "GET", 10));
+    EXPECT_EQ(loads(), wanted + 1) << "the page's reads and the test's own";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,10 +21,12 @@
 #include "core/lang.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "net/api.h"
 #include "net/screen.h"
 #include "app/segmented_picker.h"
 #include "connect/accounts/claude_sheet.h"
 #include "connect/accounts/account_page_fixture.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -401,12 +403,14 @@ TEST_F(ClaudePageTest, SlowReplyOfTheSeatLeftBehindDoesNotWin)
     show();
     ASSERT_TRUE(settle());
     // The member's pool answers late, after the administrator has moved on to ops.
-    standin().delay(poolPath, 400, 1);
+    const RepliesReceived replies;
+    standin().delay(poolPath, 3'600'000, 1);
     pickSeat(u"member"_s);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == 2; }));
     pickSeat(u"ops"_s);
     ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == 3 && !page->loading(); }));
-    QTest::qWait(500); // the member's reply has come and gone
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(poolPath, 2)) << "the member's reply has come and gone";
     QCoreApplication::processEvents();
     ASSERT_TRUE(page->pool());
     EXPECT_EQ(page->pool()->scope, opsScope);
@@ -452,12 +456,12 @@ TEST_P(ClaudeWriteFailure, IsThePagesNote)
     const int loads = standin().count(poolPath);
     standin().answer(row.path, 500, "", "application/json", 1);
     run(row.write(*page));
-    QTest::qWait(50);
-    EXPECT_EQ(page->note(), u"HTTP 500"_s);
+    ASSERT_TRUE(waitUntil([&] { return page->note() == u"HTTP 500"_s && !page->busy(); }));
     EXPECT_EQ(page->screen()->note(), u"HTTP 500"_s);
     EXPECT_TRUE(page->failure().isEmpty()) << "the content stays";
-    EXPECT_FALSE(page->busy());
-    EXPECT_EQ(standin().count(poolPath), loads + (row.reloads ? 1 : 0));
+    // A read of the test's own, sent after the write, reaches the service after a reload of it.
+    run(API::raw(poolPath, "GET", 10));
+    EXPECT_EQ(standin().count(poolPath), loads + (row.reloads ? 1 : 0) + 1) << "the test's read included";
     EXPECT_EQ(standin().last(row.path).body.contains(R"("scope":"seat-member")"), true);
     QCoreApplication::processEvents();
     EXPECT_EQ(routingShown(1), u"all"_s) << "the picker shows the pool's routing again";
@@ -540,8 +544,9 @@ TEST_F(ClaudePageTest, LinkSheetOpensForTheSlotAndReloadsOnlyWhenDone)
     const int loads = standin().count(poolPath);
     sheet->reject();
     ASSERT_TRUE(waitUntil([&] { return !page->connecting(); }));
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(poolPath), loads) << "dismissed otherwise: nothing is read again";
+    // A read of the test's own, sent after the dismissal, reaches the service after a reload of it.
+    run(API::raw(poolPath, "GET", 10));
+    EXPECT_EQ(standin().count(poolPath), loads + 1) << "dismissed otherwise: nothing is read again";
 
     standin().answer(poolPath, 200, claudePool(false, u"byo"_s, QString(), QJsonArray {}, QJsonArray {}, 0));
     run(page->load(QString()));

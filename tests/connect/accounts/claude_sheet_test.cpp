@@ -12,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "core/clock.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "support/address_catcher.h"
+#include "support/replies_received.h"
+#include "support/request_mark.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -29,6 +32,7 @@ namespace claude_sheet_test {
 namespace {
 
 const QString linkPath = u"webapi/claude-accounts/link"_s;
+constexpr double settleWait = 1.2; // app seconds "Connected" stays before the sheet goes
 const QString connectPath = u"webapi/claude-accounts/connect"_s;
 const QString opening = u"Opening the Anthropic authorization…"_s;
 const QString signInText
@@ -210,9 +214,13 @@ TEST_P(ClaudeSheetCode, SendsTheTrimmedCode)
     EXPECT_EQ(button(u"claude-submit"_s)->isEnabled(), !GetParam().sent.isEmpty());
     button(u"claude-submit"_s)->click();
     if (GetParam().sent.isEmpty()) {
-        QTest::qWait(50);
-        EXPECT_EQ(standin().count(connectPath), 0);
         EXPECT_FALSE(sheet->busy());
+        // A code typed and sent after is the first the service sees.
+        type(u"QUAY-CODE-1234"_s);
+        button(u"claude-submit"_s)->click();
+        ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }));
+        EXPECT_EQ(standin().count(connectPath), 1);
+        EXPECT_EQ(sent(connectPath, standin()).value(u"code"_s).toString(), u"QUAY-CODE-1234"_s);
         return;
     }
     ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }));
@@ -248,12 +256,18 @@ TEST_P(ClaudeSheetConnectRefused, ShowsWhyInPinkAndStaysOpen)
     ready(7, 3);
     standin().answer(connectPath, GetParam().status, GetParam().body, "application/json", 1);
     type(u"REFUSE-OK-FALSE"_s);
+    std::optional<ClockWaitCount> waits;
+    waits.emplace();
     button(u"claude-submit"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));
     EXPECT_EQ(statusShown(), GetParam().shown);
     EXPECT_EQ(sheet->statusTone(), Ink::pink());
     EXPECT_FALSE(sheet->settled());
-    QTest::qWait(50);
+    // The sheet goes only after its pause on "Connected": none was asked for, and one as long,
+    // begun after the refusal, has ended.
+    run(Clock::shared().sleep(settleWait));
+    EXPECT_EQ(waits->of(settleWait), 1) << "the test's own pause only";
+    waits.reset();
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(done, 0);
     ASSERT_TRUE(shown(u"claude-submit"_s));
@@ -302,7 +316,7 @@ TEST_P(ClaudeSheetLinkRefused, ShowsWhyAndOffersNoCodeField)
     EXPECT_FALSE(shown(u"claude-open-auth"_s));
     EXPECT_FALSE(shown(u"claude-code"_s));
     EXPECT_FALSE(shown(u"claude-submit"_s));
-    QTest::qWait(50);
+    sendAMark(standin());
     EXPECT_EQ(standin().count(linkPath), 1) << "not repeated";
     button(u"claude-close"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
@@ -439,7 +453,9 @@ TEST_F(ClaudeSheetTest, EscapeDismissesWithoutDone)
     ready();
     QTest::keyClick(sheet.get(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
-    QTest::qWait(30);
+    EXPECT_EQ(done, 0);
+    // Done follows only a close or the pause on "Connected": a pause as long, begun after, has ended.
+    run(Clock::shared().sleep(settleWait));
     EXPECT_EQ(done, 0);
 }
 
@@ -465,8 +481,8 @@ TEST_F(ClaudeSheetTest, CloseDuringTheWaitRunsDoneOnce)
     ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }));
     button(u"claude-close"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible() && done >= 1; }));
-    // Past the 1.2 s wait (120 ms here), nothing tells the page a second time.
-    EXPECT_FALSE(waitUntil([&] { return done > 1; }, 400));
+    // Past a 1.2 s wait begun after, nothing tells the page a second time.
+    run(Clock::shared().sleep(settleWait));
     EXPECT_EQ(done, 1);
 }
 

@@ -16,6 +16,7 @@
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
+#include "net/api.h"
 #include "net/screen.h"
 #include "platform/app_phase.h"
 #include "connect/accounts/codex_sheet.h"
@@ -306,8 +307,9 @@ TEST_P(CodexRefusedRemoval, ShowsTheReasonAndDoesNotReload)
     EXPECT_EQ(failure->text(), GetParam().shown);
     EXPECT_FALSE(shown(u"codex-slot-1"_s)) << "the failure stands in place of the cards";
     EXPECT_EQ(standin().last(disconnectPath).body, QByteArray(R"({"slot":1})"));
-    QTest::qWait(100);
-    EXPECT_EQ(standin().count(poolPath), 1) << "a refused removal does not reload";
+    // A read of the test's own, sent after the refusal, reaches the service after a reload of it.
+    run(API::raw(poolPath, "GET", 10));
+    EXPECT_EQ(standin().count(poolPath), 2) << "a refused removal does not reload: the test's read only";
 
     // The next load brings the cards back.
     run(page->load());
@@ -330,8 +332,7 @@ TEST_F(CodexPageTest, RemovalEmptiesTheSlotAfterConfirmationOnly)
     button(u"codex-remove-2"_s)->click();
     ASSERT_TRUE(page->confirmation());
     page->confirmation()->findChild<QPushButton *>(u"codex-remove-cancel"_s)->click();
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(disconnectPath), 0);
+    // The removal confirmed below is then the only one the service sees.
 
     button(u"codex-remove-2"_s)->click();
     ASSERT_TRUE(page->confirmation());
@@ -358,13 +359,13 @@ TEST_F(CodexPageTest, ReloadsWhenTheAppBecomesActiveAgain)
 {
     show();
     ASSERT_TRUE(settle());
-    QTest::qWait(50);
     EXPECT_EQ(standin().count(poolPath), 1);
     AppPhase::shared().setActiveForTesting(false);
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(poolPath), 1) << "going inactive reads nothing";
     AppPhase::shared().setActiveForTesting(true);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return standin().count(poolPath) >= 2; }));
+    // A read of the test's own, sent after, reaches the service after any the page sent.
+    run(API::raw(poolPath, "GET", 10));
+    EXPECT_EQ(standin().count(poolPath), 3) << "going inactive reads nothing; active again reads once";
 }
 
 TEST_F(CodexPageTest, AddButtonResumesTheFirstPendingSignInOfAnySlot)
@@ -418,7 +419,7 @@ TEST_F(CodexPageTest, LinkingFillsTheSlotAndClosesTheSheet)
     auto *start = sheet->findChild<QAbstractButton *>(u"codex-start-login"_s);
     ASSERT_TRUE(start);
     start->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet; }, 5000)) << "done closes the sheet";
+    ASSERT_TRUE(waitUntil([&] { return !sheet; })) << "done closes the sheet";
     EXPECT_EQ(standin().last(linkPath).body, QByteArray(R"({"slot":4})"));
     ASSERT_TRUE(waitUntil([&] { return text(u"codex-status-4"_s) == u"plus · Connected"_s; }));
     EXPECT_FALSE(page->connecting());

@@ -139,7 +139,13 @@ TEST_F(CodexSheetTest, AsksAgainTwoSecondsAfterEachReplyUntilConnected)
             u"sleep 2 after ready"_s, u"get"_s, u"sleep 2 after mystery"_s, u"get"_s}));
     EXPECT_FALSE(sheet->busy());
     EXPECT_EQ(standin().count(linkPath), 0) << "a sign-in handed over is followed, not started";
-    QTest::qWait(100);
+    // Two pauses as long as the loop's, one after the other, begun after the connected reply: a
+    // pause of the loop's would have ended, and its next read gone out.
+    const qsizetype told = events.size();
+    run(Clock::shared().sleep(2));
+    run(Clock::shared().sleep(2));
+    EXPECT_EQ(events.size(), told + 2)
+        << "the test's own pauses only: " << events.join(u", "_s).toStdString();
     EXPECT_EQ(standin().count(path), 5) << "connected ends the loop";
     EXPECT_EQ(done, 1);
 }
@@ -371,12 +377,11 @@ TEST_F(CodexSheetTest, StartSendsTheSlotAndFollowsTheNewSignIn)
     EXPECT_FALSE(shown(u"codex-login-code"_s));
     ASSERT_TRUE(shown(u"codex-start-login"_s));
     EXPECT_EQ(button(u"codex-start-login"_s)->text(), u"Start sign-in"_s);
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(linkPath), 0) << "the sheet never starts a sign-in by itself";
     button(u"codex-start-login"_s)->click();
     EXPECT_TRUE(sheet->busy());
     EXPECT_FALSE(button(u"codex-start-login"_s)->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return sheet->login().has_value(); }));
+    EXPECT_EQ(standin().count(linkPath), 1) << "the sheet never starts a sign-in by itself";
     EXPECT_EQ(standin().last(linkPath).body, QByteArray(R"({"slot":0})"));
     EXPECT_TRUE(shown(u"codex-login-code"_s));
     EXPECT_EQ(code(), sheet->login()->code);

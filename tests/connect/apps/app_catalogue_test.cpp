@@ -140,7 +140,7 @@ TEST_P(AppCatalogueFailures, KeepTheListAndSayWhy)
         standin().drop(appsPath);
     else
         standin().answer(appsPath, GetParam().status, GetParam().body, "application/json");
-    run(catalogue.loadPage(false), std::chrono::milliseconds(15000));
+    run(catalogue.loadPage(false), std::chrono::milliseconds(3 * patientMs));
     standin().clearScripts();
     if (GetParam().note.isEmpty())
         EXPECT_TRUE(catalogue.note().startsWith(u"The server answered in an unexpected shape: "_s))

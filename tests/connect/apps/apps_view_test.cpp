@@ -88,7 +88,7 @@ TEST_F(AppsViewTest, ReloadGoesStrictlyInOrderAndLoadsTheCatalogueOnce)
     standin().delay(connectionsPath, 150, 1);
     standin().delay(whatsappPath, 80, 1);
     AppsView &view = show();
-    ASSERT_TRUE(waitUntil([&] { return settled(view); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return settled(view); }));
     EXPECT_EQ(seen, (QStringList {connectionsPath, whatsappPath, whatsappPath, mt4Path, appsPath}));
     EXPECT_EQ(view.whatsapp().value(1).value(u"connected"_s).toBool(), true);
     EXPECT_EQ(view.whatsapp().value(2).value(u"status"_s).toString(), u"qr"_s);
@@ -102,13 +102,13 @@ TEST_F(AppsViewTest, ReloadGoesStrictlyInOrderAndLoadsTheCatalogueOnce)
 TEST_F(AppsViewTest, AFailedStatusReadKeepsWhatTheSlotsShowed)
 {
     AppsView &view = show();
-    ASSERT_TRUE(waitUntil([&] { return settled(view); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return settled(view); }));
     const QJsonObject first = view.whatsapp().value(1);
     const QJsonObject terminal = view.mt4();
     ASSERT_FALSE(first.isEmpty());
     standin().answer(whatsappPath, 500, "{}");
     standin().answer(mt4Path, 500, "{}");
-    run(view.reload(), std::chrono::milliseconds(15000));
+    run(view.reload(), std::chrono::milliseconds(3 * patientMs));
     EXPECT_EQ(view.whatsapp().value(1), first);
     EXPECT_EQ(view.mt4(), terminal);
 }
@@ -117,7 +117,7 @@ TEST_F(AppsViewTest, AFailedStatusReadKeepsWhatTheSlotsShowed)
 TEST_F(AppsViewTest, AnOlderReloadLandingLastIsDropped)
 {
     AppsView &view = show();
-    ASSERT_TRUE(waitUntil([&] { return settled(view); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return settled(view); }));
     const int reads = standin().count(mt4Path);
     standin().delay(mt4Path, 200, 1); // under the 25 s limit at the tests' clock scale
     standin().answer(mt4Path, 200, R"({"ok":true,"linked":true})", "application/json", 1);
@@ -154,7 +154,7 @@ TEST_P(AppsUnreachable, ARefreshThatCannotReachTheServiceSaysSo)
     AppsView *view = nullptr;
     if (GetParam().loadedBefore) {
         view = &show();
-        ASSERT_TRUE(waitUntil([&] { return settled(*view) && !view->connections().isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return settled(*view) && !view->connections().isEmpty(); }));
         ASSERT_EQ(view->findChild<Pill *>(u"whatsapp.pill1"_s)->text(), u"Connected and ready"_s);
         down();
         QTest::mouseClick(view->screen()->findChild<QAbstractButton *>(u"screen.refresh"_s), Qt::LeftButton);
@@ -162,7 +162,7 @@ TEST_P(AppsUnreachable, ARefreshThatCannotReachTheServiceSaysSo)
         down();
         view = &show();
     }
-    ASSERT_TRUE(waitUntil([&] { return view->screen()->failure() == u"Cannot reach the server."_s; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return view->screen()->failure() == u"Cannot reach the server."_s; }));
     auto *failure = view->findChild<QLabel *>(u"screen.failure"_s);
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->isVisible());
@@ -196,7 +196,7 @@ TEST_F(AppsViewTest, TheSectionsShowWhatTheReloadRead)
         forced = force;
     });
     AppsView &view = show();
-    ASSERT_TRUE(waitUntil([&] { return settled(view) && !view.connections().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return settled(view) && !view.connections().isEmpty(); }));
     EXPECT_EQ(view.findChild<Pill *>(u"whatsapp.pill1"_s)->text(), u"Connected and ready"_s);
     EXPECT_EQ(view.findChild<Pill *>(u"whatsapp.pill2"_s)->text(), u"Scan the QR code"_s);
     EXPECT_EQ(view.findChild<TerminalCard *>()->status(), view.mt4());
@@ -211,7 +211,7 @@ TEST_F(AppsViewTest, TheSectionsShowWhatTheReloadRead)
     const qsizetype before = view.connections().size();
     const int reads = standin().count(connectionsPath);
     rows.first()->findChild<QAbstractButton *>(u"apps.connected.disconnect"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return view.connections().size() == before - 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return view.connections().size() == before - 1; }));
     EXPECT_EQ(standin().count(connectionsPath), reads + 1);
     standin().clearScripts();
 }
@@ -220,7 +220,7 @@ TEST_F(AppsViewTest, LiveConnectionsAndTheTerminalMarkTheTiles)
 {
     standin().answer(mt4Path, 200, R"({"ok":true,"linked":true})");
     AppsView &view = show();
-    ASSERT_TRUE(waitUntil([&] { return settled(view) && !view.liveCounts().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return settled(view) && !view.liveCounts().isEmpty(); }));
     EXPECT_EQ(view.liveCounts().value(u"gmail"_s), 2);
     EXPECT_EQ(view.liveCounts().value(u"github"_s), 1); // sent as "GITHUB"
     EXPECT_TRUE(view.grid(u"popular"_s)->tile(u"gmail"_s)->app().connected.value_or(false));
@@ -237,7 +237,7 @@ TEST_F(AppsViewTest, LiveConnectionsAndTheTerminalMarkTheTiles)
 TEST_F(AppsViewTest, TheHealthCardFollowsTheLinkWithoutAReload)
 {
     AppsView &view = show();
-    ASSERT_TRUE(waitUntil([&] { return settled(view); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return settled(view); }));
     auto *card = view.findChild<QAbstractButton *>(u"apps.health"_s);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->accessibleName(), u"Apple Health, Not connected"_s);
@@ -261,7 +261,7 @@ TEST_F(AppsViewTest, TilesOpenTheSheetUnforced)
         opened.append({app.slug, force});
     });
     AppsView &view = show();
-    ASSERT_TRUE(waitUntil([&] { return settled(view); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return settled(view); }));
     view.grid(u"business"_s)->tile(u"metatrader4"_s)->click();
     QListView *list = view.allApps()->list();
     const QModelIndex first = list->model()->index(0, 0);
@@ -276,7 +276,7 @@ TEST_F(AppsViewTest, AllAppsCountsSearchesAndPages)
 {
     Clock::shared().setScale(0.1);
     AppsView &view = show();
-    ASSERT_TRUE(waitUntil([&] { return settled(view); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return settled(view); }));
     AllAppsView *all = view.allApps();
     EXPECT_EQ(all->status()->text(), u"60 apps loaded"_s);
     ASSERT_TRUE(all->more()->isVisibleTo(all));
@@ -310,35 +310,33 @@ TEST_F(AppsViewTest, ConnectingAKeyAppEndToEnd)
     Clock::shared().setScale(0.02);
     AddressCatcher addresses;
     AppsView &view = show();
-    ASSERT_TRUE(waitUntil([&] { return settled(view); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return settled(view); }));
     CatalogApp stripe;
     stripe.slug = u"stripe"_s;
     stripe.name = u"Stripe"_s;
     view.open(stripe, false);
     QDialog *sheet = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!sheet) {
-                for (QWidget *top : QApplication::topLevelWidgets())
-                    if (top->objectName() == u"connect.sheet"_s && top->isVisible())
-                        sheet = qobject_cast<QDialog *>(top);
-            }
-            return sheet && !sheet->findChildren<QLineEdit *>().isEmpty();
-        },
-        5000));
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!sheet) {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == u"connect.sheet"_s && top->isVisible())
+                    sheet = qobject_cast<QDialog *>(top);
+        }
+        return sheet && !sheet->findChildren<QLineEdit *>().isEmpty();
+    }));
     const int reloadsBefore = standin().count(connectionsPath);
     for (QLineEdit *field : sheet->findChildren<QLineEdit *>())
         QTest::keyClicks(field, u" value-"_s + field->objectName().section(u'.', -1) + u' ');
     auto *button = sheet->findChild<QAbstractButton *>(u"connect.button"_s);
     ASSERT_TRUE(button && button->isEnabled());
     button->click();
-    ASSERT_TRUE(waitUntil([&] { return !addresses.taken.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !addresses.taken.isEmpty(); }));
     EXPECT_TRUE(addresses.taken.first().path().startsWith(u"/oauth/stripe"_s));
     // Closing the sheet mid-poll lets the attempt finish: it still reloads the page.
     sheet->close();
     ASSERT_TRUE(waitUntil([&] { return standin().count(connectionsPath) > reloadsBefore; }, 2 * patientMs));
-    ASSERT_TRUE(waitUntil([&] { return view.liveCounts().value(u"stripe"_s) == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return view.liveCounts().value(u"stripe"_s) == 1; }));
 }
 
 class AppsViewShots : public AppsViewTest, public testing::WithParamInterface<ShotCase>
@@ -353,7 +351,7 @@ TEST_P(AppsViewShots, ThePage)
     const Shots shots(GetParam(), u"connections"_s, dataFolder() + u"/shots"_s);
     AppsView &view = show();
     stack->resize(640, 2400);
-    ASSERT_TRUE(waitUntil([&] { return settled(view); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return settled(view); }));
     QTest::qWait(800);
     shots.save(*stack, u"page"_s);
     // The catalogue whole, down to its "More apps", which the page's height cuts off.

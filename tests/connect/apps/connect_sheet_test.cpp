@@ -18,6 +18,7 @@
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/tone_button.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/address_catcher.h"
@@ -519,15 +520,21 @@ TEST_F(ConnectTest, SixtiethPendingPollTimesOutInAmberAndAwaitsDone)
     standin().answer(connectionPath, 200, R"({"status":"PENDING"})", "application/json", -1);
     standin().answer(connectPath, 200, oauthReply, "application/json", 1);
     QSignalSpy finished(&made, &ConnectAttempt::finished);
+    const ClockWaitCount waits;
     made.connect();
-    ASSERT_TRUE(waitUntil([&] { return doneReturned == 1; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return doneReturned == 1; }, 2 * patientMs));
     EXPECT_EQ(standin().count(connectionPath), 60);
     EXPECT_EQ(made.note(), u"The connection timed out. Open it again and retry."_s);
     EXPECT_EQ(made.role(), Role::Amber);
     EXPECT_FALSE(made.busy());
     EXPECT_FALSE(made.settled());
-    QTest::qWait(30);
-    EXPECT_EQ(finished.count(), 0); // the sheet stays open
+    // The sheet stays open: no pause before closing was asked for, and a pause as long, begun
+    // after done returned, has ended; nor did a 61st poll wait for its turn.
+    run(Clock::shared().sleep(ConnectAttempt::closeAfter));
+    run(Clock::shared().sleep(ConnectAttempt::pollEvery));
+    EXPECT_EQ(waits.of(ConnectAttempt::closeAfter), 1) << "the test's own pause only";
+    EXPECT_EQ(waits.of(ConnectAttempt::pollEvery), 61) << "sixty polls' pauses and the test's own";
+    EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(standin().count(connectionPath), 60);
 }
 

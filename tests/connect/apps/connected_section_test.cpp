@@ -373,7 +373,7 @@ TEST_P(DisconnectOutcomes, SuccessMeansTheStatusAndAFailureIsTheNote)
     standin().answer(disconnectPath, GetParam().status, GetParam().body, "application/json", -1);
     QWidget *card = cardOf(view, u"ca_zoom_1"_s);
     minus(card)->click();
-    ASSERT_TRUE(waitUntil([&] { return act->busy().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return act->busy().isEmpty(); }));
     EXPECT_EQ(done.size(), GetParam().done ? 1 : 0);
     EXPECT_EQ(act->failure(), QString::fromUtf8(GetParam().failure));
     EXPECT_FALSE(spinning(card));
@@ -403,7 +403,7 @@ TEST_F(ConnectedSectionTest, StandinRefusalLeavesTheConnection)
     ConnectedSection &view = show({broken});
     QSignalSpy done(&view, &ConnectedSection::disconnected);
     minus(cardOf(view, id))->click();
-    ASSERT_TRUE(waitUntil([&] { return act->busy().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return act->busy().isEmpty(); }));
     EXPECT_EQ(done.size(), 0);
     EXPECT_FALSE(act->failure().isEmpty());
     EXPECT_TRUE(serverIds().contains(id));

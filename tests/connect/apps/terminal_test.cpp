@@ -215,7 +215,7 @@ protected:
         card->findChild<QAbstractButton *>()->click();
         auto *page = qobject_cast<TerminalPage *>(stack->current());
         EXPECT_NE(page, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return !page->loading(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !page->loading(); }));
         return *page;
     }
     template <typename T = QWidget> T *part(TerminalPage &page, const QString &name)
@@ -254,7 +254,7 @@ TEST_F(TerminalPageTest, LinksCopiesSavesReportsAndUnlinks)
 
     QSignalSpy changed(card, &TerminalCard::changed);
     clickLink(page);
-    ASSERT_TRUE(waitUntil([&] { return !page.expertAdvisor().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !page.expertAdvisor().isEmpty(); }));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(statusText(page), u"Waiting for the first report from the terminal"_s);
     EXPECT_EQ(part(page, u"terminal.link"_s), nullptr);
@@ -306,7 +306,7 @@ TEST_F(TerminalPageTest, LinksCopiesSavesReportsAndUnlinks)
     ASSERT_TRUE(waitUntil([&] { return page.expertAdvisor().isEmpty(); }));
     EXPECT_EQ(part(page, u"terminal.share"_s), nullptr);
     EXPECT_TRUE(page.state().value(u"linked"_s).toBool()); // the read is still on its way
-    ASSERT_TRUE(waitUntil([&] { return !page.state().value(u"linked"_s).toBool(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !page.state().value(u"linked"_s).toBool(); }));
     EXPECT_EQ(statusText(page), u"Not linked yet"_s);
     EXPECT_EQ(changed.count(), 2);
 }
@@ -315,7 +315,7 @@ TEST_F(TerminalPageTest, TheNextLoadOverwritesTheFileAndNoPlantedLinkRedirectsIt
 {
     TerminalPage &page = open();
     clickLink(page);
-    ASSERT_TRUE(waitUntil([&] { return !page.expertAdvisor().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !page.expertAdvisor().isEmpty(); }));
     const QString file = page.expertAdvisor();
     const QString elsewhere = dataFolder() + u"/elsewhere.txt"_s;
     {
@@ -399,12 +399,12 @@ TEST_P(TerminalFailures, AFailedReadKeepsTheLink)
 {
     TerminalPage &page = open();
     clickLink(page);
-    ASSERT_TRUE(waitUntil([&] { return page.state().value(u"linked"_s).toBool(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return page.state().value(u"linked"_s).toBool(); }));
     if (GetParam().status == 0)
         standin().drop(statusPath, -1);
     else
         standin().answer(statusPath, GetParam().status, GetParam().body, "application/json", -1);
-    run(page.load(), std::chrono::milliseconds(10000));
+    run(page.load());
     standin().clearScripts();
     EXPECT_EQ(page.note(), QString::fromUtf8(GetParam().note));
     EXPECT_TRUE(page.state().value(u"linked"_s).toBool());
@@ -447,7 +447,7 @@ TEST_F(TerminalPageTest, NothingOfTheTokenOrTheFileReachesALog)
         [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
     TerminalPage &page = open();
     clickLink(page);
-    const bool saved = waitUntil([&] { return !page.expertAdvisor().isEmpty(); }, 5000);
+    const bool saved = waitUntil([&] { return !page.expertAdvisor().isEmpty(); });
     run(page.load());
     qInstallMessageHandler(previous);
     ASSERT_TRUE(saved);
@@ -462,7 +462,7 @@ TEST_F(TerminalPageTest, ValueRowsStayLeftToRightInHebrew)
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     TerminalPage &page = open();
     clickLink(page);
-    ASSERT_TRUE(waitUntil([&] { return part(page, u"terminal.token"_s) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return part(page, u"terminal.token"_s) != nullptr; }));
     for (const QString &row : {u"terminal.address"_s, u"terminal.token"_s}) {
         const QLabel *value = part<QLabel>(page, row + u".value"_s);
         ASSERT_NE(value, nullptr) << row.toStdString();
@@ -484,7 +484,7 @@ TEST_P(TerminalShots, LinkedAndReporting)
     const Shots shots(GetParam(), u"terminal"_s, dataFolder() + u"/shots"_s);
     TerminalPage &page = open();
     clickLink(page);
-    ASSERT_TRUE(waitUntil([&] { return !page.expertAdvisor().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !page.expertAdvisor().isEmpty(); }));
     for (int read = 0; read < 4 && !page.state().value(u"connected"_s).toBool(); ++read)
         run(page.load());
     part<QAbstractButton>(page, u"terminal.address.copy"_s)->click();

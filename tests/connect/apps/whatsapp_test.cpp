@@ -21,6 +21,8 @@
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "net/act.h"
+#include "net/api.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shell_styled.h"
 #include "support/shots.h"
@@ -37,8 +39,47 @@ const QString statusPath = u"webapi/whatsapp/status"_s;
 const QString connectPath = u"webapi/whatsapp/connect"_s;
 const QString qrPath = u"webapi/whatsapp/qr"_s;
 const QString disconnectPath = u"webapi/whatsapp/disconnect"_s;
-// One cycle of the loop at the tests' clock scale, in real milliseconds.
-constexpr int cycleMs = int(WhatsAppLinkPage::cycle * 1000 * 0.01);
+// The loop waits out each cycle in twelve slices, in app seconds.
+constexpr double slice = WhatsAppLinkPage::cycle / 12;
+
+// The turns of the linking loop as they come: 'w' for each slice of its wait asked of the clock,
+// 'q' for each read of the code the stand-in sees. One loop reads once, then waits twelve slices,
+// then reads again; a second loop beside it puts reads closer together. While one lives it is the
+// clock's sleep observer.
+class LoopTurns
+{
+public:
+    explicit LoopTurns(Standin &standin)
+    {
+        Clock::shared().setSleepObserverForTesting([this](double seconds) {
+            if (seconds == slice)
+                m_turns += u'w';
+        });
+        QObject::connect(&standin, &Standin::requestSeen, &m_context, [this](const QString &seen) {
+            if (seen == qrPath)
+                m_turns += u'q';
+        });
+    }
+    ~LoopTurns() { Clock::shared().setSleepObserverForTesting({}); }
+    LoopTurns(const LoopTurns &) = delete;
+    LoopTurns &operator=(const LoopTurns &) = delete;
+
+    int reads() const { return int(m_turns.count(u'q')); }
+    // The slices asked between one read and the next, for each pair of reads in turn.
+    QList<int> gaps() const
+    {
+        QList<int> all;
+        const QStringList parts = m_turns.split(u'q');
+        for (qsizetype i = 1; i + 1 < parts.size(); ++i)
+            all << int(parts.at(i).size());
+        return all;
+    }
+    std::string text() const { return m_turns.toStdString(); }
+
+private:
+    QString m_turns;
+    QObject m_context;
+};
 
 QJsonObject bodyOf(const Standin::Seen &seen)
 {
@@ -87,8 +128,22 @@ protected:
         return *page;
     }
 
-    // Waits `cycles` cycles of the loop and a little more.
-    static void idle(int cycles) { QTest::qWait(cycles * cycleMs + 40); }
+    // Two slices of the loop's wait, one after the other, begun now: a slice under way has ended
+    // by then, and a loop still going has asked the clock for its next. Answers how many slices
+    // were asked meanwhile besides the test's own two.
+    static int slicesAskedMeanwhile()
+    {
+        const ClockWaitCount waits;
+        run(Clock::shared().sleep(slice));
+        run(Clock::shared().sleep(slice));
+        return waits.of(slice) - 2;
+    }
+    // A read of the slot's status by the test, sent now: the stand-in has every request the page
+    // sent before it by the time it answers.
+    static void readStatus(int slot)
+    {
+        run(API::raw(statusPath + u"?slot="_s + QString::number(slot), "GET", 10));
+    }
 
     QObject order;
     QStringList seen;
@@ -210,7 +265,7 @@ TEST_F(WhatsAppTest, RefusedDisconnectIsTheActsFailureAndChangesNothing)
     QObject::connect(&section, &WhatsAppSection::changed, &section, [&changes] { ++changes; });
     standin().answer(disconnectPath, 500, "{}", "application/json", -1);
     section.disconnectSlot(2);
-    ASSERT_TRUE(waitUntil([&] { return act.busy().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return act.busy().isEmpty(); }));
     standin().clearScripts();
     EXPECT_EQ(act.failure(), u"HTTP 500"_s);
     EXPECT_EQ(changes, 0);
@@ -223,8 +278,8 @@ TEST_F(WhatsAppTest, ConnectedSlotShowsLinkedAtOnceWithoutLinking)
     WhatsAppLinkPage &page = open(1);
     ASSERT_TRUE(waitUntil([&] { return page.linked(); }));
     EXPECT_EQ(page.status(), u"Connected."_s);
-    idle(2);
-    EXPECT_EQ(seen, QStringList {u"status"_s}) << "linking started over a linked slot";
+    readStatus(1);
+    EXPECT_EQ(seen, (QStringList {u"status"_s, u"status"_s})) << "linking started over a linked slot";
     EXPECT_TRUE(page.qr().isNull());
     EXPECT_FALSE(page.findChild<QAbstractButton *>(u"whatsapp.newCode"_s)->isVisible());
 }
@@ -244,7 +299,7 @@ TEST_F(WhatsAppTest, LinksThroughTheCodeAndStops)
     EXPECT_FALSE(page.polling());
     EXPECT_EQ(linkedSignals, 1);
     const qsizetype requests = seen.size();
-    idle(3);
+    EXPECT_EQ(slicesAskedMeanwhile(), 0) << "the loop waited on after the link";
     EXPECT_EQ(seen.size(), requests) << "the loop ran on after the link";
 }
 
@@ -252,12 +307,15 @@ TEST_F(WhatsAppTest, LeavingThePageDuringTheWaitStopsTheLoopAndComingBackStartsA
 {
     standin().answer(statusPath, 200, R"({"ok":true,"status":"qr"})", "application/json", -1);
     WhatsAppLinkPage &page = open(2);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(statusPath) >= 2; }));
-    QTest::qWait(cycleMs / 4);
+    {
+        // Hidden while the loop waits out a cycle.
+        const ClockWaitCount waits;
+        ASSERT_TRUE(waitUntil([&] { return standin().count(statusPath) >= 2 && waits.of(slice) >= 1; }));
+    }
     page.hide();
     EXPECT_FALSE(page.polling());
     seen.clear();
-    idle(3);
+    EXPECT_EQ(slicesAskedMeanwhile(), 0) << "the loop waited on after the page went";
     EXPECT_TRUE(seen.isEmpty()) << seen.join(u' ').toStdString();
 
     page.show();
@@ -271,14 +329,15 @@ TEST_F(WhatsAppTest, PollReplacesTheRunningLoop)
     standin().answer(statusPath, 200, R"({"ok":true,"status":"qr"})", "application/json", -1);
     WhatsAppLinkPage &page = open(2);
     ASSERT_TRUE(waitUntil([&] { return page.polling() && !page.qr().isNull(); }));
+    const LoopTurns turns(standin());
     for (int again = 0; again < 3; ++again)
         page.poll();
-    QTest::qWait(cycleMs / 3);
-    const int before = standin().count(qrPath);
-    idle(6);
-    // One loop fetches at most once a cycle; four loops would fetch four times as often.
-    EXPECT_LE(standin().count(qrPath) - before, 7);
-    EXPECT_GE(standin().count(qrPath) - before, 1);
+    // One loop reads the code, then waits out its twelve slices, then reads again; the loops
+    // replaced would read beside it, with fewer slices between two reads. (A loop stopped while
+    // its read was on the way may still have that read seen first.)
+    ASSERT_TRUE(waitUntil([&] { return turns.reads() >= 7; })) << turns.text();
+    const QList<int> gaps = turns.gaps();
+    EXPECT_EQ(gaps.mid(gaps.size() - 3), QList<int>({12, 12, 12})) << turns.text();
     EXPECT_TRUE(page.polling());
     standin().clearScripts();
 }
@@ -346,7 +405,7 @@ TEST_F(WhatsAppTest, LinkedIsFinal)
     page.hide();
     page.show();
     page.newCode();
-    idle(2);
+    readStatus(1);
     EXPECT_TRUE(page.linked());
     EXPECT_EQ(page.status(), u"Connected."_s);
     EXPECT_EQ(standin().count(connectPath), 0);

@@ -132,14 +132,18 @@ TEST_F(AddMachineFlowTest, FormFollowsTheKindUntilANameIsTyped)
     type(u"   "_s);
     EXPECT_FALSE(button(u"machines.continue"_s)->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
-    QTest::qWait(30);
-    EXPECT_EQ(standin().count(createPath), 0) << "return in a blank field sends nothing";
+    EXPECT_EQ(state().step(), Step::Form) << "return in a blank field sends nothing";
 
     type(u"  Dana's PC "_s);
     EXPECT_TRUE(button(u"machines.continue"_s)->isEnabled());
     EXPECT_EQ(text(u"machines.hint"_s), hint(u"Dana's PC"_s));
     button(u"machines.kind.linux"_s)->click();
     EXPECT_EQ(field->text(), u"  Dana's PC "_s) << "picking a kind keeps the name";
+
+    // The named create, sent after the blank return, is the first the service sees.
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return state().step() == Step::Install; }));
+    EXPECT_EQ(standin().count(createPath), 1) << "return in a blank field sends nothing";
 }
 
 TEST_F(AddMachineFlowTest, ContinueShowsItsSpinnerAndRefusesASecondPress)
@@ -259,16 +263,22 @@ TEST_F(AddMachineFlowTest, FailedTestOffersTryAgainAndKeepsTheConnectedLine)
 // A reply that lands after the sheet has gone must find nothing to change.
 TEST_F(AddMachineFlowTest, CreateAnsweredAfterCloseChangesNothing)
 {
-    standin().delay(createPath, 100, 1);
+    const RepliesReceived replies;
+    standin().delay(createPath, 3'600'000, 1);
     open();
     type(u"Box"_s);
     button(u"machines.continue"_s)->click();
     button(u"machines.close"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return gone(); }));
     ASSERT_TRUE(waitUntil([&] { return standin().count(createPath) == 1; }));
-    QTest::qWait(100);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(createPath));
     EXPECT_EQ(done, 1);
-    EXPECT_EQ(standin().count(u"webapi/lodestar/machines/m-0001/status"_s), 0) << "no wait without a sheet";
+    // A read of the status of the test's own, sent after the reply was handed on, reaches the
+    // service after a poll the reply would have started.
+    const QString status = u"webapi/lodestar/machines/m-0001/status"_s;
+    run(API::raw(status, "GET", 10));
+    EXPECT_EQ(standin().count(status), 1) << "no wait without a sheet: the test's read only";
 }
 
 struct CloseCase
@@ -374,7 +384,7 @@ TEST_P(AddMachineFlowShots, ThreeSteps)
     button(u"machines.copy"_s)->click();
     shots.save(*sheet, u"install"_s);
     standin::checkIn(standin(), u"demo"_s, state().deviceId());
-    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.done"_s); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.done"_s); }));
     shots.save(*sheet, u"test-passed"_s);
 }
 
@@ -390,7 +400,7 @@ TEST_P(AddMachineFlowShots, LongNameAndFailedTest)
     toInstall(QString(1000, u'n'));
     shots.save(*sheet, u"install-long-name"_s);
     standin::checkIn(standin(), u"demo"_s, state().deviceId());
-    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.retry"_s); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"machines.retry"_s); }));
     shots.save(*sheet, u"test-failed-long-name"_s);
 }
 

@@ -193,9 +193,13 @@ TEST_F(Enrolment, BlankNameSendsNothing)
     MachineEnrolment &state = start(u" \n\t "_s);
     EXPECT_FALSE(state.canCreate());
     EXPECT_FALSE(state.creating());
-    QTest::qWait(50);
-    EXPECT_EQ(standin().count(createPath), 0);
     EXPECT_EQ(state.step(), MachineEnrolment::Step::Form);
+    // A create with a name, sent after, is the first the service sees.
+    state.setName(u"Box"_s);
+    state.create();
+    ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Install; }));
+    EXPECT_EQ(standin().count(createPath), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(standin().last(createPath).body).object().value(u"label"_s), u"Box"_s);
 }
 
 TEST_F(Enrolment, SendsTheTrimmedNameAndTheRawKindThenWaits)
@@ -276,6 +280,7 @@ TEST_F(Enrolment, NextCreateClearsTheFailure)
 
 TEST_F(Enrolment, ConnectsAfterAFewPollsAndPassesItsTest)
 {
+    const ClockWaitCount waits;
     MachineEnrolment &state = start(u"Home server"_s, MachineKind::Linux);
     ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Test; }));
     EXPECT_TRUE(state.connected());
@@ -283,7 +288,13 @@ TEST_F(Enrolment, ConnectsAfterAFewPollsAndPassesItsTest)
     ASSERT_TRUE(waitUntil([&] { return state.test().state != State::Running; }));
     EXPECT_EQ(state.test().state, State::Passed);
     EXPECT_EQ(state.test().rows.value(0), std::make_pair(u"System"_s, u"Ubuntu 24.04.1 LTS"_s));
-    QTest::qWait(100);
+    // The wait asks the clock for its pause after each poll. Two pauses as long, one after the
+    // other, begun after the check-in: a pause of the wait's would have ended, and its poll gone out.
+    const int paused = waits.of(checkInPollEvery);
+    EXPECT_EQ(paused, 2) << "a pause after each poll before the check-in";
+    run(Clock::shared().sleep(checkInPollEvery));
+    run(Clock::shared().sleep(checkInPollEvery));
+    EXPECT_EQ(waits.of(checkInPollEvery), paused + 2) << "the wait went on after the check-in";
     EXPECT_EQ(standin().count(MachineEnrolment::statusPath(state.deviceId())), 3) << "no poll after check-in";
 }
 
@@ -374,7 +385,7 @@ TEST_P(EnrolmentProbe, EndsAsTheReplySays)
     standin().answer(u"webapi/lodestar/devices/m-7/probe"_s, row.status, row.body);
     MachineEnrolment &state = start();
     ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Test; }));
-    ASSERT_TRUE(waitUntil([&] { return state.test().state != State::Running; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return state.test().state != State::Running; }));
     EXPECT_EQ(state.test().state, row.state);
     EXPECT_EQ(state.test().message, row.message);
     EXPECT_EQ(state.test().rows.size(), row.rows);

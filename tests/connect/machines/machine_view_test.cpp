@@ -265,7 +265,7 @@ TEST_F(MachineViewTest, AFailedCheckStaysOverTheCachedCopyOfADownService)
     standin().answer(MachineView::probePath(u"mac-studio"_s), 502, "<html>Bad Gateway</html>", "text/html");
     standin().answer(path(u"mac-studio"_s), 502, "<html>Bad Gateway</html>", "text/html");
     view.probe();
-    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !view.probing(); }));
     EXPECT_TRUE(view.data());
     EXPECT_EQ(view.screen()->note(), u"HTTP 502"_s);
 }

@@ -7,6 +7,8 @@
 #include "platform/clip_player.h"
 #include "standin/system/calls_routes.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
+#include "support/run_task.h"
 #include "system/calls/call_player.h"
 #include "support/signed_in_test.h"
 
@@ -86,9 +88,15 @@ TEST_F(CallPlayerTest, TheEndLeavesTheBarFullAndTheNextPressStartsOver)
     ASSERT_TRUE(waitUntil([&] { return !p.playing(); }));
     EXPECT_EQ(p.elapsed(), p.duration());
     EXPECT_EQ(p.progress(), 1.0);
-    // The ticks stopped: the bar stays full.
+    // The ticks stopped: the bar stays full. Two pauses as long as a tick, one after the other,
+    // begun after the end: a ticker going on would have asked for its next in between.
     Clock::shared().setScale(0.001);
-    QTest::qWait(30);
+    {
+        const ClockWaitCount waits;
+        run(Clock::shared().sleep(CallPlayer::tickSeconds));
+        run(Clock::shared().sleep(CallPlayer::tickSeconds));
+        EXPECT_EQ(waits.of(CallPlayer::tickSeconds), 2) << "the test's own pauses only";
+    }
     EXPECT_EQ(p.progress(), 1.0);
     p.toggle(u"rec-101"_s);
     EXPECT_TRUE(p.playing());

@@ -15,7 +15,11 @@
 #include "kit/symbol_view.h"
 #include "kit/tone_button.h"
 #include "platform/secret_clipboard.h"
+#include "net/api.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
+#include "support/request_mark.h"
+#include "support/run_task.h"
 #include "support/shots.h"
 #include "system/calls/contact_pick.h"
 #include "system/calls/dial_sheet.h"
@@ -30,6 +34,7 @@ namespace calls_sheets_test {
 namespace {
 
 const QString callsPath = u"webapi/calls"_s;
+
 const QString from = u"+97237630500"_s;
 const QString fromInSentence = u"\u2066\u200E+97237630500\u2069"_s;
 
@@ -250,9 +255,12 @@ TEST_F(CallsSheetsTest, TheStandinRefusesTheCallersOwnLine)
 TEST_F(CallsSheetsTest, TheGoPresetSendsOnceEvenWithFewNumerals)
 {
     const EnvGuard go("QV_CALLS_DIAL_GO", "1");
+    const RepliesReceived replies;
     openDial(u"050"_s);
     ASSERT_TRUE(waitUntil([&] { return posts(standin(), u"dial"_s).size() == 1; }));
-    QTest::qWait(30);
+    // The dial's reply has been handed on, and a request sent after reached the service.
+    ASSERT_TRUE(waitUntil([&] { return replies.count(callsPath) >= standin().count(callsPath); }));
+    sendAMark(standin());
     EXPECT_EQ(posts(standin(), u"dial"_s).size(), 1);
 }
 
@@ -260,7 +268,7 @@ TEST_F(CallsSheetsTest, AGoPresetOtherThanOneSendsNothing)
 {
     const EnvGuard go("QV_CALLS_DIAL_GO", "yes");
     openDial(u"0501234567"_s);
-    QTest::qWait(50);
+    sendAMark(standin());
     EXPECT_TRUE(posts(standin(), u"dial"_s).isEmpty());
 }
 
@@ -306,7 +314,11 @@ TEST_F(CallsSheetsTest, CancellingThePickerCallsNothing)
     QPointer<QDialog> picker = ContactPick::shared().picker();
     ASSERT_TRUE(picker);
     find<QPushButton>(picker, u"calls.contacts.cancel"_s)->click();
-    QTest::qWait(20);
+    // A call posted after the cancel runs after whatever the cancel posted.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        qApp, [&after] { after = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return after; }));
     EXPECT_FALSE(called);
 }
 
@@ -352,9 +364,14 @@ TEST_F(CallsSheetsTest, ACopyIsGoneAfterTwoMinutesUnlessTheUserCopiedSomethingEl
     sheet.copy(u"username"_s);
     EXPECT_EQ(board.text(), u"demo-7001"_s);
     ASSERT_TRUE(waitUntil([&] { return board.text().isEmpty(); }));
+    QList<double> asked;
+    Clock::shared().setSleepObserverForTesting([&asked](double seconds) { asked << seconds; });
     sheet.copy(u"server"_s);
     board.takeOver(u"mine"_s);
-    QTest::qWait(200); // 200 s of this clock
+    ASSERT_FALSE(asked.isEmpty()) << "the copy's wait";
+    // A wait as long as the copy's, begun after it, has ended.
+    run(Clock::shared().sleep(asked.first()));
+    Clock::shared().setSleepObserverForTesting({});
     EXPECT_EQ(board.text(), u"mine"_s);
     Clock::shared().setScale(0.01);
 }

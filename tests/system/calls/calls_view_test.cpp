@@ -18,12 +18,16 @@
 #include "kit/placeholder.h"
 #include "kit/symbol_button.h"
 #include "kit/tone_button.h"
+#include "net/api.h"
 #include "net/screen.h"
 #include "platform/audio_session.h"
 #include "platform/clip_player.h"
 #include "support/json_text.h"
 #include "support/poll_turns.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
+#include "support/request_mark.h"
+#include "support/run_task.h"
 #include "support/shots.h"
 #include "system/calls/call_detail_view.h"
 #include "system/calls/calls_install.h"
@@ -37,6 +41,16 @@ namespace calls_view_test {
 namespace {
 
 const QString callsPath = u"webapi/calls"_s;
+
+// Runs the event loop until a call posted now has run: whatever was posted before it has run too.
+void postedBeforeHaveRun()
+{
+    bool after = false;
+    QMetaObject::invokeMethod(
+        qApp, [&after] { after = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return after; }));
+}
+
 const QString lri = u"\u2066"_s;
 const QString pdi = u"\u2069"_s;
 
@@ -207,10 +221,18 @@ TEST_F(CallsViewTest, PollsEveryTenSecondsWhileShownAndStopsWhenHidden)
     ASSERT_TRUE(loaded());
     const int first = gets(standin());
     ASSERT_TRUE(waitUntil([&] { return gets(standin()) >= first + 2; }));
+    const double every = page->feed().every();
+    const ClockWaitCount waits;
     stack->hide();
     const int hidden = gets(standin());
-    QTest::qWait(250); // 25 s of the test clock
-    EXPECT_EQ(gets(standin()), hidden);
+    // The polling asks the clock for its pause after each poll. Two pauses as long, one after the
+    // other, begun after the hide: one that was under way has ended, and the next poll has had its
+    // turn.
+    const int paused = waits.of(every);
+    run(Clock::shared().sleep(every));
+    run(Clock::shared().sleep(every));
+    EXPECT_EQ(waits.of(every), paused + 2) << "the polling went on";
+    EXPECT_LE(gets(standin()), hidden + 1) << "at most the poll under way";
 }
 
 // Leaving and coming back must not leave two polling loops behind.
@@ -245,7 +267,7 @@ TEST_P(CallsOpenPreset, OpensTheNamedCallAfterTheFirstLoadAndAgainOnReturn)
     open();
     ASSERT_TRUE(loaded());
     if (!GetParam().opens) {
-        QTest::qWait(50);
+        postedBeforeHaveRun();
         EXPECT_EQ(stack->depth(), 0);
         EXPECT_FALSE(page->opened());
         return;
@@ -296,7 +318,8 @@ TEST_F(CallsViewTest, ALoginOtherThanOneOpensNoSheet)
     const EnvGuard login("QV_CALLS_LOGIN", "yes");
     open();
     EXPECT_FALSE(page->showingLogin());
-    QTest::qWait(30);
+    ASSERT_TRUE(loaded());
+    postedBeforeHaveRun();
     EXPECT_FALSE(sheet(u"calls.sheet.login"_s));
 }
 
@@ -501,7 +524,8 @@ TEST_F(CallsViewTest, ThePlayPresetDoesNothingWithoutARecording)
 {
     const EnvGuard play("QV_CALLS_PLAY", "1");
     CallDetailView &d = openDetail(rowOf(u"c-1"_s, u"+972501234567"_s));
-    QTest::qWait(50);
+    sendAMark(standin());
+    postedBeforeHaveRun();
     EXPECT_FALSE(d.player().loading() || d.player().playing());
     EXPECT_EQ(fake.loads, 0);
 }

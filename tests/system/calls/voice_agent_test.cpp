@@ -15,8 +15,12 @@
 #include "kit/appearance.h"
 #include "kit/skins.h"
 #include "kit/page_stack.h"
+#include "net/api.h"
 #include "net/screen.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
+#include "support/request_mark.h"
+#include "support/run_task.h"
 #include "support/shots.h"
 #include "system/calls/call_detail_view.h"
 #include "system/calls/fake_contacts.h"
@@ -33,6 +37,14 @@ namespace voice_agent_test {
 namespace {
 
 const QString callsPath = u"webapi/calls"_s;
+
+// A wait as long as the form's before it saves, begun now, has ended; and a save it started has
+// reached the service.
+void pastAnySave(Standin &standin)
+{
+    run(Clock::shared().sleep(VoiceAgentChat::saveAfter));
+    sendAMark(standin);
+}
 
 // Starts when told to and stops with the take it is given.
 class AgentRecorder final : public Recorder
@@ -180,7 +192,7 @@ TEST_F(VoiceAgentTest, TheFormTakesOverTheSavedDialerWithoutWritingItBack)
     ASSERT_TRUE(waitUntil([&] { return chat->number() == u"+972501234567"_s; }));
     EXPECT_EQ(chat->brief(), u"Book the table"_s);
     EXPECT_EQ(chat->seen(), 100);
-    QTest::qWait(50); // 5 s of the test clock: past any save
+    pastAnySave(standin());
     EXPECT_TRUE(writes(u"dialer"_s).isEmpty());
     // One character more writes once, 0.6 s later.
     briefField()->setText(u"Book the table!"_s);
@@ -205,7 +217,7 @@ TEST_F(VoiceAgentTest, ABurstOfKeystrokesWritesOnceAndASilentFailureWritesAgain)
     for (const QString &text : {u"C"_s, u"Ca"_s, u"Cal"_s, u"Call"_s, u"Call!"_s})
         briefField()->setText(text);
     ASSERT_TRUE(waitUntil([&] { return writes(u"dialer"_s).size() == 1; }));
-    QTest::qWait(30);
+    pastAnySave(standin());
     EXPECT_EQ(writes(u"dialer"_s).size(), 1);
     EXPECT_EQ(writes(u"dialer"_s).first().value(u"brief"_s).toString(), u"Call!"_s);
     ASSERT_EQ(page->chat(), chat);
@@ -565,7 +577,7 @@ TEST_F(VoiceAgentTest, AnEqualStampIsOldAndTakingOverNeverWritesBack)
     answer(pageWith(dialer(100, u"052"_s, u"same stamp"_s)));
     run(const_cast<Feed<CallsPayload> &>(page->feed()).load());
     EXPECT_EQ(chat->brief(), u"first"_s);
-    QTest::qWait(30);
+    pastAnySave(standin());
     EXPECT_TRUE(writes(u"dialer"_s).isEmpty());
 }
 
@@ -599,14 +611,20 @@ class VoiceAgentMicPreset : public VoiceAgentTest, public testing::WithParamInte
 TEST_P(VoiceAgentMicPreset, RecordsForTheGivenSecondsThenTranscribes)
 {
     const EnvGuard mic("QV_AGENT_MIC", GetParam().value);
+    // The text preset goes out once the recording is over, or at once without one: a text of this
+    // run's own, as the project's store lives for the whole process.
+    const QString text = u"After the microphone "_s + QUuid::createUuid().toString();
+    const EnvGuard send("QV_AGENT_SEND", GetParam().records ? QByteArray() : text.toUtf8());
     answer(pageWith(dialer(1, u"0501234567"_s, QString())));
     standin().answer(
         u"webapi/voice"_s, 200, R"({"ok":true,"text":"Ask about Monday"})", "application/json", 1);
+    const ClockWaitCount waits;
     open();
     VoiceAgentChat *chat = form();
     ASSERT_TRUE(chat);
     if (!GetParam().records) {
-        QTest::qWait(100);
+        ASSERT_TRUE(waitUntil([&] { return writesOfChat(text) == 1; }));
+        EXPECT_EQ(waits.of(3), 0) << "no recording's wait";
         EXPECT_EQ(chat->brief(), QString());
         EXPECT_EQ(standin().count(u"webapi/voice"_s), 0);
         return;
@@ -638,7 +656,11 @@ TEST_F(VoiceAgentTest, TheSendPresetNeverRepeatsAUserMessage)
     ASSERT_TRUE(waitUntil([&] { return sent() >= 1 && writesOfChat(text) == 1; }));
     stack->hide();
     stack->show();
-    QTest::qWait(100);
+    // A second send would go out as the chat opens again: the page's reload has been answered and
+    // handed on, and a request of the test's own, sent after, has reached the service.
+    const int loads = standin().count(callsPath);
+    ASSERT_TRUE(waitUntil([&] { return standin().answered(callsPath) >= loads; }));
+    pastAnySave(standin());
     // The service got the text once, whatever the store lists while it settles.
     EXPECT_EQ(writesOfChat(text), 1);
 }

@@ -12,6 +12,8 @@
 #include "core/clock.h"
 #include "core/lang.h"
 #include "net/api.h"
+#include "support/replies_received.h"
+#include "support/request_mark.h"
 #include "support/run_task.h"
 #include "work/gallery_items.h"
 #include "support/signed_in_test.h"
@@ -192,6 +194,7 @@ protected:
         model.setGallery(gallery);
     }
     GalleryModel model {projectId};
+    const RepliesReceived replies;
 };
 
 TEST_F(GalleryModelLive, SecondPressOfTheSameVerdictWithdrawsIt)
@@ -201,8 +204,7 @@ TEST_F(GalleryModelLive, SecondPressOfTheSameVerdictWithdrawsIt)
     EXPECT_EQ(model.status(12), u"approved"_s); // shown at once
     model.mark(12, u"approved"_s);
     EXPECT_EQ(model.status(12), u"new"_s);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(statusPath(12)) == 2; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(replies.waitFor(statusPath(12), 2));
     EXPECT_EQ(sentStatuses(standin(), 12), (QStringList {u"approved"_s, u"new"_s}));
     EXPECT_EQ(model.status(12), u"new"_s);
     EXPECT_EQ(model.failure(), QString());
@@ -211,7 +213,7 @@ TEST_F(GalleryModelLive, SecondPressOfTheSameVerdictWithdrawsIt)
 TEST_F(GalleryModelLive, MarkingAnUnknownItemSendsNothing)
 {
     model.mark(99, u"approved"_s);
-    QTest::qWait(50);
+    sendAMark(standin());
     EXPECT_EQ(standin().count(u"webapi/projects/7/media/99/status"_s), 0);
 }
 
@@ -252,18 +254,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, GalleryRollback,
 // An older verdict's late failure must not undo a newer one that the service took.
 TEST_F(GalleryModelLive, VerdictsOfOneItemGoInOrder)
 {
-    standin().delay(statusPath(12), 200, 1);
+    standin().delay(statusPath(12), 3'600'000, 1);
     standin().answer(statusPath(12), 500, R"({"detail":"Busy"})", "application/json", 1);
     standin().answer(statusPath(12), 200, "{}", "application/json", 1);
     model.mark(12, u"approved"_s);
     model.mark(12, u"new"_s);
     ASSERT_TRUE(waitUntil([&] { return standin().count(statusPath(12)) == 1; }));
-    QTest::qWait(60);
+    sendAMark(standin());
     EXPECT_EQ(standin().count(statusPath(12)), 1); // the second waits for the first's answer
     EXPECT_EQ(model.status(12), u"new"_s);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(statusPath(12)) == 2; }));
-    ASSERT_TRUE(waitUntil([&] { return model.failure().isEmpty(); }));
-    QTest::qWait(50);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(statusPath(12), 2));
+    EXPECT_TRUE(model.failure().isEmpty());
     EXPECT_EQ(sentStatuses(standin(), 12), (QStringList {u"approved"_s, u"new"_s}));
     EXPECT_EQ(model.status(12), u"new"_s);
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "work/gallery/gallery_model.h"
 #include "work/gallery/gallery_picture.h"
 #include "work/gallery/gallery_viewer.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/gallery_items.h"
@@ -85,7 +87,7 @@ protected:
     // Waits until the player holds the video of `id` and plays it.
     bool playsVideo(qint64 id)
     {
-        return waitUntil([&] { return viewer->loaded() == id && viewer->player().playing(); }, 5000);
+        return waitUntil([&] { return viewer->loaded() == id && viewer->player().playing(); });
     }
     QAbstractButton *button(const QString &name) const { return viewer->findChild<QAbstractButton *>(name); }
     QWidget *visible(const QString &name) const
@@ -204,7 +206,11 @@ TEST_F(GalleryViewerTest, AClickOnTheVideoPausesAndShowsThePlayMark)
     EXPECT_TRUE(shown.paused());
     EXPECT_FALSE(shown.player().playing());
     fake.finish(); // a paused video does not loop
-    QTest::qWait(20);
+    // A call posted after the end's report runs after it.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        &shown, [&after] { after = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return after; }));
     EXPECT_FALSE(shown.player().playing());
     QTest::mouseClick(video, Qt::LeftButton, {}, video->rect().center());
     EXPECT_FALSE(shown.paused());
@@ -266,7 +272,7 @@ TEST_F(GalleryViewerTest, AShareSavesACopyAndPausesTheVideo)
     QTest::keyClick(&shown, Qt::Key_Up);
     ASSERT_TRUE(playsVideo(1205));
 
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(chosen); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(chosen); }))
         << shown.shareFailure().toStdString() << " sharing " << shown.sharing().value_or(0) << " asked "
         << suggestions.join(u',').toStdString() << " told " << told.join(u',').toStdString();
     EXPECT_FALSE(shown.sharing().has_value());
@@ -282,8 +288,8 @@ TEST_F(GalleryViewerTest, ACancelledSaveIsNoFailure)
     chosen.clear();
     GalleryViewer &shown = open(0);
     button(u"gallery.viewer.share"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return !suggestions.isEmpty() && !shown.sharing(); }, 5000));
-    QTest::qWait(20);
+    // The share has ended: a failure is set in the step that ends it.
+    ASSERT_TRUE(waitUntil([&] { return !suggestions.isEmpty() && !shown.sharing(); }));
     EXPECT_TRUE(shown.shareFailure().isEmpty());
     EXPECT_TRUE(told.isEmpty());
 }
@@ -380,11 +386,17 @@ TEST_F(GalleryViewerTest, ClosingWhileASharePreparesLeavesNothingBehind)
 {
     chosen = QDir::temp().filePath(u"never-written.png"_s);
     open(0);
-    standin().delay(u"webapi/projects/12/media/1201"_s, 200, 1);
+    const RepliesReceived replies;
+    standin().delay(u"webapi/projects/12/media/1201"_s, 3'600'000, 1);
     button(u"gallery.viewer.share"_s)->click();
     viewer->dismiss();
     ASSERT_TRUE(waitUntil([&] { return viewer.isNull(); }));
-    QTest::qWait(400);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/projects/12/media/1201"_s) >= 1; }));
+    standin().releaseHeld();
+    ASSERT_TRUE(waitUntil([&] {
+        return replies.count(u"webapi/projects/12/media/1201"_s)
+            >= standin().count(u"webapi/projects/12/media/1201"_s);
+    }));
     EXPECT_TRUE(suggestions.isEmpty());
     EXPECT_FALSE(QFile::exists(chosen));
 }
@@ -394,12 +406,25 @@ TEST_F(GalleryViewerTest, FiveHundredPagesPagedQuicklyHoldOnlyThePageOnScreen)
     QList<ProjectGallery::Item> many;
     for (qint64 id = 1; id <= 500; ++id)
         many << galleryItem(id, {}, id % 2 ? u"short"_s : u"image"_s);
+    const RepliesReceived replies;
     GalleryViewer &shown = open(0, many);
     for (int page = 0; page < 499; ++page)
         shown.step(1);
     EXPECT_EQ(counter(), u"500 / 500"_s);
     EXPECT_FALSE(shown.loaded().has_value());
-    QTest::qWait(100);
+    // Whatever the paging asked of the service has been handed on, and a zero timer started after
+    // that has fired after a load the replies started.
+    ASSERT_TRUE(waitUntil([&] {
+        for (qint64 id = 1; id <= 500; ++id) {
+            const QString path = u"webapi/projects/12/media/"_s + QString::number(id);
+            if (replies.count(path) < standin().count(path))
+                return false;
+        }
+        return true;
+    }));
+    bool after = false;
+    QTimer::singleShot(0, [&after] { after = true; });
+    ASSERT_TRUE(waitUntil([&] { return after; }));
     EXPECT_EQ(fake.playing(), 0);
     EXPECT_EQ(shown.findChildren<GalleryPicture *>().size(), 1);
 }

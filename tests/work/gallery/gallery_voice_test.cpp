@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "work/gallery/gallery_shelf_view.h"
 #include "work/gallery/gallery_voice.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "work/gallery_items.h"
@@ -163,9 +165,18 @@ class VoicePresses : public GalleryVoiceTest, public testing::WithParamInterface
 
 TEST_P(VoicePresses, LeaveTheStateOfTheLastOne)
 {
+    const RepliesReceived replies;
     GetParam().act(*this);
-    // Whatever is still fetching or loading ends, and many ticks pass, before the state is read.
-    QTest::qWait(80);
+    // Whatever is still fetching or loading ends before the state is read: every recording asked
+    // for has been handed on, and two ticks of the app's clock, begun after, let a load settle and
+    // the ticker look.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const qint64 id : {levi, longOne})
+            if (replies.count(media(id)) < standin().count(media(id)))
+                return false;
+        return true;
+    }));
+    run(Clock::shared().sleep(2 * GalleryVoice::tickSeconds));
     EXPECT_EQ(voice->playing(), GetParam().playing);
     EXPECT_DOUBLE_EQ(voice->progress(), GetParam().progress);
     EXPECT_EQ(voice->player().playing(), GetParam().sounding);
@@ -228,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, VoicePresses,
                 t.session().cookie.clear();
                 const AudioSession::Configuration before = AudioSession::shared().configuration();
                 t.voice->toggle(levi, &t.model);
+                // Refused before anything started: a press that fetches tells its change first.
                 EXPECT_EQ(t.changes, 0);
                 EXPECT_EQ(AudioSession::shared().configuration(), before);
-                QTest::qWait(20);
                 EXPECT_EQ(t.standin().count(media(levi)), 0);
                 EXPECT_EQ(t.ticks, 0);
             },
@@ -335,11 +346,13 @@ TEST_F(GalleryVoiceTest, EndsWithinATickOfTheEndAndStaysWhereItEnded)
     EXPECT_TRUE(voice->player().playing());
     EXPECT_DOUBLE_EQ(voice->player().position(), 1.96);
 
-    // The ticker stops with nothing playing, and a new press starts it over.
-    QTest::qWait(20);
+    // The ticker stops with nothing playing, and a new press starts it over. Two pauses as long as
+    // a tick, one after the other, begun after the end: a ticker going on would have asked for its
+    // next in between (the observer counts the test's own two as well).
     const int idleTicks = ticks;
-    QTest::qWait(20);
-    EXPECT_EQ(ticks, idleTicks);
+    run(Clock::shared().sleep(GalleryVoice::tickSeconds));
+    run(Clock::shared().sleep(GalleryVoice::tickSeconds));
+    EXPECT_EQ(ticks, idleTicks + 2);
     voice->toggle(longOne, &model);
     ASSERT_TRUE(sounding());
     EXPECT_EQ(voice->player().position(), 0);
@@ -363,9 +376,9 @@ TEST_P(VoiceFetchFailures, KeepThePlayingLookWithNothingHeard)
 {
     GetParam().script(standin());
     countTicks();
+    const RepliesReceived replies;
     voice->toggle(levi, &model);
-    ASSERT_TRUE(waitUntil([&] { return standin().count(media(levi)) >= 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(replies.waitFor(media(levi)));
     ASSERT_TRUE(ticked(2));
     EXPECT_EQ(voice->playing(), levi);
     EXPECT_EQ(voice->progress(), 0);
@@ -383,18 +396,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, VoiceFetchFailures,
 
 TEST_F(GalleryVoiceTest, AVoiceGoneWhileFetchingOrLoadingIsLeftAlone)
 {
-    standin().delay(media(levi), 30);
+    const RepliesReceived replies;
+    standin().delay(media(levi), 3'600'000);
     voice->toggle(levi, &model);
     voice.reset();
     ASSERT_TRUE(waitUntil([&] { return standin().count(media(levi)) == 1; }));
-    QTest::qWait(80);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(media(levi)));
+    EXPECT_EQ(fake.loads, 0);
     EXPECT_EQ(fake.playing(), 0);
 
     voice = std::make_unique<GalleryVoice>();
     voice->toggle(longOne, &model);
     ASSERT_TRUE(waitUntil([&] { return fake.loads == 1; }));
     voice.reset(); // the load is still on its way
-    QTest::qWait(50);
+    // A zero timer started after the load's own has fired after it.
+    bool after = false;
+    QTimer::singleShot(0, [&after] { after = true; });
+    ASSERT_TRUE(waitUntil([&] { return after; }));
     EXPECT_EQ(fake.playing(), 0);
 }
 
