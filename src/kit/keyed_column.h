@@ -69,6 +69,10 @@ QList<W *> keyedColumn(QBoxLayout *column, const QList<W *> &shown, const QList<
         const int width = column->contentsRect().width();
         for (W *widget : std::as_const(widgets)) {
             column->addWidget(widget);
+            // In a column that is not on screen a widget comes up with the column, laid out then at
+            // the column's size; shown now, it would be laid out at once at whatever size it has.
+            if (const QWidget *plain = widget; plain->isVisibleTo(column->parentWidget()))
+                continue;
             if (const QWidget *plain = widget; plain->isHidden() && width > 0)
                 widget->resize(width,
                     plain->hasHeightForWidth() ? plain->heightForWidth(width) : plain->sizeHint().height());

@@ -109,7 +109,8 @@ public:
         QByteArray header(QByteArrayView name) const;
     };
 
-    // The result of a page fetch: the decoded value and the digest of its body.
+    // The result of a page fetch: the decoded value and the digest of its body (empty where the
+    // fetch was told not to hash it).
     struct Page
     {
         Erased value;
@@ -203,11 +204,18 @@ public:
         const QString &filename, const QString &mime, const QList<std::pair<QString, QString>> &fields);
     static QString safeFileName(const QString &filename);
 
-    // The conditional page fetch.
-    static QCoro::Task<Page> page(QString path, Decoder decoder);
+    // Which bodies a page fetch hashes on its worker. A page the cache keeps is always hashed: the
+    // cache and the conditional header go by its digest. The body of any other page is hashed only
+    // for a caller that compares the pages it gets by their digests (Feed); a caller that reads
+    // the value alone asks for KeptOnly and is given an empty digest for such a page.
+    enum class Digest { Always, KeptOnly };
+
+    // The conditional page fetch. The typed form reads the value alone: its digest is empty for a
+    // page the cache does not keep.
+    static QCoro::Task<Page> page(QString path, Decoder decoder, Digest digest = Digest::Always);
     template <typename T> static QCoro::Task<Typed<T>> page(QString path)
     {
-        Page page = co_await API::page(std::move(path), Decoder::of<T>());
+        Page page = co_await API::page(std::move(path), Decoder::of<T>(), Digest::KeptOnly);
         co_return Typed<T> {std::static_pointer_cast<const T>(page.value), page.digest};
     }
 

@@ -65,26 +65,30 @@ bool fallsBack(const std::exception_ptr &error)
     }
 }
 
-// Decodes and hashes off the main thread; a decoding error is thrown again here.
-QCoro::Task<API::Page> decodeAway(Decoder decoder, QByteArray bytes)
+// Decodes off the main thread and hashes there what `hash` asks for, unless the digest is
+// `known` already (the bytes of the stored copy); a decoding error is thrown again here.
+QCoro::Task<API::Page> decodeAway(Decoder decoder, QByteArray bytes, bool hash, QString known)
 {
     struct Outcome
     {
         API::Page page;
         std::exception_ptr error;
     };
-    const auto work = [](Decoder decoder, QByteArray bytes) {
+    const auto work = [](Decoder decoder, QByteArray bytes, bool hash, QString known) {
         Outcome out;
         try {
             out.page.value = decoder.decode(bytes);
-            out.page.digest = ProjectCache::digest(bytes);
+            if (!known.isEmpty())
+                out.page.digest = std::move(known);
+            else if (hash)
+                out.page.digest = ProjectCache::digest(bytes);
         } catch (...) {
             out.error = std::current_exception();
         }
         return out;
     };
     // Named futures throughout: g++ 12 mishandles a capturing lambda temporary inside co_await.
-    QFuture<Outcome> running = QtConcurrent::run(work, decoder, bytes);
+    QFuture<Outcome> running = QtConcurrent::run(work, decoder, bytes, hash, known);
     Outcome outcome = co_await running;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
@@ -114,7 +118,7 @@ QCoro::Task<API::Reply> API::runGet(Outgoing request)
     co_return co_await exchange(request);
 }
 
-QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
+QCoro::Task<API::Page> API::page(QString path, Decoder decoder, Digest digest)
 {
     SessionLink &session = SessionLink::shared();
     const QString user = session.currentUser();
@@ -145,7 +149,12 @@ QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
                 co_return Page {entry->value, copy->digest};
         }
         const QByteArray body = unchanged ? copy->bytes : reply.data;
-        const Page fresh = co_await decodeAway(decoder, body);
+        // A page the cache keeps is remembered and compared by its digest; any other is hashed
+        // only for a caller that compares by it (a megabyte page of the chat's is never).
+        const bool hash = digest == Digest::Always || ProjectCache::keeps(path);
+        // Named: g++ 12 destroys a temporary of a conditional inside co_await twice.
+        const QString known = unchanged ? copy->digest : QString();
+        const Page fresh = co_await decodeAway(decoder, body, hash, known);
         // Stored only while the same account is signed in with the same cookie, and the cache
         // was not cleared meanwhile. The page shows without waiting for the disk: the write
         // lands later on the cache's writer, in order, and not at all after a sign-out.
@@ -161,7 +170,7 @@ QCoro::Task<API::Page> API::page(QString path, Decoder decoder)
     const std::optional<Copy> fallback = co_await rereading;
     if (!fallback || !session.signedInAs(user, cookie))
         std::rethrow_exception(failure);
-    Page stored = co_await decodeAway(decoder, fallback->bytes);
+    Page stored = co_await decodeAway(decoder, fallback->bytes, true, fallback->digest);
     stored.offline = failure;
     co_return stored;
 }

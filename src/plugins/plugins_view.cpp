@@ -141,7 +141,10 @@ public:
         m_row = row;
         m_inner = build(row);
         m_layout->addWidget(m_inner);
-        m_inner->show(); // at once, not on the layout's queued call: the old one goes now
+        // At once, not on the layout's queued call, when the holder is on screen: the old one goes
+        // now. A holder not on screen shows it with itself, laid out then at its size.
+        if (!m_inner->isVisibleTo(this))
+            m_inner->show();
         if (!focused.isEmpty()) {
             if (QWidget *heir = m_inner->findChild<QWidget *>(focused))
                 heir->setFocus(Qt::OtherFocusReason);

@@ -26,12 +26,25 @@ public:
     int laidOut = 0;
 };
 
+// A widget's layout that notes each width it lays the widget out at.
+class WidthsLayout final : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+    void setGeometry(const QRect &rect) override
+    {
+        widths.append(rect.width());
+        QVBoxLayout::setGeometry(rect);
+    }
+    QList<int> widths;
+};
+
 class Entry final : public QWidget
 {
 public:
     Entry()
     {
-        auto *layout = new QVBoxLayout(this);
+        layout = new WidthsLayout(this);
         label = new QLabel;
         field = new QLineEdit;
         more = new QLabel(u"more"_s);
@@ -41,6 +54,7 @@ public:
         layout->addWidget(more);
     }
     QString key;
+    WidthsLayout *layout = nullptr;
     QLabel *label = nullptr;
     QLineEdit *field = nullptr;
     QLabel *more = nullptr; // shown while the row ends in "/open"
@@ -221,6 +235,22 @@ TEST(KeyedColumn, PlacesIntoAPageNotShownYet)
     EXPECT_EQ(page.order(), keysOf(u"n"_s, 2) + keysOf(u"e"_s, 5));
     for (const Entry *entry : std::as_const(page.shown))
         EXPECT_TRUE(entry->isVisible()) << qPrintable(entry->key);
+}
+
+// Widgets placed in a page off screen are laid out as it shows, at the width they show at: shown
+// at once, each would first be laid out at the size a new widget has, its texts wrapped there.
+TEST(KeyedColumn, LaysTheWidgetsOfAPageOffScreenOutAtTheirWidthOnly)
+{
+    Page page;
+    page.place(keysOf(u"e"_s, 5));
+    page.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+    QCoreApplication::sendPostedEvents();
+    for (const Entry *entry : std::as_const(page.shown)) {
+        ASSERT_FALSE(entry->layout->widths.isEmpty()) << qPrintable(entry->key);
+        for (const int width : entry->layout->widths)
+            EXPECT_EQ(width, entry->width()) << qPrintable(entry->key);
+    }
 }
 
 } // namespace keyed_column_test

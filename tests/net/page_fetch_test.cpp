@@ -1,8 +1,10 @@
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "net/feed.h"
 #include "net/project_cache.h"
 #include "support/held_worker.h"
 #include "support/standin_test.h"
@@ -177,6 +179,61 @@ TEST_F(PageFetch, PagesThatAreNotKeptAreFetchedButNeverStored)
     fetch(login);
     EXPECT_TRUE(standin().last(login).header("X-QV-Have").isEmpty());
     EXPECT_FALSE(ProjectCache::remembered(login, session().user, Decoder::of<Tasks>()));
+}
+
+// Which fetches hash the body: a page the cache keeps always (the cache and the conditional
+// header go by its digest), any other only for a caller that compares pages by their digests.
+struct DigestCase
+{
+    const char *name;
+    QString path;
+    bool typed;
+    API::Digest digest;
+    bool hashed;
+};
+
+void PrintTo(const DigestCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const QString notKept = u"webapi/codex-accounts/login/y"_s;
+
+class PageDigest : public StandinTest, public testing::WithParamInterface<DigestCase>
+{
+};
+
+TEST_P(PageDigest, HashesTheBodyOnlyWhereTheDigestIsRead)
+{
+    const DigestCase &row = GetParam();
+    signIn();
+    standin().setPage(row.path, body);
+    const QString digest = row.typed ? run(API::page<Tasks>(row.path)).digest
+                                     : run(API::page(row.path, Decoder::of<Tasks>(), row.digest)).digest;
+    EXPECT_EQ(digest, row.hashed ? ProjectCache::digest(body) : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(PageFetch, PageDigest,
+    testing::Values(DigestCase {"keptTyped", path, true, API::Digest::KeptOnly, true},
+        DigestCase {"keptKeptOnly", path, false, API::Digest::KeptOnly, true},
+        DigestCase {"keptAlways", path, false, API::Digest::Always, true},
+        DigestCase {"notKeptTyped", notKept, true, API::Digest::KeptOnly, false},
+        DigestCase {"notKeptKeptOnly", notKept, false, API::Digest::KeptOnly, false},
+        DigestCase {"notKeptAlways", notKept, false, API::Digest::Always, true}),
+    [](const testing::TestParamInfo<DigestCase> &info) { return std::string(info.param.name); });
+
+// A feed compares the pages it gets by their digests, kept by the cache or not: the same reply
+// again wakes no view.
+TEST_F(PageFetch, AFeedOfAPageNotKeptShowsTheSameReplyOnce)
+{
+    standin().setPage(notKept, body);
+    Feed<Tasks> feed(notKept);
+    run(feed.load());
+    ASSERT_TRUE(feed.value());
+    QSignalSpy changes(&feed, &FeedBase::changed);
+    run(feed.load());
+    EXPECT_EQ(standin().count(notKept), 2);
+    EXPECT_EQ(changes.count(), 0);
 }
 
 TEST_F(PageFetch, PageThatArrivesAfterSignOutIsNotStored)
