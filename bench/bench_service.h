@@ -18,6 +18,7 @@
 #include "core/app_paths.h"
 #include "core/defaults.h"
 #include "net/api.h"
+#include "net/project_cache.h"
 #include "net/session_link.h"
 #include "app/session.h"
 #include "standin/standin.h"
@@ -140,6 +141,10 @@ struct BenchData
         using namespace Qt::StringLiterals;
         AppPaths::setDataForTesting(data.path());
         Defaults::useFileForTesting(data.path() + u"/defaults.ini"_s);
+        // Pages an earlier benchmark of this process read stay remembered in memory, and a page
+        // would show one of them at once: each benchmark starts from what its own service answers.
+        ProjectCache::clear();
+        API::due().clear();
         service.emplace();
     }
     ~BenchData()

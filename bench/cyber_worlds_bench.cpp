@@ -106,7 +106,12 @@ void BM_CyberThreatsReload300(benchmark::State &state)
     auto *page = new CyberWatcherView(&window);
     page->resize(520, 900);
     window.show();
-    if (!waitFor([page] { return page->threatsWorld() && !page->threatsWorld()->machinesListed().isEmpty(); },
+    // The scripted 300 machines, not a page an earlier benchmark left to be shown at once.
+    if (!waitFor(
+            [page] {
+                return page->threatsWorld() && page->threatsWorld()->machinesListed().size() == 300
+                    && !page->feed().loading();
+            },
             60000)) {
         state.SkipWithError("the page never loaded");
         return;

@@ -98,13 +98,27 @@ protected:
         const Answer answer = send("GET", scoped(u"webapi/tasks/"_s + key, query));
         return answer.status == 200 ? answer.json().value(u"task"_s).toObject() : QJsonObject();
     }
-    // The first listed task that fits.
+    // The first listed task of the demo's own that fits. The chat's tasks are passed over: they
+    // follow the chat's runs, and their place in the list follows the demo chat's times, which
+    // keep the wall clock's time of day (its last question is the newest task once a day).
     QJsonObject firstWhere(const std::function<bool(const QJsonObject &)> &fits, const QString &query = {})
     {
+        QSet<qint64> chatNumbers;
+        for (const ChatState::Activity &activity : chats().activities.value(owner)) {
+            for (auto task = activity.tasks.cbegin(); task != activity.tasks.cend(); ++task)
+                chatNumbers.insert(task.key());
+            for (const ChatState::Run &run : activity.runs) {
+                if (const auto number = ChatState::taskNumberOf(run.label))
+                    chatNumbers.insert(*number);
+            }
+        }
         const QJsonArray tasks = listOf(query).value(u"tasks"_s).toArray();
-        for (const QJsonValue &task : tasks) {
-            if (fits(task.toObject()))
-                return task.toObject();
+        for (const QJsonValue &value : tasks) {
+            const QJsonObject task = value.toObject();
+            if (task.contains(u"number"_s) && chatNumbers.contains(task.value(u"number"_s).toInteger()))
+                continue;
+            if (fits(task))
+                return task;
         }
         return {};
     }

@@ -16,7 +16,8 @@
 // The replies the service client has been handed, by path, each counted once what waited on it
 // has run: the client's network tells of a reply before the reply's own waiters hear of it, so
 // the count moves at the next turn of the event loop. A test that checks nothing came of a reply
-// waits for the reply here first.
+// waits for the reply here first. Only replies from the service the client speaks to now count:
+// one an earlier test left in flight to its own stand-in may end in the middle of this test.
 class RepliesReceived
 {
 public:
@@ -24,7 +25,11 @@ public:
     {
         QObject::connect(
             &API::network(), &QNetworkAccessManager::finished, &m_context, [this](QNetworkReply *reply) {
-                const QString path = reply->url().path().mid(1);
+                const QUrl asked = reply->url();
+                const QUrl service = API::base();
+                if (asked.host() != service.host() || asked.port() != service.port())
+                    return;
+                const QString path = asked.path().mid(1);
                 QMetaObject::invokeMethod(
                     &m_context, [this, path] { ++m_counts[path]; }, Qt::QueuedConnection);
             });

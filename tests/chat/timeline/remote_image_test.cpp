@@ -300,17 +300,23 @@ TEST_F(RemoteImageTest, NoServiceAtAllIsATransportFailure)
     EXPECT_TRUE(image.retryable());
 }
 
-// Counts the replies of the app's network session that are gone. A reply is deleted only once the
-// coroutine that awaited it has run on (its resumption is queued after the reply finishes), so
-// by then the view has taken, or dropped, the answer.
+// Counts the replies of the app's network session for one path of this test's stand-in that are
+// gone. A reply is deleted only once the coroutine that awaited it has run on (its resumption is
+// queued after the reply finishes), so by then the view has taken, or dropped, the answer. Any
+// other reply is left out: one an earlier test left in flight to its stand-in ends when it ends,
+// which may be in the middle of this test.
 struct Finished
 {
     int count = 0;
     QObject context; // ends the connections with this counter
-    Finished()
+    Finished(const QUrl &service, const QString &path)
     {
-        QObject::connect(
-            &API::network(), &QNetworkAccessManager::finished, &context, [this](QNetworkReply *reply) {
+        QObject::connect(&API::network(), &QNetworkAccessManager::finished, &context,
+            [this, service, path](QNetworkReply *reply) {
+                const QUrl asked = reply->url();
+                if (asked.host() != service.host() || asked.port() != service.port()
+                    || !asked.path().endsWith(u'/' + path))
+                    return;
                 QObject::connect(reply, &QObject::destroyed, &context, [this] { ++count; });
             });
     }
@@ -320,7 +326,7 @@ TEST_F(RemoteImageTest, LeavingTheScreenCancelsTheDownloadAsARetryableFailure)
 {
     // Long enough that the switch, a round trip of its own, comes while the download is held.
     standin().delay(u"webapi/files/demo-sketch-png"_s, 1500, 1);
-    Finished finished;
+    Finished finished(standin().base(), u"webapi/files/demo-sketch-png"_s);
     RemoteImage image(store(), sourceOf(u"demo-sketch-png"_s));
     image.appear();
     ASSERT_TRUE(image.loading());
@@ -346,7 +352,7 @@ TEST_F(RemoteImageTest, TheAnswerOfAGivenUpDownloadCannotLandOverTheNewOne)
     standin().answer(path, 200, png(40, 20), "image/png", 1);
     standin().delay(path, 200, 1);
     standin().answer(path, 404, "{}", "application/json", 1);
-    Finished finished;
+    Finished finished(standin().base(), path);
     RemoteImage image(store(), sourceOf(u"f-late"_s));
     image.appear();
     ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
@@ -365,7 +371,7 @@ TEST_F(RemoteImageTest, TheAnswerOfAGivenUpDownloadCannotLandOverTheNewOne)
 TEST_F(RemoteImageTest, ASwitchOfUserMidDownloadDropsTheBytesAndFetchesAgainForTheNewUser)
 {
     standin().delay(u"webapi/files/demo-sketch-png"_s, 150, 1);
-    Finished finished;
+    Finished finished(standin().base(), u"webapi/files/demo-sketch-png"_s);
     RemoteImage image(store(), sourceOf(u"demo-sketch-png"_s));
     image.appear();
     ASSERT_TRUE(image.loading());
