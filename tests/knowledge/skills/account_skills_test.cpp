@@ -438,7 +438,7 @@ TEST_F(AccountSkillsPage, ASystemSkillSendsNothingAndKeepsItsTextPrivate)
         const auto seen
             = QObject::connect(&standin(), &Standin::requestSeen, &standin(), [&asked](const QString &path) {
                   // Back on the shelf, the shelf reads itself again.
-                  if (path != shelfPath && path != quietProbePath)
+                  if (path != shelfPath && path != markPath)
                       asked.append(path);
               });
         click(u"skills.system."_s + row.id);
