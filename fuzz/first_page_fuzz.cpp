@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::optional<MessagesFeed> whole;
     try {
         whole = decodeReply<MessagesFeed>(bytes);
-    } catch (const Decode::Error &) {
-    }
+    } catch (const Decode::Error &) { }
     for (const qsizetype count : {1, 3, 120}) {
         const std::optional<FirstPage::Newest> newest = FirstPage::newest(bytes, count);
         if (!newest)

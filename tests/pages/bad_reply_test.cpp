@@ -714,6 +714,11 @@ protected:
         shown->show();
         if (kind.poke)
             kind.poke(shown.get());
+        // A page that reads the service asks as it shows, but on a crowded machine its first
+        // request may reach the stand-in only after a quiet spell longer than the one below: the
+        // first opening, whose cache was just cleared, waits for that request first.
+        if (words && !kind.readsNothing)
+            waitUntil([&] { return !paths.isEmpty(); });
         waitUntilSteady([&] { return qint64(paths.size()) * 1000 + pending(paths); }, 120, 3000);
         if (words)
             *words = shownWords(shown.get());
