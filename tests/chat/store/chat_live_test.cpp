@@ -24,6 +24,9 @@
 #include "standin/chat/chat_state.h"
 #include "support/files.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
+#include "support/replies_received.h"
+#include "support/request_mark.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 
@@ -122,6 +125,13 @@ protected:
                 waits.append(std::round(wait * 1000) / 1000);
         }
         return waits;
+    }
+    // Returns once the stand-in has seen every run poll the app sent and each answer has been
+    // handed on to the loop that asked, so the loop has asked for its next wait or ended.
+    void settleRunPoll(const RepliesReceived &replies)
+    {
+        sendAMark(standin());
+        ASSERT_TRUE(replies.waitFor(u"webapi/runs/r1"_s, standin().count(u"webapi/runs/r1"_s)));
     }
     QList<double> m_sleeps;
 };
@@ -290,8 +300,7 @@ TEST_F(LiveTest, CountStartsAgainOnlyAfterASocketDeliveredSomething)
     ASSERT_TRUE(waitUntil([&] { return standin().socketCount() == 1 && reconnectWaits().size() == 3; }));
     EXPECT_EQ(reconnectWaits(), (QList<double> {1.6, 2.56, 4.096}));
     // This one delivers an event: the next drop waits the shortest time again.
-    standin().broadcast(QString::fromUtf8(json({{u"type"_s, u"ping"_s}})));
-    QTest::qWait(20);
+    sendAndSettle({QString::fromUtf8(json({{u"type"_s, u"ping"_s}}))}, {&main()});
     standin().dropSockets();
     ASSERT_TRUE(waitUntil([&] { return reconnectWaits().size() == 4; }));
     EXPECT_EQ(reconnectWaits().last(), 1.6);
@@ -319,8 +328,10 @@ TEST_F(LiveTest, SigningOutEndsTheReconnects)
     session().inside = false;
     standin().dropSockets();
     ASSERT_TRUE(waitUntil([&] { return !main().connected(); }));
-    QTest::qWait(100);
+    // The loop asks for its reconnect wait in the same step that marks the chat unconnected.
     EXPECT_TRUE(reconnectWaits().isEmpty());
+    // A wait longer than the first reconnect's, whose length the reconnects never ask for.
+    quietAfter(standin(), 2);
     EXPECT_EQ(standin().count(u"webapi/ws"_s), 1);
 }
 
@@ -344,9 +355,13 @@ TEST_F(LiveTest, TheTwelveSecondPollRefreshesUntilReset)
     ASSERT_TRUE(waitUntil([&] { return m_sleeps.count(12.0) >= 3; }));
     EXPECT_GE(standin().count(u"webapi/messages"_s), before + 2);
     main().reset();
+    sendAMark(standin());
+    const int reads = standin().count(u"webapi/messages"_s);
     const qsizetype polls = m_sleeps.count(12.0);
-    QTest::qWait(200);
-    EXPECT_EQ(m_sleeps.count(12.0), polls);
+    // A loop left going would wake from its wait and ask for the messages again before this ends.
+    quietAfter(standin(), 12);
+    EXPECT_EQ(standin().count(u"webapi/messages"_s), reads);
+    EXPECT_EQ(m_sleeps.count(12.0), polls + 1); // the quiet wait's own
 }
 
 // A project's chat went on refreshing every 12 s after its last screen had gone, for as long as
@@ -535,6 +550,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RunReplies,
 
 TEST_F(LiveTest, RunPollsComeTwoSecondsApartThenFour)
 {
+    const RepliesReceived replies;
     standin().setPage(u"webapi/runs/r1"_s, json({{u"status"_s, u"running"_s}}));
     run(main().open());
     m_sleeps.clear();
@@ -551,9 +567,10 @@ TEST_F(LiveTest, RunPollsComeTwoSecondsApartThenFour)
     EXPECT_EQ(waits.mid(20, 4), QList<double>(4, 4.0));
     // Signing out: the loop ends at its next wake without a request.
     session().inside = false;
+    settleRunPoll(replies);
     const int asked = standin().count(u"webapi/runs/r1"_s);
-    QTest::qWait(100);
-    EXPECT_LE(standin().count(u"webapi/runs/r1"_s), asked + 1);
+    quietAfter(standin(), 4);
+    EXPECT_EQ(standin().count(u"webapi/runs/r1"_s), asked);
 }
 
 TEST_F(LiveTest, ARunThatNeverEndsIsAskedSixHundredTimes)
@@ -561,13 +578,16 @@ TEST_F(LiveTest, ARunThatNeverEndsIsAskedSixHundredTimes)
     // Polls 20 ms then 40 ms apart; each request may take 250 ms before it is given up, so a busy
     // machine does not abort requests before the service has counted them.
     Clock::shared().setScale(0.01);
+    const RepliesReceived replies;
     standin().answer(u"webapi/runs/r1"_s, 200, "<html>busy</html>", "text/html");
     main().activate(); // no socket and no 12 s refresh: on this clock they would crowd the polls
     main().upsert(u"r1"_s, {}, u"Reading the quotes"_s, std::nullopt);
     ASSERT_TRUE(main().absorb(runningPage(u"r1"_s), false));
     // 600 requests over loopback, some 24 s: the bound leaves room for a machine busy elsewhere.
     ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 600; }, 180000));
-    QTest::qWait(100);
+    // The 600th answer handed on, then the wait a 601st would follow.
+    ASSERT_TRUE(replies.waitFor(u"webapi/runs/r1"_s, 600));
+    quietAfter(standin(), 4);
     EXPECT_EQ(standin().count(u"webapi/runs/r1"_s), 600);
     ASSERT_EQ(main().lanes().size(), 1); // left as the last update had it
     // Still awaited: a later poll of the same run starts afresh.
@@ -577,13 +597,19 @@ TEST_F(LiveTest, ARunThatNeverEndsIsAskedSixHundredTimes)
 
 TEST_F(LiveTest, ARunPollEndsWhenAnotherAccountSignsIn)
 {
+    const RepliesReceived replies;
     standin().setPage(u"webapi/runs/r1"_s, json({{u"status"_s, u"running"_s}, {u"text"_s, u"Working"_s}}));
     run(main().open());
     ASSERT_TRUE(main().absorb(runningPage(u"r1"_s), false));
     ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/runs/r1"_s) >= 1; }));
     signIn(u"member"_s);
+    settleRunPoll(replies);
     const int asked = standin().count(u"webapi/runs/r1"_s);
-    QTest::qWait(100);
+    // A loop asleep at the sign-in may ask once more, and finds the answer is not its account's;
+    // one that went on would ask again two app seconds after that answer.
+    quietAfter(standin(), 2);
+    settleRunPoll(replies);
+    quietAfter(standin(), 2);
     EXPECT_LE(standin().count(u"webapi/runs/r1"_s), asked + 1);
 }
 
