@@ -13,7 +13,9 @@
 #include "chat/store/chat_store.h"
 #include "chat/store/voice_player.h"
 #include "standin/chat/voice_play_routes.h"
+#include "support/due_now.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 
@@ -273,13 +275,16 @@ TEST_F(VoicePlayerTest, AChangeOfUserDuringALoadLetsTheMessageGo)
 TEST_F(VoicePlayerTest, ASecondMessageStopsTheFirstAndItsLateAnswerChangesNothing)
 {
     files().setFile(u"other.ogg"_s, seconds(6));
-    standin().delay(u"webapi/voice-file/reply.ogg"_s, 200, 1);
+    const RepliesReceived replies;
+    standin().delay(u"webapi/voice-file/reply.ogg"_s, 3'600'000, 1);
     const ChatMessage first = note(u"reply.ogg"_s, 5);
     const ChatMessage second = note(u"other.ogg"_s, 6);
     player().start(first, {}, [](QString) {});
     play(second);
     ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/voice-file/reply.ogg"_s) == 1; }));
-    QTest::qWait(300);
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(u"webapi/voice-file/reply.ogg"_s));
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_TRUE(player().isActive(second, {}));
     EXPECT_EQ(player().phase(), Phase::Playing);
     EXPECT_DOUBLE_EQ(player().progress().duration(), 6);
@@ -348,7 +353,7 @@ TEST_F(VoicePlayerTest, AnInterruptionPausesForGood)
     play(note(u"reply.ogg"_s));
     m_clips.interrupt();
     ASSERT_TRUE(reaches(Phase::Paused));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_EQ(player().phase(), Phase::Paused);
     EXPECT_EQ(m_clips.playing(), 0);
 }
@@ -387,8 +392,9 @@ TEST_P(VoicePlayerHold, ARecordingPausesAndResumesOnlyWhatPlayed)
 {
     const HoldCase &row = GetParam();
     const QString path = u"webapi/voice-file/reply.ogg"_s;
+    const RepliesReceived replies;
     if (row.before == Phase::Loading)
-        standin().delay(path, 100, 1);
+        standin().delay(path, 3'600'000, 1);
     player().start(note(u"reply.ogg"_s), {}, [](QString) {});
     if (row.before != Phase::Loading) {
         ASSERT_TRUE(reaches(Phase::Playing));
@@ -398,8 +404,12 @@ TEST_P(VoicePlayerHold, ARecordingPausesAndResumesOnlyWhatPlayed)
     ASSERT_EQ(player().phase(), row.before);
 
     player().holdForRecording();
-    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1 && player().phase() == row.during; }));
-    QTest::qWait(20);
+    // The file's answer reaches the held player (one still loading gets it only now).
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(path));
+    ASSERT_TRUE(waitUntil([&] { return player().phase() == row.during; }));
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_EQ(player().phase(), row.during);
     EXPECT_EQ(m_clips.playing(), 0);
     player().releaseHold();
