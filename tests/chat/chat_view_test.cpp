@@ -40,6 +40,7 @@
 #include "chat/store/transcript.h"
 #include "standin/chat/chat_state.h"
 #include "support/thread_clock.h"
+#include "support/due_now.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -516,7 +517,7 @@ struct Screen
             QCoreApplication::sendEvent(list->viewport(), &event);
         }
         EXPECT_TRUE(waitUntil([&] { return view.phases()->phase() == ScrollPhase::Idle; }));
-        QTest::qWait(5); // scrolls asked for on the next turn
+        EXPECT_TRUE(waitForWhatIsDueNow()); // scrolls asked for on the next turn
     }
 
     void touchpad(Qt::ScrollPhase phase, int delta = 0)
@@ -660,7 +661,7 @@ TEST_F(ChatViewTest, ARevealBringsTheMessageToTheTopAndWaitsForOneNotLoaded)
     ASSERT_TRUE(waitUntil([&] { return screen.yOf(u"seq:30"_s) == 0; }));
 
     store().reveal(105); // not loaded yet: waits
-    QTest::qWait(20);
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_EQ(store().revealSeq(), 105);
     standin().setPage(u"webapi/messages"_s,
         pageOf({{101, 1101, u"a"_s}, {102, 1102, u"b"_s}, {103, 1103, u"c"_s}, {104, 1104, u"d"_s},
@@ -714,7 +715,7 @@ TEST_F(ChatViewTest, TheDrawnRowsFreezeWhileTheFingersMoveTheList)
     EXPECT_EQ(screen.drawn(), before);
     // A resize under the fingers breaks nothing.
     screen.view.resize(360, 260);
-    QTest::qWait(5);
+    ASSERT_TRUE(waitForWhatIsDueNow());
 
     screen.touchpad(Qt::ScrollEnd);
     EXPECT_FALSE(screen.view.chatWindow().frozen());
