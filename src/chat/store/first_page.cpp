@@ -107,6 +107,20 @@ std::optional<Layout> layoutOf(const char *data, qsizetype size)
             ++at;
     };
     const auto is = [&](char c) { return at < size && data[at] == c; };
+    enum class After { More, Closed, Broken };
+    // After an element of an array or a member of an object: a comma and more, or its closer.
+    const auto after = [&](char closer) {
+        skip();
+        if (is(',')) {
+            ++at;
+            skip();
+            return After::More;
+        }
+        if (!is(closer))
+            return After::Broken;
+        ++at;
+        return After::Closed;
+    };
     skip();
     if (!is('{'))
         return std::nullopt;
@@ -149,16 +163,11 @@ std::optional<Layout> layoutOf(const char *data, qsizetype size)
                             return std::nullopt;
                         layout.messages.emplace_back(at, end);
                         at = end;
-                        skip();
-                        if (is(',')) {
-                            ++at;
-                            skip();
-                            continue;
-                        }
-                        if (!is(']'))
+                        const After next = after(']');
+                        if (next == After::Broken)
                             return std::nullopt;
-                        ++at;
-                        break;
+                        if (next == After::Closed)
+                            break;
                     }
                 }
             } else {
@@ -172,16 +181,11 @@ std::optional<Layout> layoutOf(const char *data, qsizetype size)
                 }
                 at = end;
             }
-            skip();
-            if (is(',')) {
-                ++at;
-                skip();
-                continue;
-            }
-            if (!is('}'))
+            const After next = after('}');
+            if (next == After::Broken)
                 return std::nullopt;
-            ++at;
-            break;
+            if (next == After::Closed)
+                break;
         }
     }
     skip();
