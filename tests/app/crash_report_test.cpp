@@ -11,6 +11,7 @@
 #include "app/client_report.h"
 #include "app/crash.h"
 #include "platform/first_paint.h"
+#include "support/due_now.h"
 #include "support/replies_received.h"
 #include "support/standin_test.h"
 
@@ -180,10 +181,11 @@ TEST_F(ReportPosting, TheRecordStaysUntilTheServiceHasAccepted)
 {
     leaveACrash();
     signIn();
-    standin().delay(reportPath, 300, 1);
+    standin().delay(reportPath, 3'600'000, 1);
     Crash::arm();
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(reportPath) == 1; }, patientMs));
     EXPECT_TRUE(QFile::exists(crashFile()));
+    standin().releaseHeld();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(crashFile()); }, patientMs));
 }
 
@@ -262,7 +264,9 @@ TEST_F(ReportPosting, WhileStartUpHoldsWorkBackThisRunsNoteWaitsForTheFirstPaint
     };
     FirstPaint::hold();
     Crash::arm();
-    QTest::qWait(100);
+    // Work not held back would run from the next turn; the note loop writes only once this run
+    // has taken the folder over, which is the work held back.
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_EQ(note(), object(R"j({"foreground":false})j"));
     FirstPaint::reached();
     EXPECT_TRUE(QTest::qWaitFor([&] { return note().contains(u"build"_s); }, patientMs));

@@ -229,7 +229,8 @@ TEST_P(PendingLineWidths, TheStatusLineShowsItsWholeText)
     QGuiApplication::setLayoutDirection(
         GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
     open({said(1, u"assistant"_s, u"Hello"_s)}, QSize(GetParam().width, 600));
-    standin().delay(u"webapi/chat"_s, 1200, 1);
+    standin().delay(u"webapi/chat"_s, 3'600'000, 1); // pending until the checks are done
+    const int sent = standin().count(u"webapi/chat"_s);
     QCoro::Task<> sending = store().send(u"Book North Roofs for Monday"_s);
     std::optional<BubbleDelegate::Control> status;
     ASSERT_TRUE(waitUntil([&] {
@@ -249,6 +250,8 @@ TEST_P(PendingLineWidths, TheStatusLineShowsItsWholeText)
     const QStringList lines = RemoteImageLook::wordLines(font, status->label, status->rect.width(), 4);
     EXPECT_EQ(lines.join(u' '), status->label);
     EXPECT_GE(status->rect.height(), int(lines.size()) * QFontMetrics(font).lineSpacing());
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/chat"_s) == sent + 1; }));
+    standin().releaseHeld();
     run(std::move(sending));
 }
 

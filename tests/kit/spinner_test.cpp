@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QBasicTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -10,25 +9,12 @@
 #include "core/lang.h"
 #include "kit/motion.h"
 #include "kit/spinner.h"
+#include "support/frames_pass.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Lets `frames` turns of a timer that strikes every `ms` go by: a turning spinner whose frames
-// come as often, started before it, would have taken as many steps by then.
-void framesPass(int ms, int frames)
-{
-    struct Frames : QObject
-    {
-        int struck = 0;
-        void timerEvent(QTimerEvent *) override { ++struck; }
-    } counter;
-    QBasicTimer timer;
-    timer.start(ms, &counter);
-    EXPECT_TRUE(waitUntil([&] { return counter.struck >= frames; }));
-}
 
 class SpinnerTurns : public testing::Test
 {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "net/project_cache.h"
+#include "support/run_task.h"
 
 // Holds the page cache's workers at their gate until released: a test can sign out, remove or
 // read while a read or write of the cache is under way. Released and drained at the end.
@@ -27,11 +28,12 @@ public:
         ProjectCache::waitForWritesForTesting();
         ProjectCache::setWorkerGateForTesting({});
     }
-    // Until a worker stands at the gate, two seconds at most.
+    // Until a worker stands at the gate, for the suite's patience at most.
     bool waitArrived(int count = 1)
     {
         std::unique_lock lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(2), [&] { return m_arrived >= count; });
+        return m_changed.wait_for(
+            lock, std::chrono::milliseconds(patientMs), [&] { return m_arrived >= count; });
     }
     void release()
     {

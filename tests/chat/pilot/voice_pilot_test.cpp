@@ -36,7 +36,9 @@
 #include "chat/pilot/pilot_bar.h"
 #include "chat/pilot/voice_pilot.h"
 #include "standin/chat/pilot_line.h"
+#include "support/due_now.h"
 #include "support/printers.h"
+#include "support/request_mark.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
@@ -113,6 +115,19 @@ protected:
     VoicePilot &pilot() { return VoicePilot::shared(); }
     PilotLine &line() { return standin().state<PilotLine>(); }
     QList<QJsonObject> frames(const QString &type) { return line().frames(session().user, type); }
+
+    // Until every frame the pilot sent before this has reached the stand-in: a forced screen sent
+    // now goes after them on the same line, and this returns once the stand-in has it.
+    void framesArrived()
+    {
+        ASSERT_TRUE(pilot().lineOpen());
+        const int seq = pilot().seq() + 1;
+        pilot().pushScreen(true);
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<QJsonObject> screens = frames(u"screen"_s);
+            return !screens.isEmpty() && screens.last().value(u"seq"_s).toInt() == seq;
+        }));
+    }
 
     // Starts the pilot and waits until it listens on an open line (or already speaks a greeting).
     void startListening()
@@ -219,9 +234,11 @@ TEST_F(VoicePilotTest, MutedPilotSendsSilenceInPlaceOfTheMicrophone)
 
     pilot().setMuted(false);
     EXPECT_EQ(m_mic.running(), 1);
-    QTest::qWait(20); // what the silence loop had in flight
+    framesArrived(); // what the silence loop had in flight
     line().clearFrames();
-    QTest::qWait(30);
+    // Three turns of a silence loop that went on would each send a frame before the screen after.
+    run(Clock::shared().sleep(3 * 0.1));
+    framesArrived();
     EXPECT_TRUE(frames(u"audio"_s).isEmpty()); // the loop ended with the mute
 }
 
@@ -241,7 +258,9 @@ TEST_F(VoicePilotTest, MicrophoneThatFailsShowsOnTheBar)
         const auto *phase = pilot().bar()->findChild<QLabel *>(u"pilot.phase"_s);
         ASSERT_TRUE(phase);
         EXPECT_EQ(phase->text(), row.text);
-        QTest::qWait(30);
+        // A line opened later would be asked for by then, and reach the stand-in before the mark.
+        ASSERT_TRUE(waitForWhatIsDueNow());
+        sendAMark(standin());
         EXPECT_FALSE(pilot().lineOpen());
         EXPECT_EQ(line().lines(session().user), 0);
         pilot().stop();
@@ -376,7 +395,10 @@ TEST_F(VoicePilotTest, RecordingSilencesThePilotAndEndingItPushesTheScreen)
 
     // A line spoken while the note records is not spoken.
     line().send(session().user, u"{\"type\":\"speak\",\"text\":\"Later.\"}"_s);
-    QTest::qWait(50);
+    // The phase the service sends after it shows the line was read up to there.
+    line().send(session().user, u"{\"type\":\"phase\",\"phase\":\"thinking\"}"_s);
+    ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Thinking; }));
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_EQ(voice().spoken, QStringList {u"The quotes are in."_s});
 
     pilot().standBy(false);
@@ -384,7 +406,8 @@ TEST_F(VoicePilotTest, RecordingSilencesThePilotAndEndingItPushesTheScreen)
     EXPECT_EQ(frames(u"recording"_s).last(), (QJsonObject {{u"type"_s, u"recording"_s}, {u"on"_s, false}}));
     ASSERT_TRUE(waitUntil([&] { return frames(u"screen"_s).size() == screens + 2; }));
     // The speech cut off reports its end later, and says nothing more.
-    QTest::qWait(30);
+    ASSERT_TRUE(waitForWhatIsDueNow());
+    framesArrived();
     EXPECT_EQ(frames(u"speaking"_s).size(), 1);
 }
 
@@ -431,11 +454,10 @@ TEST_F(VoicePilotTest, AnUnchangedScreenIsNotSentAgainUnlessForced)
     m_field->setText(u"a value changes nothing"_s);
     m_title->move(m_title->x(), m_title->y() + 3);
     pilot().pushScreen(false);
-    QTest::qWait(30);
-    EXPECT_EQ(screens(), first);
+    // A forced one after them: once it is there, nothing came before it.
+    framesArrived();
+    EXPECT_EQ(screens(), first + 1);
 
-    pilot().pushScreen(true);
-    ASSERT_TRUE(waitUntil([&] { return screens() == first + 1; }));
     m_title->setText(u"Roof quotes, compared"_s);
     pilot().pushScreen(false);
     ASSERT_TRUE(waitUntil([&] { return screens() == first + 2; }));
@@ -518,14 +540,17 @@ TEST_F(VoicePilotTest, TheMicrophoneOpensAgainAfterAChangeOfDevices)
     m_mic.interrupt();
     ASSERT_TRUE(seenWithin([&] { return m_mic.running() == 0; }));
     pilot().stop();
-    QTest::qWait(30);
+    // The wait begun by the change ends before one as long begun now.
+    run(Clock::shared().sleep(0.4));
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_EQ(m_mic.running(), 0);
 
     // Muted, there is no microphone to open again.
     startListening();
     pilot().setMuted(true);
     pilot().audioChanged();
-    QTest::qWait(30);
+    run(Clock::shared().sleep(0.4));
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_EQ(m_mic.running(), 0);
 }
 

@@ -35,6 +35,7 @@
 #include "kit/text_style.h"
 #include "standin/chat/chat_state.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
@@ -212,19 +213,24 @@ TEST_F(ChatSearchSheetTest, PreviousResultsStayWhileTheNextPhraseWaitsAndSpinner
     ASSERT_TRUE(find(u"invoice"_s));
 
     // The same phrase asked again (typed away and back): the list stays while it runs.
-    standin().delay(searchPath, 300, 1);
+    const RepliesReceived replies;
+    standin().delay(searchPath, 3'600'000, 1);
     field().setText(u"invoic"_s);
     field().setText(u"invoice"_s);
     ASSERT_TRUE(waitUntil([&] { return standin().count(searchPath) == 2; }));
     EXPECT_TRUE(results().isVisible());
     EXPECT_FALSE(showing(u"search.loading"_s));
+    standin().releaseHeld();
+    ASSERT_TRUE(replies.waitFor(searchPath));
 
     // A new phrase keeps the old list through its pause, then shows the spinner while it runs.
-    standin().delay(searchPath, 300, 1);
+    standin().delay(searchPath, 3'600'000, 1);
     field().setText(u"invoice two"_s);
     EXPECT_TRUE(results().isVisible());
     ASSERT_TRUE(waitUntil([&] { return showing(u"search.loading"_s); }));
     EXPECT_FALSE(results().isVisible());
+    ASSERT_TRUE(waitUntil([&] { return standin().count(searchPath) == 3; }));
+    standin().releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return model().searched() == u"invoice two"_s && results().isVisible(); }));
     EXPECT_EQ(countText(), u"Results · 1"_s);
 }
@@ -279,10 +285,11 @@ TEST_P(SearchFailures, ShowOurNoteOverTheKeptResultsUntilASearchSucceeds)
     EXPECT_EQ(model().rowCount(), 1);
 
     // A new phrase keeps the note until its own search succeeds.
-    standin().delay(searchPath, 200, 1);
+    standin().delay(searchPath, 3'600'000, 1);
     field().setText(u"april"_s);
     ASSERT_TRUE(waitUntil([&] { return standin().count(searchPath) == 3; }));
     EXPECT_TRUE(showing(u"search.failed"_s));
+    standin().releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return model().searched() == u"april"_s && results().isVisible(); }));
     EXPECT_FALSE(showing(u"search.failed"_s));
 

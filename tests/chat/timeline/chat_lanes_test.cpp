@@ -14,6 +14,7 @@
 #include "chat/store/chat_store.h"
 #include "chat/store/transcript.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 
@@ -234,7 +235,8 @@ TEST_F(LanesTest, SavesWithinTheQuietTimeWriteOnce)
         return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
     };
     const auto first = inodeOf();
-    QTest::qWait(60); // several quiet times of the test clock
+    // A second write would have begun by the end of three quiet times begun after the first.
+    quietAfter(standin(), 3 * 0.4);
     Transcript::settleForTesting();
     EXPECT_EQ(inodeOf(), first);
     EXPECT_EQ(Transcript::readActivity(file).size(), 11);

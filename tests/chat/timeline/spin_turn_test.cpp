@@ -14,6 +14,8 @@
 #include "chat/timeline/spin_turn.h"
 #include "chat/timeline/voice_bar.h"
 #include "kit/motion.h"
+#include "kit/spinner.h"
+#include "support/frames_pass.h"
 #include "support/printers.h"
 #include "chat/chat_list_fixture.h"
 
@@ -24,6 +26,9 @@ namespace spin_turn_test_file {
 namespace {
 
 class SpinTurns;
+
+// Long enough that a reply held back never comes while a test runs.
+constexpr int held = 3'600'000;
 
 // A painted control in its busy state: the window it stands in and the clock of its spinner.
 struct Busy
@@ -59,7 +64,7 @@ public:
     Busy fileOnItsWay()
     {
         signIn();
-        standin().delay(u"webapi/files/f-slow"_s, 2000);
+        standin().delay(u"webapi/files/f-slow"_s, held);
         m_owned = std::make_unique<QWidget>();
         auto *view
             = new RemoteImageView(store(), {u"f-slow"_s, {}, {}, std::nullopt, std::nullopt}, m_owned.get());
@@ -99,7 +104,7 @@ public:
         page->resize(520, 600);
         page->show();
         EXPECT_TRUE(waitUntil([&] { return !page->rows().isEmpty() && !page->paging(); }));
-        standin().delay(around, 2000);
+        standin().delay(around, held);
         auto *earlier = page->findChild<QAbstractButton *>(u"around.earlier"_s);
         earlier->click();
         SpinTurn *turn = earlier->findChild<SpinTurn *>();
@@ -110,7 +115,7 @@ public:
     // A message's file on its way in the painted chat list.
     Busy chatList()
     {
-        standin().delay(u"webapi/files/f-list"_s, 2000);
+        standin().delay(u"webapi/files/f-list"_s, held);
         const QJsonArray files {QJsonObject {{u"file_id"_s, u"f-list"_s}, {u"name"_s, u"plan.pdf"_s}}};
         ChatView &view = open({said(1, u"assistant"_s, u"A file"_s, {{u"attachments"_s, files}})});
         return {&view, list().viewport()->findChild<SpinTurn *>()};
@@ -137,7 +142,7 @@ TEST_P(SpinTurns, OnlyWhileShownAndMotionAllowed)
     Motion::setReduced(true);
     EXPECT_FALSE(busy.turn->isTurning()) << "reduce motion while turning";
     const int still = busy.turn->step();
-    QTest::qWait(250);
+    framesPass(Spinner::turnEveryMs, 2);
     EXPECT_EQ(busy.turn->step(), still);
 
     Motion::setReduced(false);

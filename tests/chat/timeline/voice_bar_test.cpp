@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include "chat/store/transcript.h"
 #include "chat/timeline/voice_bar.h"
 #include "chat/store/voice_player.h"
+#include "support/due_now.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -248,7 +250,7 @@ protected:
             QCoreApplication::sendEvent(list().viewport(), &event);
         }
         EXPECT_TRUE(waitUntil([&] { return m_view->phases()->phase() == ScrollPhase::Idle; }));
-        QTest::qWait(5);
+        EXPECT_TRUE(waitForWhatIsDueNow()); // scrolls asked for on the next turn
     }
 };
 
@@ -326,9 +328,12 @@ TEST_F(VoiceBarTest, TheSameMessageOfAnotherChatShowsNoBar)
     ChatScope project;
     project.projectID = 7;
     player().showForTesting(u"seq:42"_s, project, Phase::Playing);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_TRUE(list().viewport()->findChildren<VoiceBar *>().isEmpty());
     EXPECT_TRUE(control(u"seq:42"_s, u"chat.voice.seq:42"_s).has_value());
+    // The same message of this chat, told the same way, does show one.
+    player().showForTesting(u"seq:42"_s, store().scope(), Phase::Playing);
+    EXPECT_NE(barOf(u"seq:42"_s), nullptr);
 }
 
 TEST_F(VoiceBarTest, TheMessageThatPlaysNeverRests)
@@ -379,7 +384,11 @@ TEST_F(VoiceBarTest, AMessageThatStartsPlayingComesIntoViewUnlessTheListFollowsT
 
     // At the end: it stays there, even for a message far above.
     player().showForTesting(u"seq:12"_s, store().scope(), Phase::Loading);
-    QTest::qWait(300);
+    // The scroll is asked for on the next turn and glides to where it goes.
+    ASSERT_TRUE(waitForWhatIsDueNow());
+    const auto *glide = m_view->findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(glide && glide->targetObject() == bar);
+    ASSERT_TRUE(waitUntil([&] { return glide->state() != QAbstractAnimation::Running; }));
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_LT(rowRect(u"seq:12"_s).bottom(), 0);
     player().showForTesting({}, {}, Phase::Idle);
