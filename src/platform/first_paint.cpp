@@ -28,6 +28,7 @@ struct Held
     bool holding = false;
     bool runPosted = false;
     bool dropsAtEnd = false;
+    int holds = 0; // each hold() counts one; the limit of an earlier hold ends no later one
     QList<Waiting> waiting;
 };
 
@@ -98,8 +99,13 @@ void hold()
     if (held().holding)
         return;
     held().holding = true;
-    if (auto *app = QCoreApplication::instance())
-        QTimer::singleShot(holdAtMostMs, app, [] { reached(); });
+    const int mine = ++held().holds;
+    if (auto *app = QCoreApplication::instance()) {
+        QTimer::singleShot(holdAtMostMs, app, [mine] {
+            if (held().holds == mine)
+                reached();
+        });
+    }
 }
 
 void reached()

@@ -5,9 +5,11 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -44,6 +46,38 @@ TEST(FirstPaint, WorkNobodyHoldsBackRunsFromTheNextTurn)
     FirstPaint::after(&owner, [&ran] { ran = true; });
     EXPECT_FALSE(ran);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
+}
+
+// Runs the event loop until a precise timer of `ms`, started now, has struck.
+void struckAfter(int ms, const std::function<void()> &then = {})
+{
+    QTimer due;
+    due.setSingleShot(true);
+    due.setTimerType(Qt::PreciseTimer);
+    bool struck = false;
+    QObject::connect(&due, &QTimer::timeout, [&] {
+        if (then)
+            then();
+        struck = true;
+    });
+    due.start(ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return struck; }, 60000));
+}
+
+// A hold ends by itself after three seconds (a coarse timer: within 5% of it); that limit belongs
+// to its own hold. An earlier hold's limit once ended a later hold early.
+TEST(FirstPaint, AnEarlierHoldsLimitDoesNotEndALaterHold)
+{
+    FirstPaint::hold();
+    FirstPaint::reached();
+    struckAfter(1000);
+    FirstPaint::hold();
+    // Due after the first hold's limit and before the second's; timers that are late together
+    // still strike in the order they were due.
+    bool heldThen = false;
+    struckAfter(2400, [&heldThen] { heldThen = FirstPaint::holding(); });
+    EXPECT_TRUE(heldThen);
+    FirstPaint::reached();
 }
 
 // Pins: an app that quit in the turn of its first paint hung as its application object went, when
