@@ -34,6 +34,7 @@
 #include "chat/timeline/task_trigger_sheet.h"
 #include "chat/timeline/video_links.h"
 #include "chat/store/transcript.h"
+#include "support/due_now.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -345,7 +346,7 @@ TEST_F(BubbleViewTest, ARowIsRedrawnOnlyWhenItsValueChanges)
     open({said(1, u"user"_s, u"one"_s), said(2, u"assistant"_s, u"two"_s)});
     QSignalSpy changed(m_view->model(), &QAbstractItemModel::dataChanged);
     store().setUnread(3); // a change of the store that no row shows
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_EQ(changed.size(), 0);
 }
 
@@ -368,8 +369,7 @@ TEST_F(BubbleViewTest, FarRowsRestAtTheirHeightAndComeBackNear)
     EXPECT_EQ(bar->maximum(), range); // resting rows keep their height
 
     bar->setValue(0);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(m_view->delegate()->resting(top));
+    EXPECT_TRUE(waitUntil([&] { return !m_view->delegate()->resting(top); }));
     EXPECT_EQ(bar->maximum(), range);
 }
 
@@ -408,7 +408,7 @@ TEST_P(BubbleShots, Grab)
     ChatView page(store());
     page.resize(760, 3000); // tall enough for the last cycle of the demo
     page.show();
-    run(store().open(), 5000ms);
+    run(store().open());
     // Files, previews and thumbnails arrive from the stand-in.
     QTest::qWait(1500);
     shoot(page, u"demo"_s);
@@ -417,8 +417,10 @@ TEST_P(BubbleShots, Grab)
     // A turn the service refused, then one whose files are still on their way.
     standin().answer(u"webapi/chat"_s, 422, R"({"ok":false,"error":"The message could not be processed"})",
         "application/json", 1);
-    run(store().send(u"Please summarise the roof quotes"_s), 5000ms);
-    standin().delay(u"webapi/upload"_s, 3000, 2);
+    run(store().send(u"Please summarise the roof quotes"_s));
+    // The first file is held on its way until the pictures are taken; the files go one at a time.
+    standin().delay(u"webapi/upload"_s, 3'600'000, 1);
+    const int uploads = standin().count(u"webapi/upload"_s);
     QImage picture(320, 200, QImage::Format_RGB32);
     picture.fill(QColor(0x3b, 0x82, 0xf6));
     QByteArray png;
@@ -430,7 +432,8 @@ TEST_P(BubbleShots, Grab)
     store().attach(png, u"plan.png"_s, u"image/png"_s);
     store().attach(QByteArray(96 * 1024, 'r'), u"quote-B.pdf"_s, u"application/pdf"_s);
     QCoro::Task<> sending = store().send(u"Here are the plan and the quote"_s);
-    QTest::qWait(600);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(u"webapi/upload"_s) > uploads; }));
+    ASSERT_TRUE(waitForWhatIsDueNow());
     shoot(page, u"pending"_s);
 
     const QString account = store().scope().storageKey(SessionLink::shared().currentUser());
@@ -440,7 +443,8 @@ TEST_P(BubbleShots, Grab)
     ASSERT_NE(preview, nullptr);
     shoot(page, u"preview"_s);
     preview->close();
-    run(std::move(sending), 10000ms);
+    standin().releaseHeld();
+    run(std::move(sending));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, BubbleShots,

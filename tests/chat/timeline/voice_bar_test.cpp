@@ -347,7 +347,7 @@ TEST_F(VoiceBarTest, TheMessageThatPlaysNeverRests)
     EXPECT_NE(barOf(top), nullptr);
     // Scrolling keeps it awake while it plays.
     list().verticalScrollBar()->setValue(list().verticalScrollBar()->maximum() - 1);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_FALSE(m_view->delegate()->resting(top));
 
     player().showForTesting({}, {}, Phase::Idle);
