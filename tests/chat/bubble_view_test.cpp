@@ -36,6 +36,7 @@
 #include "chat/store/transcript.h"
 #include "support/due_now.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/standin_test.h"
@@ -343,11 +344,22 @@ TEST_F(BubbleViewTest, OutsizedMessagesAreDrawnWithoutStalling)
 
 TEST_F(BubbleViewTest, ARowIsRedrawnOnlyWhenItsValueChanges)
 {
+    const QString page = u"webapi/messages"_s;
+    const RepliesReceived replies;
     open({said(1, u"user"_s, u"one"_s), said(2, u"assistant"_s, u"two"_s)});
+    // The store fetches the page again as it settles, and a page fetched again is decoded afresh:
+    // its rows are new values. Later fetches wait until the check is done; those answered already
+    // are handed on first.
+    const int answered = standin().count(page);
+    standin().delay(page, 3'600'000);
+    ASSERT_TRUE(replies.waitFor(page, answered));
+    ASSERT_TRUE(waitForWhatIsDueNow());
     QSignalSpy changed(m_view->model(), &QAbstractItemModel::dataChanged);
     store().setUnread(3); // a change of the store that no row shows
     ASSERT_TRUE(waitForWhatIsDueNow());
     EXPECT_EQ(changed.size(), 0);
+    standin().clearScripts();
+    standin().releaseHeld();
 }
 
 TEST_F(BubbleViewTest, FarRowsRestAtTheirHeightAndComeBackNear)

@@ -423,10 +423,12 @@ TEST_F(VoicePilotTest, TheLastOfSeveralUtterancesEndsTheSpeech)
     ASSERT_TRUE(waitUntil([&] { return voice().spoken.size() == 3; }));
     EXPECT_TRUE(pilot().speaking());
     EXPECT_EQ(pilot().phase().kind, Kind::Reading);
+    framesArrived();
     EXPECT_TRUE(frames(u"speaking"_s).isEmpty());
     voice().finish();
     ASSERT_TRUE(waitUntil([&] { return !pilot().speaking(); }));
     EXPECT_EQ(pilot().phase().kind, Kind::Listening);
+    framesArrived();
     EXPECT_EQ(frames(u"speaking"_s).size(), 1);
 
     // One utterance that breaks off ends the speech at once, the queue with it.
@@ -437,6 +439,7 @@ TEST_F(VoicePilotTest, TheLastOfSeveralUtterancesEndsTheSpeech)
     ASSERT_TRUE(waitUntil([&] { return !pilot().speaking(); }));
     EXPECT_EQ(pilot().queuedUtterances(), 0);
     EXPECT_EQ(pilot().phase().kind, Kind::Listening);
+    framesArrived();
     EXPECT_EQ(frames(u"speaking"_s).size(), 2);
 }
 
