@@ -18,6 +18,7 @@
 #include "kit/divider.h"
 #include "kit/english_block.h"
 #include "kit/ink.h"
+#include "kit/measured_label.h"
 #include "kit/on_off_switch.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
@@ -94,7 +95,7 @@ QHBoxLayout *row(int spacing)
 // A short plain line in one of the card's colours.
 QLabel *plainLine(const QString &text, const QFont &font, std::function<Tone()> tone)
 {
-    auto *label = new QLabel(text);
+    auto *label = new MeasuredLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
@@ -275,7 +276,7 @@ public:
         , m_on(on)
         // A prompt of megabytes shows its beginning: a wrapped label lays out all it holds, again
         // for every width the page's layouts try.
-        , m_text(new QLabel(u"\u201C"_s + shownPrompt(prompt) + u"\u201D"_s, this))
+        , m_text(new MeasuredLabel(u"\u201C"_s + shownPrompt(prompt) + u"\u201D"_s, this))
     {
         setObjectName(u"plugin.alive-design-prompt.text"_s);
         setAccessibleName(m_text->text());
