@@ -11,13 +11,11 @@ constexpr qsizetype keptWidths = 8;
 
 MeasuredLabel::MeasuredLabel(QWidget *parent)
     : QLabel(parent)
-{
-}
+{ }
 
 MeasuredLabel::MeasuredLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
-{
-}
+{ }
 
 bool MeasuredLabel::sameWrapping() const
 {
@@ -36,7 +34,8 @@ int MeasuredLabel::heightForWidth(int width) const
         return QLabel::heightForWidth(width);
     if (!sameWrapping()) {
         m_heights.clear();
-        m_wrapping = {text(), margin(), indent(), wordWrap(), textFormat(), alignment(), textInteractionFlags()};
+        m_wrapping
+            = {text(), margin(), indent(), wordWrap(), textFormat(), alignment(), textInteractionFlags()};
     }
     if (const auto found = m_heights.constFind(width); found != m_heights.cend())
         return *found;

@@ -83,8 +83,8 @@ TEST_P(MeasuredAfterChange, AnswersAsAFreshMeasure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MeasuredAfterChange,
-    testing::Values(ChangeCase {"longerText", [](QLabel &label,
-                                                  QWidget &) { label.setText(sentence + u' ' + sentence); }},
+    testing::Values(ChangeCase {"longerText",
+                        [](QLabel &label, QWidget &) { label.setText(sentence + u' ' + sentence); }},
         ChangeCase {"shorterText", [](QLabel &label, QWidget &) { label.setText(u"Short."_s); }},
         ChangeCase {"sameLengthNarrowerLetters",
             [](QLabel &label, QWidget &) { label.setText(QString(sentence.size(), u'i')); }},
@@ -100,8 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, MeasuredAfterChange,
                 font.setPointSizeF(font.pointSizeF() * 2);
                 parent.setFont(font);
             }},
-        ChangeCase {"styleSheetFont", [](QLabel &label, QWidget &) { label.setStyleSheet(u"font-size: 30px"_s); }},
-        ChangeCase {"contentsMargins", [](QLabel &label, QWidget &) { label.setContentsMargins(30, 20, 30, 20); }},
+        ChangeCase {
+            "styleSheetFont", [](QLabel &label, QWidget &) { label.setStyleSheet(u"font-size: 30px"_s); }},
+        ChangeCase {
+            "contentsMargins", [](QLabel &label, QWidget &) { label.setContentsMargins(30, 20, 30, 20); }},
         ChangeCase {"margin", [](QLabel &label, QWidget &) { label.setMargin(15); }},
         ChangeCase {"indent", [](QLabel &label, QWidget &) { label.setIndent(60); }},
         ChangeCase {"noWrap", [](QLabel &label, QWidget &) { label.setWordWrap(false); }},
