@@ -5,7 +5,7 @@
 namespace {
 
 // Widths a window being dragged wider passes through: beyond this many the oldest are of no use.
-constexpr qsizetype keptWidths = 8;
+constexpr qsizetype keptWidths = 16;
 
 } // namespace
 

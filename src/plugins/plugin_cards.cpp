@@ -344,7 +344,8 @@ private:
     }
 
     // A long text is wrapped anew on every question of the page's layouts, each time a card of the
-    // page is shown: the text's width and its heights are kept for the font it was measured in.
+    // page is shown: the text's width is kept for the font it was measured in, and the label keeps
+    // its heights.
     int natural() const
     {
         if (m_naturalFont != m_text->font()) {
@@ -353,28 +354,13 @@ private:
         }
         return m_natural;
     }
-    int textHeight(int width) const
-    {
-        if (m_heightsFont != m_text->font()) {
-            m_heightsFont = m_text->font();
-            m_heights.clear();
-        }
-        if (const auto found = m_heights.constFind(width); found != m_heights.cend())
-            return *found;
-        if (m_heights.size() > 64)
-            m_heights.clear();
-        const int height = m_text->heightForWidth(width);
-        m_heights.insert(width, height);
-        return height;
-    }
+    int textHeight(int width) const { return m_text->heightForWidth(width); }
 
     static constexpr int inset = 12;
     bool m_on;
     QLabel *m_text;
     mutable QFont m_naturalFont;
     mutable int m_natural = 0;
-    mutable QFont m_heightsFont;
-    mutable QHash<int, int> m_heights;
 };
 
 // One usage row of the token-meter seat: its period and what it used then.
