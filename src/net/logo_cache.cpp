@@ -74,9 +74,15 @@ LogoCache::LogoCache()
     : m_network(new QNetworkAccessManager(this))
 { }
 
+// The key of a path: where it is fetched from, base included.
+QString LogoCache::address(const QString &path)
+{
+    return API::url(path).toString(QUrl::FullyEncoded);
+}
+
 std::optional<QImage> LogoCache::cached(const QString &path) const
 {
-    const auto hit = m_images.constFind(path);
+    const auto hit = m_images.constFind(address(path));
     if (hit == m_images.cend())
         return std::nullopt;
     return *hit;
@@ -84,28 +90,34 @@ std::optional<QImage> LogoCache::cached(const QString &path) const
 
 QCoro::Task<std::optional<QImage>> LogoCache::image(QString path)
 {
-    if (auto hit = cached(path))
-        co_return hit;
-    if (m_dead.contains(path))
+    const QUrl url = API::url(path);
+    const QString asked = url.toString(QUrl::FullyEncoded); // as address() makes it
+    if (const auto hit = m_images.constFind(asked); hit != m_images.cend())
+        co_return *hit;
+    if (m_dead.contains(asked))
         co_return std::nullopt;
-    // Every caller of a path waits on its one fetch, so simultaneous icons all end with the logo.
-    QFuture<void> done = m_fetching.value(path);
-    if (!m_fetching.contains(path)) {
+    // Every caller of an address waits on its one fetch, so simultaneous icons all end with the
+    // logo.
+    QFuture<void> done = m_fetching.value(asked);
+    if (!m_fetching.contains(asked)) {
         QPromise<void> promise;
         promise.start();
         done = promise.future();
-        m_fetching.insert(path, done);
-        fetch(path, std::move(promise)); // runs to its end even when every caller has stopped waiting
+        m_fetching.insert(asked, done);
+        fetch(url, asked, std::move(promise)); // runs to its end even when every caller has stopped waiting
     }
     co_await done;
-    co_return cached(path);
+    const auto hit = m_images.constFind(asked); // the service asked of, even if it changed since
+    if (hit == m_images.cend())
+        co_return std::nullopt;
+    co_return *hit;
 }
 
-QCoro::Task<> LogoCache::fetch(QString path, QPromise<void> done)
+QCoro::Task<> LogoCache::fetch(QUrl url, QString address, QPromise<void> done)
 {
     try {
         // A public file: none of the service's headers, and no cookie to anyone.
-        QNetworkRequest request(API::url(path));
+        QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         request.setTransferTimeout(
@@ -120,15 +132,15 @@ QCoro::Task<> LogoCache::fetch(QString path, QPromise<void> done)
             reply.reset();
             const QImage image = co_await decoding;
             if (image.isNull()) {
-                logNotAnImage(path);
-                m_dead.insert(path);
+                logNotAnImage(address);
+                m_dead.insert(address);
             } else {
-                m_images.insert(path, image);
+                m_images.insert(address, image);
             }
         }
     } catch (const std::exception &e) {
         logFetchFailed(e);
     }
-    m_fetching.remove(path);
+    m_fetching.remove(address);
     done.finish();
 }

@@ -1,6 +1,3 @@
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +8,7 @@
 #include "net/load.h"
 #include "net/project_cache.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/sample_page.h"
 #include "support/standin_test.h"
@@ -69,12 +67,8 @@ TEST_P(FeedOvertaken, TheReloadReturnsOnceTheNewestLoadEndedOrNothingIsLeftToWai
     bool returned = false;
     std::optional<int> shownOnReturn;
     int answeredOnReturn = 0;
-    int taken = 0; // replies of the path the client has read to their end
+    const RepliesReceived taken; // replies of the path the client has read and handed on
     QObject anchor;
-    QObject::connect(&API::network(), &QNetworkAccessManager::finished, &anchor, [&](QNetworkReply *reply) {
-        if (reply->url().path() == u'/' + path)
-            ++taken;
-    });
     Feed<Board> *const watched = feed.get();
     QCoro::connect(feed->load(), &anchor, [&] {
         returned = true;
@@ -91,7 +85,8 @@ TEST_P(FeedOvertaken, TheReloadReturnsOnceTheNewestLoadEndedOrNothingIsLeftToWai
     for (int poll = 0; poll < row.polls; ++poll)
         QCoro::connect(feed->load(), &anchor, [] {});
     ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 2 + row.polls; }));
-    ASSERT_TRUE(waitUntil([&] { return taken == 1; })) << "the reload's reply never reached the client";
+    ASSERT_TRUE(taken.waitFor(path)) << "the reload's reply never reached the client";
+    EXPECT_EQ(taken.count(path), 1);
     EXPECT_FALSE(returned) << "the reload returned with its own reply while a newer load was in flight";
     EXPECT_EQ(watched->value()->n, 1) << "the overtaken reload published its page";
 

@@ -261,6 +261,36 @@ TEST_F(LogoCacheTest, SimultaneousFirstRequestsBothEndWithTheLogo)
     EXPECT_EQ(standin().count(served(slug)), 1);
 }
 
+// Pins: a fetch still under way at the service asked before held every later caller of its path,
+// whatever service they asked, until it ended or timed out.
+TEST_F(LogoCacheTest, APathIsAskedOfTheServiceInUseNotJoinedToAnotherServicesFetch)
+{
+    const QString slug = fresh(u"moved"_s);
+    const QString path = AppIcon::logoPath(slug);
+    standin().answer(served(slug), 200, png(Qt::red), "image/png");
+    standin().delay(served(slug), 3'600'000, 1); // held until released
+    QCoro::Task<std::optional<QImage>> before = LogoCache::shared().image(path);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(served(slug)) == 1; }));
+
+    Standin other;
+    ASSERT_NE(other.start(0), 0);
+    other.answer(served(slug), 200, png(Qt::blue), "image/png");
+    API::setBaseForTesting(other.base());
+    const std::optional<QImage> there = run(LogoCache::shared().image(path));
+    ASSERT_TRUE(there.has_value());
+    EXPECT_TRUE(nearColour(there->pixelColor(16, 16), Qt::blue, 12));
+    EXPECT_EQ(other.count(served(slug)), 1);
+
+    API::setBaseForTesting(standin().base());
+    EXPECT_FALSE(LogoCache::shared().cached(path).has_value())
+        << "the other service's logo is not this one's";
+    standin().releaseHeld();
+    const std::optional<QImage> here = run(std::move(before));
+    ASSERT_TRUE(here.has_value());
+    EXPECT_TRUE(nearColour(here->pixelColor(16, 16), Qt::red, 12));
+    EXPECT_EQ(standin().count(served(slug)), 1);
+}
+
 // Many first requests of different paths ending together each wake only their own callers.
 TEST_F(LogoCacheTest, ManyPathsAtOnceAllSettle)
 {

@@ -5,8 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +47,7 @@
 #include "plugins/plugins.h"
 #include "standin/standin.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/slowdown.h"
 #include "support/thread_clock.h"
@@ -1002,10 +1001,7 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
         }
         standin().clearSeen();
         // Replies that reached the client, by path: the held 401s are looked at only once there.
-        QHash<QString, int> received;
-        QObject counting;
-        QObject::connect(&API::network(), &QNetworkAccessManager::finished, &counting,
-            [&received](QNetworkReply *reply) { ++received[reply->url().path().mid(1)]; });
+        const RepliesReceived received;
         shown = open();
         // A page whose store read at the sign-in itself (the chat) asks nothing to hold here.
         if (asked(reads)) {
@@ -1019,7 +1015,7 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
             ok = answered(reads) && ok;
             const bool returned = waitUntil([&] {
                 return std::all_of(reads.begin(), reads.end(), [&](const Endpoint &endpoint) {
-                    return received.value(endpoint.path) >= standin().answered(endpoint.path);
+                    return received.count(endpoint.path) >= standin().answered(endpoint.path);
                 });
             });
             QCoreApplication::processEvents();

@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, PluginPageOpenedAgain,
     testing::Values(PageCase {"plugins", [] { return built(new PluginsView); }},
         PageCase {"health_watcher", [] { return built(new HealthWatcherView(false, false, false)); }},
         PageCase {"reliability", [] { return built(new ReliabilityPluginView); }},
-        PageCase {"benchmarks", [] { return built(new BenchmarkTrackerView); }},
+        // "Updated" with the minute of its load, which a second visit may be a minute after.
+        PageCase {"benchmarks", [] { return built(new BenchmarkTrackerView); }, true},
         PageCase {"build_log", [] { return built(new BuildLogView); }},
         PageCase {"motion_qa", [] { return built(new MotionQAView); }}),
     [](const auto &row) { return std::string(row.param.name); });

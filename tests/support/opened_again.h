@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,6 +16,7 @@
 #include "kit/page_stack.h"
 #include "net/api.h"
 #include "net/feed.h"
+#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
 
@@ -101,7 +100,7 @@ protected:
     {
         return waitUntil([this] {
             for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
-                if (received.value(it.key()) < it.value())
+                if (received.count(it.key()) < it.value())
                     return false;
             }
             return true;
@@ -156,8 +155,6 @@ protected:
             if (standin().last(path).header("upgrade").isEmpty())
                 ++asked[path];
         });
-        QObject::connect(&API::network(), &QNetworkAccessManager::finished, &traffic,
-            [this](QNetworkReply *reply) { ++received[reply->url().path().mid(1)]; });
     }
 
     std::unique_ptr<PageStack> stack;
@@ -167,7 +164,7 @@ protected:
     // their replies.
     QObject traffic;
     QHash<QString, int> asked;
-    QHash<QString, int> received;
+    RepliesReceived received;
 };
 
 } // namespace opened_again

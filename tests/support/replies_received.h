@@ -31,13 +31,25 @@ public:
                     return;
                 const QString path = asked.path().mid(1);
                 QMetaObject::invokeMethod(
-                    &m_context, [this, path] { ++m_counts[path]; }, Qt::QueuedConnection);
+                    &m_context,
+                    [this, path, round = m_round] {
+                        if (round == m_round)
+                            ++m_counts[path];
+                    },
+                    Qt::QueuedConnection);
             });
     }
     RepliesReceived(const RepliesReceived &) = delete;
     RepliesReceived &operator=(const RepliesReceived &) = delete;
 
     int count(const QString &path) const { return m_counts.value(path); }
+    // Starts the counts again from nought; a reply the client had before this is not counted even
+    // when it is handed on after.
+    void clear()
+    {
+        ++m_round;
+        m_counts.clear();
+    }
     // Waits until `path` has had at least `replies` replies handed on and their waiters have run.
     bool waitFor(const QString &path, int replies = 1) const
     {
@@ -47,6 +59,7 @@ public:
 private:
     QObject m_context;
     QHash<QString, int> m_counts;
+    int m_round = 0;
 };
 
 // The waits asked of the app's clock, counted by their length in app seconds; while one lives it

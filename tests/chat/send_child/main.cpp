@@ -8,7 +8,8 @@
 //
 // Lines: "ready", "saved <turn>" (the turn is in the outbox on disk), "settled <turn> <seq>"
 // (the service's answer reached the store), "pending <turn>" (still queued at start or end),
-// "idle" (nothing left to deliver), "failed <turn> <text>".
+// "idle" (nothing left to deliver), "failed <turn> <text>", "error <text>" (the run itself
+// stopped on an exception; the process then exits with 1).
 
 #include <QApplication>
 #include <QSet>
@@ -18,6 +19,7 @@
 #include <QCoroTimer>
 
 #include <cstdio>
+#include <optional>
 
 #include "core/app_paths.h"
 #include "core/defaults.h"
@@ -37,7 +39,7 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-QCoro::Task<> work(QString command, int count, bool files)
+QCoro::Task<> steps(QString command, int count, bool files)
 {
     co_await Session::shared().boot();
     ChatStore &store = ChatStore::shared();
@@ -104,6 +106,24 @@ QCoro::Task<> work(QString command, int count, bool files)
         say(u"pending "_s + turn.id);
     say(u"idle"_s);
     QCoreApplication::exit(0);
+}
+
+// An exception would otherwise end the run unheard and leave the process waiting forever, so
+// that the test could only time out without knowing why.
+QCoro::Task<> work(QString command, int count, bool files)
+{
+    std::optional<QString> failure;
+    try {
+        co_await steps(std::move(command), count, files);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = u"an exception of no standard type"_s;
+    }
+    if (failure) {
+        say(u"error "_s + *failure);
+        QCoreApplication::exit(1);
+    }
 }
 
 } // namespace

@@ -186,7 +186,12 @@ TEST_P(SendKill, EveryTurnIsHeldExactlyOnce)
     standin().clearScripts();
 
     Child second(standin().base(), m_child, {u"drain"_s});
-    ASSERT_TRUE(second.waitFor(u"idle"_s, 20000)) << second.lines().join(u'\n').toStdString();
+    // On a failure, what the restarted child asked of the service tells where it stood.
+    ASSERT_TRUE(second.waitFor(u"idle"_s, 20000))
+        << second.lines().join(u'\n').toStdString() << "\nuploads asked "
+        << standin().count(u"webapi/upload"_s) << ", answered " << standin().answered(u"webapi/upload"_s)
+        << "; posts asked " << standin().count(u"webapi/chat"_s) << ", answered "
+        << standin().answered(u"webapi/chat"_s);
     QSet<QString> turns(saved.cbegin(), saved.cend());
     const qsizetype atStart = second.lines().indexOf(u"ready"_s);
     for (qsizetype i = 0; i < atStart; ++i)

@@ -1,3 +1,4 @@
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,6 +34,34 @@ namespace usage_view_test {
 namespace {
 
 const QString usagePath = u"webapi/admin/usage"_s;
+
+// While one lives, Qt's animations move only when the test moves them, so a grow-in is caught
+// midway however the machine is loaded.
+class HeldAnimations : public QAnimationDriver
+{
+public:
+    HeldAnimations() { install(); }
+    ~HeldAnimations() override { uninstall(); }
+    HeldAnimations(const HeldAnimations &) = delete;
+    HeldAnimations &operator=(const HeldAnimations &) = delete;
+
+    qint64 elapsed() const override { return m_ms; }
+    void forward(qint64 ms)
+    {
+        m_ms += ms;
+        advance();
+    }
+
+protected:
+    void start() override
+    {
+        m_ms = 0; // Qt counts a driver's time from its start
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 m_ms = 0;
+};
 
 class UsageTest : public SignedInTest
 {
@@ -339,13 +368,23 @@ TEST_F(UsageTest, PullToRefreshOnThePersonReloadsTheConsolesLoader)
 
 TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
 {
+    HeldAnimations frames;
     openConsole();
     ASSERT_TRUE(loaded());
     UsageMeter *meter
         = section()->findChild<QWidget *>(u"admin.usage.account.acc-claude"_s)->findChild<UsageMeter *>();
     ASSERT_TRUE(meter);
-    ASSERT_TRUE(waitUntil([&] { return meter->progress() > 0 && meter->progress() < 1; }));
-    ASSERT_TRUE(waitUntil([&] { return meter->progress() == 1; }));
+    // An animation joins Qt's timer a few turns of the event loop after it starts: time moves in
+    // frames until it has.
+    ASSERT_TRUE(waitUntil([&] {
+        frames.forward(16);
+        return meter->progress() > 0;
+    }));
+    EXPECT_LT(meter->progress(), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        frames.forward(16);
+        return meter->progress() == 1;
+    }));
 
     standin().setPage(usagePath,
         R"({"accounts":[{"id":"acc-claude","weekly":{"used_percent":10}},{"id":"acc-new","weekly":{"used_percent":10}}],
@@ -360,6 +399,11 @@ TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
     QWidget *freshCard = section()->findChild<QWidget *>(u"admin.usage.account.acc-new"_s);
     UsageMeter *fresh = freshCard->findChild<UsageMeter *>();
     EXPECT_LT(fresh->progress(), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        frames.forward(16);
+        return fresh->progress() > 0 && fresh->progress() < 1;
+    })) << "the new account's gauge grows in";
+    EXPECT_EQ(again->progress(), 1);
 
     // A reload that leaves an account as it was keeps its card; a changed one is drawn anew.
     standin().setPage(usagePath,
