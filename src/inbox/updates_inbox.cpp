@@ -135,8 +135,9 @@ QCoro::Task<bool> UpdatesInbox::refresh()
     while (true) {
         std::shared_ptr<const UpdatesResponse> page;
         try {
-            const API::Page answer
-                = co_await API::page(path(cursor, newest.value_or(0)), Decoder::of<UpdatesResponse>());
+            // Only the value is read here: the body need not be hashed unless the cache keeps it.
+            const API::Page answer = co_await API::page(
+                path(cursor, newest.value_or(0)), Decoder::of<UpdatesResponse>(), API::Digest::KeptOnly);
             // The copy kept on the device that stands in for an unreachable service is old news.
             if (answer.offline)
                 std::rethrow_exception(answer.offline);

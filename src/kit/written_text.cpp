@@ -1,8 +1,7 @@
 #include "kit/written_text.h"
 
-#include <QLabel>
-
 #include "core/lang.h"
+#include "kit/measured_label.h"
 #include "kit/tint.h"
 
 namespace WrittenText {
@@ -14,7 +13,7 @@ Qt::Alignment edge()
 
 QLabel *label(const QString &text, const QFont &font, Tone Skin::*tone, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new MeasuredLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);

@@ -7,6 +7,7 @@
 
 #include "core/lang.h"
 #include "kit/ink.h"
+#include "kit/measured_label.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -88,7 +89,7 @@ QWidget *EfficiencyRow::view() const
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins({});
     layout->setSpacing(rowRowSpacing);
-    auto *name = new QLabel(title);
+    auto *name = new MeasuredLabel(title);
     name->setObjectName(u"meter.efficiency.row.title"_s);
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);

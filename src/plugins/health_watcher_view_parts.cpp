@@ -12,6 +12,7 @@
 #include "kit/card.h"
 #include "kit/english_block.h"
 #include "kit/ink.h"
+#include "kit/measured_label.h"
 #include "kit/rounded_panel.h"
 #include "kit/skins.h"
 #include "kit/styled_label.h"
@@ -148,7 +149,7 @@ QVBoxLayout *column(QWidget *owner, int spacing)
 
 QLabel *plain(const QString &text, const QFont &font, ToneOf tone)
 {
-    auto *label = new QLabel(text);
+    auto *label = new MeasuredLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);

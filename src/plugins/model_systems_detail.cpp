@@ -15,6 +15,7 @@
 #include "kit/clamped_text.h"
 #include "kit/english_block.h"
 #include "kit/ink.h"
+#include "kit/measured_label.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -36,11 +37,11 @@ QString systemLtr(const QString &text)
 
 // A code path that the mouse and the keyboard can select. A copy leaves out the isolate marks
 // that keep the path in one piece on screen: a path pasted into a terminal must be the path.
-class ModelSystemPathLabel : public QLabel
+class ModelSystemPathLabel : public MeasuredLabel
 {
 public:
     explicit ModelSystemPathLabel(const QString &path)
-        : QLabel(systemLtr(path))
+        : MeasuredLabel(systemLtr(path))
     {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
@@ -67,7 +68,7 @@ protected:
             event->accept();
             return;
         }
-        QLabel::keyPressEvent(event);
+        MeasuredLabel::keyPressEvent(event);
     }
 };
 

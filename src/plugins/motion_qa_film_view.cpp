@@ -11,6 +11,7 @@
 #include "core/plugin_text.h"
 #include "kit/card.h"
 #include "kit/ink.h"
+#include "kit/measured_label.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/styled_label.h"
@@ -52,7 +53,7 @@ QLabel *plain(const QString &text, const QFont &font, Tone Skin::*tone, const QS
 QLabel *defectLine(const MotionQADefect &defect)
 {
     const bool dismissed = defect.review && defect.review->falseAlarm();
-    auto *label = new QLabel(MotionQAText::defectLine(defect.t, defect.what));
+    auto *label = new MeasuredLabel(MotionQAText::defectLine(defect.t, defect.what));
     label->setObjectName(u"motionqa.defect.line"_s);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);

@@ -18,6 +18,7 @@
 #include "kit/divider.h"
 #include "kit/english_block.h"
 #include "kit/ink.h"
+#include "kit/measured_label.h"
 #include "kit/on_off_switch.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
@@ -94,7 +95,7 @@ QHBoxLayout *row(int spacing)
 // A short plain line in one of the card's colours.
 QLabel *plainLine(const QString &text, const QFont &font, std::function<Tone()> tone)
 {
-    auto *label = new QLabel(text);
+    auto *label = new MeasuredLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
@@ -275,7 +276,7 @@ public:
         , m_on(on)
         // A prompt of megabytes shows its beginning: a wrapped label lays out all it holds, again
         // for every width the page's layouts try.
-        , m_text(new QLabel(u"\u201C"_s + shownPrompt(prompt) + u"\u201D"_s, this))
+        , m_text(new MeasuredLabel(u"\u201C"_s + shownPrompt(prompt) + u"\u201D"_s, this))
     {
         setObjectName(u"plugin.alive-design-prompt.text"_s);
         setAccessibleName(m_text->text());
@@ -343,7 +344,8 @@ private:
     }
 
     // A long text is wrapped anew on every question of the page's layouts, each time a card of the
-    // page is shown: the text's width and its heights are kept for the font it was measured in.
+    // page is shown: the text's width is kept for the font it was measured in, and the label keeps
+    // its heights.
     int natural() const
     {
         if (m_naturalFont != m_text->font()) {
@@ -352,28 +354,13 @@ private:
         }
         return m_natural;
     }
-    int textHeight(int width) const
-    {
-        if (m_heightsFont != m_text->font()) {
-            m_heightsFont = m_text->font();
-            m_heights.clear();
-        }
-        if (const auto found = m_heights.constFind(width); found != m_heights.cend())
-            return *found;
-        if (m_heights.size() > 64)
-            m_heights.clear();
-        const int height = m_text->heightForWidth(width);
-        m_heights.insert(width, height);
-        return height;
-    }
+    int textHeight(int width) const { return m_text->heightForWidth(width); }
 
     static constexpr int inset = 12;
     bool m_on;
     QLabel *m_text;
     mutable QFont m_naturalFont;
     mutable int m_natural = 0;
-    mutable QFont m_heightsFont;
-    mutable QHash<int, int> m_heights;
 };
 
 // One usage row of the token-meter seat: its period and what it used then.
