@@ -504,7 +504,7 @@ QCoro::Task<> LearningLoopsView::run()
     m_refresh->setEnabled(true);
     // The frame's lines above the content come and go with a load, which moves the list without
     // moving it in its column: its rows are placed again once the frame has settled.
-    QTimer::singleShot(0, m_list, [list = m_list] { list->setRows(list->rows()); });
+    QTimer::singleShot(0, m_list, [list = m_list] { list->remeasure(); });
     Q_EMIT loadsEnded();
 }
 
@@ -703,7 +703,7 @@ bool LearningLoopsView::eventFilter(QObject *watched, QEvent *event)
             rows->setProperty(remeasureDue, true);
             QTimer::singleShot(0, rows, [rows] {
                 rows->setProperty(remeasureDue, false);
-                rows->setRows(rows->rows());
+                rows->remeasure();
             });
         }
     }
@@ -720,15 +720,16 @@ void LearningLoopsView::fillSystems(
         // A card made already keeps its widget (its switch, a change on its way) and takes the row.
         if (auto *card = qobject_cast<RuxCodeSystemCard *>(rows->made(system.name)))
             card->give(system);
-        // The page's list is shared by the rows, not copied into each or into a list of its own.
-        out.append({system.name, 0, [this, list, all, place] {
-                        RuxCodeSystemCard *card = makeSystemCard(list, all.at(place));
-                        card->give(all.at(place));
-                        watchHeight(card);
-                        return card;
-                    }});
+        out.append({system.name, 0, {}});
     }
-    rows->setRows(std::move(out));
+    // One maker for all the rows: the page's list is shared by it, not copied into each row.
+    rows->setRows(std::move(out), [this, list, all, places](int row) {
+        const LearningLoop &system = all.at(places.at(row));
+        RuxCodeSystemCard *card = makeSystemCard(list, system);
+        card->give(system);
+        watchHeight(card);
+        return card;
+    });
 }
 
 void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &page)
@@ -749,16 +750,15 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
             const LearningLoopsPayload::Suggestion &suggestion = all.at(at);
             if (auto *card = qobject_cast<SuggestionCard *>(rows->made(suggestion.id)))
                 card->give(suggestion, m_busy.contains(suggestion.id), m_failures.value(suggestion.id));
-            out.append({suggestion.id, 0, [this, all, at] {
-                            const LearningLoopsPayload::Suggestion &suggestion = all.at(at);
-                            SuggestionCard *card = makeSuggestionCard(suggestion);
-                            card->give(
-                                suggestion, m_busy.contains(suggestion.id), m_failures.value(suggestion.id));
-                            watchHeight(card);
-                            return card;
-                        }});
+            out.append({suggestion.id, 0, {}});
         }
-        rows->setRows(std::move(out));
+        rows->setRows(std::move(out), [this, all](int at) {
+            const LearningLoopsPayload::Suggestion &suggestion = all.at(at);
+            SuggestionCard *card = makeSuggestionCard(suggestion);
+            card->give(suggestion, m_busy.contains(suggestion.id), m_failures.value(suggestion.id));
+            watchHeight(card);
+            return card;
+        });
     } else if (key == u"installs") {
         const QList<LearningLoop> code = page.codeSystems.value_or(QList<LearningLoop> {});
         const QList<qsizetype> places = pricedPlaces(code, codePlaces(page, false), m_sort);
@@ -774,14 +774,14 @@ void LearningLoopsView::fill(const QString &key, const LearningLoopsPayload &pag
             const LearningLoopsPayload::Suggestion &install = allInstalls.at(at);
             if (auto *card = qobject_cast<StoreInstallCard *>(rows->made(install.id)))
                 card->give(install);
-            out.append({install.id, 0, [this, allInstalls, at] {
-                            auto *card = new StoreInstallCard(allInstalls.at(at));
-                            card->give(allInstalls.at(at));
-                            watchHeight(card);
-                            return card;
-                        }});
+            out.append({install.id, 0, {}});
         }
-        rows->setRows(std::move(out));
+        rows->setRows(std::move(out), [this, allInstalls](int at) {
+            auto *card = new StoreInstallCard(allInstalls.at(at));
+            card->give(allInstalls.at(at));
+            watchHeight(card);
+            return card;
+        });
     } else if (key == u"projects") {
         const QList<LearningLoop> code = page.codeSystems.value_or(QList<LearningLoop> {});
         const QList<qsizetype> places = pricedPlaces(code, codePlaces(page, true), m_sort);
@@ -1029,11 +1029,11 @@ void LearningLoopsView::renderLoops()
         if (auto *row = qobject_cast<LoopRow *>(m_list->made(loop.name)))
             row->give(loop);
         // The rows are given anew whenever the order changes, so a row's place names its system.
-        out.append({loop.name, 0, [this, at] {
-                        auto *row = new LoopRow(m_order.at(at), switchOf(u"systems"_s, m_order.at(at).name));
-                        watchHeight(row);
-                        return row;
-                    }});
+        out.append({loop.name, 0, {}});
     }
-    m_list->setRows(std::move(out));
+    m_list->setRows(std::move(out), [this](int at) {
+        auto *row = new LoopRow(m_order.at(at), switchOf(u"systems"_s, m_order.at(at).name));
+        watchHeight(row);
+        return row;
+    });
 }

@@ -156,40 +156,38 @@ System2Panel::System2Panel(const LearningLoopsPayload::System2 &system2, QWidget
     QList<LazyRows::Row> out;
     out.reserve(active.size());
     for (qsizetype i = 0; i < active.size(); ++i) {
-        out.append(
-            {u"run.%1"_s.arg(i), 0, [active, i] {
-                 const LearningLoopsPayload::System2::Active &run = active.at(i);
-                 auto *holder = new QWidget;
-                 auto *column = new QVBoxLayout(holder);
-                 column->setContentsMargins({});
-                 column->setSpacing(10);
-                 if (i > 0)
-                     column->addWidget(Divider::make());
-                 auto *brain = new QWidget;
-                 auto *lines = new QVBoxLayout(brain);
-                 lines->setContentsMargins({});
-                 lines->setSpacing(3);
-                 const QString name = label(run).left(loops_hero::longestRunLine);
-                 lines->addWidget(
-                     LoopLines::text(name, TextStyle::semibold(TextStyle::subheadline()), &Skin::text));
-                 QStringList spoken {name};
-                 if (run.model && !run.model->isEmpty()) {
-                     const QString model = run.model->left(loops_hero::longestRunLine);
-                     lines->addWidget(LoopLines::text(loops_hero::ltrIsolate + model + loops_hero::popIsolate,
-                         TextStyle::monospaced(TextStyle::caption()), &Skin::dim));
-                     spoken << model;
-                 }
-                 QWidget *improving = loops_hero::labelled(u"brain"_s, LoopText::improving(),
-                     TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::accent, false);
-                 spoken << LoopText::improving();
-                 auto *row = new SideOrStack(brain, improving, {12, 8, 6, Qt::AlignTop});
-                 row->setObjectName(u"learning-loops.system2.run.%1"_s.arg(i));
-                 row->setAccessibleName(spoken.join(u'\n'));
-                 column->addWidget(row);
-                 return holder;
-             }});
+        out.append({u"run."_s + QString::number(i), 0, {}});
     }
-    m_runs->setRows(std::move(out));
+    m_runs->setRows(std::move(out), [active](int i) {
+        const LearningLoopsPayload::System2::Active &run = active.at(i);
+        auto *holder = new QWidget;
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins({});
+        column->setSpacing(10);
+        if (i > 0)
+            column->addWidget(Divider::make());
+        auto *brain = new QWidget;
+        auto *lines = new QVBoxLayout(brain);
+        lines->setContentsMargins({});
+        lines->setSpacing(3);
+        const QString name = label(run).left(loops_hero::longestRunLine);
+        lines->addWidget(LoopLines::text(name, TextStyle::semibold(TextStyle::subheadline()), &Skin::text));
+        QStringList spoken {name};
+        if (run.model && !run.model->isEmpty()) {
+            const QString model = run.model->left(loops_hero::longestRunLine);
+            lines->addWidget(LoopLines::text(loops_hero::ltrIsolate + model + loops_hero::popIsolate,
+                TextStyle::monospaced(TextStyle::caption()), &Skin::dim));
+            spoken << model;
+        }
+        QWidget *improving = loops_hero::labelled(u"brain"_s, LoopText::improving(),
+            TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::accent, false);
+        spoken << LoopText::improving();
+        auto *row = new SideOrStack(brain, improving, {12, 8, 6, Qt::AlignTop});
+        row->setObjectName(u"learning-loops.system2.run.%1"_s.arg(i));
+        row->setAccessibleName(spoken.join(u'\n'));
+        column->addWidget(row);
+        return holder;
+    });
     card->add(m_runs);
 }
 

@@ -113,31 +113,77 @@ void LazyColumn::reload()
 {
     const int count = std::max(0, rowCount());
     m_keys.resize(count);
-    QHash<QString, int> seen;
-    seen.reserve(count);
+    QList<size_t> hashes(count);
     for (int row = 0; row < count; ++row) {
-        QString key = rowKey(row);
-        const int before = seen.value(key);
-        seen.insert(key, before + 1);
-        m_keys[row] = before == 0 ? std::move(key) : key + u'\n' + QString::number(before);
+        m_keys[row] = rowKey(row);
+        hashes[row] = qHash(m_keys[row]);
     }
+    nameRepeats(hashes);
     m_heights.resize(count);
     for (int row = 0; row < count; ++row)
         m_heights[row] = known(row);
-    const QSet<QString> keys(m_keys.cbegin(), m_keys.cend());
-    for (auto it = m_shown.begin(); it != m_shown.end();) {
-        if (keys.contains(it.key()))
-            ++it;
-        else
-            it = setAside(it);
+    if (!m_shown.isEmpty()) {
+        // The few rows with widgets are looked for among the new keys, by their hashes first: no
+        // set of every key is built for a list of any length.
+        QHash<QString, bool> stays;
+        stays.reserve(m_shown.size());
+        QList<size_t> shownHashes;
+        shownHashes.reserve(m_shown.size());
+        for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
+            stays.insert(it.key(), false);
+            shownHashes.append(qHash(it.key()));
+        }
+        std::sort(shownHashes.begin(), shownHashes.end());
+        for (int row = 0; row < count; ++row) {
+            if (!std::binary_search(shownHashes.cbegin(), shownHashes.cend(), hashes[row]))
+                continue;
+            if (const auto found = stays.find(m_keys[row]); found != stays.end())
+                *found = true;
+        }
+        for (auto it = m_shown.begin(); it != m_shown.end();)
+            it = stays.value(it.key()) ? std::next(it) : setAside(it);
     }
     if (m_measures.size() > 4 * count + 256) {
         // Measures of rows long gone make room.
+        const QSet<QString> keys(m_keys.cbegin(), m_keys.cend());
         for (auto it = m_measures.begin(); it != m_measures.end();)
             it = keys.contains(it.key()) ? std::next(it) : m_measures.erase(it);
     }
     restack();
     place();
+}
+
+void LazyColumn::nameRepeats(const QList<size_t> &hashes)
+{
+    // A table of the rows by the hash of their key, each slot the last row of its chain: only keys
+    // of one hash are compared, so a list of distinct keys costs a look at one slot per row.
+    const qsizetype count = m_keys.size();
+    qsizetype slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    QList<int> last(slots, -1); // by slot, the last row seen there
+    QList<int> earlier(count, -1); // by row, the row before it in its slot
+    QList<int> comings(count, 0); // by row, how many rows before it have its key
+    for (qsizetype row = 0; row < count; ++row) {
+        int &slot = last[qsizetype(hashes[row] & size_t(slots - 1))];
+        for (int before = slot; before >= 0; before = earlier[before]) {
+            if (hashes[before] == hashes[row] && m_keys[before] == m_keys[row]) {
+                comings[row] = comings[before] + 1;
+                break;
+            }
+        }
+        earlier[row] = slot;
+        slot = int(row);
+    }
+    for (qsizetype row = 0; row < count; ++row) {
+        if (comings[row] == 0)
+            continue;
+        const QString number = QString::number(comings[row]);
+        QString key;
+        key.reserve(m_keys[row].size() + 1 + number.size());
+        key.append(m_keys[row]).append(u'\n').append(number);
+        m_keys[row] = std::move(key);
+    }
 }
 
 void LazyColumn::refresh(int first, int last)

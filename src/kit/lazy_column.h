@@ -115,6 +115,8 @@ private:
     };
 
     int known(int row) const;
+    // A key that comes again further down gets the number of its coming: "key\n1", "key\n2".
+    void nameRepeats(const QList<size_t> &hashes);
     int guess() const;
     void restack();
     // The rows in or near the visible part, in order.

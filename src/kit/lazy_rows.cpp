@@ -19,8 +19,19 @@ LazyRows::LazyRows(QWidget *parent)
 
 void LazyRows::setRows(QList<Row> rows)
 {
+    setRows(std::move(rows), {});
+}
+
+void LazyRows::setRows(QList<Row> rows, std::function<QWidget *(int row)> make)
+{
     m_rows = std::move(rows);
+    m_make = std::move(make);
     ++m_setRowsCount;
+    reload();
+}
+
+void LazyRows::remeasure()
+{
     reload();
 }
 
@@ -107,7 +118,7 @@ QWidget *LazyRows::fillRow(int row, QWidget *reused)
     holder->setObjectName(entry.key);
     holder->setProperty(hashProperty, qulonglong(entry.hash));
     holder->setProperty(setRowsProperty, qulonglong(m_setRowsCount));
-    QWidget *widget = entry.make();
+    QWidget *widget = entry.make ? entry.make() : m_make(row);
     holder->layout()->addWidget(widget);
     // Shown now rather than on the next turn, so that its height is measured with it.
     widget->show();

@@ -20,7 +20,8 @@ public:
     {
         QString key; // the row's identity, also the objectName of its holder
         size_t hash = 0; // of what the row's height depends on
-        std::function<QWidget *()> make;
+        std::function<QWidget *()> make; // empty: the column's maker makes it
+
         // The row's height before it was ever measured; 0 takes the measured rows as the guess.
         int guess = 0;
     };
@@ -28,6 +29,12 @@ public:
     explicit LazyRows(QWidget *parent = nullptr);
 
     void setRows(QList<Row> rows);
+    // The same with one maker for the rows whose own `make` is empty, given the row's place: a
+    // list of thousands holds one function, not one per row.
+    void setRows(QList<Row> rows, std::function<QWidget *(int row)> make);
+    // The same rows again: those near sight are measured and placed anew (a card grew or shrank,
+    // the column moved in its page), their widgets kept.
+    void remeasure();
     // The rows of a list by position: `key`, `hash` and `make` are asked for rows 0 to count - 1,
     // `make` only once the row comes into view.
     static QList<Row> byPosition(int count, const std::function<QString(int row)> &key,
@@ -53,6 +60,7 @@ protected:
 
 private:
     QList<Row> m_rows;
+    std::function<QWidget *(int row)> m_make;
     bool m_remakeOnSetRows = false;
     quint64 m_setRowsCount = 0;
 };

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QHash>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -313,6 +314,98 @@ TEST(LazyColumn, AReloadKeepsEachRowInItsWidget)
     EXPECT_EQ(column.widgets().size(), 7);
     EXPECT_EQ(column.widgets().last()->text, u"again"_s);
 }
+
+struct HugeReloadCase
+{
+    const char *name;
+    std::function<QList<Item>(QList<Item>)> next;
+    QStringList gone; // keys shown before that the new list no longer has
+};
+
+class LazyColumnHugeReloads : public testing::TestWithParam<HugeReloadCase>
+{
+};
+
+// A reload of a list of tens of thousands, scrolled to its middle: a row shown before and still
+// near sight keeps its widget, a row that left gives its widget up (no widget keeps its name),
+// the rows in sight are the new list's at their places, a key that comes twice is two rows, and
+// the rows coming in take the widgets set aside rather than new ones.
+TEST_P(LazyColumnHugeReloads, ShownRowsFollowTheNewList)
+{
+    constexpr int count = 30000;
+    Scrolled scrolled;
+    scrolled.column->estimate = [](const Item &item, int width) { return heightOf(item.lines, width); };
+    scrolled.column->set(itemsOf(count));
+    ASSERT_TRUE(scrolled.settled());
+    Column &column = *scrolled.column;
+    QScrollBar *bar = scrolled.area.verticalScrollBar();
+    bar->setValue(column.rowRect(count / 2).top());
+    ASSERT_TRUE(
+        waitUntil([&] { return column.widget(u"k15000"_s) && column.widget(u"k15000"_s)->isVisible(); }));
+    QHash<QString, Line *> before;
+    for (Line *line : column.widgets())
+        before.insert(line->objectName().mid(4), line);
+    const int made = column.made;
+
+    column.set(GetParam().next(column.items));
+    ASSERT_TRUE(waitUntil([&] { return column.height() == column.sizeHint().height(); }));
+    QApplication::processEvents();
+    QHash<QString, int> comings;
+    const QRect sight = scrolled.visible();
+    for (int row = 0; row < column.items.size(); ++row) {
+        const Item &item = column.items.at(row);
+        const int coming = comings[item.key]++;
+        if (!column.rowRect(row).intersects(sight))
+            continue;
+        const QString key = coming == 0 ? item.key : item.key + u'\n' + QString::number(coming);
+        Line *line = column.widget(key);
+        ASSERT_TRUE(line) << row;
+        EXPECT_EQ(line->text, item.text) << row;
+        EXPECT_EQ(line->geometry(), column.rowRect(row)) << row;
+        EXPECT_TRUE(line->isVisible()) << row;
+        if (coming == 0 && before.contains(item.key)) {
+            EXPECT_EQ(line, before.value(item.key)) << row;
+        }
+    }
+    for (const QString &key : GetParam().gone) {
+        EXPECT_FALSE(column.widget(key)) << key.toStdString();
+        for (Line *line : column.findChildren<Line *>()) {
+            EXPECT_NE(line->objectName(), u"row."_s + key);
+        }
+    }
+    EXPECT_LE(column.made - made, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reloads, LazyColumnHugeReloads,
+    testing::Values(HugeReloadCase {"unchanged", [](QList<Item> items) { return items; }, {}},
+        HugeReloadCase {"reversed",
+            [](QList<Item> items) {
+                std::reverse(items.begin(), items.end());
+                return items;
+            },
+            {}},
+        HugeReloadCase {"oddRowsInSightRemoved",
+            [](QList<Item> items) {
+                for (qsizetype i = 15101; i > 14900; i -= 2)
+                    items.removeAt(i);
+                return items;
+            },
+            {u"k15001"_s, u"k15003"_s}},
+        HugeReloadCase {"shownRowsComeTwice",
+            [](QList<Item> items) {
+                for (qsizetype i = 15010; i >= 14990; --i)
+                    items.insert(i + 1, {items.at(i).key, 1, u"again "_s + items.at(i).key});
+                return items;
+            },
+            {}},
+        HugeReloadCase {"rowsAboveInserted",
+            [](QList<Item> items) {
+                for (int i = 0; i < 40; ++i)
+                    items.insert(14000, {u"new"_s + QString::number(i), 2, u"new row"_s});
+                return items;
+            },
+            {}}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // A narrower column wraps its rows: the shown rows are measured again at the new width, and the
 // column's height follows, also for rows estimated at the old width.

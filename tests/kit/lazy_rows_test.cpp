@@ -144,6 +144,67 @@ TEST(LazyRowsByPosition, MakesOnlyTheRowsInView)
     EXPECT_LT(madeRows.size(), 100);
 }
 
+// One maker for the whole list: it is given the place of each row that comes into view, a row with
+// a maker of its own keeps to it, and a reload that moves a row passes its new place on.
+TEST(LazyRowsOneMaker, MakesTheRowsInViewByTheirPlaces)
+{
+    RowsOnPage page;
+    QList<int> madeRows;
+    const auto maker = [&madeRows](int row) {
+        madeRows.append(row);
+        auto *widget = fixedRow();
+        widget->setObjectName(u"made."_s + QString::number(row));
+        return widget;
+    };
+    QList<LazyRows::Row> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.append({u"m"_s + QString::number(i), 0, {}});
+    rows[1].make = [] {
+        auto *widget = fixedRow();
+        widget->setObjectName(u"own"_s);
+        return widget;
+    };
+    page.rows->setRows(rows, maker);
+    ASSERT_TRUE(waitUntil([&] { return page.rows->made(u"m0"_s) != nullptr; }));
+    EXPECT_EQ(page.rows->made(u"m0"_s)->objectName(), u"made.0"_s);
+    EXPECT_EQ(page.rows->made(u"m1"_s)->objectName(), u"own"_s);
+    EXPECT_FALSE(madeRows.contains(1));
+    EXPECT_FALSE(madeRows.contains(19999));
+    EXPECT_LT(madeRows.size(), 100);
+
+    // A new row on top: the rows below keep their widgets, the new one is made at place 0.
+    QPointer<QWidget> first = page.rows->made(u"m0"_s);
+    rows.prepend({u"top"_s, 0, {}});
+    madeRows.clear();
+    page.rows->setRows(rows, maker);
+    ASSERT_TRUE(waitUntil([&] { return page.rows->made(u"top"_s) != nullptr; }));
+    EXPECT_EQ(page.rows->made(u"top"_s)->objectName(), u"made.0"_s);
+    EXPECT_EQ(page.rows->made(u"m0"_s), first.data());
+    EXPECT_EQ(madeRows, QList<int> {0});
+}
+
+// A row whose widget grew is measured again on remeasure: the rows below move by what it grew,
+// and no row is made anew.
+TEST(LazyRowsOneMaker, RemeasureFollowsAGrownRow)
+{
+    RowsOnPage page;
+    int made = 0;
+    QList<LazyRows::Row> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.append({u"r"_s + QString::number(i), 0, {}});
+    page.rows->setRows(rows, [&made](int) {
+        ++made;
+        return fixedRow();
+    });
+    ASSERT_TRUE(waitUntil([&] { return page.rows->made(u"r1"_s) != nullptr; }));
+    const int below = page.rows->rowRect(2).top();
+    const int before = made;
+    page.rows->made(u"r1"_s)->setFixedHeight(madeHeight + 25);
+    page.rows->remeasure();
+    ASSERT_TRUE(waitUntil([&] { return page.rows->rowRect(2).top() == below + 25; }));
+    EXPECT_EQ(made, before);
+}
+
 } // namespace
 
 } // namespace lazy_rows_test
