@@ -70,6 +70,19 @@ QString connectionLabel(const Connection &connection)
     return connection.id;
 }
 
+// A row's key from its parts, made in one allocation.
+QString joined(std::initializer_list<QStringView> parts)
+{
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    QString key;
+    key.reserve(size);
+    for (const QStringView part : parts)
+        key.append(part);
+    return key;
+}
+
 } // namespace admin_view
 
 using namespace admin_view;
@@ -311,29 +324,27 @@ QWidget *AdminView::connectionRow(const Connection &connection)
 void AdminView::render()
 {
     const Overview *overview = m_feed.value();
+    // A reply may list tens of thousands of seats and connections: each row holds its key and
+    // hash alone, and one maker per list reads the reply's own list, shared, not copied.
     QList<LazyRows::Row> seats;
-    if (overview) {
-        seats.reserve(overview->seats.size());
-        for (const Overview::Seat &seat : overview->seats) {
-            seats.append({u"seat:"_s + seat.account_scope + u'/' + seat.username, qHash(seat),
-                [this, seat] { return seatRow(seat); }});
-        }
-    }
-    m_seats->setRows(std::move(seats));
+    const QList<Overview::Seat> allSeats = overview ? overview->seats : QList<Overview::Seat> {};
+    seats.reserve(allSeats.size());
+    for (const Overview::Seat &seat : allSeats)
+        seats.append({joined({u"seat:", seat.account_scope, u"/", seat.username}), qHash(seat), {}});
+    m_seats->setRows(std::move(seats), [this, allSeats](int row) { return seatRow(allSeats.at(row)); });
 
     const bool anyConnection = overview && !overview->connections.isEmpty();
     m_connectionsHeading->setVisible(anyConnection);
     m_connections->setVisible(anyConnection);
     QList<LazyRows::Row> connections;
-    if (anyConnection) {
-        connections.reserve(overview->connections.size());
-        for (const Connection &connection : overview->connections) {
-            const QString label = connectionLabel(connection);
-            connections.append({u"connection:"_s + connection.id, qHashMulti(0, label, connection.status),
-                [this, connection] { return connectionRow(connection); }});
-        }
+    const QList<Connection> allConnections = anyConnection ? overview->connections : QList<Connection> {};
+    connections.reserve(allConnections.size());
+    for (const Connection &connection : allConnections) {
+        connections.append({joined({u"connection:", connection.id}),
+            qHashMulti(0, connectionLabel(connection), connection.status), {}});
     }
-    m_connectionRows->setRows(std::move(connections));
+    m_connectionRows->setRows(std::move(connections),
+        [this, allConnections](int row) { return connectionRow(allConnections.at(row)); });
 }
 
 void AdminView::renderLanding()
