@@ -19,6 +19,7 @@ ClampedText::ClampedText(const QFont &font, Tone Skin::*tone, int lines, QWidget
     , m_lines(std::max(1, lines))
 {
     setFont(font);
+    m_lean = Bidi::direction(m_text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -36,6 +37,7 @@ void ClampedText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_lean = Bidi::direction(m_text);
     // A few lines never hold more than this: a text of megabytes is laid out as its beginning.
     const qsizetype most = qsizetype(std::max(1, m_lines)) * 1000 + 1;
     m_laid = text.size() > most ? text.left(text.at(most - 1).isHighSurrogate() ? most - 1 : most) : text;
@@ -182,7 +184,7 @@ void ClampedText::setOwnDirection(bool own)
 
 Qt::LayoutDirection ClampedText::textDirection() const
 {
-    return m_ownDirection ? Bidi::direction(m_text) : layoutDirection();
+    return m_ownDirection ? m_lean : layoutDirection();
 }
 
 void ClampedText::changeEvent(QEvent *event)

@@ -64,6 +64,9 @@ private:
     qreal m_shrinkLimit = 1.0;
     bool m_centred = false;
     bool m_ownDirection = false;
+    // The text's own lean, read once per text: a text of megabytes is not read again on every
+    // measure and paint.
+    Qt::LayoutDirection m_lean = Qt::LeftToRight;
     mutable QHash<int, QFont> m_fits;
     mutable QHash<int, int> m_heights;
 };

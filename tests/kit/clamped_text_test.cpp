@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/bidi.h"
 #include "kit/clamped_text.h"
 #include "kit/skin.h"
 #include "kit/text_style.h"
@@ -50,6 +51,22 @@ TEST_P(OwnDirection, ReadsInItsScriptsDirectionInAWindowOfEitherDirection)
         else
             EXPECT_EQ(text->shownLines(260), lines);
     }
+}
+
+// The direction is the lean of the text shown now, whichever came before it.
+TEST(ClampedTextLean, FollowsEachNewText)
+{
+    QWidget page;
+    auto *text = new ClampedText(TextStyle::subheadline(), &Skin::text, 2, &page);
+    text->setOwnDirection(true);
+    text->setText(u"שלום לכולם"_s);
+    EXPECT_EQ(text->textDirection(), Qt::RightToLeft);
+    text->setText(u"Hello everyone"_s);
+    EXPECT_EQ(text->textDirection(), Qt::LeftToRight);
+    text->setText(u"שלום לכולם"_s);
+    EXPECT_EQ(text->textDirection(), Qt::RightToLeft);
+    text->setText({});
+    EXPECT_EQ(text->textDirection(), Bidi::direction(QString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, OwnDirection,
