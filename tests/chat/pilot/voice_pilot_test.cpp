@@ -377,7 +377,9 @@ TEST_F(VoicePilotTest, RecordingSilencesThePilotAndEndingItPushesTheScreen)
 {
     startListening();
     line().send(session().user, u"{\"type\":\"speak\",\"text\":\"The quotes are in.\"}"_s);
-    ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Reading; }));
+    // Reading, and the line handed to the voice: the phase can come a turn before the speech.
+    ASSERT_TRUE(
+        waitUntil([&] { return pilot().phase().kind == Kind::Reading && voice().spoken.size() == 1; }));
     const int screens = int(frames(u"screen"_s).size());
 
     pilot().standBy(true);
@@ -416,7 +418,8 @@ TEST_F(VoicePilotTest, TheLastOfSeveralUtterancesEndsTheSpeech)
     startListening();
     for (const QString &text : {u"One."_s, u"Two."_s, u"Three."_s})
         line().send(session().user, u"{\"type\":\"speak\",\"text\":\"%1\"}"_s.arg(text));
-    ASSERT_TRUE(waitUntil([&] { return pilot().queuedUtterances() == 3; }));
+    // All three queued and the first being spoken: only then does a finish end it.
+    ASSERT_TRUE(waitUntil([&] { return pilot().queuedUtterances() == 3 && voice().spoken.size() == 1; }));
     voice().finish();
     ASSERT_TRUE(waitUntil([&] { return voice().spoken.size() == 2; }));
     voice().finish();

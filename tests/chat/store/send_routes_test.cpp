@@ -293,7 +293,8 @@ TEST_F(SendRoutes, PostIsTakenOnceAndPlaysOneRun)
     // A later turn's run starts after any run the repeat had wrongly started.
     const Answer second = post(turn(u"turn-2"_s, u"And the warranties?"_s));
     ASSERT_EQ(second.status, 200);
-    EXPECT_EQ(second.json.value(u"user_seq"_s).toInteger(), userSeq + 1);
+    const qint64 secondSeq = second.json.value(u"user_seq"_s).toInteger();
+    EXPECT_GT(secondSeq, userSeq);
     ASSERT_TRUE(waitUntil([&] { return client->framesOf(u"final"_s).size() >= 2; }, deadline));
 
     const QList<QJsonObject> started = client->framesOf(u"run_started"_s);
@@ -324,6 +325,12 @@ TEST_F(SendRoutes, PostIsTakenOnceAndPlaysOneRun)
     EXPECT_FALSE(turns[0].contains(u"reply_to_id"_s)) << "it answers nothing";
     EXPECT_GT(turns[0].value(u"created_at"_s).toDouble(), lastCreated) << "it sorts last by time too";
     ASSERT_EQ(answers.size(), 1);
+    // The repeat took no number: the next turn came right after the first, or after the first's
+    // answer when the run was quicker than the post.
+    const qint64 answerSeq = answers[0].value(u"seq"_s).toInteger();
+    if (answerSeq < secondSeq)
+        EXPECT_EQ(answerSeq, userSeq + 1);
+    EXPECT_EQ(secondSeq, answerSeq < secondSeq ? userSeq + 2 : userSeq + 1);
     const QJsonObject finished = client->framesOf(u"final"_s).first();
     EXPECT_EQ(finished.value(u"run_id"_s), QJsonValue(runId));
     EXPECT_EQ(finished.value(u"seq"_s), answers[0].value(u"seq"_s));

@@ -289,8 +289,10 @@ TEST_F(AlertsViewTest, DelayStepsByFiveOnlyWhileTheInboxIsOn)
     view->save({{u"inbox"_s, true}});
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"alerts.delay"_s)->isEnabled(); }));
     EXPECT_FALSE(find<QToolButton>(u"alerts.delay.up"_s)->isEnabled());
+    const qsizetype saved = posts().size();
     find<QToolButton>(u"alerts.delay.down"_s)->click();
-    ASSERT_TRUE(waitUntil([&] { return !view->act().isBusy(u"save"_s); }));
+    // The step's own save reached the service and ended: not the one before it.
+    ASSERT_TRUE(waitUntil([&] { return posts().size() > saved && !view->act().isBusy(u"save"_s); }));
     EXPECT_EQ(posts().last(), (QJsonObject {{u"op"_s, u"save"_s}, {u"inbox_delay"_s, 235}}));
 }
 
