@@ -328,8 +328,9 @@ TEST_F(SendRoutes, PostIsTakenOnceAndPlaysOneRun)
     // The repeat took no number: the next turn came right after the first, or after the first's
     // answer when the run was quicker than the post.
     const qint64 answerSeq = answers[0].value(u"seq"_s).toInteger();
-    if (answerSeq < secondSeq)
+    if (answerSeq < secondSeq) {
         EXPECT_EQ(answerSeq, userSeq + 1);
+    }
     EXPECT_EQ(secondSeq, answerSeq < secondSeq ? userSeq + 2 : userSeq + 1);
     const QJsonObject finished = client->framesOf(u"final"_s).first();
     EXPECT_EQ(finished.value(u"run_id"_s), QJsonValue(runId));
