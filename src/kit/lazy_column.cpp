@@ -153,7 +153,7 @@ void LazyColumn::reload()
     place();
 }
 
-void LazyColumn::nameRepeats(const QList<size_t> &hashes)
+void LazyColumn::nameRepeats(QList<size_t> &hashes)
 {
     // A table of the rows by the hash of their key, each slot the last row of its chain: only keys
     // of one hash are compared, so a list of distinct keys costs a look at one slot per row.
@@ -183,6 +183,8 @@ void LazyColumn::nameRepeats(const QList<size_t> &hashes)
         key.reserve(m_keys[row].size() + 1 + number.size());
         key.append(m_keys[row]).append(u'\n').append(number);
         m_keys[row] = std::move(key);
+        // The hash follows the name: the shown rows are looked for by it.
+        hashes[row] = qHash(m_keys[row]);
     }
 }
 

@@ -115,8 +115,9 @@ private:
     };
 
     int known(int row) const;
-    // A key that comes again further down gets the number of its coming: "key\n1", "key\n2".
-    void nameRepeats(const QList<size_t> &hashes);
+    // A key that comes again further down gets the number of its coming: "key\n1", "key\n2"; its
+    // hash in `hashes` becomes that of the numbered key.
+    void nameRepeats(QList<size_t> &hashes);
     int guess() const;
     void restack();
     // The rows in or near the visible part, in order.

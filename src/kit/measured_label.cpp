@@ -36,6 +36,9 @@ int MeasuredLabel::heightForWidth(int width) const
         m_heights.clear();
         m_wrapping
             = {text(), margin(), indent(), wordWrap(), textFormat(), alignment(), textInteractionFlags()};
+    } else {
+        // An equal text set anew is kept by its new pointer, so it is not compared whole again.
+        m_wrapping.text = text();
     }
     if (const auto found = m_heights.constFind(width); found != m_heights.cend())
         return *found;
