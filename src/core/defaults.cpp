@@ -9,7 +9,14 @@
 #include <optional>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/app_paths.h"
+
+using namespace Qt::StringLiterals;
 
 namespace Defaults {
 
@@ -42,12 +49,36 @@ void keepPrivate(const QString &file)
         settingsFile.close();
 }
 
+// Qt guards each write of the settings with a lock file beside them, which its owner makes and
+// then fills with its process id. An app killed in between leaves the file empty, and Qt takes an
+// empty lock for a live one until it is 30 s old: the first write of the next start would hold
+// the window that long. A live owner holds an flock on its lock file from the moment it made it
+// (Qt's own removal of a stale lock relies on that), so an empty lock that nobody holds is a dead
+// one and goes, removed while we hold it. A lock that names its owner is Qt's to judge.
+void removeDeadLock(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    const QByteArray lock = QFile::encodeName(file + u".lock"_s);
+    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat held = {};
+    struct stat named = {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+        && held.st_size == 0 && ::lstat(lock.constData(), &named) == 0 && named.st_dev == held.st_dev
+        && named.st_ino == held.st_ino)
+        ::unlink(lock.constData());
+    ::close(fd);
+}
+
 std::unique_ptr<QSettings> made(const QString &file)
 {
     auto store = file.isEmpty() ? std::make_unique<QSettings>()
                                 : std::make_unique<QSettings>(file, QSettings::IniFormat);
     // QSettings reads the file only when first asked, so the file is private before any read.
     keepPrivate(store->fileName());
+    removeDeadLock(store->fileName());
     return store;
 }
 

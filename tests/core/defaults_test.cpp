@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,10 @@
 
 #include <optional>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "core/defaults.h"
 #include "support/printers.h"
@@ -121,6 +126,52 @@ TEST_F(SettingsFile, RemovingByABeginningTakesThoseKeysOffTheDiskAtOnce)
     EXPECT_EQ(onDisk.allKeys(), (QStringList {u"chat.lane"_s, u"qv.lang"_s}));
     EXPECT_FALSE(Defaults::contains(u"chat.laneAnchors.demo"_s));
     EXPECT_EQ(Defaults::text(u"qv.lang"_s), u"he"_s);
+}
+
+// An app killed while it took the settings' write lock leaves an empty lock file, which Qt would
+// wait for until it aged; a lock that someone holds, or that names its owner, stays for Qt.
+TEST_F(SettingsFile, AnEmptyLockLeftByAKilledAppGoesAndALiveOneStays)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray contents;
+        bool heldByALiveOwner;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"empty, nobody holds it", {}, false, true},
+        {"empty, its owner is about to fill it", {}, true, false},
+        {"names its owner", QByteArray::number(QCoreApplication::applicationPid()) + "\nqv\n\n", false,
+            false},
+    };
+    int n = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString folder = m_home.filePath(u"lock%1"_s.arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + u"/Hollowquay.conf"_s;
+        const QString lock = file + u".lock"_s;
+        write(lock, row.contents, QFile::ReadOwner | QFile::WriteOwner);
+        int owner = -1;
+        if (row.heldByALiveOwner) {
+            owner = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(owner, 0);
+            ASSERT_EQ(::flock(owner, LOCK_EX | LOCK_NB), 0);
+        }
+        Defaults::useFileForTesting(file);
+        EXPECT_EQ(!QFileInfo::exists(lock), row.removed);
+        if (owner >= 0)
+            ::close(owner);
+        if (row.removed) {
+            // The write that follows takes the lock at once and leaves nothing behind.
+            Defaults::set(u"qv.lang"_s, u"he"_s);
+            Defaults::useFileForTesting(m_home.filePath(u"elsewhere.ini"_s));
+            EXPECT_EQ(QSettings(file, QSettings::IniFormat).value(u"qv.lang"_s).toString(), u"he"_s);
+            EXPECT_FALSE(QFileInfo::exists(lock));
+        }
+        Defaults::useFileForTesting(m_home.filePath(u"elsewhere.ini"_s));
+    }
 }
 
 struct NumberCase
