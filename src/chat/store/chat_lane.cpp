@@ -394,6 +394,11 @@ QString ChatLane::activityKey() const
     return id;
 }
 
+bool ChatLane::isRun() const
+{
+    return id.startsWith(runPrefix);
+}
+
 std::optional<qint64> ChatLane::taskNumber() const
 {
     return Numbers::decimal(trimmedTask(label));
@@ -695,10 +700,14 @@ QList<ChatLane> ChatLane::replayed(const QList<ActivityUpdate> &updates, const Q
 
 bool ChatLane::sameRun(const ChatLane &a, const ChatLane &b)
 {
+    return sameRun(a, a.activityKey(), b, b.activityKey());
+}
+
+bool ChatLane::sameRun(const ChatLane &a, const QString &aKey, const ChatLane &b, const QString &bKey)
+{
     // Two lanes need no interning: a's id and key are 0, b's are 0 where they are equal.
-    const RunMark first {0, 0, a.id.startsWith(runPrefix), a.attempt, a.after};
-    const RunMark second {a.id == b.id ? 0 : 1, a.activityKey() == b.activityKey() ? 0 : 1,
-        b.id.startsWith(runPrefix), b.attempt, b.after};
+    const RunMark first {0, 0, a.isRun(), a.attempt, a.after};
+    const RunMark second {a.id == b.id ? 0 : 1, aKey == bKey ? 0 : 1, b.isRun(), b.attempt, b.after};
     return sameRunMarked(first, second);
 }
 

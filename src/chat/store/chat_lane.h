@@ -53,6 +53,8 @@ struct ChatLane
     // The label without "#" and spaces at both ends, as a signed decimal; none when it is not one
     // or does not fit.
     std::optional<qint64> taskNumber() const;
+    // Whether the id names a run of the service ("run_…"): two runs are never one.
+    bool isRun() const;
 
     // Takes a full progress text in: summaries, tool lines, countdown and elapsed lines.
     void record(const QString &text);
@@ -72,6 +74,8 @@ struct ChatLane
     static QList<ChatLane> replayed(const QList<ActivityUpdate> &updates, const QList<ChatLane> &lanes);
     // Whether two lanes describe the same run (symmetric).
     static bool sameRun(const ChatLane &a, const ChatLane &b);
+    // The same, with each lane's activity key at hand.
+    static bool sameRun(const ChatLane &a, const QString &aKey, const ChatLane &b, const QString &bKey);
     // "#<lane_no>" of a socket event whose "lane_no" is an integer above 0, else empty.
     static QString laneLabel(const QJsonObject &event);
     // A line that stands for no content ("Working on it…" in three languages, dots), ≤ 96 bytes.

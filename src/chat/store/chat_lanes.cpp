@@ -5,8 +5,14 @@
 
 #include <QCoroFuture>
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <set>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/defaults.h"
@@ -28,6 +34,164 @@ const QStringList terminalStatuses
 bool isTerminal(const QString &status)
 {
     return terminalStatuses.contains(status);
+}
+
+// The stored history and the live lanes while a page of activity is worked in, filed by the ids
+// and activity keys they carry. Each lane of the page meets only the lanes linked to it, so a
+// page of thousands of runs costs about as much as its runs, not their product with the history.
+class LaneSet
+{
+public:
+    enum Part { History, Live };
+
+    LaneSet(const QList<ChatLane> &history, const QList<ChatLane> &live)
+    {
+        m_kept.reserve(std::size_t(history.size() + live.size()));
+        for (const ChatLane &lane : history)
+            add(lane, History);
+        for (const ChatLane &lane : live)
+            add(lane, Live);
+    }
+
+    void add(const ChatLane &lane, Part part)
+    {
+        const int at = int(m_kept.size());
+        m_kept.push_back({lane, lane.activityKey(), lane.isRun(), part, true});
+        const Kept &kept = m_kept.back();
+        m_byId[lane.id].append(at);
+        m_byKey[kept.key].append(at);
+        if (!kept.run)
+            m_byKeyNotRun[kept.key].append(at);
+    }
+
+    // Every lane that could be coalesced with `lane`: those of its id or key, and so on from
+    // theirs, in the order of the history followed by the live lanes. Two runs never join under
+    // a key alone, so a run reaches the runs of its key only through a lane that is not one.
+    QList<ChatLane> linkedTo(const ChatLane &lane) const
+    {
+        struct Name
+        {
+            QString text;
+            bool key;
+            bool fromRun;
+        };
+        QList<Name> names {{lane.id, false, false}, {lane.activityKey(), true, lane.isRun()}};
+        QSet<QString> ids;
+        QSet<QString> keys; // followed to every lane of the key
+        QSet<QString> keysOfRuns; // followed to the lanes of the key that are not runs
+        std::set<int> found;
+        while (!names.isEmpty()) {
+            const Name name = names.takeLast();
+            QSet<QString> &seen = !name.key ? ids : name.fromRun ? keysOfRuns : keys;
+            if (seen.contains(name.text) || (name.key && keys.contains(name.text)))
+                continue;
+            seen.insert(name.text);
+            const Index &index = !name.key ? m_byId : name.fromRun ? m_byKeyNotRun : m_byKey;
+            for (const int at : index.value(name.text)) {
+                const Kept &kept = m_kept[std::size_t(at)];
+                if (!kept.alive || !found.insert(at).second)
+                    continue;
+                names.append({kept.lane.id, false, false});
+                names.append({kept.key, true, kept.run});
+            }
+        }
+        QList<ChatLane> linked;
+        for (const Part part : {History, Live}) {
+            for (const int at : found) {
+                if (m_kept[std::size_t(at)].part == part)
+                    linked.append(m_kept[std::size_t(at)].lane);
+            }
+        }
+        return linked;
+    }
+
+    // Takes out every lane of the same run as `lane`: such a lane shares its id, or its key (and
+    // is no run, when `lane` is one). The lists read lose the lanes taken out before.
+    void removeSameRun(const ChatLane &lane)
+    {
+        const QString key = lane.activityKey();
+        const auto sweep = [&](Index &index, const QString &name) {
+            const auto filed = index.find(name);
+            if (filed == index.end())
+                return;
+            filed->removeIf([&](int at) {
+                Kept &kept = m_kept[std::size_t(at)];
+                if (kept.alive && ChatLane::sameRun(kept.lane, kept.key, lane, key))
+                    kept.alive = false;
+                return !kept.alive;
+            });
+        };
+        sweep(m_byId, lane.id);
+        sweep(lane.isRun() ? m_byKeyNotRun : m_byKey, key);
+    }
+
+    QList<ChatLane> list(Part part) const
+    {
+        QList<ChatLane> lanes;
+        for (const Kept &kept : m_kept) {
+            if (kept.alive && kept.part == part)
+                lanes.append(kept.lane);
+        }
+        return lanes;
+    }
+
+private:
+    struct Kept
+    {
+        ChatLane lane;
+        QString key;
+        bool run;
+        Part part;
+        bool alive;
+    };
+    using Index = QHash<QString, QList<int>>;
+
+    std::vector<Kept> m_kept; // in the order added, which is each part's own order
+    Index m_byId;
+    Index m_byKey;
+    Index m_byKeyNotRun;
+};
+
+// The history and the live lanes with the replayed lanes of a page worked in, one at a time.
+std::pair<QList<ChatLane>, QList<ChatLane>> workedIn(const QList<ChatLane> &touched,
+    const QList<ChatLane> &storedHistory, const QList<ChatLane> &liveLanes,
+    const std::function<qint64()> &anchor)
+{
+    using Lane = ChatLane;
+    LaneSet set(storedHistory, liveLanes);
+    bool archived = false;
+    for (Lane lane : touched) {
+        // The lane as the stored history and the live lanes know it: the last of their coalesced
+        // list that is the same run. Only lanes linked to it by an id or a key can take part.
+        const QList<Lane> known = Lane::coalesced(set.linkedTo(lane));
+        const auto same = std::find_if(
+            known.crbegin(), known.crend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
+        if (same != known.crend()) {
+            if (same->eventCursor.value_or(0) >= lane.eventCursor.value_or(0))
+                continue; // applied already, by another page or the stored history
+            const QList<Lane> folded = Lane::coalesced({*same, lane});
+            if (!folded.isEmpty())
+                lane = folded.last();
+        }
+        set.removeSameRun(lane);
+        if (lane.finished) {
+            // The history is coalesced already and holds nothing of this run now: coalescing it
+            // with the lane only cleans the lane, or drops it when nothing of it is left.
+            const QList<Lane> cleaned = Lane::coalesced({lane});
+            if (!cleaned.isEmpty())
+                set.add(cleaned.first(), LaneSet::History);
+            archived = true;
+        } else {
+            if (lane.after == 0)
+                lane.after = anchor();
+            set.add(lane, LaneSet::Live);
+        }
+    }
+    QList<Lane> history = set.list(LaneSet::History);
+    if (archived)
+        history = Lane::coalesced(history);
+    QList<Lane> lanes = set.list(LaneSet::Live);
+    return {std::move(history), std::move(lanes)};
 }
 
 // Whether the lanes changed in what the rows show at once.
@@ -235,29 +399,7 @@ QCoro::Task<> ChatLanes::absorbActivity(std::shared_ptr<const MessagesFeed> page
     // The page is worked into copies and shown in one change, and only when it changed anything:
     // records brought again (a page that repeats itself, a poll that overtook another) move no
     // rows, and a page touching many lanes lays out the conversation once, not twice per lane.
-    QList<Lane> lanes = m_lanes;
-    QList<Lane> history = m_history;
-    for (Lane lane : touched) {
-        const QList<Lane> known = Lane::coalesced(history + lanes);
-        const auto same = std::find_if(
-            known.crbegin(), known.crend(), [&lane](const Lane &each) { return Lane::sameRun(each, lane); });
-        if (same != known.crend()) {
-            if (same->eventCursor.value_or(0) >= lane.eventCursor.value_or(0))
-                continue; // applied already, by another page or the stored history
-            const QList<Lane> folded = Lane::coalesced({*same, lane});
-            if (!folded.isEmpty())
-                lane = folded.last();
-        }
-        history.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); });
-        lanes.removeIf([&lane](const Lane &each) { return Lane::sameRun(each, lane); });
-        if (lane.finished) {
-            history = Lane::coalesced(history + QList<Lane> {lane});
-        } else {
-            if (lane.after == 0)
-                lane.after = m_host.anchorSeq();
-            lanes.append(lane);
-        }
-    }
+    auto [history, lanes] = workedIn(touched, m_history, m_lanes, [this] { return m_host.anchorSeq(); });
     m_cursor = std::max(m_cursor, pageCursor);
     if (lanes.size() > mostLive)
         lanes = lanes.last(mostLive);

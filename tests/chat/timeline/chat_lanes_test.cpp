@@ -11,12 +11,14 @@
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "chat/timeline/chat_list_model.h"
+#include "chat/store/chat_lanes.h"
 #include "chat/store/chat_store.h"
 #include "chat/store/transcript.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -412,6 +414,34 @@ TEST_F(LanesTest, ActivityPageMovesTheRowsOnceAndARepeatNotAtAll)
         EXPECT_EQ(store().lanes(), lanes);
         EXPECT_EQ(store().activityHistory(), history);
     }
+}
+
+// A page that brings thousands of runs of one task at once is worked in without holding the
+// window: each run meets only the lanes it could be joined to, not the whole history each time.
+TEST_F(LanesTest, APageOfThousandsOfRunsOfOneTaskIsTakenInWithoutAFreeze)
+{
+    constexpr int runs = 4000;
+    QList<ActivityUpdate> records;
+    for (int i = 0; i < runs; ++i) {
+        ActivityUpdate update = record(i + 1, u"run_many_%1"_s.arg(i), u"Step %1"_s.arg(i), i % 2 == 1);
+        update.label = u"#7"_s;
+        if (update.finished)
+            update.outcome = u"completed"_s;
+        records.append(update);
+    }
+    MessagesFeed page = pageOf({}, 5);
+    page.activity = records;
+    page.activityCursor = runs;
+    const double from = threadCpuMs();
+    run(store().absorbActivity(std::make_shared<const MessagesFeed>(page)));
+    const double spent = threadCpuMs() - from;
+    // Every second run still goes: the newest of them are the live lanes, the rest is history.
+    ASSERT_EQ(store().lanes().size(), ChatLanes::mostLive);
+    EXPECT_EQ(store().lanes().last().id, u"run_many_%1"_s.arg(runs - 2));
+    ASSERT_EQ(store().activityHistory().size(), runs / 2);
+    EXPECT_EQ(store().activityHistory().first().id, u"run_many_1"_s);
+    EXPECT_EQ(store().activityCursor(), runs);
+    EXPECT_LT(spent, 1500.0) << "the main thread computed " << spent << " ms";
 }
 
 } // namespace
