@@ -760,7 +760,8 @@ TEST_F(CallWireTest, TenThousandAgentEventsStayWithinTheCaps)
             {u"text"_s, u"event "_s + QString::number(i)}, {u"event_id"_s, QString::number(i)}});
     }
     line().send(wireJson(R"({"type":"bot_text","text":"end"})"));
-    ASSERT_TRUE(waitUntil([&] { return call().state().said == u"end"_s; }));
+    // Ten thousand frames are the main thread's work: a budget of its own time, not of the clock.
+    ASSERT_TRUE(waitUntilComputed([&] { return call().state().said == u"end"_s; }));
     EXPECT_EQ(call().state().trace.size(), 200);
     EXPECT_EQ(call().state().lines.size(), 200);
     ASSERT_EQ(call().state().steps.size(), 7);

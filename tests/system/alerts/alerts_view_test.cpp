@@ -287,7 +287,9 @@ TEST_F(AlertsViewTest, DelayStepsByFiveOnlyWhileTheInboxIsOn)
     EXPECT_FALSE(find<QWidget>(u"alerts.delay"_s)->isEnabled());
     answerConfig({{u"inbox"_s, true}, {u"inbox_delay"_s, 240}});
     view->save({{u"inbox"_s, true}});
-    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"alerts.delay"_s)->isEnabled(); }));
+    // A tap while a save is under way is dropped, so the step waits for the switch's save to end.
+    ASSERT_TRUE(waitUntil(
+        [&] { return find<QWidget>(u"alerts.delay"_s)->isEnabled() && !view->act().isBusy(u"save"_s); }));
     EXPECT_FALSE(find<QToolButton>(u"alerts.delay.up"_s)->isEnabled());
     const qsizetype saved = posts().size();
     find<QToolButton>(u"alerts.delay.down"_s)->click();
