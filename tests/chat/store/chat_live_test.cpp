@@ -22,6 +22,7 @@
 #include "chat/store/voice_reply.h"
 #include "standin/chat/chat_live.h"
 #include "standin/chat/chat_state.h"
+#include "standin/demo_time.h"
 #include "support/files.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
@@ -71,12 +72,15 @@ protected:
         ChatStore::resetForTesting();
         L::setCurrent(L::Language::En);
         signIn(u"demo"_s);
-        // A small chat of three messages, no runs.
+        // A small chat of three messages, no runs, written a minute ago: an answer a run brings
+        // now comes after them, however soon the test gets to it.
         ChatState &chats = standin().state<ChatState>();
         chats.clear(u"demo"_s, u"main"_s);
+        const double written = std::floor(standin::demoNow()) - 60;
         for (int i = 0; i < 3; ++i)
-            chats.append(
-                u"demo"_s, u"main"_s, {{u"role"_s, i % 2 ? u"assistant"_s : u"user"_s}, {u"text"_s, u"m"_s}});
+            chats.append(u"demo"_s, u"main"_s,
+                {{u"role"_s, i % 2 ? u"assistant"_s : u"user"_s}, {u"text"_s, u"m"_s},
+                    {u"created_at"_s, written + i}});
         Clock::shared().setSleepObserverForTesting([this](double seconds) { m_sleeps.append(seconds); });
     }
     void TearDown() override
