@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <utility>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
