@@ -1,36 +1,7 @@
 #include "app/hollowquay_app.h"
-#include "call/call.h"
-#include "chat/chat.h"
-#include "coach/coach.h"
-#include "connect/connect.h"
-#include "decisions/decisions.h"
-#include "health/health.h"
-#include "inbox/inbox.h"
-#include "knowledge/knowledge.h"
-#include "plugins/plugins.h"
-#include "system/system.h"
-#include "center/center.h"
-#include "watcher/watcher.h"
-#include "welcome/welcome.h"
-#include "work/work.h"
+#include "feature_list.h"
 
 int main(int argc, char *argv[])
 {
-    return HollowquayApp::run(argc, argv, [] {
-        // Every feature, in the order they are built.
-        chat::install();
-        work::install();
-        inbox::install();
-        call::install();
-        connections::install();
-        knowledge::install();
-        plugins::install();
-        decisions::install();
-        watcher::install();
-        coach::install();
-        systems::install();
-        center::install();
-        health::install();
-        welcome::install();
-    });
+    return HollowquayApp::run(argc, argv, installFeatures);
 }

@@ -21,30 +21,21 @@
 
 #include "app/session.h"
 #include "app/surface.h"
-#include "call/call.h"
-#include "center/center.h"
-#include "chat/chat.h"
 #include "chat/store/chat_store.h"
-#include "coach/coach.h"
 #include "coach/coach_session_detail.h"
-#include "connect/connect.h"
 #include "connect/machines/machine_view.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/lang.h"
-#include "decisions/decisions.h"
 #include "decisions/system/learning_loop_detail.h"
-#include "health/health.h"
-#include "inbox/inbox.h"
+#include "feature_list.h"
 #include "kit/clamped_text.h"
-#include "knowledge/knowledge.h"
 #include "net/api.h"
 #include "net/project_cache.h"
 #include "net/screen.h"
 #include "platform/app_phase.h"
 #include "platform/clip_player.h"
 #include "platform/owner_auth.h"
-#include "plugins/plugins.h"
 #include "standin/standin.h"
 #include "support/printers.h"
 #include "support/replies_received.h"
@@ -56,14 +47,10 @@
 #include "system/calls/call_detail_view.h"
 #include "system/calls/calls_record.h"
 #include "system/marketing/platform_view.h"
-#include "system/system.h"
 #include "system/vault/vault_detail.h"
 #include "system/vault/vault_store.h"
-#include "watcher/watcher.h"
 #include "welcome/plans_catalogue.h"
 #include "welcome/plans_view.h"
-#include "welcome/welcome.h"
-#include "work/work.h"
 
 using namespace Qt::StringLiterals;
 
@@ -388,20 +375,7 @@ private:
         AppPhase::shared().setActiveForTesting(true); // the vault stays open while the app is
         clip.decode = [](const QByteArray &bytes) { return ClipPlayer::Fake::readDuration(bytes); };
         Session::resetForTesting();
-        chat::install();
-        work::install();
-        inbox::install();
-        call::install();
-        connections::install();
-        knowledge::install();
-        plugins::install();
-        decisions::install();
-        watcher::install();
-        coach::install();
-        systems::install();
-        center::install();
-        health::install();
-        welcome::install();
+        installFeatures();
         QObject::connect(&Session::shared(), &Session::gateChanged, &Session::shared(), [this] {
             if (Session::shared().gate() == Session::Gate::out(Session::Exit::Expired))
                 ++expired;

@@ -17,32 +17,19 @@
 #include "app/mac_shell.h"
 #include "app/session.h"
 #include "app/sidebar_row.h"
-#include "call/call.h"
-#include "center/center.h"
-#include "chat/chat.h"
-#include "coach/coach.h"
-#include "connect/connect.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/lang.h"
 #include "core/work_under_way.h"
-#include "decisions/decisions.h"
-#include "health/health.h"
-#include "inbox/inbox.h"
+#include "feature_list.h"
 #include "kit/page_stack.h"
 #include "kit/spinner.h"
-#include "knowledge/knowledge.h"
 #include "net/api.h"
 #include "net/project_cache.h"
 #include "platform/app_phase.h"
-#include "plugins/plugins.h"
 #include "standin/standin.h"
 #include "support/run_task.h"
 #include "support/shots.h"
-#include "system/system.h"
-#include "watcher/watcher.h"
-#include "welcome/welcome.h"
-#include "work/work.h"
 
 using namespace Qt::StringLiterals;
 
@@ -86,20 +73,7 @@ protected:
         API::setBaseForTesting(s_standin->base());
         ProjectCache::clear();
         Session::resetForTesting();
-        chat::install();
-        work::install();
-        inbox::install();
-        call::install();
-        connections::install();
-        knowledge::install();
-        plugins::install();
-        decisions::install();
-        watcher::install();
-        coach::install();
-        systems::install();
-        center::install();
-        health::install();
-        welcome::install();
+        installFeatures();
     }
 
     // Lets the page load: no work under way and no spinner in view, for a few seconds at most.
