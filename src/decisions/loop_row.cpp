@@ -8,7 +8,7 @@
 #include "core/lang.h"
 #include "core/loop_text.h"
 #include "core/plural.h"
-#include "decisions/learning_loop_detail.h"
+#include "decisions/system/learning_loop_detail.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/rux_connection_line.h"
 #include "decisions/cards/rux_meter_line.h"

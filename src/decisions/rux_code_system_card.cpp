@@ -10,7 +10,7 @@
 #include "decisions/cards/rux_connection_line.h"
 #include "decisions/cards/rux_meter_line.h"
 #include "decisions/cards/rux_on_off.h"
-#include "decisions/learning_loop_detail.h"
+#include "decisions/system/learning_loop_detail.h"
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"

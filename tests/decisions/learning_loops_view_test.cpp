@@ -25,7 +25,7 @@
 
 #include "core/defaults.h"
 #include "core/lang.h"
-#include "decisions/learning_loop_detail.h"
+#include "decisions/system/learning_loop_detail.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
 #include "decisions/records/rux_flip.h"

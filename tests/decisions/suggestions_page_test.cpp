@@ -18,7 +18,7 @@
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "decisions/cards/guide_card.h"
-#include "decisions/learning_loop_detail.h"
+#include "decisions/system/learning_loop_detail.h"
 #include "decisions/link_catcher.h"
 #include "decisions/models/rux_manual_view.h"
 #include "decisions/rux_code_system_card.h"
