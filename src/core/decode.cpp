@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include "core/decode/lenient.h"
+#include "core/numbers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -74,7 +74,7 @@ double readDouble(const Json &json)
 
 qint64 readInteger(const Json &json, qint64 lowest, qint64 highest, const char *name)
 {
-    const std::optional<qint64> exact = Lenient::whole(json.value());
+    const std::optional<qint64> exact = Numbers::exactWhole(json.value());
     // The name is spelled out only for the error: integers are the commonest field there is.
     if (!exact || *exact < lowest || *exact > highest)
         json.mismatch(QString::fromLatin1(name));

@@ -18,6 +18,19 @@
 
 using namespace Qt::StringLiterals;
 
+std::optional<qint64> Numbers::exactWhole(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // isDouble() is true for integers too; an integer that came as an integer keeps its exact
+    // value beyond 2^53, while a fractional or out-of-range number is refused.
+    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
+    const qint64 exact = value.toInteger(sentinel);
+    if (exact == sentinel && value.toDouble() != -9223372036854775808.0)
+        return std::nullopt;
+    return exact;
+}
+
 namespace Numbers {
 
 namespace {

@@ -28,6 +28,11 @@ std::optional<qint64> decimal(QStringView text);
 // past 2^53 (1e300) are not.
 std::optional<qint64> integerOf(const QJsonValue &value);
 
+// A whole number that 64 bits hold exactly: an integer as sent keeps its exact value beyond 2^53,
+// a real without a fraction (3.0) is that integer; none for a fraction, a number past 64 bits,
+// text or any other kind. The strict decoder's integers and the lenient reader's both read so.
+std::optional<qint64> exactWhole(const QJsonValue &value);
+
 // Reals as US digits whatever the region: "." as the decimal point and "," between groups of three
 // integer digits ("1,234.50"). An exact half goes to the even digit, judged on the real's exact
 // value as the C library does (0.125 to 2 digits is "0.12"; 2.675, a little below its decimal, is
