@@ -12,7 +12,7 @@
 #include "bench/bench_runs.h"
 #include "core/app_paths.h"
 #include "net/session_link.h"
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "chat/store/chat_store.h"
 #include "decisions/router/route_case.h"
 #include "decisions/router/route_note_sheet.h"

@@ -37,7 +37,7 @@
 #include "kit/spinner.h"
 #include "platform/first_paint.h"
 #include "chat/store/chat_store.h"
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "chat/composer/slash_menu.h"
 
 using namespace Qt::StringLiterals;

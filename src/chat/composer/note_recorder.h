@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 
 class Capture;
 class QTimer;

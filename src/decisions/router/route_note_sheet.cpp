@@ -26,7 +26,7 @@
 #include "kit/symbol_button.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "chat/store/chat_store.h"
 #include "decisions/router/route_vote.h"
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "chat/store/chat_store.h"
 #include "core/bidi.h"
 #include "core/lang.h"

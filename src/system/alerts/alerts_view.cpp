@@ -33,7 +33,7 @@
 #include "kit/written_text.h"
 #include "app/shell_style.h"
 #include "net/api.h"
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "net/screen.h"
 #include "system/alerts/alerts_parts.h"
 

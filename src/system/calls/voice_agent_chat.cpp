@@ -13,7 +13,7 @@
 
 #include "chat/chat_view.h"
 #include "chat/composer/composer_bar.h"
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "chat/store/chat_store.h"
 #include "core/clock.h"
 #include "core/decode/lenient.h"

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/segmented_picker.h"
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "chat/store/chat_store.h"
 #include "core/lang.h"
 #include "kit/capsule_chip.h"

@@ -22,7 +22,7 @@
 #include "app/session.h"
 #include "chat/store/chat_store.h"
 #include "chat/composer/composer_bar.h"
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "chat/store/transcript.h"
 #include "platform/first_paint.h"
 #include "standin/chat/chat_send.h"

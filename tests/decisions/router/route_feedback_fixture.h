@@ -19,7 +19,7 @@
 #include "app/session.h"
 #include "net/api.h"
 #include "standin/chat/chat_state.h"
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "chat/timeline/route_thumbs.h"
 #include "decisions/router/route_note_sheet.h"
 #include "decisions/router/route_vote.h"

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/surface.h"
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "core/clock.h"
 #include "inbox/push_status_sheet.h"
 #include "kit/ink.h"

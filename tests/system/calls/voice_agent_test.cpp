@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "chat/store/chat_store.h"
 #include "core/clock.h"
 #include "core/lang.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 #include "chat/store/chat_store.h"
 #include "core/clock.h"
 #include "core/decode.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-// The voice-note recorder a composer owns: it starts (asking for the microphone), reports its
-// loudness while it records, and stops with the recorded WAV bytes or is cancelled. Main thread.
-// Until a real recorder is installed, a new composer gets one that cannot start.
+// The voice-note recorder that a composer, or any page taking a spoken note, owns: it starts
+// (asking for the microphone), reports its loudness while it records, and stops with the recorded
+// WAV bytes or is cancelled. Main thread. Until a real recorder is installed, a new one cannot start.
 class Recorder : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "chat/composer/recorder.h"
+#include "app/recorder.h"
 
 namespace {
 
