@@ -14,8 +14,8 @@
 #include "bench/bench_service.h"
 #include "bench/page_paints.h"
 #include "core/lang.h"
-#include "plugins/benchmark_detail_view.h"
-#include "plugins/benchmark_tracker_view.h"
+#include "plugins/benchmark/benchmark_detail_view.h"
+#include "plugins/benchmark/benchmark_tracker_view.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,7 +11,7 @@
 #include "bench/bench_runs.h"
 #include "bench/bench_service.h"
 #include "core/lang.h"
-#include "plugins/build_log_view.h"
+#include "plugins/builds/build_log_view.h"
 
 using namespace Qt::StringLiterals;
 

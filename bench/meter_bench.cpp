@@ -14,8 +14,8 @@
 #include "bench/page_paints.h"
 #include "core/lang.h"
 #include "kit/motion.h"
-#include "plugins/plugin_records.h"
-#include "plugins/task_meter_view.h"
+#include "plugins/records/plugin_records.h"
+#include "plugins/meter/task_meter_view.h"
 
 using namespace Qt::StringLiterals;
 

@@ -13,8 +13,8 @@
 #include "bench/bench_runs.h"
 #include "kit/page_stack.h"
 #include "net/project_cache.h"
-#include "plugins/motion_qa_records.h"
-#include "plugins/motion_qa_view.h"
+#include "plugins/records/motion_qa_records.h"
+#include "plugins/motion/motion_qa_view.h"
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"
 

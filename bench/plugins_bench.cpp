@@ -11,7 +11,7 @@
 
 #include "bench/bench_median.h"
 #include "bench/bench_runs.h"
-#include "plugins/plugin_records.h"
+#include "plugins/records/plugin_records.h"
 
 using namespace Qt::StringLiterals;
 

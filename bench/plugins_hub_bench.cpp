@@ -17,7 +17,7 @@
 #include "bench/bench_service.h"
 #include "bench/page_paints.h"
 #include "core/lang.h"
-#include "plugins/model_systems_card.h"
+#include "plugins/models/model_systems_card.h"
 #include "plugins/plugins_view.h"
 
 using namespace Qt::StringLiterals;

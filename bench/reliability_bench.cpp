@@ -18,8 +18,8 @@
 #include "bench/bench_median.h"
 #include "bench/bench_runs.h"
 #include "kit/page_stack.h"
-#include "plugins/reliability_run_view.h"
-#include "plugins/reliability_shot.h"
+#include "plugins/reliability/reliability_run_view.h"
+#include "plugins/reliability/reliability_shot.h"
 #include "bench/bench_service.h"
 #include "bench/paint_watch.h"
 

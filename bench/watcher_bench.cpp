@@ -16,7 +16,7 @@
 #include "bench/paint_watch.h"
 #include "core/lang.h"
 #include "net/project_cache.h"
-#include "plugins/health_watcher_view.h"
+#include "plugins/health/health_watcher_view.h"
 
 using namespace Qt::StringLiterals;
 

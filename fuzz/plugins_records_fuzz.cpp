@@ -1,5 +1,5 @@
-#include "plugins/build_log.h"
-#include "plugins/plugin_records.h"
+#include "plugins/builds/build_log.h"
+#include "plugins/records/plugin_records.h"
 #include "fuzz_records.h"
 
 // The replies of the plugins hub (plugins, meters, runs, seats, watchers) and the build log.

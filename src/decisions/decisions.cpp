@@ -6,7 +6,7 @@
 #include "decisions/router/route_vote.h"
 #include "decisions/router/rux_router_view.h"
 #include "kit/page_stack.h"
-#include "plugins/plugin_pages.h"
+#include "plugins/records/plugin_pages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -60,7 +60,7 @@
 #include "net/screen.h"
 #include "app/segmented_picker.h"
 #include "app/session.h"
-#include "plugins/plugin_neighbours.h"
+#include "plugins/models/plugin_neighbours.h"
 
 using namespace Qt::StringLiterals;
 

@@ -29,10 +29,10 @@
 #include "kit/tint.h"
 #include "kit/whole_button.h"
 #include "kit/written_text.h"
-#include "plugins/health_watcher_view.h"
-#include "plugins/meter_share_bar.h"
-#include "plugins/reliability_plugin_view.h"
-#include "plugins/task_meter_view.h"
+#include "plugins/health/health_watcher_view.h"
+#include "plugins/meter/meter_share_bar.h"
+#include "plugins/reliability/reliability_plugin_view.h"
+#include "plugins/meter/task_meter_view.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "kit/tone.h"
-#include "plugins/plugin_records.h"
+#include "plugins/records/plugin_records.h"
 
 class QWidget;
 

@@ -3,8 +3,8 @@
 #include "app/mac_page.h"
 #include "app/surface.h"
 #include "kit/page_stack.h"
-#include "plugins/build_log.h"
-#include "plugins/build_log_view.h"
+#include "plugins/builds/build_log.h"
+#include "plugins/builds/build_log_view.h"
 #include "plugins/plugins_view.h"
 
 using namespace Qt::StringLiterals;

@@ -25,12 +25,12 @@
 #include "net/query_value.h"
 #include "net/screen.h"
 #include "app/session.h"
-#include "plugins/benchmark_tracker_view.h"
-#include "plugins/motion_qa_view.h"
+#include "plugins/benchmark/benchmark_tracker_view.h"
+#include "plugins/motion/motion_qa_view.h"
 #include "plugins/plugin_cards.h"
-#include "plugins/plugin_neighbours.h"
-#include "plugins/procedure_card.h"
-#include "plugins/procedure_rows.h"
+#include "plugins/models/plugin_neighbours.h"
+#include "plugins/procedures/procedure_card.h"
+#include "plugins/procedures/procedure_rows.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,7 @@
 
 #include "net/act.h"
 #include "net/feed.h"
-#include "plugins/plugin_records.h"
+#include "plugins/records/plugin_records.h"
 
 class QVBoxLayout;
 class Screen;

@@ -4,10 +4,10 @@
 
 #include "core/count_text_rows.h"
 #include "core/lang.h"
-#include "plugins/meter_sections.h"
-#include "plugins/model_systems_text.h"
-#include "plugins/motion_qa_text.h"
-#include "plugins/reliability_text.h"
+#include "plugins/meter/meter_sections.h"
+#include "plugins/models/model_systems_text.h"
+#include "plugins/motion/motion_qa_text.h"
+#include "plugins/reliability/reliability_text.h"
 #include "support/printers.h"
 
 using namespace Qt::StringLiterals;

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "plugins/benchmark_tracker_view.h"
-#include "plugins/build_log_view.h"
-#include "plugins/health_watcher_view.h"
-#include "plugins/motion_qa_view.h"
+#include "plugins/benchmark/benchmark_tracker_view.h"
+#include "plugins/builds/build_log_view.h"
+#include "plugins/health/health_watcher_view.h"
+#include "plugins/motion/motion_qa_view.h"
 #include "plugins/plugins_view.h"
-#include "plugins/reliability_plugin_view.h"
+#include "plugins/reliability/reliability_plugin_view.h"
 #include "standin/plugins/plugins_routes.h"
 #include "support/opened_again.h"
 

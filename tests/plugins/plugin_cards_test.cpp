@@ -29,7 +29,7 @@
 #include "kit/styled_label.h"
 #include "kit/symbol_view.h"
 #include "kit/whole_button.h"
-#include "plugins/meter_share_bar.h"
+#include "plugins/meter/meter_share_bar.h"
 #include "support/colours.h"
 #include "support/printers.h"
 #include "support/shots.h"

@@ -8,8 +8,8 @@
 
 #include "core/lang.h"
 #include "kit/page_stack.h"
-#include "plugins/plugin_neighbours.h"
-#include "plugins/plugin_pages.h"
+#include "plugins/models/plugin_neighbours.h"
+#include "plugins/records/plugin_pages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "plugins/plugin_states.h"
+#include "plugins/records/plugin_states.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
-#include "plugins/watcher_records.h"
+#include "plugins/records/watcher_records.h"
 #include "support/printers.h"
 #include "support/in_zone.h"
 

@@ -24,7 +24,7 @@
 #include "kit/placeholder.h"
 #include "kit/title_bar.h"
 #include "net/screen.h"
-#include "plugins/procedure_card.h"
+#include "plugins/procedures/procedure_card.h"
 #include "app/session.h"
 #include "standin/plugins/plugins_payload_routes.h"
 #include "support/json_text.h"

@@ -6,7 +6,7 @@
 #include "core/loop_text.h"
 #include "core/plural.h"
 #include "decisions/router/route_vote.h"
-#include "plugins/plugin_neighbours.h"
+#include "plugins/models/plugin_neighbours.h"
 
 using namespace Qt::StringLiterals;
 

@@ -27,7 +27,7 @@
 #include "kit/title_bar.h"
 #include "kit/written_text.h"
 #include "net/screen.h"
-#include "plugins/plugin_neighbours.h"
+#include "plugins/models/plugin_neighbours.h"
 
 using namespace Qt::StringLiterals;
 

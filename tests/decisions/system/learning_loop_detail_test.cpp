@@ -31,7 +31,7 @@
 #include "kit/title_bar.h"
 #include "net/path_segment.h"
 #include "net/screen.h"
-#include "plugins/plugin_pages.h"
+#include "plugins/records/plugin_pages.h"
 #include "support/json_text.h"
 #include "support/quiet_after.h"
 #include "support/replies_received.h"
