@@ -129,5 +129,6 @@ private:
     // user → run id → what runs/<id> says; kept until the stand-in ends.
     QHash<QString, QHash<QString, RunView>> m_runs;
     QString m_demoOwner;
-    bool m_demoRun = false; // the demo still has its one run to play
+    bool m_demoRun = false; // the demo still has its one run to play, unless its kept chat had it
+    int m_demoPaceMs = 1000;
 };
