@@ -69,7 +69,6 @@ public:
         // Messages in the owner's main chat; 0 for the usual demo (benchmarks ask for thousands).
         int chatMessages = 0;
         bool liveRun = false; // the demo streams one run when the owner's main chat first goes live
-        int liveRunPaceMs = 1000; // between that run's events; it starts one and a half of them after
     };
 
     static constexpr QStringView defaultOwner = u"demo";

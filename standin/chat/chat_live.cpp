@@ -46,7 +46,6 @@ void ChatLive::install(Standin &standin, const Standin::Demo &demo)
     m_chats = &standin.state<ChatState>();
     m_demoOwner = demo.owner;
     m_demoRun = demo.liveRun;
-    m_demoPaceMs = std::max(demo.liveRunPaceMs, 0);
     standin.socketRoute(
         u"webapi/ws"_s, [this](QWebSocket *socket, const Standin::Seen &seen) { adopt(socket, seen); });
     standin.route(u"webapi/runs/*"_s, [this](const Standin::Seen &seen) { return runOf(seen); });

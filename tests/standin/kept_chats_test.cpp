@@ -42,6 +42,7 @@ public:
         : m_standin(demoOf())
     {
         m_kept = chats().keepIn(file, &m_note);
+        live().setDemoPace(2);
         m_standin.state<standin::DemoReport>().clock = [this] { return m_clock; };
         m_standin.start();
     }
@@ -95,7 +96,6 @@ private:
     {
         Standin::Demo demo;
         demo.liveRun = true;
-        demo.liveRunPaceMs = 2;
         return demo;
     }
 
