@@ -44,7 +44,7 @@ const Computer &officePc()
 
 const std::array<int, 14> &turnsByDay()
 {
-    static constexpr std::array<int, 14> turns {64, 78, 71, 82, 90, 77, 75, 75, 80, 77, 90, 86, 95, 102};
+    static constexpr std::array<int, 14> turns {58, 72, 65, 74, 70, 66, 65, 66, 70, 68, 79, 76, 83, 88};
     return turns;
 }
 
