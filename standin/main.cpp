@@ -92,9 +92,12 @@ int main(int argc, char *argv[])
             "hollowquay-standin: cannot keep what users write in %s; it lasts this run only\n",
             qPrintable(writes));
     const QString chats = QFileInfo(parser.value(state)).absolutePath() + u"/chats.json"_s;
-    if (!parser.isSet(noState) && !standin.state<ChatState>().keepIn(chats))
+    QString setAside;
+    if (!parser.isSet(noState) && !standin.state<ChatState>().keepIn(chats, &setAside))
         std::fprintf(stderr, "hollowquay-standin: cannot keep chats in %s; they last this run only\n",
             qPrintable(chats));
+    if (!setAside.isEmpty())
+        std::fprintf(stderr, "hollowquay-standin: %s\n", setAside.toUtf8().constData());
     if (standin.start(quint16(wanted)) == 0) {
         std::fprintf(stderr, "hollowquay-standin: cannot listen on 127.0.0.1:%u\n", wanted);
         return 1;

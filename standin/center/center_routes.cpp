@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 
 #include "standin/demo_time.h"
+#include "standin/demo_world.h"
 #include "standin/reply.h"
 
 using namespace Qt::StringLiterals;
@@ -76,18 +77,24 @@ QJsonObject insights(const Say &say)
             {u"value"_s, 97.5}, {u"suffix"_s, u"%"_s}, {u"delta_pct"_s, -3.7}},
         QJsonObject {{u"id"_s, u"turns"_s},
             {u"label"_s, say(u"תורות השבוע"_s, u"Turns this week"_s, u"Ходы за неделю"_s)},
-            {u"value"_s, 1284}, {u"delta_pct"_s, 0.4}},
+            {u"value"_s, world::turnsThisWeek()}, {u"delta_pct"_s, world::turnsChangePct()}},
         QJsonObject {{u"id"_s, u"latency"_s},
             {u"label"_s, say(u"זמן תגובה ממוצע"_s, u"Average reply time"_s, u"Среднее время ответа"_s)}}};
     QJsonArray series;
-    const int turns[] = {40, 52, 48, 61, 70, 66, 58, 75, 80, 77, 90, 86, 95, 102};
-    for (int i = 0; i < 14; ++i)
+    const auto &turns = world::turnsByDay();
+    for (std::size_t i = 0; i < turns.size(); ++i)
         series.append(
             QJsonObject {{u"day"_s, standin::demoStamp(u"2026-12-%1"_s.arg(i + 6, 2, 10, QChar(u'0')))},
-                {u"turns"_s, turns[i]}});
+                {u"turns"_s, turns.at(i)}});
+    const double change = world::turnsChangePct();
     const QJsonObject activity {{u"series"_s, series},
-        {u"trend"_s, QJsonObject {{u"direction"_s, u"up"_s}, {u"change_pct"_s, 12.6}}},
-        {u"total_turns"_s, 1000}};
+        {u"trend"_s,
+            QJsonObject {{u"direction"_s,
+                             change > 0       ? u"up"_s
+                                 : change < 0 ? u"down"_s
+                                              : u"flat"_s},
+                {u"change_pct"_s, change}}},
+        {u"total_turns"_s, world::turnsInRange()}};
     const QJsonArray list {
         QJsonObject {{u"id"_s, u"stale-memory"_s},
             {u"title"_s,

@@ -543,6 +543,10 @@ void finishedComparison(ChatState &chats, const QString &owner, qint64 round, qi
         chats.setTaskState(owner, chat, turn.task, runId(turn.task, 2), u"completed"_s, 2);
 }
 
+// Moves on whenever the demo's chats change in what they lay out (messages, runs, task numbers), so
+// that a chats file kept over the earlier ones is set aside rather than mixed in.
+constexpr int demoEdition = 2;
+
 // The report's times: the wait for the bank's export it shows when the demo starts, how long it has
 // worked by then, and how long it writes once the export is in.
 constexpr int reportWait = 45;
@@ -661,6 +665,7 @@ DemoReport seedChats(ChatState &chats, const Standin::Demo &demo)
         fill(u"member"_s, ChatState::mainChat.toString(), ChatMix::Member, memberMessages, memberMessages);
     const QString owner = demo.owner;
     const qint64 mainMessages = demo.chatMessages > 0 ? demo.chatMessages : usualMainMessages;
+    chats.setEdition(u"chats %1 of %2, %3 messages"_s.arg(demoEdition).arg(owner).arg(mainMessages));
     fill(owner, ChatState::mainChat.toString(), ChatMix::Main, mainMessages, usualMainMessages);
     fill(owner, ChatState::projectChat(roofProject), ChatMix::Roof, roofMessages, roofMessages);
     fill(owner, ChatState::projectChat(gardenProject), ChatMix::Garden, gardenMessages, gardenMessages);

@@ -19,8 +19,6 @@ namespace {
 
 constexpr QStringView runsPrefix = u"webapi/runs/";
 constexpr QStringView liveTasksPrefix = u"webapi/tasks/";
-constexpr int demoDelayMs = 1500;
-constexpr int demoPaceMs = 1000;
 
 const QString cancelledOutcome = u"cancelled"_s;
 
@@ -66,11 +64,17 @@ void ChatLive::adopt(QWebSocket *socket, const Standin::Seen &seen)
     m_sockets[seen.user][conversation->id].append(QPointer<QWebSocket>(socket));
     QObject::connect(socket, &QWebSocket::disconnected, m_context.get(), [this, socket] { forget(socket); });
 
-    if (m_demoRun && seen.user == m_demoOwner && conversation->id == ChatState::mainChat) {
+    // Once per kept chat, not once per start of the stand-in: a chat that had it already would
+    // read the same answer again under a task number of its own.
+    if (m_demoRun && seen.user == m_demoOwner && conversation->id == ChatState::mainChat
+        && !m_chats->demoPlayed(m_demoOwner, conversation->id)) {
         m_demoRun = false;
         // A moment after the chat opens, so the demo's viewer sees the run start rather than find it.
-        QTimer::singleShot(demoDelayMs, m_context.get(),
-            [this] { play(m_demoOwner, ChatState::mainChat.toString(), demoScript()); });
+        QTimer::singleShot(m_demoPaceMs * 3 / 2, m_context.get(), [this] {
+            const QString chat = ChatState::mainChat.toString();
+            m_chats->setDemoPlayed(m_demoOwner, chat);
+            play(m_demoOwner, chat, demoScript());
+        });
     }
 }
 
@@ -384,7 +388,7 @@ ChatLive::Script ChatLive::demoScript() const
     script.laneNo = standin::nextTaskNumber(*m_chats, m_demoOwner, chat);
     script.runId = u"run_%1_1"_s.arg(script.laneNo);
     script.attempt = 1;
-    script.paceMs = demoPaceMs;
+    script.paceMs = m_demoPaceMs;
     const QStringList lines {
         u"Checking whether the three roof quotes still hold"_s,
         u"Looking up today's prices for clay roof tiles"_s,

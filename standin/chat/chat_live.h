@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,6 +74,9 @@ public:
     int sockets(const QString &user, const QString &conversation) const;
     // Some run is still being played.
     bool playing() const { return !m_playbacks.empty(); }
+    // Between the events of the demo's run, which starts one and a half of them after its chat
+    // opens; a second unless told (tests make it quick).
+    void setDemoPace(int ms) { m_demoPaceMs = std::max(ms, 0); }
 
     // POST webapi/tasks/p-<n>/stop: ends every run of task n in the request's conversation, as
     // cancelTask does. Refuses another method (405), a number that is not a positive whole number
@@ -129,5 +133,6 @@ private:
     // user → run id → what runs/<id> says; kept until the stand-in ends.
     QHash<QString, QHash<QString, RunView>> m_runs;
     QString m_demoOwner;
-    bool m_demoRun = false; // the demo still has its one run to play
+    bool m_demoRun = false; // the demo still has its one run to play, unless its kept chat had it
+    int m_demoPaceMs = 1000;
 };

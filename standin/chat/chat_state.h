@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -96,11 +97,21 @@ struct ChatState
     // both ends ("#311", " 7 "); none for any other label.
     static std::optional<qint64> taskNumberOf(const QString &label);
 
-    // Keeps every message written from now on (appended, changed or cleared) in `file`, written
-    // whole at each change, after taking in what the file holds: a restarted stand-in still knows
-    // what users wrote and what the agent answered. The file is the user's alone (0600); false when
-    // it cannot be kept there, and then nothing is kept.
-    bool keepIn(const QString &file);
+    // Keeps every message written from now on (appended, changed or cleared), what the agent did
+    // in every conversation it worked in since, and which chats have had the demo's run, in `file`,
+    // written whole at each change, after taking in what the file holds: a restarted stand-in still
+    // knows what users wrote, what the agent answered and how each task ended. A file that does not
+    // read as this demo's (damaged, of another format or another demo) is set aside beside it under
+    // a name of its own, never overwritten, the chats start afresh, and `note` says so. The file
+    // is the user's alone (0600); false when it cannot be kept there, and then nothing is kept.
+    bool keepIn(const QString &file, QString *note = nullptr);
+    // What the kept file must have been written for: the demo's owner and chats as laid out. A file
+    // of another demo is set aside.
+    void setEdition(const QString &edition) { m_edition = edition; }
+
+    // Whether the demo's run has been played in the conversation, in this run or one before.
+    bool demoPlayed(const QString &user, const QString &conversation) const;
+    void setDemoPlayed(const QString &user, const QString &conversation);
 
     // user → conversation → messages, ascending seq, each seq once.
     QHash<QString, QHash<QString, QList<QJsonObject>>> chats;
@@ -109,9 +120,16 @@ struct ChatState
 
 private:
     void keep(const QString &user, const QString &conversation, qint64 seq);
+    // The agent's work in the conversation changed: it is kept from now on.
+    void worked(const QString &user, const QString &conversation);
+    bool take(const QJsonObject &kept);
     void store() const;
 
     QString m_keptIn;
+    QString m_edition;
+    // Conversations whose activity is kept: user → conversations.
+    QHash<QString, QSet<QString>> m_workedIn;
+    QHash<QString, QSet<QString>> m_demoPlayed;
     // What was written since the demo was laid out: user → conversation → seq → message.
     QHash<QString, QHash<QString, QMap<qint64, QJsonObject>>> m_written;
 };

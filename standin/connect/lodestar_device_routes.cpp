@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 
+#include "standin/demo_world.h"
+
 using namespace Qt::StringLiterals;
 
 namespace standin {
@@ -128,7 +130,7 @@ QJsonArray session(double now)
         {"assistant", "The deploy failed: the registry refused the push (401)."},
         {"user", "Log in to the registry again and retry."}, {"assistant", "Logged in; pushing again."},
         {"assistant", "Staging runs the new build."}, {"user", "תודה! תבדוק גם את הדיסק."},
-        {"assistant", "The disk is 59% full; nothing urgent."}};
+        {"assistant", "The disk is 91% full: time to clear some space."}};
     QJsonArray out;
     for (int i = 0; i < 11; ++i)
         out.append(QJsonObject {{u"ts"_s, now - 60.0 * (11 - i)}, {u"role"_s, QString::fromUtf8(turns[i][0])},
@@ -136,38 +138,48 @@ QJsonArray session(double now)
     return out;
 }
 
+// The disk's figures as the machine reports them in its facts: texts, as it sends every fact.
+void insertDisk(QJsonObject &facts, const world::Computer &computer)
+{
+    facts.insert(u"disk_free_gb"_s, QString::number(computer.diskFreeGb));
+    facts.insert(u"disk_total_gb"_s, QString::number(computer.diskTotalGb));
+    facts.insert(u"disk_used_pct"_s, QString::number(std::lround(computer.diskUsedPct())));
+}
+
 QJsonObject device(const QString &id, const QString &label, double now, bool online)
 {
-    const QJsonObject facts {{u"battery"_s, u"85"_s}, {u"load"_s, u"1.42"_s}, {u"power"_s, u"ac"_s},
-        {u"disk_free_gb"_s, u"412.5"_s}, {u"disk_total_gb"_s, u"1000"_s}, {u"disk_used_pct"_s, u"59"_s},
+    const world::Computer &mac = world::studioMac();
+    QJsonObject facts {{u"battery"_s, u"85"_s}, {u"load"_s, u"1.42"_s}, {u"power"_s, u"ac"_s},
         {u"uptime_s"_s, 4 * 86400 + 3 * 3600},
         {u"tools"_s, QJsonArray {u"git"_s, u"node"_s, u"python3"_s, u"docker"_s, u"brew"_s}},
         {u"_ts"_s, qint64(now) - 120}};
-    return {{u"id"_s, id}, {u"label"_s, label}, {u"os"_s, u"macOS 15.2"_s},
-        {u"model"_s, u"Mac Studio (2023)"_s}, {u"cpu"_s, u"Apple M2 Max"_s}, {u"arch"_s, u"arm64"_s},
-        {u"host"_s, u"studio.local"_s}, {u"ssh_user"_s, u"dana"_s}, {u"cores"_s, 12}, {u"ram_gb"_s, 64},
-        {u"shell"_s, 1}, {u"online"_s, online}, {u"role"_s, u"main"_s}, {u"transport"_s, u"ssh"_s},
-        {u"last_seen"_s, now - 30}, {u"enrolled_at"_s, now - 41 * 86400.0}, {u"facts"_s, facts}};
+    insertDisk(facts, mac);
+    return {{u"id"_s, id}, {u"label"_s, label}, {u"os"_s, mac.os}, {u"model"_s, mac.model},
+        {u"cpu"_s, mac.cpu}, {u"arch"_s, mac.arch}, {u"host"_s, u"studio.local"_s},
+        {u"ssh_user"_s, u"dana"_s}, {u"cores"_s, mac.cores}, {u"ram_gb"_s, mac.memoryGb}, {u"shell"_s, 1},
+        {u"online"_s, online}, {u"role"_s, u"main"_s}, {u"transport"_s, u"ssh"_s}, {u"last_seen"_s, now - 30},
+        {u"enrolled_at"_s, now - 41 * 86400.0}, {u"facts"_s, facts}};
 }
 
 QJsonObject homeServer(double now)
 {
-    QJsonObject record = fullDashboard(u"linux-home"_s, u"Home server"_s, now);
+    const world::Computer &home = world::homeServer();
+    QJsonObject record = fullDashboard(home.id, home.label, now);
     QJsonObject machine = record.value(u"device"_s).toObject();
-    machine.insert(u"os"_s, u"Ubuntu 24.04 LTS"_s);
-    machine.insert(u"model"_s, QString());
-    machine.insert(u"cpu"_s, u"AMD Ryzen 7 5800U"_s);
-    machine.insert(u"arch"_s, u"x86_64"_s);
+    machine.insert(u"os"_s, home.os);
+    machine.insert(u"model"_s, home.model);
+    machine.insert(u"cpu"_s, home.cpu);
+    machine.insert(u"arch"_s, home.arch);
     machine.insert(u"host"_s, u"192.168.1.20"_s);
-    machine.insert(u"cores"_s, 8);
-    machine.insert(u"ram_gb"_s, 16);
+    machine.insert(u"cores"_s, home.cores);
+    machine.insert(u"ram_gb"_s, home.memoryGb);
     machine.insert(u"role"_s, u"deployment"_s);
     machine.insert(u"last_seen"_s, now - 95);
-    // A server on mains power has no battery; its disk runs fuller.
-    machine.insert(u"facts"_s,
-        QJsonObject {{u"load"_s, u"0.31"_s}, {u"power"_s, u"ac"_s}, {u"disk_free_gb"_s, u"21.5"_s},
-            {u"disk_total_gb"_s, u"250"_s}, {u"uptime_s"_s, 38 * 86400},
-            {u"tools"_s, QJsonArray {u"git"_s, u"docker"_s}}, {u"_ts"_s, qint64(now) - 600}});
+    // A server on mains power has no battery.
+    QJsonObject facts {{u"load"_s, u"0.31"_s}, {u"power"_s, u"ac"_s}, {u"uptime_s"_s, 38 * 86400},
+        {u"tools"_s, QJsonArray {u"git"_s, u"docker"_s}}, {u"_ts"_s, qint64(now) - 600}};
+    insertDisk(facts, home);
+    machine.insert(u"facts"_s, facts);
     record.insert(u"device"_s, machine);
     record.insert(u"busiest_hour"_s, 3);
     return record;
@@ -176,11 +188,12 @@ QJsonObject homeServer(double now)
 // An office machine that only takes actions it fetches itself, offline now, with a little work.
 QJsonObject officePc(double now)
 {
-    const QJsonObject machine {{u"id"_s, u"win-office"_s}, {u"label"_s, u"Office PC"_s},
-        {u"os"_s, u"Windows 11 Pro"_s}, {u"model"_s, u"OptiPlex 7010"_s},
-        {u"cpu"_s, u"Intel Core i7-13700"_s}, {u"arch"_s, u"x86_64"_s}, {u"cores"_s, 16}, {u"ram_gb"_s, 32},
-        {u"online"_s, false}, {u"role"_s, u"development"_s}, {u"transport"_s, u"pull"_s},
-        {u"last_seen"_s, now - 3 * 3600.0}, {u"enrolled_at"_s, now - 9 * 86400.0}};
+    const world::Computer &office = world::officePc();
+    const QJsonObject machine {{u"id"_s, office.id}, {u"label"_s, office.label}, {u"os"_s, office.os},
+        {u"model"_s, office.model}, {u"cpu"_s, office.cpu}, {u"arch"_s, office.arch},
+        {u"cores"_s, office.cores}, {u"ram_gb"_s, office.memoryGb}, {u"online"_s, false},
+        {u"role"_s, u"development"_s}, {u"transport"_s, u"pull"_s}, {u"last_seen"_s, now - 3 * 3600.0},
+        {u"enrolled_at"_s, now - 9 * 86400.0}};
     QJsonArray days = history(now, 1);
     return {{u"device"_s, machine},
         {u"work"_s, QJsonObject {{u"today"_s, 0}, {u"week"_s, 6}, {u"avg_ms"_s, 850}}}, {u"memories"_s, 0},
@@ -219,7 +232,7 @@ void lodestarDeviceRoutes(Standin &standin, const Standin::Demo &demo)
     const QString owner = demo.owner;
     const double now = std::floor(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
     const QList<std::pair<QString, QJsonObject>> owned {
-        {u"mac-studio"_s, fullDashboard(u"mac-studio"_s, u"Studio Mac"_s, now)},
+        {world::studioMac().id, fullDashboard(world::studioMac().id, world::studioMac().label, now)},
         {u"linux-home"_s, homeServer(now)},
         {u"win-office"_s, officePc(now)},
         {u"mac-air"_s, sparseDashboard(u"mac-air"_s)},

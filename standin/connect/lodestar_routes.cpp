@@ -14,6 +14,8 @@
 #include <cmath>
 #include <optional>
 
+#include "standin/demo_world.h"
+
 using namespace Qt::StringLiterals;
 
 namespace standin {
@@ -60,13 +62,14 @@ double now()
 QList<Machine> demoFleet()
 {
     const double at = std::floor(now());
+    const world::Computer &mac = world::studioMac();
+    const world::Computer &office = world::officePc();
+    const world::Computer &home = world::homeServer();
     return {
-        {u"mac-studio"_s, u"Studio Mac"_s, u"mac"_s, u"macOS 15.2"_s, u"main"_s, true, true, at - 30, 0, true,
-            false},
-        {u"win-office"_s, u"Office PC"_s, u"windows"_s, u"Windows 11 Pro"_s, u"development"_s, false, true,
-            at - 3 * 3600, 0, true, false},
-        {u"linux-home"_s, u"Home server"_s, u"linux"_s, u"Ubuntu 24.04 LTS"_s, u"deployment"_s, true, true,
-            at - 95, 0, true, false},
+        {mac.id, mac.label, u"mac"_s, mac.os, u"main"_s, true, true, at - 30, 0, true, false},
+        {office.id, office.label, u"windows"_s, office.os, u"development"_s, false, true, at - 3 * 3600, 0,
+            true, false},
+        {home.id, home.label, u"linux"_s, home.os, u"deployment"_s, true, true, at - 95, 0, true, false},
         {u"mac-air"_s, u"MacBook Air"_s, u"mac"_s, u"macOS 14.6"_s, {}, false, true, at - 2 * 86400, 0, true,
             false},
         {u"linux-lab"_s, {}, u"linux"_s, u"Debian 12"_s, {}, false, false, 0, 0, false, false},

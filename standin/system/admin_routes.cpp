@@ -6,6 +6,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -111,13 +113,22 @@ QJsonObject workspaces(const QString &owner)
 }
 
 // A designer with ten days, an account the page does not list, and a share without a percent.
+// Her week is her last seven days, as the page's days and week both show it.
 QJsonObject dana()
 {
     QJsonArray daily;
-    for (int i = 0; i < 10; ++i)
-        daily.append(QJsonObject {{u"day"_s, demoStamp(u"2026-12-%1"_s.arg(10 + i, 2, 10, QChar(u'0')))},
+    QJsonObject week {{u"messages"_s, 0.0}, {u"runs"_s, 0.0}, {u"tokens"_s, 0.0}, {u"cost_usd"_s, 0.0},
+        {u"quota_percent"_s, 0.0}};
+    for (int i = 0; i < 10; ++i) {
+        const QJsonObject day {{u"day"_s, demoStamp(u"2026-12-%1"_s.arg(10 + i, 2, 10, QChar(u'0')))},
             {u"messages"_s, 3 + i}, {u"runs"_s, i}, {u"tokens"_s, 1234.9 * (i + 1)}, {u"cost_usd"_s, 0.4 * i},
-            {u"quota_percent"_s, i == 4 ? QJsonValue(QJsonValue::Null) : QJsonValue(2.5 * i)}});
+            {u"quota_percent"_s, i == 4 ? QJsonValue(QJsonValue::Null) : QJsonValue(0.5 * i)}};
+        daily.append(day);
+        if (i < 3)
+            continue;
+        for (auto figure = week.begin(); figure != week.end(); ++figure)
+            *figure = std::round((figure->toDouble() + day.value(figure.key()).toDouble()) * 10) / 10;
+    }
     return {{u"scope"_s, u"u_dana"_s}, {u"username"_s, u"dana"_s}, {u"kind"_s, u"design"_s},
         {u"workspace"_s, u"Orvane Foods"_s}, {u"last_active"_s, demoNow() - 7200},
         {u"accounts"_s,
@@ -125,10 +136,7 @@ QJsonObject dana()
                             {u"label"_s, u"Night shift seat with a rather long name"_s}},
                 QJsonObject {
                     {u"id"_s, u"acc-gone"_s}, {u"engine"_s, u"codex"_s}, {u"label"_s, u"Retired"_s}}}},
-        {u"today"_s, QJsonObject {{u"messages"_s, 12}, {u"quota_percent"_s, 22.5}}},
-        {u"week"_s,
-            QJsonObject {{u"messages"_s, 75}, {u"runs"_s, 45}, {u"tokens"_s, 67900}, {u"cost_usd"_s, 18.0},
-                {u"quota_percent"_s, 112.5}}},
+        {u"today"_s, QJsonObject {{u"messages"_s, 12}, {u"quota_percent"_s, 4.5}}}, {u"week"_s, week},
         {u"daily"_s, daily},
         {u"quota_by_account"_s,
             QJsonArray {QJsonObject {{u"id"_s, u"acc-night"_s}, {u"percent"_s, 40}},
@@ -145,13 +153,16 @@ QJsonObject lonely(const QString &name, const QString &kind, double messages)
 
 QJsonObject usage(const QString &owner)
 {
+    // A person's seven days add up to their week, and the last of them is their today.
     const auto days = [](double base) {
+        constexpr std::array<double, 7> weights {0.8, 1.2, 0.9, 1.1, 1.0, 1.0, 1.0};
         QJsonArray out;
-        for (int i = 0; i < 7; ++i)
+        for (std::size_t i = 0; i < weights.size(); ++i) {
+            const double day = base * weights.at(i);
             out.append(QJsonObject {{u"day"_s, demoStamp(u"2026-12-%1"_s.arg(13 + i, 2, 10, QChar(u'0')))},
-                {u"messages"_s, base * (i + 1)}, {u"runs"_s, base * (i + 1) / 3},
-                {u"tokens"_s, base * 4000 * (i + 1)}, {u"cost_usd"_s, base * 0.05 * (i + 1)},
-                {u"quota_percent"_s, base * 0.2 * (i + 1)}});
+                {u"messages"_s, day}, {u"runs"_s, day / 3}, {u"tokens"_s, day * 4000},
+                {u"cost_usd"_s, day * 0.05}, {u"quota_percent"_s, day * 0.2}});
+        }
         return out;
     };
     const auto tally = [](double base) {

@@ -13,7 +13,9 @@
 #include <optional>
 #include <utility>
 
+#include "standin/accounts.h"
 #include "standin/connect/lodestar_routes.h"
+#include "standin/demo_world.h"
 #include "standin/reply.h"
 
 using namespace Qt::StringLiterals;
@@ -27,9 +29,9 @@ namespace watcher_fixtures {
 using Seen = Standin::Seen;
 
 const QString feedPath = u"webapi/cyber-watcher"_s;
-const QString studioMac = u"mac-studio"_s;
-const QString homeServer = u"linux-home"_s;
-const QString officePc = u"win-office"_s;
+const QString studioMac = world::studioMac().id;
+const QString homeServer = world::homeServer().id;
+const QString officePc = world::officePc().id;
 const QString phone = u"phone-watcher"_s;
 
 struct WatcherState
@@ -45,6 +47,7 @@ struct WatcherState
     QHash<QString, QJsonObject> treatments; // finding id → its last treatment
     QHash<QString, int> checking; // device id → feed reads since its check was queued
     QHash<QString, QJsonObject> checked; // device id → the check that replaced the demo's
+    QHash<QString, QJsonObject> checkedVitals; // device id → what its queued check will find
     struct Settling
     {
         QString device;
@@ -109,12 +112,14 @@ void advanceChecks(WatcherState &state)
         }
         state.busy.remove(it.key());
         const double at = std::floor(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+        QJsonObject vitals = state.checkedVitals.take(it.key());
+        if (vitals.isEmpty())
+            vitals = {{u"mem_free_pct"_s, 58}, {u"disk_used_pct"_s, 47}};
+        vitals.insert(u"cpu_pct"_s, 14.5);
         state.checked.insert(it.key(),
             QJsonObject {{u"id"_s, u"chk-"_s + it.key() + u'-' + QString::number(qint64(at))}, {u"at"_s, at},
                 {u"level"_s, u"quick"_s}, {u"status"_s, u"healthy"_s}, {u"summary"_s, QString()},
-                {u"vitals"_s,
-                    QJsonObject {{u"cpu_pct"_s, 14.5}, {u"mem_free_pct"_s, 58}, {u"disk_used_pct"_s, 47}}},
-                {u"findings"_s, QJsonArray {}}});
+                {u"vitals"_s, vitals}, {u"findings"_s, QJsonArray {}}});
         it = state.checking.erase(it);
     }
 }
@@ -130,8 +135,25 @@ QJsonObject option(const QString &id, const QString &title, const QString &detai
     return {{u"id"_s, id}, {u"title"_s, title}, {u"detail"_s, detail}};
 }
 
+// A computer's figures as the watcher's check reads them, from the demo's one record of it.
+QJsonObject vitalsOf(const world::Computer &computer, double cpu, double memoryFree)
+{
+    QJsonObject vitals {{u"cpu_pct"_s, cpu}, {u"mem_free_pct"_s, memoryFree},
+        {u"disk_used_pct"_s, computer.diskUsedPct()}, {u"disk_free_gb"_s, computer.diskFreeGb},
+        {u"os"_s, computer.os}, {u"cores"_s, computer.cores}, {u"mem_total_mb"_s, computer.memoryMb()}};
+    if (!computer.model.isEmpty())
+        vitals.insert(u"model"_s, computer.model);
+    return vitals;
+}
+
+QString diskUsed(const world::Computer &computer)
+{
+    return QString::number(std::lround(computer.diskUsedPct()));
+}
+
 QJsonArray macFindings(double now)
 {
+    const world::Computer &mac = world::studioMac();
     return {
         QJsonObject {{u"id"_s, u"mac-f1"_s}, {u"severity"_s, u"critical"_s},
             {u"title"_s, u"A launch agent runs an unsigned binary at login"_s},
@@ -142,7 +164,10 @@ QJsonArray macFindings(double now)
                     option(u"quarantine"_s, u"Quarantine"_s, u"Move both aside and keep them for a look."_s),
                     option(u"keep"_s, u"Keep it"_s, u"It is mine; stop warning about it."_s)}}},
         QJsonObject {{u"id"_s, u"mac-f2"_s}, {u"severity"_s, u"high"_s}, {u"title"_s, u"הדיסק כמעט מלא"_s},
-            {u"evidence"_s, u"91% used, 42 GB free of 460 GB"_s},
+            {u"evidence"_s,
+                u"%1% used, %2 GB free of %3 GB"_s.arg(diskUsed(mac))
+                    .arg(mac.diskFreeGb)
+                    .arg(mac.diskTotalGb)},
             {u"options"_s,
                 QJsonArray {option(u"clean"_s, u"Free disk space"_s, u"Caches and build output."_s),
                     option(u"report"_s, u"Show the biggest folders"_s, u"List what takes the space."_s)}},
@@ -171,18 +196,19 @@ QJsonArray macFindings(double now)
 
 QJsonObject macMachine(double now, const QJsonObject &fleet)
 {
+    const world::Computer &mac = world::studioMac();
+    QJsonObject vitals = vitalsOf(mac, 38.5, 22);
+    vitals.insert(u"uptime_s"_s, 5 * 86400 + 3600);
+    vitals.insert(u"battery_pct"_s, 76);
+    vitals.insert(u"battery_temp_c"_s, 31.5);
+    vitals.insert(u"charging"_s, 1);
     QJsonObject machine = fleet;
     machine.insert(u"watched"_s, true);
     machine.insert(u"last_check"_s,
         QJsonObject {{u"id"_s, u"chk-mac-1"_s}, {u"at"_s, now - 12 * 60}, {u"level"_s, u"full"_s},
             {u"status"_s, u"attention"_s},
             {u"summary"_s, u"The disk is nearly full and a launch agent needs a look."_s},
-            {u"vitals"_s,
-                QJsonObject {{u"cpu_pct"_s, 38.5}, {u"mem_free_pct"_s, 22}, {u"disk_used_pct"_s, 91},
-                    {u"disk_free_gb"_s, 42.1}, {u"os"_s, u"macOS 15.2"_s}, {u"model"_s, u"Mac14,13"_s},
-                    {u"cores"_s, 12}, {u"mem_total_mb"_s, 32768}, {u"uptime_s"_s, 5 * 86400 + 3600},
-                    {u"battery_pct"_s, 76}, {u"battery_temp_c"_s, 31.5}, {u"charging"_s, 1}}},
-            {u"findings"_s, macFindings(now)}});
+            {u"vitals"_s, vitals}, {u"findings"_s, macFindings(now)}});
     machine.insert(u"last_action"_s,
         QJsonObject {{u"id"_s, u"run-mac-1"_s}, {u"at"_s, now - 3 * 3600},
             {u"done_at"_s, now - 3 * 3600 + 40}, {u"source"_s, u"user"_s},
@@ -199,12 +225,14 @@ QJsonObject macMachine(double now, const QJsonObject &fleet)
                     QJsonObject {{u"action"_s, u"stop_emulators"_s}, {u"ok"_s, true},
                         {u"lines"_s, QJsonArray {u"shut down 3 iOS simulators"_s}}}}},
             {u"answer"_s, u"Done: freed 2.3 GB and stopped a runaway node process."_s}, {u"ok"_s, true},
-            {u"freed_mb"_s, 2348}, {u"free_gb"_s, 44.4}});
+            {u"freed_mb"_s, 2348}, {u"free_gb"_s, mac.diskFreeGb}});
     return machine;
 }
 
 QJsonObject homeMachine(double now, const QJsonObject &fleet)
 {
+    QJsonObject vitals = vitalsOf(world::homeServer(), 12, 48.5);
+    vitals.insert(u"uptime_s"_s, 41 * 86400);
     QJsonObject machine = fleet;
     machine.insert(u"watched"_s, true);
     machine.insert(u"role"_s, u"deployment"_s);
@@ -237,23 +265,28 @@ QJsonObject homeMachine(double now, const QJsonObject &fleet)
     machine.insert(u"last_check"_s,
         QJsonObject {{u"id"_s, u"chk-home-1"_s}, {u"at"_s, now - 25 * 60}, {u"level"_s, u"full"_s},
             {u"status"_s, u"urgent"_s}, {u"summary"_s, u"Redis פתוח לרשת; שאר השרת תקין."_s},
-            {u"vitals"_s,
-                QJsonObject {{u"cpu_pct"_s, 12}, {u"mem_free_pct"_s, 48.5}, {u"disk_used_pct"_s, 63.2},
-                    {u"disk_free_gb"_s, 340}, {u"os"_s, u"Ubuntu 24.04 LTS"_s}, {u"cores"_s, 8},
-                    {u"mem_total_mb"_s, 16384}, {u"uptime_s"_s, 41 * 86400}}},
-            {u"findings"_s, findings}});
+            {u"vitals"_s, vitals}, {u"findings"_s, findings}});
     return machine;
 }
 
-QJsonObject officeMachine(double now, const QJsonObject &fleet)
+// The summary of a check the service writes itself, in the account's language (Hebrew, Russian,
+// else English), as the Center's labels are.
+QString inLanguage(const QString &lang, const QString &he, const QString &en, const QString &ru)
+{
+    return lang == u"he" ? he : lang == u"ru" ? ru : en;
+}
+
+QJsonObject officeMachine(double now, const QJsonObject &fleet, const QString &lang)
 {
     QJsonObject machine = fleet;
     machine.insert(u"watched"_s, true);
     machine.insert(u"last_check"_s,
         QJsonObject {{u"id"_s, u"chk-office-1"_s}, {u"at"_s, now - 9 * 86400}, {u"level"_s, u"quick"_s},
-            {u"status"_s, u"healthy"_s}, {u"summary"_s, u"Всё в порядке на момент проверки."_s},
-            {u"vitals"_s,
-                QJsonObject {{u"cpu_pct"_s, 7}, {u"mem_free_pct"_s, 61}, {u"disk_used_pct"_s, 40}}}});
+            {u"status"_s, u"healthy"_s},
+            {u"summary"_s,
+                inLanguage(lang, u"הכול היה תקין בזמן הבדיקה."_s, u"All was well at the time of the check."_s,
+                    u"Всё в порядке на момент проверки."_s)},
+            {u"vitals"_s, vitalsOf(world::officePc(), 7, 61)}});
     return machine;
 }
 
@@ -303,7 +336,8 @@ QJsonArray ideas()
     return {
         rule({{u"id"_s, u"idea-once"_s}, {u"device_id"_s, studioMac}, {u"label"_s, u"Studio Mac"_s},
             {u"metric"_s, u"disk"_s}, {u"kind"_s, u"once"_s}, {u"actions"_s, QJsonArray {u"clean_disk"_s}},
-            {u"title"_s, u"Free space now"_s}, {u"why"_s, u"The disk is at 91 %."_s}}),
+            {u"title"_s, u"Free space now"_s},
+            {u"why"_s, u"The disk is at %1 %."_s.arg(diskUsed(world::studioMac()))}}),
         rule({{u"id"_s, u"idea-hot"_s}, {u"device_id"_s, studioMac}, {u"label"_s, u"Studio Mac"_s},
             {u"metric"_s, u"memory"_s}, {u"above"_s, 85}, {u"for_checks"_s, 4},
             {u"actions"_s, QJsonArray {u"stop_hogs"_s}}, {u"hot"_s, true}, {u"now"_s, 88.4},
@@ -392,6 +426,8 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
         state.base = std::floor(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
     const double now = state.base;
     const bool demo = user == owner;
+    const Accounts::User *account = standin.accounts().user(user);
+    const QString lang = account ? account->lang : QString();
 
     const bool benchFleet = demo && !state.fleet.cpu.isEmpty();
     QJsonArray machines = benchFleet ? fleetOf(state.fleet, now) : QJsonArray();
@@ -406,7 +442,7 @@ QJsonObject feed(Standin &standin, const QString &owner, const QString &user)
         else if (demo && m.id == homeServer)
             fleet = homeMachine(now, fleet);
         else if (demo && m.id == officePc)
-            fleet = officeMachine(now, fleet);
+            fleet = officeMachine(now, fleet, lang);
         machines.append(fleet);
     }
     if (demo && !benchFleet)
@@ -542,6 +578,9 @@ Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
             return Reply::failure(409, u"busy"_s);
         state.busy.insert(id, {u"check"_s, u"queued"_s});
         state.checking.insert(id, 0);
+        // A check finds the machine as it is: its processor calmer, its disk and memory unchanged.
+        state.checkedVitals.insert(
+            id, machine->value(u"last_check"_s).toObject().value(u"vitals"_s).toObject());
         return Reply::json(200, {{u"ok"_s, true}});
     }
     if (what == u"act") {
@@ -580,8 +619,14 @@ Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
             {u"answer"_s, instruction.trimmed().isEmpty() ? QString() : u"Done as asked."_s},
             {u"ok"_s, true}};
         if (freed > 0) {
+            const QJsonValue free = machine->value(u"last_check"_s)
+                                        .toObject()
+                                        .value(u"vitals"_s)
+                                        .toObject()
+                                        .value(u"disk_free_gb"_s);
             run.insert(u"freed_mb"_s, freed);
-            run.insert(u"free_gb"_s, 43.6);
+            run.insert(u"free_gb"_s,
+                free.isDouble() ? std::round((free.toDouble() + freed / 1024) * 10) / 10 : 43.6);
         }
         state.busy.insert(id, {u"act"_s, stages.constFirst()});
         state.acting.insert(id, {stages, run});

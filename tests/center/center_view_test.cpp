@@ -118,7 +118,7 @@ TEST_F(CenterTest, ShowsEverySectionOfTheDemoPage)
     EXPECT_FALSE(find<QWidget>(u"center.pulse.fix.gateway"_s));
     EXPECT_EQ(find<QLabel>(u"center.kpi.deltaText.success"_s)->text(), u"-3%"_s);
     EXPECT_TRUE(find<QWidget>(u"center.kpi.delta.success"_s)->findChild<QWidget *>(u"center.kpi.down"_s));
-    EXPECT_EQ(find<QLabel>(u"center.kpi.deltaText.turns"_s)->text(), u"0%"_s);
+    EXPECT_EQ(find<QLabel>(u"center.kpi.deltaText.turns"_s)->text(), u"12%"_s);
     EXPECT_FALSE(find<QWidget>(u"center.kpi.delta.latency"_s));
     EXPECT_EQ(find<QLabel>(u"center.kpi.value.latency"_s)->text(), u"Not measured"_s);
     EXPECT_EQ(find<Pill>(u"center.activity.trend"_s)->text(), u"up 12%"_s);

@@ -8,6 +8,7 @@
 #include "core/decode.h"
 #include "core/insights_records.h"
 #include "net/query_value.h"
+#include "standin/demo_world.h"
 #include "standin/route_test.h"
 #include "support/printers.h"
 
@@ -46,7 +47,7 @@ TEST_F(CenterRoutes, InsightsPageDecodes)
     EXPECT_EQ(fixable, 1);
     ASSERT_EQ(page.kpis.size(), 3);
     EXPECT_EQ(page.kpis.at(0).deltaPct, -3.7);
-    EXPECT_EQ(page.kpis.at(1).deltaPct, 0.4);
+    EXPECT_EQ(page.kpis.at(1).deltaPct, standin::world::turnsChangePct());
     ASSERT_TRUE(page.activity);
     EXPECT_EQ(page.activity->series.size(), 14);
     EXPECT_TRUE(page.activity->trend);

@@ -97,6 +97,9 @@ void ChatTaskSteps::render()
     m_button->setVisible(line.has_value());
     if (!line)
         return;
+    // A finished run shows where its task ended, not where the last poll while it ran saw it.
+    if (!m_live && line->done < line->total)
+        m_store.recheckEnded(m_path, m_number, m_run);
     m_line->set(
         line->done, line->total, m_live ? line->current : L::t(u"שלבים"_s, u"Steps"_s, u"Шаги"_s), true);
     m_chevron->setName(m_open ? u"chevron.down"_s : u"chevron.right"_s);

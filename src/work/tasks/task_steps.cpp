@@ -40,6 +40,8 @@ void TaskSteps::resetForTesting()
     TaskSteps &store = shared();
     store.m_resets.drop();
     store.m_watchers.clear();
+    store.m_recheckedEnded.clear();
+    store.m_recheckingPaths.clear();
     store.m_polling = false;
     store.m_lines = decode(Defaults::value(QString::fromLatin1(storeKey)).toByteArray()).value_or(Table {});
 }
@@ -93,6 +95,26 @@ void TaskSteps::settle(const QString &path, std::function<void()> done)
     QCoro::connect(read({path}, m_resets.current()), this, [done = std::move(done)] {
         if (done)
             done();
+    });
+}
+
+void TaskSteps::recheckEnded(const QString &path, std::optional<qint64> number, const QString &run)
+{
+    const std::optional<Line> known = line(number, run);
+    if (!known || known->done >= known->total)
+        return;
+    const QString numbered = number && *number > 0 ? u"p-"_s + QString::number(*number) : QString();
+    const QString key = !numbered.isEmpty() && m_lines.contains(numbered) ? numbered : u"w-"_s + run;
+    if (m_recheckedEnded.contains(key))
+        return;
+    m_recheckedEnded.insert(key);
+    if (m_recheckingPaths.contains(path))
+        return; // the read under way brings this line too
+    m_recheckingPaths.insert(path);
+    const NewestStamp::Ticket generation = m_resets.current();
+    QCoro::connect(read({path}, generation), this, [this, path, generation] {
+        if (m_resets.isNewest(generation))
+            m_recheckingPaths.remove(path);
     });
 }
 
@@ -163,6 +185,7 @@ void TaskSteps::merge(const Table &batch)
 void TaskSteps::forget()
 {
     Defaults::remove(QString::fromLatin1(storeKey));
+    m_recheckedEnded.clear(); // another account's tasks under the same keys
     if (m_lines.isEmpty())
         return;
     m_lines.clear();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <QCoroTask>
@@ -47,6 +48,11 @@ public:
     // Reads the tasks page `path` once now, beside the poll (a run that just ended shows where its
     // task ended at once), then calls `done`.
     void settle(const QString &path, std::function<void()> done);
+    // A finished run whose line still has steps to do: the line may be of a poll before the run
+    // ended (the app closed, or the run's card off screen, when it ended), so the tasks page
+    // `path` is read once more for it, once per task in the store's life, one read per page at
+    // a time.
+    void recheckEnded(const QString &path, std::optional<qint64> number, const QString &run);
 
     // The line of `key` as these steps say; no steps change nothing.
     void note(const QString &key, const QList<TaskStep> &steps);
@@ -74,6 +80,8 @@ private:
     QCoro::Task<> read(QList<QString> paths, NewestStamp::Ticket generation);
 
     Table m_lines;
+    QSet<QString> m_recheckedEnded; // keys of finished runs read again
+    QSet<QString> m_recheckingPaths;
     QHash<QString, int> m_watchers;
     bool m_polling = false;
     NewestStamp m_resets; // a reset store's loop stops at its next pass

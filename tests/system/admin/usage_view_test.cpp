@@ -274,7 +274,7 @@ TEST_F(UsageTest, RowOpensThePersonWithAccountsDaysAndTheMemberLink)
     EXPECT_EQ(person->findChildren<QLabel *>(u"admin.usage.day.cell"_s).size(), 60);
     const QStringList week = texts(person, u"admin.usage.week.cell"_s);
     EXPECT_EQ(
-        week, (QStringList {u"Week"_s, u"75"_s, u"45"_s, PluginText::tokens(67900), u"$18.00"_s, u"113%"_s}));
+        week, (QStringList {u"Week"_s, u"63"_s, u"42"_s, PluginText::tokens(60510), u"$16.80"_s, u"19%"_s}));
 
     auto *details = person->findChild<QAbstractButton *>(u"admin.usage.workspace"_s);
     ASSERT_TRUE(details);

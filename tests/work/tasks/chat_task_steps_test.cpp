@@ -492,6 +492,39 @@ TEST_F(ChatSteps, AFinishedLaneShowsAKnownLineOnly)
     EXPECT_EQ(line->button()->accessibleName(), u"3 of 3 steps, Steps"_s);
 }
 
+// A "Task completed" card showed "3/4 Steps" for good when its run ended while the card was not
+// on screen (another page open, or the app closed): the store kept the last poll's line.
+TEST_F(ChatSteps, AFinishedCardWithStepsLeftReadsItsTaskOnce)
+{
+    ChatTaskSteps::installHooks();
+    TaskSteps::shared().merge({{u"p-216"_s, {3, 4, u"Writing the quarterly report"_s}}});
+    standin().setPage(u"webapi/tasks"_s, tasksPageWith("p-216", R"({"done":4,"total":4})"));
+    ChatLane lane = liveLane(216);
+    lane.finished = true;
+    lane.outcome = u"completed"_s;
+    ThinkingBubble card(ChatStore::shared(), lane, false);
+    card.show();
+    auto *line = card.findChild<ChatTaskSteps *>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return line->button()->accessibleName() == u"4 of 4 steps, Steps"_s; }));
+    EXPECT_FALSE(line->watching());
+
+    // A task that really ended with steps left is not read again for every card of it.
+    standin().setPage(u"webapi/tasks"_s, tasksPageWith("p-216", R"({"done":2,"total":4})"));
+    TaskSteps::shared().merge({{u"p-216"_s, {2, 4, QString()}}});
+    const int reads = standin().count(u"webapi/tasks"_s);
+    ThinkingBubble again(ChatStore::shared(), lane, false);
+    again.show();
+    ThinkingBubble third(ChatStore::shared(), lane, false);
+    third.show();
+    // A read of the page made after the cards were: theirs would have been asked by its end.
+    bool read = false;
+    TaskSteps::shared().settle(u"webapi/tasks"_s, [&read] { read = true; });
+    ASSERT_TRUE(waitUntil([&] { return read; }));
+    EXPECT_EQ(standin().count(u"webapi/tasks"_s), reads + 1);
+    EXPECT_EQ(again.findChild<ChatTaskSteps *>()->button()->accessibleName(), u"2 of 4 steps, Steps"_s);
+}
+
 // A finished card showed the step line of the poll before the end ("0 of 4", "1 of 4") for up to
 // the poll's 20 seconds after "Task completed": at the run's end its line is read again.
 TEST_F(ChatSteps, AStreamedRunsFinishedCardShowsWhereItsTaskEnded)
