@@ -17,6 +17,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/tone_dot.h"
 #include "kit/written_text.h"
 #include "net/act.h"
 
@@ -82,9 +83,7 @@ Pill *statusPill(const QString &word)
 
 QWidget *dot(bool on)
 {
-    auto *made = new AccountParts::StatusDot([on] { return on ? Ink::green() : Skins::current().faint; }, 7);
-    made->setFixedSize(7, 7);
-    return made;
+    return new ToneDot(7, on ? Ink::green() : Skins::current().faint);
 }
 
 // A small bordered button with a symbol; the runner's key, when given, keeps it inactive.

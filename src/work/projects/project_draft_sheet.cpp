@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -349,18 +348,7 @@ ProjectDraftSheet::~ProjectDraftSheet() = default;
 
 QString ProjectDraftSheet::initialTitle(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, trimmed);
-    qsizetype taken = 0;
-    qsizetype end = 0;
-    while (taken < titleLimit) {
-        const qsizetype next = boundaries.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-        ++taken;
-    }
-    return trimmed.left(end);
+    return Graphemes::left(text.trimmed(), titleLimit);
 }
 
 std::optional<QByteArray> ProjectDraftSheet::reencode(const QString &file, qint64 limit)

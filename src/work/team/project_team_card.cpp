@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -460,14 +459,8 @@ QString ProjectTeamCard::trimmed(const QString &typed)
 
 QString ProjectTeamCard::joinedNote(const QString &name)
 {
-    QString shown = name;
-    if (!name.isEmpty()) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-        const qsizetype end = finder.toNextBoundary();
-        const qsizetype first = end > 0 ? end : name.size();
-        shown = name.left(first).toUpper() + name.mid(first);
-    }
-    return shown + L::t(u" הצטרף לפרויקט."_s, u" joined the project."_s, u" в проекте."_s);
+    return TeamPicker::faceName(name)
+        + L::t(u" הצטרף לפרויקט."_s, u" joined the project."_s, u" в проекте."_s);
 }
 
 void ProjectTeamCard::setProject(const ProjectRow &project)
