@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/common_words.h"
 #include "core/decode.h"
 #include "core/decode/lenient.h"
 #include "core/graphemes.h"
@@ -171,7 +172,7 @@ QString TaskThread::missingText()
 
 QString TaskThread::closeText()
 {
-    return L::t(u"סגור"_s, u"Close"_s, u"Закрыть"_s);
+    return CommonWords::close();
 }
 
 QString TaskThread::author(bool mine)

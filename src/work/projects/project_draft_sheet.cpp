@@ -28,6 +28,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/common_words.h"
 #include "core/decode.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
@@ -226,7 +227,7 @@ ProjectDraftSheet::ProjectDraftSheet(
 
     m_form = new Form;
     Form &form = *m_form;
-    const QString cancelText = L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s);
+    const QString cancelText = CommonWords::cancel();
     const QString saveText = L::t(u"שמור"_s, u"Save"_s, u"Сохранить"_s);
     form.cancel = draftButton(u"project.cancel"_s, cancelText);
     form.cancel->setFlat(true);
