@@ -21,6 +21,7 @@
 #include <time.h>
 
 #include "core/bidi.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "core/work_under_way.h"
 #include "kit/appearance_host.h"
@@ -504,7 +505,7 @@ void HollowquayApp::ask(const QString &token)
     detail->setTextFormat(Qt::PlainText);
     detail->setFont(TextStyle::subheadline());
 
-    auto *cancel = new QPushButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s), question);
+    auto *cancel = new QPushButton(CommonWords::cancel(), question);
     cancel->setObjectName(u"link.switch.cancel"_s);
     cancel->setAccessibleName(u"link.switch.cancel"_s);
     auto *accept = new QPushButton(L::t(u"החלפה"_s, u"Switch"_s, u"Сменить"_s), question);

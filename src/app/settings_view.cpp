@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/common_words.h"
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "core/word.h"
@@ -507,7 +508,7 @@ void SettingsView::confirmDeletion()
         L::t(u"מחיקת החשבון שלי"_s, u"Delete my account"_s), QMessageBox::DestructiveRole);
     confirm->setObjectName(u"settings.deleteAccount.confirm"_s);
     Tint::text(confirm, Ink::red());
-    QPushButton *cancel = dialog->addButton(L::t(u"ביטול"_s, u"Cancel"_s), QMessageBox::RejectRole);
+    QPushButton *cancel = dialog->addButton(CommonWords::cancel(), QMessageBox::RejectRole);
     cancel->setObjectName(u"settings.deleteAccount.cancel"_s);
     dialog->setDefaultButton(cancel);
     dialog->setEscapeButton(cancel);

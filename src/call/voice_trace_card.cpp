@@ -17,46 +17,14 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_dot.h"
 
 using namespace Qt::StringLiterals;
-
-namespace traceCard {
-
-// The kind dot, a 4-point circle on the first text line.
-class KindDot final : public QWidget
-{
-public:
-    explicit KindDot(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedSize(4, 9);
-    }
-    void setTone(Tone tone)
-    {
-        m_tone = tone;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_tone.resolve());
-        painter.drawEllipse(QRectF(0, 5, 4, 4));
-    }
-
-private:
-    Tone m_tone;
-};
-
-} // namespace traceCard
 
 VoiceTraceRow::VoiceTraceRow(QWidget *parent)
     : QWidget(parent)
     , m_time(new QLabel)
-    , m_dot(new traceCard::KindDot)
+    , m_dot(new ToneDot(4, {}, 5)) // on the first text line
     , m_text(new QLabel)
 {
     setLayoutDirection(Qt::LeftToRight);
@@ -82,7 +50,7 @@ void VoiceTraceRow::setEvent(const Call::Event &event)
 {
     m_event = event;
     m_time->setText(clock(event.time));
-    static_cast<traceCard::KindDot *>(m_dot)->setTone(dotTone(event.phase));
+    static_cast<ToneDot *>(m_dot)->setTone(dotTone(event.phase));
     m_text->setText(event.text);
 }
 

@@ -16,6 +16,7 @@
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_dot.h"
 #include "kit/written_text.h"
 #include "center/center_repair.h"
 #include "center/center_text.h"
@@ -51,35 +52,6 @@ QString text(std::optional<qint64> score)
 }
 
 } // namespace CenterScore
-
-namespace center_pulse {
-
-// A filled dot in a score's colour.
-class ScoreDot : public QWidget
-{
-public:
-    explicit ScoreDot(std::optional<qint64> score)
-        : m_score(score)
-    {
-        setFixedSize(7, 7);
-        Tint::repaint(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(CenterScore::tone(m_score).resolve());
-        painter.drawEllipse(rect());
-    }
-
-private:
-    std::optional<qint64> m_score;
-};
-
-} // namespace center_pulse
 
 FixChip::FixChip(std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent)
@@ -203,7 +175,7 @@ QWidget *PulseCard::componentLine(const Pulse::Component &component)
     auto *parts = new QHBoxLayout(line);
     parts->setContentsMargins({});
     parts->setSpacing(8);
-    parts->addWidget(new center_pulse::ScoreDot(component.score), 0, Qt::AlignVCenter);
+    parts->addWidget(new ToneDot(7, CenterScore::tone(component.score)), 0, Qt::AlignVCenter);
     auto *name = WrittenText::label(component.name, TextStyle::caption(), &Skin::dim);
     parts->addWidget(name);
     parts->addStretch(1);

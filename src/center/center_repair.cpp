@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
+#include "core/common_words.h"
 #include "core/decode.h"
 #include "core/lang.h"
 #include "kit/ink.h"
@@ -117,7 +118,7 @@ RepairSheet::RepairSheet(RepairTarget target, QWidget *parent)
     auto *title = WrittenText::label(m_target.name, TextStyle::headline(), &Skin::text);
     title->setObjectName(u"repair.title"_s);
     top->addWidget(title, 1);
-    auto *close = new QPushButton(L::t(u"סגור"_s, u"Close"_s, u"Закрыть"_s));
+    auto *close = new QPushButton(CommonWords::close());
     close->setObjectName(u"repair.close"_s);
     close->setAccessibleName(u"repair.close"_s);
     close->setDefault(true);

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/decode/lenient.h"
+#include "core/graphemes.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/word.h"
@@ -87,10 +88,7 @@ namespace center_view {
 // its beginning shows.
 QString readable(const QString &text)
 {
-    constexpr qsizetype most = 4000;
-    if (text.size() <= most)
-        return text;
-    return text.left(text.at(most - 1).isHighSurrogate() ? most - 1 : most) + u'…';
+    return Graphemes::shortened(text, 4000);
 }
 
 QLabel *wrapped(const QString &text, const QFont &font, Tone Skin::*tone)

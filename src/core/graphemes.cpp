@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace Graphemes {
 
 qsizetype count(const QString &text)
@@ -27,6 +29,18 @@ QString left(const QString &text, qsizetype n)
     while (taken < n && (end = boundaries.toNextBoundary()) >= 0)
         ++taken;
     return taken < n ? text : text.left(end);
+}
+
+QString shortened(const QString &text, qsizetype most)
+{
+    if (text.size() <= most)
+        return text;
+    const QString head = text.left(std::max<qsizetype>(most, 0) + 1);
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, head);
+    boundaries.setPosition(std::max<qsizetype>(most, 0));
+    if (!boundaries.isAtBoundary())
+        boundaries.toPreviousBoundary();
+    return head.left(std::max<qsizetype>(boundaries.position(), 0)) + u'…';
 }
 
 } // namespace Graphemes

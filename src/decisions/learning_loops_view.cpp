@@ -27,6 +27,7 @@
 #include "core/rux_kind.h"
 #include "decisions/cards/loop_lines.h"
 #include "decisions/cards/guide_card.h"
+#include "decisions/cards/loop_refresh.h"
 #include "decisions/loop_row.h"
 #include "decisions/loops_hero.h"
 #include "decisions/records/rux_flip.h"
@@ -179,25 +180,9 @@ LearningLoopsView::LearningLoopsView(QWidget *parent)
     m_screen->setTitle(title());
     m_screen->follow(m_feed);
 
-    m_refresh = new QToolButton;
-    m_refresh->setObjectName(u"learning-loops.refresh"_s);
-    m_refresh->setText(LoopText::refresh());
-    m_refresh->setAccessibleName(LoopText::refresh());
-    m_refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_refresh->setAutoRaise(true);
-    m_refresh->setIconSize(QSize(16, 16));
-    m_refresh->setIcon(Symbols::icon(u"arrow.clockwise"_s, Skins::current().accent.resolve()));
-    m_screen->bar()->addTrailing(m_refresh);
-    connect(m_refresh, &QToolButton::clicked, this, &LearningLoopsView::reload);
-    // The frame's own refresh key would have no action here; this page's key keeps the rule
-    // that a load asked for while one runs does nothing.
-    for (QShortcut *key : m_screen->findChildren<QShortcut *>()) {
-        if (key->key() == QKeySequence(QKeySequence::Refresh))
-            key->setEnabled(false);
-    }
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, [this] { QCoro::connect(load(), this, [] {}); });
+    m_refresh = loopRefresh(
+        m_screen, this, u"learning-loops.refresh"_s, [this] { reload(); },
+        [this] { QCoro::connect(load(), this, [] {}); });
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

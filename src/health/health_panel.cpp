@@ -16,6 +16,7 @@
 #include <QCoroTask>
 
 #include "core/bidi.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "core/plural.h"
 #include "kit/ink.h"
@@ -482,8 +483,7 @@ void HealthPanel::askDisconnect()
         QMessageBox::DestructiveRole);
     forget->setObjectName(u"health.disconnect.forget"_s);
     Tint::text(forget, Ink::red());
-    QPushButton *cancel
-        = dialog->addButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s), QMessageBox::RejectRole);
+    QPushButton *cancel = dialog->addButton(CommonWords::cancel(), QMessageBox::RejectRole);
     cancel->setObjectName(u"health.disconnect.cancel"_s);
     dialog->setDefaultButton(cancel);
     dialog->setEscapeButton(cancel);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "kit/ink.h"
+#include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -100,5 +101,5 @@ void AppErrorNote::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(rect(), noteRadius, noteRadius);
-    painter.fillPath(path, Ink::pink().opacity(0.08).resolve());
+    painter.fillPath(path, NightArea::resolve(Ink::pink().opacity(0.08), this));
 }

@@ -10,6 +10,7 @@
 
 #include "core/lang.h"
 #include "kit/look_store.h"
+#include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -108,15 +109,16 @@ protected:
 
         QPainterPath ground;
         ground.addRoundedRect(rect(), 16, 16);
-        painter.fillPath(ground, skin.panel.resolve());
+        painter.fillPath(ground, NightArea::resolve(skin.panel, this));
         const qreal border = selected ? 2 : 1;
         const qreal inset = border / 2;
         QPainterPath outline;
         outline.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 16 - inset, 16 - inset);
-        painter.setPen(QPen(selected ? skin.accent.resolve() : skin.line.resolve(), border));
+        painter.setPen(QPen(
+            selected ? NightArea::resolve(skin.accent, this) : NightArea::resolve(skin.line, this), border));
         painter.drawPath(outline);
         if (m_ring) {
-            painter.setPen(QPen(skin.accent.opacity(0.7).resolve(), 1.5, Qt::DashLine));
+            painter.setPen(QPen(NightArea::resolve(skin.accent.opacity(0.7), this), 1.5, Qt::DashLine));
             painter.drawPath(outline);
         }
 
@@ -146,14 +148,15 @@ protected:
         const qreal disc = modeSymbolSize + 14;
         const QRectF badge(area.center() - QPointF(disc / 2, disc / 2), QSizeF(disc, disc));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(skin.panel.resolve());
+        painter.setBrush(NightArea::resolve(skin.panel, this));
         painter.drawEllipse(badge);
-        Symbols::paint(painter, badge.adjusted(7, 7, -7, -7), iconOf(m_mode), skin.accent.resolve());
+        Symbols::paint(
+            painter, badge.adjusted(7, 7, -7, -7), iconOf(m_mode), NightArea::resolve(skin.accent, this));
 
         QFont font = TextStyle::subheadline();
         font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
-        painter.setPen(selected ? skin.text.resolve() : skin.dim.resolve());
+        painter.setPen(selected ? NightArea::resolve(skin.text, this) : NightArea::resolve(skin.dim, this));
         const QRectF title(tilePad, area.bottom() + 8, width() - 2 * tilePad, QFontMetricsF(font).height());
         painter.drawText(title, Qt::AlignCenter | Qt::TextSingleLine,
             QFontMetricsF(font).elidedText(Appearance::title(m_mode), Qt::ElideRight, title.width()));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -262,9 +263,9 @@ void BarChart::paintEvent(QPaintEvent *)
     const Skin &skin = Skins::current();
     QPainter painter(this);
     painter.setFont(font());
-    const QColor dim = skin.dim.resolve();
+    const QColor dim = NightArea::resolve(skin.dim, this);
 
-    painter.setPen(QPen(skin.line.resolve(), 1));
+    painter.setPen(QPen(NightArea::resolve(skin.line, this), 1));
     for (const double y : std::as_const(g.tickY))
         painter.drawLine(QPointF(g.plot.left(), y), QPointF(g.plot.right(), y));
     painter.setPen(dim);
@@ -278,10 +279,11 @@ void BarChart::paintEvent(QPaintEvent *)
     const bool rounded = m_data.radius > 0;
     QList<QColor> colors;
     for (const Series &series : std::as_const(m_data.stacks))
-        colors.append(series.tone ? series.tone().resolve() : skin.accent.resolve());
+        colors.append(
+            series.tone ? NightArea::resolve(series.tone(), this) : NightArea::resolve(skin.accent, this));
     const auto colorOf = [&](qsizetype s, qsizetype i) {
         const Series &series = m_data.stacks.at(s);
-        return series.toneAt ? series.toneAt(i).resolve() : colors.at(s);
+        return series.toneAt ? NightArea::resolve(series.toneAt(i), this) : colors.at(s);
     };
     painter.setRenderHint(QPainter::Antialiasing, rounded);
     painter.setPen(Qt::NoPen);
@@ -305,7 +307,8 @@ void BarChart::paintEvent(QPaintEvent *)
 
     if (g.line.size() > 1 && m_data.line) {
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor color = m_data.line->tone ? m_data.line->tone().resolve() : skin.accent.resolve();
+        const QColor color = m_data.line->tone ? NightArea::resolve(m_data.line->tone(), this)
+                                               : NightArea::resolve(skin.accent, this);
         painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(g.line.constData(), int(g.line.size()));
         painter.setRenderHint(QPainter::Antialiasing, false);

@@ -9,6 +9,7 @@
 
 #include "kit/ink.h"
 #include "kit/look_store.h"
+#include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/soft_shadow.h"
 
@@ -45,7 +46,8 @@ Card::Card(QWidget *parent)
     m_content->setAlignment(Qt::AlignTop);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // Ink.lift is clear by night: the shadow shows by day only.
-    m_shadow = SoftShadow::cast(this, {20, {0, 3}, radius, [] { return Ink::lift().resolve(); }});
+    m_shadow = SoftShadow::cast(
+        this, {20, {0, 3}, radius, [this] { return NightArea::resolve(Ink::lift(), this); }});
     restyle();
     connect(&LookStore::shared(), &LookStore::changed, this, &Card::restyle);
 }
@@ -86,7 +88,7 @@ void Card::paintEvent(QPaintEvent *)
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(outline, radius, radius);
-    painter.fillPath(path, skin.panel.resolve());
-    painter.setPen(QPen(skin.line.resolve(), 1));
+    painter.fillPath(path, NightArea::resolve(skin.panel, this));
+    painter.setPen(QPen(NightArea::resolve(skin.line, this), 1));
     painter.drawPath(path);
 }

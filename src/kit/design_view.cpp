@@ -12,6 +12,7 @@
 #include "core/lang.h"
 #include "kit/appearance_picker.h"
 #include "kit/look_store.h"
+#include "kit/night_area.h"
 #include "kit/skin_card.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
@@ -80,17 +81,17 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(rect(), 22, 22);
-        painter.fillPath(card, skin.panel.resolve());
+        painter.fillPath(card, NightArea::resolve(skin.panel, this));
 
         const QRectF box = rect();
         const QPointF topTrailing = rtl ? box.topLeft() : box.topRight();
         const QPointF bottomLeading = rtl ? box.bottomRight() : box.bottomLeft();
-        const QColor accent = skin.accent.resolve();
+        const QColor accent = NightArea::resolve(skin.accent, this);
         QRadialGradient first(topTrailing, 220, topTrailing, 4);
         first.setColorAt(0, Tone::faded(accent, 0.45));
         first.setColorAt(1, Tone::faded(accent, 0));
         painter.fillPath(card, first);
-        const QColor accent2 = skin.accent2.resolve();
+        const QColor accent2 = NightArea::resolve(skin.accent2, this);
         QRadialGradient second(bottomLeading, 200, bottomLeading, 4);
         second.setColorAt(0, Tone::faded(accent2, 0.28));
         second.setColorAt(1, Tone::faded(accent2, 0));
@@ -210,5 +211,5 @@ void DesignView::showEvent(QShowEvent *event)
 void DesignView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Skins::current().shell.resolve());
+    painter.fillRect(rect(), NightArea::resolve(Skins::current().shell, this));
 }

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/tint.h"
@@ -22,7 +23,7 @@ QMessageBox *destructiveQuestion(QWidget *parent, const QString &question, const
     QPushButton *destroy = dialog->addButton(action, QMessageBox::DestructiveRole);
     destroy->setObjectName(id + separator + u"confirm"_s);
     Tint::text(destroy, Ink::red());
-    QPushButton *cancel = dialog->addButton(L::t(u"ביטול"_s, u"Cancel"_s), QMessageBox::RejectRole);
+    QPushButton *cancel = dialog->addButton(CommonWords::cancel(), QMessageBox::RejectRole);
     cancel->setObjectName(id + separator + u"cancel"_s);
     dialog->setDefaultButton(cancel);
     dialog->setEscapeButton(cancel);

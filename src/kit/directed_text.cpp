@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/night_area.h"
 #include "kit/skins.h"
 
 namespace {
@@ -109,11 +110,11 @@ void DirectedText::paintEvent(QPaintEvent *event)
     QList<DirectedLayout::Selection> marks;
     marks.reserve(m_marks.size());
     for (const Mark &mark : std::as_const(m_marks)) {
-        marks.append({int(mark.start), int(mark.start + mark.length), skin.accent.opacity(0.16).resolve(),
-            skin.accent.resolve()});
+        marks.append({int(mark.start), int(mark.start + mark.length),
+            NightArea::resolve(skin.accent.opacity(0.16), this), NightArea::resolve(skin.accent, this)});
     }
-    m_layout.paint(
-        painter, QPointF(), width(), (m_tone ? m_tone() : skin.text).resolve(), std::nullopt, marks);
+    m_layout.paint(painter, QPointF(), width(), NightArea::resolve(m_tone ? m_tone() : skin.text, this),
+        std::nullopt, marks);
 }
 
 bool DirectedText::scrollAt(QPointF point, qreal dx)

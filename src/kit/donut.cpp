@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -158,7 +159,7 @@ void Donut::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(skin.raised.resolve(), thickness, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(NightArea::resolve(skin.raised, this), thickness, Qt::SolidLine, Qt::FlatCap));
     painter.drawEllipse(g.ring);
     const Qt::PenCapStyle ends = m_data.roundEnds ? Qt::RoundCap : Qt::FlatCap;
     for (qsizetype i = 0; i < g.arcs.size(); ++i) {
@@ -170,7 +171,8 @@ void Donut::paintEvent(QPaintEvent *)
         QPainterPath path;
         path.arcMoveTo(g.ring, 90 - arc.start);
         path.arcTo(g.ring, 90 - arc.start, -arc.span);
-        const QColor color = slice.tone ? slice.tone().resolve() : skin.accent.resolve();
+        const QColor color
+            = slice.tone ? NightArea::resolve(slice.tone(), this) : NightArea::resolve(skin.accent, this);
         painter.setPen(QPen(color, thickness, Qt::SolidLine, ends));
         painter.drawPath(path);
     }
@@ -178,16 +180,16 @@ void Donut::paintEvent(QPaintEvent *)
     const Tone figureTone
         = !m_data.slices.isEmpty() && m_data.slices.first().tone ? m_data.slices.first().tone() : skin.text;
     painter.setFont(figureFont());
-    painter.setPen(figureTone.resolve());
+    painter.setPen(NightArea::resolve(figureTone, this));
     painter.drawText(g.figure, Qt::AlignHCenter | Qt::AlignTop, m_data.figure);
     painter.setFont(detailFont());
-    painter.setPen(skin.faint.resolve());
+    painter.setPen(NightArea::resolve(skin.faint, this));
     painter.drawText(g.detail, Qt::AlignHCenter | Qt::AlignTop, m_data.detail);
 
     if (m_data.caption.isEmpty())
         return;
     QTextLayout caption;
     layCaption(caption, m_data.caption, width());
-    painter.setPen(skin.dim.resolve());
+    painter.setPen(NightArea::resolve(skin.dim, this));
     caption.draw(&painter, g.caption);
 }

@@ -17,6 +17,7 @@
 #include "core/project_markdown.h"
 #include "kit/ink.h"
 #include "kit/motion.h"
+#include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/styled_label.h"
 #include "kit/symbols.h"
@@ -46,9 +47,9 @@ constexpr int chipGap = 5;
 constexpr int chipTop = 2;
 constexpr int markMillis = 300;
 
-QColor faded(const Tone &tone, double opacity)
+QColor faded(const Tone &tone, double opacity, const QWidget *at)
 {
-    return tone.opacity(opacity).resolve();
+    return NightArea::resolve(tone.opacity(opacity), at);
 }
 
 // The picture filling a rounded frame with its aspect kept (the overflow cut off), enlarged by
@@ -123,7 +124,7 @@ protected:
         QRectF badge(0, 0, across, across);
         badge.moveCenter(QRectF(rect()).center());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(faded(Skins::current().accent, 0.92));
+        painter.setBrush(faded(Skins::current().accent, 0.92, this));
         painter.drawEllipse(badge);
         // The play triangle sits a little right of its box's centre in the icon itself.
         QRectF symbol(0, 0, badgeSymbol + 3, badgeSymbol + 3);
@@ -151,7 +152,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setOpacity(m_done ? doneOpacity : 1.0);
-        paintPicture(painter, rect(), m_image, Skins::current().raised.resolve(), 1.0);
+        paintPicture(painter, rect(), m_image, NightArea::resolve(Skins::current().raised, this), 1.0);
     }
 };
 
@@ -197,7 +198,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const Skin &skin = Skins::current();
-        const QColor green = Ink::green().resolve();
+        const QColor green = NightArea::resolve(Ink::green(), this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QRectF circle(0, 0, markCircle, markCircle);
@@ -208,7 +209,7 @@ protected:
             painter.drawEllipse(circle);
         }
         // Stroked inside the circle's edge.
-        QPen ring(m_done ? green : skin.faint.resolve(), markBorder);
+        QPen ring(m_done ? green : NightArea::resolve(skin.faint, this), markBorder);
         painter.setPen(ring);
         painter.setBrush(Qt::NoBrush);
         const qreal inset = markBorder / 2;
@@ -219,7 +220,7 @@ protected:
         QRectF check(0, 0, checkSymbol * scale, checkSymbol * scale);
         check.moveCenter(circle.center());
         painter.setOpacity(std::clamp<qreal>(m_shown, 0, 1));
-        Symbols::paint(painter, check, u"checkmark"_s, Ink::onAccent().resolve());
+        Symbols::paint(painter, check, u"checkmark"_s, NightArea::resolve(Ink::onAccent(), this));
     }
 
 private:
@@ -264,8 +265,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const QColor tone = m_target ? Ink::amber().resolve() : Skins::current().dim.resolve();
-        const QColor fill = m_target ? faded(Ink::amber(), 0.14) : faded(Skins::current().frost, 0.06);
+        const QColor tone = m_target ? NightArea::resolve(Ink::amber(), this)
+                                     : NightArea::resolve(Skins::current().dim, this);
+        const QColor fill
+            = m_target ? faded(Ink::amber(), 0.14, this) : faded(Skins::current().frost, 0.06, this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect();
@@ -385,16 +388,15 @@ ExerciseCard::ExerciseCard(Values values, QWidget *parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(columnSpacing);
     parts.title = new StyledLabel(Markup::Styled(), TextStyle::headline());
-    parts.title->setTone(
-        [this] { return (m_values.done ? Skins::current().dim : Skins::current().text).resolve(); });
+    parts.title->setTone([this] { return m_values.done ? Skins::current().dim : Skins::current().text; });
     parts.title->setStrike([this]() -> std::optional<QColor> {
         if (!m_values.done)
             return std::nullopt;
-        return faded(Ink::green(), 0.8);
+        return faded(Ink::green(), 0.8, this);
     });
     stack->addWidget(parts.title);
     parts.detail = new StyledLabel(Markup::Styled(), TextStyle::subheadline());
-    parts.detail->setTone([] { return Skins::current().dim.resolve(); });
+    parts.detail->setTone([] { return Skins::current().dim; });
     parts.detail->setLineSpacing(2);
     stack->addWidget(parts.detail);
     parts.chipRow = new QHBoxLayout;
@@ -614,8 +616,10 @@ void ExerciseCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, cardRadius - 0.5, cardRadius - 0.5);
-    painter.fillPath(shape, done ? faded(Ink::green(), 0.1) : Skins::current().raised.resolve());
-    painter.setPen(QPen(done ? faded(Ink::green(), 0.45) : Skins::current().line.resolve(), 1));
+    painter.fillPath(
+        shape, done ? faded(Ink::green(), 0.1, this) : NightArea::resolve(Skins::current().raised, this));
+    painter.setPen(
+        QPen(done ? faded(Ink::green(), 0.45, this) : NightArea::resolve(Skins::current().line, this), 1));
     painter.drawPath(shape);
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kit/night_area.h"
 #include "kit/project_markdown_view.h"
 #include "kit/skins.h"
 #include "kit/styled_label.h"
@@ -42,14 +43,14 @@ constexpr int codeTabColumns = 4;
 constexpr int ruleRoom = 8;
 constexpr qreal codeLineWidth = 1e7;
 
-QColor bodyTone()
+Tone bodyTone()
 {
-    return Skins::current().text.opacity(textOpacity).resolve();
+    return Skins::current().text.opacity(textOpacity);
 }
 
-QColor accentTone()
+Tone accentTone()
 {
-    return Skins::current().accent.resolve();
+    return Skins::current().accent;
 }
 
 // A text shown as typed: one run without styles.
@@ -106,7 +107,7 @@ MarkdownHeading::MarkdownHeading(int level, const QString &text, QWidget *parent
         role = &Skin::accent;
     }
     m_label = new StyledLabel(ProjectMarkdown::inlineText(text), font, this);
-    m_label->setTone([role] { return (Skins::current().*role).resolve(); });
+    m_label->setTone([role] { return Skins::current().*role; });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, above, 0, 0);
     layout->setSpacing(0);
@@ -259,9 +260,10 @@ void MarkdownQuote::paintEvent(QPaintEvent *)
     shape.addRoundedRect(QRectF(rect()), boxRadius, boxRadius);
     painter.setClipPath(shape);
     const Skin &skin = Skins::current();
-    painter.fillRect(rect(), skin.accent.opacity(0.07).resolve());
+    painter.fillRect(rect(), NightArea::resolve(skin.accent.opacity(0.07), this));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    painter.fillRect(QRect(rtl ? width() - quoteBar : 0, 0, quoteBar, height()), skin.accent.resolve());
+    painter.fillRect(
+        QRect(rtl ? width() - quoteBar : 0, 0, quoteBar, height()), NightArea::resolve(skin.accent, this));
 }
 
 // ---- code
@@ -373,10 +375,10 @@ void MarkdownCode::paintEvent(QPaintEvent *event)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), boxRadius, boxRadius);
     const Skin &skin = Skins::current();
-    painter.fillPath(shape, skin.raised.resolve());
+    painter.fillPath(shape, NightArea::resolve(skin.raised, this));
     painter.setClipPath(shape);
     painter.setClipRect(event->rect(), Qt::IntersectClip);
-    painter.setPen(skin.text.resolve());
+    painter.setPen(NightArea::resolve(skin.text, this));
     const Laid &lines = laid();
     const qreal lineHeight = QFontMetricsF(font()).lineSpacing();
     // A long block paints only the lines in sight.
@@ -411,5 +413,5 @@ QSize MarkdownRule::sizeHint() const
 void MarkdownRule::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(QRect(0, ruleRoom, width(), 1), Skins::current().line.resolve());
+    painter.fillRect(QRect(0, ruleRoom, width(), 1), NightArea::resolve(Skins::current().line, this));
 }

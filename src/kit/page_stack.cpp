@@ -1,3 +1,4 @@
+#include "kit/night_area.h"
 #include "kit/page_stack.h"
 
 #include <QHBoxLayout>
@@ -41,8 +42,8 @@ public:
         back->setFont(TextStyle::body());
         Tint::text(back, &Skin::accent);
         auto reicon = [this] {
-            back->setIcon(QIcon(Symbols::pixmap(
-                u"chevron.backward"_s, 32, Skins::current().accent.resolve(), 1.0, back->layoutDirection())));
+            back->setIcon(QIcon(Symbols::pixmap(u"chevron.backward"_s, 32,
+                NightArea::resolve(Skins::current().accent, this), 1.0, back->layoutDirection())));
         };
         reicon();
         connect(&LookStore::shared(), &LookStore::changed, back, reicon);
@@ -75,7 +76,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Skins::current().shell.resolve());
+        painter.fillRect(rect(), NightArea::resolve(Skins::current().shell, this));
     }
     void resizeEvent(QResizeEvent *) override { placeHeading(); }
     void showEvent(QShowEvent *) override { placeHeading(); }

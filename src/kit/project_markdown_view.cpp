@@ -1,3 +1,4 @@
+#include "kit/night_area.h"
 #include "kit/project_markdown_view.h"
 
 #include <QFontMetricsF>
@@ -195,7 +196,7 @@ QWidget *ProjectMarkdownView::blockWidget(const ProjectMarkdown::Block &block,
         break;
     case Block::Kind::Paragraph: {
         auto *label = new StyledLabel(ProjectMarkdown::inlineText(block.text), TextStyle::body(), parent);
-        label->setTone([] { return Skins::current().text.opacity(0.92).resolve(); });
+        label->setTone([] { return Skins::current().text.opacity(0.92); });
         label->setLineSpacing(markdownParagraphSpacing);
         widget = label;
         break;

@@ -1,3 +1,4 @@
+#include "kit/night_area.h"
 #include "kit/rounded_panel.h"
 
 #include <QPainter>
@@ -21,5 +22,5 @@ void RoundedPanel::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-    painter.fillPath(path, m_fill().resolve());
+    painter.fillPath(path, NightArea::resolve(m_fill(), this));
 }

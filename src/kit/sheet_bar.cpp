@@ -1,10 +1,14 @@
 #include "kit/sheet_bar.h"
 
+#include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
+#include "core/common_words.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -42,4 +46,25 @@ QPushButton *sheetBarButton(const QString &name, const QString &text)
     button->setCursor(Qt::PointingHandCursor);
     Tint::text(button, &Skin::accent);
     return button;
+}
+
+SheetFrame sheetFrame(QDialog *sheet, QLabel *title, const QString &closeId)
+{
+    auto *frame = new QVBoxLayout(sheet);
+    frame->setContentsMargins({});
+    frame->setSpacing(0);
+    QPushButton *close = sheetBarButton(closeId, CommonWords::close());
+    QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+    frame->addWidget(sheetBar(nullptr, title, close));
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(12);
+    scroll->setWidget(content);
+    frame->addWidget(scroll, 1);
+    return {close, column};
 }

@@ -13,6 +13,7 @@
 
 #include "core/lang.h"
 #include "kit/look_store.h"
+#include "kit/night_area.h"
 #include "kit/skin_preview.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -170,7 +171,7 @@ void SkinCard::restyle()
         }
         shadow->setBlurRadius(28);
         shadow->setOffset(0, 4);
-        shadow->setColor(m_skin.accent.opacity(0.35).resolve());
+        shadow->setColor(NightArea::resolve(m_skin.accent.opacity(0.35), this));
     } else {
         setGraphicsEffect(nullptr);
     }
@@ -185,17 +186,18 @@ void SkinCard::paintEvent(QPaintEvent *)
     const qreal border = picked ? 2 : 1;
     QPainterPath ground;
     ground.addRoundedRect(rect(), skinCardRadius, skinCardRadius);
-    painter.fillPath(ground, m_skin.shell.resolve());
+    painter.fillPath(ground, NightArea::resolve(m_skin.shell, this));
     const qreal inset = border / 2;
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), skinCardRadius - inset,
         skinCardRadius - inset);
-    const QColor edge = picked ? m_skin.accent.resolve() : m_skin.text.opacity(0.12).resolve();
+    const QColor edge = picked ? NightArea::resolve(m_skin.accent, this)
+                               : NightArea::resolve(m_skin.text.opacity(0.12), this);
     painter.setPen(QPen(edge, border));
     painter.drawPath(outline);
     if (m_ring && !picked) {
         // Keyboard focus: a dashed ring inside the edge, in the card's own accent.
-        QPen ring(m_skin.accent.opacity(0.7).resolve(), 1.5, Qt::DashLine);
+        QPen ring(NightArea::resolve(m_skin.accent.opacity(0.7), this), 1.5, Qt::DashLine);
         painter.setPen(ring);
         painter.drawPath(outline);
     }

@@ -5,6 +5,7 @@
 
 #include "core/lang.h"
 #include "kit/ink.h"
+#include "kit/night_area.h"
 #include "kit/skin_dots.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -114,8 +115,8 @@ void SkinPreview::paintEvent(QPaintEvent *)
     // Ground: the panel, lit from the top trailing corner by the accent.
     const QRectF box = rect();
     const QPainterPath frame = rounded(box, 16);
-    painter.fillPath(frame, skin.panel.resolve());
-    const QColor accent = skin.accent.resolve();
+    painter.fillPath(frame, NightArea::resolve(skin.panel, this));
+    const QColor accent = NightArea::resolve(skin.accent, this);
     const QPointF glowAt = mirror.rtl ? box.topLeft() : box.topRight();
     QRadialGradient glow(glowAt, 180, glowAt, 2);
     glow.setColorAt(0, Tone::faded(accent, 0.22));
@@ -133,7 +134,7 @@ void SkinPreview::paintEvent(QPaintEvent *)
     const QRectF dots = mirror(QRectF(width() - pad - dotsWidth, y + (titleH - 12) / 2, dotsWidth, 12));
     SkinDots::paint(painter, dots.topLeft(), skin, 12, layoutDirection());
     painter.setFont(brandFont());
-    painter.setPen(skin.text.resolve());
+    painter.setPen(NightArea::resolve(skin.text, this));
     painter.drawText(mirror(QRectF(pad + 12 + 6, y, inner - 12 - 6 - dotsWidth - 6, titleH)),
         mirror.leading() | Qt::AlignVCenter, u"Palivondra"_s);
     y += titleH + gap;
@@ -153,33 +154,34 @@ void SkinPreview::paintEvent(QPaintEvent *)
     // A card with a line of text and three status chips.
     const QRectF card = QRectF(pad, y, inner, cardHeight());
     const QPainterPath cardPath = rounded(card, 12);
-    painter.fillPath(cardPath, skin.raised.resolve());
-    painter.setPen(QPen(skin.line.resolve(), 1));
+    painter.fillPath(cardPath, NightArea::resolve(skin.raised, this));
+    painter.setPen(QPen(NightArea::resolve(skin.line, this), 1));
     painter.drawPath(rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), 11.5));
     const QString line = L::t(
         u"שלוש פגישות, אימון ב-18:00."_s, u"Three meetings, gym at 18:00."_s, u"Три встречи, зал в 18:00."_s);
     const QFontMetricsF lineMetrics(TextStyle::caption2());
     painter.setFont(TextStyle::caption2());
-    painter.setPen(skin.text.resolve());
+    painter.setPen(NightArea::resolve(skin.text, this));
     const QRectF lineBox(pad + 9, y + 9, inner - 18, lineMetrics.height());
     painter.drawText(mirror(lineBox), mirror.leading() | Qt::AlignVCenter | Qt::TextSingleLine,
         lineMetrics.elidedText(line, Qt::ElideRight, lineBox.width()));
     qreal chipX = pad + 9;
     const qreal chipY = lineBox.bottom() + 6;
-    chipX
-        += chip(painter, mirror, chipX, chipY, L::t(u"רץ"_s, u"running"_s, u"идёт"_s), Ink::green().resolve())
+    chipX += chip(painter, mirror, chipX, chipY, L::t(u"רץ"_s, u"running"_s, u"идёт"_s),
+                 NightArea::resolve(Ink::green(), this))
         + 5;
     chipX += chip(painter, mirror, chipX, chipY, L::t(u"מחכה"_s, u"queued"_s, u"ждёт"_s),
-                 Ink::amber().resolve())
+                 NightArea::resolve(Ink::amber(), this))
         + 5;
-    chip(painter, mirror, chipX, chipY, L::t(u"פרויקט"_s, u"project"_s, u"проект"_s), skin.accent2.resolve());
+    chip(painter, mirror, chipX, chipY, L::t(u"פרויקט"_s, u"project"_s, u"проект"_s),
+        NightArea::resolve(skin.accent2, this));
     y += cardHeight() + gap;
 
     // The composer: a text field and the send button.
     const QRectF field(pad, y, inner - composerHeight - 6, composerHeight);
     const QRectF placedField = mirror(field);
-    painter.fillPath(rounded(placedField, composerHeight / 2), skin.panel.resolve());
-    painter.setPen(QPen(skin.line.resolve(), 1));
+    painter.fillPath(rounded(placedField, composerHeight / 2), NightArea::resolve(skin.panel, this));
+    painter.setPen(QPen(NightArea::resolve(skin.line, this), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(rounded(placedField.adjusted(0.5, 0.5, -0.5, -0.5), composerHeight / 2 - 0.5));
     const QRectF send = mirror(QRectF(width() - pad - composerHeight, y, composerHeight, composerHeight));

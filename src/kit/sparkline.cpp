@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/tint.h"
 
@@ -73,7 +74,7 @@ void Sparkline::paintEvent(QPaintEvent *)
     const Tone accent = Skins::current().accent;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(accent.resolve(), lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    QPen pen(NightArea::resolve(accent, this), lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
     painter.strokePath(line, pen);
     // The line's own outline, filled faintly, softens its edge.
@@ -81,5 +82,5 @@ void Sparkline::paintEvent(QPaintEvent *)
     stroker.setWidth(lineWidth);
     stroker.setCapStyle(Qt::FlatCap);
     stroker.setJoinStyle(Qt::MiterJoin);
-    painter.fillPath(stroker.createStroke(line), accent.opacity(fillOpacity).resolve());
+    painter.fillPath(stroker.createStroke(line), NightArea::resolve(accent.opacity(fillOpacity), this));
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/text_paint.h"
 #include "kit/tint.h"
@@ -84,6 +85,11 @@ void StyledLabel::setTone(std::function<QColor()> tone)
     update();
 }
 
+void StyledLabel::setTone(std::function<Tone()> tone)
+{
+    setTone([this, tone = std::move(tone)] { return NightArea::resolve(tone(), this); });
+}
+
 void StyledLabel::setMaximumLines(int lines)
 {
     const qreal line = QFontMetricsF(m_font).lineSpacing() + m_spacing;
@@ -115,7 +121,7 @@ void StyledLabel::changed()
 
 const StyledLabel::Laid &StyledLabel::laid(int width) const
 {
-    const QColor link = Skins::current().accent.resolve();
+    const QColor link = NightArea::resolve(Skins::current().accent, this);
     const Qt::LayoutDirection direction = layoutDirection();
     const Qt::LayoutDirection textDirection = m_textDirection.value_or(direction);
     if (m_laid && m_laid->width == width && m_laid->direction == direction
@@ -236,7 +242,7 @@ void StyledLabel::paintEvent(QPaintEvent *event)
     const Laid &drawn = laid(width());
     QPainter painter(this);
     painter.setClipRect(event->rect());
-    painter.setPen(m_tone ? m_tone() : Skins::current().text.resolve());
+    painter.setPen(m_tone ? m_tone() : NightArea::resolve(Skins::current().text, this));
     // Only the lines in the rectangle asked for: a long text in a scrolled page draws a screenful.
     drawn.layout.draw(&painter, QPointF(), {}, QRectF(event->rect()));
 

@@ -36,6 +36,8 @@ public:
     void setTextFont(const QFont &font);
     // The colour of the text, read at every paint; the skin's text colour unless set.
     void setTone(std::function<QColor()> tone);
+    // A tone resolved against the label as it paints, so it takes night tones in a night area.
+    void setTone(std::function<Tone()> tone);
     // Points added between lines.
     void setLineSpacing(qreal spacing);
     // No taller than this many lines: the rest is cut off at the bottom edge.

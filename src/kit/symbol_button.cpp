@@ -1,3 +1,4 @@
+#include "kit/night_area.h"
 #include "kit/symbol_button.h"
 
 #include <QFocusEvent>
@@ -47,7 +48,7 @@ void SymbolButton::paintEvent(QPaintEvent *)
     else if (isDown())
         painter.setOpacity(0.7);
     const QRectF symbol(QPointF(width() - m_size, height() - m_size) / 2.0, QSizeF(m_size, m_size));
-    Symbols::paint(painter, symbol, m_name, m_tone().resolve(), layoutDirection());
+    Symbols::paint(painter, symbol, m_name, NightArea::resolve(m_tone(), this), layoutDirection());
     if (hasFocus() && m_keyboardFocus) {
         painter.setOpacity(0.5);
         painter.setPen(QPen(palette().highlight().color(), 1.5));

@@ -1,3 +1,4 @@
+#include "kit/night_area.h"
 #include "kit/thin_bar.h"
 
 #include <QPainter>
@@ -96,7 +97,7 @@ void ThinBar::paintEvent(QPaintEvent *)
     const Tone tone = m_tone();
     const QRectF track = rect();
     const double round = radius(track);
-    painter.setBrush((m_track ? m_track() : tone.opacity(trackOpacity)).resolve());
+    painter.setBrush(NightArea::resolve(m_track ? m_track() : tone.opacity(trackOpacity), this));
     painter.drawRoundedRect(track, round, round);
     const QRectF part = fill(track, m_fraction, fillDirection(m_leftToRight, layoutDirection()), m_least);
     if (part.isEmpty())
@@ -107,6 +108,6 @@ void ThinBar::paintEvent(QPaintEvent *)
         painter.setClipPath(outline);
     }
     const double partRound = radius(part);
-    painter.setBrush(tone.resolve());
+    painter.setBrush(NightArea::resolve(tone, this));
     painter.drawRoundedRect(part, partRound, partRound);
 }

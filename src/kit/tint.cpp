@@ -1,8 +1,10 @@
 #include "tint.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include "kit/look_store.h"
+#include "kit/night_area.h"
 #include "kit/skins.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,33 @@ void paintText(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
+// Tints against the widget's place: a widget made outside a night area and put into one later is
+// told so by its show, which comes before its first paint there.
+class TintBinding final : public QObject
+{
+public:
+    TintBinding(QWidget *widget, std::function<Tone()> tone)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_tone(std::move(tone))
+    {
+        widget->installEventFilter(this);
+    }
+    void paint() { paintText(m_widget, NightArea::resolve(m_tone(), m_widget)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
+            paint();
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    std::function<Tone()> m_tone;
+};
+
 } // namespace
 
 namespace Tint {
@@ -27,11 +56,10 @@ void text(QWidget *widget, std::function<Tone()> tone)
 {
     // A second tint replaces the first instead of fighting it at every change.
     delete widget->findChild<QObject *>(bindingName, Qt::FindDirectChildrenOnly);
-    auto *binding = new QObject(widget);
+    auto *binding = new TintBinding(widget, std::move(tone));
     binding->setObjectName(bindingName);
-    paintText(widget, tone().resolve());
-    QObject::connect(&LookStore::shared(), &LookStore::changed, binding,
-        [widget, tone = std::move(tone)] { paintText(widget, tone().resolve()); });
+    binding->paint();
+    QObject::connect(&LookStore::shared(), &LookStore::changed, binding, &TintBinding::paint);
 }
 
 void text(QWidget *widget, Tone Skin::*role, double opacity)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -57,5 +58,5 @@ void TitleBar::addTrailing(QWidget *widget)
 void TitleBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Skins::current().shell.resolve());
+    painter.fillRect(rect(), NightArea::resolve(Skins::current().shell, this));
 }

@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QPainter>
 
+#include "kit/night_area.h"
 #include "kit/skins.h"
 
 // The ring a button that draws nothing of its own shows while it has the keyboard's focus.
@@ -13,7 +14,7 @@ inline void paintFocusRing(QWidget *button, qreal radius)
         return;
     QPainter painter(button);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Skins::current().accent.resolve(), 1.5));
+    painter.setPen(QPen(NightArea::resolve(Skins::current().accent, button), 1.5));
     painter.drawRoundedRect(QRectF(button->rect()).adjusted(1, 1, -1, -1), radius, radius);
 }
 

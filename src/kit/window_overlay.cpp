@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 
 using namespace Qt::StringLiterals;
@@ -20,7 +21,7 @@ WindowOverlay::WindowOverlay(QWidget *window)
 
 QString WindowOverlay::closeText()
 {
-    return L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s);
+    return CommonWords::close();
 }
 
 bool WindowOverlay::eventFilter(QObject *watched, QEvent *event)

@@ -24,6 +24,7 @@
 #include <security/pam_appl.h>
 #endif
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "core/late_library.h"
 
@@ -182,7 +183,7 @@ public:
         column->addWidget(m_field);
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         buttons->button(QDialogButtonBox::Ok)->setText(L::t(u"פתיחה"_s, u"Unlock"_s, u"Открыть"_s));
-        buttons->button(QDialogButtonBox::Cancel)->setText(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+        buttons->button(QDialogButtonBox::Cancel)->setText(CommonWords::cancel());
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         column->addWidget(buttons);

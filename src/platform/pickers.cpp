@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "core/app_paths.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "platform/media_module.h"
 
@@ -361,7 +362,7 @@ QCoro::Task<Shot> cameraShot(QWidget *parent, media::Backend *backend)
     preview->setMinimumSize(480, 360);
     // Ignored: a frame scaled to the label must not grow the label for the next frame.
     preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    auto *cancel = new QPushButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+    auto *cancel = new QPushButton(CommonWords::cancel());
     cancel->setObjectName(u"camera.cancel"_s);
     cancel->setAccessibleName(cancel->text());
     auto *shutter = new QPushButton(L::t(u"צילום"_s, u"Take photo"_s, u"Сделать снимок"_s));

@@ -22,6 +22,7 @@
 
 #include "core/bidi.h"
 #include "core/clock.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
@@ -366,7 +367,7 @@ void CyberWatcherView::setConfirm(std::optional<Pending> pending)
     box->setInformativeText(confirmText(*m_confirm));
     QPushButton *run = box->addButton(confirmButton(*m_confirm), QMessageBox::DestructiveRole);
     run->setObjectName(u"cyber.confirm.run"_s);
-    QPushButton *cancel = box->addButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s), QMessageBox::RejectRole);
+    QPushButton *cancel = box->addButton(CommonWords::cancel(), QMessageBox::RejectRole);
     cancel->setObjectName(u"cyber.confirm.cancel"_s);
     box->setDefaultButton(cancel);
     const Pending asked = *m_confirm;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/session.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/divider.h"
 #include "kit/sheet_bar.h"
@@ -21,7 +22,7 @@ PlansCover::PlansCover(QWidget *window, std::function<void()> onSignIn)
 {
     setObjectName(u"welcome.plans"_s);
     setLayoutDirection(L::current() == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
-    m_close = sheetBarButton(u"welcome.plans.close"_s, L::t(u"סגור"_s, u"Close"_s));
+    m_close = sheetBarButton(u"welcome.plans.close"_s, CommonWords::close());
     connect(m_close, &QPushButton::clicked, this, &WindowOverlay::dismiss);
     // As wide as Close on the other side, so the title stays in the middle.
     auto *balance = new QWidget;

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/divider.h"
 #include "kit/sheet_bar.h"
@@ -86,7 +87,7 @@ TaskRules::TaskRules(QWidget *parent)
     resize(460, 640);
     Tint::repaint(this);
 
-    auto *close = sheetBarButton(u"plans.rules.close"_s, L::t(u"סגור"_s, u"Close"_s));
+    auto *close = sheetBarButton(u"plans.rules.close"_s, CommonWords::close());
     close->setFont(TextStyle::weighted(TextStyle::body(), QFont::DemiBold));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     // As wide as Close on the other side, so the title stays in the middle.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/common_words.h"
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/motion.h"
@@ -245,7 +246,7 @@ Welcome::Welcome(bool replay, QWidget *parent)
     m_pager = new WelcomePager(
         pages, [this](int page) { setPage(page); }, this);
 
-    m_top = new QPushButton(replay ? L::t(u"סגור"_s, u"Close"_s) : L::t(u"דלג"_s, u"Skip"_s), this);
+    m_top = new QPushButton(replay ? CommonWords::close() : L::t(u"דלג"_s, u"Skip"_s), this);
     m_top->setObjectName(u"welcome.top"_s);
     m_top->setFlat(true);
     m_top->setFont(TextStyle::footnote());
@@ -267,8 +268,7 @@ Welcome::Welcome(bool replay, QWidget *parent)
     });
 
     m_account = new QPushButton(
-        replay ? L::t(u"סגור"_s, u"Close"_s) : L::t(u"כבר יש לי חשבון"_s, u"I already have an account"_s),
-        this);
+        replay ? CommonWords::close() : L::t(u"כבר יש לי חשבון"_s, u"I already have an account"_s), this);
     m_account->setObjectName(u"welcome.account"_s);
     m_account->setAccessibleName(u"welcome.account"_s);
     m_account->setFlat(true);

@@ -39,4 +39,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, GraphemeCount,
         GraphemeCase {"loneSurrogate", QString(QChar(0xD83E)) + u"a"_s, 2}),
     [](const auto &row) { return std::string(row.param.name); });
 
+struct ShortenedCase
+{
+    const char *name;
+    QString text;
+    qsizetype most;
+    QString shown;
+};
+class GraphemeShortened : public testing::TestWithParam<ShortenedCase>
+{
+};
+
+// A long text is cut at the end of a whole character, never inside a pair or off its marks.
+TEST_P(GraphemeShortened, CutsAtTheEndOfACharacter)
+{
+    EXPECT_EQ(Graphemes::shortened(GetParam().text, GetParam().most), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GraphemeShortened,
+    testing::Values(ShortenedCase {"shortStaysWhole", u"Garden"_s, 6, u"Garden"_s},
+        ShortenedCase {"longIsMarked", u"Gardens"_s, 6, u"Garden…"_s},
+        ShortenedCase {"pairKeptWhole", u"ab🧭c"_s, 3, u"ab…"_s},
+        ShortenedCase {"markStaysOnItsLetter", u"cafés"_s, 4, u"caf…"_s},
+        ShortenedCase {"pairJustFits", u"a🧭bc"_s, 3, u"a🧭…"_s},
+        ShortenedCase {"nothingRoom", u"abc"_s, 0, u"…"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 } // namespace

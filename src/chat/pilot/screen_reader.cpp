@@ -12,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSet>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWindow>
@@ -20,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/graphemes.h"
 #include "kit/page_stack.h"
 #include "app/sidebar.h"
 #include "chat/pilot/voice_overlay_window.h"
@@ -75,19 +75,7 @@ bool modal(const QWidget *window)
 // one, and a cut never splits one in two.
 QString firstCharacters(const QString &text, int count)
 {
-    if (text.size() <= count)
-        return text;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    int taken = 0;
-    qsizetype end = 0;
-    while (taken < count) {
-        const qsizetype next = graphemes.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-        ++taken;
-    }
-    return text.left(end);
+    return text.size() <= count ? text : Graphemes::left(text, count);
 }
 
 QString withoutMnemonics(QString text)

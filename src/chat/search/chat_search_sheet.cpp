@@ -20,6 +20,7 @@
 
 #include <QCoroCore>
 
+#include "core/common_words.h"
 #include "kit/spinner.h"
 #include "chat/search/chat_around_view.h"
 #include "chat/store/chat_store.h"
@@ -125,7 +126,7 @@ ChatSearchSheet::ChatSearchSheet(ChatStore &store, QWidget *parent)
     auto *close = new QToolButton(bar);
     close->setObjectName(u"search.close"_s);
     close->setAccessibleName(u"search.close"_s);
-    close->setText(L::t(u"סגור"_s, u"Close"_s, u"Закрыть"_s));
+    close->setText(CommonWords::close());
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setFont(TextStyle::body());

@@ -5,13 +5,14 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <exception>
 
+#include "core/common_words.h"
 #include "core/decode.h"
 #include "core/decode/lenient.h"
+#include "core/graphemes.h"
 #include "core/lang.h"
 #include "net/api.h"
 #include "chat/store/attachment_marker.h"
@@ -39,17 +40,6 @@ bool isArrayOfObjects(const QJsonValue &value)
         return false;
     const QJsonArray array = value.toArray();
     return std::all_of(array.begin(), array.end(), [](const QJsonValue &item) { return item.isObject(); });
-}
-
-// The first `count` user-perceived characters, so a letter with its accents or an emoji is never
-// cut in half.
-QString leadingGraphemes(const QString &text, qsizetype count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    while (taken < count && finder.toNextBoundary() >= 0)
-        ++taken;
-    return taken < count ? text : text.left(finder.position());
 }
 
 } // namespace
@@ -154,7 +144,7 @@ QString TaskThread::reduced(const QString &text)
             continue;
         kept.append(c);
     }
-    return leadingGraphemes(kept, comparedCharacters);
+    return Graphemes::left(kept, comparedCharacters);
 }
 
 QString TaskThread::title() const
@@ -182,7 +172,7 @@ QString TaskThread::missingText()
 
 QString TaskThread::closeText()
 {
-    return L::t(u"סגור"_s, u"Close"_s, u"Закрыть"_s);
+    return CommonWords::close();
 }
 
 QString TaskThread::author(bool mine)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
@@ -482,7 +483,7 @@ VoiceBar::VoiceBar(ChatMessage message, ChatStore &store, QWidget *parent)
     Tint::text(m_failed, Ink::pink());
     m_rate->setObjectName(u"chat.voice.rate."_s + id);
     m_close->setObjectName(u"chat.voice.close."_s + id);
-    m_close->setAccessibleName(L::t(u"סגור"_s, u"Close"_s));
+    m_close->setAccessibleName(CommonWords::close());
     m_close->setToolTip(m_close->accessibleName());
 
     connect(m_toggle, &QAbstractButton::clicked, this, [this] {

@@ -14,6 +14,7 @@
 #include "kit/card.h"
 #include "kit/retire.h"
 #include "kit/text_style.h"
+#include "kit/tone_dot.h"
 #include "kit/written_text.h"
 #include "net/project_cache.h"
 #include "net/screen.h"
@@ -198,7 +199,8 @@ AccountPage::SlotCard AccountPage::slotHead(const SlotLook &look, const ClaudeSl
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    auto *dot = new AccountParts::StatusDot(std::move(tone), look.dotSize);
+    auto *dot = new ToneDot(look.dotSize);
+    dot->setToneFrom(std::move(tone));
     dot->setObjectName(look.prefix + u"-dot"_s + suffix);
     row->addWidget(dot, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;

@@ -39,21 +39,6 @@ ToneButton *button(const QString &id, const QString &text, bool prominent, std::
     return made;
 }
 
-StatusDot::StatusDot(std::function<Tone()> tone, int size)
-    : m_tone(std::move(tone))
-{
-    setFixedSize(size, size);
-}
-
-void StatusDot::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_tone().resolve());
-    painter.drawEllipse(rect());
-}
-
 SheetFrame sheetFrame(QDialog *sheet, const QString &heading, const QString &closeText,
     const QString &closeId, QSize size, int padding, int spacing)
 {

@@ -24,19 +24,6 @@ bool hebrew();
 ToneButton *button(const QString &id, const QString &text, bool prominent, std::function<Tone()> tone,
     const QFont &font, int height, int pad = 12, const QString &symbol = {});
 
-// A slot's state at a glance: a filled circle `size` across in `tone`.
-class StatusDot : public QWidget
-{
-public:
-    StatusDot(std::function<Tone()> tone, int size);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::function<Tone()> m_tone;
-};
-
 // A sign-in sheet's frame: sized, in the interface direction, on the skin, with Close at the
 // trailing end of its bar and a scrolling column under it.
 struct SheetFrame

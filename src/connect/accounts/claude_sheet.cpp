@@ -13,6 +13,7 @@
 
 #include "connect/accounts/account_parts.h"
 #include "core/clock.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "core/open_address.h"
 #include "kit/ink.h"
@@ -119,7 +120,7 @@ ClaudeConnect::ClaudeConnect(QString scope, int slot, Done done, QWidget *parent
 {
     const QString heading = L::t(u"חיבור חשבון Claude"_s, u"Connect a Claude account"_s);
     setObjectName(u"claude-connect"_s);
-    const auto [close, content, column] = AccountParts::sheetFrame(this, heading, L::t(u"סגור"_s, u"Close"_s),
+    const auto [close, content, column] = AccountParts::sheetFrame(this, heading, CommonWords::close(),
         u"claude-close"_s, QSize(460, 480), claudeSheetPadding, claudeSheetSpacing);
     connect(close, &QPushButton::clicked, this, &ClaudeConnect::pressClose);
 

@@ -20,6 +20,7 @@
 
 #include "connect/accounts/account_parts.h"
 #include "core/clock.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "core/open_address.h"
 #include "core/word.h"
@@ -137,9 +138,8 @@ CodexConnect::CodexConnect(int slot, std::optional<CodexLogin> existing, Done do
 {
     const QString heading = L::t(u"חיבור חשבון ChatGPT"_s, u"Connect a ChatGPT account"_s);
     setObjectName(u"codex-login"_s);
-    const auto [close, content, column]
-        = AccountParts::sheetFrame(this, heading, L::t(u"סגירה"_s, u"Close"_s), u"codex-close-login"_s,
-            QSize(480, 560), codexSheetPadding, codexSheetSpacing);
+    const auto [close, content, column] = AccountParts::sheetFrame(this, heading, CommonWords::close(),
+        u"codex-close-login"_s, QSize(480, 560), codexSheetPadding, codexSheetSpacing);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     QLabel *title = WrittenText::label(

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "core/open_address.h"
 #include "kit/centred_column.h"
@@ -35,7 +36,7 @@ constexpr qreal fieldRadius = 10;
 
 QString closeText()
 {
-    return L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s);
+    return CommonWords::close();
 }
 
 bool hebrew()

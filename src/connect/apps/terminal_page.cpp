@@ -21,6 +21,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/tone_dot.h"
 #include "net/api.h"
 #include "net/screen.h"
 #include "platform/share.h"
@@ -64,31 +65,6 @@ ToneButton *wideButton(const QString &text, const QString &symbol, bool prominen
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }
-
-// The status card's filled circle, 8 across, in a tone resolved as it paints.
-class StatusDot : public QWidget
-{
-public:
-    explicit StatusDot(Tone tone)
-        : m_tone(std::move(tone))
-    {
-        setFixedSize(8, 8);
-        setObjectName(u"terminal.status.dot"_s);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_tone.resolve());
-        painter.drawEllipse(rect());
-    }
-
-private:
-    Tone m_tone;
-};
 
 } // namespace
 
@@ -358,7 +334,9 @@ void TerminalPage::render()
     statusText->setObjectName(u"terminal.status.text"_s);
     statusRow->addWidget(statusText, 1, Qt::AlignVCenter);
     const Tone dot = connected ? Ink::green() : linked ? Ink::amber() : Skins::current().faint;
-    statusRow->addWidget(new StatusDot(dot), 0, Qt::AlignVCenter);
+    auto *statusDot = new ToneDot(8, dot);
+    statusDot->setObjectName(u"terminal.status.dot"_s);
+    statusRow->addWidget(statusDot, 0, Qt::AlignVCenter);
     status->content()->addLayout(statusRow);
     m_column->addWidget(status);
 

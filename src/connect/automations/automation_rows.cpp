@@ -6,6 +6,7 @@
 
 #include "connect/accounts/account_parts.h"
 #include "connect/automations/automation_phrases.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "core/word.h"
 #include "kit/card.h"
@@ -17,6 +18,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/tone_dot.h"
 #include "kit/written_text.h"
 #include "net/act.h"
 
@@ -82,9 +84,7 @@ Pill *statusPill(const QString &word)
 
 QWidget *dot(bool on)
 {
-    auto *made = new AccountParts::StatusDot([on] { return on ? Ink::green() : Skins::current().faint; }, 7);
-    made->setFixedSize(7, 7);
-    return made;
+    return new ToneDot(7, on ? Ink::green() : Skins::current().faint);
 }
 
 // A small bordered button with a symbol; the runner's key, when given, keeps it inactive.
@@ -238,8 +238,8 @@ QWidget *oneOff(const AutomationsFeed::OneOff &record, const AutomationRowHost &
     const QString key = u"en-"_s + id;
     // State words match whole and case-sensitive.
     if (record.state == "pending"_L1 || record.state == "running"_L1) {
-        controls->addWidget(writeButton(
-            u"automations.switch"_s, L::t(u"ביטול"_s, u"Cancel"_s), u"xmark.circle"_s, key, [writes, id] {
+        controls->addWidget(
+            writeButton(u"automations.switch"_s, CommonWords::cancel(), u"xmark.circle"_s, key, [writes, id] {
                 if (writes)
                     writes->setEnabled(id, false);
             }));

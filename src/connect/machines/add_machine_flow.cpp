@@ -12,6 +12,7 @@
 #include "connect/machines/add_machine_parts.h"
 #include "connect/machines/add_machine_steps.h"
 #include "connect/machines/machine_enrolment.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/centred_column.h"
 #include "kit/skins.h"
@@ -111,8 +112,7 @@ void AddMachineFlow::render()
     const Step step = m_enrolment->step();
     const bool passed
         = step == Step::Test && m_enrolment->test().state == MachineEnrolment::Test::State::Passed;
-    const QString closeText
-        = passed ? L::t(u"סיום"_s, u"Done"_s, u"Готово"_s) : L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s);
+    const QString closeText = passed ? L::t(u"סיום"_s, u"Done"_s, u"Готово"_s) : CommonWords::close();
     m_close->setText(closeText);
     m_close->setAccessibleName(closeText);
     m_steps->setCurrent(step == Step::Form ? 0 : step == Step::Install ? 1 : 2);

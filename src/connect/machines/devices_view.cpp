@@ -24,6 +24,7 @@
 #include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_dot.h"
 #include "kit/written_text.h"
 #include "net/screen.h"
 #include "connect/accounts/account_parts.h"
@@ -138,8 +139,7 @@ void OneLine::paintEvent(QPaintEvent *)
 
 MachineCard::MachineCard(QWidget *parent)
     : WholeButton(parent)
-    , m_dot(new AccountParts::StatusDot(
-          [this] { return m_machine.online ? Ink::green() : Skins::current().faint; }, 9))
+    , m_dot(new ToneDot(9))
     , m_name(new OneLine(TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text))
     , m_os(new OneLine(TextStyle::caption2(), &Skin::faint))
     , m_role(new Pill(QString(), Skins::current().accent))
@@ -157,6 +157,7 @@ MachineCard::MachineCard(QWidget *parent)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
+    m_dot->setToneFrom([this] { return m_machine.online ? Ink::green() : Skins::current().faint; });
     row->addWidget(m_dot, 0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);

@@ -22,6 +22,7 @@ class Placeholder;
 class QVBoxLayout;
 class Screen;
 class SymbolView;
+class ToneDot;
 
 // One line of plain text cut short with an ellipsis when the room is short. It never wraps, so a
 // list of hundreds lays out without asking each row its height for a width.
@@ -53,7 +54,7 @@ private:
 
     Machine m_machine;
     bool m_shown = false;
-    QWidget *m_dot;
+    ToneDot *m_dot;
     OneLine *m_name;
     OneLine *m_os;
     Pill *m_role;

@@ -18,6 +18,7 @@
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_dot.h"
 #include "kit/written_text.h"
 
 using namespace Qt::StringLiterals;
@@ -282,38 +283,13 @@ QWidget *session(const QList<MachineDetail::Turn> &turns)
 
 } // namespace MachineSections
 
-namespace {
-
-// The dot sits 5 points down, by the first line of a caption.
-class Dot : public QWidget
-{
-public:
-    Dot()
-    {
-        setObjectName(u"dot"_s);
-        setFixedSize(4, 9);
-        Tint::repaint(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().accent.opacity(0.7).resolve());
-        painter.drawEllipse(QRectF(0, 5, 4, 4));
-    }
-};
-
-} // namespace
-
 DotLabel::DotLabel(const QString &text, QWidget *parent)
     : QWidget(parent)
-    , m_dot(new Dot)
+    , m_dot(new ToneDot(4, Skins::current().accent.opacity(0.7), 5)) // by a caption's first line
     , m_label(WrittenText::label(text, TextStyle::caption(), &Skin::dim))
 {
     setObjectName(u"memory"_s);
+    m_dot->setObjectName(u"dot"_s);
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins({});
     line->setSpacing(6);

@@ -24,6 +24,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/tone_dot.h"
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "net/path_segment.h"
@@ -287,8 +288,8 @@ QWidget *MachineView::head(const MachineDetail &detail)
     auto *identity = new QHBoxLayout;
     identity->setSpacing(10);
     const bool online = device.online;
-    auto *dot = new AccountParts::StatusDot(
-        [online] { return online ? Ink::green() : Skins::current().faint; }, 10);
+    auto *dot = new ToneDot(10);
+    dot->setToneFrom([online] { return online ? Ink::green() : Skins::current().faint; });
     dot->setObjectName(u"machine.dot"_s);
     auto *dotColumn = new QVBoxLayout;
     dotColumn->setContentsMargins(0, 4, 0, 0);

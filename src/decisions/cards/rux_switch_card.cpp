@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "core/loop_text.h"
 #include "decisions/cards/loop_lines.h"
@@ -43,7 +44,7 @@ QString switchOff()
 
 QString cancel()
 {
-    return L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s);
+    return CommonWords::cancel();
 }
 
 } // namespace RuxSwitchText

@@ -7,6 +7,7 @@
 
 #include "core/lang.h"
 #include "core/loop_text.h"
+#include "decisions/cards/loop_refresh.h"
 #include "decisions/cards/rux_switch_card.h"
 #include "decisions/system/loop_affects.h"
 #include "decisions/system/loop_effect.h"
@@ -54,7 +55,6 @@ LearningLoopDetail::LearningLoopDetail(QString name, QWidget *parent)
     : QWidget(parent)
     , m_name(std::move(name))
     , m_screen(new Screen)
-    , m_refresh(new QToolButton)
     , m_badge(badgeSide())
 {
     setObjectName(u"learning-loop"_s);
@@ -66,23 +66,9 @@ LearningLoopDetail::LearningLoopDetail(QString name, QWidget *parent)
     else
         m_screen->setFailure(learning_loop_detail::noSuchName());
 
-    m_refresh->setObjectName(u"learning-loop.refresh"_s);
-    m_refresh->setText(LoopText::refresh());
-    m_refresh->setAccessibleName(LoopText::refresh());
-    m_refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_refresh->setAutoRaise(true);
-    m_refresh->setIconSize(QSize(16, 16));
-    m_refresh->setIcon(Symbols::icon(u"arrow.clockwise"_s, Skins::current().accent.resolve()));
-    m_screen->bar()->addTrailing(m_refresh);
-    connect(m_refresh, &QToolButton::clicked, this, &LearningLoopDetail::bump);
-    // The frame's own key has no action here; this page's key runs a load unless one runs.
-    for (QShortcut *key : m_screen->findChildren<QShortcut *>()) {
-        if (key->key() == QKeySequence(QKeySequence::Refresh))
-            key->setEnabled(false);
-    }
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, [this] { QCoro::connect(load(), this, [] {}); });
+    m_refresh = loopRefresh(
+        m_screen, this, u"learning-loop.refresh"_s, [this] { bump(); },
+        [this] { QCoro::connect(load(), this, [] {}); });
 
     auto *content = new QWidget;
     m_column = new QVBoxLayout;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "core/loop_text.h"
 #include "decisions/cards/loop_lines.h"
@@ -214,7 +215,7 @@ void RuxImprovementCard::askInstall()
         L::t(u"התקנה דרך Palivondra"_s, u"Install through Palivondra"_s, u"Установить через Palivondra"_s),
         QMessageBox::AcceptRole);
     confirm->setObjectName(u"learning-loop.improvement-confirm"_s);
-    QPushButton *cancel = box->addButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s), QMessageBox::RejectRole);
+    QPushButton *cancel = box->addButton(CommonWords::cancel(), QMessageBox::RejectRole);
     cancel->setObjectName(u"learning-loop.improvement-cancel"_s);
     box->setDefaultButton(cancel);
     m_question = box;

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
@@ -110,7 +111,7 @@ SiteConnectSheet::SiteConnectSheet(const SiteApis::SiteRow &site, bool owner, QW
     grid->setContentsMargins(sheetPadding, 10, sheetPadding, 10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
-    auto *cancel = new QPushButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+    auto *cancel = new QPushButton(CommonWords::cancel());
     cancel->setObjectName(u"siteapi.cancel"_s);
     cancel->setAccessibleName(cancel->text());
     cancel->setFlat(true);
@@ -262,8 +263,7 @@ ParameterDialog::ParameterDialog(const SiteApis::Action &action, const QStringLi
         = buttons->addButton(L::t(u"הרצה"_s, u"Run"_s, u"Запустить"_s), QDialogButtonBox::AcceptRole);
     run->setObjectName(u"portal.ask.run"_s);
     run->setDefault(true);
-    QPushButton *cancel
-        = buttons->addButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(CommonWords::cancel(), QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"portal.ask.cancel"_s);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

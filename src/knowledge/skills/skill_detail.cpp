@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/bidi.h"
+#include "core/graphemes.h"
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/plural.h"
@@ -59,11 +60,7 @@ QString isolatedInHebrew(const QString &text)
 
 QString cut(const QString &served)
 {
-    if (served.size() <= shownChars)
-        return served;
-    // Never half of a surrogate pair at the cut.
-    const qsizetype at = served.at(shownChars - 1).isHighSurrogate() ? shownChars - 1 : shownChars;
-    return served.left(at) + u'…';
+    return Graphemes::shortened(served, shownChars);
 }
 
 QLabel *plainCutText(const QString &shown, const QFont &font, Tone Skin::*tone)

@@ -1,5 +1,6 @@
 #include "plugins/motion/motion_qa_text.h"
 
+#include "core/graphemes.h"
 #include "core/lang.h"
 #include "core/plural.h"
 
@@ -105,11 +106,7 @@ QString counters(qint64 runs, qint64 passed, qint64 failing)
 QString defectLine(std::optional<double> t, const std::optional<QString> &what, qsizetype limit)
 {
     QString said = what.value_or(QString());
-    if (said.size() > limit) {
-        // Never between the two halves of a surrogate pair.
-        const qsizetype cut = said.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
-        said = said.left(cut) + u'…';
-    }
+    said = Graphemes::shortened(said, limit);
     return time(t) + u" · "_s + said;
 }
 

@@ -1,5 +1,6 @@
 #include "plugins/reliability/reliability_text.h"
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "core/plural.h"
 
@@ -180,7 +181,7 @@ QString eventLog()
 
 QString close()
 {
-    return L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s);
+    return CommonWords::close();
 }
 
 } // namespace ReliabilityText

@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "core/bidi.h"
+#include "core/common_words.h"
 #include "core/dates.h"
 #include "core/lang.h"
 #include "kit/card.h"
@@ -603,7 +604,7 @@ void AlertsView::askTestCall()
         text->setObjectName(u"alerts.confirm.text"_s);
         box->addWidget(text);
         auto *buttons = new QHBoxLayout;
-        auto *cancel = new QPushButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+        auto *cancel = new QPushButton(CommonWords::cancel());
         cancel->setObjectName(u"alerts.confirm.cancel"_s);
         auto *call = new QPushButton(L::t(u"התקשר עכשיו"_s, u"Call now"_s, u"Позвонить"_s));
         call->setObjectName(u"alerts.confirm.call"_s);

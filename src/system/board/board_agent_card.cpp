@@ -14,6 +14,7 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_dot.h"
 #include "kit/written_text.h"
 #include "system/board/board_text.h"
 
@@ -68,37 +69,6 @@ private:
 };
 
 } // namespace board_agent_card
-
-BoardStateDot::BoardStateDot(QWidget *parent)
-    : QWidget(parent)
-{
-    setFixedSize(sizeHint());
-}
-
-void BoardStateDot::set(const Tone &tone, bool live)
-{
-    if (m_tone == tone && m_live == live)
-        return;
-    m_tone = tone;
-    m_live = live;
-    update();
-}
-
-void BoardStateDot::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = m_tone.resolve();
-    const QRectF dot(QPointF(2, 2), QSizeF(9, 9));
-    if (m_live) {
-        painter.setPen(QPen(Tone::faded(colour, 0.35), 4));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(dot);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(dot);
-}
 
 BoardTicker::BoardTicker(QWidget *parent)
     : QWidget(parent)
@@ -206,7 +176,7 @@ Tone AgentCard::stateTone(const QString &status)
 
 AgentCard::AgentCard(QWidget *parent)
     : Card(parent)
-    , m_dot(new BoardStateDot)
+    , m_dot(new ToneDot(9))
     , m_handle(board_agent_card::oneLine(
           TextStyle::monospaced(TextStyle::weighted(TextStyle::subheadline(), QFont::Bold)), &Skin::text))
     , m_developer(new Pill(QString(), Skins::current().accent2))
@@ -222,6 +192,7 @@ AgentCard::AgentCard(QWidget *parent)
     auto *header = new QHBoxLayout(headerBox);
     header->setContentsMargins({});
     header->setSpacing(8);
+    m_dot->setHalo(ToneDot::Halo::None, 2);
     header->addWidget(m_dot, 0, Qt::AlignVCenter);
     m_handle->setObjectName(u"board.card.handle"_s);
     header->addWidget(m_handle, 0, Qt::AlignVCenter);
@@ -262,7 +233,8 @@ void AgentCard::setAgent(const BoardAgent &agent)
     const bool newStatus = m_handle->text().isEmpty() || agent.status != m_agent.status;
     m_agent = agent;
     const Tone tone = stateTone(agent.status);
-    m_dot->set(tone, agent.live);
+    m_dot->setTone(tone);
+    m_dot->setHalo(agent.live ? ToneDot::Halo::Ring : ToneDot::Halo::None, 2); // a faint ring while live
     m_handle->setText(agent.handle());
     m_developer->setText(L::t(u"מפתח SWE"_s, u"SWE developer"_s, u"Разработчик SWE"_s));
     m_developer->setVisible(agent.kind == u"developer");

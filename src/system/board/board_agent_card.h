@@ -11,25 +11,7 @@ class ClampedText;
 class Pill;
 class QLabel;
 class SymbolView;
-
-// The state dot of an agent: filled in its state colour, with a faint ring while it is live.
-class BoardStateDot : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit BoardStateDot(QWidget *parent = nullptr);
-    void set(const Tone &tone, bool live);
-    bool ringShown() const { return m_live; }
-    QSize sizeHint() const override { return {13, 13}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    Tone m_tone;
-    bool m_live = false;
-};
+class ToneDot;
 
 // A short text that changes at every reload (an elapsed time): it repaints in place and asks for
 // a relayout of its card only when it grows wider than it has ever been.
@@ -86,7 +68,7 @@ public:
 
 private:
     BoardAgent m_agent;
-    BoardStateDot *m_dot;
+    ToneDot *m_dot;
     QLabel *m_handle;
     Pill *m_developer;
     Pill *m_status;

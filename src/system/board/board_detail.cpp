@@ -6,11 +6,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
 #include "kit/placeholder.h"
+#include "kit/sheet_bar.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/written_text.h"
@@ -35,31 +37,9 @@ AgentDetail::AgentDetail(QString agentId, Board board, NotesCard::Posted reload,
     setObjectName(u"board.detail"_s);
     setWindowModality(Qt::WindowModal);
     resize(560, 720);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins({});
-    layout->setSpacing(0);
-
-    auto *barBox = new QWidget;
-    auto *bar = new QHBoxLayout(barBox);
-    bar->setContentsMargins(14, 10, 14, 6);
     m_title->setWordWrap(false);
     m_title->setObjectName(u"board.detail.title"_s);
-    bar->addWidget(m_title, 1);
-    auto *close = new QPushButton(L::t(u"סגור"_s, u"Close"_s, u"Закрыть"_s));
-    close->setObjectName(u"board.detail.close"_s);
-    close->setFlat(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(close);
-    layout->addWidget(barBox);
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(12);
+    QVBoxLayout *column = sheetFrame(this, m_title, u"board.detail.close"_s).column;
     auto *present = new QVBoxLayout(m_present);
     present->setContentsMargins({});
     present->setSpacing(12);
@@ -86,8 +66,6 @@ AgentDetail::AgentDetail(QString agentId, Board board, NotesCard::Posted reload,
     m_gone->setObjectName(u"board.detail.gone"_s);
     column->addWidget(m_gone);
     column->addStretch(1);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
     render();
 }
 

@@ -1,11 +1,11 @@
 #include "system/board/board_text.h"
 
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 #include <cmath>
 #include <limits>
 
+#include "core/graphemes.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
@@ -127,15 +127,7 @@ QString elapsed(std::optional<double> seconds)
 
 QString shownPart(const QString &text, qsizetype most)
 {
-    if (text.size() <= most)
-        return text;
-    // Graphemes of the beginning only: finding them in the whole text would read all of it.
-    const QString head = text.left(most + 1);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
-    graphemes.setPosition(most);
-    if (!graphemes.isAtBoundary())
-        graphemes.toPreviousBoundary();
-    return head.left(std::max<qsizetype>(graphemes.position(), 0)) + u'…';
+    return Graphemes::shortened(text, most);
 }
 
 } // namespace BoardText

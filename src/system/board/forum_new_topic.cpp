@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/common_words.h"
 #include "core/decode/lenient.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
@@ -115,7 +116,7 @@ NewTopicSheet::NewTopicSheet(QStringList categories, const QString &initial, Ope
     auto *barBox = new QWidget;
     auto *bar = new QHBoxLayout(barBox);
     bar->setContentsMargins({});
-    auto *cancel = new QPushButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+    auto *cancel = new QPushButton(CommonWords::cancel());
     cancel->setObjectName(u"newtopic.cancel"_s);
     cancel->setFlat(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/common_words.h"
 #include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "core/relative_time.h"
@@ -19,6 +20,7 @@
 #include "kit/lazy_column.h"
 #include "kit/pill.h"
 #include "kit/placeholder.h"
+#include "kit/sheet_bar.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
 #include "kit/symbol_view.h"
@@ -254,29 +256,9 @@ TopicPage::TopicPage(qint64 topicId, Reload reload, QWidget *parent)
     m_feed.setKeepsContentOnFailure(true);
     setWindowModality(Qt::WindowModal);
     resize(600, 760);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins({});
-    auto *barBox = new QWidget;
-    auto *bar = new QHBoxLayout(barBox);
-    bar->setContentsMargins(14, 10, 14, 6);
     m_title->setWordWrap(false);
     m_title->setObjectName(u"topic.title"_s);
-    bar->addWidget(m_title, 1);
-    auto *close = new QPushButton(L::t(u"סגור"_s, u"Close"_s, u"Закрыть"_s));
-    close->setObjectName(u"topic.close"_s);
-    close->setFlat(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(close);
-    layout->addWidget(barBox);
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(12);
+    QVBoxLayout *column = sheetFrame(this, m_title, u"topic.close"_s).column;
     m_failed->setObjectName(u"topic.failed"_s);
     column->addWidget(m_failed);
     column->addWidget(m_loading, 0, Qt::AlignHCenter);
@@ -343,8 +325,6 @@ TopicPage::TopicPage(qint64 topicId, Reload reload, QWidget *parent)
     content->addWidget(m_failureLine);
     column->addWidget(m_content);
     column->addStretch(1);
-    scroll->setWidget(inner);
-    layout->addWidget(scroll, 1);
 
     connect(m_vote, &QToolButton::clicked, this, &TopicPage::vote);
     connect(m_send, &QToolButton::clicked, this, &TopicPage::send);

@@ -10,6 +10,7 @@
 
 #include <QCoroFuture>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/sheet_bar.h"
 #include "kit/skins.h"
@@ -69,8 +70,7 @@ void ContactPick::open(std::function<void(QString number)> done)
     picker->setWindowTitle(title);
     auto *column = new QVBoxLayout(picker);
     column->setContentsMargins(0, 0, 0, 12);
-    QPushButton *cancel
-        = sheetBarButton(u"calls.contacts.cancel"_s, L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+    QPushButton *cancel = sheetBarButton(u"calls.contacts.cancel"_s, CommonWords::cancel());
     connect(cancel, &QPushButton::clicked, picker, &QDialog::reject);
     column->addWidget(sheetBar(cancel, title, nullptr));
     auto *list = new QListWidget;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
+#include "core/common_words.h"
 #include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "kit/ink.h"
@@ -102,7 +103,7 @@ DialSheet::DialSheet(DialTarget target, QString from, std::function<void()> plac
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QPushButton *close = sheetBarButton(u"calls.dial.close"_s, L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s));
+    QPushButton *close = sheetBarButton(u"calls.dial.close"_s, CommonWords::close());
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(sheetBar(close, title, nullptr));
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/common_words.h"
 #include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "kit/ink.h"
@@ -41,7 +42,7 @@ SipLoginSheet::SipLoginSheet(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QPushButton *close = sheetBarButton(u"calls.login.close"_s, L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s));
+    QPushButton *close = sheetBarButton(u"calls.login.close"_s, CommonWords::close());
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(sheetBar(nullptr, title, close));
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/sheet_bar.h"
 #include "kit/skins.h"
@@ -38,7 +39,7 @@ AddPlatformSheet::AddPlatformSheet(Save save, QWidget *parent)
     resize(addSheetSize);
     Tint::repaint(this);
 
-    auto *cancel = sheetBarButton(u"platform-add.cancel"_s, L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+    auto *cancel = sheetBarButton(u"platform-add.cancel"_s, CommonWords::cancel());
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins({});
     frame->setSpacing(0);

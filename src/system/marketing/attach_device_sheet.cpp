@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/sheet_bar.h"
 #include "kit/skins.h"
@@ -49,7 +50,7 @@ AttachDeviceSheet::AttachDeviceSheet(QList<MarketingPlatform::Choice> choices, S
     resize(attachSheetSize);
     Tint::repaint(this);
 
-    auto *cancel = sheetBarButton(u"device-attach.cancel"_s, L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+    auto *cancel = sheetBarButton(u"device-attach.cancel"_s, CommonWords::cancel());
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins({});
     frame->setSpacing(0);

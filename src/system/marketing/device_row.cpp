@@ -14,34 +14,13 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_dot.h"
 #include "kit/written_text.h"
 #include "system/marketing/marketing_text.h"
 
 using namespace Qt::StringLiterals;
 
 namespace device_row {
-
-// The green dot before the holder.
-class HeldDot : public QWidget
-{
-public:
-    explicit HeldDot(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedSize(6, 6);
-        Tint::repaint(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Ink::green().resolve());
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
 
 QLabel *lineLabel(const QString &name, const QFont &font)
 {
@@ -116,7 +95,7 @@ DeviceRow::DeviceRow(QWidget *parent)
     held->setSpacing(3);
     auto *holderRow = new QHBoxLayout;
     holderRow->setSpacing(6);
-    holderRow->addWidget(new HeldDot, 0, Qt::AlignVCenter);
+    holderRow->addWidget(new ToneDot(6, Ink::green()), 0, Qt::AlignVCenter); // before the holder
     Tint::text(m_holder, &Skin::text);
     holderRow->addWidget(m_holder, 0, Qt::AlignVCenter);
     Tint::text(m_waiting, [] { return Ink::amber(); });

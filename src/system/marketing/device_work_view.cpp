@@ -19,6 +19,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/tone_dot.h"
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "net/screen.h"
@@ -47,30 +48,6 @@ QLabel *text(const QString &name, const QString &value, const QFont &font, Tone 
     label->setObjectName(name);
     return label;
 }
-
-class Dot : public QWidget
-{
-public:
-    Dot(Tone tone, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_tone(std::move(tone))
-    {
-        setFixedSize(5, 5);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_tone.resolve());
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    Tone m_tone;
-};
 
 QWidget *group(const QString &name, QVBoxLayout *&column)
 {
@@ -337,7 +314,7 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
             TextStyle::caption2(), &Skin::faint));
         for (const MarketingDevicePage::Live::Step &step : live->recent_actions) {
             auto *line = new QHBoxLayout;
-            line->addWidget(new Dot(step.ok ? Ink::green() : Ink::pink()), 0, Qt::AlignVCenter);
+            line->addWidget(new ToneDot(5, step.ok ? Ink::green() : Ink::pink()), 0, Qt::AlignVCenter);
             line->addWidget(text(u"step.action"_s, Marketing::he(step.action_he, step.action),
                                 TextStyle::caption(), &Skin::text),
                 1);

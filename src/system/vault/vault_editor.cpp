@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/sheet_bar.h"
@@ -147,7 +148,7 @@ VaultEditor::VaultEditor(
     if (m_item && m_item->secrets)
         m_oldPicture = VaultSignature::decode(m_item->secrets->value(u"image"_s), QSize(1200, 600));
 
-    auto *cancel = sheetBarButton(u"vault.cancel"_s, L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+    auto *cancel = sheetBarButton(u"vault.cancel"_s, CommonWords::cancel());
     m_saveButton = sheetBarButton(u"vault.save"_s, L::t(u"שמירה"_s, u"Save"_s, u"Сохранить"_s));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_saveButton, &QPushButton::clicked, this, &VaultEditor::save);

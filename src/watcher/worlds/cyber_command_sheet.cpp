@@ -17,6 +17,7 @@
 #include "app/segmented_picker.h"
 #include "app/recorder.h"
 #include "chat/store/chat_store.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/capsule_chip.h"
 #include "kit/clamped_text.h"
@@ -350,7 +351,7 @@ void CyberCommandSheet::build()
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
-    QPushButton *close = sheetBarButton(u"cyber.sheet.close"_s, L::t(u"סגירה"_s, u"Close"_s, u"Закрыть"_s));
+    QPushButton *close = sheetBarButton(u"cyber.sheet.close"_s, CommonWords::close());
     QPushButton *doneButton = sheetBarButton(u"cyber.sheet.done"_s, L::t(u"סיום"_s, u"Done"_s, u"Готово"_s));
     frame->addWidget(sheetBar(close, CyberSheet::title(m_state.command.mode), doneButton));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

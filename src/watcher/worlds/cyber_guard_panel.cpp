@@ -25,6 +25,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/tone_button.h"
+#include "kit/tone_dot.h"
 #include "net/act.h"
 #include "watcher/cards/cyber_glass.h"
 
@@ -81,40 +82,6 @@ protected:
 
 private:
     int m_alpha;
-};
-
-class Dot : public QWidget
-{
-public:
-    explicit Dot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(19, 19);
-    }
-    void setTone(const Tone &tone)
-    {
-        m_tone = tone;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = CyberGlass::resolve(m_tone, this);
-        const QPointF centre = QRectF(rect()).center();
-        for (int ring = 5; ring > 0; --ring) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Tone::faded(colour, 0.8 * 0.12));
-            painter.drawEllipse(centre, 4.5 + ring, 4.5 + ring);
-        }
-        painter.setBrush(colour);
-        painter.drawEllipse(centre, 4.5, 4.5);
-    }
-
-private:
-    Tone m_tone;
 };
 
 QLabel *caption(const QString &text, QWidget *parent)
@@ -435,7 +402,8 @@ CyberGuardPanel::CyberGuardPanel(const CyberGuard &card, Act &act, CyberGuardWri
     content->setSpacing(10);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    auto *dot = new Dot(m_glass);
+    auto *dot = new ToneDot(9, {}, 0, m_glass);
+    dot->setHalo(ToneDot::Halo::Glow, 5);
     m_dot = dot;
     header->addWidget(dot, 0, Qt::AlignVCenter);
     m_title = new ClampedText(TextStyle::headline(), &Skin::text, 1, m_glass);
@@ -539,7 +507,7 @@ void CyberGuardPanel::refresh(const CyberGuard &card)
     const bool on = card.on();
     const Tone tone = on ? m_glow : Skins::current().faint;
     m_glass->setTone(tone);
-    static_cast<Dot *>(m_dot)->setTone(tone);
+    static_cast<ToneDot *>(m_dot)->setTone(tone);
     m_title->setText(on ? L::t(u"שומר עכשיו"_s, u"Guarding now"_s, u"Защищает"_s)
                         : L::t(u"כבוי"_s, u"Off"_s, u"Выключено"_s));
     m_switch->setOn(on);

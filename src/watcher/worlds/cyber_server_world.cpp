@@ -17,6 +17,7 @@
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
+#include "kit/tone_dot.h"
 #include "watcher/cards/cyber_drawing.h"
 #include "watcher/cards/cyber_glass.h"
 
@@ -77,40 +78,6 @@ protected:
 
 private:
     QColor m_tone;
-};
-
-// The run's dot; it glows only for a run.
-class RunDot : public QWidget
-{
-public:
-    RunDot(const QColor &tone, bool glows, QWidget *parent)
-        : QWidget(parent)
-        , m_tone(tone)
-        , m_glows(glows)
-    {
-        setFixedSize(19, 19);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QPointF centre = QRectF(rect()).center();
-        if (m_glows) {
-            for (int ring = 5; ring > 0; --ring) {
-                painter.setBrush(Tone::faded(m_tone, 0.8 * 0.12));
-                painter.drawEllipse(centre, 4.5 + ring, 4.5 + ring);
-            }
-        }
-        painter.setBrush(m_tone);
-        painter.drawEllipse(centre, 4.5, 4.5);
-    }
-
-private:
-    QColor m_tone;
-    bool m_glows;
 };
 
 // One capsule per run, oldest on the left in every language; the latest stands tall and whole.
@@ -303,7 +270,9 @@ void CyberServerWorld::rebuild()
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new RunDot(tone.resolve(true), latest != nullptr, m_body), 0, Qt::AlignVCenter);
+    auto *dot = new ToneDot(9, tone, 0, m_body);
+    dot->setHalo(latest ? ToneDot::Halo::Glow : ToneDot::Halo::None, 5); // only a run glows
+    head->addWidget(dot, 0, Qt::AlignVCenter);
     auto *title = new QLabel(L::t(u"השרת הזה"_s, u"This server"_s, u"Этот сервер"_s), m_body);
     title->setFont(TextStyle::headline());
     head->addWidget(title, 0, Qt::AlignVCenter);

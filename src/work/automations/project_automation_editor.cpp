@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "core/common_words.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "kit/ink.h"
@@ -91,7 +92,7 @@ ProjectAutomationEditor::ProjectAutomationEditor(
         m_custom = m_automation->scheduleSpec;
     }
 
-    auto *cancel = new QPushButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s));
+    auto *cancel = new QPushButton(CommonWords::cancel());
     cancel->setObjectName(u"project.auto.cancel"_s);
     cancel->setFlat(true);
     m_save = new QPushButton(saveText());

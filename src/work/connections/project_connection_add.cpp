@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/common_words.h"
 #include "core/decode.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
@@ -131,7 +132,7 @@ ProjectConnectionAdd::ProjectConnectionAdd(qint64 id, QWidget *parent)
     , m_roleField(new QLineEdit)
     , m_ruleField(new GrowingField)
     , m_failureLine(new QLabel)
-    , m_cancel(sheetBarButton(u"connection.cancel"_s, L::t(u"ביטול"_s, u"Cancel"_s)))
+    , m_cancel(sheetBarButton(u"connection.cancel"_s, CommonWords::cancel()))
     , m_link(sheetBarButton(u"connection.save"_s, L::t(u"קישור"_s, u"Link"_s)))
 {
     setObjectName(u"connection.sheet"_s);

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "core/bidi.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/tint.h"
@@ -31,7 +32,7 @@ ProjectDeleteDialog::ProjectDeleteDialog(ProjectRow project, Action archive, Act
             QMessageBox::AcceptRole);
         instead->setObjectName(u"project.delete.archive"_s);
     }
-    QPushButton *cancel = addButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s), QMessageBox::RejectRole);
+    QPushButton *cancel = addButton(CommonWords::cancel(), QMessageBox::RejectRole);
     cancel->setObjectName(u"project.delete.cancel"_s);
     // Nothing permanent happens on Enter or Escape.
     setDefaultButton(cancel);

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "core/bidi.h"
+#include "core/common_words.h"
 #include "core/graphemes.h"
 #include "core/dates.h"
 #include "core/lang.h"
@@ -554,8 +555,8 @@ QWidget *ProjectKnowledgeCard::buildForm()
     save->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_save = save;
     m_cancel = new TextButton(
-        L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s), TextStyle::subheadline(),
-        [] { return Skins::current().accent; }, u"project.knowledge.cancel"_s);
+        CommonWords::cancel(), TextStyle::subheadline(), [] { return Skins::current().accent; },
+        u"project.knowledge.cancel"_s);
     buttons->addWidget(m_save, 0, Qt::AlignVCenter);
     buttons->addWidget(m_cancel, 0, Qt::AlignVCenter);
     buttons->addStretch(1);

@@ -13,6 +13,7 @@
 #include <exception>
 #include <optional>
 
+#include "core/common_words.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "kit/ink.h"
@@ -240,8 +241,7 @@ void ProjectWorkspacePicker::openAlert()
     field->setMinimumWidth(280);
     column->addWidget(field);
     auto *buttons = new QDialogButtonBox(alert);
-    QPushButton *cancel
-        = buttons->addButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(CommonWords::cancel(), QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"workspace.cancel"_s);
     QPushButton *confirm
         = buttons->addButton(L::t(u"צור"_s, u"Create"_s, u"Создать"_s), QDialogButtonBox::AcceptRole);

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "core/common_words.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "kit/card.h"
@@ -57,7 +58,7 @@ public:
         : QDialog(parent)
         , editor(new QPlainTextEdit(this))
         , failure(new QLabel(this))
-        , cancel(sheetBarButton(u"project.notes.cancel"_s, L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s)))
+        , cancel(sheetBarButton(u"project.notes.cancel"_s, CommonWords::cancel()))
         , save(sheetBarButton(u"project.notes.save"_s, L::t(u"שמור"_s, u"Save"_s, u"Сохранить"_s)))
         , m_holding(std::move(holding))
     {

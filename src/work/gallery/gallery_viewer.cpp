@@ -14,6 +14,7 @@
 
 #include "core/bidi.h"
 #include "core/clock.h"
+#include "core/common_words.h"
 #include "core/lang.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
@@ -84,7 +85,7 @@ public:
         : QAbstractButton(parent)
     {
         setObjectName(u"gallery.viewer.close"_s);
-        setAccessibleName(L::t(u"סגור"_s, u"Close"_s, u"Закрыть"_s));
+        setAccessibleName(CommonWords::close());
         setCursor(Qt::PointingHandCursor);
         setFixedSize(40, 40);
     }

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "core/dates.h"
+#include "core/graphemes.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/motion.h"
@@ -227,13 +228,7 @@ namespace {
 // banner shows its beginning, and the finish sheet still holds the whole note.
 QString bannerNote(const QString &note)
 {
-    constexpr qsizetype shownAtMost = 1000;
-    if (note.size() <= shownAtMost)
-        return note;
-    qsizetype cut = shownAtMost;
-    if (note.at(cut - 1).isHighSurrogate())
-        --cut;
-    return note.left(cut) + u'…';
+    return Graphemes::shortened(note, 1000);
 }
 
 // A rounded ground whose fill is chosen by the caller each time it paints.

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,6 +28,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/common_words.h"
 #include "core/decode.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
@@ -227,7 +227,7 @@ ProjectDraftSheet::ProjectDraftSheet(
 
     m_form = new Form;
     Form &form = *m_form;
-    const QString cancelText = L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s);
+    const QString cancelText = CommonWords::cancel();
     const QString saveText = L::t(u"שמור"_s, u"Save"_s, u"Сохранить"_s);
     form.cancel = draftButton(u"project.cancel"_s, cancelText);
     form.cancel->setFlat(true);
@@ -349,18 +349,7 @@ ProjectDraftSheet::~ProjectDraftSheet() = default;
 
 QString ProjectDraftSheet::initialTitle(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, trimmed);
-    qsizetype taken = 0;
-    qsizetype end = 0;
-    while (taken < titleLimit) {
-        const qsizetype next = boundaries.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-        ++taken;
-    }
-    return trimmed.left(end);
+    return Graphemes::left(text.trimmed(), titleLimit);
 }
 
 std::optional<QByteArray> ProjectDraftSheet::reencode(const QString &file, qint64 limit)

@@ -25,6 +25,7 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_dot.h"
 #include "chat/store/chat_store.h"
 #include "work/tasks/step_views.h"
 #include "work/tasks/task_text.h"
@@ -63,37 +64,6 @@ QLabel *badgeLabel(const QFont &font, QWidget *parent)
     Tint::text(label, &Skin::faint);
     return label;
 }
-
-// The state dot: the colour of the state word is read as it paints, so it follows the skin.
-class StateDot final : public QWidget
-{
-public:
-    explicit StateDot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(dotSide, dotSide);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        Tint::repaint(this);
-    }
-    void setState(const QString &state)
-    {
-        m_state = state;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Ink::state(m_state).resolve());
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QString m_state;
-};
 
 // What the rows' estimates are made of, measured once on stand-ins of the real parts: the first
 // and every further line of the title and of the meta line, and the parts whose height does not
@@ -207,7 +177,7 @@ RunRow::RunRow(Run run, Continue onContinue, QWidget *parent)
     : Card(parent)
     , m_run(std::move(run))
     , m_continue(std::move(onContinue))
-    , m_dot(new StateDot(this))
+    , m_dot(new ToneDot(dotSide, {}, 0, this))
     , m_title(new DirectedText(this))
     , m_label(badgeLabel(labelFont(), this))
     , m_continueButton(new SymbolButton(
@@ -232,6 +202,7 @@ RunRow::RunRow(Run run, Continue onContinue, QWidget *parent)
 
     auto *dotColumn = new QVBoxLayout;
     dotColumn->setContentsMargins(0, dotDrop, 0, 0);
+    m_dot->setAttribute(Qt::WA_TransparentForMouseEvents);
     dotColumn->addWidget(m_dot);
     dotColumn->addStretch(1);
     row->addLayout(dotColumn);
@@ -293,7 +264,7 @@ void RunRow::setRun(Run run)
 void RunRow::render(bool sameRun)
 {
     const Run &run = m_run;
-    static_cast<StateDot *>(m_dot)->setState(run.state);
+    static_cast<ToneDot *>(m_dot)->setTone(Ink::state(run.state));
     m_title->setRaw(run.title.isEmpty() ? run.label() : run.title);
     m_label->setText(run.label());
 

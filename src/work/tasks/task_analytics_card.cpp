@@ -26,6 +26,7 @@
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
+#include "kit/tone_dot.h"
 #include "kit/whole_button.h"
 #include "net/query_value.h"
 #include "kit/spinner.h"
@@ -80,32 +81,6 @@ public:
         column->addStretch(1);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
-};
-
-// A filled circle of 7 points in a tone.
-class Dot : public QWidget
-{
-public:
-    Dot(std::function<Tone()> tone, QWidget *parent)
-        : QWidget(parent)
-        , m_tone(std::move(tone))
-    {
-        setFixedSize(7, 7);
-        Tint::repaint(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_tone().resolve());
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    std::function<Tone()> m_tone;
 };
 
 Tone accent()
@@ -331,7 +306,9 @@ void TaskAnalyticsCard::rebuild()
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i > 0)
             legend->addSpacing(12);
-        legend->addWidget(new Dot(entries[i].first, m_filled), 0, Qt::AlignVCenter);
+        auto *dot = new ToneDot(7, {}, 0, m_filled);
+        dot->setToneFrom(entries[i].first);
+        legend->addWidget(dot, 0, Qt::AlignVCenter);
         legend->addSpacing(4);
         legend->addWidget(label(entries[i].second, TextStyle::caption2(), &Skin::dim, m_filled));
     }

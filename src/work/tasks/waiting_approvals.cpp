@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "core/defaults.h"
+#include "core/graphemes.h"
 #include "core/lang.h"
 #include "core/markup.h"
 #include "core/open_address.h"
@@ -71,12 +72,7 @@ constexpr qsizetype longestText = 4000;
 
 QString bounded(const QString &text)
 {
-    if (text.size() <= longestText)
-        return text;
-    qsizetype cut = longestText;
-    if (text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return text.left(cut) + u'…';
+    return Graphemes::shortened(text, longestText);
 }
 
 void displayOnly(QWidget *widget)

@@ -9,13 +9,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
 
+#include "core/common_words.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "kit/card.h"
@@ -74,7 +74,7 @@ QLabel *teamLabel(const QFont &font, Tone Skin::*role, const QString &name, QWid
 
 QString cancelWord()
 {
-    return L::t(u"בטל"_s, u"Cancel"_s, u"Отменить"_s);
+    return CommonWords::cancel();
 }
 
 // One write of the card: the request, then the card's own step (only while the card lives),
@@ -460,14 +460,8 @@ QString ProjectTeamCard::trimmed(const QString &typed)
 
 QString ProjectTeamCard::joinedNote(const QString &name)
 {
-    QString shown = name;
-    if (!name.isEmpty()) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-        const qsizetype end = finder.toNextBoundary();
-        const qsizetype first = end > 0 ? end : name.size();
-        shown = name.left(first).toUpper() + name.mid(first);
-    }
-    return shown + L::t(u" הצטרף לפרויקט."_s, u" joined the project."_s, u" в проекте."_s);
+    return TeamPicker::faceName(name)
+        + L::t(u" הצטרף לפרויקט."_s, u" joined the project."_s, u" в проекте."_s);
 }
 
 void ProjectTeamCard::setProject(const ProjectRow &project)
@@ -590,7 +584,7 @@ void ProjectTeamCard::confirmLeave()
         = box->addButton(L::t(u"צא"_s, u"Leave"_s, u"Покинуть"_s), QMessageBox::DestructiveRole);
     confirm->setObjectName(u"project.team.leave.confirm"_s);
     Tint::text(confirm, Ink::red());
-    QPushButton *cancel = box->addButton(L::t(u"ביטול"_s, u"Cancel"_s, u"Отмена"_s), QMessageBox::RejectRole);
+    QPushButton *cancel = box->addButton(CommonWords::cancel(), QMessageBox::RejectRole);
     cancel->setObjectName(u"project.team.leave.cancel"_s);
     // Nothing irreversible on Enter or Escape.
     box->setDefaultButton(cancel);

@@ -9,12 +9,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 
+#include "core/graphemes.h"
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
@@ -324,21 +324,13 @@ QList<TeamPicker::Group> TeamPicker::groups(const QList<ProjectTeam::Mate> &rost
 
 QString TeamPicker::initial(const QString &name)
 {
-    if (name.isEmpty())
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    const qsizetype end = finder.toNextBoundary();
-    return name.left(end > 0 ? end : name.size()).toUpper();
+    return Graphemes::left(name, 1).toUpper();
 }
 
 QString TeamPicker::faceName(const QString &name)
 {
-    if (name.isEmpty())
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    const qsizetype end = finder.toNextBoundary();
-    const qsizetype first = end > 0 ? end : name.size();
-    return name.left(first).toUpper() + name.mid(first);
+    const QString first = Graphemes::left(name, 1);
+    return first.toUpper() + name.mid(first.size());
 }
 
 void TeamPicker::setRoster(const QList<ProjectTeam::Mate> &roster)
