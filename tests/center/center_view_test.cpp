@@ -567,6 +567,11 @@ TEST_P(CenterShots, PageAndSheets)
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"center.usage"_s) != nullptr; }));
     shots.save(*view, u"page"_s);
+    standin().drop(insightsPath);
+    run(view->refresh());
+    ASSERT_TRUE(waitUntil([&] { return !view->findChild<Screen *>()->failure().isEmpty(); }));
+    shots.save(*view, u"offline"_s);
+    standin().clearScripts();
     RepairSheet *running = present(u"memory"_s, u"Memory index"_s);
     ASSERT_TRUE(waitUntil([&] { return running->job().log.size() == 1; }));
     shots.save(*running, u"running"_s);
@@ -579,6 +584,10 @@ TEST_P(CenterShots, PageAndSheets)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CenterShots, testing::ValuesIn(everyLook()), shotName);
+INSTANTIATE_TEST_SUITE_P(Russian, CenterShots,
+    testing::Values(
+        ShotCase {"ru_day", L::Language::Ru, false}, ShotCase {"ru_night", L::Language::Ru, true}),
+    shotName);
 
 } // namespace
 

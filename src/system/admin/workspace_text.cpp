@@ -74,7 +74,7 @@ QString switchDate(double since)
 {
     if (!(since > 0))
         return {};
-    return Dates::fixed(since, u"d MMM"_s, QLocale::system());
+    return Dates::dayAndMonth(since);
 }
 
 QString messages(qint64 count)
