@@ -2,6 +2,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -317,6 +319,14 @@ TEST_P(AdminShots, LandingSeatsAndConnections)
     open();
     ASSERT_TRUE(settled());
     shots.save(*view, u"console"_s);
+    QWidget *connections = view->findChild<QWidget *>(u"admin.connections.card"_s);
+    ASSERT_TRUE(connections);
+    // Brought into the console's view, where its rows are made.
+    auto *scroll = view->findChild<QScrollArea *>();
+    scroll->verticalScrollBar()->setValue(connections->mapTo(scroll->widget(), QPoint()).y());
+    ASSERT_TRUE(waitUntil([&] { return texts(u"admin.connection.label"_s).size() == 5; }));
+    QCoreApplication::processEvents();
+    shots.save(*connections, u"connections"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, AdminShots, testing::ValuesIn(everyLook()), shotName);

@@ -159,6 +159,11 @@ const TextRow textRows[] = {
         "С перехода (): сэкономлено $8.30 из $12 (72%), вызовов: 120"},
     // The switch date's month in the interface's language (midday UTC: the same day in any zone).
     {"sinceWithDateHebrew", L::Language::He, [] { return WorkspaceText::switchDate(1798459200); }, "28 דצמ׳"},
+    // In the Hebrew line the Hebrew date keeps its own direction: the day first, read from the right.
+    {"sinceWithDateHebrewLine", L::Language::He,
+        [] { return WorkspaceText::sinceLine(switchedAt(1798459200)).section(u"): "_s, 0, 0); },
+        "מאז המעבר (\u2067"
+        "28 דצמ׳\u2069"},
     {"sinceWithDateRussian", L::Language::Ru, [] { return WorkspaceText::sinceLine(switchedAt(1798459200)); },
         "С перехода (28 дек.): сэкономлено $8.30 из $12 (72%), вызовов: 120"},
     {"sinceWithDateEnglish", L::Language::En, [] { return WorkspaceText::sinceLine(switchedAt(1798459200)); },
