@@ -92,7 +92,7 @@ const QString copyLanguageKey = u"qv.center.lang"_s;
 // The service writes the page's labels in the account's language: a copy kept from another
 // language (a switch while the service was out of reach) is dropped, so that the page says the
 // service cannot be reached in the interface's language rather than draw the other one's labels.
-QString insightsWithoutAStrangeCopy()
+QString insightsPathInThisLanguage()
 {
     if (Defaults::text(copyLanguageKey) != L::code())
         ProjectCache::remove(OverviewView::insightsPath(), SessionLink::shared().currentUser());
@@ -169,7 +169,7 @@ QLabel *heading(const QString &text)
 
 OverviewView::OverviewView(QWidget *parent)
     : QWidget(parent)
-    , m_feed(center_view::insightsWithoutAStrangeCopy(), pollEvery)
+    , m_feed(center_view::insightsPathInThisLanguage(), pollEvery)
     , m_screen(new Screen(this))
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
