@@ -68,15 +68,6 @@ std::optional<QString> Dates::ofService(const QString &text)
     return abbreviatedMoment(read->at, locale);
 }
 
-std::optional<QString> Dates::ofService(double seconds)
-{
-    if (!std::isfinite(seconds) || !(seconds > 0) || seconds > 9.0e12)
-        return std::nullopt;
-    const QDateTime moment
-        = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000)), QTimeZone::systemTimeZone());
-    return abbreviatedMoment(moment, L::locale());
-}
-
 QString Dates::dayAndMonth(double seconds)
 {
     return fixed(seconds, u"d MMM"_s, L::locale());

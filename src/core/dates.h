@@ -35,8 +35,6 @@ QString abbreviatedMoment(const QDateTime &moment, const QLocale &locale);
 // calendar form is read (QVDate::read); a text that is no date gives none, for the page's own
 // sign of a missing value.
 std::optional<QString> ofService(const QString &text);
-// The same for a moment in seconds since 1970; none for 0 or less and for what is not a number.
-std::optional<QString> ofService(double seconds);
 // A day and its abbreviated month in the interface language ("28 Dec", "28 дек.", "28 דצמ׳").
 QString dayAndMonth(double seconds);
 

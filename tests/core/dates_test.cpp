@@ -136,9 +136,6 @@ TEST(Dates, MonthsAreNamedInTheInterfaceLanguage)
     EXPECT_EQ(Dates::stamp(seconds, later), u"28 דצמ׳ 12:00"_s);
     L::setCurrent(L::Language::En);
     EXPECT_EQ(Dates::dayAndMonth(seconds), u"28 Dec"_s);
-    EXPECT_EQ(Dates::ofService(seconds), u"28 Dec 2026, 12:00"_s);
-    EXPECT_EQ(Dates::ofService(0.0), std::nullopt);
-    EXPECT_EQ(Dates::ofService(std::nan("")), std::nullopt);
 }
 
 } // namespace
