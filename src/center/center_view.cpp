@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/decode/lenient.h"
+#include "core/defaults.h"
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "core/numbers.h"
@@ -28,7 +29,9 @@
 #include "kit/tint.h"
 #include "kit/written_text.h"
 #include "net/api.h"
+#include "net/project_cache.h"
 #include "net/screen.h"
+#include "net/session_link.h"
 #include "center/center_pulse.h"
 #include "center/center_repair.h"
 #include "center/center_text.h"
@@ -83,6 +86,19 @@ QList<double> drawnPoints(const QList<double> &points, qsizetype most)
 } // namespace CenterText
 
 namespace center_view {
+
+// The interface language of the last page the service sent.
+const QString copyLanguageKey = u"qv.center.lang"_s;
+
+// The service writes the page's labels in the account's language: a copy kept from another
+// language (a switch while the service was out of reach) is dropped, so that the page says the
+// service cannot be reached in the interface's language rather than draw the other one's labels.
+QString insightsPathInThisLanguage()
+{
+    if (Defaults::text(copyLanguageKey) != L::code())
+        ProjectCache::remove(OverviewView::insightsPath(), SessionLink::shared().currentUser());
+    return OverviewView::insightsPath();
+}
 
 // A card's text is read, not searched: a text of megabytes would take seconds to wrap, so only
 // its beginning shows.
@@ -151,13 +167,22 @@ QLabel *heading(const QString &text)
 
 OverviewView::OverviewView(QWidget *parent)
     : QWidget(parent)
-    , m_feed(insightsPath(), pollEvery)
+    , m_feed(center_view::insightsPathInThisLanguage(), pollEvery)
     , m_screen(new Screen(this))
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
 {
     setObjectName(u"page.overview"_s);
     m_screen->setTitle(title());
+    // A page on screen stays when the service cannot be reached, with that said above it, also
+    // when the device's copy stands in for it; any other failure takes the page's place.
+    m_feed.setKeepsContentOnFailure(true);
+    // The edge proxy's own failure is the service out of reach too.
+    m_feed.setRefusalWords([](const API::Failed &refusal) -> std::optional<QString> {
+        if (refusal.unreachable())
+            return Say::cannotReach();
+        return std::nullopt;
+    });
     m_screen->follow(m_feed);
     m_screen->setRefresh([this] { return refresh(); });
     m_column->setContentsMargins({});
@@ -167,6 +192,10 @@ OverviewView::OverviewView(QWidget *parent)
     layout->setContentsMargins({});
     layout->addWidget(m_screen);
     connect(&m_feed, &FeedBase::changed, this, &OverviewView::render);
+    connect(&m_feed, &FeedBase::settled, this, [](bool fetched) {
+        if (fetched && Defaults::text(center_view::copyLanguageKey) != L::code())
+            Defaults::set(center_view::copyLanguageKey, L::code());
+    });
     render();
 }
 
@@ -253,6 +282,7 @@ void OverviewView::repair(const RepairTarget &target)
 
 void OverviewView::render()
 {
+    m_screen->setKeepsContentOnFailure(m_feed.value() && m_feed.failure() == Say::cannotReach());
     // The feed says changed() also when only its loading or failure changed, which the screen
     // shows: the cards are made again only for another page.
     if (m_rendered && *m_rendered == m_feed.erased())

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+#include "core/lang.h"
+#include "core/qv_date.h"
+
 using namespace Qt::StringLiterals;
 
 QString Dates::stamp(double seconds, const QDateTime &now, const QLocale &locale)
@@ -52,4 +55,20 @@ QString Dates::abbreviatedMoment(const QDateTime &moment, const QLocale &locale)
 {
     return locale.toString(moment.date(), abbreviatedDateFormat(locale)) + u", "_s
         + locale.toString(moment.time(), shortTimeFormat(locale));
+}
+
+std::optional<QString> Dates::ofService(const QString &text)
+{
+    const std::optional<QVDate::Read> read = QVDate::read(text);
+    if (!read)
+        return std::nullopt;
+    const QLocale locale = L::locale();
+    if (!read->hasTime)
+        return locale.toString(read->at.date(), abbreviatedDateFormat(locale));
+    return abbreviatedMoment(read->at, locale);
+}
+
+QString Dates::dayAndMonth(double seconds)
+{
+    return fixed(seconds, u"d MMM"_s, L::locale());
 }

@@ -51,6 +51,19 @@ QString codeOf(Language language)
 
 } // namespace
 
+QLocale locale()
+{
+    switch (current()) {
+    case Language::He:
+        return QLocale(QLocale::Hebrew, QLocale::Israel);
+    case Language::Ru:
+        return QLocale(QLocale::Russian, QLocale::Russia);
+    case Language::En:
+        break;
+    }
+    return QLocale(QLocale::English, QLocale::UnitedKingdom);
+}
+
 QString code()
 {
     // One read of the store: this runs for every text on every redraw.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,11 @@ Language current();
 // Stores `code` when it is exactly "he", "en" or "ru"; anything else stores deviceDefault().
 void set(const QString &code);
 void setCurrent(Language language);
+
+// The interface language's locale, for the month and day names, the clock and the patterns of what
+// is written in that language whatever the device's own region says: he_IL, ru_RU, and en_GB for
+// English (as for a code nobody expects).
+QLocale locale();
 
 QString deviceDefault();
 // The rule on its own: the first preferred language (he-IL, ru, pt-BR …) picks he, ru or en.

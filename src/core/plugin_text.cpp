@@ -29,21 +29,6 @@ QString fixed(double value, int digits)
     return QString::fromLatin1(text, result.ptr - text);
 }
 
-// The interface language's locale for dates; Qt has no skeleton formats, so each language's
-// patterns below are the locale's own ones written out.
-QLocale dateLocale()
-{
-    switch (L::current()) {
-    case L::Language::He:
-        return QLocale(QLocale::Hebrew, QLocale::Israel);
-    case L::Language::Ru:
-        return QLocale(QLocale::Russian, QLocale::Russia);
-    case L::Language::En:
-        break;
-    }
-    return QLocale(QLocale::English, QLocale::UnitedKingdom);
-}
-
 // Day, short month, year, hour and minute.
 QString datePattern()
 {
@@ -189,7 +174,7 @@ QString PluginText::date(std::optional<double> seconds)
 {
     if (!seconds || !(*seconds > 0))
         return {};
-    return Dates::fixed(*seconds, datePattern(), dateLocale());
+    return Dates::fixed(*seconds, datePattern(), L::locale());
 }
 
 QString PluginText::complexity(std::optional<qint64> level)
@@ -374,5 +359,5 @@ QString PluginText::when(const std::optional<QString> &stamp)
     const std::optional<QDateTime> instant = QVDate::parse(*stamp);
     if (!instant)
         return enDash;
-    return dateLocale().toString(instant->toTimeZone(QTimeZone::systemTimeZone()), whenPattern());
+    return L::locale().toString(instant->toTimeZone(QTimeZone::systemTimeZone()), whenPattern());
 }

@@ -59,6 +59,51 @@ std::optional<QDateTime> QVDate::parse(const QString &text, Zoneless zoneless)
     return at.toUTC();
 }
 
+std::optional<QVDate::Read> QVDate::read(const QString &text)
+{
+    // The longest form with a fraction of nanoseconds and an offset is some 35 characters.
+    if (text.size() < 8 || text.size() > 48)
+        return std::nullopt;
+    static const QRegularExpression extended(
+        u"\\A([0-9]{4})-([0-9]{2})-([0-9]{2})(?:[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]+))?)?(Z|[+-][0-9]{2}(?::?[0-9]{2})?)?)?\\z"_s);
+    static const QRegularExpression basic(
+        u"\\A([0-9]{4})([0-9]{2})([0-9]{2})(?:T([0-9]{2})([0-9]{2})(?:([0-9]{2})(?:[.,]([0-9]+))?)?(Z|[+-][0-9]{2}(?:[0-9]{2})?)?)?\\z"_s);
+    QRegularExpressionMatch match = extended.match(text.trimmed());
+    if (!match.hasMatch())
+        match = basic.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(number(match, 1), number(match, 2), number(match, 3));
+    if (!date.isValid())
+        return std::nullopt;
+    const QTimeZone here = QTimeZone::systemTimeZone();
+    if (!match.hasCaptured(4))
+        return Read {QDateTime(date, QTime(0, 0), here), false};
+    const int hours = number(match, 4);
+    const int minutes = number(match, 5);
+    const int seconds = match.hasCaptured(6) ? number(match, 6) : 0;
+    if (hours > 23 || minutes > 59 || seconds > 59)
+        return std::nullopt;
+    const int millis = match.capturedView(7).isEmpty() ? 0 : (match.captured(7) + u"00"_s).left(3).toInt();
+    const QTime time(hours, minutes, seconds, millis);
+    const QStringView zone = match.capturedView(8);
+    if (zone.isEmpty())
+        return Read {QDateTime(date, time, here), true};
+    int offset = 0;
+    if (zone != u"Z") {
+        const QString digits = zone.mid(1).toString().remove(u':');
+        const int offsetHours = digits.left(2).toInt();
+        const int offsetMinutes = digits.size() > 2 ? digits.mid(2).toInt() : 0;
+        if (offsetHours > 23 || offsetMinutes > 59)
+            return std::nullopt;
+        offset = (offsetHours * 60 + offsetMinutes) * 60 * (zone.front() == u'-' ? -1 : 1);
+    }
+    const QDateTime at(date, time, QTimeZone(offset));
+    if (!at.isValid())
+        return std::nullopt;
+    return Read {at.toTimeZone(here), true};
+}
+
 std::optional<QDateTime> QVDate::parseDay(const QString &text)
 {
     const QRegularExpressionMatch match = dayForm().match(text);

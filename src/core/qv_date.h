@@ -23,4 +23,16 @@ std::optional<QDateTime> parse(const QString &text, Zoneless zoneless = Zoneless
 // and nothing around them; a day the calendar lacks (2025-02-30) is none.
 std::optional<QDateTime> parseDay(const QString &text);
 
+// A date or moment in any of ISO 8601's calendar forms, for texts shown rather than computed
+// with: a day alone ("2026-12-29", "20261229"), or a day, "T" or a space, and a time of hours and
+// minutes with optional seconds and fraction (a point or a comma), in the extended or the basic
+// form, then "Z", an offset ("+02", "+02:00", "+0200") or nothing. A time without a zone is the
+// device's own wall time, shown as written.
+struct Read
+{
+    QDateTime at; // in the device's time zone, or for a day alone that day's midnight there
+    bool hasTime = false;
+};
+std::optional<Read> read(const QString &text);
+
 } // namespace QVDate

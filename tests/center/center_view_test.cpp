@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QListView>
+#include <QTcpServer>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "core/clock.h"
 #include "core/lang.h"
 #include "kit/pill.h"
+#include "net/api.h"
 #include "net/screen.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
@@ -173,19 +176,143 @@ TEST_F(CenterTest, RefreshLoadsTheInsightsThenTheUsage)
     EXPECT_EQ(gets(usagePath), 1);
 }
 
-// A poll that cannot reach the service keeps the page, silently.
-TEST_F(CenterTest, UnreachablePollKeepsThePage)
+// A poll that cannot reach the service keeps the page and says so above it, until a poll gets
+// through again.
+TEST_F(CenterTest, UnreachablePollKeepsThePageAndSaysSo)
 {
     Clock::shared().setScale(0.002);
     open();
     ASSERT_TRUE(pageLoaded());
     standin().drop(insightsPath, 2);
-    const int before = gets(insightsPath);
-    ASSERT_TRUE(waitUntil([&] { return gets(insightsPath) >= before + 2; }));
     auto *screen = view->findChild<Screen *>();
-    EXPECT_TRUE(screen->failure().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return screen->failure() == u"Cannot reach the server."_s; }));
+    EXPECT_TRUE(find<QWidget>(u"center.kpis"_s)->isVisible());
+    auto *line = find<QLabel>(u"screen.failure"_s);
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), u"Cannot reach the server."_s);
+    ASSERT_TRUE(waitUntil([&] { return screen->failure().isEmpty(); }));
     EXPECT_TRUE(find<QWidget>(u"center.kpis"_s)->isVisible());
 }
+
+// The service out of reach, as a connection dropped mid-reply or as nothing listening at all.
+struct OutOfReach
+{
+    const char *name;
+    bool stopped;
+};
+
+class CenterOffline : public CenterTest, public testing::WithParamInterface<OutOfReach>
+{
+protected:
+    void TearDown() override
+    {
+        API::setBaseForTesting(standin().base());
+        CenterTest::TearDown();
+    }
+    void goOffline()
+    {
+        if (!GetParam().stopped) {
+            standin().drop(insightsPath);
+            return;
+        }
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        API::setBaseForTesting(QUrl(u"http://127.0.0.1:%1"_s.arg(port)));
+    }
+    QLabel *failureText() const
+    {
+        auto *label = find<QLabel>(u"screen.failure"_s);
+        return label && label->isVisible() ? label : nullptr;
+    }
+};
+
+// Opened again, refreshed by its button or by the refresh key: the page kept from before stays,
+// and every way says the server cannot be reached.
+TEST_P(CenterOffline, OpeningAndRefreshingSayTheServerIsOutOfReach)
+{
+    open();
+    ASSERT_TRUE(pageLoaded());
+    view.reset();
+    goOffline();
+    open();
+    ASSERT_TRUE(view->feed().value());
+    auto *screen = view->findChild<Screen *>();
+    ASSERT_TRUE(waitUntil([&] { return screen->failure() == u"Cannot reach the server."_s; }));
+    ASSERT_TRUE(failureText());
+    EXPECT_EQ(failureText()->text(), u"Cannot reach the server."_s);
+    EXPECT_TRUE(find<QWidget>(u"center.kpis"_s)->isVisible());
+
+    const auto refreshedBy = [&](const std::function<void()> &ask) {
+        ask();
+        // The reload has begun (the bar's spinner) and ends still out of reach.
+        return screen->refreshing() && waitUntil([&] { return !screen->refreshing(); }) && failureText()
+            && failureText()->text() == u"Cannot reach the server."_s;
+    };
+    EXPECT_TRUE(refreshedBy([&] { find<QAbstractButton>(u"screen.refresh"_s)->click(); }));
+    EXPECT_TRUE(refreshedBy([&] {
+        screen->setFocus();
+        QTest::keySequence(view->window()->windowHandle(), QKeySequence::Refresh);
+    }));
+    EXPECT_TRUE(find<QWidget>(u"center.kpis"_s)->isVisible());
+}
+
+// With nothing kept, the failure takes the page's place.
+TEST_P(CenterOffline, FirstOpeningSaysTheServerIsOutOfReach)
+{
+    goOffline();
+    open();
+    auto *screen = view->findChild<Screen *>();
+    ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
+    ASSERT_TRUE(failureText());
+    EXPECT_EQ(failureText()->text(), u"Cannot reach the server."_s);
+    EXPECT_FALSE(find<QWidget>(u"center.kpis"_s));
+}
+
+// The page's labels are the service's, written in the account's language: after a switch of the
+// interface's language the page shows the service's labels in the new one, and where it cannot
+// reach the service it says so in the new language rather than draw the old one's labels.
+TEST_P(CenterOffline, AfterALanguageSwitchShowsNoLabelsOfTheOldLanguage)
+{
+    L::setCurrent(L::Language::Ru);
+    standin().setLang(u"demo"_s, u"ru"_s);
+    open();
+    ASSERT_TRUE(pageLoaded());
+    ASSERT_TRUE(find<QLabel>(u"center.kpi.value.success"_s));
+    const QString russian = u"Успешные ходы"_s;
+    const auto shows = [&](const QString &text) {
+        for (const QLabel *label : view->findChildren<QLabel *>())
+            if (label->isVisibleTo(view.get()) && label->text() == text)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(shows(russian));
+    view.reset();
+
+    L::setCurrent(L::Language::En);
+    standin().setLang(u"demo"_s, u"en"_s);
+    goOffline();
+    open();
+    auto *screen = view->findChild<Screen *>();
+    ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
+    ASSERT_TRUE(failureText());
+    EXPECT_EQ(failureText()->text(), u"Cannot reach the server."_s);
+    EXPECT_FALSE(shows(russian));
+
+    // Back in reach, the page comes in English.
+    API::setBaseForTesting(standin().base());
+    standin().clearScripts();
+    find<QAbstractButton>(u"screen.refresh"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return shows(u"Turns that succeeded"_s); }));
+    EXPECT_FALSE(shows(russian));
+    EXPECT_FALSE(failureText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CenterOffline,
+    testing::Values(OutOfReach {"DroppedConnection", false}, OutOfReach {"Stopped", true}),
+    [](const testing::TestParamInfo<OutOfReach> &info) { return std::string(info.param.name); });
 
 // A 500 takes the place of the page until a later poll succeeds.
 TEST_F(CenterTest, ServerFailureShowsUntilALaterSuccess)
@@ -440,6 +567,11 @@ TEST_P(CenterShots, PageAndSheets)
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>(u"center.usage"_s) != nullptr; }));
     shots.save(*view, u"page"_s);
+    standin().drop(insightsPath);
+    run(view->refresh());
+    ASSERT_TRUE(waitUntil([&] { return !view->findChild<Screen *>()->failure().isEmpty(); }));
+    shots.save(*view, u"offline"_s);
+    standin().clearScripts();
     RepairSheet *running = present(u"memory"_s, u"Memory index"_s);
     ASSERT_TRUE(waitUntil([&] { return running->job().log.size() == 1; }));
     shots.save(*running, u"running"_s);
@@ -452,6 +584,10 @@ TEST_P(CenterShots, PageAndSheets)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CenterShots, testing::ValuesIn(everyLook()), shotName);
+INSTANTIATE_TEST_SUITE_P(Russian, CenterShots,
+    testing::Values(
+        ShotCase {"ru_day", L::Language::Ru, false}, ShotCase {"ru_night", L::Language::Ru, true}),
+    shotName);
 
 } // namespace
 

@@ -85,12 +85,7 @@ QString when(std::optional<double> seconds)
 {
     if (!seconds)
         return {};
-    QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-    if (L::current() == L::Language::He)
-        locale = QLocale(QLocale::Hebrew, QLocale::Israel);
-    else if (L::current() == L::Language::Ru)
-        locale = QLocale(QLocale::Russian, QLocale::Russia);
-    return Dates::fixed(*seconds, u"d MMM · HH:mm"_s, locale);
+    return Dates::fixed(*seconds, u"d MMM · HH:mm"_s, L::locale());
 }
 
 QString levelNote(const std::optional<QString> &level)

@@ -57,16 +57,14 @@ void clear(QLayout *layout)
     }
 }
 
-// The label of a connection: its name, else its app, else its toolkit, else its id; an empty
-// text that was sent counts as sent.
+// The label of a connection: its name, else its app, else its toolkit, else its id. A name sent
+// empty (or blank) is no name: a row must say which connection it is.
 QString connectionLabel(const Connection &connection)
 {
-    if (connection.name)
-        return *connection.name;
-    if (connection.app)
-        return *connection.app;
-    if (connection.toolkit)
-        return *connection.toolkit;
+    for (const std::optional<QString> &label : {connection.name, connection.app, connection.toolkit}) {
+        if (label && !label->trimmed().isEmpty())
+            return *label;
+    }
     return connection.id;
 }
 

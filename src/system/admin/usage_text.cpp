@@ -16,19 +16,6 @@ namespace UsageText {
 
 namespace {
 
-QLocale dateLocale()
-{
-    switch (L::current()) {
-    case L::Language::He:
-        return QLocale(QLocale::Hebrew, QLocale::Israel);
-    case L::Language::Ru:
-        return QLocale(QLocale::Russian, QLocale::Russia);
-    case L::Language::En:
-        break;
-    }
-    return QLocale(QLocale::English, QLocale::UnitedKingdom);
-}
-
 std::optional<QString> instant(const std::optional<QString> &text, const QString &pattern)
 {
     if (!text)
@@ -36,7 +23,7 @@ std::optional<QString> instant(const std::optional<QString> &text, const QString
     const std::optional<QDateTime> moment = QVDate::parse(*text);
     if (!moment)
         return std::nullopt;
-    const QString shown = Dates::fixed(double(moment->toMSecsSinceEpoch()) / 1000, pattern, dateLocale());
+    const QString shown = Dates::fixed(double(moment->toMSecsSinceEpoch()) / 1000, pattern, L::locale());
     if (shown.isEmpty())
         return std::nullopt;
     return shown;
@@ -96,7 +83,7 @@ QString day(const std::optional<QString> &text)
     if (!read)
         return *text;
     // A calendar date has no zone, so no device zone moves its weekday.
-    return dateLocale().toString(*read, u"ddd d"_s);
+    return L::locale().toString(*read, u"ddd d"_s);
 }
 
 QString engine(const std::optional<QString> &engine)

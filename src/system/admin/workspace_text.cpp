@@ -74,7 +74,7 @@ QString switchDate(double since)
 {
     if (!(since > 0))
         return {};
-    return Dates::fixed(since, u"d MMM"_s, QLocale::system());
+    return Dates::dayAndMonth(since);
 }
 
 QString messages(qint64 count)
@@ -132,8 +132,9 @@ QString sinceLine(const WorkspacesFeed::Subagents &subagents)
     const QString lead = savingsMoney(subagents.all.lead_cost_usd);
     const QString share = percent(subagents.all.saved_percent);
     const QString calls = QString::number(subagents.all.calls);
-    return L::t(u"מאז המעבר ("_s + ltr(date) + u"): נחסכו "_s + ltr(saved) + u" מתוך "_s + ltr(lead) + u" ("_s
-            + ltr(share + u'%') + u"), "_s + ltr(calls) + u" קריאות"_s,
+    // The date is written in Hebrew ("29 נוב׳"): it keeps its own direction, not a figure's.
+    return L::t(u"מאז המעבר ("_s + Bidi::isolated(date) + u"): נחסכו "_s + ltr(saved) + u" מתוך "_s
+            + ltr(lead) + u" ("_s + ltr(share + u'%') + u"), "_s + ltr(calls) + u" קריאות"_s,
         u"Since the switch ("_s + date + u"): saved "_s + saved + u" of "_s + lead + u" ("_s + share
             + u"%), "_s + calls + u" calls"_s,
         u"С перехода ("_s + date + u"): сэкономлено "_s + saved + u" из "_s + lead + u" ("_s + share

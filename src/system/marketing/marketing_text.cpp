@@ -29,12 +29,9 @@ struct ClockPatterns
 // Qt has no skeleton formats: each language gets the pattern its locale writes by default.
 ClockPatterns clockPatterns()
 {
-    const QString code = L::code();
-    if (code == u"he")
-        return {QLocale(QLocale::Hebrew, QLocale::Israel), u"HH:mm"_s, u"d MMM HH:mm"_s};
-    if (code == u"ru")
-        return {QLocale(QLocale::Russian, QLocale::Russia), u"HH:mm"_s, u"d MMM HH:mm"_s};
-    return {QLocale(QLocale::English, QLocale::UnitedStates), u"h:mm AP"_s, u"MMM d, h:mm AP"_s};
+    if (L::current() != L::Language::En)
+        return {L::locale(), u"HH:mm"_s, u"d MMM HH:mm"_s};
+    return {L::locale(), u"h:mm AP"_s, u"MMM d, h:mm AP"_s};
 }
 
 } // namespace

@@ -61,21 +61,6 @@ QString percentText(qint64 percent)
     return QString::number(percent) + u'%';
 }
 
-// The time of day is written as people reading the interface's language write it, whatever the
-// device's own locale says.
-QLocale interfaceLocale()
-{
-    switch (L::current()) {
-    case L::Language::He:
-        return QLocale(QLocale::Hebrew, QLocale::Israel);
-    case L::Language::Ru:
-        return QLocale(QLocale::Russian, QLocale::Russia);
-    case L::Language::En:
-        break;
-    }
-    return QLocale(QLocale::English, QLocale::UnitedKingdom);
-}
-
 const Tone &chipTone(int percent)
 {
     if (percent >= 80)
@@ -400,7 +385,7 @@ QStringList ChecklistScore::bannerParts(const ProjectChecklist &list)
         return {};
     const auto &session = *list.finished;
     QStringList parts;
-    const QLocale locale = interfaceLocale();
+    const QLocale locale = L::locale();
     const QString time = Dates::fixed(session.finishedAt, locale.timeFormat(QLocale::ShortFormat), locale);
     // Empty only for a moment beyond any calendar; then the line starts with what there is.
     if (!time.isEmpty())

@@ -50,18 +50,7 @@ QString projectDate(std::optional<double> seconds)
         return {};
     // The day is written the same way for everyone reading a language, whatever the device's
     // own locale says.
-    QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-    switch (L::current()) {
-    case L::Language::He:
-        locale = QLocale(QLocale::Hebrew, QLocale::Israel);
-        break;
-    case L::Language::Ru:
-        locale = QLocale(QLocale::Russian, QLocale::Russia);
-        break;
-    case L::Language::En:
-        break;
-    }
-    return Dates::fixed(*seconds, u"d MMM yyyy"_s, locale);
+    return Dates::fixed(*seconds, u"d MMM yyyy"_s, L::locale());
 }
 
 QString projectFileSize(qint64 bytes)

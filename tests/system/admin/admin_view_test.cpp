@@ -2,6 +2,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -130,9 +132,9 @@ TEST_F(AdminViewTest, ShowsLandingSeatsAndConnections)
     EXPECT_EQ(texts(u"admin.figure.value"_s), (QStringList {u"1840"_s, u"9312"_s, u"212"_s}));
     EXPECT_EQ(texts(u"admin.seat.name"_s), (QStringList {u"demo"_s, u"noa"_s, u"member"_s}));
     EXPECT_EQ(texts(u"admin.seat.runs"_s), (QStringList {u"1284"_s, u"312"_s, u"47"_s}));
-    // Null name: the app; an empty name is shown as sent.
+    // A null or empty name: the app, so that no row goes without a label.
     EXPECT_EQ(texts(u"admin.connection.label"_s),
-        (QStringList {u"Sales mail"_s, u"slack"_s, QString(), u"Calendar"_s, u"Drive"_s}));
+        (QStringList {u"Sales mail"_s, u"slack"_s, u"notion"_s, u"Calendar"_s, u"Drive"_s}));
     EXPECT_TRUE(shows(u"admin.connections"_s));
 }
 
@@ -317,9 +319,21 @@ TEST_P(AdminShots, LandingSeatsAndConnections)
     open();
     ASSERT_TRUE(settled());
     shots.save(*view, u"console"_s);
+    QWidget *connections = view->findChild<QWidget *>(u"admin.connections.card"_s);
+    ASSERT_TRUE(connections);
+    // Brought into the console's view, where its rows are made.
+    auto *scroll = view->findChild<QScrollArea *>();
+    scroll->verticalScrollBar()->setValue(connections->mapTo(scroll->widget(), QPoint()).y());
+    ASSERT_TRUE(waitUntil([&] { return texts(u"admin.connection.label"_s).size() == 5; }));
+    QCoreApplication::processEvents();
+    shots.save(*connections, u"connections"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, AdminShots, testing::ValuesIn(everyLook()), shotName);
+INSTANTIATE_TEST_SUITE_P(Russian, AdminShots,
+    testing::Values(
+        ShotCase {"ru_day", L::Language::Ru, false}, ShotCase {"ru_night", L::Language::Ru, true}),
+    shotName);
 
 } // namespace
 

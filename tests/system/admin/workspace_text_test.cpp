@@ -157,6 +157,17 @@ const TextRow textRows[] = {
         "Since the switch (): saved $8.30 of $12 (72%), 120 calls"},
     {"sinceWithoutDateRussian", L::Language::Ru, [] { return WorkspaceText::sinceLine(switchedAt(-1)); },
         "С перехода (): сэкономлено $8.30 из $12 (72%), вызовов: 120"},
+    // The switch date's month in the interface's language (midday UTC: the same day in any zone).
+    {"sinceWithDateHebrew", L::Language::He, [] { return WorkspaceText::switchDate(1798459200); }, "28 דצמ׳"},
+    // In the Hebrew line the Hebrew date keeps its own direction: the day first, read from the right.
+    {"sinceWithDateHebrewLine", L::Language::He,
+        [] { return WorkspaceText::sinceLine(switchedAt(1798459200)).section(u"): "_s, 0, 0); },
+        "מאז המעבר (\u2067"
+        "28 דצמ׳\u2069"},
+    {"sinceWithDateRussian", L::Language::Ru, [] { return WorkspaceText::sinceLine(switchedAt(1798459200)); },
+        "С перехода (28 дек.): сэкономлено $8.30 из $12 (72%), вызовов: 120"},
+    {"sinceWithDateEnglish", L::Language::En, [] { return WorkspaceText::sinceLine(switchedAt(1798459200)); },
+        "Since the switch (28 Dec): saved $8.30 of $12 (72%), 120 calls"},
     {"pillWithSubagents", L::Language::En,
         [] { return WorkspaceText::pill(space(u"claude-opus-4-5-20251101"_s, u"x"_s)).value_or(u"none"_s); },
         "Opus 4.5 + Sonnet 5.5"},

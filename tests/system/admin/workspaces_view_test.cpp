@@ -580,6 +580,10 @@ TEST_P(WorkspaceShots, SectionAndMemberPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, WorkspaceShots, testing::ValuesIn(everyLook()), shotName);
+INSTANTIATE_TEST_SUITE_P(Russian, WorkspaceShots,
+    testing::Values(
+        ShotCase {"ru_day", L::Language::Ru, false}, ShotCase {"ru_night", L::Language::Ru, true}),
+    shotName);
 
 } // namespace
 
