@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "net/project_cache.h"
@@ -212,6 +215,30 @@ TEST_F(Cache, LaterWritesLandInTheOrderAskedFor)
     ASSERT_TRUE(worker.waitArrived());
     worker.release();
     EXPECT_EQ(ProjectCache::read(u"webapi/tasks"_s, u"ann"_s), QByteArray("three"));
+}
+
+// Two writes of one page, the first held back on its way: the second waits behind it on the one
+// writer and the page keeps the second. A writer of several threads lets it overtake.
+TEST_F(Cache, ASecondWriteOfAPageNeverLandsBeforeTheFirst)
+{
+    signIn(u"ann"_s);
+    std::mutex lock;
+    std::condition_variable changed;
+    int arrived = 0;
+    ProjectCache::setWorkerGateForTesting([&] {
+        std::unique_lock guard(lock);
+        const int mine = ++arrived;
+        changed.notify_all();
+        // The first write gives a second writer thread, if there were one, the time to pass it.
+        if (mine == 1)
+            changed.wait_for(guard, std::chrono::milliseconds(300), [&] { return arrived >= 2; });
+    });
+    ProjectCache::writeLater("first", u"webapi/tasks"_s, u"ann"_s, ProjectCache::epoch());
+    ProjectCache::writeLater("second", u"webapi/tasks"_s, u"ann"_s, ProjectCache::epoch());
+    ProjectCache::waitForWritesForTesting();
+    ProjectCache::setWorkerGateForTesting({});
+    EXPECT_EQ(arrived, 2);
+    EXPECT_EQ(ProjectCache::read(u"webapi/tasks"_s, u"ann"_s), QByteArray("second"));
 }
 
 TEST_F(Cache, ARemovalVoidsTheWritesStillToLand)
