@@ -93,6 +93,19 @@ TEST_F(VaultViewTest, ArrivalAsksAndCancelLeavesNoCaption)
     EXPECT_EQ(caption->text(), u"The password is not right."_s);
 }
 
+// The owner's prompt is asked inside the vault page, not in a window over the whole app.
+TEST_F(VaultViewTest, ThePromptIsAskedInsideThePage)
+{
+    auth.answers.append({OwnerAuth::Outcome::Cancelled, {}});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return auth.asked == 1; }));
+    ASSERT_EQ(auth.hosts.size(), 1);
+    QWidget *host = auth.hosts.first();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host == view || view->isAncestorOf(host));
+    EXPECT_FALSE(host->isWindow());
+}
+
 TEST_F(VaultViewTest, SearchAndChipsOverTheDemo)
 {
     auth.answers.append({OwnerAuth::Outcome::Success, {}});
