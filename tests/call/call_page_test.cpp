@@ -279,7 +279,8 @@ TEST_F(CallPageTest, AFailedStartCanBeStartedAgain)
     press(u"voice.start"_s);
     EXPECT_EQ(text(u"voice.status"_s), u"Call paused"_s);
     EXPECT_TRUE(shown(u"voice.failure"_s));
-    EXPECT_EQ(text(u"voice.failure"_s), u"No microphone access"_s);
+    EXPECT_EQ(text(u"voice.failure"_s), u"No microphone was found."_s);
+    EXPECT_FALSE(shown(u"voice.mute"_s)); // no microphone to switch on
     EXPECT_TRUE(find<QLabel>(u"voice.failure"_s)->textInteractionFlags() & Qt::TextSelectableByMouse);
     AudioSession::shared().setDevicesForTesting({pageMic}, {pageSpeaker});
     startListening();
