@@ -1,11 +1,13 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -314,15 +316,83 @@ TEST_F(ShellTest, ControlDigitsSwitchPagesAndARefusedPageShowsTheChat)
     EXPECT_TRUE(waitShown(u"page.tasks"_s));
     EXPECT_EQ(selectedRows(), QStringList {u"sidebar.tasks"_s});
 
-    press(Qt::Key_6); // the member may not open the centre
-    EXPECT_EQ(MacNav::shared().pick(), MacPage::surface(Surface::Overview));
-    EXPECT_TRUE(waitShown(u"page.chat"_s));
-    EXPECT_TRUE(selectedRows().isEmpty());
+    press(Qt::Key_6); // the member may not open the centre: its shortcut is off, nothing moves
+    EXPECT_EQ(MacNav::shared().pick(), MacPage::surface(Surface::Tasks));
+    EXPECT_EQ(shown(), u"page.tasks"_s);
+    EXPECT_EQ(selectedRows(), QStringList {u"sidebar.tasks"_s});
 
     press(Qt::Key_Comma);
     EXPECT_EQ(MacNav::shared().pick(), MacPage::settings());
     EXPECT_TRUE(waitShown(u"settings.stack"_s));
     EXPECT_EQ(selectedRows(), QStringList {u"sidebar.settings"_s});
+}
+
+// The sidebar is as wide as its longest word needs in each language: no title is cut.
+TEST_F(ShellTest, NoSidebarTitleIsCutInAnyLanguage)
+{
+    signInAs(u"demo"_s, u"demo-pass"_s);
+    for (const L::Language language : {L::Language::En, L::Language::He, L::Language::Ru}) {
+        L::setCurrent(language);
+        closeWindow();
+        const auto shownRows = window().findChildren<SidebarRow *>();
+        ASSERT_FALSE(shownRows.isEmpty());
+        for (const SidebarRow *row : shownRows) {
+            const QStringList lines = row->shownLines(row->width());
+            EXPECT_EQ(lines.join(u' '), row->text()) << row->objectName().toStdString();
+        }
+    }
+    closeWindow();
+}
+
+// A Go item, and so its shortcut, is enabled only for a page the account may open: none while
+// signed out, the member's own pages once the member is in.
+TEST_F(ShellTest, GoItemsFollowWhatTheAccountMayOpen)
+{
+    std::unique_ptr<QMenuBar> bar(MacCommands::menuBar());
+    const auto enabled = [&](const QString &id) { return bar->findChild<QAction *>(id)->isEnabled(); };
+    for (const Surface surface : MacCommands::quick())
+        EXPECT_FALSE(enabled(u"menu.go."_s + surface.rawValue())) << surface.rawValue().toStdString();
+    EXPECT_FALSE(enabled(u"menu.go.settings"_s));
+    signInAs(u"member"_s, u"member-pass"_s);
+    for (const Surface surface : MacCommands::quick())
+        EXPECT_EQ(enabled(u"menu.go."_s + surface.rawValue()), surface.allowed(Session::shared()))
+            << surface.rawValue().toStdString();
+    EXPECT_FALSE(enabled(u"menu.go.voice"_s));
+    EXPECT_TRUE(enabled(u"menu.go.chat"_s));
+    EXPECT_TRUE(enabled(u"menu.go.settings"_s));
+    run(Session::shared().signOut());
+    EXPECT_FALSE(enabled(u"menu.go.chat"_s));
+}
+
+// The web site with no browser to take it: a note says so and gives the address to copy.
+TEST_F(ShellTest, TheSiteNotOpenedSaysSoWithItsAddress)
+{
+    QList<QUrl> asked;
+    bool opens = false;
+    MacCommands::setOpenerForTesting([&](const QUrl &url) {
+        asked.append(url);
+        return opens;
+    });
+    window().findChild<QAction *>(u"menu.help.site"_s)->trigger();
+    auto *note = window().findChild<QMessageBox *>(u"menu.help.site.failed"_s);
+    MacCommands::setOpenerForTesting({});
+    ASSERT_TRUE(note);
+    EXPECT_EQ(asked, QList<QUrl> {MacCommands::site()});
+    EXPECT_TRUE(note->text().startsWith(u"The page could not be opened in a browser."_s))
+        << note->text().toStdString();
+    EXPECT_TRUE(note->text().endsWith(MacCommands::site().toString()));
+    auto *copy = note->findChild<QPushButton *>(u"menu.help.site.copy"_s);
+    ASSERT_TRUE(copy);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), MacCommands::site().toString());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !window().findChild<QMessageBox *>(u"menu.help.site.failed"_s); }, patientMs));
+    // A browser that takes it: no note.
+    opens = true;
+    MacCommands::setOpenerForTesting([&](const QUrl &) { return opens; });
+    window().findChild<QAction *>(u"menu.help.site"_s)->trigger();
+    MacCommands::setOpenerForTesting({});
+    EXPECT_FALSE(window().findChild<QMessageBox *>(u"menu.help.site.failed"_s));
 }
 
 TEST_F(ShellTest, ChoosingChatAgainScrollsItWhileTheMenuDoesNot)
