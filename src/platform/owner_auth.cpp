@@ -225,8 +225,10 @@ public:
     }
     void hold(QDialog *prompt)
     {
-        // A card inside the page, no longer a window of its own.
+        // A card inside the page, no longer a window of its own; filled, so the page beneath
+        // never shows through it.
         prompt->setWindowFlags(Qt::Widget);
+        prompt->setAutoFillBackground(true);
         m_column->addWidget(prompt, 0, Qt::AlignCenter);
         connect(m_cancel, &QShortcut::activated, prompt, &QDialog::reject);
     }
@@ -242,7 +244,7 @@ protected:
     {
         QPainter painter(this);
         QColor veil = palette().color(QPalette::Window);
-        veil.setAlphaF(0.82);
+        veil.setAlphaF(0.94);
         painter.fillRect(rect(), veil);
     }
 
