@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <utility>
 
@@ -27,6 +30,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What a window manager's title bar takes beside the title: its buttons and margins.
+constexpr int aboutTitleBarButtons = 160;
 
 QList<MacCommands::Command> &commands()
 {
@@ -174,6 +180,15 @@ void fill(QMenuBar *bar)
         box->setDefaultButton(close);
         box->setEscapeButton(close);
         box->setTextFormat(Qt::PlainText);
+        // The box is only as wide as its two short lines, and its title bar then cuts the title
+        // ("О Pal…ndra"): it is made wide enough for the title and the bar's buttons.
+        if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+            const int room = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                                 .horizontalAdvance(box->windowTitle())
+                + aboutTitleBarButtons;
+            grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+        }
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         box->open();

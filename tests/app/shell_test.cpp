@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -608,6 +609,11 @@ TEST_P(MenuTitles, FollowTheStoredLanguage)
     ASSERT_EQ(about->buttons().size(), 1);
     EXPECT_EQ(about->buttons().first()->text(), row.ok);
     EXPECT_EQ(about->layoutDirection(), row.direction);
+    // Wide enough that a title bar shows its whole title.
+    EXPECT_GE(about->sizeHint().width(),
+        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(about->windowTitle())
+            + 100)
+        << about->windowTitle().toStdString();
     about->close();
 }
 
