@@ -218,26 +218,32 @@ TEST_F(Cache, LaterWritesLandInTheOrderAskedFor)
 }
 
 // Two writes of one page, the first held back on its way: the second waits behind it on the one
-// writer and the page keeps the second. A writer of several threads lets it overtake.
-TEST_F(Cache, ASecondWriteOfAPageNeverLandsBeforeTheFirst)
+// writer, never beside it, and the page keeps the second. A writer of several threads would run
+// them side by side, and either could land last.
+TEST_F(Cache, ASecondWriteOfAPageNeverRunsBesideTheFirst)
 {
     signIn(u"ann"_s);
     std::mutex lock;
     std::condition_variable changed;
     int arrived = 0;
+    int inside = 0;
+    bool together = false;
     ProjectCache::setWorkerGateForTesting([&] {
         std::unique_lock guard(lock);
         const int mine = ++arrived;
+        together = together || ++inside > 1;
         changed.notify_all();
-        // The first write gives a second writer thread, if there were one, the time to pass it.
+        // The first write gives a second writer thread, if there were one, the time to join it.
         if (mine == 1)
             changed.wait_for(guard, std::chrono::milliseconds(300), [&] { return arrived >= 2; });
+        --inside;
     });
     ProjectCache::writeLater("first", u"webapi/tasks"_s, u"ann"_s, ProjectCache::epoch());
     ProjectCache::writeLater("second", u"webapi/tasks"_s, u"ann"_s, ProjectCache::epoch());
     ProjectCache::waitForWritesForTesting();
     ProjectCache::setWorkerGateForTesting({});
     EXPECT_EQ(arrived, 2);
+    EXPECT_FALSE(together);
     EXPECT_EQ(ProjectCache::read(u"webapi/tasks"_s, u"ann"_s), QByteArray("second"));
 }
 
