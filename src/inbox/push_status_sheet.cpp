@@ -126,7 +126,7 @@ PushStatusSheet::Named PushStatusSheet::authorizationName(PushCenter::Authorizat
 
 PushStatusSheet::Named PushStatusSheet::desktopName()
 {
-    return {L::t(u"לא במחשב הזה"_s, u"Not on this desktop"_s, u"Не на этом компьютере"_s), u"off"_s};
+    return {L::t(u"לא מתקבלות"_s, u"Not received"_s, u"Не приходят"_s), u"off"_s};
 }
 
 QString PushStatusSheet::desktopLine()

@@ -635,6 +635,35 @@ TEST(MacCommands, TheSiteIsAWebAddress)
     EXPECT_FALSE(site.host().isEmpty());
 }
 
+// Pictures of the Help menu's notes: the About box and the web site no browser took, in English,
+// Hebrew and Russian, by day and by night.
+TEST_F(ShellTest, HelpNotesScreenshots)
+{
+    SKIP_UNLESS_SHOTS();
+    const ShellStyled styled;
+    MacCommands::setOpenerForTesting([](const QUrl &) { return false; });
+    std::vector<ShotCase> looks = everyLook();
+    looks.push_back({"ru_day", L::Language::Ru, false});
+    looks.push_back({"ru_night", L::Language::Ru, true});
+    for (const ShotCase &look : looks) {
+        const Shots shots(look, u"help"_s);
+        closeWindow();
+        for (const auto &[item, note] : {std::pair {u"menu.help.about"_s, u"menu.help.about.dialog"_s},
+                 std::pair {u"menu.help.site"_s, u"menu.help.site.failed"_s}}) {
+            window().findChild<QAction *>(item)->trigger();
+            auto *box = window().findChild<QMessageBox *>(note);
+            ASSERT_TRUE(box);
+            QCoreApplication::processEvents();
+            shots.save(*box, note.section(u'.', 2, 2));
+            box->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    MacCommands::setOpenerForTesting({});
+    closeWindow();
+    Appearance::resetForTesting();
+}
+
 // Screenshots for people to look at: the shell and the settings, English and Hebrew, day and
 // night. QV_SHOTS_DIR names a folder to keep them in.
 TEST_F(ShellTest, Screenshots)

@@ -209,7 +209,7 @@ TEST_F(PushSheet, ADesktopWithoutRemoteNotificationsSaysWhatItDoes)
     enter();
     QPointer<PushStatusSheet> sheet = open();
     ASSERT_TRUE(waitUntil([&] { return settled(sheet); }));
-    EXPECT_EQ(pill(sheet, u"push.permission.state"_s), u"Not on this desktop"_s);
+    EXPECT_EQ(pill(sheet, u"push.permission.state"_s), u"Not received"_s);
     EXPECT_EQ(text(sheet, u"push.permission.explanation"_s),
         u"This desktop does not receive notifications. A finished task shows in its chat and in Tasks."_s);
     EXPECT_EQ(text(sheet, u"push.failure"_s), QString());
