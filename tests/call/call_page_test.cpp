@@ -618,8 +618,22 @@ TEST_P(CallPageShots, IdleLiveAndSettings)
     shots.save(*m_view, u"live"_s);
     CallSettingsSheet &settings = sheet();
     shots.save(settings, u"settings"_s);
+    settings.close();
+    press(u"voice.end"_s);
+    ASSERT_TRUE(waitUntil([&] { return !call().state().phase.live(); }));
+    // No microphone: the reason under the headline, no microphone switch.
+    AudioSession::shared().setDevicesForTesting({}, {pageSpeaker});
+    press(u"voice.start"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"voice.failure"_s); }));
+    shots.save(*m_view, u"no-microphone"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, CallPageShots, testing::ValuesIn(everyLook()), shotName);
+INSTANTIATE_TEST_SUITE_P(Looks, CallPageShots, testing::ValuesIn([] {
+    std::vector<ShotCase> looks = everyLook();
+    looks.push_back({"ru_day", L::Language::Ru, false});
+    looks.push_back({"ru_night", L::Language::Ru, true});
+    return looks;
+}()),
+    shotName);
 
 } // namespace
