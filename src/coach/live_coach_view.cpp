@@ -785,6 +785,9 @@ void LiveCoachView::render()
     const Arrangement shown = arrangement(m_engine, owner);
     const bool idle = shown == Arrangement::NoSession;
     m_introduction->setVisible(idle);
+    // The introduction heads the page; without it (a session under way) the page's own bar names
+    // it, or only the back bar's "Palivondra Apps" would be left to say where one is.
+    m_screen->setTitle(idle ? QString() : title());
     m_compose->setVisible(idle);
     m_recent->setVisible(idle);
     const bool preparing = shown == Arrangement::Preparing;

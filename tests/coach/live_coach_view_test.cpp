@@ -292,6 +292,22 @@ TEST_F(LiveCoachViewTest, WithoutAMicrophoneListeningStaysOffAndSaysWhy)
     EXPECT_EQ(text(u"live-coach.microphone.none"_s), u"No microphone was found."_s);
 }
 
+// While a session runs the introduction that names the page is gone: the page's bar names it.
+TEST_F(LiveCoachViewTest, ARunningSessionIsHeadedByThePagesName)
+{
+    open();
+    ASSERT_TRUE(listed());
+    auto *heading = view->findChild<Screen *>()->bar()->titleLabel();
+    EXPECT_TRUE(heading->text().isEmpty() || !heading->isVisible());
+    EXPECT_TRUE(shown(u"live-coach.intro"_s));
+    CoachEngine::Shown state;
+    state.session = sessionOf(u"cs-1"_s);
+    engine.showForTesting(state);
+    EXPECT_FALSE(shown(u"live-coach.intro"_s));
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_EQ(heading->text(), LiveCoachView::title());
+}
+
 // The microphone's words for each state.
 struct MicCase
 {
