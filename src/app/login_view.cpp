@@ -155,6 +155,15 @@ LoginView::LoginView(Session &session, QString reason, QWidget *parent)
     connect(m_username, &QLineEdit::textChanged, this, &LoginView::render);
     connect(m_password, &QLineEdit::textChanged, this, &LoginView::render);
     connect(m_submit, &QPushButton::clicked, this, &LoginView::signIn);
+    // Return signs in from either field; in the name with no password yet it moves on to the
+    // password first.
+    connect(m_username, &QLineEdit::returnPressed, this, [this] {
+        if (m_password->text().isEmpty())
+            m_password->setFocus(Qt::OtherFocusReason);
+        else
+            signIn();
+    });
+    connect(m_password, &QLineEdit::returnPressed, this, &LoginView::signIn);
     connect(&LookStore::shared(), &LookStore::toneChanged, this, &LoginView::restyleButton);
     Tint::repaint(this);
     restyleButton();

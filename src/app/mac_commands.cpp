@@ -2,12 +2,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <utility>
 
@@ -17,6 +21,7 @@
 #include "kit/skins.h"
 #include "net/api.h"
 #include "app/mac_nav.h"
+#include "app/session.h"
 
 #ifndef HOLLOWQUAY_SITE_URL
 #define HOLLOWQUAY_SITE_URL "https://palivondra.com/"
@@ -26,10 +31,59 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What a window manager's title bar takes beside the title: its buttons and margins.
+constexpr int aboutTitleBarButtons = 160;
+
 QList<MacCommands::Command> &commands()
 {
     static QList<MacCommands::Command> added;
     return added;
+}
+
+std::function<bool(const QUrl &)> &opener()
+{
+    static std::function<bool(const QUrl &)> open;
+    return open;
+}
+
+// A shortcut to a page the account cannot open does nothing, so its item (and with it the
+// shortcut) is disabled, as it is while no one is signed in.
+void enableGo(const QList<std::pair<QAction *, Surface>> &pages, QAction *settings)
+{
+    const Session &session = Session::shared();
+    const bool inside = session.gate() == Session::Gate::inside();
+    for (const auto &[item, surface] : pages)
+        item->setEnabled(inside && surface.allowed(session));
+    settings->setEnabled(inside);
+}
+
+// No browser took the address: the user still gets it, to copy into one.
+void tellNotOpened(QWidget *window, const QUrl &address)
+{
+    const QString text = address.toString();
+    auto *box = new QMessageBox(QMessageBox::NoIcon,
+        L::t(u"Palivondra באינטרנט"_s, u"Palivondra on the web"_s, u"Palivondra в сети"_s),
+        L::t(u"לא ניתן היה לפתוח את הדף בדפדפן. אפשר להעתיק את הכתובת שלו:"_s,
+            u"The page could not be opened in a browser. You can copy its address:"_s,
+            u"Не удалось открыть страницу в браузере. Можно скопировать её адрес:"_s)
+            + u"\n\n"_s + text,
+        QMessageBox::NoButton, window);
+    box->setObjectName(u"menu.help.site.failed"_s);
+    box->setLayoutDirection(LookStore::shared().direction());
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPushButton *copy = box->addButton(
+        L::t(u"העתקת הכתובת"_s, u"Copy the address"_s, u"Скопировать адрес"_s), QMessageBox::ActionRole);
+    copy->setObjectName(u"menu.help.site.copy"_s);
+    QObject::connect(
+        copy, &QAbstractButton::clicked, box, [text] { QGuiApplication::clipboard()->setText(text); });
+    QPushButton *close = box->addButton(L::t(u"אישור"_s, u"OK"_s, u"ОК"_s), QMessageBox::AcceptRole);
+    close->setObjectName(u"menu.help.site.ok"_s);
+    box->setDefaultButton(close);
+    box->setEscapeButton(close);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 // The menu's own texts carry their Russian inline, chosen by the stored language code.
@@ -52,6 +106,7 @@ void fill(QMenuBar *bar)
     QMenu *go = bar->addMenu(L::t(u"מעבר"_s, u"Go"_s, u"Перейти"_s));
     go->setObjectName(u"menu.go"_s);
     const QList<Surface> &quick = MacCommands::quick();
+    QList<std::pair<QAction *, Surface>> pages;
     for (qsizetype i = 0; i < quick.size(); ++i) {
         const Surface surface = quick[i];
         QAction *item = go->addAction(surface.title());
@@ -59,6 +114,7 @@ void fill(QMenuBar *bar)
         item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
         QObject::connect(item, &QAction::triggered, bar,
             [surface] { MacNav::shared().setPick(MacPage::surface(surface)); });
+        pages.append({item, surface});
     }
     go->addSeparator();
     QAction *settings = go->addAction(L::t(u"הגדרות…"_s, u"Settings…"_s, u"Настройки…"_s));
@@ -67,6 +123,11 @@ void fill(QMenuBar *bar)
     settings->setMenuRole(QAction::NoRole);
     QObject::connect(
         settings, &QAction::triggered, bar, [] { MacNav::shared().setPick(MacPage::settings()); });
+    const auto enable = [pages, settings] { enableGo(pages, settings); };
+    enable();
+    // The shortcuts work with the menu closed, so the items follow the session as it changes.
+    QObject::connect(&Session::shared(), &Session::gateChanged, go, enable);
+    QObject::connect(&Session::shared(), &Session::changed, go, enable);
     if (!commands().isEmpty())
         go->addSeparator();
     for (const MacCommands::Command &command : std::as_const(commands())) {
@@ -94,7 +155,12 @@ void fill(QMenuBar *bar)
     QAction *site
         = help->addAction(L::t(u"Palivondra באינטרנט"_s, u"Palivondra on the web"_s, u"Palivondra в сети"_s));
     site->setObjectName(u"menu.help.site"_s);
-    QObject::connect(site, &QAction::triggered, bar, [] { openAddress(MacCommands::site()); });
+    QObject::connect(site, &QAction::triggered, bar, [bar] {
+        const QUrl address = MacCommands::site();
+        const bool opened = opener() ? opener()(address) : openAddress(address);
+        if (!opened)
+            tellNotOpened(bar->window(), address);
+    });
     help->addSeparator();
     QAction *about = help->addAction(L::t(u"אודות Palivondra"_s, u"About Palivondra"_s, u"О Palivondra"_s));
     about->setObjectName(u"menu.help.about"_s);
@@ -114,6 +180,15 @@ void fill(QMenuBar *bar)
         box->setDefaultButton(close);
         box->setEscapeButton(close);
         box->setTextFormat(Qt::PlainText);
+        // The box is only as wide as its two short lines, and its title bar then cuts the title
+        // ("О Pal…ndra"): it is made wide enough for the title and the bar's buttons.
+        if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+            const int room = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                                 .horizontalAdvance(box->windowTitle())
+                + aboutTitleBarButtons;
+            grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+        }
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         box->open();
@@ -139,6 +214,11 @@ QString MacCommands::aboutText()
 QUrl MacCommands::site()
 {
     return QUrl(QString::fromUtf8(HOLLOWQUAY_SITE_URL));
+}
+
+void MacCommands::setOpenerForTesting(std::function<bool(const QUrl &)> open)
+{
+    opener() = std::move(open);
 }
 
 void MacCommands::addCommand(Command command)

@@ -12,9 +12,10 @@ class QMainWindow;
 class QMenuBar;
 
 // The menu bar of the window: a File menu with Quit (Ctrl+Q); a "Go" menu that switches the
-// shell to the most used pages (Ctrl+1 … Ctrl+8) and to the settings (Ctrl+comma); a Help menu
-// with the product's web site and the About box. Items only write MacNav's pick; the shell
-// decides what shows. The titles follow the interface language.
+// shell to the most used pages (Ctrl+1 … Ctrl+8) and to the settings (Ctrl+comma), each enabled
+// only while the signed-in account may open it; a Help menu with the product's web site (and a
+// note with its address when no browser takes it) and the About box. Items only write MacNav's pick; the
+// shell decides what shows. The titles follow the interface language.
 class MacCommands
 {
 public:
@@ -37,6 +38,10 @@ public:
             offered; // when set, the item shows only while this holds, read as the menu opens
     };
     static void addCommand(Command command);
+
+    // Tests: the site is handed to `open` instead of the desktop; its answer says whether a
+    // browser took it. Empty restores the desktop.
+    static void setOpenerForTesting(std::function<bool(const QUrl &)> open);
 
     // Gives the window the menu bar below.
     static void install(QMainWindow *window);

@@ -1,9 +1,12 @@
 #include "sidebar.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
@@ -21,6 +24,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QList<Surface> dailyCandidates = {Surface::Chat, Surface::Voice, Surface::Updates, Surface::Projects};
+constexpr int sidebarNarrowest = 220;
+constexpr int sidebarWidest = 320;
 
 QLabel *label(const QString &text, const QFont &font, Tone Skin::*role, QWidget *parent)
 {
@@ -68,8 +73,8 @@ Sidebar::Sidebar(const Session &session, QWidget *parent)
     , m_session(session)
 {
     setObjectName(u"sidebar"_s);
-    setMinimumWidth(220);
-    setMaximumWidth(320);
+    setMinimumWidth(sidebarNarrowest);
+    setMaximumWidth(sidebarWidest);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(u"sidebar.list"_s);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -179,6 +184,15 @@ void Sidebar::render()
 
     setSelection(m_selection);
     refreshBadges();
+    // As wide as the longest word of any title needs (in Russian "Администрирование"), so no
+    // title is cut in any language; within the sidebar's bounds.
+    int fits = sidebarNarrowest;
+    const QMargins margins = column->contentsMargins();
+    // The list's scroll bar, when the rows are taller than the window, takes its share too.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (const auto &[rowPage, row] : std::as_const(m_rows))
+        fits = std::max(fits, row->wholeWordsWidth() + margins.left() + margins.right() + bar);
+    setMinimumWidth(std::min(fits, sidebarWidest));
 }
 
 void Sidebar::addRow(

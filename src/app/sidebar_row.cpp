@@ -81,6 +81,16 @@ int SidebarRow::badgeWidth() const
     return std::max(20, QFontMetrics(badgeFont).horizontalAdvance(QString::number(m_badge)) + 12);
 }
 
+int SidebarRow::wholeWordsWidth() const
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString &word : text().split(u' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word) + 1);
+    const int badge = m_badge > 0 ? badgeWidth() + 6 : 0;
+    return widest + 8 + 2 * padding + symbolSize + gap + badge;
+}
+
 int SidebarRow::textWidth(int width) const
 {
     // The frame's inset (4 each side), the padding at both ends, the symbol and its gap, the badge.

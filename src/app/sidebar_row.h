@@ -28,6 +28,8 @@ public:
 
     // The title as the row shows it at `width`: one line, or two when one is too short.
     QStringList shownLines(int width) const;
+    // The narrowest width at which no word of the title is cut (the title may take two lines).
+    int wholeWordsWidth() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -21,6 +21,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "kit/whole_button.h"
+#include "platform/audio_session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -169,6 +170,11 @@ CallCommandCard::CallCommandCard(Call &call, QWidget *parent)
     m_status = commandLabel(u"voice.status"_s, TextStyle::headline(), this);
     Tint::text(m_status, &Skin::text);
     texts->addWidget(m_status);
+    // Why the call stopped stands under the headline that says it stopped.
+    m_failure = commandLabel(u"voice.failure"_s, TextStyle::caption(), this);
+    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Tint::text(m_failure, Ink::pink());
+    texts->addWidget(m_failure);
     m_subtitle = commandLabel(u"voice.subtitle"_s, TextStyle::caption(), this);
     Tint::text(m_subtitle, &Skin::dim);
     texts->addWidget(m_subtitle);
@@ -228,10 +234,6 @@ CallCommandCard::CallCommandCard(Call &call, QWidget *parent)
     m_interruption = new VoiceInterruptionControls(VoiceTuning::shared(), reading(), this);
     column->addWidget(m_interruption);
 
-    m_failure = commandLabel(u"voice.failure"_s, TextStyle::caption(), this);
-    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Tint::text(m_failure, Ink::pink());
-    column->addWidget(m_failure);
     m_unavailable = commandLabel(u"voice.unavailable"_s, TextStyle::caption(), this);
     Tint::text(m_unavailable, Ink::amber());
     column->addWidget(m_unavailable);
@@ -240,6 +242,8 @@ CallCommandCard::CallCommandCard(Call &call, QWidget *parent)
     column->addWidget(m_notice);
 
     connect(&call, &Call::changed, this, &CallCommandCard::render);
+    // A microphone plugged in or taken away shows or hides the microphone switch.
+    connect(&AudioSession::shared().routes(), &AudioRoutes::changed, this, &CallCommandCard::render);
     render();
 }
 
@@ -327,6 +331,8 @@ void CallCommandCard::render()
         mainOpacity(state), false});
 
     const bool muted = state.muted;
+    // No microphone: nothing to switch on or off until one comes.
+    m_mute->setVisible(live || !AudioSession::shared().availableInputs().isEmpty());
     m_mute->setText(
         muted ? L::t(u"מושתק"_s, u"Muted"_s, u"Выкл."_s) : L::t(u"מיקרופון"_s, u"Mic on"_s, u"Микр."_s));
     // Plain English for the platform, as the screen readers of every language get it.

@@ -19,6 +19,7 @@
 #include "net/api.h"
 #include "net/session_link.h"
 #include "platform/audio_session.h"
+#include "platform/microphone.h"
 
 using namespace Qt::StringLiterals;
 
@@ -196,7 +197,7 @@ void Call::start()
     }
     // On this desktop permission to record means there is a microphone.
     if (AudioSession::shared().availableInputs().isEmpty()) {
-        setPhase({Phase::Kind::Failed, L::t(u"אין גישה למיקרופון"_s, u"No microphone access"_s)});
+        setPhase({Phase::Kind::Failed, Capture::noneFound()});
         return;
     }
     if (VoicePilot::shared().phase().kind != VoicePilot::Phase::Kind::Off)

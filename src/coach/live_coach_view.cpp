@@ -535,6 +535,9 @@ QWidget *LiveCoachView::makeCompose()
     });
     micRow->addWidget(m_micSwitch);
     card->content()->addLayout(micRow);
+    m_noMicrophone = label(Capture::noneFound(), TextStyle::caption(), &Skin::dim, card);
+    m_noMicrophone->setObjectName(u"live-coach.microphone.none"_s);
+    card->add(m_noMicrophone);
 
     card->add(label(
         L::t(u"האודיו מתומלל בענן. התגובות מושמעות רק באוזנייה. בלי מיקרופון אפשר להקליד מה נאמר."_s,
@@ -555,7 +558,7 @@ QWidget *LiveCoachView::makeCompose()
     startRow->addWidget(m_startSpinner, 0, Qt::AlignVCenter);
     startRow->addStretch();
     connect(m_start, &QAbstractButton::clicked, this,
-        [this] { startNow(&m_engine, m_goal, m_language, m_microphone); });
+        [this] { startNow(&m_engine, m_goal, m_language, m_microphone && Capture::present()); });
     card->add(m_start);
     return card;
 }
@@ -782,6 +785,9 @@ void LiveCoachView::render()
     const Arrangement shown = arrangement(m_engine, owner);
     const bool idle = shown == Arrangement::NoSession;
     m_introduction->setVisible(idle);
+    // The introduction heads the page; without it (a session under way) the page's own bar names
+    // it, or only the back bar's "Palivondra Apps" would be left to say where one is.
+    m_screen->setTitle(idle ? QString() : title());
     m_compose->setVisible(idle);
     m_recent->setVisible(idle);
     const bool preparing = shown == Arrangement::Preparing;
@@ -817,7 +823,11 @@ void LiveCoachView::renderCompose()
         m_languageChips[i]->setChecked(languageChoices()[i].code == m_language);
     m_start->setEnabled(!m_engine.starting() && !m_goal.trimmed().isEmpty());
     m_startSpinner->setVisible(m_engine.starting());
-    m_micSwitch->setOn(m_microphone);
+    // Without a microphone the switch stays off and says why, in the words the other pages use.
+    const bool present = Capture::present();
+    m_micSwitch->setEnabled(present);
+    m_micSwitch->setOn(m_microphone && present);
+    m_noMicrophone->setVisible(!present);
 }
 
 void LiveCoachView::renderResponse()

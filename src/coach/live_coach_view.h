@@ -109,6 +109,7 @@ private:
     QTextEdit *m_goalField;
     QList<CapsuleChip *> m_languageChips;
     OnOffSwitch *m_micSwitch;
+    QLabel *m_noMicrophone; // why the switch cannot be turned on
     ToneButton *m_start;
     Spinner *m_startSpinner;
     QWidget *m_recent;

@@ -124,6 +124,18 @@ PushStatusSheet::Named PushStatusSheet::authorizationName(PushCenter::Authorizat
     return {L::t(u"לא נשאל"_s, u"Not asked"_s, u"Не запрошено"_s), u"pending"_s};
 }
 
+PushStatusSheet::Named PushStatusSheet::desktopName()
+{
+    return {L::t(u"לא מתקבלות"_s, u"Not received"_s, u"Не приходят"_s), u"off"_s};
+}
+
+QString PushStatusSheet::desktopLine()
+{
+    return L::t(u"המחשב הזה לא מקבל התראות. משימה שהסתיימה מופיעה בשיחה שלה ובמשימות."_s,
+        u"This desktop does not receive notifications. A finished task shows in its chat and in Tasks."_s,
+        u"Этот компьютер не получает уведомления. Завершённая задача видна в своём чате и в «Задачах»."_s);
+}
+
 QString PushStatusSheet::reasonText(const QString &reason)
 {
     if (reason.isEmpty())
@@ -313,19 +325,24 @@ QWidget *PushStatusSheet::permissionCard()
     labelText->setWordWrap(false);
     Tint::text(labelText, &Skin::text);
     labelLine->addWidget(labelText);
-    const Named named = authorizationName(push.authorization());
+    // A desktop no remote notification reaches says what it does instead of a permission that
+    // would read as if notifications came.
+    const bool remote = PushRegistry::receivesRemote();
+    const Named named = remote ? authorizationName(push.authorization()) : desktopName();
     auto *pill = new Pill(named.text, Ink::state(named.word));
     pill->setObjectName(u"push.permission.state"_s);
     card->add(titledRow(label, pill));
     auto *explanation
-        = sheetLabel(L::t(u"ההתראה נשלחת כשמשימה מסתיימת, בשיחה או בפרויקט."_s,
+        = sheetLabel(remote ? L::t(u"ההתראה נשלחת כשמשימה מסתיימת, בשיחה או בפרויקט."_s,
                          u"A notification is sent when a task finishes, in a conversation or in a project."_s,
-                         u"Уведомление приходит, когда задача завершается, в разговоре или в проекте."_s),
+                         u"Уведомление приходит, когда задача завершается, в разговоре или в проекте."_s)
+                            : desktopLine(),
             TextStyle::subheadline(), u"push.permission.explanation"_s);
     Tint::text(explanation, &Skin::dim);
     card->add(explanation);
-    // The desktop has no settings page of the app to open: no "Open Settings" here.
-    if (!push.failure().isEmpty()) {
+    // The desktop has no settings page of the app to open: no "Open Settings" here. Its failure
+    // to register only repeats, in other words, what the line above says.
+    if (remote && !push.failure().isEmpty()) {
         auto *failure = sheetLabel(push.failure(), TextStyle::caption(), u"push.failure"_s);
         Tint::text(failure, Ink::pink());
         card->add(failure);

@@ -57,6 +57,10 @@ public:
         QString word; // the status word whose colour the pill takes
     };
     static Named authorizationName(PushCenter::Authorization state);
+    // In place of the permission on a desktop that no remote notification reaches: its state and
+    // what it does instead.
+    static Named desktopName();
+    static QString desktopLine();
     static QString reasonText(const QString &reason);
     // The server card's text: the reason is read only while the service cannot send.
     static QString serverText(const std::optional<PushStatus> &status);

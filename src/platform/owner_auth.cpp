@@ -6,8 +6,11 @@
 #include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -16,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -202,6 +206,55 @@ private:
     QLineEdit *m_field;
 };
 
+// The prompt laid over a page: a veil across the whole page, so nothing beneath takes a click,
+// with the prompt's card in its middle. It follows the page's size. Escape cancels it wherever
+// the focus is in the window.
+class PromptVeil : public QWidget
+{
+public:
+    explicit PromptVeil(QWidget *host)
+        : QWidget(host)
+        , m_host(host)
+    {
+        setObjectName(u"owner-auth.veil"_s);
+        setAttribute(Qt::WA_NoMousePropagation);
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(24, 24, 24, 24);
+        m_cancel = new QShortcut(QKeySequence::Cancel, this, nullptr, nullptr, Qt::WindowShortcut);
+    }
+    void hold(QDialog *prompt)
+    {
+        // A card inside the page, no longer a window of its own; filled, so the page beneath
+        // never shows through it.
+        prompt->setWindowFlags(Qt::Widget);
+        prompt->setAutoFillBackground(true);
+        m_column->addWidget(prompt, 0, Qt::AlignCenter);
+        connect(m_cancel, &QShortcut::activated, prompt, &QDialog::reject);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_host && event->type() == QEvent::Resize)
+            setGeometry(m_host->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor veil = palette().color(QPalette::Window);
+        veil.setAlphaF(0.94);
+        painter.fillRect(rect(), veil);
+    }
+
+private:
+    QPointer<QWidget> m_host;
+    QVBoxLayout *m_column;
+    QShortcut *m_cancel;
+};
+
 class DesktopAuth : public OwnerAuth
 {
 public:
@@ -223,22 +276,46 @@ public:
 #endif
     }
 
-    QCoro::Task<Answer> authenticate(QString reason) override
+    QCoro::Task<Answer> authenticate(QString reason, QWidget *host) override
     {
         const Availability can = available();
         if (!can.available)
             co_return Answer {Outcome::Failed, can.reason};
         const QString user = accountName();
-        QPointer<PasswordDialog> dialog = new PasswordDialog(reason, user, QApplication::activeWindow());
-        // Not deleted on close: the wait for `finished` resumes through the dialog's own event
-        // queue, which a deletion at closing would take away before the answer is read.
-        dialog->open();
-        // A dialog closed by the window manager finishes as rejected.
-        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        QPointer<PromptVeil> veil = host ? new PromptVeil(host) : nullptr;
+        QPointer<PasswordDialog> dialog = new PasswordDialog(
+            reason, user, veil ? static_cast<QWidget *>(veil.data()) : QApplication::activeWindow());
+        // The answer arrives through a future rather than the dialog's own signal: the dialog may
+        // go with its page before it is answered, and the wait must still end.
+        auto answered = std::make_shared<QPromise<int>>();
+        answered->start();
+        const auto settle = [answered](int result) {
+            if (answered->future().isFinished())
+                return;
+            answered->addResult(result);
+            answered->finish();
+        };
+        QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), settle);
+        QObject::connect(dialog.data(), &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
+        if (veil) {
+            veil->hold(dialog);
+            veil->show();
+            veil->raise();
+            dialog->show();
+            dialog->findChild<QLineEdit *>(u"owner-auth.password"_s)->setFocus(Qt::OtherFocusReason);
+        } else {
+            // A dialog closed by the window manager finishes as rejected.
+            dialog->open();
+        }
+        QFuture<int> waiting = answered->future();
+        const int result = co_await waiting;
         if (!dialog)
             co_return Answer {Outcome::Cancelled, {}};
         QByteArray password = dialog->take();
-        dialog->deleteLater();
+        if (veil)
+            veil->deleteLater();
+        else
+            dialog->deleteLater();
         if (result != QDialog::Accepted) {
             wipe(password);
             co_return Answer {Outcome::Cancelled, {}};

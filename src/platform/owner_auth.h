@@ -4,8 +4,10 @@
 
 #include <QCoroTask>
 
+class QWidget;
+
 // The device owner's authentication: on the desktop, the password of the account the app runs
-// under, asked in a window-modal dialog and checked by the system's authentication modules. The
+// under, asked in a prompt and checked by the system's authentication modules. The
 // password lives only in the dialog's field and the check's buffer, and neither outlives the
 // check; it is never logged or shown. Main thread.
 class OwnerAuth
@@ -25,8 +27,11 @@ public:
 
     virtual ~OwnerAuth() = default;
     virtual Availability available() = 0;
-    // Asks with `reason` as the prompt's line; a dialog closed by the window manager is a cancel.
-    virtual QCoro::Task<Answer> authenticate(QString reason) = 0;
+    // Asks with `reason` as the prompt's line. With a `host` the prompt is drawn inside that page,
+    // over its content, and the rest of the window keeps working; Escape anywhere in the window
+    // cancels it, and so does the page going away. Without one it is a window-modal dialog, and
+    // one closed by the window manager is a cancel.
+    virtual QCoro::Task<Answer> authenticate(QString reason, QWidget *host = nullptr) = 0;
 
     // The desktop's, unless a test put another in place.
     static OwnerAuth &shared();

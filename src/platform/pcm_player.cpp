@@ -291,6 +291,8 @@ PcmPlayer::PcmPlayer(int sampleRate, QObject *parent)
 PcmPlayer::~PcmPlayer()
 {
     stop();
+    if (installedPlayerFake)
+        std::erase(installedPlayerFake->refused, this);
 }
 
 void PcmPlayer::start()
@@ -301,8 +303,14 @@ void PcmPlayer::start()
     if (installedPlayerFake) {
         if (installedPlayerFake->noOutput)
             throw Trouble(u"no output device"_s);
-        if (installedPlayerFake->refusals > 0) {
-            --installedPlayerFake->refusals;
+        std::vector<const PcmPlayer *> &refused = installedPlayerFake->refused;
+        const bool stuck = installedPlayerFake->refusedStayRefused
+            && std::find(refused.begin(), refused.end(), this) != refused.end();
+        if (stuck || installedPlayerFake->refusals > 0) {
+            if (!stuck) {
+                --installedPlayerFake->refusals;
+                refused.push_back(this);
+            }
             throw Trouble(u"the output did not start"_s);
         }
         m_fake = installedPlayerFake;

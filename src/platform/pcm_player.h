@@ -75,6 +75,11 @@ public:
         bool noOutput = false;
         // The next this many starts are refused as if the output would not open.
         int refusals = 0;
+        // A player that was refused once refuses every later start too, as an output left half
+        // open does; only a player made anew starts.
+        bool refusedStayRefused = false;
+        // The players refused so far, while they live.
+        std::vector<const PcmPlayer *> refused;
         // Every buffer scheduled on a running player, in order.
         std::vector<std::vector<float>> scheduled;
 

@@ -77,6 +77,13 @@ void PushRegistry::registerForRemote(
     });
 }
 
+bool PushRegistry::receivesRemote()
+{
+    if (Fake *fake = fakeRegistry())
+        return fake->remote;
+    return !qgetenv("QV_PUSH_TEST_TOKEN").isEmpty();
+}
+
 QString PushRegistry::deviceName()
 {
     if (Fake *fake = fakeRegistry())

@@ -31,6 +31,8 @@ public:
     static void registerForRemote(
         std::function<void(QByteArray token)> registered, std::function<void(QString error)> failed);
     static QString deviceName();
+    // Whether a remote notification can reach this desktop at all: only with a test token.
+    static bool receivesRemote();
 
     // Tests: a registry the test answers for. While one is installed, requests are kept in it
     // until answerRequests() (or answered at once when `answerAtOnce` is set).
@@ -45,6 +47,8 @@ public:
         QString registerError;
         bool answerAtOnce = true;
         QString deviceName = QStringLiteral("test-desk");
+        // Remote notifications reach this desktop.
+        bool remote = true;
         // Requests made so far.
         int requests = 0;
         int registrations = 0;

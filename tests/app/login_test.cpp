@@ -184,17 +184,46 @@ TEST_F(LoginTest, NewAttemptShowsTheReasonAgainUntilItsOutcome)
     EXPECT_EQ(Session::shared().gate(), Gate::inside());
 }
 
-TEST_F(LoginTest, ReturnInAFieldDoesNotSignIn)
+// Return in either field signs in once; in the name with the password still empty it moves to
+// the password and sends nothing.
+struct ReturnCase
 {
+    const char *name;
+    QString password;
+    bool inPassword; // the key goes to the password field, else to the user name
+    Qt::Key key;
+    int sent;
+};
+
+class LoginReturn : public LoginTest, public testing::WithParamInterface<ReturnCase>
+{
+};
+
+TEST_P(LoginReturn, SignsInFromEitherField)
+{
+    const ReturnCase &row = GetParam();
     user()->setText(u"demo"_s);
-    password()->setText(u"demo-pass"_s);
-    QTest::keyClick(password(), Qt::Key_Return);
-    QTest::keyClick(user(), Qt::Key_Enter);
-    // The button's sign-in, asked after the keys, reaches the service after one they asked for.
-    submit()->click();
+    password()->setText(row.password);
+    QLineEdit *field = row.inPassword ? password() : user();
+    field->setFocus();
+    QTest::keyClick(field, row.key);
+    if (row.sent > 0) {
+        ASSERT_TRUE(QTest::qWaitFor([] { return Session::shared().gate() == Gate::inside(); }, patientMs));
+    }
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(standin().count(u"webapi/auth/login"_s), 1);
+    EXPECT_EQ(standin().count(u"webapi/auth/login"_s), row.sent);
+    if (row.sent == 0 && !row.inPassword) {
+        EXPECT_EQ(page().focusWidget(), password());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, LoginReturn,
+    testing::Values(ReturnCase {"returnInThePassword", u"demo-pass"_s, true, Qt::Key_Return, 1},
+        ReturnCase {"enterInThePassword", u"demo-pass"_s, true, Qt::Key_Enter, 1},
+        ReturnCase {"returnInTheName", u"demo-pass"_s, false, Qt::Key_Return, 1},
+        ReturnCase {"returnInTheNameMovesToAnEmptyPassword", QString(), false, Qt::Key_Return, 0},
+        ReturnCase {"returnInAnEmptyPassword", QString(), true, Qt::Key_Return, 0}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(LoginTest, HebrewReadsRightToLeftWhileTheFieldsStayLeftToRight)
 {

@@ -1,11 +1,14 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -314,15 +317,83 @@ TEST_F(ShellTest, ControlDigitsSwitchPagesAndARefusedPageShowsTheChat)
     EXPECT_TRUE(waitShown(u"page.tasks"_s));
     EXPECT_EQ(selectedRows(), QStringList {u"sidebar.tasks"_s});
 
-    press(Qt::Key_6); // the member may not open the centre
-    EXPECT_EQ(MacNav::shared().pick(), MacPage::surface(Surface::Overview));
-    EXPECT_TRUE(waitShown(u"page.chat"_s));
-    EXPECT_TRUE(selectedRows().isEmpty());
+    press(Qt::Key_6); // the member may not open the centre: its shortcut is off, nothing moves
+    EXPECT_EQ(MacNav::shared().pick(), MacPage::surface(Surface::Tasks));
+    EXPECT_EQ(shown(), u"page.tasks"_s);
+    EXPECT_EQ(selectedRows(), QStringList {u"sidebar.tasks"_s});
 
     press(Qt::Key_Comma);
     EXPECT_EQ(MacNav::shared().pick(), MacPage::settings());
     EXPECT_TRUE(waitShown(u"settings.stack"_s));
     EXPECT_EQ(selectedRows(), QStringList {u"sidebar.settings"_s});
+}
+
+// The sidebar is as wide as its longest word needs in each language: no title is cut.
+TEST_F(ShellTest, NoSidebarTitleIsCutInAnyLanguage)
+{
+    signInAs(u"demo"_s, u"demo-pass"_s);
+    for (const L::Language language : {L::Language::En, L::Language::He, L::Language::Ru}) {
+        L::setCurrent(language);
+        closeWindow();
+        const auto shownRows = window().findChildren<SidebarRow *>();
+        ASSERT_FALSE(shownRows.isEmpty());
+        for (const SidebarRow *row : shownRows) {
+            const QStringList lines = row->shownLines(row->width());
+            EXPECT_EQ(lines.join(u' '), row->text()) << row->objectName().toStdString();
+        }
+    }
+    closeWindow();
+}
+
+// A Go item, and so its shortcut, is enabled only for a page the account may open: none while
+// signed out, the member's own pages once the member is in.
+TEST_F(ShellTest, GoItemsFollowWhatTheAccountMayOpen)
+{
+    std::unique_ptr<QMenuBar> bar(MacCommands::menuBar());
+    const auto enabled = [&](const QString &id) { return bar->findChild<QAction *>(id)->isEnabled(); };
+    for (const Surface surface : MacCommands::quick())
+        EXPECT_FALSE(enabled(u"menu.go."_s + surface.rawValue())) << surface.rawValue().toStdString();
+    EXPECT_FALSE(enabled(u"menu.go.settings"_s));
+    signInAs(u"member"_s, u"member-pass"_s);
+    for (const Surface surface : MacCommands::quick())
+        EXPECT_EQ(enabled(u"menu.go."_s + surface.rawValue()), surface.allowed(Session::shared()))
+            << surface.rawValue().toStdString();
+    EXPECT_FALSE(enabled(u"menu.go.voice"_s));
+    EXPECT_TRUE(enabled(u"menu.go.chat"_s));
+    EXPECT_TRUE(enabled(u"menu.go.settings"_s));
+    run(Session::shared().signOut());
+    EXPECT_FALSE(enabled(u"menu.go.chat"_s));
+}
+
+// The web site with no browser to take it: a note says so and gives the address to copy.
+TEST_F(ShellTest, TheSiteNotOpenedSaysSoWithItsAddress)
+{
+    QList<QUrl> asked;
+    bool opens = false;
+    MacCommands::setOpenerForTesting([&](const QUrl &url) {
+        asked.append(url);
+        return opens;
+    });
+    window().findChild<QAction *>(u"menu.help.site"_s)->trigger();
+    auto *note = window().findChild<QMessageBox *>(u"menu.help.site.failed"_s);
+    MacCommands::setOpenerForTesting({});
+    ASSERT_TRUE(note);
+    EXPECT_EQ(asked, QList<QUrl> {MacCommands::site()});
+    EXPECT_TRUE(note->text().startsWith(u"The page could not be opened in a browser."_s))
+        << note->text().toStdString();
+    EXPECT_TRUE(note->text().endsWith(MacCommands::site().toString()));
+    auto *copy = note->findChild<QPushButton *>(u"menu.help.site.copy"_s);
+    ASSERT_TRUE(copy);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), MacCommands::site().toString());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !window().findChild<QMessageBox *>(u"menu.help.site.failed"_s); }, patientMs));
+    // A browser that takes it: no note.
+    opens = true;
+    MacCommands::setOpenerForTesting([&](const QUrl &) { return opens; });
+    window().findChild<QAction *>(u"menu.help.site"_s)->trigger();
+    MacCommands::setOpenerForTesting({});
+    EXPECT_FALSE(window().findChild<QMessageBox *>(u"menu.help.site.failed"_s));
 }
 
 TEST_F(ShellTest, ChoosingChatAgainScrollsItWhileTheMenuDoesNot)
@@ -538,6 +609,11 @@ TEST_P(MenuTitles, FollowTheStoredLanguage)
     ASSERT_EQ(about->buttons().size(), 1);
     EXPECT_EQ(about->buttons().first()->text(), row.ok);
     EXPECT_EQ(about->layoutDirection(), row.direction);
+    // Wide enough that a title bar shows its whole title.
+    EXPECT_GE(about->sizeHint().width(),
+        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(about->windowTitle())
+            + 100)
+        << about->windowTitle().toStdString();
     about->close();
 }
 
@@ -557,6 +633,35 @@ TEST(MacCommands, TheSiteIsAWebAddress)
     const QUrl site = MacCommands::site();
     EXPECT_TRUE(site.scheme() == u"https"_s || site.scheme() == u"http"_s);
     EXPECT_FALSE(site.host().isEmpty());
+}
+
+// Pictures of the Help menu's notes: the About box and the web site no browser took, in English,
+// Hebrew and Russian, by day and by night.
+TEST_F(ShellTest, HelpNotesScreenshots)
+{
+    SKIP_UNLESS_SHOTS();
+    const ShellStyled styled;
+    MacCommands::setOpenerForTesting([](const QUrl &) { return false; });
+    std::vector<ShotCase> looks = everyLook();
+    looks.push_back({"ru_day", L::Language::Ru, false});
+    looks.push_back({"ru_night", L::Language::Ru, true});
+    for (const ShotCase &look : looks) {
+        const Shots shots(look, u"help"_s);
+        closeWindow();
+        for (const auto &[item, note] : {std::pair {u"menu.help.about"_s, u"menu.help.about.dialog"_s},
+                 std::pair {u"menu.help.site"_s, u"menu.help.site.failed"_s}}) {
+            window().findChild<QAction *>(item)->trigger();
+            auto *box = window().findChild<QMessageBox *>(note);
+            ASSERT_TRUE(box);
+            QCoreApplication::processEvents();
+            shots.save(*box, note.section(u'.', 2, 2));
+            box->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    MacCommands::setOpenerForTesting({});
+    closeWindow();
+    Appearance::resetForTesting();
 }
 
 // Screenshots for people to look at: the shell and the settings, English and Hebrew, day and

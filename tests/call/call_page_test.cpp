@@ -279,7 +279,8 @@ TEST_F(CallPageTest, AFailedStartCanBeStartedAgain)
     press(u"voice.start"_s);
     EXPECT_EQ(text(u"voice.status"_s), u"Call paused"_s);
     EXPECT_TRUE(shown(u"voice.failure"_s));
-    EXPECT_EQ(text(u"voice.failure"_s), u"No microphone access"_s);
+    EXPECT_EQ(text(u"voice.failure"_s), u"No microphone was found."_s);
+    EXPECT_FALSE(shown(u"voice.mute"_s)); // no microphone to switch on
     EXPECT_TRUE(find<QLabel>(u"voice.failure"_s)->textInteractionFlags() & Qt::TextSelectableByMouse);
     AudioSession::shared().setDevicesForTesting({pageMic}, {pageSpeaker});
     startListening();
@@ -617,8 +618,22 @@ TEST_P(CallPageShots, IdleLiveAndSettings)
     shots.save(*m_view, u"live"_s);
     CallSettingsSheet &settings = sheet();
     shots.save(settings, u"settings"_s);
+    settings.close();
+    press(u"voice.end"_s);
+    ASSERT_TRUE(waitUntil([&] { return !call().state().phase.live(); }));
+    // No microphone: the reason under the headline, no microphone switch.
+    AudioSession::shared().setDevicesForTesting({}, {pageSpeaker});
+    press(u"voice.start"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"voice.failure"_s); }));
+    shots.save(*m_view, u"no-microphone"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, CallPageShots, testing::ValuesIn(everyLook()), shotName);
+INSTANTIATE_TEST_SUITE_P(Looks, CallPageShots, testing::ValuesIn([] {
+    std::vector<ShotCase> looks = everyLook();
+    looks.push_back({"ru_day", L::Language::Ru, false});
+    looks.push_back({"ru_night", L::Language::Ru, true});
+    return looks;
+}()),
+    shotName);
 
 } // namespace

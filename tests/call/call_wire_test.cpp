@@ -526,7 +526,7 @@ TEST_F(CallLifecycleTest, StartNeedsAvailabilityTimeAndAMicrophone)
     AudioSession::shared().setDevicesForTesting(
         {}, {{AudioSession::Port::Speaker, u"Built-in Audio"_s, "alsa_output.builtin"}});
     call().start();
-    EXPECT_EQ(call().state().phase, (Call::Phase {Kind::Failed, u"No microphone access"_s}));
+    EXPECT_EQ(call().state().phase, (Call::Phase {Kind::Failed, u"No microphone was found."_s}));
     EXPECT_EQ(line().hellos().size(), 0);
 }
 

@@ -313,10 +313,12 @@ INSTANTIATE_TEST_SUITE_P(Scripts, StreamAnswers,
     [](const auto &row) { return std::string(row.param.name); });
 
 // An output that refuses to start is made anew and started once more; only a second refusal fails.
+// A refused player that refuses again shows that the second start went to it, not to a new one.
 struct RefusalCase
 {
     const char *name;
     int refusals;
+    bool refusedStayRefused;
     bool failureShown;
     qsizetype played;
 };
@@ -328,6 +330,7 @@ class OutputRefusals : public SpeechStreamTest, public testing::WithParamInterfa
 TEST_P(OutputRefusals, FailOnlyTheSecondStart)
 {
     output.refusals = GetParam().refusals;
+    output.refusedStayRefused = GetParam().refusedStayRefused;
     open();
     cue(hebrewCue);
     ASSERT_TRUE(waitUntil([&] { return service().spokenTexts.size() == 1 && !engine->fetching(); }));
@@ -339,7 +342,9 @@ TEST_P(OutputRefusals, FailOnlyTheSecondStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, OutputRefusals,
-    testing::Values(RefusalCase {"first_refused", 1, false, 72000}, RefusalCase {"both_refused", 2, true, 0}),
+    testing::Values(RefusalCase {"first_refused", 1, false, false, 72000},
+        RefusalCase {"refused_player_made_anew", 1, true, false, 72000},
+        RefusalCase {"both_refused", 2, false, true, 0}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // Speech whose first line comes after its cue is 15 s old is dropped: nothing plays, nothing fails.

@@ -29,6 +29,7 @@
 #include "net/api.h"
 #include "net/screen.h"
 #include "platform/app_phase.h"
+#include "platform/microphone.h"
 #include "standin/coach/coach_routes.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -271,6 +272,40 @@ TEST_F(LiveCoachViewTest, BarNeverRunsAheadOfTheEngineWhilePreparing)
     ASSERT_TRUE(waitUntil([&] { return card->shown() > 0.2; }));
     EXPECT_LT(card->shown(), 0.3);
     EXPECT_EQ(text(u"live-coach.prep.title"_s), u"Preparing your conversation"_s);
+}
+
+// A machine without a microphone cannot turn listening on, and the page says why; one with a
+// microphone can.
+TEST_F(LiveCoachViewTest, WithoutAMicrophoneListeningStaysOffAndSaysWhy)
+{
+    Capture::Fake microphone;
+    microphone.failure = std::make_unique<Capture::Trouble>(Capture::Trouble::Kind::NoInput, u"none"_s);
+    Capture::setFakeForTesting(&microphone);
+    const std::unique_ptr<void, void (*)(void *)> putBack(
+        &microphone, [](void *) { Capture::setFakeForTesting(nullptr); });
+    open();
+    ASSERT_TRUE(listed());
+    auto *toggle = find<QAbstractButton>(u"live-coach.microphone"_s);
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(shown(u"live-coach.microphone.none"_s));
+    EXPECT_EQ(text(u"live-coach.microphone.none"_s), u"No microphone was found."_s);
+}
+
+// While a session runs the introduction that names the page is gone: the page's bar names it.
+TEST_F(LiveCoachViewTest, ARunningSessionIsHeadedByThePagesName)
+{
+    open();
+    ASSERT_TRUE(listed());
+    auto *heading = view->findChild<Screen *>()->bar()->titleLabel();
+    EXPECT_TRUE(heading->text().isEmpty() || !heading->isVisible());
+    EXPECT_TRUE(shown(u"live-coach.intro"_s));
+    CoachEngine::Shown state;
+    state.session = sessionOf(u"cs-1"_s);
+    engine.showForTesting(state);
+    EXPECT_FALSE(shown(u"live-coach.intro"_s));
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_EQ(heading->text(), LiveCoachView::title());
 }
 
 // The microphone's words for each state.

@@ -30,6 +30,7 @@ TEST_P(PushShots, StatusAndDestinationSheets)
                 {u"device_name"_s, u"test-desk"_s}, {u"app_build"_s, u"1"_s}}};
     registry.registerError
         = u"This desktop cannot receive remote notifications: the service cannot deliver here."_s;
+    registry.remote = false; // as on every desktop without a test token
     server().setPage(u"webapi/projects/7"_s, R"({"project":{"title":"Roof repair","id":7}})");
     run(API::fetch(u"webapi/projects/7"_s));
     const ShellStyled styled;
@@ -60,7 +61,13 @@ TEST_P(PushShots, StatusAndDestinationSheets)
     shots.save(*openSheet<PushDestination>(), u"destination-updates"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, PushShots, testing::ValuesIn(everyLook()), shotName);
+INSTANTIATE_TEST_SUITE_P(Looks, PushShots, testing::ValuesIn([] {
+    std::vector<ShotCase> looks = everyLook();
+    looks.push_back({"ru_day", L::Language::Ru, false});
+    looks.push_back({"ru_night", L::Language::Ru, true});
+    return looks;
+}()),
+    shotName);
 
 } // namespace
 

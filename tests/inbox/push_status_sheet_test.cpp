@@ -201,6 +201,22 @@ TEST_F(PushSheet, ShowsPermissionDevicesAndTheServer)
     ASSERT_TRUE(waitUntil([&] { return !sheet; }));
 }
 
+// A desktop no remote notification reaches says so where the permission stands, without an
+// "Allowed" and without repeating its registration failure.
+TEST_F(PushSheet, ADesktopWithoutRemoteNotificationsSaysWhatItDoes)
+{
+    registry.remote = false;
+    enter();
+    QPointer<PushStatusSheet> sheet = open();
+    ASSERT_TRUE(waitUntil([&] { return settled(sheet); }));
+    EXPECT_EQ(pill(sheet, u"push.permission.state"_s), u"Not received"_s);
+    EXPECT_EQ(text(sheet, u"push.permission.explanation"_s),
+        u"This desktop does not receive notifications. A finished task shows in its chat and in Tasks."_s);
+    EXPECT_EQ(text(sheet, u"push.failure"_s), QString());
+    find<QAbstractButton>(sheet, u"push.done"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet; }));
+}
+
 TEST_F(PushSheet, WithoutDeviceOrConfigurationSaysSo)
 {
     enter();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "net/project_cache.h"
@@ -212,6 +215,36 @@ TEST_F(Cache, LaterWritesLandInTheOrderAskedFor)
     ASSERT_TRUE(worker.waitArrived());
     worker.release();
     EXPECT_EQ(ProjectCache::read(u"webapi/tasks"_s, u"ann"_s), QByteArray("three"));
+}
+
+// Two writes of one page, the first held back on its way: the second waits behind it on the one
+// writer, never beside it, and the page keeps the second. A writer of several threads would run
+// them side by side, and either could land last.
+TEST_F(Cache, ASecondWriteOfAPageNeverRunsBesideTheFirst)
+{
+    signIn(u"ann"_s);
+    std::mutex lock;
+    std::condition_variable changed;
+    int arrived = 0;
+    int inside = 0;
+    bool together = false;
+    ProjectCache::setWorkerGateForTesting([&] {
+        std::unique_lock guard(lock);
+        const int mine = ++arrived;
+        together = together || ++inside > 1;
+        changed.notify_all();
+        // The first write gives a second writer thread, if there were one, the time to join it.
+        if (mine == 1)
+            changed.wait_for(guard, std::chrono::milliseconds(300), [&] { return arrived >= 2; });
+        --inside;
+    });
+    ProjectCache::writeLater("first", u"webapi/tasks"_s, u"ann"_s, ProjectCache::epoch());
+    ProjectCache::writeLater("second", u"webapi/tasks"_s, u"ann"_s, ProjectCache::epoch());
+    ProjectCache::waitForWritesForTesting();
+    ProjectCache::setWorkerGateForTesting({});
+    EXPECT_EQ(arrived, 2);
+    EXPECT_FALSE(together);
+    EXPECT_EQ(ProjectCache::read(u"webapi/tasks"_s, u"ann"_s), QByteArray("second"));
 }
 
 TEST_F(Cache, ARemovalVoidsTheWritesStillToLand)

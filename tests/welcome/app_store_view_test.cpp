@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "app/session.h"
 #include "app/surface.h"
 #include "coach/coach.h"
+#include "coach/live_coach_view.h"
 #include "core/lang.h"
 #include "kit/page_stack.h"
 #include "support/run_task.h"
@@ -149,6 +151,32 @@ TEST_F(Catalogue, TheStoreSurfaceIsTheCatalogueAndTheGoMenuNoLongerListsItsPages
     for (const QString &name :
         {u"menu.go.cyberwatcher"_s, u"menu.go.live-coach"_s, u"menu.go.calls"_s, u"menu.go.agent"_s})
         EXPECT_FALSE(bar->findChild<QAction *>(name)) << name.toStdString();
+}
+
+// A page opened over an app of the catalogue leads back to that app, not to the catalogue.
+TEST_F(Catalogue, APageOverAnAppLeadsBackToTheApp)
+{
+    coach::install();
+    welcome::install();
+    signInAs(u"owner"_s, {});
+    std::unique_ptr<QWidget> view(Surface(Surface::Store).view());
+    view->resize(480, 900);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto *app = view->findChild<QWidget *>(u"store.app.live-coach"_s);
+    ASSERT_TRUE(app);
+    QTest::mouseClick(app, Qt::LeftButton, {}, QPoint(20, 20));
+    auto *coachPage = view->findChild<LiveCoachView *>();
+    ASSERT_TRUE(coachPage);
+    PageStack *stack = PageStack::of(coachPage);
+    ASSERT_TRUE(stack);
+    stack->push(new QWidget, u"Session"_s, u"live-coach.detail"_s, PageStack::Bar::BackOnly);
+    QStringList backs;
+    for (auto *back : view->findChildren<QToolButton *>()) {
+        if (back->objectName().endsWith(u".back"_s) && back->isVisible())
+            backs.append(back->text());
+    }
+    EXPECT_EQ(backs, QStringList {LiveCoachView::title()});
 }
 
 TEST_F(Catalogue, LongDescriptionsWrapInsideThePanel)

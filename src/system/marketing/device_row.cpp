@@ -22,6 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace device_row {
 
+// The name and the role wrap and are never cut: no name or role reaches this many lines.
+constexpr int wholeLines = 100;
+
 QLabel *lineLabel(const QString &name, const QFont &font)
 {
     auto *label = new QLabel;
@@ -39,8 +42,8 @@ using namespace device_row;
 DeviceRow::DeviceRow(QWidget *parent)
     : QWidget(parent)
     , m_kind(new SymbolView(u"desktopcomputer"_s, 18, [] { return Skins::current().accent; }))
-    , m_name(new ClampedText(TextStyle::semibold(TextStyle::subheadline()), &Skin::text, 1))
-    , m_role(new ClampedText(TextStyle::caption(), &Skin::dim, 1))
+    , m_name(new ClampedText(TextStyle::semibold(TextStyle::subheadline()), &Skin::text, wholeLines))
+    , m_role(new ClampedText(TextStyle::caption(), &Skin::dim, wholeLines))
     , m_status(new Pill(QString(), Ink::amber()))
     , m_paused(new QWidget)
     , m_held(new QWidget)

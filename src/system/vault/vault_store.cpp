@@ -171,7 +171,7 @@ QCoro::Task<> VaultStore::deleteItem(QString id)
         Q_EMIT changed();
 }
 
-QCoro::Task<> VaultStore::unlock()
+QCoro::Task<> VaultStore::unlock(QWidget *host)
 {
     if (m_unlocked) {
         co_await load();
@@ -189,8 +189,14 @@ QCoro::Task<> VaultStore::unlock()
         }
         co_return;
     }
+    // One prompt at a time: a second ask while one is up would stack another over it.
+    if (m_asking)
+        co_return;
+    m_asking = true;
     QPointer<VaultStore> self(this);
-    const OwnerAuth::Answer answer = co_await auth.authenticate(VaultText::reason());
+    const OwnerAuth::Answer answer = co_await auth.authenticate(VaultText::reason(), host);
+    if (self)
+        self->m_asking = false;
     if (!self)
         co_return;
     switch (answer.outcome) {

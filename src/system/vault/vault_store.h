@@ -16,6 +16,8 @@
 #include "core/newest_stamp.h"
 #include "system/vault/vault_item.h"
 
+class QWidget;
+
 // The vault page's store: the items the service listed, the lock, and the last load and
 // authentication failures. Nothing of it is written to disk, and leaving the active state empties
 // it. Main thread.
@@ -52,8 +54,9 @@ public:
         std::optional<QString> id, QString kind, QMap<QString, QString> fields, bool primary);
     // Deletes the item on the service, then from the list, without a reload.
     QCoro::Task<> deleteItem(QString id);
-    // Asks the owner (unless unlocked already) and loads once unlocked.
-    QCoro::Task<> unlock();
+    // Asks the owner (unless unlocked already), with the prompt inside `host`, and loads once
+    // unlocked.
+    QCoro::Task<> unlock(QWidget *host = nullptr);
 
     // One request of the vault with the session's cookie and the user agent; the body and its
     // Content-Type only when a body is given. Answers the reply's bytes.
@@ -92,6 +95,7 @@ private:
     QString m_failure;
     bool m_unlocked = false;
     QString m_authError;
+    bool m_asking = false; // the owner's prompt is up
     NewestStamp m_loads;
     int m_loadsRunning = 0;
 };

@@ -246,12 +246,12 @@ QCoro::Task<> refreshNow(QPointer<VaultStore> store)
 }
 
 // Holds the unlock and its answer; fire-and-forget, so it catches at its top.
-QCoro::Task<> unlockNow(QPointer<VaultStore> store)
+QCoro::Task<> unlockNow(QPointer<VaultStore> store, QPointer<QWidget> host)
 {
-    if (!store)
+    if (!store || !host)
         co_return;
     try {
-        co_await store->unlock();
+        co_await store->unlock(host);
     } catch (...) {
         // unlock() reports through the store's fields; nothing else can be said here.
     }
@@ -509,7 +509,9 @@ void VaultView::showEvent(QShowEvent *event)
 
 void VaultView::startUnlock()
 {
-    unlockNow(m_store);
+    // The prompt belongs to the page, under its title: the sidebar and the rest of the window
+    // stay usable while it asks.
+    unlockNow(m_store, m_pages);
 }
 
 void VaultView::setFilter(std::optional<VaultKind> kind)

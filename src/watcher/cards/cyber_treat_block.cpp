@@ -23,6 +23,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// An option's title wraps and is never cut: no title reaches this many lines.
+constexpr int wholeTitle = 100;
+
 void onlyShows(QWidget *widget)
 {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -73,13 +76,13 @@ CyberChoiceRow::CyberChoiceRow(const QString &title, const QString &detail, bool
     row->addWidget(m_mark, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new ClampedText(TextStyle::semibold(TextStyle::subheadline()), &Skin::text, 2, this);
+    m_title = new ClampedText(TextStyle::semibold(TextStyle::subheadline()), &Skin::text, wholeTitle, this);
     m_title->setOwnDirection(true);
     onlyShows(m_title);
     texts->addWidget(m_title);
     // Read in its own script but kept beside the mark, as the title is: an English detail in a
     // Hebrew row would otherwise stand at the far edge, away from its title.
-    m_detail = new ClampedText(TextStyle::caption(), &Skin::text, 8, this);
+    m_detail = new ClampedText(TextStyle::caption(), &Skin::dim, 8, this);
     m_detail->setOwnDirection(true);
     onlyShows(m_detail);
     texts->addWidget(m_detail);

@@ -351,6 +351,56 @@ TEST_F(SpokenReplyTest, AReplyPendingForTwentyMinutesFails)
     EXPECT_TRUE(reaches(Phase::Failed));
 }
 
+// The waits between polls: none while parts keep arriving, 0.7 s after a poll that brought
+// nothing new, and after failures 1.5 s more each time up to 6 s.
+struct WaitCase
+{
+    const char *name;
+    Script script;
+    int failures; // 503 answers without a code before the first reply
+    int polls; // polls to wait for
+    QList<double> waits; // the first waits the clock is asked for
+    bool named; // the complete file comes, and no other wait is asked for before it
+};
+
+class SpokenReplyWaits : public SpokenReplyTest, public testing::WithParamInterface<WaitCase>
+{
+protected:
+    void TearDown() override
+    {
+        Clock::shared().setSleepObserverForTesting({});
+        SpokenReplyTest::TearDown();
+    }
+};
+
+TEST_P(SpokenReplyWaits, PauseOnlyWhenNothingNewCame)
+{
+    const WaitCase &row = GetParam();
+    QList<double> waits;
+    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
+    script(row.script);
+    if (row.failures > 0)
+        standin().answer(pollPath, 503, "{}", "application/json", row.failures);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return standin().count(pollPath) >= row.polls; }, patientMs));
+    if (row.named) {
+        ASSERT_TRUE(waitUntil([&] { return !m_named.isEmpty(); }, patientMs));
+        EXPECT_EQ(waits, row.waits);
+    } else {
+        EXPECT_EQ(waits.mid(0, row.waits.size()), row.waits);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SpokenReply, SpokenReplyWaits,
+    testing::Values(WaitCase {"partsKeepArriving", Script {}, 0, 4, {}, true},
+        WaitCase {"nothingNew", scripted([](Script &s) {
+                      s.parts = 1;
+                      s.stayPending = true;
+                  }),
+            0, 4, {0.7, 0.7}, false},
+        WaitCase {"failuresBackOffToSixSeconds", Script {}, 6, 10, {1.5, 3, 4.5, 6, 6, 6}, true}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 struct EndCase
 {
     const char *name;

@@ -213,6 +213,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, DeviceRowState,
                 d.waiting_count = 3;
             },
             DeviceRow::State::Held, u"Now: Morning · 3 waiting"_s},
+        DeviceCase {"holderNegativeWaiting",
+            [](auto &d) {
+                d.now = holder(u"Morning"_s);
+                d.waiting_count = -2;
+            },
+            DeviceRow::State::Held, u"Now: Morning"_s},
         DeviceCase {"holderOnACloud",
             [](auto &d) {
                 d.kind = u"cloud"_s;
@@ -243,6 +249,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, DeviceRowState,
         DeviceCase {"capitalPhoneIsAComputer", [](auto &d) { d.kind = u"Phone"_s; }, DeviceRow::State::None,
             QString()}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A long name and role wrap onto more lines and are never cut short.
+TEST_F(MarketingRowLanguage, DeviceNameAndRoleAreShownWhole)
+{
+    MarketingDevice device;
+    device.id = u"d"_s;
+    device.name = u"The second phone of the marketing team in the Haifa office on the third floor"_s;
+    device.role = u"Posts the morning stories and answers the comments of the weekend campaign"_s;
+    DeviceRow row;
+    row.setDevice(device);
+    for (const char *id : {"device.name", "device.role"}) {
+        const auto *text = row.findChild<ClampedText *>(QString::fromLatin1(id));
+        ASSERT_NE(text, nullptr) << id;
+        const QStringList lines = text->shownLines(160);
+        EXPECT_GT(lines.size(), 1) << id;
+        EXPECT_EQ(lines.join(u' '), text->text()) << id;
+    }
+}
 
 struct WordCase
 {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QWidget>
 
 #include "platform/owner_auth.h"
 
@@ -10,10 +11,11 @@ class FakeOwnerAuth : public OwnerAuth
 {
 public:
     Availability available() override { return availability; }
-    QCoro::Task<Answer> authenticate(QString reason) override
+    QCoro::Task<Answer> authenticate(QString reason, QWidget *host) override
     {
         ++asked;
         reasons.append(reason);
+        hosts.append(host);
         if (answers.isEmpty())
             co_return Answer {Outcome::Failed, QStringLiteral("no answer")};
         co_return answers.takeFirst();
@@ -22,5 +24,6 @@ public:
     Availability availability {true, {}};
     QList<Answer> answers;
     QStringList reasons;
+    QList<QWidget *> hosts; // the page each prompt was asked inside, null for a window of its own
     int asked = 0;
 };

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,19 @@ TEST_F(VaultViewTest, ArrivalAsksAndCancelLeavesNoCaption)
     const auto *caption = view->findChild<QLabel *>(u"vault.auth-error"_s);
     ASSERT_TRUE(waitUntil([&] { return caption->isVisible(); }));
     EXPECT_EQ(caption->text(), u"The password is not right."_s);
+}
+
+// The owner's prompt is asked inside the vault page, not in a window over the whole app.
+TEST_F(VaultViewTest, ThePromptIsAskedInsideThePage)
+{
+    auth.answers.append({OwnerAuth::Outcome::Cancelled, {}});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return auth.asked == 1; }));
+    ASSERT_EQ(auth.hosts.size(), 1);
+    QWidget *host = auth.hosts.first();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host == view || view->isAncestorOf(host));
+    EXPECT_FALSE(host->isWindow());
 }
 
 TEST_F(VaultViewTest, SearchAndChipsOverTheDemo)
@@ -221,7 +235,32 @@ TEST_P(VaultShots, LockAndList)
     shots.save(*page, u"list"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, VaultShots, testing::ValuesIn(everyLook()), shotName);
+// The computer password prompt as the page draws it, over the lock screen.
+TEST_P(VaultShots, PromptInsideThePage)
+{
+    if (qEnvironmentVariableIsEmpty("QV_SHOTS_DIR"))
+        GTEST_SKIP() << "set QV_SHOTS_DIR to look at the pictures";
+    OwnerAuth::setForTesting(nullptr);
+    if (!OwnerAuth::shared().available().available)
+        GTEST_SKIP() << "no password check in this build";
+    const Shots shots(GetParam(), u"vault"_s, QString());
+    open();
+    QWidget *veil = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (veil = view->findChild<QWidget *>(u"owner-auth.veil"_s)) != nullptr; }));
+    QCoreApplication::processEvents();
+    shots.save(*page, u"prompt"_s);
+    QTest::keyClick(veil, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !view->findChild<QWidget *>(u"owner-auth.veil"_s); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, VaultShots, testing::ValuesIn([] {
+    std::vector<ShotCase> looks = everyLook();
+    looks.push_back({"ru_day", L::Language::Ru, false});
+    looks.push_back({"ru_night", L::Language::Ru, true});
+    return looks;
+}()),
+    shotName);
 
 } // namespace
 

@@ -368,6 +368,21 @@ TEST_F(TreatBlock, SomethingElseIsNeverPickedAndCallsOtherEachTime)
     EXPECT_EQ(shown(root, u"cyber.treat.f1"_s), nullptr);
 }
 
+// An option's title is shown whole however long, and its detail line is in the skin's dim colour.
+TEST(CyberChoice, TitleIsWholeAndTheDetailDim)
+{
+    const QString title
+        = u"Close the remote desktop port on this computer and keep it closed after the next restart"_s;
+    CyberChoiceRow row(title, u"Takes a minute"_s, false, Skins::current().accent, QString(), {});
+    const QList<ClampedText *> texts = row.findChildren<ClampedText *>();
+    ASSERT_EQ(texts.size(), 2);
+    const QStringList lines = texts[0]->shownLines(140);
+    EXPECT_GT(lines.size(), 2);
+    EXPECT_EQ(lines.join(u' '), title);
+    EXPECT_EQ(texts[1]->color(), Skins::current().dim.resolve());
+    EXPECT_NE(texts[1]->color(), Skins::current().text.resolve());
+}
+
 TEST_F(TreatBlock, NoOptionsLeaveOnlySomethingElse)
 {
     block(R"({"id":"f1"})", online);
