@@ -292,6 +292,16 @@ TEST_P(ForumManyCategories, TheRowShowsWhatFitsAndReachesTheRest)
     found->trigger();
     EXPECT_EQ(forum.category(), last);
     EXPECT_TRUE(chips->more()->isChecked());
+
+    // The new topic's category menu folds the names into groups as well.
+    const ThreadClock composing;
+    forum.compose();
+    ASSERT_TRUE(forum.composer());
+    auto *picker = forum.composer()->findChild<QToolButton *>(u"newtopic.category"_s);
+    ASSERT_TRUE(picker);
+    EXPECT_LE(picker->menu()->actions().size(), 30);
+    EXPECT_LT(composing.elapsed(), 1000);
+    forum.composer()->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ForumManyCategories,
