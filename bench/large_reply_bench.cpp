@@ -57,6 +57,89 @@ QByteArray demoReply(const QString &path)
     return body;
 }
 
+// What a reply is grown by: its lists of objects, of texts or of numbers repeated, or one text of
+// it made huge.
+enum class Grow { Objects, Strings, Numbers, Text };
+
+const char *growName(Grow grow)
+{
+    switch (grow) {
+    case Grow::Objects:
+        return "objects";
+    case Grow::Strings:
+        return "strings";
+    case Grow::Numbers:
+        return "numbers";
+    case Grow::Text:
+        return "text";
+    }
+    return "";
+}
+
+// The lists outside other lists whose items are of the kind grown.
+void surveyLists(const QJsonValue &value, QStringList at, Grow grow, QList<QStringList> &found)
+{
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        const bool kind = !array.isEmpty()
+            && (grow == Grow::Strings       ? array.first().isString()
+                    : grow == Grow::Numbers ? array.first().isDouble()
+                                            : array.first().isObject());
+        if (kind) {
+            found.append(at);
+            return;
+        }
+        for (qsizetype i = 0; i < array.size(); ++i)
+            surveyLists(array.at(i), at + QStringList {u"#"_s + QString::number(i)}, grow, found);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            surveyLists(it.value(), at + QStringList {it.key()}, grow, found);
+    }
+}
+
+// `bytes` of a reply grown by `grow`; objects and one text as the tests grow them, lists of texts
+// and numbers with distinct copies of their items. Empty when the reply has no list of the kind.
+QByteArray grownBy(const QByteArray &demo, qint64 bytes, Grow grow, QString *grew)
+{
+    if (grow == Grow::Objects || grow == Grow::Text) {
+        const QByteArray out
+            = grown(demo, bytes, grow == Grow::Objects ? Shape::Items : Shape::OneString, grew);
+        return grew->isEmpty() ? QByteArray() : out;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(demo);
+    QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    QList<QStringList> lists;
+    surveyLists(root, {}, grow, lists);
+    if (lists.isEmpty())
+        return {};
+    QStringList names;
+    const qint64 share = std::max<qint64>(1, (bytes - demo.size()) / lists.size());
+    for (const QStringList &list : std::as_const(lists)) {
+        names.append(list.join(u'.'));
+        root = large_reply::rewrite(root, list, 0, [share, grow](const QJsonValue &value) {
+            const QJsonArray items = value.toArray();
+            QJsonArray many;
+            qint64 size = 0;
+            for (qint64 i = 0; size < share; ++i) {
+                const QJsonValue item = items.at(i % items.size());
+                if (grow == Grow::Strings) {
+                    const QString copy = item.toString() + u"-"_s + QString::number(i);
+                    size += copy.size() + 3;
+                    many.append(copy);
+                } else {
+                    many.append(item.toDouble() + double(i / items.size()));
+                    size += 8;
+                }
+            }
+            return QJsonValue(many);
+        });
+    }
+    *grew = names.join(u", "_s);
+    return root.isArray() ? QJsonDocument(root.toArray()).toJson(QJsonDocument::Compact)
+                          : QJsonDocument(root.toObject()).toJson(QJsonDocument::Compact);
+}
+
 struct PageKind
 {
     const char *name;
@@ -341,7 +424,151 @@ void BM_LargeChat(benchmark::State &state, qint64 bytes, Shape shape)
     ChatStore::resetForTesting();
 }
 
+// A page with every endpoint it reads, and the feed whose end says the page has loaded.
+struct PageEndpoints
+{
+    const char *name;
+    QStringList paths;
+    std::function<QWidget *()> make;
+    std::function<const FeedBase &(QWidget *)> feed;
+};
+
+QList<PageEndpoints> endpointPages()
+{
+    return {
+        {"Center", {OverviewView::insightsPath(), OverviewView::usagePath()}, [] { return new OverviewView; },
+            [](QWidget *page) -> const FeedBase & { return static_cast<OverviewView *>(page)->feed(); }},
+        {"Admin",
+            {u"webapi/admin/overview"_s, u"webapi/admin/workspaces"_s, u"webapi/admin/usage"_s,
+                u"webapi/admin/metrics"_s},
+            [] { return new AdminView; },
+            [](QWidget *page) -> const FeedBase & { return static_cast<AdminView *>(page)->feed(); }},
+        {"Board", {u"webapi/agents-board"_s}, [] { return new AgentsBoardView; },
+            [](QWidget *page) -> const FeedBase & { return static_cast<AgentsBoardView *>(page)->feed(); }},
+    };
+}
+
+// Shows the page until every grown endpoint has answered and the page has drawn: the first paint
+// is timed from the last grown reply's arrival.
+Showing showEndpoints(const PageEndpoints &kind, const QStringList &grownPaths)
+{
+    Showing out;
+    std::unique_ptr<QWidget> page(kind.make());
+    page->resize(900, 1200);
+    const FeedBase &feed = kind.feed(page.get());
+    QStringList waiting = grownPaths;
+    QElapsedTimer sinceReply;
+    QObject anchor;
+    QObject::connect(&API::network(), &QNetworkAccessManager::finished, &anchor, [&](QNetworkReply *reply) {
+        const QString path = reply->url().path();
+        for (qsizetype at = 0; at < waiting.size(); ++at) {
+            if (path.endsWith(u'/' + waiting.at(at))) {
+                waiting.removeAt(at);
+                sinceReply.start();
+                break;
+            }
+        }
+    });
+    const double cpuFrom = threadMs();
+    const StallWatch stalls;
+    const CpuStallWatch cpuStalls;
+    QElapsedTimer sinceShow;
+    sinceShow.start();
+    page->show();
+    out.shown = waitFor([&] { return waiting.isEmpty() && !feed.loading(); }, 120000);
+    // What the replies posted (their layouts, lazy rows) runs, then the page paints.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    const QPixmap painted = page->grab();
+    (void)painted;
+    out.afterReply = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
+    out.fromShow = double(sinceShow.nsecsElapsed()) / 1e6;
+    out.cpu = threadMs() - cpuFrom;
+    out.stall = double(stalls.longest());
+    out.cpuStall = cpuStalls.longest();
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return out;
+}
+
+// A page whose endpoints are grown one at a time or all at once (`grownPaths`), by every kind of
+// list or one long text in each: the first showing with a clean cache, then one after a restart
+// with what the first stored.
+void BM_LargeEndpoint(benchmark::State &state, const PageEndpoints &kind, const QStringList &grownPaths,
+    qint64 bytes, Grow grow)
+{
+    L::setCurrent(L::Language::En);
+    BenchData bench;
+    if (!signInDemo()) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    QStringList grews;
+    qint64 total = 0;
+    for (const QString &path : grownPaths) {
+        const QByteArray demo = demoReply(path);
+        QString grew;
+        const QByteArray body = demo.isEmpty() ? QByteArray() : grownBy(demo, bytes, grow, &grew);
+        if (body.isEmpty())
+            continue;
+        total += body.size();
+        grews.append(path + u": "_s + grew);
+        bench.service->with([&](Standin &standin) { standin.setPage(path, body); });
+    }
+    if (grews.isEmpty()) {
+        state.SkipWithError("no list of that kind");
+        return;
+    }
+    for (auto _ : state) {
+        ProjectCache::clear();
+        const Showing cold = showEndpoints(kind, grownPaths);
+        ProjectCache::waitForWritesForTesting();
+        ProjectCache::forgetMemoForTesting();
+        int kept = 0;
+        for (const QString &path : grownPaths)
+            kept += ProjectCache::read(path, u"demo"_s).has_value() ? 1 : 0;
+        const Showing warm = showEndpoints(kind, grownPaths);
+        state.SetIterationTime(std::max(cold.afterReply, 0.0) / 1000);
+        state.counters["paint_ms"] = cold.afterReply;
+        state.counters["cpu_stall_ms"] = cold.cpuStall;
+        state.counters["warm_paint_ms"] = warm.afterReply;
+        state.counters["warm_cpu_stall_ms"] = warm.cpuStall;
+        std::cout << kind.name << ' ' << growName(grow) << " (" << qPrintable(grews.join(u"; "_s)) << ") "
+                  << total / 1024 << " KB: " << (cold.shown ? "" : "NOT SHOWN ") << "first paint "
+                  << cold.afterReply << " ms after the reply, longest main-thread turn " << cold.stall
+                  << " ms (" << cold.cpuStall << " ms CPU), main-thread CPU " << cold.cpu
+                  << " ms; after a restart (" << kept << " of " << grownPaths.size()
+                  << " cached): " << (warm.shown ? "" : "NOT SHOWN ") << warm.afterReply
+                  << " ms after the reply, " << warm.fromShow << " ms after the opening, longest turn "
+                  << warm.stall << " ms (" << warm.cpuStall
+                  << " ms CPU) (targets: 200 ms; CPU 100 ms at 1 MB, "
+                  << "1 s at 5 MB)\n";
+    }
+}
+
 const bool registered = [] {
+    for (const PageEndpoints &kind : endpointPages()) {
+        QList<std::pair<std::string, QStringList>> grownSets;
+        for (const QString &path : kind.paths)
+            grownSets.append({path.section(u'/', -1).toStdString(), {path}});
+        if (kind.paths.size() > 1)
+            grownSets.append({"all", kind.paths});
+        for (const auto &[setName, paths] : grownSets) {
+            for (const qint64 megabytes : {1, 5}) {
+                for (const Grow grow : {Grow::Objects, Grow::Strings, Grow::Numbers, Grow::Text}) {
+                    const std::string name = std::string("BM_LargeEndpoint/") + kind.name + '/' + setName
+                        + '/' + std::to_string(megabytes) + "MB/" + growName(grow);
+                    benchmark::RegisterBenchmark(name.c_str(),
+                        [kind, paths = paths, megabytes, grow](benchmark::State &state) {
+                            BM_LargeEndpoint(state, kind, paths, megabytes * 1024 * 1024, grow);
+                        })
+                        ->UseManualTime()
+                        ->Unit(benchmark::kMillisecond)
+                        ->Iterations(1);
+                }
+            }
+        }
+    }
     for (const PageKind &kind : kinds()) {
         for (const qint64 megabytes : {1, 5, 50}) {
             for (const Shape shape : {Shape::Items, Shape::OneString}) {

@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/lang.h"
 #include "core/numbers.h"
 #include "core/word.h"
 #include "kit/card.h"
+#include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/lazy_rows.h"
+#include "kit/measure_cut.h"
 #include "kit/pill.h"
 #include "kit/text_style.h"
 #include "kit/written_text.h"
@@ -114,20 +118,38 @@ UsageCard::UsageCard(const QJsonObject &usage, QWidget *parent)
     }
     card->add(summary);
 
-    for (const auto &[key, count] : figures.byClass) {
-        auto *line = new QWidget;
-        line->setObjectName(u"center.usage.class."_s + key);
-        auto *parts = new QHBoxLayout(line);
-        parts->setContentsMargins({});
-        parts->addWidget(WrittenText::label(key, TextStyle::caption(), &Skin::dim));
-        parts->addStretch(1);
-        parts->addWidget(WrittenText::label(
-            plain(count), TextStyle::weighted(TextStyle::caption(), QFont::Medium), &Skin::text));
-        card->add(line);
+    // The classes are the service's list and may run to thousands: only the lines near sight exist.
+    if (!figures.byClass.isEmpty()) {
+        auto *classes = new LazyRows;
+        classes->setObjectName(u"center.usage.classes"_s);
+        classes->setSpacing(card->content()->spacing());
+        const auto byClass = std::make_shared<const QList<std::pair<QString, qint64>>>(figures.byClass);
+        classes->setRows(LazyRows::byPosition(
+            int(byClass->size()), [byClass](int at) { return byClass->at(at).first; },
+            [byClass](int at) { return qHash(byClass->at(at).second); },
+            [byClass](int at) -> QWidget * {
+                const auto &[key, count] = byClass->at(at);
+                auto *line = new QWidget;
+                line->setObjectName(u"center.usage.class."_s + key);
+                auto *parts = new QHBoxLayout(line);
+                parts->setContentsMargins({});
+                // A class's name is the service's and may be of any length: one line shows its
+                // beginning.
+                auto *name = new ClampedText(TextStyle::caption(), &Skin::dim, 1);
+                name->setText(key);
+                parts->addWidget(name, 1);
+                parts->addWidget(WrittenText::label(center_usage::plain(count),
+                    TextStyle::weighted(TextStyle::caption(), QFont::Medium), &Skin::text));
+                return line;
+            }));
+        card->add(classes);
     }
     if (figures.cycle) {
-        auto *cycle = WrittenText::label(
-            figures.cycle->first + u" → "_s + figures.cycle->second, TextStyle::caption2(), &Skin::faint);
+        // Two dates as the service sends them, on one line: a text of megabytes shows its beginning
+        // and is measured as that.
+        auto *cycle = new ClampedText(TextStyle::caption2(), &Skin::faint, 1);
+        cycle->setText(
+            MeasureCut::head(figures.cycle->first) + u" → "_s + MeasureCut::head(figures.cycle->second));
         cycle->setObjectName(u"center.usage.cycle"_s);
         // The span reads from its start to its end also in Hebrew, so the arrow points to the end.
         cycle->setLayoutDirection(Qt::LeftToRight);

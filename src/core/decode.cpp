@@ -16,6 +16,23 @@ QString joined(const QStringList &path)
     return path.join(u'.');
 }
 
+// The whole reply is named by what it is, not by the type we read it into: the user has no use
+// for "InsightsFeed", and an empty path would leave a gap where the name goes.
+QString kindOf(const QString &expected)
+{
+    if (expected.startsWith(u"Array<"_s))
+        return u"a list"_s;
+    if (expected == u"String"_s)
+        return u"a text"_s;
+    if (expected == u"Int"_s || expected == u"Double"_s)
+        return u"a number"_s;
+    if (expected == u"Bool"_s)
+        return u"true or false"_s;
+    if (expected.startsWith(u"Optional<"_s))
+        return kindOf(expected.mid(9, expected.size() - 10));
+    return u"an object"_s;
+}
+
 } // namespace
 
 Error::Error(Kind kind, QStringList path, QString expected, QString detail)
@@ -26,18 +43,26 @@ Error::Error(Kind kind, QStringList path, QString expected, QString detail)
 {
     // The text is made once here, so what() and describe() agree and never allocate later.
     {
+        const bool whole = m_path.isEmpty();
         switch (m_kind) {
         case Kind::WrongType:
-            m_what = (joined(m_path) + u" is not "_s + m_expected).toStdString();
+            m_what = (whole ? u"the reply is not "_s + kindOf(m_expected)
+                            : joined(m_path) + u" is not "_s + m_expected)
+                         .toStdString();
             break;
         case Kind::Null:
-            m_what = (joined(m_path) + u" is null, expected "_s + m_expected).toStdString();
+            m_what = (whole ? u"the reply is null, expected "_s + kindOf(m_expected)
+                            : joined(m_path) + u" is null, expected "_s + m_expected)
+                         .toStdString();
             break;
         case Kind::Missing:
             m_what = (u"missing "_s + joined(m_path) + u'.' + m_expected).toStdString();
             break;
         case Kind::Corrupt:
-            m_what = (u"corrupt at "_s + joined(m_path)).toStdString();
+            // A reply cut short, not JSON at all, or nothing.
+            m_what = (whole ? (m_detail == u"empty"_s ? u"the reply is empty"_s : u"the reply is not JSON"_s)
+                            : u"corrupt at "_s + joined(m_path))
+                         .toStdString();
             break;
         case Kind::Other:
             m_what = m_detail.toStdString();
@@ -98,7 +123,8 @@ Json Json::parse(const QByteArray &bytes)
     document = QJsonDocument::fromJson(wrapped, &error);
     if (error.error == QJsonParseError::NoError && document.isArray() && document.array().size() == 1)
         return Json(document.array().at(0));
-    throw Decode::Error(Decode::Error::Kind::Corrupt, {}, {});
+    throw Decode::Error(
+        Decode::Error::Kind::Corrupt, {}, {}, bytes.trimmed().isEmpty() ? u"empty"_s : QString());
 }
 
 Json Json::at(const QString &key, const char *typeName) const

@@ -48,7 +48,8 @@ private:
     std::string m_what;
 };
 
-// "items.0.name is not String", "missing items.0.name", "corrupt at …".
+// "items.0.name is not String", "missing items.0.name"; the whole reply reads "the reply is not
+// JSON", "the reply is empty", "the reply is null, expected an object", "the reply is not a list".
 QString describe(const Error &error);
 
 } // namespace Decode

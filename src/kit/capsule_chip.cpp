@@ -1,10 +1,12 @@
 #include "kit/night_area.h"
 #include "kit/capsule_chip.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/skins.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -13,6 +15,7 @@
 CapsuleChip::CapsuleChip(Look look, int spacing, QWidget *parent)
     : QAbstractButton(parent)
     , m_look(std::move(look))
+    , m_title(MeasureCut::head(m_look.title, titleMost))
     , m_spacing(spacing)
 {
     setCheckable(true);
@@ -36,15 +39,42 @@ int CapsuleChip::leadWidth() const
     return 0;
 }
 
+void CapsuleChip::setLook(Look look)
+{
+    if (look == m_look)
+        return;
+    m_look = std::move(look);
+    m_title = MeasureCut::head(m_look.title, titleMost);
+    const QSize before = m_hint;
+    m_hint = {};
+    if (sizeHint() != before)
+        updateGeometry();
+    update();
+}
+
 QSize CapsuleChip::sizeHint() const
 {
+    if (!m_hint.isValid())
+        m_hint = measure();
+    return m_hint;
+}
+
+QSize CapsuleChip::measure() const
+{
     const QFontMetrics metrics = fontMetrics();
-    int width = metrics.horizontalAdvance(m_look.title);
+    int width = metrics.horizontalAdvance(m_title);
     if (const int lead = leadWidth(); lead > 0)
         width += lead + m_spacing;
     if (!m_look.trailing.isEmpty())
         width += m_spacing + metrics.horizontalAdvance(m_look.trailing);
     return {width + 2 * padX + 1, metrics.height() + 2 * padY};
+}
+
+void CapsuleChip::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_hint = {};
+    QAbstractButton::changeEvent(event);
 }
 
 QColor CapsuleChip::ink() const
@@ -90,7 +120,7 @@ void CapsuleChip::paintEvent(QPaintEvent *)
     }
     const int trailing = m_look.trailing.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_look.trailing);
     const int titleWidth = inner.width() - cursor - (trailing > 0 ? trailing + m_spacing : 0);
-    painter.drawText(place(std::max(0, titleWidth)), int(Qt::AlignLeading | Qt::AlignVCenter), m_look.title);
+    painter.drawText(place(std::max(0, titleWidth)), int(Qt::AlignLeading | Qt::AlignVCenter), m_title);
     if (trailing > 0) {
         painter.setOpacity(0.65);
         painter.drawText(place(trailing), int(Qt::AlignCenter), m_look.trailing);

@@ -23,11 +23,17 @@ public:
     CapsuleChip(Look look, int spacing, QWidget *parent = nullptr);
 
     const Look &look() const { return m_look; }
+    // Shows `look` in place: a row that changes a count or a title keeps its chips, and the row is
+    // laid out again only when the chip's size changed.
+    void setLook(Look look);
     // The colour of the chip's text and symbol now.
     QColor ink() const;
 
+    // Measured once per look and font: a row asks each chip again at every layout.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Titles longer than this are shown cut, and only what is shown is measured.
+    static constexpr qsizetype titleMost = 60;
 
     static constexpr int padX = 14;
     static constexpr int padY = 9;
@@ -35,11 +41,15 @@ public:
 protected:
     void nextCheckState() override { }
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     int symbolSize() const;
     int leadWidth() const;
+    QSize measure() const;
 
     Look m_look;
+    QString m_title; // the title as shown
     int m_spacing;
+    mutable QSize m_hint;
 };

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include "kit/measure_cut.h"
+
 namespace {
 
 // Widths a window being dragged wider passes through: beyond this many the oldest are of no use.
@@ -14,8 +16,13 @@ MeasuredLabel::MeasuredLabel(QWidget *parent)
 { }
 
 MeasuredLabel::MeasuredLabel(const QString &text, QWidget *parent)
-    : QLabel(text, parent)
+    : QLabel(MeasureCut::head(text, shownMost), parent)
 { }
+
+void MeasuredLabel::setShownText(const QString &text, qsizetype most)
+{
+    setText(MeasureCut::head(text, most));
+}
 
 bool MeasuredLabel::sameWrapping() const
 {
@@ -27,19 +34,27 @@ bool MeasuredLabel::sameWrapping() const
         && alignment() == m_wrapping.alignment && textInteractionFlags() == m_wrapping.interaction;
 }
 
+bool MeasuredLabel::forgetIfChanged() const
+{
+    if (!sameWrapping()) {
+        m_heights.clear();
+        m_hint = {};
+        m_minimumHint = {};
+        m_wrapping
+            = {text(), margin(), indent(), wordWrap(), textFormat(), alignment(), textInteractionFlags()};
+        return true;
+    }
+    // An equal text set anew is kept by its new pointer, so it is not compared whole again.
+    m_wrapping.text = text();
+    return false;
+}
+
 int MeasuredLabel::heightForWidth(int width) const
 {
     // A picture or an empty text costs nothing to measure.
     if (text().isEmpty())
         return QLabel::heightForWidth(width);
-    if (!sameWrapping()) {
-        m_heights.clear();
-        m_wrapping
-            = {text(), margin(), indent(), wordWrap(), textFormat(), alignment(), textInteractionFlags()};
-    } else {
-        // An equal text set anew is kept by its new pointer, so it is not compared whole again.
-        m_wrapping.text = text();
-    }
+    forgetIfChanged();
     if (const auto found = m_heights.constFind(width); found != m_heights.cend())
         return *found;
     if (m_heights.size() >= keptWidths)
@@ -47,6 +62,26 @@ int MeasuredLabel::heightForWidth(int width) const
     const int height = QLabel::heightForWidth(width);
     m_heights.insert(width, height);
     return height;
+}
+
+QSize MeasuredLabel::sizeHint() const
+{
+    if (text().isEmpty())
+        return QLabel::sizeHint();
+    forgetIfChanged();
+    if (!m_hint.isValid())
+        m_hint = QLabel::sizeHint();
+    return m_hint;
+}
+
+QSize MeasuredLabel::minimumSizeHint() const
+{
+    if (text().isEmpty())
+        return QLabel::minimumSizeHint();
+    forgetIfChanged();
+    if (!m_minimumHint.isValid())
+        m_minimumHint = QLabel::minimumSizeHint();
+    return m_minimumHint;
 }
 
 void MeasuredLabel::changeEvent(QEvent *event)
@@ -57,6 +92,8 @@ void MeasuredLabel::changeEvent(QEvent *event)
     case QEvent::ContentsRectChange:
     case QEvent::LayoutDirectionChange:
         m_heights.clear();
+        m_hint = {};
+        m_minimumHint = {};
         break;
     default:
         break;

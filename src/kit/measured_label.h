@@ -3,10 +3,12 @@
 #include <QHash>
 #include <QLabel>
 
-// A QLabel that measures its height for a width once: the page's layouts ask again and again at
-// the same width while they settle, and wrapping a text anew each time is the costly part. What
-// it remembers is dropped when its text, font, contents margins, style or any setting that moves
-// the lines changes.
+// A QLabel that measures its height for a width once, and its size hints once: the page's layouts
+// ask again and again while they settle (a card asks its whole column for its hint), and wrapping
+// a text anew each time is the costly part. What it remembers is dropped when its text, font,
+// contents margins, style or any setting that moves the lines changes. A text set through the
+// constructor or setShownText is cut to `shownMost` characters first: a label is not where a
+// text of megabytes is read.
 class MeasuredLabel : public QLabel
 {
     Q_OBJECT
@@ -14,7 +16,14 @@ public:
     explicit MeasuredLabel(QWidget *parent = nullptr);
     explicit MeasuredLabel(const QString &text, QWidget *parent = nullptr);
 
+    // What a label in a page shows of a text at most; a longer one ends in an ellipsis.
+    static constexpr qsizetype shownMost = 4000;
+    // setText with the text cut to `most` characters (one line: MeasureCut::oneLine).
+    void setShownText(const QString &text, qsizetype most = shownMost);
+
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -33,7 +42,11 @@ private:
         Qt::TextInteractionFlags interaction;
     };
     bool sameWrapping() const;
+    // Drops what was measured for another text or setting; true when it did.
+    bool forgetIfChanged() const;
 
     mutable Wrapping m_wrapping;
     mutable QHash<int, int> m_heights;
+    mutable QSize m_hint;
+    mutable QSize m_minimumHint;
 };

@@ -8,6 +8,7 @@
 #include "core/word.h"
 #include "kit/night_area.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
 
@@ -32,6 +33,7 @@ Pill::Pill(const QString &text, const Tone &tone, QWidget *parent)
 Pill::Pill(const QString &text, std::function<Tone()> tone, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
+    , m_shown(MeasureCut::head(text))
     , m_tone(std::move(tone))
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -51,6 +53,7 @@ void Pill::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
+    m_shown = MeasureCut::head(text);
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -65,7 +68,7 @@ void Pill::setTone(const Tone &tone)
 QSize Pill::sizeHint() const
 {
     const QFontMetricsF metrics(pillFont());
-    return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 2 * padX,
+    return {int(std::ceil(metrics.horizontalAdvance(m_shown))) + 2 * padX,
         int(std::ceil(metrics.height())) + 2 * padY};
 }
 
@@ -90,7 +93,7 @@ void Pill::paintEvent(QPaintEvent *)
 
     QFont font = pillFont();
     const QRectF inner = QRectF(rect()).adjusted(padX, 0, -padX, 0);
-    const qreal natural = QFontMetricsF(font).horizontalAdvance(m_text);
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(m_shown);
     // Shrink first, down to three quarters of the size; only then cut.
     if (natural > inner.width() + 0.5 && inner.width() > 0) {
         const int size = font.pixelSize();
@@ -98,9 +101,9 @@ void Pill::paintEvent(QPaintEvent *)
         font.setPixelSize(std::max(int(std::ceil(size * smallest)), int(std::floor(size * scale))));
     }
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.horizontalAdvance(m_text) <= inner.width() + 0.5
-        ? m_text
-        : metrics.elidedText(m_text, Qt::ElideRight, inner.width());
+    const QString shown = metrics.horizontalAdvance(m_shown) <= inner.width() + 0.5
+        ? m_shown
+        : metrics.elidedText(m_shown, Qt::ElideRight, inner.width());
     painter.setFont(font);
     painter.setPen(tone);
     painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);

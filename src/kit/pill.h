@@ -30,5 +30,6 @@ private:
     Pill(const QString &text, std::function<Tone()> tone, QWidget *parent);
 
     QString m_text;
+    QString m_shown; // its beginning: a pill shows one short line, and measures only that
     std::function<Tone()> m_tone;
 };

@@ -92,6 +92,10 @@ void StyledLabel::setTone(std::function<Tone()> tone)
 
 void StyledLabel::setMaximumLines(int lines)
 {
+    if (lines != m_maximumLines) {
+        m_maximumLines = std::max(0, lines);
+        changed();
+    }
     const qreal line = QFontMetricsF(m_font).lineSpacing() + m_spacing;
     setMaximumHeight(int(std::ceil(line * lines)) + 2);
 }
@@ -135,11 +139,11 @@ const StyledLabel::Laid &StyledLabel::laid(int width) const
     laid->link = link;
     QTextLayout &layout = laid->layout;
     // A line feed ends a line; QTextLayout breaks only at the line separator.
-    QString text = m_text.text;
+    QString text = shownText();
     text.replace(u'\n', QChar::LineSeparator);
     layout.setText(text);
     layout.setFont(m_font);
-    layout.setFormats(TextPaint::formats(m_text.runs, link));
+    layout.setFormats(shownFormats(link));
     QTextOption option;
     option.setTextDirection(textDirection);
     // Absolute, so that the leading edge is the layout direction's whatever the text's is.
@@ -188,12 +192,37 @@ QSize StyledLabel::sizeHint() const
     return {*m_naturalWidth, heightForWidth(std::max(*m_naturalWidth, 1))};
 }
 
+QString StyledLabel::shownText() const
+{
+    // A few lines never hold more than this many characters each.
+    const qsizetype most = qsizetype(m_maximumLines) * 1000;
+    if (m_maximumLines <= 0 || m_text.text.size() <= most)
+        return m_text.text;
+    return m_text.text.left(m_text.text.at(most - 1).isHighSurrogate() ? most - 1 : most);
+}
+
+QList<QTextLayout::FormatRange> StyledLabel::shownFormats(const QColor &link) const
+{
+    QList<QTextLayout::FormatRange> formats = TextPaint::formats(m_text.runs, link);
+    const qsizetype shown = shownText().size();
+    if (shown == m_text.text.size())
+        return formats;
+    QList<QTextLayout::FormatRange> out;
+    for (QTextLayout::FormatRange range : std::as_const(formats)) {
+        if (range.start >= shown)
+            continue;
+        range.length = int(std::min<qsizetype>(range.length, shown - range.start));
+        out.append(range);
+    }
+    return out;
+}
+
 int StyledLabel::naturalWidth() const
 {
-    QString text = m_text.text;
+    QString text = shownText();
     text.replace(u'\n', QChar::LineSeparator);
     QTextLayout probe(text, m_font);
-    probe.setFormats(TextPaint::formats(m_text.runs, QColor()));
+    probe.setFormats(shownFormats(QColor()));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     probe.setTextOption(option);

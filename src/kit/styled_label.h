@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <functional>
@@ -60,11 +61,16 @@ private:
     const Laid &laid(int width) const;
     int naturalWidth() const;
     void changed();
+    // The part of the text that can show: all of it, or the beginning of a text kept to a few
+    // lines (a text of megabytes is not shaped to show three lines of it), with its formats.
+    QString shownText() const;
+    QList<QTextLayout::FormatRange> shownFormats(const QColor &link) const;
 
     Markup::Styled m_text;
     std::optional<Qt::LayoutDirection> m_textDirection;
     QFont m_font;
     qreal m_spacing = 0;
+    int m_maximumLines = 0; // 0: as many as the text needs
     std::function<QColor()> m_tone;
     std::function<std::optional<QColor>()> m_strike;
     mutable std::unique_ptr<Laid> m_laid;

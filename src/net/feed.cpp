@@ -41,6 +41,39 @@ double threadCpuMs()
 
 } // namespace
 
+namespace feed_draw {
+
+// Looks at the account this often once the turn after changed() has run; the spacing is only
+// when to look, never what is judged: that is the processor time spent since the draw began.
+constexpr int lookEveryMs = 10;
+// A look that finds less than this spent since the one before finds the loop idle.
+constexpr double idleMs = 1;
+// So many idle looks in a row end the draw (a repaint coalesced on a timer has had its turn).
+constexpr int idleLooksToClose = 3;
+// A loop kept busy by other work still closes the account in the end: within budget so far.
+constexpr int mostLooks = 200;
+
+void closeWhenQuiet(
+    std::optional<ProjectCache::Draw> draw, double from, double last = -1, int looks = 0, int idle = 0)
+{
+    QTimer::singleShot(looks == 0 ? 0 : lookEveryMs, QCoreApplication::instance(),
+        [draw = std::move(draw), from, last, looks, idle] {
+            const double now = threadCpuMs();
+            if (now - from > drawBudgetMs()) {
+                ProjectCache::drew(draw, false);
+                return;
+            }
+            const int idleNow = last >= 0 && now - last < idleMs ? idle + 1 : 0;
+            if (idleNow >= idleLooksToClose || looks + 1 >= mostLooks) {
+                ProjectCache::drew(draw, true);
+                return;
+            }
+            closeWhenQuiet(draw, from, now, looks + 1, idleNow);
+        });
+}
+
+} // namespace feed_draw
+
 namespace FeedWaits {
 
 // Parks an overtaken load until releaseOvertaken() hands it back to the event loop.
@@ -108,10 +141,10 @@ void FeedBase::setValue(Erased value, const QString &digest)
         ProjectCache::drew(draw, false);
         return;
     }
-    // Most of a page's drawing runs from the event loop (its layouts, its lazy rows, the paint):
-    // the turn after all that was posted meanwhile has run closes the account.
-    QTimer::singleShot(0, QCoreApplication::instance(),
-        [draw, from] { ProjectCache::drew(draw, threadCpuMs() - from <= drawBudgetMs()); });
+    // Most of a page's drawing runs from the event loop (its layouts, its lazy rows, the paint),
+    // and a layout that settles posts its parent's for a later turn: the account stays open until
+    // the loop has gone quiet, and closes at once when the budget is spent.
+    feed_draw::closeWhenQuiet(draw, from);
 }
 
 void FeedBase::setDrawBudgetForTesting(double ms)

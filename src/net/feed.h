@@ -69,8 +69,9 @@ public:
     using Words = std::function<std::optional<QString>(const API::Failed &refusal)>;
     void setRefusalWords(Words words);
 
-    // Processor milliseconds on the main thread that showing a page may take before its copy in
-    // the page cache is dropped (200).
+    // Processor milliseconds on the main thread that showing a page may take, from changed() until
+    // the event loop has gone quiet (its layouts and paint included), before its copy in the page
+    // cache is dropped (200).
     static void setDrawBudgetForTesting(double ms);
 
 Q_SIGNALS:

@@ -279,7 +279,7 @@ TEST_F(CoachCalls, AMalformedAnswerFailsWithItsPath)
     standin().clearScripts();
     standin().answer(sessions, 200, "<html>busy</html>", "text/html");
     EXPECT_EQ(failureOf(CoachAPI::call<CoachSessionsPayload>(sessions)),
-        u"The server answered in an unexpected shape: corrupt at "_s);
+        u"The server answered in an unexpected shape: the reply is not JSON"_s);
     standin().clearScripts();
     standin().answer(sessions, 200, R"({"id": 7})");
     EXPECT_EQ(failureOf(CoachAPI::call<CoachSession>(sessions, {{u"goal"_s, u"x"_s}})),
@@ -305,7 +305,7 @@ TEST_F(CoachCalls, TheCookieAppearsInNoLogAndNoFailure)
     }
     EXPECT_EQ(words,
         (QStringList {u"Coach crashed"_s, u"Cannot reach the server."_s,
-            u"The server answered in an unexpected shape: corrupt at "_s, QString()}));
+            u"The server answered in an unexpected shape: the reply is not JSON"_s, QString()}));
     for (const QString &line : LogCatch::lines())
         EXPECT_FALSE(line.contains(cookie)) << line.toStdString();
 }

@@ -85,9 +85,9 @@ TEST(CoachBadInput, DeepNestingIsIgnoredOrFailsWithoutACrash)
 
 TEST(CoachBadInput, ABodyThatIsNotJsonIsCorrupt)
 {
-    EXPECT_EQ(failureOf<CoachSession>("<html>502 Bad Gateway</html>"), u"corrupt at "_s);
-    EXPECT_EQ(failureOf<CoachResponses>(""), u"corrupt at "_s);
-    EXPECT_EQ(failureOf<CoachSpeechStream::Frame>(R"({"type": "audio")"), u"corrupt at "_s);
+    EXPECT_EQ(failureOf<CoachSession>("<html>502 Bad Gateway</html>"), u"the reply is not JSON"_s);
+    EXPECT_EQ(failureOf<CoachResponses>(""), u"the reply is empty"_s);
+    EXPECT_EQ(failureOf<CoachSpeechStream::Frame>(R"({"type": "audio")"), u"the reply is not JSON"_s);
 }
 
 } // namespace

@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Sessions, CoachDecoding,
                 ASSERT_TRUE(s.transcriptTail);
                 EXPECT_TRUE(s.transcriptTail->isEmpty());
             }),
-        fails<Session>("not_an_object", R"(["s1"])", u" is not CoachSession"_s),
-        fails<Session>("not_json", "<html>", u"corrupt at "_s),
+        fails<Session>("not_an_object", R"(["s1"])", u"the reply is not an object"_s),
+        fails<Session>("not_json", "<html>", u"the reply is not JSON"_s),
         decodes<Session>("full",
             R"({"id": "s9", "goal": "Ask for a raise", "language": "en", "status": "live",
                 "created_at": "2026-12-19T09:00:00Z", "dictionary_version": 2, "segments": 4, "cues": 1,

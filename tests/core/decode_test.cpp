@@ -96,10 +96,31 @@ INSTANTIATE_TEST_SUITE_P(Rows, DecodeFailure,
         FailureCase {"listAsObject", R"({"items":{},"seq":1})", u"items is not Array<Inner>"_s},
         FailureCase {"mapValueWrong", R"({"tally":{"a":"x"},"seq":1})", u"tally.a is not Int"_s},
         FailureCase {"firstInDeclarationOrder", R"({"title":1,"count":"x"})", u"title is not String"_s},
-        FailureCase {"topLevelList", R"([1,2])", u" is not Sample"_s},
-        FailureCase {"notJson", "<html>oops</html>", u"corrupt at "_s},
-        FailureCase {"truncated", R"({"title":"a","se)", u"corrupt at "_s}),
+        FailureCase {"topLevelList", R"([1,2])", u"the reply is not an object"_s},
+        FailureCase {"notJson", "<html>oops</html>", u"the reply is not JSON"_s},
+        FailureCase {"truncated", R"({"title":"a","se)", u"the reply is not JSON"_s},
+        // The whole reply is named as such, never by a gap or by the type it was read into.
+        FailureCase {"topLevelNull", "null", u"the reply is null, expected an object"_s},
+        FailureCase {"topLevelText", R"("ok")", u"the reply is not an object"_s},
+        FailureCase {"emptyBody", "", u"the reply is empty"_s},
+        FailureCase {"blankBody", " \n", u"the reply is empty"_s}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A whole reply read as a list names the list it should have been, not its element type.
+TEST(Decode, AWholeListReplyIsNamedAsAList)
+{
+    const auto failure = [](const char *json) {
+        try {
+            decodeReply<QList<Inner>>(QByteArray(json));
+        } catch (const Decode::Error &error) {
+            return Decode::describe(error);
+        }
+        return u"<decoded>"_s;
+    };
+    EXPECT_EQ(failure("{}"), u"the reply is not a list"_s);
+    EXPECT_EQ(failure("null"), u"the reply is not a list"_s);
+    EXPECT_EQ(failure("[{}]"), u"missing 0.name"_s);
+}
 
 TEST(Decode, AValueKeepsItsPathAfterItsParentsAreGone)
 {

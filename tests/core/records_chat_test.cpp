@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChatMessageRows,
             u"attachments.0.size is not Int"_s, {}},
         MessageCase {"attachmentNotAnObject", R"({"attachments":["f"]})",
             u"attachments.0 is not ChatAttachment"_s, {}},
-        MessageCase {"notAnObject", R"(["x"])", u" is not ChatMessage"_s, {}}),
+        MessageCase {"notAnObject", R"(["x"])", u"the reply is not an object"_s, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(ChatMessage, RoundTripKeepsEveryFieldButTheLocalID)

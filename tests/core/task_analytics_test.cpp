@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, AnalyticsRows,
             "verifiedAsNumber", R"({"verified":3})", u"verified is not TaskAnalytics.Verified"_s, {}},
         AnalyticsCase {"firstBadFieldInOrder", R"({"cost":"x","all_time":"x","week":5})",
             u"week is not TaskAnalytics.Window"_s, {}},
-        AnalyticsCase {"notAnObject", "[]", u" is not TaskAnalytics"_s, {}}),
+        AnalyticsCase {"notAnObject", "[]", u"the reply is not an object"_s, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // A year and more of days decodes whole, in the server's order.

@@ -109,6 +109,64 @@ TEST_F(FeedTest, DrawingFromTheEventLoopCountsAgainstTheBudget)
     EXPECT_TRUE(dropped);
 }
 
+struct LateLayoutCase
+{
+    const char *name;
+    int turns; // turns of the event loop between changed() and the slow layout
+};
+
+class LateLayout : public FeedTest, public testing::WithParamInterface<LateLayoutCase>
+{
+};
+
+// Runs `work` after `turns` turns of the event loop, each posting the next, as a layout that
+// settles posts its parent's layout request.
+void afterTurns(int turns, std::function<void()> work)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [turns, work = std::move(work)] {
+            if (turns <= 1)
+                work();
+            else
+                afterTurns(turns - 1, work);
+        },
+        Qt::QueuedConnection);
+}
+
+// A page whose layout ran a few turns after changed() froze the app for seconds, and its copy was
+// judged in budget after one turn, kept, and drawn again after a restart.
+TEST_P(LateLayout, ALayoutOverBudgetDropsTheCopy)
+{
+    FeedBase::setDrawBudgetForTesting(5);
+    ProjectCache::write(R"({"n":6})", path, session().user);
+    standin().drop(path);
+    bool laidOut = false;
+    {
+        Feed<Board> feed(path);
+        QObject::connect(&feed, &FeedBase::changed, [&laidOut] {
+            afterTurns(GetParam().turns, [&laidOut] {
+                const ThreadClock layout;
+                while (layout.elapsed() < 20) { }
+                laidOut = true;
+            });
+        });
+        run(feed.load());
+    }
+    const QString mark = *ProjectCache::file(path, session().user) + u".drawing"_s;
+    const bool closed = waitUntil([&] { return laidOut && !QFile::exists(mark); });
+    FeedBase::setDrawBudgetForTesting(200);
+    ASSERT_TRUE(closed);
+    ProjectCache::waitForWritesForTesting();
+    EXPECT_FALSE(ProjectCache::read(path, session().user));
+    EXPECT_FALSE(ProjectCache::remembered(path, session().user, Decoder::of<Board>()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, LateLayout,
+    testing::Values(LateLayoutCase {"nextTurn", 1}, LateLayoutCase {"secondTurn", 2},
+        LateLayoutCase {"tenthTurn", 10}, LateLayoutCase {"hundredthTurn", 100}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 struct KilledCase
 {
     const char *name;

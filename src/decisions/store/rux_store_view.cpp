@@ -22,6 +22,7 @@
 #include "decisions/store/rux_store_item_view.h"
 #include "decisions/store/store_search.h"
 #include "kit/capsule_chip.h"
+#include "kit/chip_row.h"
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
@@ -311,12 +312,12 @@ RuxStoreView::RuxStoreView(QWidget *parent)
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setWidgetResizable(true);
     m_strip->viewport()->setAutoFillBackground(false);
-    auto *chipRow = new QWidget;
-    chipRow->setAutoFillBackground(false);
-    m_chips = new QHBoxLayout(chipRow);
-    m_chips->setContentsMargins({});
-    m_chips->setSpacing(8);
-    m_strip->setWidget(chipRow);
+    // The service's topics may run to thousands: the first ones are chips, the rest one step away.
+    m_chips = new ChipRow(u"store.topic.more"_s, 6);
+    m_chips->setAutoFillBackground(false);
+    connect(m_chips, &ChipRow::chosen, this, &RuxStoreView::setTopic);
+    m_strip->setWidget(m_chips);
+    m_strip->setFixedHeight(m_chips->rowHeight() + 2);
     column->addWidget(m_strip);
 
     m_count = LoopLines::text(QString(), TextStyle::semibold(TextStyle::caption()), &Skin::dim);
@@ -523,7 +524,9 @@ QCoro::Task<> RuxStoreView::centreLater(std::stop_token stop)
 
 void RuxStoreView::centreChip()
 {
-    CapsuleChip *chip = m_chipOf.value(m_topic);
+    CapsuleChip *chip = m_chips->chip(m_topic);
+    if (!chip)
+        chip = m_chips->more();
     if (!chip)
         return;
     const int target = chip->x() + chip->width() / 2 - m_strip->viewport()->width() / 2;
@@ -598,24 +601,11 @@ void RuxStoreView::renderPicks()
 
 void RuxStoreView::renderChips()
 {
-    while (QLayoutItem *item = m_chips->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_chipOf.clear();
+    QList<ChipRow::Entry> entries;
     const QList<RuxStorePayload::Item> narrowed = coded();
-    const auto add = [this](const QString &label, qint64 count, const QString &id) {
-        auto *chip = new CapsuleChip({QString(), QString(), label, QString::number(count)}, 6);
-        chip->setObjectName(u"store.topic."_s + rux_store_view::chipKey(id));
-        chip->setAccessibleName(label + u" · "_s + QString::number(count));
-        chip->setCheckable(true);
-        chip->setChecked(m_topic == id);
-        connect(chip, &QAbstractButton::clicked, this, [this, id] { setTopic(id); });
-        m_chips->addWidget(chip);
-        m_chipOf.insert(id, chip);
+    const auto add = [&entries](const QString &label, qint64 count, const QString &id) {
+        entries.append({id, u"store.topic."_s + rux_store_view::chipKey(id),
+            {QString(), QString(), label, QString::number(count)}});
     };
     add(L::t(u"הכל"_s, u"All"_s, u"Все"_s), narrowed.size(), QString());
     const RuxStorePayload *held = m_feed.value();
@@ -623,12 +613,8 @@ void RuxStoreView::renderChips()
         for (const RuxStorePayload::Topic &topic : *held->topics)
             add(topic.label(), StoreSearch::topicCount(topic, narrowed, m_code_), topic.id);
     }
-    m_chips->addStretch(1);
-    // The chips are not shown yet, so the row's own hint leaves them out.
-    int tallest = 0;
-    for (const CapsuleChip *chip : std::as_const(m_chipOf))
-        tallest = std::max(tallest, chip->sizeHint().height());
-    m_strip->setFixedHeight(tallest + 2);
+    m_chips->setEntries(std::move(entries));
+    m_chips->setChosen(m_topic);
 }
 
 void RuxStoreView::renderRows()

@@ -13,7 +13,7 @@
 #include "decisions/records/rux_store_records.h"
 #include "net/feed.h"
 
-class CapsuleChip;
+class ChipRow;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -92,8 +92,7 @@ private:
     QLineEdit *m_search;
     SegmentedPicker *m_code;
     QScrollArea *m_strip;
-    QHBoxLayout *m_chips;
-    QHash<QString, CapsuleChip *> m_chipOf; // by topic id, "" for all
+    ChipRow *m_chips; // by topic id, "" for all
     QLabel *m_count;
     QWidget *m_empty;
     QVBoxLayout *m_rows;

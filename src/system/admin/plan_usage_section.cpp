@@ -6,11 +6,14 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/lazy_rows.h"
+#include "kit/measure_cut.h"
+#include "kit/measured_label.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -30,7 +33,8 @@ namespace plan_usage_section {
 
 QLabel *sectionLabel(const QString &shown, const QFont &font, std::function<Tone()> tone)
 {
-    auto *out = new QLabel(shown);
+    // A label measures all it holds: the service's text is cut to what a page can show.
+    auto *out = new QLabel(MeasureCut::head(shown, MeasuredLabel::shownMost));
     out->setFont(font);
     out->setTextFormat(Qt::PlainText);
     out->setWordWrap(true);
@@ -101,6 +105,11 @@ PlanUsageSection::PlanUsageSection(Feed<PlanUsageFeed> &feed, QWidget *parent)
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins({});
     m_body->setSpacing(12);
+    m_accounts = new LazyRows(body);
+    m_accounts->setObjectName(u"admin.usage.accounts"_s);
+    m_accounts->setSpacing(12);
+    m_accounts->setFirstGuess(190);
+    m_accounts->hide();
     column->addWidget(body);
     connect(&m_feed, &FeedBase::changed, this, &PlanUsageSection::render);
     render();
@@ -159,19 +168,11 @@ void PlanUsageSection::showEvent(QShowEvent *event)
 
 void PlanUsageSection::render()
 {
-    QSet<QWidget *> kept;
-    const PlanUsageFeed *shown = m_feed.value();
-    if (shown) {
-        for (const PlanUsageFeed::Account &account : shown->accounts) {
-            const auto drawn = m_cards.constFind(account.id);
-            if (drawn != m_cards.cend() && drawn->card && drawn->account == account)
-                kept.insert(drawn->card);
-        }
-    }
-    if (!shown)
-        m_cards.clear();
+    // The accounts' column stays across renders (it keeps the cards of unchanged accounts); the
+    // rest of the body is made anew.
+    m_accounts->hide();
     while (QLayoutItem *item = m_body->takeAt(0)) {
-        if (QWidget *widget = item->widget(); widget && !kept.contains(widget))
+        if (QWidget *widget = item->widget(); widget && widget != m_accounts)
             widget->deleteLater();
         delete item;
     }
@@ -234,23 +235,22 @@ void PlanUsageSection::content(const PlanUsageFeed &page)
             TextStyle::caption(), sectionSkin(&Skin::dim)));
         m_body->addWidget(card);
     }
-    QHash<QString, Drawn> cards;
-    for (const PlanUsageFeed::Account &account : page.accounts) {
-        const auto drawn = m_cards.constFind(account.id);
-        QWidget *card = nullptr;
-        if (drawn != m_cards.cend() && drawn->card && drawn->account == account
-            && !cards.contains(account.id)) {
-            card = drawn->card;
-        } else {
-            auto *made = new UsageAccountCard(account);
-            remember(made->meter(), u"account:"_s + account.id);
-            card = made;
-        }
-        if (!cards.contains(account.id))
-            cards.insert(account.id, {account, card});
-        m_body->addWidget(card);
+    m_accountVersions.take(page.accounts, [](const PlanUsageFeed::Account &account) { return account.id; });
+    QList<LazyRows::Row> rows;
+    rows.reserve(page.accounts.size());
+    for (const PlanUsageFeed::Account &account : page.accounts)
+        rows.append({account.id, m_accountVersions.hash(account.id), {}});
+    const auto accounts = std::make_shared<const QList<PlanUsageFeed::Account>>(page.accounts);
+    m_accounts->setRows(std::move(rows), [this, accounts](int row) -> QWidget * {
+        const PlanUsageFeed::Account &account = accounts->at(row);
+        auto *made = new UsageAccountCard(account);
+        remember(made->meter(), u"account:"_s + account.id);
+        return made;
+    });
+    if (!page.accounts.isEmpty()) {
+        m_body->addWidget(m_accounts);
+        m_accounts->show();
     }
-    m_cards = cards;
 
     auto *people = new QWidget;
     auto *column = new QVBoxLayout(people);

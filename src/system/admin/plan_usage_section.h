@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
+#include "kit/lazy_column.h"
 #include "net/feed.h"
 #include "system/admin/admin_records.h"
 
@@ -52,13 +51,10 @@ private:
     bool m_userPushed = false;
     bool m_showTests = false;
     QSet<QString> m_grown;
-    // The cards drawn for the page shown, by account: an account that comes back unchanged keeps
-    // its card, so a reload builds only what changed.
-    struct Drawn
-    {
-        PlanUsageFeed::Account account;
-        QPointer<QWidget> card;
-    };
-    QHash<QString, Drawn> m_cards;
+    // One card per outside account, made only as it comes near sight: a reply may list
+    // thousands. An account that comes back unchanged keeps its card, so a reload builds only
+    // what changed.
+    LazyRows *m_accounts;
+    RowVersions<PlanUsageFeed::Account> m_accountVersions;
     QVBoxLayout *m_body;
 };

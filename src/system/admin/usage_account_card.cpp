@@ -12,6 +12,7 @@
 #include "core/numbers.h"
 #include "core/plugin_text.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -26,7 +27,8 @@ namespace usage_account_card {
 
 QLabel *label(const QString &shown, const QFont &font, std::function<Tone()> tone)
 {
-    auto *out = new QLabel(shown);
+    // One line of the service's text, measured as what it can show.
+    auto *out = new QLabel(MeasureCut::head(shown));
     out->setFont(font);
     out->setTextFormat(Qt::PlainText);
     Tint::text(out, std::move(tone));
@@ -140,8 +142,8 @@ UsageAccountCard::UsageAccountCard(const Account &account, QWidget *parent)
     top->addWidget(name, 1, Qt::AlignVCenter);
     top->addSpacing(4);
     if (account.plan && !account.plan->isEmpty()) {
-        QLabel *planLabel
-            = label(plan(*account.plan), TextStyle::semibold(TextStyle::caption2()), skin(&Skin::dim));
+        QLabel *planLabel = label(plan(MeasureCut::head(*account.plan)),
+            TextStyle::semibold(TextStyle::caption2()), skin(&Skin::dim));
         planLabel->setObjectName(u"admin.usage.account.plan"_s);
         top->addWidget(planLabel, 0, Qt::AlignVCenter);
     }

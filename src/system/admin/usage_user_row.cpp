@@ -6,6 +6,7 @@
 
 #include "core/lang.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -20,7 +21,8 @@ namespace usage_user_row {
 
 QLabel *rowLabel(const QString &shown, const QFont &font, std::function<Tone()> tone)
 {
-    auto *out = new QLabel(shown);
+    // One line of the service's text, measured as what it can show.
+    auto *out = new QLabel(MeasureCut::head(shown));
     out->setFont(font);
     out->setTextFormat(Qt::PlainText);
     Tint::text(out, std::move(tone));

@@ -12,6 +12,8 @@
 #include "core/since.h"
 #include "kit/card.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
+#include "kit/measured_label.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/placeholder.h"
@@ -33,7 +35,8 @@ namespace usage_user_view {
 
 QLabel *viewLabel(const QString &shown, const QFont &font, std::function<Tone()> tone)
 {
-    auto *out = new QLabel(shown);
+    // A label measures all it holds: the service's text is cut to what a page can show.
+    auto *out = new QLabel(MeasureCut::head(shown, MeasuredLabel::shownMost));
     out->setFont(font);
     out->setTextFormat(Qt::PlainText);
     Tint::text(out, std::move(tone));

@@ -12,6 +12,8 @@
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/lazy_rows.h"
+#include "kit/measure_cut.h"
+#include "kit/measured_label.h"
 #include "kit/pill.h"
 #include "kit/rounded_panel.h"
 #include "kit/skins.h"
@@ -30,7 +32,8 @@ namespace workspaces_section {
 
 QLabel *plain(const QString &shown, const QFont &font, Tone Skin::*tone)
 {
-    auto *label = new QLabel(shown);
+    // A label measures all it holds: the service's text is cut to what a page can show.
+    auto *label = new QLabel(MeasureCut::head(shown, MeasuredLabel::shownMost));
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     Tint::text(label, tone);
@@ -47,7 +50,7 @@ QWidget *symbolLabel(const QString &symbol, const QString &shown, const QFont &f
     const Tone held = tone;
     row->addWidget(
         new SymbolView(symbol, QFontMetrics(font).height(), [held] { return held; }), 0, Qt::AlignVCenter);
-    auto *label = new QLabel(shown);
+    auto *label = new QLabel(MeasureCut::head(shown, MeasuredLabel::shownMost));
     label->setObjectName(u"admin.workspace.symbolText"_s);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);

@@ -368,12 +368,11 @@ void NotesCard::render()
 
     renderTargets();
     QMenu *kinds = m_kindMenu->menu();
-    kinds->clear();
-    for (const QString &kind : std::as_const(m_kinds)) {
-        kinds->addAction(BoardText::kind(kind), this, [this, kind] {
-            m_kind = kind;
-            renderComposer();
-        });
+    if (m_kinds != m_menuKinds || kinds->isEmpty()) {
+        m_menuKinds = m_kinds;
+        kinds->clear();
+        qDeleteAll(kinds->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+        addKinds(kinds, 0, m_kinds.size());
     }
     renderComposer();
 }
@@ -438,6 +437,34 @@ void NotesCard::addGroups(QMenu *menu, qsizetype first, qsizetype last)
         connect(group, &QMenu::aboutToShow, this, [this, group, from, to] {
             if (group->isEmpty())
                 addAddressees(group, from, to);
+        });
+    }
+}
+
+void NotesCard::addKinds(QMenu *menu, qsizetype first, qsizetype last)
+{
+    if (last - first <= BoardNotes::perMenu) {
+        for (qsizetype at = first; at < last; ++at) {
+            const QString kind = m_kinds.at(at);
+            menu->addAction(Graphemes::left(BoardText::kind(kind.left(400)), 40), this, [this, kind] {
+                m_kind = kind;
+                renderComposer();
+            });
+        }
+        return;
+    }
+    qsizetype size = BoardNotes::perMenu;
+    while ((last - first + size - 1) / size > BoardNotes::perMenu)
+        size *= BoardNotes::perMenu;
+    for (qsizetype from = first; from < last; from += size) {
+        const qsizetype to = std::min(last, from + size);
+        const QString opening = Graphemes::left(BoardText::kind(m_kinds.at(from).left(400)), 24);
+        QMenu *group = menu->addMenu(to - from == 1
+                ? opening
+                : opening + u" – "_s + Graphemes::left(BoardText::kind(m_kinds.at(to - 1).left(400)), 24));
+        connect(group, &QMenu::aboutToShow, this, [this, group, from, to] {
+            if (group->isEmpty())
+                addKinds(group, from, to);
         });
     }
 }

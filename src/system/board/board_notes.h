@@ -85,6 +85,9 @@ private:
     // The same addressees as at most `perMenu` submenus of consecutive ones, each filled when
     // it first opens.
     void addGroups(QMenu *menu, qsizetype first, qsizetype last);
+    // The kinds from `first` to `last` in `menu`, in groups as the addressees are: the service may
+    // send thousands, and a menu takes each action in time of its length.
+    void addKinds(QMenu *menu, qsizetype first, qsizetype last);
     void finish(const QString &failure, bool accepted);
 
     std::optional<QString> m_fixedTarget;
@@ -92,6 +95,7 @@ private:
     QList<BoardNote> m_notes;
     QList<BoardAgent> m_agents;
     QStringList m_kinds;
+    QStringList m_menuKinds; // the kinds the menu was filled with
     // The addressees the menu was made for, and its "Everyone": an unchanged list keeps the menu,
     // and a submenu the owner has open, across the board's polls.
     QList<Addressee> m_addressees;

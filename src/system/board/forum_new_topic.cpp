@@ -16,6 +16,7 @@
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
 #include "kit/symbols.h"
@@ -141,10 +142,7 @@ NewTopicSheet::NewTopicSheet(QStringList categories, const QString &initial, Ope
     m_menu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_menu->setFont(TextStyle::semibold(TextStyle::subheadline()));
     m_menu->setMenu(new QMenu(m_menu));
-    for (const QString &key : std::as_const(m_categories)) {
-        m_menu->menu()->addAction(Symbols::icon(ForumText::icon(key), ForumText::tone(key).resolve()),
-            ForumText::category(key), this, [this, key] { choose(key); });
-    }
+    addCategories(m_menu->menu(), 0, m_categories.size());
     column->addWidget(m_menu);
     column->addWidget(forum_new_topic::caption(L::t(u"כותרת"_s, u"Title"_s, u"Заголовок"_s)));
     m_title->setObjectName(u"newtopic.title"_s);
@@ -175,6 +173,33 @@ bool NewTopicSheet::ready() const
 {
     return Graphemes::count(m_title->text().trimmed()) >= 6 && !m_text->toPlainText().trimmed().isEmpty()
         && !m_sending;
+}
+
+void NewTopicSheet::addCategories(QMenu *menu, qsizetype first, qsizetype last)
+{
+    constexpr qsizetype perMenu = 30;
+    if (last - first <= perMenu) {
+        for (qsizetype at = first; at < last; ++at) {
+            const QString key = m_categories.at(at);
+            menu->addAction(Symbols::icon(ForumText::icon(key), ForumText::tone(key).resolve()),
+                MeasureCut::head(ForumText::category(key), 60), this, [this, key] { choose(key); });
+        }
+        return;
+    }
+    qsizetype size = perMenu;
+    while ((last - first + size - 1) / size > perMenu)
+        size *= perMenu;
+    for (qsizetype from = first; from < last; from += size) {
+        const qsizetype to = std::min(last, from + size);
+        const QString opening = MeasureCut::head(ForumText::category(m_categories.at(from)), 24);
+        QMenu *group = menu->addMenu(to - from == 1
+                ? opening
+                : opening + u" – "_s + MeasureCut::head(ForumText::category(m_categories.at(to - 1)), 24));
+        connect(group, &QMenu::aboutToShow, this, [this, group, from, to] {
+            if (group->isEmpty())
+                addCategories(group, from, to);
+        });
+    }
 }
 
 void NewTopicSheet::choose(const QString &category)

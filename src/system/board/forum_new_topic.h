@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -38,6 +39,9 @@ public:
 private:
     friend struct NewTopicSubmit;
     void render();
+    // The categories from `first` to `last` in `menu`; a long set folds into groups filled when
+    // opened, as the notes' addressees do: the service may send thousands.
+    void addCategories(QMenu *menu, qsizetype first, qsizetype last);
 
     QStringList m_categories;
     Opened m_opened;

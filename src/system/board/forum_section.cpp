@@ -14,6 +14,7 @@
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/capsule_chip.h"
+#include "kit/chip_row.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -200,14 +201,14 @@ ForumSection::ForumSection(Reload reload, QWidget *parent)
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setWidgetResizable(true);
     chipScroll->viewport()->setAutoFillBackground(false);
-    auto *chipBox = new QWidget;
-    chipBox->setObjectName(u"forum.chips"_s);
-    m_chipRow = new QHBoxLayout(chipBox);
+    // The service may send thousands of categories: the row shows the first ones as chips and the
+    // rest behind its last chip.
+    m_chipRow = new ChipRow(u"forum.cat.more"_s, 5);
+    m_chipRow->setObjectName(u"forum.chips"_s);
     m_chipRow->setContentsMargins(0, 2, 0, 2);
-    m_chipRow->setSpacing(8);
-    m_chipRow->addStretch(1);
-    chipScroll->setWidget(chipBox);
-    chipScroll->setFixedHeight(CapsuleChip({{}, {}, u"All"_s, u"0"_s}, 5).sizeHint().height() + 4);
+    connect(m_chipRow, &ChipRow::chosen, this, &ForumSection::chooseCategory);
+    chipScroll->setWidget(m_chipRow);
+    chipScroll->setFixedHeight(m_chipRow->rowHeight() + 4);
     column->addWidget(chipScroll);
 
     m_sort->setAccessibleName(u"forum.sort"_s);
@@ -332,43 +333,20 @@ void ForumSection::render()
             m_curatorText->setText(BoardText::shownPart(Forum::opened(*m_curator)));
     }
 
-    QStringList keys {QString()};
-    keys.append(m_categories);
-    if (keys != m_chipKeys) {
-        qDeleteAll(m_chips);
-        m_chips.clear();
-        for (const QString &key : std::as_const(keys)) {
-            auto *chip = new CapsuleChip({}, 5);
-            chip->setCheckable(true);
-            chip->setObjectName(u"forum.cat."_s + (key.isEmpty() ? u"all"_s : key));
-            connect(chip, &QAbstractButton::clicked, this, [this, key] { chooseCategory(key); });
-            m_chipRow->insertWidget(int(m_chips.size()), chip);
-            m_chips.append(chip);
-        }
-        m_chipKeys = keys;
-    }
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        const QString &key = keys.at(i);
-        const auto count = key.isEmpty()
-            ? m_topics.size()
-            : std::count_if(m_topics.cbegin(), m_topics.cend(),
-                [&key](const BoardTopic &topic) { return topic.category == key; });
-        CapsuleChip *chip = m_chips.at(i);
-        const CapsuleChip::Look look {key.isEmpty() ? QString() : ForumText::icon(key), {},
-            key.isEmpty() ? L::t(u"הכל"_s, u"All"_s, u"Все"_s) : ForumText::category(key),
-            QString::number(count)};
-        if (!(chip->look() == look)) {
-            auto *fresh = new CapsuleChip(look, 5);
-            fresh->setCheckable(true);
-            fresh->setObjectName(chip->objectName());
-            connect(fresh, &QAbstractButton::clicked, this, [this, key] { chooseCategory(key); });
-            delete m_chipRow->replaceWidget(chip, fresh);
-            chip->deleteLater();
-            m_chips[i] = fresh;
-            chip = fresh;
-        }
-        chip->setChecked(key == m_category);
-    }
+    // The counts of every category in one pass over the topics, not one pass per chip.
+    QHash<QString, qsizetype> counts;
+    counts.reserve(m_categories.size());
+    for (const BoardTopic &topic : std::as_const(m_topics))
+        ++counts[topic.category];
+    QList<ChipRow::Entry> entries;
+    entries.reserve(m_categories.size() + 1);
+    entries.append({QString(), u"forum.cat.all"_s,
+        {QString(), {}, L::t(u"הכל"_s, u"All"_s, u"Все"_s), QString::number(m_topics.size())}});
+    for (const QString &key : std::as_const(m_categories))
+        entries.append({key, u"forum.cat."_s + key,
+            {ForumText::icon(key), {}, ForumText::category(key), QString::number(counts.value(key))}});
+    m_chipRow->setEntries(std::move(entries));
+    m_chipRow->setChosen(m_category);
 
     m_sort->setValue(sort);
     m_failureLine->setText(m_failure);

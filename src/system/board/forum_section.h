@@ -15,7 +15,7 @@
 #include "system/board/forum_record.h"
 #include "system/board/forum_topic_page.h"
 
-class CapsuleChip;
+class ChipRow;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -70,9 +70,7 @@ private:
     Spinner *m_curatorSpinner;
     SymbolView *m_curatorIcon;
     QLabel *m_curatorText;
-    QHBoxLayout *m_chipRow;
-    QList<CapsuleChip *> m_chips;
-    QStringList m_chipKeys;
+    ChipRow *m_chipRow;
     SegmentedPicker *m_sort;
     QLabel *m_failureLine;
     QLabel *m_empty;

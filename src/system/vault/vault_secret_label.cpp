@@ -29,5 +29,12 @@ void VaultSecretLabel::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Ctrl+A (and any key that moves the selection) makes the label put its selection in the
+    // desktop's selection as plain text, the copy formats included; ours takes its place, as after
+    // the mouse.
+    const QString before = hasSelectedText() ? selectedText() : QString();
+    const int from = selectionStart();
     QLabel::keyPressEvent(event);
+    if (hasSelectedText() && (selectionStart() != from || selectedText() != before))
+        SecretClipboard::shared().select(selectedText(), VaultStore::copyLifetime);
 }

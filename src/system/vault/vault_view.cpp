@@ -457,20 +457,10 @@ void VaultView::render()
         const QString name = kind ? Vault::plural(*kind) : VaultText::all();
         const int count = kind ? counts.of(*kind) : counts.all;
         CapsuleChip::Look look {{}, {}, name, QString::number(count)};
-        if (!(m_chips[i]->look() == look)) {
-            auto *old = m_chips[i];
-            auto *chip = new CapsuleChip(look, 6, old->parentWidget());
-            chip->setCheckable(true);
-            chip->setObjectName(old->objectName());
-            chip->setAccessibleName(name + u' ' + QString::number(count));
-            connect(chip, &QAbstractButton::clicked, this, [this, kind] { setFilter(kind); });
-            delete old->parentWidget()->layout()->replaceWidget(old, chip);
-            old->setObjectName(QString());
-            old->hide();
-            old->deleteLater();
-            m_chips[i] = chip;
-        }
-        m_chips[i]->setChecked(m_filter == kind);
+        // A count that changes keeps its chip: only its look is new.
+        m_chips[i]->setLook(look);
+        m_chips[i]->setAccessibleName(name + u' ' + QString::number(count));
+        m_chips[i]->setChecked(i == 0 ? !m_filter : m_filter && *m_filter == Vault::allKinds()[i - 1]);
     }
 
     m_shown = VaultFilter::shown(store.items(), m_filter, m_query);

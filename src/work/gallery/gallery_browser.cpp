@@ -631,6 +631,16 @@ void GalleryBrowser::setChips(const QList<GalleryKind> &kinds)
         counts.append(m_model->items(m_group, kind).size());
     if (kinds == m_chipKinds && counts == m_chipCounts)
         return;
+    if (kinds == m_chipKinds && m_chips.size() == kinds.size()) {
+        // Only the counts moved: the chips stay and take their new looks.
+        for (int at = 0; at < kinds.size(); ++at) {
+            const GalleryKind kind = kinds.at(at);
+            m_chips.at(at)->setLook({kind.symbol(), QString(), kind.label(), QString::number(counts.at(at))});
+            m_chips.at(at)->setAccessibleName(kind.label() + u' ' + QString::number(counts.at(at)));
+        }
+        m_chipCounts = counts;
+        return;
+    }
     qDeleteAll(m_chips);
     m_chips.clear();
     for (int at = 0; at < kinds.size(); ++at) {

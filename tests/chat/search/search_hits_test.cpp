@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SearchReplyRows,
         ReplyCase {
             "timeAsText", R"({"hits":[{"created_at":"today"}]})", u"hits.0.created_at is not Double"_s, {}},
         ReplyCase {"nullHit", R"({"hits":[null]})", u"hits.0 is null, expected SearchHit"_s, {}},
-        ReplyCase {"notAnObject", R"([])", u" is not SearchReply"_s, {}}),
+        ReplyCase {"notAnObject", R"([])", u"the reply is not an object"_s, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // ---- the task a hit belongs to

@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PreviewDecode,
             "nullAuthor", R"({"title":"x","author":null})", u"author is null, expected String"_s, {}},
         PreviewCase {"missingTitle", R"({"author":"x"})", u"missing .title"_s, {}},
         PreviewCase {"titleNotText", R"({"title":7,"author":"x"})", u"title is not String"_s, {}},
-        PreviewCase {"notAnObject", R"(["x","y"])", u" is not Preview"_s, {}}),
+        PreviewCase {"notAnObject", R"(["x","y"])", u"the reply is not an object"_s, {}}),
     [](const auto &row) { return rowName(row.param.name); });
 
 // ---- loading the preview from the service

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CodexPoolRows,
             u"pending_logins.0.slot is not Int"_s, {}},
         CodexCase {
             "loginAsText", R"({"pending_logins":["lg_1"]})", u"pending_logins.0 is not CodexLogin"_s, {}},
-        CodexCase {"poolAsList", "[]", u" is not CodexPool"_s, {}}),
+        CodexCase {"poolAsList", "[]", u"the reply is not an object"_s, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // A reply of JSON null read as "maybe a pool" is no pool, not an empty one and not a failure;
@@ -178,7 +178,7 @@ TEST(CodexPoolNull, IsNoPoolOnlyWhenAllowed)
 {
     EXPECT_FALSE(decodeReply<std::optional<CodexPool>>("null"));
     EXPECT_TRUE(decodeReply<std::optional<CodexPool>>("{}"));
-    EXPECT_EQ(failureOf<CodexPool>("null"), u" is null, expected CodexPool"_s);
+    EXPECT_EQ(failureOf<CodexPool>("null"), u"the reply is null, expected an object"_s);
 }
 
 // ---- equality of slots

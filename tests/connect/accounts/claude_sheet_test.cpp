@@ -290,10 +290,11 @@ const RefusalCase connectRefusals[] = {
     {"BadRequestWithDetail", 400, R"({"error":"bad_code","detail":"That code is not valid."})",
         u"That code is not valid."_s},
     {"RefusedWithoutReason", 500, "", u"The account could not be connected."_s},
-    {"AListReply", 200, R"([{"ok":true}])", u"The server answered in an unexpected shape:  is not Result"_s},
+    {"AListReply", 200, R"([{"ok":true}])",
+        u"The server answered in an unexpected shape: the reply is not an object"_s},
     {"AccountOfTheWrongShape", 200, R"({"ok":true,"account":["linked@example.com"]})",
         u"The server answered in an unexpected shape: account is not ClaudeSlot"_s},
-    {"NotJson", 200, "<html>", u"The server answered in an unexpected shape: corrupt at "_s},
+    {"NotJson", 200, "<html>", u"The server answered in an unexpected shape: the reply is not JSON"_s},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, ClaudeSheetConnectRefused, testing::ValuesIn(connectRefusals),
     [](const testing::TestParamInfo<RefusalCase> &row) { return std::string(row.param.name); });
@@ -330,7 +331,8 @@ const RefusalCase linkRefusals[] = {
     {"ForbiddenWithDetail", 403, R"({"error":"forbidden","detail":"Only an administrator may link."})",
         u"Only an administrator may link."_s},
     {"RefusedWithoutReason", 500, "", u"Could not start the authorization. Try again."_s},
-    {"AListReply", 200, R"([1,2])", u"The server answered in an unexpected shape:  is not Link"_s},
+    {"AListReply", 200, R"([1,2])",
+        u"The server answered in an unexpected shape: the reply is not an object"_s},
     {"SlotOfTheWrongShape", 200, R"({"ok":true,"slot":"7"})",
         u"The server answered in an unexpected shape: slot is not Int"_s},
 };

@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, AutomationsFeedRows,
             u"recommendations.0.apps is not Array<AutomationsView.Feed_.App>"_s, {}},
         FeedCase {"systemAutomationsAsObject", "{" LISTS R"(,"system_automations":{}})",
             u"system_automations is not Array<AutomationsView.Feed_.SystemJob>"_s, {}},
-        FeedCase {"replyAsList", "[]", u" is not AutomationsView.Feed_"_s, {}}),
+        FeedCase {"replyAsList", "[]", u"the reply is not an object"_s, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 using ArchiveCase = DecodeCase<AutomationsArchive>;

@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, MachineFirstFailure,
         FirstFailureCase {"UnreadableReply", 200, R"({"device":{"id":7}})",
             u"The server answered in an unexpected shape: device.id is not String"_s},
         FirstFailureCase {"ListReply", 200, "[1,2]",
-            u"The server answered in an unexpected shape:  is not MachineDetail"_s}),
+            u"The server answered in an unexpected shape: the reply is not an object"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(MachineViewTest, ALaterFailureIsANoteAboveTheSectionsItKeeps)

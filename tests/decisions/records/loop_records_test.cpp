@@ -398,10 +398,10 @@ TEST_P(ListWhole, DecodesOrFails)
 INSTANTIATE_TEST_SUITE_P(Rows, ListWhole,
     testing::Values(WholeList {"no_loops", R"({"loops": []})", {},
                         [](const LearningLoopsPayload &p) { EXPECT_EQ(p, LearningLoopsPayload()); }},
-        WholeList {"a_list", "[]", u" is not LearningLoopsPayload"_s, {}},
-        WholeList {"null", "null", u" is null, expected LearningLoopsPayload"_s, {}},
+        WholeList {"a_list", "[]", u"the reply is not an object"_s, {}},
+        WholeList {"null", "null", u"the reply is null, expected an object"_s, {}},
         WholeList {"loops_an_object", R"({"loops": {}})", u"loops is not Array<LearningLoop>"_s, {}},
-        WholeList {"cut_short", R"({"loops": [)", u"corrupt at "_s, {}}),
+        WholeList {"cut_short", R"({"loops": [)", u"the reply is not JSON"_s, {}}),
     rowName<WholeList>);
 
 using WholeDetail = DecodeCase<LearningLoopPayload>;
@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DetailWhole,
                         }},
         WholeDetail {"loop_a_list", R"({"loop": [], "versions": [], "events": []})",
             u"loop is not LearningLoop"_s, {}},
-        WholeDetail {"a_text", R"("x")", u" is not LearningLoopPayload"_s, {}}),
+        WholeDetail {"a_text", R"("x")", u"the reply is not an object"_s, {}}),
     rowName<WholeDetail>);
 
 // ---- derived values

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ShelfReply,
         ReplyCase {"rowWithoutId", true, 200, R"({"total":61,"offset":40,"items":[{"title":"t"}]})", 40, 60,
             u"The server answered in an unexpected shape: missing items.0.id"_s},
         ReplyCase {"notAnObject", false, 200, R"([])", 40, 60,
-            u"The server answered in an unexpected shape:  is not Shelf.Page"_s},
+            u"The server answered in an unexpected shape: the reply is not an object"_s},
         // Appends: a page never fetched before, so no cached copy stands in for the failure.
         ReplyCase {"failedWithoutReason", true, 502, {}, 40, 60, u"HTTP 502"_s},
         ReplyCase {"failedWithReason", true, 502, R"({"error":"Shelf is being rebuilt"})", 40, 60,

@@ -342,10 +342,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, PluginsPayloadWhole,
     testing::Values(PayloadRow {"empty_object", "{}", {}, expectEmpty},
         PayloadRow {
             "all_null", R"({"plugins":null,"procedures":null,"model_systems":null})", {}, expectEmpty},
-        PayloadRow {"a_list", "[]", u" is not PluginsPayload"_s, {}},
-        PayloadRow {"a_number", "5", u" is not PluginsPayload"_s, {}},
-        PayloadRow {"null", "null", u" is null, expected PluginsPayload"_s, {}},
-        PayloadRow {"not_json", "{\"plugins\":", u"corrupt at "_s, {}}),
+        PayloadRow {"a_list", "[]", u"the reply is not an object"_s, {}},
+        PayloadRow {"a_number", "5", u"the reply is not an object"_s, {}},
+        PayloadRow {"null", "null", u"the reply is null, expected an object"_s, {}},
+        PayloadRow {"not_json", "{\"plugins\":", u"the reply is not JSON"_s, {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // ---- lookups

@@ -128,6 +128,13 @@ protected:
         return out;
     }
     void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // The accounts' cards are made as they come near sight, from the event loop.
+    QWidget *card(const QString &id)
+    {
+        const QString name = u"admin.usage.account."_s + id;
+        waitUntil([&] { return section()->findChild<QWidget *>(name) != nullptr; });
+        return section()->findChild<QWidget *>(name);
+    }
 
     AdminView *console = nullptr;
     std::unique_ptr<PageStack> stack;
@@ -139,6 +146,7 @@ TEST_F(UsageTest, SectionStandsFirstWithAccountsPeopleAndFoldedTests)
     ASSERT_TRUE(loaded());
     PlanUsageSection *usage = section();
     ASSERT_TRUE(usage);
+    ASSERT_TRUE(waitUntil([&] { return pills(usage, u"admin.usage.account.engine"_s).size() == 5; }));
     QWidget *spaces = console->findChild<QWidget *>(u"admin.workspaces.section"_s);
     EXPECT_LT(usage->mapTo(console, QPoint()).y(), spaces->mapTo(console, QPoint()).y());
     EXPECT_EQ(texts(usage, u"admin.usage"_s), (QStringList {u"Plan usage"_s}));
@@ -213,6 +221,7 @@ TEST_F(UsageTest, StatusWithoutAPageAndAFailedReloadOverOne)
     ASSERT_NO_THROW(run(console->screen()->refresh()));
     settle();
     EXPECT_TRUE(texts(section(), u"admin.usage.reloadFailure"_s).value(0).contains(u"Usage broke again"_s));
+    ASSERT_TRUE(card(u"acc-claude"_s));
     EXPECT_EQ(section()->findChildren<QWidget *>(u"admin.usage.account.acc-claude"_s).size(), 1);
 }
 
@@ -371,8 +380,8 @@ TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
     HeldAnimations frames;
     openConsole();
     ASSERT_TRUE(loaded());
-    UsageMeter *meter
-        = section()->findChild<QWidget *>(u"admin.usage.account.acc-claude"_s)->findChild<UsageMeter *>();
+    ASSERT_TRUE(card(u"acc-claude"_s));
+    UsageMeter *meter = card(u"acc-claude"_s)->findChild<UsageMeter *>();
     ASSERT_TRUE(meter);
     // An animation joins Qt's timer a few turns of the event loop after it starts: time moves in
     // frames until it has.
@@ -392,11 +401,11 @@ TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
     ASSERT_NO_THROW(run(console->screen()->refresh()));
     settle();
     QCoreApplication::processEvents();
-    UsageMeter *again
-        = section()->findChild<QWidget *>(u"admin.usage.account.acc-claude"_s)->findChild<UsageMeter *>();
+    ASSERT_TRUE(card(u"acc-claude"_s) && card(u"acc-new"_s));
+    UsageMeter *again = card(u"acc-claude"_s)->findChild<UsageMeter *>();
     ASSERT_TRUE(again && again != meter);
     EXPECT_EQ(again->progress(), 1);
-    QWidget *freshCard = section()->findChild<QWidget *>(u"admin.usage.account.acc-new"_s);
+    QWidget *freshCard = card(u"acc-new"_s);
     UsageMeter *fresh = freshCard->findChild<UsageMeter *>();
     EXPECT_LT(fresh->progress(), 1);
     EXPECT_TRUE(waitUntil([&] {
@@ -412,8 +421,10 @@ TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
     ASSERT_NO_THROW(run(console->screen()->refresh()));
     settle();
     EXPECT_EQ(section()->findChild<QWidget *>(u"admin.usage.account.acc-new"_s), freshCard);
-    EXPECT_NE(section()->findChild<QWidget *>(u"admin.usage.account.acc-claude"_s)->findChild<UsageMeter *>(),
-        again);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *claude = section()->findChild<QWidget *>(u"admin.usage.account.acc-claude"_s);
+        return claude && claude->findChild<UsageMeter *>() != again;
+    }));
     EXPECT_EQ(section()->findChildren<QWidget *>(u"admin.usage.account.acc-claude"_s).size(), 1);
 }
 
@@ -455,7 +466,20 @@ TEST_F(UsageTest, BadInputStaysResponsive)
     openConsole();
     ASSERT_TRUE(waitUntil([&] { return console->usage().value() != nullptr; }));
     settle();
-    EXPECT_EQ(section()->findChildren<UsageMeter *>().size(), 50);
+    waitForWhatIsDueNow();
+    // Only the accounts near the view have their cards; the last one is reached by scrolling.
+    const qsizetype made = section()->findChildren<UsageMeter *>().size();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 50);
+    QScrollArea *scroll = console->findChild<QScrollArea *>();
+    const auto last = [&] { return section()->findChild<QWidget *>(u"admin.usage.account.acc49"_s); };
+    for (int step = 0; step < 400 && !last(); ++step) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 300);
+        waitForWhatIsDueNow();
+    }
+    ASSERT_TRUE(last());
+    scroll->verticalScrollBar()->setValue(0);
+    waitForWhatIsDueNow();
     EXPECT_FALSE(section()->findChild<QLabel *>(u"admin.usage.metered"_s));
     QAbstractButton *second = reveal(u"admin.usage.user.u1"_s);
     ASSERT_TRUE(second);

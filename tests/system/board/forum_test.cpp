@@ -1,10 +1,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "core/defaults.h"
 #include "core/lang.h"
 #include "kit/capsule_chip.h"
+#include "kit/chip_row.h"
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "standin/system/board_routes.h"
@@ -26,6 +30,7 @@
 #include "system/board/forum_text.h"
 #include "system/board/forum_topic_page.h"
 #include "support/signed_in_test.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -222,6 +227,87 @@ TEST_F(ForumTest, AnUnknownStoredSortMarksNoSegment)
     ASSERT_TRUE(forum);
     EXPECT_TRUE(forum->findChild<SegmentedPicker *>(u"forum.sort"_s)->value().isEmpty());
 }
+
+struct ManyCategoriesCase
+{
+    const char *name;
+    int categories;
+    int nameLength;
+};
+
+class ForumManyCategories : public testing::TestWithParam<ManyCategoriesCase>
+{
+};
+
+// 343 category names stalled the board for 3 s and 3,675 froze it: a chip per name, the row laid
+// out again per chip, a scan of every topic per chip, each chip remade when its count changed.
+TEST_P(ForumManyCategories, TheRowShowsWhatFitsAndReachesTheRest)
+{
+    const ManyCategoriesCase &row = GetParam();
+    QStringList categories;
+    QList<BoardTopic> topics;
+    const QString padding(row.nameLength, u'n');
+    for (int at = 0; at < row.categories; ++at) {
+        categories.append(padding + QString::number(at));
+        topics.append(topicOf(at + 1, false, at, at, at, categories.last()));
+    }
+    QScrollArea page; // as on the board: only the topics in sight are made
+    page.setWidgetResizable(true);
+    auto *section = new ForumSection({});
+    ForumSection &forum = *section;
+    page.setWidget(section);
+    page.resize(700, 900);
+    page.show();
+    const ThreadClock clock;
+    forum.setForum(topics, categories, std::nullopt);
+    page.grab();
+    topics.removeLast(); // a reply that changes one count
+    forum.setForum(topics, categories, std::nullopt);
+    page.grab();
+    EXPECT_LT(clock.elapsed(), 3000); // generous: the freeze took seconds at a few hundred names
+
+    auto *chips = forum.findChild<ChipRow *>(u"forum.chips"_s);
+    ASSERT_TRUE(chips);
+    EXPECT_LE(chips->findChildren<CapsuleChip *>().size(), ChipRow::shownMost + 1);
+    EXPECT_EQ(chips->entries().size(), row.categories + 1);
+    EXPECT_EQ(chips->entries().last().look.trailing, u"0"_s);
+    EXPECT_EQ(chips->entries().at(1).look.trailing, u"1"_s);
+    // The last name is one step away, in the menu behind the row's last chip.
+    const QString last = categories.last();
+    chips->restMenu();
+    QList<QMenu *> menus {chips->restMenu()};
+    QAction *found = nullptr;
+    while (!menus.isEmpty() && !found) {
+        QMenu *menu = menus.takeLast();
+        for (QAction *action : menu->actions()) {
+            if (QMenu *inner = action->menu()) {
+                Q_EMIT inner->aboutToShow();
+                menus.append(inner);
+            } else if (action->objectName() == u"forum.cat."_s + last) {
+                found = action;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
+    found->trigger();
+    EXPECT_EQ(forum.category(), last);
+    EXPECT_TRUE(chips->more()->isChecked());
+
+    // The new topic's category menu folds the names into groups as well.
+    const ThreadClock composing;
+    forum.compose();
+    ASSERT_TRUE(forum.composer());
+    auto *picker = forum.composer()->findChild<QToolButton *>(u"newtopic.category"_s);
+    ASSERT_TRUE(picker);
+    EXPECT_LE(picker->menu()->actions().size(), 30);
+    EXPECT_LT(composing.elapsed(), 1000);
+    forum.composer()->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ForumManyCategories,
+    testing::Values(ManyCategoriesCase {"fiftyThousandNames", 50000, 4},
+        ManyCategoriesCase {"namesOfTenKilobytes", 1000, 10240}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct WakeCase
 {

@@ -80,6 +80,22 @@ TEST_F(SecretLabel, SelectionAndCopyGoOutAsTheCopyButtonsCopy)
     ASSERT_TRUE(waitUntil([&] { return !board.selection && !board.clipboard; }));
 }
 
+// Ctrl+A on a revealed secret put it in the desktop's selection in clear (as HTML, Markdown, ODF
+// and text) without the hint, and kept it there.
+TEST_F(SecretLabel, SelectAllGoesOutAsTheCopyButtonsCopy)
+{
+    QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(&label, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(label.hasSelectedText());
+    ASSERT_TRUE(hinted(board.selection));
+    EXPECT_EQ(board.selection->text(), u"hunter2-secret"_s);
+    EXPECT_FALSE(board.selection->hasHtml());
+    EXPECT_EQ(board.selection->formats().filter(u"markdown"_s), QStringList());
+    EXPECT_EQ(board.selection->formats().filter(u"opendocument"_s), QStringList());
+    EXPECT_FALSE(board.clipboard);
+    ASSERT_TRUE(waitUntil([&] { return !board.selection; }));
+}
+
 TEST_F(SecretLabel, NothingSelectedCopiesNothing)
 {
     QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(5, 5));

@@ -137,7 +137,7 @@ const std::vector<FeedRow> &feedRows()
                 EXPECT_EQ(f.automations.at(0).above, 1e308);
                 EXPECT_EQ(firstRun(f).freedMb, 1e19);
             }},
-        {"NotAnObject", "[]", u" is not CyberFeed"_s, {}},
+        {"NotAnObject", "[]", u"the reply is not an object"_s, {}},
     };
     return rows;
 }

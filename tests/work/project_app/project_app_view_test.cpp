@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProjectAppLoadFailure,
             cannotReach},
         FailureCase {"notAnObject",
             [](Standin &standin, TestSession &) { standin.answer(appPath, 200, "[1,2]"); },
-            u"The server answered in an unexpected shape:  is not ProjectAppResponse"_s},
+            u"The server answered in an unexpected shape: the reply is not an object"_s},
         FailureCase {"pagesOfTheWrongKind",
             [](Standin &standin, TestSession &) {
                 standin.answer(appPath, 200, R"({"app":{"pages":"many"}})");
