@@ -29,7 +29,7 @@ class YesOwner : public OwnerAuth
 {
 public:
     Availability available() override { return {true, {}}; }
-    QCoro::Task<Answer> authenticate(QString) override { co_return Answer {Outcome::Success, {}}; }
+    QCoro::Task<Answer> authenticate(QString, QWidget *) override { co_return Answer {Outcome::Success, {}}; }
 };
 
 namespace {

@@ -133,7 +133,7 @@ class GrantingAuth final : public OwnerAuth
 {
 public:
     Availability available() override { return {true, {}}; }
-    QCoro::Task<Answer> authenticate(QString) override { co_return Answer {Outcome::Success, {}}; }
+    QCoro::Task<Answer> authenticate(QString, QWidget *) override { co_return Answer {Outcome::Success, {}}; }
 };
 
 // A read a page made while it opened as usual.
