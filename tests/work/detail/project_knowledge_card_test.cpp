@@ -493,7 +493,11 @@ TEST_F(KnowledgeCardTest, PressingAnEntryOpensAndClosesItsDetailsAndTheOpenOnesS
     page.window.show();
     EXPECT_FALSE(shownInEntry(card, 5, u"body"_s));
 
-    const int before = part<QWidget>(card, u"project.knowledge.entries"_s)->height();
+    // The closed height once the rows are measured at the column's own width: a first placing at
+    // another width (an earlier test's fonts and styles may set one) stands taller than the rows.
+    auto *entries = part<QWidget>(card, u"project.knowledge.entries"_s);
+    ASSERT_TRUE(waitUntil([&] { return entries->height() == entries->sizeHint().height(); }));
+    const int before = entries->height();
     inEntry<QAbstractButton>(card, 5, u"toggle"_s)->click();
     ASSERT_TRUE(shownInEntry(card, 5, u"body"_s));
     EXPECT_EQ(inEntry<QLabel>(card, 5, u"body"_s)->text(), u"Cheapest with a ten-year warranty."_s);
