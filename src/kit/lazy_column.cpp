@@ -148,7 +148,9 @@ QList<QWidget *> LazyColumn::rowWidgetsInOrder() const
 
 void LazyColumn::reload()
 {
-    const std::optional<Anchor> anchor = anchorInSight();
+    // A view at the end of the list stays there while the heights change, but not when rows come:
+    // a page of them added below would be skipped over.
+    const std::optional<Anchor> anchor = anchorInSight(std::max(0, rowCount()) == m_keys.size());
     // While the bar is dragged a row not yet made keeps the height it was guessed at, or every
     // place under the pointer would come to mean other rows.
     const bool holding = dragging();
@@ -548,10 +550,10 @@ std::optional<LazyColumn::Anchor> LazyColumn::anchorAt(int row, int offset) cons
 {
     if (row < 0 || row >= m_heights.size())
         return std::nullopt;
-    return Anchor {m_keys[row], row, offset};
+    return Anchor {m_keys[row], row, offset, false};
 }
 
-std::optional<LazyColumn::Anchor> LazyColumn::anchorInSight() const
+std::optional<LazyColumn::Anchor> LazyColumn::anchorInSight(bool end) const
 {
     const int count = int(m_heights.size());
     if (!m_scroller || !isVisible() || count == 0)
@@ -560,6 +562,10 @@ std::optional<LazyColumn::Anchor> LazyColumn::anchorInSight() const
     const int viewTop = mapFrom(viewport, QPoint(0, 0)).y();
     if (viewTop + viewport->height() <= 0 || viewTop >= m_tops[count])
         return std::nullopt;
+    const QScrollBar *bar = m_scroller->verticalScrollBar();
+    if (end && bar->maximum() > 0 && bar->value() >= bar->maximum()
+        && viewTop + viewport->height() >= m_tops[count])
+        return Anchor {{}, -1, 0, true};
     const int y = std::max(viewTop, 0);
     int row = int(std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + count, y) - m_tops.cbegin()) - 1;
     row = std::clamp(row, 0, count - 1);
@@ -575,7 +581,13 @@ bool LazyColumn::dragging() const
 
 void LazyColumn::keepAnchor(const Anchor &anchor)
 {
-    if (!m_scroller || anchor.row >= m_keys.size() || m_keys[anchor.row] != anchor.key)
+    if (m_scroller && anchor.end && !dragging()) {
+        settleHeight();
+        QScrollBar *bar = m_scroller->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        return;
+    }
+    if (!m_scroller || anchor.row < 0 || anchor.row >= m_keys.size() || m_keys[anchor.row] != anchor.key)
         return; // rows came or went above it: the list keeps its scroll value, as it always did
     const int row = anchor.row;
     if (dragging())

@@ -126,6 +126,7 @@ private:
         QString key;
         int row = 0;
         int offset = 0; // from the top of the visible part
+        bool end = false; // the view stands at the end of the list, and stays there (a log)
     };
 
     int known(int row) const;
@@ -140,8 +141,8 @@ private:
     void keepOnly(const QList<int> &rows);
     void place();
     void place(std::optional<Anchor> anchor);
-    // The first row in sight.
-    std::optional<Anchor> anchorInSight() const;
+    // The first row in sight, or the end of the list when the view stands there and `end` allows.
+    std::optional<Anchor> anchorInSight(bool end = true) const;
     std::optional<Anchor> anchorAt(int row, int offset) const;
     // Brings the anchor's row back to where it stood.
     void keepAnchor(const Anchor &anchor);
