@@ -72,7 +72,7 @@ bool LazyColumn::scrollToRow(int row)
             bar->setValue(before + shift);
             m_placing = false;
         }
-        place(anchorAt(row, m_tops[row] - mapFrom(viewport, QPoint(0, 0)).y()));
+        place(anchorAt(row));
         if (inSight() && (bar->value() == before || shift == 0))
             break;
     }
@@ -546,11 +546,11 @@ void LazyColumn::findScroller()
     }
 }
 
-std::optional<LazyColumn::Anchor> LazyColumn::anchorAt(int row, int offset) const
+std::optional<LazyColumn::Anchor> LazyColumn::anchorAt(int row) const
 {
     if (row < 0 || row >= m_heights.size())
         return std::nullopt;
-    return Anchor {m_keys[row], row, offset, false};
+    return Anchor {m_keys[row], row, m_tops[row], false};
 }
 
 std::optional<LazyColumn::Anchor> LazyColumn::anchorInSight(bool end) const
@@ -571,7 +571,7 @@ std::optional<LazyColumn::Anchor> LazyColumn::anchorInSight(bool end) const
     row = std::clamp(row, 0, count - 1);
     if (m_tops[row] + m_heights[row] <= y && row + 1 < count)
         ++row; // in the gap after a row: the next one is the first in sight
-    return anchorAt(row, m_tops[row] - viewTop);
+    return anchorAt(row);
 }
 
 bool LazyColumn::dragging() const
@@ -579,7 +579,7 @@ bool LazyColumn::dragging() const
     return m_scroller && m_scroller->verticalScrollBar()->isSliderDown();
 }
 
-void LazyColumn::keepAnchor(const Anchor &anchor)
+void LazyColumn::keepAnchor(Anchor &anchor)
 {
     if (m_scroller && anchor.end && !dragging()) {
         settleHeight();
@@ -592,12 +592,17 @@ void LazyColumn::keepAnchor(const Anchor &anchor)
     const int row = anchor.row;
     if (dragging())
         return; // the bar follows the pointer: a value set now would be undone by its next move
+    // Only what moved the row inside the column is made up for: the column itself moving in its
+    // page (a section above it laid out at last) moves the row with it, as it always did.
+    const int shift = m_tops[row] - anchor.top;
+    if (shift == 0)
+        return;
+    // The value before the new height reaches the bar, which may have to clamp it.
+    QScrollBar *bar = m_scroller->verticalScrollBar();
+    const int value = bar->value();
     settleHeight();
-    const int shift = m_tops[row] - mapFrom(m_scroller->viewport(), QPoint(0, 0)).y() - anchor.offset;
-    if (shift != 0) {
-        QScrollBar *bar = m_scroller->verticalScrollBar();
-        bar->setValue(bar->value() + shift);
-    }
+    bar->setValue(value + shift);
+    anchor.top = m_tops[row];
 }
 
 void LazyColumn::settleHeight()

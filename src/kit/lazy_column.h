@@ -125,7 +125,7 @@ private:
     {
         QString key;
         int row = 0;
-        int offset = 0; // from the top of the visible part
+        int top = 0; // in the column: the scroll value follows what moves it there
         bool end = false; // the view stands at the end of the list, and stays there (a log)
     };
 
@@ -143,9 +143,9 @@ private:
     void place(std::optional<Anchor> anchor);
     // The first row in sight, or the end of the list when the view stands there and `end` allows.
     std::optional<Anchor> anchorInSight(bool end = true) const;
-    std::optional<Anchor> anchorAt(int row, int offset) const;
+    std::optional<Anchor> anchorAt(int row) const;
     // Brings the anchor's row back to where it stood.
-    void keepAnchor(const Anchor &anchor);
+    void keepAnchor(Anchor &anchor);
     // Lays out what stands between the column and the scroll area at once, so that the column's new
     // height is the scroll area's range before a value is set in it.
     void settleHeight();
