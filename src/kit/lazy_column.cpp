@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -18,6 +19,10 @@ namespace {
 constexpr int overscan = 400;
 // Spare widgets kept for reuse: a scroll step's worth; more would only hold memory.
 constexpr int spares = 8;
+// Rounds of measuring the rows near sight and putting the one in sight back in its place: each
+// round measures only the rows that came near in the one before, so a few settle it even where the
+// guess was ten times off.
+constexpr int placings = 8;
 
 } // namespace
 
@@ -40,6 +45,38 @@ QRect LazyColumn::rowRect(int row) const
     if (row < 0 || row >= m_heights.size())
         return {};
     return {0, m_tops[row], width(), m_heights[row]};
+}
+
+bool LazyColumn::scrollToRow(int row)
+{
+    if (row < 0 || row >= m_heights.size())
+        return false;
+    if (!m_scroller)
+        findScroller();
+    if (!m_scroller || !isVisible())
+        return false;
+    const QWidget *viewport = m_scroller->viewport();
+    const auto inSight = [&] {
+        const QRect sight(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+        return rowRect(row).intersects(sight) && m_shown.contains(m_keys[row]);
+    };
+    // Where the row stands is a guess until the rows around it are measured, which moves it: aimed
+    // again until it stays.
+    for (int attempt = 0; attempt < placings; ++attempt) {
+        settleHeight();
+        QScrollBar *bar = m_scroller->verticalScrollBar();
+        const int shift = m_tops[row] - mapFrom(viewport, QPoint(0, 0)).y();
+        const int before = bar->value();
+        if (shift != 0) {
+            m_placing = true; // placed below, with this row as the one kept in its place
+            bar->setValue(before + shift);
+            m_placing = false;
+        }
+        place(anchorAt(row));
+        if (inSight() && (bar->value() == before || shift == 0))
+            break;
+    }
+    return inSight();
 }
 
 QSize LazyColumn::sizeHint() const
@@ -111,6 +148,14 @@ QList<QWidget *> LazyColumn::rowWidgetsInOrder() const
 
 void LazyColumn::reload()
 {
+    // A view at the end of the list stays there while the heights change, but not when rows come:
+    // a page of them added below would be skipped over.
+    const std::optional<Anchor> anchor = anchorInSight(std::max(0, rowCount()) == m_keys.size());
+    // While the bar is dragged a row not yet made keeps the height it was guessed at, or every
+    // place under the pointer would come to mean other rows.
+    const bool holding = dragging();
+    const QStringList keysBefore = holding ? m_keys : QStringList();
+    const QList<int> heightsBefore = holding ? m_heights : QList<int>();
     const int count = std::max(0, rowCount());
     m_keys.resize(count);
     QList<size_t> hashes(count);
@@ -120,8 +165,12 @@ void LazyColumn::reload()
     }
     nameRepeats(hashes);
     m_heights.resize(count);
-    for (int row = 0; row < count; ++row)
-        m_heights[row] = known(row);
+    for (int row = 0; row < count; ++row) {
+        const int height = known(row);
+        m_heights[row] = height < 0 && row < keysBefore.size() && keysBefore[row] == m_keys[row]
+            ? heightsBefore[row]
+            : height;
+    }
     if (!m_shown.isEmpty()) {
         // The few rows with widgets are looked for among the new keys, by their hashes first: no
         // set of every key is built for a list of any length.
@@ -150,7 +199,7 @@ void LazyColumn::reload()
             it = keys.contains(it.key()) ? std::next(it) : m_measures.erase(it);
     }
     restack();
-    place();
+    place(anchor);
 }
 
 void LazyColumn::nameRepeats(QList<size_t> &hashes)
@@ -190,10 +239,11 @@ void LazyColumn::nameRepeats(QList<size_t> &hashes)
 
 void LazyColumn::refresh(int first, int last)
 {
+    const std::optional<Anchor> anchor = anchorInSight();
     for (int row = std::max(0, first); row <= last && row < m_heights.size(); ++row)
         m_heights[row] = known(row);
     restack();
-    place();
+    place(anchor);
 }
 
 int LazyColumn::known(int row) const
@@ -331,11 +381,19 @@ void LazyColumn::keepOnly(const QList<int> &rows)
 
 void LazyColumn::place()
 {
+    place(std::nullopt);
+}
+
+void LazyColumn::place(std::optional<Anchor> anchor)
+{
     if (m_placing)
         return;
     m_placing = true;
     m_placeDue = false;
     const int count = int(m_heights.size());
+    const bool inView = isVisible() && !rect().isEmpty();
+    if (!anchor && inView)
+        anchor = anchorInSight();
     if (width() != m_width) {
         m_width = width();
         for (int row = 0; row < count; ++row)
@@ -355,27 +413,46 @@ void LazyColumn::place()
         m_placing = false;
         return;
     }
-    // Rows that leave give up their widgets first, so that the rows coming in take them rather
-    // than new ones, however far the list moved.
-    keepOnly(rowsNear());
+    if (anchor)
+        keepAnchor(*anchor);
     QList<int> rows; // the rows that get a widget, in order
     // A row laid out for the first time may turn out taller or shorter than its guess, which moves
-    // the rows after it; a second pass settles what the first one moved.
-    for (int pass = 0; pass < 2; ++pass) {
+    // the rows after it and, above the one in sight, that one too: it is put back, and the rows
+    // that came near on the way are measured in turn.
+    bool settled = false;
+    for (int pass = 0; pass < placings && !settled; ++pass) {
+        // Rows that leave give up their widgets first, so that the rows coming in take them rather
+        // than new ones, however far the list moved.
+        keepOnly(rowsNear());
         rows = rowsNear();
-        bool moved = false;
+        settled = true;
         for (const int row : std::as_const(rows)) {
             const QWidget *widget = take(row);
             const int exact = measureRow(widget, row, m_width);
             m_measures.insert(m_keys[row], {rowHash(row), m_width, exact});
             if (exact != m_heights[row]) {
                 m_heights[row] = exact;
-                moved = true;
+                settled = false;
             }
         }
-        if (!moved)
+        if (settled)
             break;
         restack();
+        if (anchor)
+            keepAnchor(*anchor);
+    }
+    if (!settled) {
+        // Still moving after every round: the rows now near are measured and stand where that
+        // puts them, and the next turn puts the one in sight back.
+        keepOnly(rowsNear());
+        rows = rowsNear();
+        for (const int row : std::as_const(rows)) {
+            const int exact = measureRow(take(row), row, m_width);
+            m_measures.insert(m_keys[row], {rowHash(row), m_width, exact});
+            m_heights[row] = exact;
+        }
+        restack();
+        schedulePlace();
     }
     keepOnly(rows);
     QWidget *before = nullptr;
@@ -464,8 +541,85 @@ void LazyColumn::findScroller()
     if (m_scroller)
         disconnect(m_scroller->verticalScrollBar(), nullptr, this, nullptr);
     m_scroller = found;
-    if (found)
-        connect(found->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyColumn::place);
+    if (found) {
+        connect(found->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+    }
+}
+
+std::optional<LazyColumn::Anchor> LazyColumn::anchorAt(int row) const
+{
+    if (row < 0 || row >= m_heights.size())
+        return std::nullopt;
+    return Anchor {m_keys[row], row, m_tops[row], false};
+}
+
+std::optional<LazyColumn::Anchor> LazyColumn::anchorInSight(bool end) const
+{
+    const int count = int(m_heights.size());
+    if (!m_scroller || !isVisible() || count == 0)
+        return std::nullopt;
+    const QWidget *viewport = m_scroller->viewport();
+    const int viewTop = mapFrom(viewport, QPoint(0, 0)).y();
+    if (viewTop + viewport->height() <= 0 || viewTop >= m_tops[count])
+        return std::nullopt;
+    const QScrollBar *bar = m_scroller->verticalScrollBar();
+    if (end && bar->maximum() > 0 && bar->value() >= bar->maximum()
+        && viewTop + viewport->height() >= m_tops[count])
+        return Anchor {{}, -1, 0, true};
+    const int y = std::max(viewTop, 0);
+    int row = int(std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + count, y) - m_tops.cbegin()) - 1;
+    row = std::clamp(row, 0, count - 1);
+    if (m_tops[row] + m_heights[row] <= y && row + 1 < count)
+        ++row; // in the gap after a row: the next one is the first in sight
+    return anchorAt(row);
+}
+
+bool LazyColumn::dragging() const
+{
+    return m_scroller && m_scroller->verticalScrollBar()->isSliderDown();
+}
+
+void LazyColumn::keepAnchor(Anchor &anchor)
+{
+    if (m_scroller && anchor.end && !dragging()) {
+        settleHeight();
+        QScrollBar *bar = m_scroller->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        return;
+    }
+    if (!m_scroller || anchor.row < 0 || anchor.row >= m_keys.size() || m_keys[anchor.row] != anchor.key)
+        return; // rows came or went above it: the list keeps its scroll value, as it always did
+    const int row = anchor.row;
+    if (dragging())
+        return; // the bar follows the pointer: a value set now would be undone by its next move
+    // Only what moved the row inside the column is made up for: the column itself moving in its
+    // page (a section above it laid out at last) moves the row with it, as it always did.
+    const int shift = m_tops[row] - anchor.top;
+    if (shift == 0)
+        return;
+    // The value before the new height reaches the bar, which may have to clamp it.
+    QScrollBar *bar = m_scroller->verticalScrollBar();
+    const int value = bar->value();
+    settleHeight();
+    bar->setValue(value + shift);
+    anchor.top = m_tops[row];
+}
+
+void LazyColumn::settleHeight()
+{
+    if (!m_scroller || height() == m_total)
+        return;
+    // From the column outwards, as Qt would on its next turn: each widget's new size reaches the
+    // one around it before that one is laid out, and the scroll area takes the new range last.
+    const QWidget *viewport = m_scroller->viewport();
+    for (const QPointer<QWidget> &at : std::as_const(m_between)) {
+        if (!at || at == viewport)
+            break;
+        if (QLayout *layout = at->layout(); layout && layout->isEnabled())
+            layout->activate();
+    }
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroller, &request);
 }
 
 void LazyColumn::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QAbstractScrollArea;
 
 // The versions of keyed records across a column's reloads, for its rowHash: a record unlike the
@@ -57,6 +59,10 @@ public:
 
     // Where row `row` stands in the column.
     QRect rowRect(int row) const;
+    // Scrolls the enclosing scroll area until row `row` stands at the top of the visible part (or
+    // as near as the end of the list allows), made and measured, whatever its place was guessed to
+    // be; answers whether it stands in sight.
+    bool scrollToRow(int row);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -113,6 +119,15 @@ private:
         int width = 0;
         int height = 0;
     };
+    // The row the reader looks at and where it stands: kept there while rows around it are
+    // measured and the guess for the others changes.
+    struct Anchor
+    {
+        QString key;
+        int row = 0;
+        int top = 0; // in the column: the scroll value follows what moves it there
+        bool end = false; // the view stands at the end of the list, and stays there (a log)
+    };
 
     int known(int row) const;
     // A key that comes again further down gets the number of its coming: "key\n1", "key\n2"; its
@@ -125,6 +140,16 @@ private:
     // Sets aside the widgets of all rows but these.
     void keepOnly(const QList<int> &rows);
     void place();
+    void place(std::optional<Anchor> anchor);
+    // The first row in sight, or the end of the list when the view stands there and `end` allows.
+    std::optional<Anchor> anchorInSight(bool end = true) const;
+    std::optional<Anchor> anchorAt(int row) const;
+    // Brings the anchor's row back to where it stood.
+    void keepAnchor(Anchor &anchor);
+    // Lays out what stands between the column and the scroll area at once, so that the column's new
+    // height is the scroll area's range before a value is set in it.
+    void settleHeight();
+    bool dragging() const;
     // Spares leave the screen; a few are kept for reuse.
     void hideSpares();
     void schedulePlace();

@@ -96,10 +96,15 @@ bool atEnd(CallLog *log)
     return bar(log)->maximum() > 0 && bar(log)->value() == bar(log)->maximum();
 }
 
-// Lets posted layouts and the log's eased scroll run their course.
-void settle(int ms = 300)
+// The log has taken its rows: the layouts posted for them have run and its column stands at the
+// height its rows make. A check that the log stayed put comes after this.
+bool settled(CallLog *log)
 {
-    waitUntil([] { return false; }, ms);
+    return waitUntil([log] {
+        QCoreApplication::sendPostedEvents();
+        const QWidget *column = log->column();
+        return column->height() == column->sizeHint().height();
+    });
 }
 
 class CallCardsTest : public testing::Test
@@ -134,8 +139,7 @@ TEST_F(CallCardsTest, TraceFollowsNewEventsUntilTheCapHoldsTheCount)
 
     m_state.trace = events(0, 50);
     publish();
-    settle();
-    EXPECT_TRUE(atEnd(card->log()));
+    EXPECT_TRUE(waitUntil([&] { return atEnd(card->log()); }));
     EXPECT_EQ(count->text(), u"50"_s);
     EXPECT_FALSE(placeholder->isVisible());
     EXPECT_EQ(card->log()->height(), 180);
@@ -144,14 +148,14 @@ TEST_F(CallCardsTest, TraceFollowsNewEventsUntilTheCapHoldsTheCount)
 
     m_state.trace = events(0, 200);
     publish();
-    settle();
-    EXPECT_TRUE(atEnd(card->log()));
+    ASSERT_TRUE(settled(card->log()));
+    EXPECT_TRUE(waitUntil([&] { return atEnd(card->log()); }));
     const int follows = card->log()->follows();
     bar(card->log())->triggerAction(QAbstractSlider::SliderToMinimum); // the user reads back
     // The engine drops the oldest for the newest: the count holds at 200 and the log stays put.
     m_state.trace = events(1, 200);
     publish();
-    settle();
+    ASSERT_TRUE(settled(card->log()));
     EXPECT_EQ(count->text(), u"200"_s);
     EXPECT_EQ(card->log()->follows(), follows);
     EXPECT_EQ(bar(card->log())->value(), 0);
@@ -174,8 +178,8 @@ TEST_F(CallCardsTest, TraceFoldsAwayKeepsCountingAndUnfoldsAtItsTop)
     EXPECT_EQ(count->text(), u"80"_s);
     EXPECT_EQ(card->log()->follows(), follows); // folded: nothing to follow
     toggle->click();
-    settle();
-    EXPECT_TRUE(card->log()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return card->log()->isVisible(); }));
+    ASSERT_TRUE(settled(card->log()));
     EXPECT_EQ(bar(card->log())->value(), 0);
 }
 
@@ -216,7 +220,7 @@ TEST_F(CallCardsTest, TraceLinesReadLeftToRightInHebrew)
     publish();
     auto *card = new VoiceTraceCard(&m_source);
     Holder holder(card);
-    settle(50);
+    ASSERT_TRUE(waitUntil([&] { return !card->findChildren<VoiceTraceRow *>().isEmpty(); }));
     const auto rows = card->findChildren<VoiceTraceRow *>();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first()->layoutDirection(), Qt::LeftToRight);
@@ -246,23 +250,21 @@ TEST_F(CallCardsTest, TerminalOpensAtItsNewestEventAndFollowsTheCountOnly)
     auto *terminal = new VoiceTaskTerminal;
     Holder holder(terminal);
     terminal->setStep(step(u"running"_s, 30));
-    settle();
-    EXPECT_TRUE(atEnd(terminal->log()));
+    EXPECT_TRUE(waitUntil([&] { return atEnd(terminal->log()); }));
     EXPECT_EQ(terminal->objectName(), u"voice.task.call-1"_s);
     EXPECT_EQ(terminal->log()->height(), 184);
 
     Call::Step grown = step(u"running"_s, 60);
     bar(terminal->log())->triggerAction(QAbstractSlider::SliderToMinimum);
     terminal->setStep(grown);
-    settle();
-    EXPECT_TRUE(atEnd(terminal->log()));
+    EXPECT_TRUE(waitUntil([&] { return atEnd(terminal->log()); }));
     const int follows = terminal->log()->follows();
     // At the cap of 60 a new event replaces the oldest: the count holds and the log stays.
     bar(terminal->log())->triggerAction(QAbstractSlider::SliderToMinimum);
     grown.events.removeFirst();
     grown.events.append(event(60, u"tool_completed"_s));
     terminal->setStep(grown);
-    settle();
+    ASSERT_TRUE(settled(terminal->log()));
     EXPECT_EQ(terminal->log()->follows(), follows);
     EXPECT_EQ(bar(terminal->log())->value(), 0);
 }
@@ -345,8 +347,7 @@ TEST_F(CallCardsTest, ConsoleFollowsTheLastLineAsItGrows)
         m_state.lines.append({u"l"_s + QString::number(i), i % 2 ? u"assistant"_s : u"user"_s,
             u"A line of the conversation, number "_s + QString::number(i)});
     publish();
-    settle();
-    EXPECT_TRUE(atEnd(console->log()));
+    EXPECT_TRUE(waitUntil([&] { return atEnd(console->log()); }));
     EXPECT_FALSE(empty->isVisible());
     EXPECT_EQ(console->findChild<QLabel *>(u"voice.console.count"_s)->text(), u"30"_s);
 
@@ -370,7 +371,7 @@ TEST_F(CallCardsTest, ConsoleShowsTheReceivingNoteForALineWithoutWords)
     publish();
     auto *console = new CallConsole(&m_source);
     Holder holder(console);
-    settle(50);
+    ASSERT_TRUE(waitUntil([&] { return console->findChildren<VoiceTranscriptRow *>().size() >= 2; }));
     const auto rows = console->findChildren<VoiceTranscriptRow *>();
     ASSERT_EQ(rows.size(), 2);
     for (VoiceTranscriptRow *row : rows)

@@ -152,11 +152,19 @@ protected:
         auto *area = page->screen()->findChild<QScrollArea *>();
         if (found == listed.cend() || !area || !area->widget())
             return nullptr;
-        const LazyRows *list = page->loopList();
-        const QRect place = list->rowRect(int(found - listed.cbegin()));
-        area->verticalScrollBar()->setValue(list->mapTo(area->widget(), place.topLeft()).y());
-        waitUntil([&] { return madeRow(name) != nullptr && cardsInSight(); });
-        return madeRow(name);
+        // Where the row stands is a guess until the rows around it are made: the list is asked to
+        // bring it in sight, and it counts once it is there, made.
+        auto *list = const_cast<LazyRows *>(page->loopList());
+        const int at = int(found - listed.cbegin());
+        waitUntil([&] { return list->scrollToRow(at) && madeRow(name) != nullptr && cardsInSight(); });
+        return inSight(madeRow(name)) ? madeRow(name) : nullptr;
+    }
+    bool inSight(const QWidget *card) const
+    {
+        const auto *area = page->screen()->findChild<QScrollArea *>();
+        return card && area && card->isVisible()
+            && QRect(card->mapTo(area->viewport(), QPoint(0, 0)), card->size())
+                   .intersects(area->viewport()->rect());
     }
     Standin &server() const { return const_cast<LoopsPage *>(this)->SignedInTest::standin(); }
 

@@ -248,7 +248,9 @@ TEST(LazyColumn, ScrollingAwayFromTheRowInFocusStaysThere)
     const int target = column.rowRect(1000).top();
     scrolled.area.verticalScrollBar()->setValue(target);
     ASSERT_TRUE(waitUntil([&] { return column.widget(u"k1000"_s) && !column.widget(u"k0"_s); }));
-    EXPECT_EQ(scrolled.area.verticalScrollBar()->value(), target);
+    // The row scrolled to stays at the top of the view (the value moves only to keep it there,
+    // as the rows measured around it replace their guesses).
+    EXPECT_EQ(column.widget(u"k1000"_s)->mapTo(scrolled.area.viewport(), QPoint()).y(), 0);
     QWidget *focus = QApplication::focusWidget();
     ASSERT_TRUE(focus);
     EXPECT_TRUE(focus->isVisible());

@@ -38,6 +38,8 @@
 #include "platform/owner_auth.h"
 #include "standin/standin.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
+#include "support/none_in_flight.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/slowdown.h"
@@ -692,7 +694,14 @@ protected:
         // first opening, whose cache was just cleared, waits for that request first.
         if (words && !kind.readsNothing)
             waitUntil([&] { return !paths.isEmpty(); });
-        waitUntilSteady([&] { return qint64(paths.size()) * 1000 + pending(paths); }, 120, 3000);
+        // Asked for, answered and handed on, and asked for again until a turn asks nothing new: a
+        // reply may lead the page to its next read.
+        for (int round = 0; round < 20; ++round) {
+            const qsizetype before = paths.size();
+            noneInFlight();
+            if (paths.size() == before && pending(paths) == 0)
+                break;
+        }
         if (words)
             *words = shownWords(shown.get());
         shown.reset();
@@ -939,14 +948,7 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
         EXPECT_TRUE(answered(reads));
         // The fetches the page left behind end before the next row: a page opened meanwhile
         // would take their answer instead of asking.
-        waitUntilSteady(
-            [&] {
-                qint64 written = ProjectCache::memoSize();
-                for (const Endpoint &endpoint : reads)
-                    written += standin().answered(endpoint.path) * 1000;
-                return written;
-            },
-            300, 2000);
+        EXPECT_TRUE(noneInFlight());
     } else if (fault == Fault::Unauthorized && page.anonymous) {
         ok = answered(reads);
         const bool said = waitUntil([&] { return saysAnyFailure(shownWords(shown.get()), page); });
@@ -1025,7 +1027,13 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
                               << "\nshown: " << words.join(u" | ").toStdString();
             ok = ok && said;
         } else {
-            waitUntilSteady([&] { return qint64(shownWords(shown.get()).join(u'|').size()); }, 50, 1000);
+            // The replies have reached the page and been handed on, the edge proxy's retry 1.5 s
+            // of the app's clock later too.
+            EXPECT_TRUE(noneInFlight());
+            if (fault == Fault::Status502) {
+                quietAfter(standin(), 1.5);
+                EXPECT_TRUE(noneInFlight());
+            }
             words = shownWords(shown.get());
         }
         // Never another fault's words: a reply that does not decode is no lost connection.

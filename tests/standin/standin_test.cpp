@@ -1,5 +1,4 @@
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -433,15 +432,17 @@ TEST_F(StandinTest, ExtraHeadersJoinEveryReplyOfThePath)
 
 TEST_F(StandinTest, HeldReplyDoesNotHoldOthers)
 {
-    standin().delay(u"webapi/tasks"_s, 300, 1);
-    QElapsedTimer clock;
-    clock.start();
+    standin().delay(u"webapi/tasks"_s, 24 * 3600 * 1000, 1); // held until released
     QNetworkReply *held = start("GET", u"webapi/tasks"_s, signedIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(u"webapi/tasks"_s) == 1; }, deadline));
     const Answer other = getPage(u"webapi/board"_s);
     EXPECT_EQ(other.status, 200);
     EXPECT_FALSE(held->isFinished());
+    // The held one is answered when it is let go, not before.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(held->isFinished());
+    standin().releaseHeld();
     EXPECT_EQ(finish(held).status, 200);
-    EXPECT_GE(clock.elapsed(), 250);
 }
 
 TEST_F(StandinTest, ClientLeavingDuringAHoldHarmsNothing)

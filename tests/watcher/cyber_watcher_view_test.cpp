@@ -28,6 +28,7 @@
 #include "app/session.h"
 #include "standin/watcher/watcher_routes.h"
 #include "standin/standin.h"
+#include "support/none_in_flight.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/run_task.h"
@@ -298,11 +299,9 @@ protected:
     int m_polls = 0;
     int m_loads = 0;
     std::unique_ptr<QObject> m_counting;
-    // Returns once no load has come for 100 ms (at most 3 s): what was sent has landed.
-    void settle()
-    {
-        waitUntilSteady([this] { return qint64(standin().count(watcherPath)); }, 100, 3000);
-    }
+    // Returns once what was sent has landed: every reply the client waited for has come and been
+    // handed on.
+    void settle() { EXPECT_TRUE(noneInFlight()); }
     std::unique_ptr<CyberWatcherView> page;
 };
 

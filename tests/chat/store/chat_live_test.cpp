@@ -24,6 +24,7 @@
 #include "standin/chat/chat_state.h"
 #include "standin/demo_time.h"
 #include "support/files.h"
+#include "support/none_in_flight.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/replies_received.h"
@@ -432,8 +433,10 @@ TEST_F(LiveTest, APlayedRunGrowsItsLaneAndLeavesOneAnswer)
     standin().state<ChatLive>().play(u"demo"_s, u"main"_s, script);
     ASSERT_TRUE(
         waitUntil([&] { return answersIn(main(), script.finalText) == 1 && main().lanes().isEmpty(); }));
-    // The run poll and the refresh after it bring the same answer again: it is kept once.
-    waitUntil([] { return false; }, 150);
+    // The run poll and the refresh after it bring the same answer again: it is kept once. A poll
+    // is due within two seconds of the app's clock; it has been asked, answered and taken in.
+    quietAfter(standin(), 2.0);
+    ASSERT_TRUE(noneInFlight());
     EXPECT_EQ(answersIn(main(), script.finalText), 1);
     EXPECT_EQ(main().messages().last().seq, standin().state<ChatState>().lastSeq(u"demo"_s, u"main"_s));
     QStringList history;
@@ -455,7 +458,8 @@ TEST_F(LiveTest, ARunWhoseSocketDropsMidwayStillEndsOnce)
     standin().state<ChatLive>().play(u"demo"_s, u"main"_s, script);
     ASSERT_TRUE(
         waitUntil([&] { return answersIn(main(), script.finalText) == 1 && main().lanes().isEmpty(); }));
-    waitUntil([] { return false; }, 150);
+    quietAfter(standin(), 2.0); // the poll due meanwhile, asked, answered and taken in
+    ASSERT_TRUE(noneInFlight());
     EXPECT_EQ(answersIn(main(), script.finalText), 1);
     EXPECT_TRUE(main().connected());
     EXPECT_EQ(standin().socketCount(), 1);
@@ -468,6 +472,7 @@ TEST_F(LiveTest, APollAnswerOvertakenByTheFinalEventLeavesTheRunEnded)
     standin().answer(path, 200, json({{u"status"_s, u"running"_s}, {u"text"_s, u"Reading the quotes"_s}}),
         "application/json", 1);
     standin().delay(path, 300, 1);
+    const RepliesReceived received;
     openLive(main());
     const auto send
         = [this](const QJsonObject &frame) { standin().broadcast(QString::fromUtf8(json(frame))); };
@@ -477,7 +482,7 @@ TEST_F(LiveTest, APollAnswerOvertakenByTheFinalEventLeavesTheRunEnded)
     send(event(u"final"_s, {{u"text"_s, u"Three quotes read."_s}}));
     ASSERT_TRUE(waitUntil([&] { return main().lanes().isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return standin().answered(path) == 1; }));
-    waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(received.waitFor(path)); // the overtaken answer has reached the store
     EXPECT_TRUE(main().lanes().isEmpty());
     ASSERT_EQ(main().activityHistory().size(), 1);
     EXPECT_EQ(main().activityHistory()[0].outcome, u"completed"_s);

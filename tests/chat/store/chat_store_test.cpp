@@ -19,6 +19,8 @@
 #include "chat/store/chat_store.h"
 #include "chat/store/transcript.h"
 #include "support/printers.h"
+#include "support/replies_received.h"
+#include "support/request_mark.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 
@@ -273,11 +275,15 @@ TEST_F(ChatStoreTest, RefreshBurstMakesOneRequestThenOneMore)
     ChatStore &store = ChatStore::shared();
     store.activate();
     standin().delay(u"webapi/messages"_s, 150);
+    const RepliesReceived received;
     QCoro::connect(store.refresh(), &store, [] {});
     QCoro::connect(store.refresh(), &store, [] {});
     QCoro::connect(store.refresh(), &store, [] {});
     ASSERT_TRUE(waitFor([&] { return standin().count(u"webapi/messages"_s) == 2; }));
-    QTest::qWait(400);
+    // Both answered and taken in: a third request would have been sent by then, and the stand-in
+    // sees it before the mark sent after.
+    ASSERT_TRUE(received.waitFor(u"webapi/messages"_s, 2));
+    sendAMark(standin());
     EXPECT_EQ(standin().count(u"webapi/messages"_s), 2);
 }
 
@@ -496,7 +502,10 @@ TEST_F(ChatStoreTest, TranscriptIsNamedByTheStoresAccount)
     EXPECT_FALSE(QFile::exists(transcriptOf(u"member"_s)));
     // Bound to demo while member is signed in: a late page writes nothing at all.
     ASSERT_TRUE(store.absorb(pageOf({server(3, 30)}, 3), false));
-    QTest::qWait(100);
+    // Any write it set off has been handed to the disk and has ended.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    Transcript::settleForTesting();
     EXPECT_EQ(cached(u"demo"_s).size(), 2);
     EXPECT_FALSE(QFile::exists(transcriptOf(u"member"_s)));
 }
@@ -527,13 +536,16 @@ TEST_F(ChatStoreTest, PageOfTheLastAccountIsDroppedAfterASwitch)
         const QString text = seen.user == u"demo"_s ? u"for demo"_s : u"for member"_s;
         return standin::Reply {200, "application/json", pageJson({server(1, 10, text)}, 1), {}, false};
     });
-    standin().delay(u"webapi/messages"_s, 300, 1);
+    standin().delay(u"webapi/messages"_s, 24 * 3600 * 1000, 1); // held until released
     ChatStore &store = ChatStore::shared();
     QCoro::connect(store.open(), &store, [] {});
     ASSERT_TRUE(waitFor([&] { return standin().count(u"webapi/messages"_s) == 1; }));
     signIn(u"member"_s);
     run(store.open());
-    QTest::qWait(400); // the delayed page of demo lands meanwhile
+    // The held page of demo lands after member's, and is taken in (or dropped) before the checks.
+    const RepliesReceived received;
+    standin().releaseHeld();
+    ASSERT_TRUE(received.waitFor(u"webapi/messages"_s));
     ASSERT_EQ(store.messages().size(), 1);
     EXPECT_EQ(store.messages()[0].text, u"for member"_s);
     EXPECT_EQ(store.account(), u"member"_s);

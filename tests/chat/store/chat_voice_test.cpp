@@ -18,6 +18,7 @@
 #include "standin/chat/chat_state.h"
 #include "support/files.h"
 #include "support/printers.h"
+#include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 
@@ -289,7 +290,9 @@ TEST_F(Voice, AnAccountSwitchEndsTheWait)
     ASSERT_TRUE(waitUntil([] { return store().inFlight().isEmpty(); }));
     EXPECT_TRUE(store().processingNotes().isEmpty());
     const int asked = standin().count(u"webapi/voice/status"_s);
-    waitUntil([] { return false; }, 100);
+    // A status query is due every two seconds of the app's clock: one due meanwhile would have
+    // reached the stand-in before the mark quietAfter sends.
+    quietAfter(standin(), 2.0);
     EXPECT_EQ(standin().count(u"webapi/voice/status"_s), asked);
 }
 

@@ -2,12 +2,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "core/clock.h"
 #include "chat/store/chat_store.h"
 #include "chat/store/transcript.h"
+#include "net/api.h"
 #include "standin/chat/chat_state.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -94,9 +100,27 @@ TEST_F(ChatInvariants, ARunPollWithoutAnAnswerTimesOutAfterTwentyFiveSeconds)
     QList<qint64> polls;
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(&standin(), &Standin::requestSeen, &standin(), [&](const QString &path) {
-        if (path == u"webapi/runs/run_slow"_s)
-            polls.append(clock.elapsed());
+    // The limit other requests have (60 s), on a timer of the test's own started once the first
+    // poll is out, after the poll's own limit started: the timers fall due in the order of their
+    // ends however late a crowded machine runs them, so the poll ending first shows its limit is
+    // the shorter one.
+    QTimer otherLimit;
+    otherLimit.setSingleShot(true);
+    otherLimit.setTimerType(Qt::PreciseTimer);
+    std::optional<bool> endedBeforeOthers;
+    QObject context;
+    QObject::connect(&standin(), &Standin::requestSeen, &context, [&](const QString &path) {
+        if (path != u"webapi/runs/run_slow"_s)
+            return;
+        polls.append(clock.elapsed());
+        if (polls.size() != 1)
+            return;
+        otherLimit.start(int(60 * 1000 * scale));
+        for (QNetworkReply *reply : API::network().findChildren<QNetworkReply *>()) {
+            if (!reply->isFinished() && reply->url().path() == u"/webapi/runs/run_slow"_s)
+                QObject::connect(reply, &QNetworkReply::finished, &context,
+                    [&] { endedBeforeOthers = endedBeforeOthers.value_or(otherLimit.isActive()); });
+        }
     });
     // The pause before it asks again goes through the clock.
     QList<double> waits;
@@ -108,10 +132,10 @@ TEST_F(ChatInvariants, ARunPollWithoutAnAnswerTimesOutAfterTwentyFiveSeconds)
     // Qt's coarse timers may fire up to 5 % early; a shorter time-out would be further off.
     EXPECT_GE(appSeconds, (25 + 2) * 0.93);
     EXPECT_TRUE(waits.contains(2.0)) << "the pause before it asks again";
-    // The request's limit runs on a timer of the network layer, not on the clock's waits: the only
-    // bound on it is time. The 60 s other requests wait would be 6 s here, three more than this
-    // poll takes, a margin no crowded machine eats.
-    EXPECT_LT(appSeconds, 60 * 0.93) << "the poll waited as long as other requests";
+    // The request's limit runs on a timer of the network layer, not on the clock's waits: it is
+    // measured against a timer of the other requests' limit rather than against the wall clock.
+    ASSERT_TRUE(endedBeforeOthers.has_value()) << "the first poll was never seen ending";
+    EXPECT_TRUE(*endedBeforeOthers) << "the poll waited as long as other requests";
 }
 
 // A messages page the edge proxy could not serve is asked for once more after 1.5 s.
