@@ -53,6 +53,65 @@ ChatHistory::ChatHistory(Host host, QObject *parent)
 
 void ChatHistory::setMessages(QList<ChatMessage> messages)
 {
+    // A list made elsewhere: its order and its places are not known.
+    forgetPlaces();
+    m_inOrder = false;
+    publish(std::move(messages));
+    countLocal();
+}
+
+void ChatHistory::setOrderedMessages(QList<ChatMessage> messages)
+{
+    setMessages(ordered(std::move(messages), m_host.outbox.turns));
+    m_inOrder = true;
+}
+
+void ChatHistory::clear()
+{
+    m_messages.clear();
+    m_builtRows.reset();
+    m_builtIds.reset();
+    forgetPlaces();
+    m_inOrder = true;
+    m_local = 0;
+    m_highest = 0;
+    m_writing = 0;
+    m_writeWanted = false;
+    m_written = 0;
+    ++m_writeEpoch;
+    m_seen.clear();
+    m_cursor = 0;
+    m_cachedSeq = 0;
+}
+
+namespace chat_history_file {
+namespace {
+
+// The server order of two server messages: time, then the Telegram number (else seq), then seq.
+bool serverBefore(const ChatMessage &a, const ChatMessage &b)
+{
+    const double ta = sortable(a.createdAt);
+    const double tb = sortable(b.createdAt);
+    if (ta != tb)
+        return ta < tb;
+    const qint64 ka = telegramNumber(a).value_or(a.seq);
+    const qint64 kb = telegramNumber(b).value_or(b.seq);
+    if (ka != kb)
+        return ka < kb;
+    return a.seq < b.seq;
+}
+
+// Whether two versions of one message sort alike.
+bool sameOrderKey(const ChatMessage &a, const ChatMessage &b)
+{
+    return a.seq == b.seq && !serverBefore(a, b) && !serverBefore(b, a) && a.tgMessageId == b.tgMessageId;
+}
+
+} // namespace
+} // namespace chat_history_file
+
+void ChatHistory::publish(QList<ChatMessage> messages)
+{
     m_messages = std::move(messages);
     m_builtRows.reset();
     m_builtIds.reset();
@@ -61,93 +120,157 @@ void ChatHistory::setMessages(QList<ChatMessage> messages)
     Q_EMIT changed();
 }
 
-void ChatHistory::setOrderedMessages(QList<ChatMessage> messages)
+void ChatHistory::forgetPlaces()
 {
-    setMessages(ordered(std::move(messages), m_host.outbox.turns));
+    m_bySeq.reset();
+    m_byTelegram.reset();
 }
 
-void ChatHistory::clear()
+void ChatHistory::countLocal()
 {
-    m_messages.clear();
-    m_builtRows.reset();
-    m_builtIds.reset();
-    m_seen.clear();
-    m_cursor = 0;
-    m_cachedSeq = 0;
+    m_local = 0;
+    m_highest = 0;
+    for (const ChatMessage &message : std::as_const(m_messages)) {
+        if (message.seq < 1)
+            ++m_local;
+        m_highest = std::max(m_highest, message.seq);
+    }
+    m_work += m_messages.size();
+}
+
+const QHash<qint64, qsizetype> &ChatHistory::bySeq()
+{
+    if (!m_bySeq) {
+        m_bySeq.emplace();
+        m_bySeq->reserve(m_messages.size());
+        for (qsizetype at = 0; at < m_messages.size(); ++at) {
+            const qint64 seq = m_messages.at(at).seq;
+            if (seq > 0 && !m_bySeq->contains(seq))
+                m_bySeq->insert(seq, at); // the first holder of a seq
+        }
+        m_work += m_messages.size();
+    }
+    return *m_bySeq;
 }
 
 ChatHistory::Absorbed ChatHistory::absorb(const QList<ChatMessage> &page, bool replacing)
 {
+    Absorbed absorbed;
+    QList<QString> &started = absorbed.started;
+    QList<QString> &settled = absorbed.settled;
+    // A page that changes nothing (a repeat, a poll of a quiet chat) leaves the list, its rows
+    // and its index alone: nothing is done for it but the settling.
+    const bool changes = replacing || std::any_of(page.cbegin(), page.cend(), [this](const ChatMessage &m) {
+        if (m.seq < 1 || !m_seen.contains(m.seq))
+            return true;
+        const qsizetype at = bySeq().value(m.seq, -1);
+        return at >= 0 && !(m_messages.at(at) == m);
+    });
+    m_work += page.size();
+    if (!changes) {
+        for (const ChatMessage &m : page) {
+            if (m.role == u"user"_s && m.clientRequestId && m_host.outbox.indexOf(*m.clientRequestId) >= 0
+                && !settled.contains(*m.clientRequestId)) {
+                settled.append(*m.clientRequestId);
+                if (m.runId && !m.runId->isEmpty())
+                    started.append(*m.runId);
+            }
+        }
+        return absorbed;
+    }
+    // The rows and the transcript's writer share the list; the rows go first, so a page appended
+    // to a long chat is appended in place rather than to a copy of the whole list.
+    m_builtRows.reset();
+    m_builtIds.reset();
     // Worked on in place (taken, not copied: a long chat is megabytes of messages) and given back
     // below; nothing in between reads m_messages.
     QList<ChatMessage> messages = std::exchange(m_messages, {});
     bool touched = false;
+    // Only new messages appended at the end, none held changed: the list is merged, not sorted.
+    bool appendedOnly = m_inOrder;
     if (replacing) {
         touched = messages.removeIf([](const ChatMessage &message) { return message.seq > 0; }) > 0;
         m_seen.clear();
+        forgetPlaces();
+        m_work += messages.size();
+        appendedOnly = false;
     }
-    Absorbed absorbed;
-    QList<QString> &started = absorbed.started;
-    QList<QString> &settled = absorbed.settled;
+    const qsizetype held = messages.size();
     // Where a message of the page may land on one already held: a Telegram mirror by its
-    // Telegram id, a queued turn of the user by its request id or text. Kept as indexes, so a
-    // long chat is not scanned once per message of a page.
-    QHash<QString, QList<qsizetype>> byTelegram;
-    QList<qsizetype> queued;
-    // Where each held server message is, made when the page first updates one: a page of
-    // updates over a long chat must not search the chat once per message.
-    std::optional<QHash<qint64, qsizetype>> bySeq;
-    const auto heldAt = [&](qint64 wanted) -> qsizetype {
-        if (!bySeq) {
-            bySeq.emplace();
-            bySeq->reserve(messages.size());
-            for (qsizetype at = 0; at < messages.size(); ++at) {
-                const qint64 seq = messages.at(at).seq;
-                if (seq > 0 && !bySeq->contains(seq))
-                    bySeq->insert(seq, at); // the first holder of a seq
-            }
-        }
-        return bySeq->value(wanted, -1);
-    };
-    // Message `at` now holds seq `to` in place of `from`.
-    const auto reseated = [&](qsizetype at, qint64 from, qint64 to) {
-        if (!bySeq || from == to)
-            return;
-        if (from > 0 && bySeq->value(from, -1) == at) {
-            bySeq->remove(from);
-            for (qsizetype other = at + 1; other < messages.size(); ++other) {
-                if (messages.at(other).seq == from) {
-                    bySeq->insert(from, other);
-                    break;
-                }
-            }
-        }
-        if (to > 0) {
-            const qsizetype held = bySeq->value(to, -1);
-            if (held < 0 || at < held)
-                bySeq->insert(to, at);
-        }
-    };
+    // Telegram id, a queued turn of the user by its request id or text. Kept as indexes, made
+    // when a page needs them, so a long chat is not scanned once per message of a page.
+    std::optional<QHash<QString, QList<qsizetype>>> &byTelegram = m_byTelegram;
+    std::optional<QList<qsizetype>> queued;
     const auto sortedInsert = [](QList<qsizetype> &list, qsizetype at) {
         list.insert(std::lower_bound(list.begin(), list.end(), at), at);
     };
     const auto enter = [&](qsizetype at) {
         const ChatMessage &x = messages.at(at);
-        if (x.tgMessageId && !x.tgMessageId->isEmpty())
-            sortedInsert(byTelegram[*x.tgMessageId], at);
-        if (x.seq == 0 && x.role == u"user"_s)
-            sortedInsert(queued, at);
+        if (byTelegram && x.tgMessageId && !x.tgMessageId->isEmpty())
+            sortedInsert((*byTelegram)[*x.tgMessageId], at);
+        if (queued && x.seq == 0 && x.role == u"user"_s)
+            sortedInsert(*queued, at);
     };
     const auto leave = [&](qsizetype at) {
         const ChatMessage &x = messages.at(at);
-        if (x.tgMessageId && !x.tgMessageId->isEmpty())
-            byTelegram[*x.tgMessageId].removeOne(at);
-        if (x.seq == 0 && x.role == u"user"_s)
-            queued.removeOne(at);
+        if (byTelegram && x.tgMessageId && !x.tgMessageId->isEmpty())
+            (*byTelegram)[*x.tgMessageId].removeOne(at);
+        if (queued && x.seq == 0 && x.role == u"user"_s)
+            queued->removeOne(at);
     };
-    for (qsizetype at = 0; at < messages.size(); ++at)
-        enter(at);
+    const auto telegramIndex = [&]() -> const QHash<QString, QList<qsizetype>> & {
+        if (!byTelegram) {
+            byTelegram.emplace();
+            for (qsizetype at = 0; at < messages.size(); ++at) {
+                const ChatMessage &x = messages.at(at);
+                if (x.tgMessageId && !x.tgMessageId->isEmpty())
+                    (*byTelegram)[*x.tgMessageId].append(at);
+            }
+            m_work += messages.size();
+        }
+        return *byTelegram;
+    };
+    if (m_local > 0) {
+        queued.emplace();
+        for (qsizetype at = 0; at < messages.size(); ++at) {
+            const ChatMessage &x = messages.at(at);
+            if (x.seq == 0 && x.role == u"user"_s)
+                queued->append(at);
+        }
+        m_work += messages.size();
+    }
+    // Where each held server message is, kept from page to page while the list only grows at
+    // its end: a page of updates over a long chat must not search the chat once per message.
+    const auto heldAt = [&](qint64 wanted) -> qsizetype {
+        if (!m_bySeq) {
+            std::swap(messages, m_messages);
+            bySeq();
+            std::swap(messages, m_messages);
+        }
+        return m_bySeq->value(wanted, -1);
+    };
+    // Message `at` now holds seq `to` in place of `from`.
+    const auto reseated = [&](qsizetype at, qint64 from, qint64 to) {
+        if (!m_bySeq || from == to)
+            return;
+        if (from > 0 && m_bySeq->value(from, -1) == at) {
+            m_bySeq->remove(from);
+            for (qsizetype other = at + 1; other < messages.size(); ++other) {
+                if (messages.at(other).seq == from) {
+                    m_bySeq->insert(from, other);
+                    break;
+                }
+            }
+            m_work += messages.size() - at;
+        }
+        if (to > 0) {
+            const qsizetype holder = m_bySeq->value(to, -1);
+            if (holder < 0 || at < holder)
+                m_bySeq->insert(to, at);
+        }
+    };
     for (const ChatMessage &m : page) {
+        ++m_work;
         // A queued turn the service holds is settled, also when its message is one taken in
         // before (the list is the answer a lost reply did not bring).
         if (m.role == u"user"_s && m.clientRequestId && m_host.outbox.indexOf(*m.clientRequestId) >= 0
@@ -161,9 +284,11 @@ ChatHistory::Absorbed ChatHistory::absorb(const QList<ChatMessage> &page, bool r
                 // An update of a message already taken in; one no longer held is dropped.
                 // The same message again (a page that repeats what is held) changes nothing.
                 if (const qsizetype at = heldAt(m.seq); at >= 0 && !(messages.at(at) == m)) {
-                    ChatMessage *held = &messages[at];
-                    *held = m;
-                    CommonTexts::share(*held);
+                    if (!sameOrderKey(messages.at(at), m))
+                        appendedOnly = false;
+                    ChatMessage *update = &messages[at];
+                    *update = m;
+                    CommonTexts::share(*update);
                     touched = true;
                     m_cachedSeq = std::min(m_cachedSeq, m.seq - 1);
                 }
@@ -175,20 +300,23 @@ ChatHistory::Absorbed ChatHistory::absorb(const QList<ChatMessage> &page, bool r
         // The first held message it lands on, in display order.
         qsizetype found = -1;
         if (fromTelegram) {
-            const auto mirrored = byTelegram.constFind(*m.tgMessageId);
-            if (mirrored != byTelegram.cend() && !mirrored->isEmpty())
+            const auto &mirrors = telegramIndex();
+            const auto mirrored = mirrors.constFind(*m.tgMessageId);
+            if (mirrored != mirrors.cend() && !mirrored->isEmpty())
                 found = mirrored->first();
         }
-        for (const qsizetype at : std::as_const(queued)) {
-            if (found >= 0 && at > found)
-                break;
-            const ChatMessage &x = messages.at(at);
-            const bool same = x.clientRequestId && m.clientRequestId
-                ? *x.clientRequestId == *m.clientRequestId
-                : !x.clientRequestId && !m.clientRequestId && x.text == m.text;
-            if (same) {
-                found = at;
-                break;
+        if (queued) {
+            for (const qsizetype at : std::as_const(*queued)) {
+                if (found >= 0 && at > found)
+                    break;
+                const ChatMessage &x = messages.at(at);
+                const bool same = x.clientRequestId && m.clientRequestId
+                    ? *x.clientRequestId == *m.clientRequestId
+                    : !x.clientRequestId && !m.clientRequestId && x.text == m.text;
+                if (same) {
+                    found = at;
+                    break;
+                }
             }
         }
         touched = true;
@@ -197,32 +325,73 @@ ChatHistory::Absorbed ChatHistory::absorb(const QList<ChatMessage> &page, bool r
             CommonTexts::share(messages.last()); // the page's copies go with the page
             enter(messages.size() - 1);
             reseated(messages.size() - 1, 0, m.seq);
+            if (m.seq < 1) {
+                ++m_local;
+                appendedOnly = false;
+            }
+            m_highest = std::max(m_highest, m.seq);
             continue;
         }
+        appendedOnly = false;
         ChatMessage *replaced = &messages[found];
         const qint64 old = replaced->seq;
         if (old > 0 && old != m.seq) {
             // Telegram renumbered the message: what was anchored after it follows.
-            if (m_host.renumber(old, m.seq)) {
-                m_builtRows.reset();
-                m_builtIds.reset();
-            }
+            m_host.renumber(old, m.seq);
             for (ChatOutbox::Turn &turn : m_host.outbox.turns) {
                 if (turn.afterSeq == old)
                     turn.afterSeq = m.seq;
             }
         }
+        if (old < 1 && m.seq >= 1)
+            --m_local;
+        m_highest = std::max(m_highest, m.seq);
         leave(found);
         *replaced = m;
         CommonTexts::share(*replaced);
         enter(found);
         reseated(found, old, m.seq);
     }
-    if (touched)
-        setMessages(ordered(std::move(messages), m_host.outbox.turns));
-    else
+    if (!touched) {
         m_messages = std::move(messages);
+        return absorbed;
+    }
+    if (appendedOnly && m_local == 0) {
+        mergeTail(messages, held);
+        publish(std::move(messages));
+    } else {
+        forgetPlaces();
+        m_work += messages.size();
+        publish(ordered(std::move(messages), m_host.outbox.turns));
+        m_inOrder = true;
+        countLocal();
+    }
     return absorbed;
+}
+
+void ChatHistory::mergeTail(QList<ChatMessage> &messages, qsizetype held)
+{
+    // The held part is in display order and holds server messages alone: the page's new messages
+    // are put in order among themselves, then merged in from the first place one goes before a
+    // held one. A page after the held chat is a sort of the page, nothing more.
+    const auto tail = messages.begin() + held;
+    m_work += messages.size() - held;
+    std::stable_sort(tail, messages.end(), serverBefore);
+    if (held == 0 || tail == messages.end() || !serverBefore(*tail, *(tail - 1)))
+        return;
+    const auto from = std::upper_bound(messages.begin(), tail, *tail, serverBefore);
+    m_work += messages.end() - from;
+    std::inplace_merge(from, tail, messages.end(), serverBefore);
+    m_byTelegram.reset();
+    if (m_bySeq) {
+        // The messages from `from` on moved; the first holder of each seq is found again there.
+        for (auto it = from; it != messages.end(); ++it)
+            m_bySeq->remove(it->seq);
+        for (auto it = from; it != messages.end(); ++it) {
+            if (!m_bySeq->contains(it->seq))
+                m_bySeq->insert(it->seq, it - messages.begin());
+        }
+    }
 }
 
 bool ChatHistory::inDisplayOrder(const QList<ChatMessage> &messages)
@@ -365,7 +534,10 @@ std::vector<qsizetype> ChatHistory::displayOrder(
 
 void ChatHistory::orderMessages()
 {
+    if (m_inOrder && m_local == 0)
+        return; // server messages alone, put in order as they came
     QList<ChatMessage> sorted = ordered(m_messages, m_host.outbox.turns);
+    m_work += m_messages.size();
     bool same = true;
     for (qsizetype i = 0; i < sorted.size(); ++i) {
         if (!sameId(sorted[i], m_messages.at(i))) {
@@ -373,9 +545,12 @@ void ChatHistory::orderMessages()
             break;
         }
     }
-    if (same)
+    if (same) {
+        m_inOrder = true;
         return;
+    }
     setMessages(std::move(sorted));
+    m_inOrder = true;
 }
 
 qint64 ChatHistory::takeCached(QList<ChatMessage> cached)
@@ -399,7 +574,7 @@ qint64 ChatHistory::takeCached(QList<ChatMessage> cached)
         m_messages = std::move(messages);
         return highest;
     }
-    setMessages(ordered(std::move(messages), m_host.outbox.turns));
+    setOrderedMessages(std::move(messages));
     return highest;
 }
 
@@ -410,17 +585,55 @@ void ChatHistory::persist()
     // or somebody else is signed in.
     if (m_host.account.isEmpty() || SessionLink::shared().currentUser() != m_host.account)
         return;
-    qint64 highest = 0;
-    for (const ChatMessage &message : std::as_const(m_messages)) {
-        if (message.seq >= 1 && message.seq <= m_cursor)
-            highest = std::max(highest, message.seq);
+    qint64 highest = m_highest;
+    if (highest > m_cursor) {
+        // Messages past the cursor (from the socket, before their page) are not written yet.
+        highest = 0;
+        for (const ChatMessage &message : std::as_const(m_messages)) {
+            if (message.seq >= 1 && message.seq <= m_cursor)
+                highest = std::max(highest, message.seq);
+        }
     }
     if (m_cachedSeq >= highest)
         return;
     m_cachedSeq = highest;
+    m_writeWanted = true;
+    startWrite();
+}
+
+void ChatHistory::setPaging(bool paging)
+{
+    m_paging += paging ? 1 : -1;
+    if (m_paging == 0)
+        startWrite(); // the load's last state, written once it ends
+}
+
+void ChatHistory::startWrite()
+{
+    // While pages keep coming, one write at a time, and the one waiting takes the list as it is
+    // when it starts, once the chat has grown by half since the last one: a long load writes its
+    // growing chat a dozen times rather than once per page, and the file always holds a whole
+    // chat of an earlier moment. Otherwise each change is written at once (the writer keeps the
+    // newest of the writes waiting for it).
+    if (!m_writeWanted)
+        return;
+    if (m_paging > 0 && (m_writing > 0 || (m_written > 0 && m_messages.size() < m_written + m_written / 2)))
+        return;
+    if (m_host.account.isEmpty() || SessionLink::shared().currentUser() != m_host.account)
+        return;
     const QString file = Transcript::file(storageKey(), Transcript::messagesVersion);
-    if (!file.isEmpty())
-        QCoro::connect(Transcript::write(file, m_messages, m_cursor), this, [] {});
+    m_writeWanted = false;
+    if (file.isEmpty())
+        return;
+    ++m_writing;
+    m_written = m_messages.size();
+    ++m_writesStarted;
+    QCoro::connect(Transcript::write(file, m_messages, m_cursor), this, [this, epoch = m_writeEpoch] {
+        if (epoch != m_writeEpoch)
+            return; // cleared meanwhile: that write was another account's
+        --m_writing;
+        startWrite();
+    });
 }
 
 const QList<ChatHistory::Row> &ChatHistory::rows() const
@@ -439,10 +652,19 @@ const RowIds &ChatHistory::rowKeys() const
 
 QList<ChatHistory::Row> ChatHistory::buildRows() const
 {
+    // Which of the history lanes' anchors are held: a set of those few seqs, not of the chat's.
     QSet<qint64> loaded;
-    for (const ChatMessage &message : m_messages) {
-        if (message.seq > 0)
-            loaded.insert(message.seq);
+    for (const Lane &lane : m_host.history()) {
+        if (lane.after > 0)
+            loaded.insert(lane.after);
+    }
+    if (!loaded.isEmpty()) {
+        QSet<qint64> held;
+        for (const ChatMessage &message : m_messages) {
+            if (message.seq > 0 && loaded.contains(message.seq))
+                held.insert(message.seq);
+        }
+        loaded = std::move(held);
     }
     QList<Lane> shown;
     for (const Lane &lane : m_host.history()) {
@@ -533,7 +755,7 @@ bool ChatHistory::setRouteVote(qint64 seq, std::optional<QString> vote)
         return false;
     QList<ChatMessage> shown = m_messages;
     shown[at].routeVote = std::move(vote);
-    setMessages(std::move(shown));
+    publish(std::move(shown)); // in its place: order and places stay
     return true;
 }
 
@@ -568,7 +790,7 @@ bool ChatHistory::append(ChatMessage message)
     CommonTexts::share(message);
     QList<ChatMessage> messages = std::exchange(m_messages, {});
     messages.append(std::move(message));
-    setMessages(ordered(std::move(messages), m_host.outbox.turns));
+    setOrderedMessages(std::move(messages));
     persist();
     return true;
 }
@@ -588,7 +810,7 @@ void ChatHistory::attachVoice(qint64 seq, const QString &file)
         return;
     QList<ChatMessage> messages = m_messages;
     messages[at].voiceFile = file;
-    setMessages(std::move(messages));
+    publish(std::move(messages)); // in its place: order and places stay
     m_cachedSeq = std::min(m_cachedSeq, seq - 1);
     persist();
 }

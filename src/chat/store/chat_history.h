@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -103,6 +104,14 @@ public:
 
     // Writes the transcript when it is behind the messages held.
     void persist();
+    // Pages keep coming (nested calls count): the transcript's writes are spaced out meanwhile,
+    // and the last state is written once the last of them ends.
+    void setPaging(bool paging);
+    // Tests: the transcript writes started since the history was made.
+    int writesForTesting() const { return m_writesStarted; }
+
+    // Tests: the messages the history handled (took in, sorted, merged, indexed) since it was made.
+    qint64 workForTesting() const { return m_work; }
     // Forgets every message, seq and cursor.
     void clear();
 
@@ -122,12 +131,40 @@ private:
     static std::vector<qsizetype> displayOrder(
         const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns);
     QString storageKey() const { return m_host.scope.storageKey(m_host.account); }
+    void startWrite();
+    // Sets the list and announces it; what is known of its order and places stays.
+    void publish(QList<ChatMessage> messages);
+    // The places of the messages are no longer known.
+    void forgetPlaces();
+    // Counts the messages not on the service yet, and finds the highest seq.
+    void countLocal();
+    // The index of the first message of each seq, made when first asked for.
+    const QHash<qint64, qsizetype> &bySeq();
+    // The messages from `held` on are new server messages: they are put into display order
+    // among the held ones, which are in display order and all server messages.
+    void mergeTail(QList<ChatMessage> &messages, qsizetype held);
 
     Host m_host;
     QList<ChatMessage> m_messages;
     mutable std::optional<QList<Row>> m_builtRows;
     mutable std::optional<RowIds> m_builtIds;
     QSet<qint64> m_seen;
+    // Where each seq is first held, while the places are known; none once they moved.
+    std::optional<QHash<qint64, qsizetype>> m_bySeq;
+    // Where the messages of each Telegram id are, kept the same way.
+    std::optional<QHash<QString, QList<qsizetype>>> m_byTelegram;
+    // The list is in display order (it was ordered here, not given as it is).
+    bool m_inOrder = true;
+    qsizetype m_local = 0; // messages with no seq
+    qint64 m_highest = 0; // the highest seq held
+    qint64 m_work = 0;
+    // The transcript's writes: one under way, one wanted, and the messages the last one took.
+    int m_writing = 0; // writes under way
+    bool m_writeWanted = false;
+    qsizetype m_written = 0;
+    int m_writeEpoch = 0;
+    int m_writesStarted = 0;
+    int m_paging = 0;
     qint64 m_cursor = 0;
     qint64 m_cachedSeq = 0;
 };

@@ -33,6 +33,8 @@ enum class Outcome { Page, Silent, Offline, Shown };
 namespace {
 
 constexpr int pagesPerRefresh = 100;
+// The refreshes a first load runs at most: two million messages in pages of 200.
+constexpr int refreshesPerLoad = 100;
 // What of a transcript is decoded on the main thread before the first paint: its newest messages
 // that lie in its last 128 KiB, at most 120 (a screenful is at most 80 rows). About 1 ms.
 constexpr qsizetype tailWindow = 128 * 1024;
@@ -92,6 +94,25 @@ Decoder messagesDecoder()
 }
 
 } // namespace
+
+// Held in the frame of a load or a refresh while its pages come: the history spaces out the
+// transcript's writes meanwhile and writes the last state at the end.
+struct Paging
+{
+    explicit Paging(ChatHistory &history)
+        : history(&history)
+    {
+        history.setPaging(true);
+    }
+    ~Paging()
+    {
+        if (history)
+            history->setPaging(false);
+    }
+    Paging(const Paging &) = delete;
+    Paging &operator=(const Paging &) = delete;
+    QPointer<ChatHistory> history;
+};
 
 // Held in the frame of a load while it may take a first page.
 struct FirstPageWish
@@ -179,6 +200,7 @@ QCoro::Task<> ChatLoading::load()
     if (!self || m_host.account != account)
         co_return;
     const qsizetype heldBefore = m_host.history.messages().size();
+    const Paging paging(m_host.history);
     const QString path
         = m_host.scope.path(u"webapi/messages?since=%1&activity_since=%2"_s.arg(m_host.history.cursor())
                                 .arg(m_host.lanes.cursor()));
@@ -239,10 +261,21 @@ QCoro::Task<> ChatLoading::load()
         co_await refresh();
         if (!self)
             co_return;
+        // A refresh takes a hundred pages at most; the first load goes on until the whole chat
+        // is in, rather than leave the rest to the polls 12 s apart.
+        for (int rounds = 1; m_moreToFetch && rounds < refreshesPerLoad; ++rounds) {
+            co_await refresh();
+            if (!self)
+                co_return;
+        }
     }
     setLoading(false);
-    if (m_host.history.messages().size() - heldBefore >= longLoad)
-        HeapTrim::soon();
+    if (m_host.history.messages().size() - heldBefore >= longLoad) {
+        // The pages' buffers are free in the workers' heaps: given back before the load counts
+        // as done, so that what the app holds after a load is what it keeps.
+        QFuture<void> trimmed = QtConcurrent::run(&HeapTrim::now);
+        co_await trimmed;
+    }
 }
 
 QCoro::Task<std::shared_ptr<const MessagesFeed>> ChatLoading::fetch(QString path)
@@ -349,6 +382,8 @@ QCoro::Task<> ChatLoading::runRefresh()
     co_await transcriptLoaded();
     if (!self || m_host.account != account)
         co_return;
+    m_moreToFetch = false;
+    const Paging paging(m_host.history);
     for (int pages = 1;; ++pages) {
         const qint64 cursorBefore = m_host.history.cursor();
         const qint64 activityBefore = m_host.lanes.cursor();
@@ -381,8 +416,12 @@ QCoro::Task<> ChatLoading::runRefresh()
         m_host.setBanner({});
         const bool more = page->hasMore.value_or(false) || page->activityHasMore.value_or(false);
         const bool moved = m_host.history.cursor() > cursorBefore || m_host.lanes.cursor() > activityBefore;
-        if (!more || !moved || pages >= pagesPerRefresh)
+        if (!more || !moved)
             break;
+        if (pages >= pagesPerRefresh) {
+            m_moreToFetch = true;
+            break;
+        }
     }
     QTimer::singleShot(0, this, [this] { QCoro::connect(m_host.drain(), this, [] {}); });
 }
@@ -421,6 +460,7 @@ QCoro::Task<> ChatLoading::hydrateRest(QString file, NewestStamp::Ticket ticket,
     // the first picture of the tail does not need.
     QFuture<void> painted = firstPaintDone();
     co_await painted;
+    bool trim = false;
     if (self && m_transcriptReads.isNewest(ticket) && m_transcriptLoad.isNewest(load)) {
         // Nothing read means damage further up the file: the newest messages stay on screen, but
         // the cursor stays where it was, so the next load fetches the whole chat again.
@@ -431,12 +471,16 @@ QCoro::Task<> ChatLoading::hydrateRest(QString file, NewestStamp::Ticket ticket,
             m_host.history.raiseCachedSeq(highest);
             setLoading(false);
         }
-        if (count >= longLoad)
-            HeapTrim::soon(); // the worker's buffers of the file are free now
+        trim = count >= longLoad;
     }
     if (self)
         m_transcriptLoad.forget(load);
     PendingLoad::end(load);
+    if (trim) {
+        // The worker's buffers of the file are free now: given back before the work counts as done.
+        QFuture<void> trimmed = QtConcurrent::run(&HeapTrim::now);
+        co_await trimmed;
+    }
 }
 
 QCoro::Task<> ChatLoading::transcriptLoaded()

@@ -97,6 +97,7 @@ private:
     bool m_firstPageWanted = false;
     bool m_firstPageShown = false;
     int m_fetching = 0; // pages of the messages path on their way
+    bool m_moreToFetch = false; // the last refresh stopped at its most pages, with more to come
     NewestStamp m_transcriptReads;
     std::shared_ptr<std::atomic_bool> m_transcriptStop;
 };
