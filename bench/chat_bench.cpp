@@ -719,7 +719,7 @@ void BM_ChatResidentMemoryAfterNetworkLoad(benchmark::State &state)
             signedInAs(home, cookie);
         },
         "the app did not load, paint and scroll the chat, report its memory and quit",
-        [&home] { return transcriptHeld(home) == wholeChat; });
+        [&home] { return transcriptHeld(home) >= wholeChat; });
 }
 BENCHMARK(BM_ChatResidentMemoryAfterNetworkLoad)
     ->UseManualTime()
@@ -768,7 +768,8 @@ void BM_ChatLoadCpuPerMessage(benchmark::State &state)
                 (u"the app did not load and paint the chat and quit: "_s + run.failure).toUtf8().constData());
             break;
         }
-        if (const qsizetype held = transcriptHeld(home); held != wholeChat) {
+        // The stand-in may say something new meanwhile: the whole chat is at least what it served.
+        if (const qsizetype held = transcriptHeld(home); held < wholeChat) {
             state.SkipWithError(
                 u"the app held %1 of %2 messages"_s.arg(held).arg(wholeChat).toUtf8().constData());
             break;
