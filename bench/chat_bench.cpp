@@ -18,6 +18,8 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_median.h"
@@ -615,8 +617,8 @@ BENCHMARK(BM_ChatStartToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->
 // scrolled up by 200 wheel notches; reports the highest resident memory of the rounds (VmRSS, its
 // proportional share PSS and its private part), read once the work the scroll set going has
 // ended. The time is the launch's, the spawn to its exit.
-void measureMemory(
-    benchmark::State &state, AppHome &home, const std::function<void()> &prepare, const char *failure)
+void measureMemory(benchmark::State &state, AppHome &home, const std::function<void()> &prepare,
+    const char *failure, const std::function<bool()> &whole = {})
 {
     QProcessEnvironment scrolled;
     scrolled.insert(u"HOLLOWQUAY_SCROLL_BEFORE_EXIT"_s, u"200"_s);
@@ -633,6 +635,11 @@ void measureMemory(
         if (run.seconds < 0 || !memory.hasMatch()) {
             const QString why = run.seconds < 0 ? run.failure : u"it printed no memory line"_s;
             state.SkipWithError((QString::fromUtf8(failure) + u": "_s + why).toUtf8().constData());
+            break;
+        }
+        if (whole && !whole()) {
+            state.SkipWithError(
+                (QString::fromUtf8(failure) + u": it never held the whole chat"_s).toUtf8().constData());
             break;
         }
         state.SetIterationTime(run.exitSeconds);
@@ -678,12 +685,24 @@ void signedInAs(AppHome &home, const QString &cookie)
     AppPaths::writeWhole(home.appData() + u"/Palivondra/key-session"_s, cookie.toUtf8());
 }
 
+// The server messages the transcript of the demo's main chat holds in `home` once the app quit:
+// what the app held and wrote of the chat.
+qsizetype transcriptHeld(AppHome &home)
+{
+    AppPaths::setDataForTesting(home.appData());
+    const QString file = Transcript::file(u"demo"_s, transcriptVersion);
+    const qsizetype held = file.isEmpty() ? 0 : Transcript::read(file).size();
+    AppPaths::setDataForTesting({});
+    return held;
+}
+
 // BM_ChatResidentMemory with nothing on the device: the app loads the 10,000 messages from the
-// stand-in (a process of its own) in pages of 200, and reports its memory once the load settled
-// and the chat is painted and scrolled.
+// stand-in (a process of its own) in pages of 200, and reports its memory once the whole chat is
+// held (the run fails when its transcript holds less) and painted and scrolled.
 void BM_ChatResidentMemoryAfterNetworkLoad(benchmark::State &state)
 {
-    StandinProcess service({u"--chat-messages"_s, u"10000"_s});
+    constexpr qsizetype wholeChat = 10000;
+    StandinProcess service({u"--chat-messages"_s, QString::number(wholeChat)});
     const QString cookie = service.signIn();
     API::setBaseForTesting({});
     if (cookie.isEmpty()) {
@@ -699,9 +718,76 @@ void BM_ChatResidentMemoryAfterNetworkLoad(benchmark::State &state)
             QDir(home.appData() + u"/transcript"_s).removeRecursively();
             signedInAs(home, cookie);
         },
-        "the app did not load, paint and scroll the chat, report its memory and quit");
+        "the app did not load, paint and scroll the chat, report its memory and quit",
+        [&home] { return transcriptHeld(home) >= wholeChat; });
 }
 BENCHMARK(BM_ChatResidentMemoryAfterNetworkLoad)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runs(3));
+
+// CPU time of a child that has ended and been waited for, in seconds.
+double childrenCpuSeconds()
+{
+    rusage used {};
+    ::getrusage(RUSAGE_CHILDREN, &used);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(used.ru_utime) + seconds(used.ru_stime);
+}
+
+// The app with nothing on the device loads the whole chat of `range(0)` messages from the
+// stand-in in pages of 200, writes its transcript and paints it, and quits once that work has
+// ended. Reports the app's CPU per message (the median of the launches), its CPU and wall time
+// of the slowest launch; a launch that never holds the whole chat fails the benchmark.
+void BM_ChatLoadCpuPerMessage(benchmark::State &state)
+{
+    const auto wholeChat = qsizetype(state.range(0));
+    StandinProcess service({u"--chat-messages"_s, QString::number(wholeChat)});
+    const QString cookie = service.signIn();
+    API::setBaseForTesting({});
+    if (cookie.isEmpty()) {
+        state.SkipWithError("the stand-in did not sign the demo owner in");
+        return;
+    }
+    AppHome home;
+    home.setService(service.base);
+    QProcessEnvironment settled;
+    // One notch: the app quits only once the work under way (the whole load, its last write) ends.
+    settled.insert(u"HOLLOWQUAY_SCROLL_BEFORE_EXIT"_s, u"1"_s);
+    std::vector<double> perMessage;
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        QDir(home.appData() + u"/transcript"_s).removeRecursively();
+        signedInAs(home, cookie);
+        const double before = childrenCpuSeconds();
+        const AppHome::Run run = home.run(chatRows, settled);
+        const double used = childrenCpuSeconds() - before;
+        if (run.seconds < 0) {
+            state.SkipWithError(
+                (u"the app did not load and paint the chat and quit: "_s + run.failure).toUtf8().constData());
+            break;
+        }
+        // The stand-in may say something new meanwhile: the whole chat is at least what it served.
+        if (const qsizetype held = transcriptHeld(home); held < wholeChat) {
+            state.SkipWithError(
+                u"the app held %1 of %2 messages"_s.arg(held).arg(wholeChat).toUtf8().constData());
+            break;
+        }
+        state.SetIterationTime(run.exitSeconds);
+        perMessage.push_back(used / double(wholeChat) * 1e6);
+        cpu = std::max(cpu, used);
+        wall = std::max(wall, run.exitSeconds);
+    }
+    std::sort(perMessage.begin(), perMessage.end());
+    state.counters["cpu_us_per_message"] = median(perMessage);
+    state.counters["app_cpu_s"] = cpu;
+    state.counters["wall_s"] = wall;
+}
+BENCHMARK(BM_ChatLoadCpuPerMessage)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(runs(3));

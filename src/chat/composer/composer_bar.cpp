@@ -221,6 +221,9 @@ ComposerBar::ComposerBar(ChatStore &store, QWidget *parent)
 {
     setObjectName(u"chat.composer.bar"_s);
     build();
+    // The composer's own state (reply target, error line, text) and the store's delivery state
+    // (files, queue, network) it shows beside it.
+    connect(&store.composer(), &ChatComposer::changed, this, &ComposerBar::render);
     connect(&store, &ChatStore::changed, this, &ComposerBar::render);
     connect(&store.draft(), &ComposerDraft::changed, this, &ComposerBar::draftChanged);
     connect(m_recorder.get(), &Recorder::changed, this, &ComposerBar::render);

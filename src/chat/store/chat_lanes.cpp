@@ -741,9 +741,25 @@ void ChatLanes::merge(const QList<Lane> &incoming)
     // Without an account the key names nobody: nothing is read from it or written to it.
     const bool bound = !m_host.account.isEmpty();
     const QVariantMap stored = bound ? Defaults::value(anchorsKey()).toMap() : QVariantMap {};
+    // Which of the stored anchors of the incoming lanes are held: a set of those few seqs, looked
+    // up in one pass, not a set of the whole chat's seqs at every page.
     QSet<qint64> loaded;
-    for (const ChatMessage &message : std::as_const(m_host.messages))
-        loaded.insert(message.seq);
+    for (const Lane &in : incoming) {
+        if (const auto found = stored.constFind(in.id); found != stored.cend()) {
+            bool ok = false;
+            const qint64 seq = found->toLongLong(&ok);
+            if (ok)
+                loaded.insert(seq);
+        }
+    }
+    if (!loaded.isEmpty()) {
+        QSet<qint64> held;
+        for (const ChatMessage &message : std::as_const(m_host.messages)) {
+            if (loaded.contains(message.seq))
+                held.insert(message.seq);
+        }
+        loaded = std::move(held);
+    }
     const QList<Lane> known = Lane::coalesced(m_history + m_lanes);
     // Lanes of one run share their id or their activity key, so only lanes filed under one of
     // the two are compared: a page of thousands of lanes stays linear.

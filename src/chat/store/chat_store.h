@@ -22,10 +22,13 @@
 #include "core/chat_records.h"
 #include "core/chat_scope.h"
 #include "core/newest_stamp.h"
+#include "chat/store/chat_composer.h"
 #include "chat/store/chat_delivery.h"
+#include "chat/store/chat_history.h"
 #include "chat/store/chat_lane.h"
 #include "chat/store/chat_lanes.h"
 #include "chat/store/chat_live.h"
+#include "chat/store/chat_loading.h"
 #include "chat/store/chat_outbox.h"
 #include "chat/store/chat_voice.h"
 #include "chat/store/composer_draft.h"
@@ -38,8 +41,9 @@
 // composer and the flags the chat screen shows, and keeps them current from the service and
 // from its files on this device. Bound to one account at a time; everything of another account
 // is dropped when the signed-in user changes. Its lanes, live side, delivery and voice notes are
-// objects of its own that reach back only through the Host each is given; the store's functions
-// for them hand the call on. Main thread only.
+// objects of its own that reach back only through the Host each is given, as are its history
+// (messages, rows, transcript), its loading and its composer, each with its own change signal;
+// the store's functions for them hand the call on. Main thread only.
 class ChatStore final : public QObject
 {
     Q_OBJECT
@@ -66,31 +70,37 @@ public:
     // "main", or "project:<id>".
     QString conversation() const;
 
+    // The conversation's messages, rows and transcript; how it loads; its composer.
+    ChatHistory &history() { return *m_history; }
+    const ChatHistory &history() const { return *m_history; }
+    ChatLoading &loader() { return *m_loading; }
+    ChatComposer &composer() { return *m_composer; }
+
     // What the chat screen shows.
-    const QList<ChatMessage> &messages() const { return m_messages; }
+    const QList<ChatMessage> &messages() const { return m_history->messages(); }
     const QList<Lane> &lanes() const { return m_lanes->lanes(); }
     const QList<Lane> &activityHistory() const { return m_lanes->history(); }
     // The chat list: the messages with the lanes of their runs after them (built once per change).
-    const QList<Row> &rows() const;
-    QList<Row> buildRows() const;
+    const QList<Row> &rows() const { return m_history->rows(); }
+    QList<Row> buildRows() const { return m_history->buildRows(); }
     // The rows' identities for the list: the row's own id, and for a lane row that would repeat
     // an earlier row's id, that id followed by ":" and the lane's id.
-    static RowIds rowIds(const QList<Row> &rows);
+    static RowIds rowIds(const QList<Row> &rows) { return ChatHistory::rowIds(rows); }
     // rowIds() of rows(), built once per change with them.
-    const RowIds &rowKeys() const;
+    const RowIds &rowKeys() const { return m_history->rowKeys(); }
     // The message a new lane or turn hangs under: the last server message, 0 when none.
-    qint64 anchorSeq() const;
+    qint64 anchorSeq() const { return m_history->anchorSeq(); }
     bool connected() const { return m_connected; }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_loading->loading(); }
     int unread() const { return m_unread; }
     void setUnread(int unread);
-    const std::optional<ChatMessage> &replyTo() const { return m_replyTo; }
-    void setReplyTo(std::optional<ChatMessage> message);
-    ComposerDraft &draft() { return *m_draft; }
+    const std::optional<ChatMessage> &replyTo() const { return m_composer->replyTo(); }
+    void setReplyTo(std::optional<ChatMessage> message) { m_composer->setReplyTo(std::move(message)); }
+    ComposerDraft &draft() { return m_composer->draft(); }
     const QString &banner() const { return m_banner; }
-    const QString &sendError() const { return m_sendError; }
+    const QString &sendError() const { return m_composer->sendError(); }
     // The composer's error line; empty for none.
-    void setSendError(const QString &text);
+    void setSendError(const QString &text) { m_composer->setSendError(text); }
     int queuedCount() const { return m_queuedCount; }
     bool networkAvailable() const { return m_networkAvailable; }
     int sentTick() const { return m_sentTick; }
@@ -102,8 +112,8 @@ public:
     void jumpToNewest();
 
     // Where the store stands with the service.
-    qint64 cursor() const { return m_cursor; }
-    qint64 cachedSeq() const { return m_cachedSeq; }
+    qint64 cursor() const { return m_history->cursor(); }
+    qint64 cachedSeq() const { return m_history->cachedSeq(); }
     qint64 activityCursor() const { return m_lanes->cursor(); }
     const ChatOutbox::State &outbox() const { return m_outbox; }
 
@@ -120,8 +130,8 @@ public:
 
     // The composer: written now, or 0.5 s after the last edit of a burst (at once once 2 s of
     // edits went unsaved).
-    void saveComposer();
-    void scheduleComposerSave();
+    void saveComposer() { m_composer->save(); }
+    void scheduleComposerSave() { m_composer->scheduleSave(); }
     // Makes task `number` the reply target of this chat.
     void continueTask(qint64 number, QString text);
     // Dictation: the recognised text, or nothing. Never throws.
@@ -132,7 +142,7 @@ public:
         qint64 seq, QString vote, QString want, QString level, QString note, QJsonObject rating);
 
     // The incremental fetch every trigger calls; calls during a run fold into one follow-up.
-    QCoro::Task<> refresh();
+    QCoro::Task<> refresh() { return m_loading->refresh(); }
 
     // Takes a page of messages in; false (with the banner set) for a page of another chat.
     bool absorb(const MessagesFeed &page, bool replacing);
@@ -141,12 +151,18 @@ public:
     // no server message, as the only page it fetches; dropped otherwise.
     static void showFirstPage(FirstPage::Newest newest);
     // Puts the messages into display order; announces only a changed order.
-    void orderMessages();
+    void orderMessages() { m_history->orderMessages(); }
     // The display order: server messages by time, Telegram id and seq; each local turn right
     // after the message it was written after (its turn's afterSeq, else by time).
     static QList<ChatMessage> ordered(
-        const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns);
-    static QList<ChatMessage> ordered(QList<ChatMessage> &&messages, const QList<ChatOutbox::Turn> &turns);
+        const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns)
+    {
+        return ChatHistory::ordered(messages, turns);
+    }
+    static QList<ChatMessage> ordered(QList<ChatMessage> &&messages, const QList<ChatOutbox::Turn> &turns)
+    {
+        return ChatHistory::ordered(std::move(messages), turns);
+    }
     // "tasks=" of a refresh: the numbers among the lane labels, the 200 highest, ascending.
     static QString taskList(const QList<ChatLane> &history, const QList<ChatLane> &lanes);
 
@@ -185,7 +201,7 @@ public:
     void viewerCame() { ++m_viewers; }
     void viewerLeft();
     // Gives the server's seq to the queued user message of that client request id.
-    void stamp(qint64 seq, const QString &requestId);
+    void stamp(qint64 seq, const QString &requestId) { m_history->stamp(seq, requestId); }
     // Adds one message, unless its seq is held already.
     void append(ChatMessage message);
     // Follows a run through webapi/runs/<id> while its answer is awaited (one loop per run).
@@ -195,7 +211,7 @@ public:
     // Settles a queued turn the service confirmed: it leaves the outbox (kept when that write fails).
     void acknowledge(const QString &turnId);
     // Gives message `seq` the recording of its spoken reply, unless it has one.
-    void attachVoice(qint64 seq, const QString &file);
+    void attachVoice(qint64 seq, const QString &file) { m_history->attachVoice(seq, file); }
 
     // The outcome of delivering one turn: delivered or kept with an error the user sees; could
     // not go now (stays queued); delivery must stop (the session is no longer valid).
@@ -266,95 +282,34 @@ Q_SIGNALS:
 private:
     explicit ChatStore(ChatScope scope);
 
-    // Server messages only, already in display order (a page or a transcript as the service
-    // sends it): ordering them is a scan, not a sort.
-    static bool inDisplayOrder(const QList<ChatMessage> &messages);
-    // The indexes of the messages in display order.
-    static std::vector<qsizetype> displayOrder(
-        const QList<ChatMessage> &messages, const QList<ChatOutbox::Turn> &turns);
-
-    QCoro::Task<> load();
-    QCoro::Task<> runRefresh();
-    QCoro::Task<> followUpRefresh(std::shared_ptr<QPromise<void>> done);
-    // The page of the messages path, from the given cursors.
-    QCoro::Task<std::shared_ptr<const MessagesFeed>> fetch(QString path);
-    void takeFirstPage(QList<ChatMessage> newest);
-    // The first page shown goes again: its whole page did not come in (the messages the store has
-    // not taken in leave the list).
-    void withdrawFirstPage();
-    // Shows the transcript's newest messages at once and has a worker decode the whole file; the
-    // cursor moves only once the whole file is in.
-    void hydrate();
-    QCoro::Task<> hydrateRest(QString file, NewestStamp::Ticket ticket, PendingLoad::Token load);
-    // Returns once the transcript is in (or the store was reset meanwhile).
-    QCoro::Task<> transcriptLoaded();
-    void endTranscriptLoad();
-    // The worker's decoding, if one runs, gives up: nobody takes what it would give.
-    void stopTranscriptRead();
-    // Takes messages of the transcript in beside those held; a message held already stays.
-    // Returns the highest seq of `cached`.
-    qint64 takeCached(QList<ChatMessage> cached);
-    void persist();
-    void setMessages(QList<ChatMessage> messages);
     void setBanner(const QString &banner);
-    void setLoading(bool loading);
     void setConnected(bool connected);
     void networkChanged(bool usable);
-    QCoro::Task<> composerSaveLater(int ticket);
-    void writeComposer();
-    // The shown lanes or the history changed.
-    void rowsMoved();
 
     ChatScope m_scope;
     QSet<qint64> m_cancellingTasks;
-    QList<ChatMessage> m_messages;
-    mutable std::optional<QList<Row>> m_builtRows;
-    mutable std::optional<RowIds> m_builtIds;
     bool m_connected = false;
-    bool m_loading = true;
     int m_unread = 0;
     int m_viewers = 0;
-    std::optional<ChatMessage> m_replyTo;
-    ComposerDraft *m_draft = nullptr;
-    int m_composerSave = 0; // ticket of the pending delayed save; 0 for none
-    std::optional<double> m_firstUnsaved;
-    // The outbox file holds m_outbox's composer and reply target (as read, or as last written).
-    bool m_composerStored = false;
     QString m_banner;
     int m_sentTick = 0;
     int m_jumpTick = 0;
     int m_focusTick = 0;
     qint64 m_revealSeq = 0;
-    QString m_sendError;
-    qint64 m_cursor = 0;
-    QSet<qint64> m_seen; // seq of every server message taken in
     QString m_account;
     ChatOutbox::State m_outbox;
-    bool m_refreshing = false;
-    bool m_refreshPending = false;
-    std::shared_ptr<QPromise<void>> m_followUp; // resolved when the folded follow-up has run
     int m_queuedCount = 0;
     bool m_networkAvailable = true;
     QSet<QString> m_awaitingRun; // runs whose answer is awaited
-    qint64 m_cachedSeq = 0;
     int m_tickets = 0;
-    // The worker's decoding of the whole transcript, while it runs; its ticket, which a reset or a
-    // replacing page takes back.
-    PendingLoad m_transcriptLoad;
-    // The first load of an opening, which a second opening meanwhile waits for.
-    PendingLoad m_firstLoad;
-    // The first load's fetch of the whole chat would take the newest messages of its page early;
-    // those shown, until the whole page is taken in or refused.
-    bool m_firstPageWanted = false;
-    bool m_firstPageShown = false;
-    int m_fetching = 0; // pages of the messages path on their way
-    NewestStamp m_transcriptReads;
-    std::shared_ptr<std::atomic_bool> m_transcriptStop;
     // Made in the constructor, after the state they refer to; they go before it.
+    std::unique_ptr<ChatHistory> m_history;
+    std::unique_ptr<ChatComposer> m_composer;
     std::unique_ptr<ChatLanes> m_lanes;
     std::unique_ptr<ChatLiveSide> m_live;
     std::unique_ptr<ChatVoiceNotes> m_voice;
     std::unique_ptr<ChatDelivery> m_delivery;
+    std::unique_ptr<ChatLoading> m_loading;
 
     static std::unique_ptr<ChatStore> &sharedSlot();
     static std::map<qint64, std::unique_ptr<ChatStore>> &projectSlots();

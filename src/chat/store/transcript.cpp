@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "core/app_paths.h"
+#include "core/work_under_way.h"
 #include "core/digest.h"
 #include "app/heap_trim.h"
 #include "chat/store/common_texts.h"
@@ -81,7 +82,7 @@ struct Picked
 };
 struct Waiting
 {
-    std::variant<QByteArray, Picked> content;
+    std::variant<QByteArray, Picked, QList<ChatLane>> content;
     quint64 epoch = 0;
 };
 
@@ -105,7 +106,7 @@ WaitingWrites &waiting()
 // A transcript this large leaves the encoder's buffers behind in the worker's heap.
 constexpr qsizetype largeWrite = 1 << 20;
 
-quint64 enqueue(const QString &file, std::variant<QByteArray, Picked> content)
+quint64 enqueue(const QString &file, std::variant<QByteArray, Picked, QList<ChatLane>> content)
 {
     WaitingWrites &writes = waiting();
     std::lock_guard guard(writes.lock);
@@ -132,6 +133,11 @@ bool writeWaiting(const QString &file, quint64 epoch)
     QByteArray bytes;
     if (auto *given = std::get_if<QByteArray>(&taken->content)) {
         bytes = std::move(*given);
+    } else if (auto *lanes = std::get_if<QList<ChatLane>>(&taken->content)) {
+        QJsonArray array;
+        for (const ChatLane &lane : std::as_const(*lanes))
+            array.append(lane.encode());
+        bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
     } else {
         Picked &picked = std::get<Picked>(taken->content);
         QList<ChatMessage> kept;
@@ -150,14 +156,6 @@ bool writeWaiting(const QString &file, quint64 epoch)
     if (large && !more)
         HeapTrim::now(); // the worker is idle and the buffers are gone: give their pages back
     return written;
-}
-
-bool encodeAndWriteLanes(const QString &file, const QList<ChatLane> &lanes)
-{
-    QJsonArray array;
-    for (const ChatLane &lane : lanes)
-        array.append(lane.encode());
-    return writeNow(file, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 // A file holding one JSON array of records; nothing for a missing, torn or foreign file.
@@ -566,6 +564,7 @@ QCoro::Task<> write(QString file, QByteArray bytes)
 {
     if (file.isEmpty())
         co_return;
+    const WorkUnderWay::Mark busy; // a measure of the app's memory waits for the write's end
     const quint64 epoch = enqueue(file, std::move(bytes));
     QFuture<bool> writing = QtConcurrent::run(&disk(), &writeWaiting, file, epoch);
     const bool written = co_await writing;
@@ -576,6 +575,7 @@ QCoro::Task<> write(QString file, QList<ChatMessage> messages, qint64 upTo)
 {
     if (file.isEmpty())
         co_return;
+    const WorkUnderWay::Mark busy;
     const quint64 epoch = enqueue(file, Picked {std::move(messages), upTo});
     QFuture<bool> writing = QtConcurrent::run(&disk(), &writeWaiting, file, epoch);
     const bool written = co_await writing;
@@ -591,7 +591,10 @@ QCoro::Task<> writeActivity(QString file, QList<ChatLane> lanes)
 {
     if (file.isEmpty())
         co_return;
-    QFuture<bool> writing = QtConcurrent::run(&disk(), &encodeAndWriteLanes, file, lanes);
+    const WorkUnderWay::Mark busy;
+    // As the transcripts: the newest history waiting for the worker is the one it writes.
+    const quint64 epoch = enqueue(file, std::move(lanes));
+    QFuture<bool> writing = QtConcurrent::run(&disk(), &writeWaiting, file, epoch);
     const bool written = co_await writing;
     Q_UNUSED(written)
 }

@@ -16,6 +16,9 @@
 // activity history (a later part of the chat) keeps its file beside it under the same naming.
 namespace Transcript {
 
+// The format version of the message transcript's file name.
+inline constexpr int messagesVersion = 5;
+
 // "transcript/chat-<key><marker>-feed-v<version>.json" for a key of letters and numbers of any
 // script, "-" and "_" (120 bytes at most); any other key is written "+<sha256 hex of the key>".
 // The marker is "-voice-separated-v1" for the key "owner" alone. Empty when there is no data

@@ -248,8 +248,10 @@ void ChatListModel::setShown(const ChatRows &shown, bool earlier, bool newer)
         next.append(std::nullopt);
         ids.append(QString::fromLatin1(earlierId));
     }
+    // A message row is kept as a value of its own: a row of the store shares the whole list of
+    // messages, which the store's next page would then have to copy before adding to it.
     for (const ChatRow &row : shown.rows)
-        next.append(row);
+        next.append(row.message() ? ChatRow(*row.message()) : row);
     ids.append(shown.ids.toList());
     if (newer) {
         next.append(std::nullopt);

@@ -167,6 +167,57 @@ INSTANTIATE_TEST_SUITE_P(Stores, WriteKill,
         StoreCase {"transcript", transcriptRound}, StoreCase {"cache", cacheRound}),
     [](const testing::TestParamInfo<StoreCase> &info) { return std::string(info.param.name); });
 
+// The messages of the long load's transcript, checked whole: seq 1…n with the content each had
+// when it was paged in. None when the file does not read back whole.
+std::optional<qint64> loadedPrefix()
+{
+    const QString file = WriteRounds::loadTranscriptFile();
+    QList<ChatMessage> held = Transcript::read(file);
+    if (held.isEmpty())
+        return QFile::exists(file) ? std::nullopt : std::optional<qint64>(0);
+    const QList<ChatMessage> whole = WriteRounds::roundMessages(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        held[i].localID = whole[i].localID;
+        if (held[i] != whole[i])
+            return std::nullopt;
+    }
+    return qint64(held.size());
+}
+
+// A long load killed at any moment, its writes spaced out while the pages come, leaves a
+// transcript that reads back whole, and never less than the one it started from.
+TEST(LongLoadKill, EveryKillLeavesAWholeTranscriptNoShorterThanBefore)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    AppPaths::setDataForTesting(data.path());
+    qint64 before = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(WRITE_CHILD), {data.path(), u"load"_s, API::base().toString()});
+        ASSERT_TRUE(child.waitForStarted(20000));
+        // A few pages up to a few dozen, then a kill at a random moment of the next one.
+        const int pages = QRandomGenerator::global()->bounded(1, 40);
+        int paged = 0;
+        while (paged < pages && child.state() == QProcess::Running && child.waitForReadyRead(20000)) {
+            while (child.canReadLine()) {
+                if (child.readLine().startsWith("paged "))
+                    ++paged;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(0, 5000)));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished(20000);
+        const std::optional<qint64> held = loadedPrefix();
+        ASSERT_TRUE(held) << "kill " << kill << ": the transcript does not read back whole";
+        EXPECT_GE(*held, before) << "kill " << kill << ": a written transcript was lost";
+        before = *held;
+    }
+    EXPECT_GT(before, 0) << "no load ever wrote its transcript";
+    AppPaths::setDataForTesting({});
+}
+
 } // namespace
 
 } // namespace write_kill_test_file

@@ -4,6 +4,9 @@
 //
 //   write_child <data folder> settings|outbox|transcript|cache <service address>
 //
+// "load" is a long load of a chat into a chat history, page after page, as the app takes one in
+// from the service: it says "paged <n>" once it holds n messages.
+//
 // Each run goes on from the round it finds on disk. What a round writes is made from its number
 // alone (roundText, roundMessages), so the test can tell a whole round from a torn one.
 
@@ -12,6 +15,7 @@
 #include <QUrl>
 
 #include <QCoroTask>
+#include <QCoroTimer>
 
 #include <cstdio>
 
@@ -19,6 +23,8 @@
 #include "core/defaults.h"
 #include "net/api.h"
 #include "net/project_cache.h"
+#include "net/session_link.h"
+#include "chat/store/chat_history.h"
 #include "chat/store/chat_outbox.h"
 #include "chat/store/transcript.h"
 #include "chat/write_child/write_rounds.h"
@@ -40,6 +46,45 @@ QCoro::Task<> transcriptRounds()
     for (qint64 round = held.size() + 1;; ++round) {
         co_await Transcript::write(file, WriteRounds::roundMessages(round), round);
         say(round);
+    }
+}
+
+// Pages of 200 messages, without end, taken in with the event loop turning between them so that
+// the transcript's writes come and go as they do in the app.
+QCoro::Task<> loadRounds()
+{
+    static const QString account = WriteRounds::loadAccount;
+    SessionLink::shared().user = [] { return account; };
+    static const ChatScope scope;
+    static ChatOutbox::State outbox;
+    static const QList<ChatLane> none;
+    auto *history = new ChatHistory(ChatHistory::Host {
+        .scope = scope,
+        .account = account,
+        .outbox = outbox,
+        .history = []() -> const QList<ChatLane> & { return none; },
+        .lanes = []() -> const QList<ChatLane> & { return none; },
+        .renumber = [](qint64, qint64) { return false; },
+    });
+    const qint64 held = history->takeCached(Transcript::read(WriteRounds::loadTranscriptFile()));
+    history->raiseCursor(held);
+    history->raiseCachedSeq(held);
+    history->setPaging(true);
+    for (qint64 from = held + 1;; from += 200) {
+        QList<ChatMessage> page;
+        for (qint64 seq = from; seq < from + 200; ++seq) {
+            ChatMessage message;
+            message.seq = seq;
+            message.role = seq % 2 ? u"user"_s : u"assistant"_s;
+            message.text = WriteRounds::roundText(seq, 600);
+            page.append(message);
+        }
+        history->absorb(page, false);
+        history->raiseCursor(from + 199);
+        history->persist();
+        std::printf("paged %lld\n", static_cast<long long>(from + 199));
+        std::fflush(stdout);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     }
 }
 
@@ -81,6 +126,10 @@ int main(int argc, char *argv[])
     }
     if (store == u"transcript"_s) {
         QTimer::singleShot(0, &app, [] { QCoro::connect(transcriptRounds(), qApp, [] {}); });
+        return app.exec();
+    }
+    if (store == u"load"_s) {
+        QTimer::singleShot(0, &app, [] { QCoro::connect(loadRounds(), qApp, [] {}); });
         return app.exec();
     }
     return 2;

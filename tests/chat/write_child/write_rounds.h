@@ -99,4 +99,11 @@ inline std::optional<qint64> roundOfPage(const QByteArray &bytes)
     return round;
 }
 
+// The main chat's transcript of the account a long load runs for.
+inline const QString loadAccount = u"kill-load"_s;
+inline QString loadTranscriptFile()
+{
+    return Transcript::file(loadAccount, Transcript::messagesVersion);
+}
+
 } // namespace WriteRounds
