@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/markup.h"
@@ -25,6 +24,7 @@
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "net/screen.h"
+#include "net/shown_load.h"
 #include "plugins/motion/motion_qa_film_view.h"
 #include "plugins/motion/motion_qa_text.h"
 #include "plugins/reliability/reliability_parts.h"
@@ -277,6 +277,7 @@ MotionQAView::MotionQAView(QWidget *parent)
     setObjectName(u"page.motionqa"_s);
     m_screen->setTitle(PluginText::reliabilityDesign());
     m_screen->follow(m_feed);
+    loadWhileShown(this, m_feed);
     m_screen->follow(m_act);
     QPointer self(this);
     m_screen->setRefresh([self]() -> QCoro::Task<> {
@@ -388,20 +389,6 @@ void MotionQAView::flip(bool on)
 QCoro::Task<> MotionQAView::reload()
 {
     return m_feed.load();
-}
-
-void MotionQAView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        QCoro::connect(m_feed.load(), this, [] {});
-}
-
-void MotionQAView::hideEvent(QHideEvent *event)
-{
-    if (!event->spontaneous())
-        m_feed.cancel();
-    QWidget::hideEvent(event);
 }
 
 void MotionQAView::render()
