@@ -1,5 +1,6 @@
 #include "decisions/cards/loop_lines.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +40,21 @@ QWidget *withSymbol(const QString &symbol, const QString &text, const Tone &tone
     layout->addWidget(
         new SymbolView(symbol, QFontMetrics(font).height(), [tone] { return tone; }), 0, Qt::AlignTop);
     layout->addWidget(inked(text, font, tone), 1);
+    return row;
+}
+
+QWidget *marked(
+    const QString &symbol, const QString &text, const QFont &font, int gap, std::function<Tone()> tone)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins({});
+    layout->setSpacing(gap);
+    layout->addWidget(new SymbolView(symbol, QFontInfo(font).pixelSize(), tone), 0, Qt::AlignVCenter);
+    QLabel *label = LoopLines::text(text, font, nullptr);
+    Tint::text(label, std::move(tone));
+    layout->addWidget(label, 1);
+    row->setAccessibleName(text);
     return row;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "kit/skin.h"
 #include "kit/tone.h"
 
@@ -20,6 +22,9 @@ QLabel *text(const QString &text, const QFont &font, Tone Skin::*tone);
 QLabel *inked(const QString &text, const QFont &font, const Tone &tone);
 // A symbol before a line that wraps beside it, both in a fixed colour (an Ink colour).
 QWidget *withSymbol(const QString &symbol, const QString &text, const Tone &tone);
+// A symbol before its line, both in `tone`, `gap` apart; screen readers hear the line.
+QWidget *marked(
+    const QString &symbol, const QString &text, const QFont &font, int gap, std::function<Tone()> tone);
 // A link out of the app: the outward arrow and `text` in the accent, named `name` for tests and
 // screen readers; a press hands `target` to the desktop.
 QWidget *outwardLink(const QString &name, const QString &text, const QUrl &target);
