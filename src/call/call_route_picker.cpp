@@ -11,6 +11,7 @@
 
 #include "core/bidi.h"
 #include "core/lang.h"
+#include "kit/rounded_panel.h"
 #include "kit/skins.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -89,23 +90,6 @@ private:
     QString m_symbol;
 };
 
-// The tray's shell-coloured ground.
-class RouteTray final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().shell.resolve());
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
 } // namespace
 
 CallRoutePicker::CallRoutePicker(Call &call, QWidget *parent)
@@ -117,7 +101,7 @@ CallRoutePicker::CallRoutePicker(Call &call, QWidget *parent)
     column->setContentsMargins({});
     column->setSpacing(10);
 
-    auto *tray = new RouteTray(this);
+    auto *tray = new RoundedPanel([] { return Skins::current().shell; }, 12, this);
     Tint::repaint(tray);
     auto *row = new QHBoxLayout(tray);
     row->setContentsMargins(4, 4, 4, 4);

@@ -21,6 +21,7 @@
 #include "call/voice_tuning.h"
 #include "core/lang.h"
 #include "kit/card.h"
+#include "kit/centred_column.h"
 #include "kit/divider.h"
 #include "kit/sheet_bar.h"
 #include "kit/skins.h"
@@ -78,18 +79,11 @@ CallSettingsSheet::CallSettingsSheet(Call &call, QWidget *parent)
     frame->addWidget(sheetBar(nullptr, windowTitle(), done));
     frame->addWidget(Divider::make());
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(22);
-    scroll->setWidget(content);
-    frame->addWidget(scroll, 1);
+    frame->addWidget(verticalScroller(content), 1);
 
     // Next live session: the language menu over the voice row.
     auto *session = new Card(content);

@@ -13,6 +13,16 @@ bool isWebAddress(const QUrl &url)
     return (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
 }
 
+std::optional<QUrl> webAddressIn(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QUrl url(*text, QUrl::StrictMode);
+    if (!isWebAddress(url))
+        return std::nullopt;
+    return url;
+}
+
 bool canOpenAddress(const QUrl &url)
 {
     if (isWebAddress(url))

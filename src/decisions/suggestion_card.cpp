@@ -250,12 +250,7 @@ QString SuggestionCard::buildingText()
 
 std::optional<QUrl> SuggestionCard::inspiration(const LearningLoopsPayload::Suggestion &suggestion)
 {
-    if (!suggestion.buildUrl)
-        return std::nullopt;
-    const QUrl url(*suggestion.buildUrl, QUrl::StrictMode);
-    if (!url.isValid() || !isWebAddress(url))
-        return std::nullopt;
-    return url;
+    return webAddressIn(suggestion.buildUrl);
 }
 
 QString SuggestionCard::linkLabel(const LearningLoopsPayload::Suggestion &suggestion)

@@ -15,6 +15,7 @@
 #include "core/decode/lenient.h"
 #include "core/lang.h"
 #include "kit/card.h"
+#include "kit/centred_column.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
 #include "kit/sheet_bar.h"
@@ -90,18 +91,11 @@ PushStatusSheet::PushStatusSheet(QWidget *parent)
     frame->setSpacing(0);
     frame->addWidget(sheetBar(nullptr, windowTitle(), done));
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     content->setLayout(m_column);
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(16);
-    scroll->setWidget(content);
-    frame->addWidget(scroll, 1);
+    frame->addWidget(verticalScroller(content), 1);
 
     connect(&PushCenter::shared(), &PushCenter::changed, this, &PushStatusSheet::render);
     render();

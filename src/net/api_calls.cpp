@@ -37,6 +37,21 @@ void setJsonBody(API::Outgoing &request, const QJsonObject &body)
     request.setHeader("Content-Type", "application/json");
 }
 
+// A reply's body decoded on a worker thread, so a large page never stalls the window.
+QCoro::Task<Erased> decodedAway(Decoder decoder, QByteArray bytes)
+{
+    // A named future: g++ 12 mishandles a capturing lambda temporary inside co_await.
+    QFuture<Erased> decoded = QtConcurrent::run(decoder.decode, bytes);
+    try {
+        co_return co_await decoded;
+    } catch (const QUnhandledException &wrapped) {
+        // A decoding error crosses the worker thread wrapped; callers tell it by its own type.
+        if (wrapped.exception())
+            std::rethrow_exception(wrapped.exception());
+        throw;
+    }
+}
+
 bool isProjectPage(const QString &path)
 {
     return path.startsWith(u"webapi/projects/"_s);
@@ -148,16 +163,7 @@ QCoro::Task<Erased> API::post(QString path, QJsonObject body, Decoder decoder)
     Outgoing request = build(path, "POST", requireCookie());
     setJsonBody(request, body);
     const Reply reply = co_await exchange(std::move(request));
-    // A named future: g++ 12 mishandles a capturing lambda temporary inside co_await.
-    QFuture<Erased> decoded = QtConcurrent::run(decoder.decode, reply.data);
-    try {
-        co_return co_await decoded;
-    } catch (const QUnhandledException &wrapped) {
-        // A decoding error crosses the worker thread wrapped; callers tell it by its own type.
-        if (wrapped.exception())
-            std::rethrow_exception(wrapped.exception());
-        throw;
-    }
+    co_return co_await decodedAway(decoder, reply.data);
 }
 
 QCoro::Task<Erased> API::open(QString path, Decoder decoder)
@@ -166,14 +172,7 @@ QCoro::Task<Erased> API::open(QString path, Decoder decoder)
     request.url = url(path);
     request.setHeader("User-Agent", userAgent().toUtf8());
     const Reply reply = co_await exchange(std::move(request));
-    QFuture<Erased> decoded = QtConcurrent::run(decoder.decode, reply.data);
-    try {
-        co_return co_await decoded;
-    } catch (const QUnhandledException &wrapped) {
-        if (wrapped.exception())
-            std::rethrow_exception(wrapped.exception());
-        throw;
-    }
+    co_return co_await decodedAway(decoder, reply.data);
 }
 
 QCoro::Task<QJsonObject> API::remove(QString path)

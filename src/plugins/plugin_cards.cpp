@@ -31,6 +31,7 @@
 #include "kit/written_text.h"
 #include "plugins/health/health_watcher_view.h"
 #include "plugins/meter/meter_share_bar.h"
+#include "plugins/parts/health_watcher_view_parts.h"
 #include "plugins/reliability/reliability_plugin_view.h"
 #include "plugins/meter/task_meter_view.h"
 
@@ -90,18 +91,6 @@ QHBoxLayout *row(int spacing)
     layout->setContentsMargins({});
     layout->setSpacing(spacing);
     return layout;
-}
-
-// A short plain line in one of the card's colours.
-QLabel *plainLine(const QString &text, const QFont &font, std::function<Tone()> tone)
-{
-    auto *label = new MeasuredLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAlignment(WrittenText::edge() | Qt::AlignVCenter);
-    Tint::text(label, std::move(tone));
-    return label;
 }
 
 // A line of the service's wording, with the app's bidirectional handling of rich text.
@@ -167,13 +156,13 @@ QWidget *headerRow(const Header &head, bool chevron, QVBoxLayout *&lines)
     auto *text = new QWidget;
     lines = column(text, 4);
     auto *titleRow = row(8);
-    QLabel *title = plainLine(head.title, TextStyle::headline(), skinTone(&Skin::text));
+    QLabel *title = WatcherParts::plain(head.title, TextStyle::headline(), skinTone(&Skin::text));
     title->setWordWrap(false); // a wrapping label guesses a narrow width and breaks short titles
     titleRow->addWidget(title, 0, Qt::AlignVCenter);
     titleRow->addWidget(new Pill(head.pill, head.pillTone), 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     lines->addLayout(titleRow);
-    lines->addWidget(plainLine(head.line, TextStyle::subheadline(), skinTone(&Skin::dim)));
+    lines->addWidget(WatcherParts::plain(head.line, TextStyle::subheadline(), skinTone(&Skin::dim)));
     layout->addWidget(text, 1, Qt::AlignTop);
     layout->addSpacing(4);
     if (chevron)
@@ -235,7 +224,7 @@ QWidget *switchRow(const QString &id, const QString &title, bool on, const Plugi
     auto *widget = new QWidget;
     auto *layout = row(12);
     widget->setLayout(layout);
-    layout->addWidget(plainLine(pluginOn(), TextStyle::subheadline(), skinTone(&Skin::text)), 1);
+    layout->addWidget(WatcherParts::plain(pluginOn(), TextStyle::subheadline(), skinTone(&Skin::text)), 1);
     auto *control = new OnOffSwitch(u"plugin."_s + id + u".switch"_s);
     control->setAccessibleName(title + u": "_s + pluginOn());
     control->setTint(Ink::green());
@@ -380,9 +369,9 @@ QWidget *seatUsageRow(const QString &title, const QString &id, const std::option
     widget->setAccessibleName(title + u", "_s + summary);
     auto *layout = row(8);
     widget->setLayout(layout);
-    layout->addWidget(plainLine(title, TextStyle::caption(), skinTone(&Skin::text)), 0);
+    layout->addWidget(WatcherParts::plain(title, TextStyle::caption(), skinTone(&Skin::text)), 0);
     layout->addStretch(1);
-    auto *value = plainLine(summary, TextStyle::caption(), skinTone(&Skin::dim));
+    auto *value = WatcherParts::plain(summary, TextStyle::caption(), skinTone(&Skin::dim));
     value->setWordWrap(false);
     value->setObjectName(u"seat.usage"_s);
     layout->addWidget(value, 0);
@@ -436,8 +425,8 @@ QWidget *reliability(const PluginsPayload::Plugin &plugin, const Switch &turn)
     QVBoxLayout *lines = nullptr;
     QWidget *top = headerRow(head, true, lines);
     lines->addWidget(
-        plainLine(L::t(u"רץ על בקשות במורכבות 2 עד 4"_s, u"Runs on requests of complexity 2 to 4"_s,
-                      u"Работает на запросах сложности 2–4"_s),
+        WatcherParts::plain(L::t(u"רץ על בקשות במורכבות 2 עד 4"_s, u"Runs on requests of complexity 2 to 4"_s,
+                                u"Работает на запросах сложности 2–4"_s),
             TextStyle::caption(), skinTone(&Skin::faint)));
 
     const auto &stats = plugin.stats;
@@ -486,13 +475,14 @@ QWidget *watcher(const PluginsPayload::Plugin &plugin, const Switch &turn)
     QVBoxLayout *lines = nullptr;
     QWidget *top = headerRow(head, true, lines);
     if (live)
-        lines->addWidget(plainLine(L::t(u"בודק עכשיו, כל 5 שניות"_s, u"Checking now, every 5 seconds"_s,
-                                       u"Проверяет сейчас, каждые 5 секунд"_s),
-            TextStyle::caption(), fixedTone(Ink::green())));
-    else
         lines->addWidget(
-            plainLine(L::t(u"לא בודק כרגע"_s, u"Not checking right now"_s, u"Сейчас не проверяет"_s),
-                TextStyle::caption(), fixedTone(Ink::amber())));
+            WatcherParts::plain(L::t(u"בודק עכשיו, כל 5 שניות"_s, u"Checking now, every 5 seconds"_s,
+                                    u"Проверяет сейчас, каждые 5 секунд"_s),
+                TextStyle::caption(), fixedTone(Ink::green())));
+    else
+        lines->addWidget(WatcherParts::plain(
+            L::t(u"לא בודק כרגע"_s, u"Not checking right now"_s, u"Сейчас не проверяет"_s),
+            TextStyle::caption(), fixedTone(Ink::amber())));
     if (on) {
         if (alerts < 1)
             lines->addWidget(
@@ -539,15 +529,16 @@ QWidget *ranker(const PluginsPayload::Plugin &plugin, const Switch &turn)
     QVBoxLayout *lines = nullptr;
     QWidget *top = headerRow(head, false, lines);
     if (on)
-        lines->addWidget(plainLine(L::t(u"פעיל: כל סוכן בנייה מקבל את הקוד המדורג"_s,
-                                       u"On: every build agent gets the ranked code"_s,
-                                       u"Вкл: каждый агент сборки получает ранжированный код"_s),
+        lines->addWidget(WatcherParts::plain(L::t(u"פעיל: כל סוכן בנייה מקבל את הקוד המדורג"_s,
+                                                 u"On: every build agent gets the ranked code"_s,
+                                                 u"Вкл: каждый агент сборки получает ранжированный код"_s),
             TextStyle::caption(), fixedTone(Ink::green())));
     else
-        lines->addWidget(plainLine(L::t(u"כבוי: "_s + isolated(u"Opus 5.5"_s) + u" אוסף את כל ההקשר בעצמו"_s,
-                                       u"Off: Opus 5.5 gathers all its own context"_s,
-                                       u"Выкл: Opus 5.5 сам собирает весь контекст"_s),
-            TextStyle::caption(), fixedTone(Ink::amber())));
+        lines->addWidget(
+            WatcherParts::plain(L::t(u"כבוי: "_s + isolated(u"Opus 5.5"_s) + u" אוסף את כל ההקשר בעצמו"_s,
+                                    u"Off: Opus 5.5 gathers all its own context"_s,
+                                    u"Выкл: Opus 5.5 сам собирает весь контекст"_s),
+                TextStyle::caption(), fixedTone(Ink::amber())));
 
     Card *frame = card();
     frame->add(plainHeader(top, u"plugin."_s + rankerId, head));
@@ -570,12 +561,12 @@ QWidget *alive(const PluginsPayload::Plugin &plugin, const Switch &turn)
     QVBoxLayout *lines = nullptr;
     QWidget *top = headerRow(head, false, lines);
     if (on)
-        lines->addWidget(plainLine(
+        lines->addWidget(WatcherParts::plain(
             L::t(u"פעיל: הפרומפט נכנס בסוף כל בריף עיצוב"_s, u"On: the prompt closes every design brief"_s,
                 u"Вкл: промпт завершает каждый бриф"_s),
             TextStyle::caption(), fixedTone(Ink::green())));
     else
-        lines->addWidget(plainLine(
+        lines->addWidget(WatcherParts::plain(
             L::t(u"כבוי: הבריף יוצא בלי הפרומפט, להשוואה"_s, u"Off: briefs go out without it, to compare"_s,
                 u"Выкл: брифы без промпта, для сравнения"_s),
             TextStyle::caption(), fixedTone(Ink::amber())));
@@ -609,7 +600,7 @@ QWidget *meter(const PluginsPayload::Plugin &plugin)
     head.line = PluginText::meterLine();
     QVBoxLayout *lines = nullptr;
     QWidget *top = headerRow(head, true, lines);
-    lines->addWidget(plainLine(L::t(u"7 ימים אחרונים"_s, u"Last 7 days"_s, u"Последние 7 дней"_s),
+    lines->addWidget(WatcherParts::plain(L::t(u"7 ימים אחרונים"_s, u"Last 7 days"_s, u"Последние 7 дней"_s),
         TextStyle::caption(), skinTone(&Skin::faint)));
 
     const std::optional<MeterSummary> &week = plugin.week;
@@ -671,16 +662,19 @@ QWidget *seat(const PluginsPayload::Plugin &plugin, const Switch &turn)
         frame->add(divider());
         const QList<SeatHealthEntry> recent = plugin.recent.value_or(QList<SeatHealthEntry>());
         if (recent.isEmpty())
-            frame->add(plainLine(L::t(u"אין ריצות שנכשלו"_s, u"No failed runs"_s, u"Нет сбойных запусков"_s),
+            frame->add(WatcherParts::plain(
+                L::t(u"אין ריצות שנכשלו"_s, u"No failed runs"_s, u"Нет сбойных запусков"_s),
                 TextStyle::caption(), skinTone(&Skin::dim)));
         for (const SeatHealthEntry &entry : recent) {
             auto *line = new QWidget;
             line->setObjectName(u"seat.recent"_s);
             auto *layout = row(8);
             line->setLayout(layout);
-            layout->addWidget(
-                plainLine(entry.event.value_or(u"\u2013"_s), TextStyle::caption(), skinTone(&Skin::text)), 1);
-            QLabel *when = plainLine(PluginText::date(entry.ts), TextStyle::caption(), skinTone(&Skin::dim));
+            layout->addWidget(WatcherParts::plain(entry.event.value_or(u"\u2013"_s), TextStyle::caption(),
+                                  skinTone(&Skin::text)),
+                1);
+            QLabel *when
+                = WatcherParts::plain(PluginText::date(entry.ts), TextStyle::caption(), skinTone(&Skin::dim));
             when->setWordWrap(false);
             layout->addWidget(when, 0, Qt::AlignTop);
             frame->add(line);

@@ -25,6 +25,8 @@ TEST_P(WebAddress, AcceptsOnlyHttpAndHttps)
     const QUrl url(GetParam().address, QUrl::StrictMode);
     EXPECT_EQ(isWebAddress(url), GetParam().web);
     EXPECT_EQ(canOpenAddress(url), GetParam().openable);
+    EXPECT_EQ(
+        webAddressIn(GetParam().address), GetParam().web ? std::optional<QUrl>(url) : std::optional<QUrl>());
     if (!GetParam().web) {
         EXPECT_FALSE(openWebAddress(url)); // refused before the desktop is asked
     }
@@ -41,5 +43,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, WebAddress,
         WebCase {"custom", u"claude://auth?code=1"_s, false, false},
         WebCase {"relative", u"/install"_s, false, false}, WebCase {"empty", QString(), false, false}),
     [](const auto &row) { return std::string(row.param.name); });
+
+TEST(WebAddressIn, NoTextIsNoAddress)
+{
+    EXPECT_EQ(webAddressIn(std::nullopt), std::nullopt);
+}
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "core/project_draft.h"
 #include "kit/ink.h"
 #include "kit/look_store.h"
+#include "kit/rounded_panel.h"
 #include "kit/skins.h"
 #include "kit/symbol_button.h"
 #include "kit/symbol_view.h"
@@ -60,33 +61,6 @@ Tone faint()
 {
     return Skins::current().faint;
 }
-
-// A widget that fills itself with a rounded rectangle of a colour resolved as it paints.
-class Plate : public QWidget
-{
-public:
-    Plate(std::function<QColor()> fill, qreal radius, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_fill(std::move(fill))
-        , m_radius(radius)
-    {
-        Tint::repaint(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill());
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    std::function<QColor()> m_fill;
-    qreal m_radius;
-};
 
 // The composer's own frame: the skin's shell colour with a hairline along its top.
 class Frame final : public QWidget
@@ -280,7 +254,7 @@ void ComposerBar::build()
     column->addWidget(m_menu);
 
     // "Add as new project?"
-    m_suggestion = new Plate([] { return accent().opacity(0.12).resolve(); }, 0, this);
+    m_suggestion = new RoundedPanel([] { return accent().opacity(0.12); }, 0, this);
     m_suggestion->setObjectName(u"chat.project.row"_s);
     auto *suggestionRow = new QHBoxLayout(m_suggestion);
     suggestionRow->setContentsMargins(12, 0, 12, 0);
@@ -337,7 +311,7 @@ void ComposerBar::build()
     auto *reply = new QHBoxLayout(m_reply);
     reply->setContentsMargins({});
     reply->setSpacing(8);
-    auto *replyBar = new Plate([] { return accent().resolve(); }, 1.5, m_reply);
+    auto *replyBar = new RoundedPanel(accent, 1.5, m_reply);
     replyBar->setFixedSize(3, 26);
     reply->addWidget(replyBar);
     auto *quoted = new QVBoxLayout;
@@ -363,7 +337,7 @@ void ComposerBar::build()
     rows->addWidget(m_reply);
 
     // 4. The clipboard offer.
-    m_offer = new Plate([] { return accent().opacity(0.08).resolve(); }, 12, m_frame);
+    m_offer = new RoundedPanel([] { return accent().opacity(0.08); }, 12, m_frame);
     m_offer->setObjectName(u"chat.paste.offer"_s);
     auto *offer = new QHBoxLayout(m_offer);
     offer->setContentsMargins(10, 4, 0, 4);
@@ -420,7 +394,7 @@ void ComposerBar::build()
     m_loading->setObjectName(u"chat.loading.media"_s);
     input->addWidget(m_loading, 0, Qt::AlignBottom);
 
-    m_fieldPlate = new Plate([] { return Skins::current().panel.resolve(); }, 20, m_inputRow);
+    m_fieldPlate = new RoundedPanel([] { return Skins::current().panel; }, 20, m_inputRow);
     auto *plate = new QHBoxLayout(m_fieldPlate);
     plate->setContentsMargins(12, 9, 12, 9);
     m_field = new QPlainTextEdit(m_fieldPlate);
@@ -750,7 +724,7 @@ void ComposerBar::renderChips()
     }
     for (qsizetype at = 0; at < attachments.size(); ++at) {
         const ChatStore::Attachment &item = attachments.at(at);
-        auto *chip = new Plate([] { return Skins::current().panel.resolve(); }, 14);
+        auto *chip = new RoundedPanel([] { return Skins::current().panel; }, 14);
         chip->setObjectName(u"chat.attachment"_s);
         chip->setProperty("qv.chip", wanted.at(at));
         auto *row = new QHBoxLayout(chip);

@@ -30,6 +30,7 @@
 #include "core/clock.h"
 #include "core/lang.h"
 #include "kit/page_stack.h"
+#include "kit/rounded_panel.h"
 #include "kit/skins.h"
 #include "kit/symbol_button.h"
 #include "kit/symbol_view.h"
@@ -52,23 +53,6 @@ bool shorterThanTwo(const QString &phrase)
     }
     return true;
 }
-
-// The search field's row, on the raised colour with rounded corners.
-class FieldRow : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(shape, Skins::current().raised.resolve());
-    }
-};
 
 QLabel *noteLabel(const QString &identifier, QWidget *parent)
 {
@@ -147,7 +131,7 @@ ChatSearchSheet::ChatSearchSheet(ChatStore &store, QWidget *parent)
     column->addWidget(bar);
 
     // The field.
-    auto *fieldRow = new FieldRow(root);
+    auto *fieldRow = new RoundedPanel([] { return Skins::current().raised; }, 12, root);
     fieldRow->setMinimumHeight(44);
     auto *fieldLine = new QHBoxLayout(fieldRow);
     fieldLine->setContentsMargins(12, 0, 12, 0);

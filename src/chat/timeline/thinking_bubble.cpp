@@ -23,6 +23,7 @@
 #include "kit/directed_text.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
+#include "kit/rounded_panel.h"
 #include "kit/skins.h"
 #include "kit/symbol_button.h"
 #include "kit/symbol_view.h"
@@ -43,23 +44,6 @@ namespace {
 constexpr int bubbleSidePadding = 12;
 constexpr int gapAfter = 40;
 constexpr int buttonSide = 32;
-
-// The bubble's panel: 70 % of the skin's panel colour, round corners.
-class Panel final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().panel.opacity(0.7).resolve());
-        painter.drawRoundedRect(QRectF(rect()), 16, 16);
-    }
-};
 
 void showOnly(QWidget *widget)
 {
@@ -157,7 +141,7 @@ ThinkingBubble::ThinkingBubble(ChatStore &store, const ChatLane &lane, bool canc
     , m_store(&store)
     , m_lane(lane)
     , m_cancelling(cancelling)
-    , m_frame(new Panel(this))
+    , m_frame(new RoundedPanel([] { return Skins::current().panel.opacity(0.7); }, 16, this))
     , m_column(new QVBoxLayout(m_frame))
     , m_titleButton(new WholeButton)
     , m_chevron(new SymbolView(u"chevron.right"_s, 12, [] { return Skins::current().dim; }))

@@ -169,26 +169,8 @@ FineTuneCard::FineTuneCard(const FineTunesPayload::Model &model, QWidget *parent
         column->addLayout(facts);
     }
 
-    if (const std::optional<QUrl> page = sourcePage(model.link)) {
-        auto *link = new WholeButton;
-        link->setObjectName(u"finetunes.link"_s);
-        link->setAccessibleName(linkText());
-        auto *row = new QHBoxLayout(link);
-        row->setContentsMargins({});
-        row->setSpacing(4);
-        auto *icon = new SymbolView(u"arrow.up.right.square"_s, QFontMetrics(TextStyle::caption()).height(),
-            [] { return Skins::current().accent; });
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(icon);
-        QLabel *label = LoopLines::text(linkText(), TextStyle::caption(), &Skin::accent);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setWordWrap(false);
-        row->addWidget(label);
-        row->addStretch(1);
-        const QUrl target = *page;
-        connect(link, &QAbstractButton::clicked, link, [target] { openAddress(target); });
-        add(link);
-    }
+    if (const std::optional<QUrl> page = webAddressIn(model.link))
+        add(LoopLines::outwardLink(u"finetunes.link"_s, linkText(), *page));
 }
 
 QString FineTuneCard::progressText(const FineTunesPayload::Progress &progress)
@@ -209,16 +191,6 @@ std::optional<double> FineTuneCard::progressShare(const FineTunesPayload::Progre
     if (progress.needed <= 0)
         return std::nullopt;
     return double(std::min(progress.done, progress.needed)) / double(progress.needed);
-}
-
-std::optional<QUrl> FineTuneCard::sourcePage(const std::optional<QString> &link)
-{
-    if (!link)
-        return std::nullopt;
-    const QUrl url(*link, QUrl::StrictMode);
-    if (!url.isValid() || !isWebAddress(url))
-        return std::nullopt;
-    return url;
 }
 
 int FineTuneCard::guessHeight(const FineTunesPayload::Model &model)

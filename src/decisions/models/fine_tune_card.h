@@ -24,8 +24,6 @@ public:
     static QString progressText(const FineTunesPayload::Progress &progress);
     // The bar's share: done (at most needed) of needed; absent when nothing is needed.
     static std::optional<double> progressShare(const FineTunesPayload::Progress &progress);
-    // The source page when it is a web address with a host; anything else is not linked.
-    static std::optional<QUrl> sourcePage(const std::optional<QString> &link);
     static QString linkText();
     // About the card's height, from its lines, before it is laid out.
     static int guessHeight(const FineTunesPayload::Model &model);

@@ -20,6 +20,8 @@
 
 #include "core/lang.h"
 #include "kit/ink.h"
+#include "kit/centred_column.h"
+#include "kit/rounded_panel.h"
 #include "kit/sheet_bar.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -47,21 +49,10 @@ QLabel *plainLabel(const QString &text, const QFont &font, Tone Skin::*role, QWi
 }
 
 // A rounded panel in the skin's raised colour, behind a row or a field.
-class RaisedPanel final : public QWidget
+RoundedPanel *raisedPanel(QWidget *parent)
 {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Skins::current().raised.resolve());
-        painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    }
-};
+    return new RoundedPanel([] { return Skins::current().raised; }, cornerRadius, parent);
+}
 
 // A text box on a raised panel that grows from `least` to `most` lines as its text does.
 QPlainTextEdit *growingText(const QString &name, const QString &prompt, int least, int most, QWidget *parent)
@@ -94,7 +85,7 @@ QPlainTextEdit *growingText(const QString &name, const QString &prompt, int leas
 
 QWidget *onPanel(QWidget *content, QWidget *parent)
 {
-    auto *panel = new RaisedPanel(parent);
+    auto *panel = raisedPanel(parent);
     auto *layout = new QHBoxLayout(panel);
     layout->setContentsMargins(6, 6, 6, 6); // with the text's own margin, 10 on every side
     content->setParent(panel);
@@ -399,14 +390,9 @@ RouteNoteSheet::RouteNoteSheet(ChatMessage message, ChatStore &store, QString vo
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &RouteNoteSheet::save);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"route.scroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
+    QScrollArea *scroll = verticalScroller(content);
+    scroll->setObjectName(u"route.scroll"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
@@ -427,7 +413,6 @@ RouteNoteSheet::RouteNoteSheet(ChatMessage message, ChatStore &store, QString vo
     }
     column->addWidget(noteSection(content));
     column->addStretch(1);
-    scroll->setWidget(content);
     frame->addWidget(scroll, 1);
 
     connect(m_recorder.get(), &Recorder::changed, this, &RouteNoteSheet::render);
@@ -464,7 +449,7 @@ void RouteNoteSheet::paintEvent(QPaintEvent *)
 
 QWidget *RouteNoteSheet::aspectRow(const QString &key, QWidget *parent)
 {
-    auto *panel = new RaisedPanel(parent);
+    auto *panel = raisedPanel(parent);
     panel->setObjectName(u"route.aspect."_s + key);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(12, 2, 12, 2);
@@ -499,7 +484,7 @@ QWidget *RouteNoteSheet::aspectRow(const QString &key, QWidget *parent)
 
 QWidget *RouteNoteSheet::taskRow(QWidget *parent)
 {
-    auto *panel = new RaisedPanel(parent);
+    auto *panel = raisedPanel(parent);
     panel->setObjectName(u"route.continue.row"_s);
     // Numbers read left to right in every language.
     panel->setLayoutDirection(Qt::LeftToRight);

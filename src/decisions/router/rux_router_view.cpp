@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -27,6 +26,7 @@
 #include "kit/title_bar.h"
 #include "kit/written_text.h"
 #include "net/screen.h"
+#include "net/shown_load.h"
 #include "plugins/models/plugin_neighbours.h"
 
 using namespace Qt::StringLiterals;
@@ -154,6 +154,7 @@ RuxRouterPluginView::RuxRouterPluginView(QWidget *parent)
     m_screen->setKeepsContentOnFailure(true);
     m_screen->setTitle(name());
     m_screen->follow(m_feed);
+    loadWhileShown(this, m_feed);
     QPointer self(this);
     m_screen->setRefresh([self]() -> QCoro::Task<> {
         if (self)
@@ -191,20 +192,6 @@ void RuxRouterPluginView::bump()
 {
     ++m_revision;
     QCoro::connect(m_feed.load(), this, [] {});
-}
-
-void RuxRouterPluginView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        QCoro::connect(m_feed.load(), this, [] {});
-}
-
-void RuxRouterPluginView::hideEvent(QHideEvent *event)
-{
-    if (!event->spontaneous())
-        m_feed.cancel();
-    QWidget::hideEvent(event);
 }
 
 void RuxRouterPluginView::render()

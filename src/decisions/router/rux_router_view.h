@@ -45,10 +45,6 @@ public:
     int revision() const { return m_revision; }
     QCoro::Task<> reload();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void render();
     void bump();

@@ -34,40 +34,6 @@ bool filled(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
-QWidget *labelled(const QString &symbol, const QString &text, const Tone &tone)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins({});
-    layout->setSpacing(6);
-    const QFont font = TextStyle::weighted(TextStyle::subheadline(), QFont::Medium);
-    layout->addWidget(
-        new SymbolView(symbol, QFontMetrics(font).height(), [tone] { return tone; }), 0, Qt::AlignTop);
-    layout->addWidget(LoopLines::inked(text, font, tone), 1);
-    return row;
-}
-
-QWidget *link(const QString &id, const QString &text, const QUrl &target)
-{
-    auto *button = new WholeButton;
-    button->setObjectName(id);
-    button->setAccessibleName(text);
-    auto *row = new QHBoxLayout(button);
-    row->setContentsMargins({});
-    row->setSpacing(4);
-    auto *icon = new SymbolView(u"arrow.up.right.square"_s, QFontMetrics(TextStyle::caption()).height(),
-        [] { return Skins::current().accent; });
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(icon);
-    QLabel *label = LoopLines::text(text, TextStyle::caption(), &Skin::accent);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setWordWrap(false);
-    row->addWidget(label);
-    row->addStretch(1);
-    QObject::connect(button, &QAbstractButton::clicked, button, [target] { openAddress(target); });
-    return button;
-}
-
 } // namespace rux_store_item_view
 
 RuxStoreItemView::RuxStoreItemView(RuxStorePayload::Item item,
@@ -145,25 +111,27 @@ RuxStoreItemView::RuxStoreItemView(RuxStorePayload::Item item,
     auto *code = new Card;
     code->setObjectName(u"store.code-card"_s);
     const bool open = m_item.openSource.value_or(false);
-    const std::optional<QUrl> repo = webAddress(m_item.repo);
+    const std::optional<QUrl> repo = webAddressIn(m_item.repo);
     if (open) {
-        code->add(labelled(u"chevron.left.forwardslash.chevron.right"_s,
+        code->add(LoopLines::withSymbol(u"chevron.left.forwardslash.chevron.right"_s,
             L::t(u"קוד פתוח: Palivondra מתקין אותה מהקוד שלה."_s,
                 u"Open source: Palivondra installs it from its code."_s,
                 u"Открытый код: Palivondra ставит её из кода."_s),
             Ink::green()));
         if (repo)
-            code->add(link(u"store.repo"_s, L::t(u"הקוד"_s, u"The code"_s, u"Код"_s), *repo));
+            code->add(
+                LoopLines::outwardLink(u"store.repo"_s, L::t(u"הקוד"_s, u"The code"_s, u"Код"_s), *repo));
     } else {
-        code->add(labelled(u"lightbulb"_s,
+        code->add(LoopLines::withSymbol(u"lightbulb"_s,
             L::t(u"הקוד סגור: Palivondra בונה אצלך גרסה קטנה של הרעיון."_s,
                 u"Closed code: Palivondra builds a small version of the idea for you."_s,
                 u"Закрытый код: Palivondra соберёт небольшую версию идеи."_s),
             Ink::amber()));
     }
-    if (const std::optional<QUrl> source = webAddress(m_item.source);
+    if (const std::optional<QUrl> source = webAddressIn(m_item.source);
         source && (!m_item.repo || m_item.source != m_item.repo))
-        code->add(link(u"store.source"_s, L::t(u"המקור"_s, u"The source"_s, u"Источник"_s), *source));
+        code->add(LoopLines::outwardLink(
+            u"store.source"_s, L::t(u"המקור"_s, u"The source"_s, u"Источник"_s), *source));
     column->addWidget(code);
 
     auto *box = new Card;
@@ -228,16 +196,6 @@ QString RuxStoreItemView::failureText(const QString &code)
             u"Чат сейчас недоступен, попробуйте чуть позже"_s);
     return L::t(u"לא הצלחתי, נסה שוב"_s, u"That did not go through, try again"_s,
         u"Не получилось, попробуйте ещё раз"_s);
-}
-
-std::optional<QUrl> RuxStoreItemView::webAddress(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QUrl url(*text, QUrl::StrictMode);
-    if (!url.isValid() || !isWebAddress(url))
-        return std::nullopt;
-    return url;
 }
 
 QString RuxStoreItemView::meta(const RuxStorePayload::Item &item, const QString &topic)

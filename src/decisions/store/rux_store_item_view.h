@@ -36,8 +36,6 @@ public:
         const QJsonObject &reply, const QString &slug);
     // The failure text of a refusal's code; empty for any other failure.
     static QString failureText(const QString &code);
-    // Only web addresses with a host.
-    static std::optional<QUrl> webAddress(const std::optional<QString> &text);
     // The meta line: topic, date and author, each isolated, joined with " · ".
     static QString meta(const RuxStorePayload::Item &item, const QString &topic);
     // Whether the form shows: no install yet, or one still "pending".

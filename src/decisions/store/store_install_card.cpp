@@ -16,28 +16,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace store_install_card {
-
-QWidget *labelled(const QString &symbol, const QString &text, const Tone &tone)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins({});
-    layout->setSpacing(6);
-    const QFont font = TextStyle::weighted(TextStyle::subheadline(), QFont::Medium);
-    layout->addWidget(
-        new SymbolView(symbol, QFontMetrics(font).height(), [tone] { return tone; }), 0, Qt::AlignTop);
-    layout->addWidget(LoopLines::inked(text, font, tone), 1);
-    return row;
-}
-
-} // namespace store_install_card
-
 StoreInstallState::StoreInstallState(
     std::optional<QString> status, std::optional<QString> note, QWidget *parent)
     : QWidget(parent)
 {
-    using namespace store_install_card;
     const Form form = formOf(status);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins({});
@@ -46,7 +28,7 @@ StoreInstallState::StoreInstallState(
     switch (form) {
     case Form::Installed:
         setObjectName(u"store.install-state.installed"_s);
-        column->addWidget(labelled(u"checkmark.seal.fill"_s, text(form), Ink::green()));
+        column->addWidget(LoopLines::withSymbol(u"checkmark.seal.fill"_s, text(form), Ink::green()));
         break;
     case Form::Installing: {
         setObjectName(u"store.install-state.installing"_s);
@@ -61,7 +43,7 @@ StoreInstallState::StoreInstallState(
     }
     case Form::NotYet:
         setObjectName(u"store.install-state.not-yet"_s);
-        column->addWidget(labelled(u"exclamationmark.circle"_s, text(form), Ink::amber()));
+        column->addWidget(LoopLines::withSymbol(u"exclamationmark.circle"_s, text(form), Ink::amber()));
         if (note && !note->isEmpty()) {
             QLabel *line = LoopLines::text(LoopText::autoDirection(*note), TextStyle::caption(), &Skin::dim);
             line->setObjectName(u"store.install-state.note"_s);

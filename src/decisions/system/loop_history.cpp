@@ -29,28 +29,14 @@ using namespace Qt::StringLiterals;
 
 namespace loop_history {
 
+constexpr int historyMarkGap = 4;
+
 const QString historyDot = u" · "_s;
 
 QLabel *selectable(QLabel *label)
 {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-// A symbol before a caption, both in one tone.
-QWidget *marked(const QString &symbol, const QString &text, std::function<Tone()> tone)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins({});
-    layout->setSpacing(4);
-    const QFont font = TextStyle::caption();
-    layout->addWidget(new SymbolView(symbol, QFontInfo(font).pixelSize(), tone), 0, Qt::AlignVCenter);
-    QLabel *label = LoopLines::text(text, font, nullptr);
-    Tint::text(label, tone);
-    layout->addWidget(label, 1);
-    row->setAccessibleName(text);
-    return row;
 }
 
 // A long text to read and select whole (a version's instructions may be 100 KB): laid out once
@@ -270,7 +256,8 @@ QWidget *context(const LearningLoopPayload &reply)
         selectable(LoopLines::text(summary ? LoopText::autoDirection(*reply.contextSummary) : noContext(),
             TextStyle::subheadline(), &Skin::dim)));
     if (reply.loop.monitoring()) {
-        QWidget *watch = marked(u"eye"_s, watching(), [] { return Ink::green(); });
+        QWidget *watch = LoopLines::marked(
+            u"eye"_s, watching(), TextStyle::caption(), historyMarkGap, [] { return Ink::green(); });
         watch->setObjectName(u"learning-loop.watching"_s);
         lines->addWidget(watch);
     }
@@ -387,9 +374,11 @@ void LoopVersionsCard::render()
                 labels->addWidget(LoopLines::text(LearningLoopDetail::evaluationSet(*version.cohortId, *held),
                     TextStyle::caption(), &Skin::dim));
             if (version.isBaseline.value_or(false))
-                labels->addWidget(marked(u"flag"_s, baseline(), [] { return Skins::current().accent; }));
+                labels->addWidget(LoopLines::marked(u"flag"_s, baseline(), TextStyle::caption(),
+                    historyMarkGap, [] { return Skins::current().accent; }));
             if (held->loop.bestVersion && *held->loop.bestVersion == version.version) {
-                QWidget *mark = marked(u"checkmark.seal.fill"_s, best(), [] { return Ink::green(); });
+                QWidget *mark = LoopLines::marked(u"checkmark.seal.fill"_s, best(), TextStyle::caption(),
+                    historyMarkGap, [] { return Ink::green(); });
                 mark->setObjectName(u"learning-loop.best-mark"_s);
                 labels->addWidget(mark);
             } else if (version.promoted.value_or(false)) {

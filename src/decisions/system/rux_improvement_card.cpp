@@ -27,26 +27,14 @@ using namespace Qt::StringLiterals;
 
 namespace rux_improvement_card {
 
-QWidget *improvementMarked(
-    const QString &symbol, const QString &text, const QFont &font, std::function<Tone()> tone)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins({});
-    layout->setSpacing(6);
-    layout->addWidget(new SymbolView(symbol, QFontInfo(font).pixelSize(), tone), 0, Qt::AlignVCenter);
-    QLabel *label = LoopLines::text(text, font, nullptr);
-    Tint::text(label, tone);
-    layout->addWidget(label, 1);
-    row->setAccessibleName(text);
-    return row;
-}
+constexpr int improvementMarkGap = 6;
 
 QWidget *installed()
 {
     QWidget *mark
-        = improvementMarked(u"checkmark.seal.fill"_s, L::t(u"מותקנת"_s, u"Installed"_s, u"Установлена"_s),
-            TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), [] { return Ink::green(); });
+        = LoopLines::marked(u"checkmark.seal.fill"_s, L::t(u"מותקנת"_s, u"Installed"_s, u"Установлена"_s),
+            TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), improvementMarkGap,
+            [] { return Ink::green(); });
     mark->setObjectName(u"learning-loop.improvement-installed"_s);
     return mark;
 }
@@ -160,11 +148,11 @@ void RuxImprovementCard::render()
             lines->addWidget(link, 0, Qt::AlignLeading);
         }
     } else {
-        lines->addWidget(improvementMarked(u"circle.dashed"_s,
+        lines->addWidget(LoopLines::marked(u"circle.dashed"_s,
             L::t(u"לא מותקנת. המערכת כבר בנויה, ולכן זה לא פעיל כברירת מחדל."_s,
                 u"Not installed. The system is already built, so this is not on by default."_s,
                 u"Не установлена. Система уже собрана, поэтому по умолчанию это выключено."_s),
-            TextStyle::subheadline(), [] { return Skins::current().dim; }));
+            TextStyle::subheadline(), improvementMarkGap, [] { return Skins::current().dim; }));
         if (improvement && improvement->note && !improvement->note->isEmpty()) {
             QLabel *note
                 = LoopLines::text(LoopText::autoDirection(*improvement->note), TextStyle::caption(), nullptr);

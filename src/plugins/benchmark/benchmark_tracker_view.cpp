@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "kit/whole_button.h"
 #include "net/query_value.h"
 #include "net/screen.h"
+#include "net/shown_load.h"
 #include "plugins/benchmark/bench_text.h"
 #include "plugins/benchmark/benchmark_detail_view.h"
 #include "plugins/parts/health_watcher_view_parts.h"
@@ -186,6 +186,7 @@ BenchmarkTrackerView::BenchmarkTrackerView(QWidget *parent)
     m_screen->setTitle(benchTrackerTitle());
     m_screen->setKeepsContentOnFailure(true);
     m_screen->follow(m_feed);
+    loadWhileShown(this, m_feed);
     QPointer<FeedBase> feed(&m_feed);
     m_screen->setRefresh([feed]() -> QCoro::Task<> {
         if (feed)
@@ -210,20 +211,6 @@ QString BenchmarkTrackerView::path(const QString &language)
 QCoro::Task<> BenchmarkTrackerView::reload()
 {
     return m_feed.load();
-}
-
-void BenchmarkTrackerView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        QCoro::connect(m_feed.load(), this, [] {});
-}
-
-void BenchmarkTrackerView::hideEvent(QHideEvent *event)
-{
-    if (!event->spontaneous())
-        m_feed.cancel();
-    QWidget::hideEvent(event);
 }
 
 void BenchmarkTrackerView::render()

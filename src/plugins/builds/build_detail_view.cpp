@@ -33,12 +33,7 @@ constexpr int requestLines = 4;
 // The install page's address when the desktop may be handed it: a web address only.
 std::optional<QUrl> installAddress(const BuildEntry &entry)
 {
-    if (!entry.url)
-        return std::nullopt;
-    const QUrl url(*entry.url, QUrl::StrictMode);
-    if (!isWebAddress(url))
-        return std::nullopt;
-    return url;
+    return webAddressIn(entry.url);
 }
 
 } // namespace

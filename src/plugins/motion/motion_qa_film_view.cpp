@@ -42,13 +42,6 @@ QHBoxLayout *row(int spacing)
     return layout;
 }
 
-QLabel *plain(const QString &text, const QFont &font, Tone Skin::*tone, const QString &id)
-{
-    QLabel *label = ReliabilityParts::plain(text, font, tone);
-    label->setObjectName(id);
-    return label;
-}
-
 // A dismissed defect reads struck through in the faint colour; any other, reviewed or not, in pink.
 QLabel *defectLine(const MotionQADefect &defect)
 {
@@ -152,7 +145,7 @@ QWidget *MotionQAFilmView::header(const MotionQARunPayload::Run &run) const
     pill->setObjectName(u"motionqa.run.verdict"_s);
     line->addWidget(pill, 0, Qt::AlignVCenter);
     const QString date = PluginText::date(run.at);
-    QLabel *when = mqf::plain(date, TextStyle::caption(), &Skin::faint, u"motionqa.run.date"_s);
+    QLabel *when = ReliabilityParts::plain(date, TextStyle::caption(), &Skin::faint, u"motionqa.run.date"_s);
     when->setWordWrap(false);
     when->setVisible(!date.isEmpty());
     line->addWidget(when, 0, Qt::AlignVCenter);
@@ -172,8 +165,8 @@ QWidget *MotionQAFilmView::checkCard(const QString &key, const MotionQACheck &ch
         = new SymbolView(named.symbol, 16, ReliabilityParts::fixedTone(passed ? Ink::green() : Ink::pink()));
     icon->setAccessibleName(QString());
     title->addWidget(icon, 0, Qt::AlignVCenter);
-    title->addWidget(mqf::plain(named.title, TextStyle::semibold(TextStyle::subheadline()), &Skin::text,
-                         u"motionqa.check.title"_s),
+    title->addWidget(ReliabilityParts::plain(named.title, TextStyle::semibold(TextStyle::subheadline()),
+                         &Skin::text, u"motionqa.check.title"_s),
         1);
     auto *verdict = new Pill(
         passed ? MotionQAText::clean() : MotionQAText::problemFound(), passed ? Ink::green() : Ink::pink());
@@ -194,8 +187,8 @@ QWidget *MotionQAFilmView::checkCard(const QString &key, const MotionQACheck &ch
             const QString note = defect.review->note.value_or(QString());
             const QString said = MotionQAText::reviewed(defect.review->falseAlarm())
                 + (note.isEmpty() ? note : Bidi::isolated(note));
-            lines->addWidget(
-                mqf::plain(said, TextStyle::caption2(), &Skin::dim, u"motionqa.defect.review"_s));
+            lines->addWidget(ReliabilityParts::plain(
+                said, TextStyle::caption2(), &Skin::dim, u"motionqa.defect.review"_s));
         }
         card->add(block);
     }

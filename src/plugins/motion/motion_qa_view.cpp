@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/markup.h"
@@ -25,6 +24,7 @@
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "net/screen.h"
+#include "net/shown_load.h"
 #include "plugins/motion/motion_qa_film_view.h"
 #include "plugins/motion/motion_qa_text.h"
 #include "plugins/reliability/reliability_parts.h"
@@ -38,16 +38,6 @@ const QString switchPath = u"webapi/plugins/motion-design-qa"_s;
 const QString pluginId = u"motion-design-qa"_s;
 const QString switchKey = u"motion"_s;
 constexpr int defectLines = 3;
-
-std::function<Tone()> skinTone(Tone Skin::*role)
-{
-    return [role] { return Skins::current().*role; };
-}
-
-std::function<Tone()> fixedTone(const Tone &tone)
-{
-    return [tone] { return tone; };
-}
 
 QHBoxLayout *row(int spacing)
 {
@@ -63,13 +53,6 @@ QVBoxLayout *column(int spacing)
     layout->setContentsMargins({});
     layout->setSpacing(spacing);
     return layout;
-}
-
-QLabel *plain(const QString &text, const QFont &font, Tone Skin::*tone, const QString &id)
-{
-    QLabel *label = ReliabilityParts::plain(text, font, tone);
-    label->setObjectName(id);
-    return label;
 }
 
 // A symbol in a column of its own width, so the texts beside it line up from row to row.
@@ -105,12 +88,13 @@ QWidget *checkRow(const QString &key)
     widget->setObjectName(u"motionqa.how."_s + key);
     auto *layout = row(10);
     widget->setLayout(layout);
-    layout->addWidget(symbolColumn(check.symbol, 16, 24, skinTone(&Skin::accent)), 0, Qt::AlignTop);
+    layout->addWidget(
+        symbolColumn(check.symbol, 16, 24, ReliabilityParts::skinTone(&Skin::accent)), 0, Qt::AlignTop);
     auto *words = column(2);
-    words->addWidget(plain(
+    words->addWidget(ReliabilityParts::plain(
         check.title, TextStyle::semibold(TextStyle::subheadline()), &Skin::text, u"motionqa.how.title"_s));
-    words->addWidget(
-        plain(MotionQAText::explain(key), TextStyle::caption(), &Skin::dim, u"motionqa.how.text"_s));
+    words->addWidget(ReliabilityParts::plain(
+        MotionQAText::explain(key), TextStyle::caption(), &Skin::dim, u"motionqa.how.text"_s));
     layout->addLayout(words, 1);
     widget->setAccessibleName(check.title + u", "_s + MotionQAText::explain(key));
     return widget;
@@ -187,27 +171,30 @@ MotionQARow::MotionQARow(const PluginsPayload::Plugin &card, QWidget *parent)
     auto *frame = new Card;
     frame->setAttribute(Qt::WA_TransparentForMouseEvents); // the whole card takes the click
     auto *layout = mqv::row(12);
-    layout->addWidget(mqv::symbolColumn(u"film.stack.fill"_s, 24, 36,
-                          on ? mqv::fixedTone(Ink::green()) : mqv::skinTone(&Skin::faint)),
+    layout->addWidget(
+        mqv::symbolColumn(u"film.stack.fill"_s, 24, 36,
+            on ? ReliabilityParts::fixedTone(Ink::green()) : ReliabilityParts::skinTone(&Skin::faint)),
         0, Qt::AlignTop);
     auto *words = mqv::column(4);
     auto *head = mqv::row(8);
-    head->addWidget(mqv::plain(title(), TextStyle::headline(), &Skin::text, u"motionqa.card.title"_s), 0);
+    head->addWidget(
+        ReliabilityParts::plain(title(), TextStyle::headline(), &Skin::text, u"motionqa.card.title"_s), 0);
     auto *pill
         = new Pill(on ? PluginText::on() : PluginText::off(), on ? Ink::green() : Skins::current().dim);
     pill->setObjectName(u"motionqa.card.state"_s);
     head->addWidget(pill, 0, Qt::AlignVCenter);
     head->addStretch(1);
     words->addLayout(head);
+    words->addWidget(ReliabilityParts::plain(
+        MotionQAText::line(), TextStyle::subheadline(), &Skin::dim, u"motionqa.card.line"_s));
+    words->addWidget(ReliabilityParts::plain(MotionQAText::motionDesign(),
+        TextStyle::semibold(TextStyle::caption()), &Skin::dim, u"motionqa.card.label"_s));
     words->addWidget(
-        mqv::plain(MotionQAText::line(), TextStyle::subheadline(), &Skin::dim, u"motionqa.card.line"_s));
-    words->addWidget(mqv::plain(MotionQAText::motionDesign(), TextStyle::semibold(TextStyle::caption()),
-        &Skin::dim, u"motionqa.card.label"_s));
-    words->addWidget(mqv::plain(counters, TextStyle::caption(), &Skin::faint, u"motionqa.card.counters"_s));
+        ReliabilityParts::plain(counters, TextStyle::caption(), &Skin::faint, u"motionqa.card.counters"_s));
     layout->addLayout(words, 1);
     layout->addSpacing(4);
-    layout->addWidget(
-        mqv::symbolColumn(u"chevron.forward"_s, 12, 12, mqv::skinTone(&Skin::dim)), 0, Qt::AlignVCenter);
+    layout->addWidget(mqv::symbolColumn(u"chevron.forward"_s, 12, 12, ReliabilityParts::skinTone(&Skin::dim)),
+        0, Qt::AlignVCenter);
     frame->content()->addLayout(layout);
     auto *inside = new QVBoxLayout(this);
     inside->setContentsMargins({});
@@ -290,6 +277,7 @@ MotionQAView::MotionQAView(QWidget *parent)
     setObjectName(u"page.motionqa"_s);
     m_screen->setTitle(PluginText::reliabilityDesign());
     m_screen->follow(m_feed);
+    loadWhileShown(this, m_feed);
     m_screen->follow(m_act);
     QPointer self(this);
     m_screen->setRefresh([self]() -> QCoro::Task<> {
@@ -300,21 +288,22 @@ MotionQAView::MotionQAView(QWidget *parent)
     auto *how = new Card;
     how->setObjectName(u"motionqa.how"_s);
     auto *label = mqv::row(8);
-    label->addWidget(
-        new SymbolView(u"film.stack.fill"_s, 17, mqv::skinTone(&Skin::text)), 0, Qt::AlignVCenter);
-    label->addWidget(
-        mqv::plain(MotionQAText::motionDesign(), TextStyle::headline(), &Skin::text, u"motionqa.how.label"_s),
+    label->addWidget(new SymbolView(u"film.stack.fill"_s, 17, ReliabilityParts::skinTone(&Skin::text)), 0,
+        Qt::AlignVCenter);
+    label->addWidget(ReliabilityParts::plain(MotionQAText::motionDesign(), TextStyle::headline(), &Skin::text,
+                         u"motionqa.how.label"_s),
         1);
     how->content()->addLayout(label);
-    how->add(mqv::plain(MotionQAText::line(), TextStyle::subheadline(), &Skin::dim, u"motionqa.how.line"_s));
+    how->add(ReliabilityParts::plain(
+        MotionQAText::line(), TextStyle::subheadline(), &Skin::dim, u"motionqa.how.line"_s));
     for (const QString &key : MotionQAText::order())
         how->add(mqv::checkRow(key));
     how->add(Divider::make());
     auto *switchLine = new QWidget;
     auto *switchRow = mqv::row(12);
     switchLine->setLayout(switchRow);
-    switchRow->addWidget(mqv::plain(MotionQAText::pluginOn(), TextStyle::subheadline(), &Skin::text,
-                             u"motionqa.switch.label"_s),
+    switchRow->addWidget(ReliabilityParts::plain(MotionQAText::pluginOn(), TextStyle::subheadline(),
+                             &Skin::text, u"motionqa.switch.label"_s),
         1);
     m_switch->setTint(Ink::green());
     m_switch->setAccessibleName(MotionQAText::pluginOn());
@@ -350,14 +339,14 @@ QWidget *MotionQAView::filmRow(const MotionQAFilm &film)
     auto *layout = mqv::row(10);
     const bool passed = film.passed == true;
     layout->addWidget(new SymbolView(passed ? u"checkmark.seal.fill"_s : u"xmark.octagon.fill"_s, 18,
-                          mqv::fixedTone(passed ? Ink::green() : Ink::pink())),
+                          ReliabilityParts::fixedTone(passed ? Ink::green() : Ink::pink())),
         0, Qt::AlignTop);
     auto *words = mqv::column(4);
     QWidget *title = mqv::title(film.title.value_or(film.id), TextStyle::semibold(TextStyle::subheadline()));
     title->setObjectName(u"motionqa.film.title"_s);
     words->addWidget(title);
-    words->addWidget(
-        mqv::plain(PluginText::date(film.at), TextStyle::caption(), &Skin::faint, u"motionqa.film.date"_s));
+    words->addWidget(ReliabilityParts::plain(
+        PluginText::date(film.at), TextStyle::caption(), &Skin::faint, u"motionqa.film.date"_s));
     auto *pills = mqv::row(6);
     const QMap<QString, bool> checks = film.checks.value_or(QMap<QString, bool>());
     for (const QString &key : MotionQAText::order()) {
@@ -380,8 +369,8 @@ QWidget *MotionQAView::filmRow(const MotionQAFilm &film)
     }
     layout->addLayout(words, 1);
     layout->addSpacing(4);
-    layout->addWidget(
-        new SymbolView(u"chevron.forward"_s, 12, mqv::skinTone(&Skin::dim)), 0, Qt::AlignVCenter);
+    layout->addWidget(new SymbolView(u"chevron.forward"_s, 12, ReliabilityParts::skinTone(&Skin::dim)), 0,
+        Qt::AlignVCenter);
     card->content()->addLayout(layout);
     return card;
 }
@@ -400,20 +389,6 @@ void MotionQAView::flip(bool on)
 QCoro::Task<> MotionQAView::reload()
 {
     return m_feed.load();
-}
-
-void MotionQAView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        QCoro::connect(m_feed.load(), this, [] {});
-}
-
-void MotionQAView::hideEvent(QHideEvent *event)
-{
-    if (!event->spontaneous())
-        m_feed.cancel();
-    QWidget::hideEvent(event);
 }
 
 void MotionQAView::render()

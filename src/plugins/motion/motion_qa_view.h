@@ -77,10 +77,6 @@ public:
     MotionQAFilmList *films() const { return m_films; }
     QCoro::Task<> reload();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void render();
 

@@ -61,9 +61,10 @@ StyledLabel *rich(const QString &text, const QFont &font, std::function<Tone()> 
     return label;
 }
 
-QLabel *plain(const QString &text, const QFont &font, Tone Skin::*tone)
+QLabel *plain(const QString &text, const QFont &font, Tone Skin::*tone, const QString &id)
 {
     QLabel *label = WrittenText::label(text, font, tone);
+    label->setObjectName(id);
     label->setTextFormat(Qt::PlainText);
     return label;
 }

@@ -23,8 +23,8 @@ std::function<Tone()> fixedTone(const Tone &tone);
 QWidget *symbolLabel(const QString &symbol, const QString &text, const QFont &font, const Tone &tone);
 // The service's marked-up words.
 StyledLabel *rich(const QString &text, const QFont &font, std::function<Tone()> tone);
-// Plain words that wrap, on the language's side.
-QLabel *plain(const QString &text, const QFont &font, Tone Skin::*tone);
+// Plain words that wrap, on the language's side, named `id` for tests and screen readers.
+QLabel *plain(const QString &text, const QFont &font, Tone Skin::*tone, const QString &id = {});
 // A section heading: one element with the header role, named `id`.
 QWidget *heading(const QString &text, const QString &id, QWidget *trailing = nullptr);
 // The status, the complexity and, with a task, its number: the second line of a run row and the

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
@@ -21,6 +20,7 @@
 #include "kit/whole_button.h"
 #include "kit/written_text.h"
 #include "net/screen.h"
+#include "net/shown_load.h"
 #include "plugins/reliability/reliability_parts.h"
 #include "plugins/reliability/reliability_run_view.h"
 #include "plugins/reliability/reliability_text.h"
@@ -99,6 +99,7 @@ ReliabilityPluginView::ReliabilityPluginView(QWidget *parent)
     setObjectName(u"page.reliability"_s);
     m_screen->setTitle(PluginText::reliability());
     m_screen->follow(m_feed);
+    loadWhileShown(this, m_feed);
     QPointer self(this);
     m_screen->setRefresh([self]() -> QCoro::Task<> {
         if (self)
@@ -202,20 +203,6 @@ QList<ReliabilityRunSummary> ReliabilityPluginView::runsOf(const PluginsPayload 
 QCoro::Task<> ReliabilityPluginView::reload()
 {
     return m_feed.load();
-}
-
-void ReliabilityPluginView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        QCoro::connect(m_feed.load(), this, [] {});
-}
-
-void ReliabilityPluginView::hideEvent(QHideEvent *event)
-{
-    if (!event->spontaneous())
-        m_feed.cancel();
-    QWidget::hideEvent(event);
 }
 
 void ReliabilityPluginView::render()

@@ -33,10 +33,6 @@ public:
     Screen *screen() const { return m_screen; }
     QCoro::Task<> reload();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void render();
 

@@ -21,6 +21,7 @@
 #include "kit/text_style.h"
 #include "kit/tint.h"
 #include "net/api.h"
+#include "work/records/project_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,18 +30,6 @@ namespace {
 const QString answerKey = u"invite"_s;
 constexpr int inviteButtonHeight = 32;
 constexpr int summaryLines = 3;
-
-DirectedText *inviteShownText(const QFont &font, Tone Skin::*role)
-{
-    auto *text = new DirectedText;
-    text->setFont(font);
-    text->setTone([role] { return Skins::current().*role; });
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    text->setSizePolicy(policy);
-    Tint::repaint(text);
-    return text;
-}
 
 // A rounded answer button: filled with the look's accent when it is the prominent one, else
 // tinted with it; faded while it cannot be pressed.
@@ -86,13 +75,11 @@ ProjectInviteCard::ProjectInviteCard(ProjectInvite invite, Done done, QWidget *p
     names->setContentsMargins({});
     names->setSpacing(3);
     const QString name = m_invite.from ? m_invite.from->name : QString();
-    auto *from = inviteShownText(TextStyle::caption(), &Skin::dim);
-    from->setObjectName(u"project.invite.from"_s);
+    auto *from = ProjectSection::text(TextStyle::caption(), &Skin::dim, u"project.invite.from"_s);
     from->setRaw(inviterLine(name));
     from->setAccessibleName(Markup::attributed(from->raw()).text);
     names->addWidget(from);
-    auto *title = inviteShownText(TextStyle::headline(), &Skin::text);
-    title->setObjectName(u"project.invite.title"_s);
+    auto *title = ProjectSection::text(TextStyle::headline(), &Skin::text, u"project.invite.title"_s);
     title->setRaw(m_invite.projectTitle);
     title->setAccessibleName(Markup::attributed(m_invite.projectTitle).text);
     names->addWidget(title);
@@ -101,8 +88,7 @@ ProjectInviteCard::ProjectInviteCard(ProjectInvite invite, Done done, QWidget *p
 
     // 2. The project's summary, when it has one.
     if (!m_invite.projectSummary.isEmpty()) {
-        auto *summary = inviteShownText(TextStyle::footnote(), &Skin::dim);
-        summary->setObjectName(u"project.invite.summary"_s);
+        auto *summary = ProjectSection::text(TextStyle::footnote(), &Skin::dim, u"project.invite.summary"_s);
         summary->setLineLimit(summaryLines);
         summary->setRaw(m_invite.projectSummary);
         summary->setAccessibleName(Markup::attributed(m_invite.projectSummary).text);

@@ -19,6 +19,7 @@
 #include "core/clock.h"
 #include "core/defaults.h"
 #include "core/lang.h"
+#include "core/open_address.h"
 #include "decisions/cards/guide_card.h"
 #include "decisions/learning_loops_view.h"
 #include "decisions/store/rux_store_item_view.h"
@@ -357,9 +358,9 @@ TEST(StoreInstall, TheCardIsNamedBySlugElseIdAndFailureCodesHaveTheirTexts)
     EXPECT_EQ(RuxStoreItemView::failureText(u"odd"_s), u"That did not go through, try again"_s);
     EXPECT_EQ(RuxStoreItemView::installPath(u".."_s), std::nullopt);
     EXPECT_EQ(RuxStoreItemView::installPath(u"a/b?c"_s), u"webapi/learning-loops/store/a%2Fb%3Fc"_s);
-    EXPECT_FALSE(RuxStoreItemView::webAddress(u"file:///etc/passwd"_s));
-    EXPECT_FALSE(RuxStoreItemView::webAddress(u"shipit://x"_s));
-    EXPECT_TRUE(RuxStoreItemView::webAddress(u"https://code.example/x"_s));
+    EXPECT_FALSE(webAddressIn(u"file:///etc/passwd"_s));
+    EXPECT_FALSE(webAddressIn(u"shipit://x"_s));
+    EXPECT_TRUE(webAddressIn(u"https://code.example/x"_s));
 }
 
 struct HeadingCase
