@@ -136,14 +136,14 @@ BENCHMARK(BM_AdminFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 WorkspaceTranscript olderPage(qint64 below, int count)
 {
     WorkspaceTranscript out;
-    out.has_more = true;
+    out.hasMore = true;
     for (int i = count; i > 0; --i) {
         WorkspaceTranscript::Message message;
         message.seq = below - i;
         message.role = i % 2 ? u"user"_s : u"assistant"_s;
         message.text = u"Message %1 with **a little** markup and a line\nthat wraps on a narrow page."_s.arg(
             below - i);
-        message.created_at = 1.766e9 - i * 60;
+        message.createdAt = 1.766e9 - i * 60;
         message.focus = i % 7 ? u"work"_s : u"other"_s;
         out.messages.append(message);
     }
@@ -197,23 +197,23 @@ std::shared_ptr<const WorkspacesFeed> manyMembers(int round)
         space.name = u"Workspace %1"_s.arg(w);
         space.host = u"ws%1.example"_s.arg(w);
         space.model = u"claude-opus-4-5-20251101"_s;
-        space.subagent_model = u"claude-sonnet"_s;
+        space.subagentModel = u"claude-sonnet"_s;
         WorkspacesFeed::Subagents subagents;
         subagents.since = 1.76e9;
         subagents.members.emplace();
         for (int m = 0; m < 100; ++m) {
             WorkspacesFeed::Member member;
             member.username = u"person %1"_s.arg(w * 100 + m);
-            member.account_scope = u"u%1"_s.arg(w * 100 + m);
+            member.accountScope = u"u%1"_s.arg(w * 100 + m);
             member.messages = m + round;
-            member.last_active = 1.766e9 - m * 600;
-            member.usage_7d.input_tokens = 9000 * m;
-            member.usage_7d.cost_usd = 0.12 * m;
+            member.lastActive = 1.766e9 - m * 600;
+            member.usage7d.inputTokens = 9000 * m;
+            member.usage7d.costUsd = 0.12 * m;
             member.focus.judged = m;
             member.focus.other = m % 3;
             space.members.append(member);
             WorkspacesFeed::MemberSaving saving;
-            saving.all.saved_usd = m * 0.7;
+            saving.all.savedUsd = m * 0.7;
             subagents.members->insert(member.username, saving);
         }
         space.subagents = subagents;

@@ -212,7 +212,7 @@ QList<BoardTopic> manyTopics(int count)
         topic.pinned = i % 97 == 0;
         topic.hot = double(i % 50);
         topic.top = double(i % 40);
-        topic.created_at = 1766000000.0 + (i % 300);
+        topic.createdAt = 1766000000.0 + (i % 300);
         topics.append(topic);
     }
     return topics;

@@ -29,10 +29,10 @@ QList<BoardAgent> liveAgents(int count, int turn)
         agent.id = u"task:%1"_s.arg(i + 1);
         agent.kind = u"lane"_s;
         agent.live = true;
-        agent.task_id = i + 1;
+        agent.taskId = i + 1;
         agent.title = u"Move the customer database %1 to the new region"_s.arg(i);
         agent.status = u"running"_s;
-        agent.elapsed_s = 60.0 * i + turn;
+        agent.elapsedSeconds = 60.0 * i + turn;
         agents.append(agent);
     }
     return agents;

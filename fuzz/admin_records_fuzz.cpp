@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (const WorkspacesFeed::Member &member : space.members) {
                 (void)WorkspaceText::memberId(member);
                 (void)WorkspaceText::messages(member.messages);
-                (void)WorkspaceText::activity(member.last_active);
-                (void)WorkspaceText::usageLine(member.usage_7d);
+                (void)WorkspaceText::activity(member.lastActive);
+                (void)WorkspaceText::usageLine(member.usage7d);
                 (void)WorkspaceText::focusLine(member.focus);
             }
         }

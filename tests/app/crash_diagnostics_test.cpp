@@ -12,6 +12,7 @@
 #include "platform/diagnostics_feed.h"
 #include "app/crash.h"
 #include "app/crash_diagnostics.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/standin_test.h"
 
@@ -101,7 +102,7 @@ protected:
 TEST_F(DiagnosticsDrain, PayloadsAreKeptUntilTheServiceHasThemAndThenDeleted)
 {
     Clock::shared().setScale(0.002); // the signed-out minute of attempts takes 120 ms
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     DiagnosticsFeed::shared().deliver(Kind::Diagnostic, {R"({"n":0})", R"({"n":1})"});
     const QStringList names = stored();
     ASSERT_EQ(names.size(), 2);
@@ -151,7 +152,7 @@ TEST_F(DiagnosticsDrain, OnlyFilesEndingInLowerCaseJsonAreSentOrDeleted)
 TEST_F(DiagnosticsDrain, ASecondDrainDoesNotSendAPayloadWhosePostIsUnderWay)
 {
     AppPaths::writeWhole(Diagnostics::folder() + u"/1-0.json"_s, R"({"n":7})");
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     Diagnostics::drain(); // signed out: its post waits for a cookie
     ASSERT_EQ(waits.of(attemptGap), 1);
     // A post of its own would have asked for its first wait in the drain itself.

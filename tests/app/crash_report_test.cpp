@@ -11,6 +11,7 @@
 #include "app/client_report.h"
 #include "app/crash.h"
 #include "platform/first_paint.h"
+#include "support/clock_watch.h"
 #include "support/due_now.h"
 #include "support/replies_received.h"
 #include "support/standin_test.h"
@@ -112,7 +113,7 @@ protected:
 TEST_F(ReportPosting, WaitsForASignInAndThenDeletesTheRecord)
 {
     leaveACrash();
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     Crash::arm(); // nobody signed in yet
     // It has looked for a sign-in twice, and waited after each.
     ASSERT_TRUE(waitUntil([&] { return waits.of(attemptGap) >= 2; }));
@@ -128,7 +129,7 @@ TEST_F(ReportPosting, GivesUpAfterThirtyAttemptsAndKeepsTheRecordForTheNextLaunc
 {
     leaveACrash();
     Clock::shared().setScale(0.001); // the minute of attempts takes 60 ms
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     Crash::arm();
     EXPECT_FALSE(run(Crash::post(QJsonObject {{u"kind"_s, u"test"_s}})));
     // The record's own post has given up too: a wait as long as its last, begun after it, has ended.

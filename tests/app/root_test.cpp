@@ -34,6 +34,7 @@
 #include "app/single_instance.h"
 #include "platform/first_paint.h"
 #include "welcome/welcome.h"
+#include "support/clock_watch.h"
 #include "support/due_now.h"
 #include "support/replies_received.h"
 #include "support/shots.h"
@@ -287,7 +288,7 @@ class RootDamage : public RootTest, public testing::WithParamInterface<DamageCas
 TEST_P(RootDamage, EndsOnTheSignInPageOrReconnectingAndNeverOnAnotherAccount)
 {
     const DamageCase &row = GetParam();
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     const RepliesReceived replies;
     onboard();
     const QString cookie = storeCookie();

@@ -11,6 +11,7 @@
 #include "net/session_link.h"
 #include "app/keys.h"
 #include "app/session.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/standin_test.h"
 
@@ -147,7 +148,7 @@ TEST_P(SessionEnds, RejectedCookieEndsTheRestoredSessionWithoutRetrying)
     signInAs();
     relaunch();
     standin().answer(u"webapi/me"_s, GetParam().status, GetParam().body);
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     const int asked = standin().count(u"webapi/me"_s);
     run(session().boot());
     EXPECT_EQ(session().gate(), Gate::out(Exit::Expired));

@@ -4,12 +4,14 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "call/call_audio.h"
 #include "core/clock.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 
@@ -43,11 +45,11 @@ protected:
         Capture::setFakeForTesting(&m_microphone);
         PcmPlayer::setFakeForTesting(&m_speaker);
         Clock::shared().setScale(0.001);
-        Clock::shared().setSleepObserverForTesting([this](double seconds) { m_waits.push_back(seconds); });
+        m_clockWatch.emplace([this](double seconds) { m_waits.push_back(seconds); });
     }
     void TearDown() override
     {
-        Clock::shared().setSleepObserverForTesting(nullptr);
+        m_clockWatch.reset();
         Clock::shared().setScale(1.0);
         Clock::shared().shift(-m_shifted);
         PcmPlayer::setFakeForTesting(nullptr);
@@ -79,6 +81,7 @@ protected:
     PcmPlayer::Fake m_speaker;
     std::vector<double> m_waits;
     double m_shifted = 0;
+    std::optional<ClockWatch> m_clockWatch;
 };
 
 TEST_F(CallAudioTest, FirstSpeechWaitsTheWholeCushionAndCountsNoUnderrun)

@@ -21,6 +21,7 @@
 #include "platform/microphone.h"
 #include "platform/pcm_player.h"
 #include "standin/call_routes.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -55,7 +56,6 @@ protected:
     void TearDown() override
     {
         m_call.reset();
-        Clock::shared().setSleepObserverForTesting({});
         PcmPlayer::setFakeForTesting(nullptr);
         Capture::setFakeForTesting(nullptr);
         AudioSession::shared().resetForTesting();
@@ -158,7 +158,7 @@ TEST_F(CallWireTest, ScriptedTurnPlaysTheVoiceAndReportsAfterIt)
 TEST_F(CallWireTest, DropsReconnectWithTheResumeHandleOnTheScheduleAndTheSixthFails)
 {
     std::vector<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.push_back(seconds); });
+    const ClockWatch clockWatch([&](double seconds) { waits.push_back(seconds); });
     openReady();
     line().send({{u"type"_s, u"resume_handle"_s}, {u"handle"_s, u"h1"_s}});
     ASSERT_TRUE(waitUntil([&] { return call().resumeHandle() == u"h1"_s; }));
@@ -180,7 +180,7 @@ TEST_F(CallWireTest, DropsReconnectWithTheResumeHandleOnTheScheduleAndTheSixthFa
 TEST_F(CallWireTest, ReadyResetsTheReconnectionCount)
 {
     std::vector<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.push_back(seconds); });
+    const ClockWatch clockWatch([&](double seconds) { waits.push_back(seconds); });
     openReady();
     for (int drop = 1; drop <= 3; ++drop) {
         line().drop();
@@ -255,7 +255,7 @@ TEST_F(CallWireTest, QuotaExhaustedHangsUpWithTheNotice)
 TEST_F(CallWireTest, StoppedWireLeavesItsOldReadLoopQuiet)
 {
     openReady();
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     call().stopWire();
     EXPECT_TRUE(waitUntil([&] { return line().open() == 0; }));
     // The old loop ended without reconnecting: no pause before a new wire was asked for (one as
@@ -605,7 +605,7 @@ TEST_F(CallLifecycleTest, MemoryJobPollsTheJournalUntilItStops)
 {
     checked(ChatScope {7});
     std::vector<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.push_back(seconds); });
+    const ClockWatch clockWatch([&](double seconds) { waits.push_back(seconds); });
     QCoro::Task<> job = call().consolidateMemory();
     ASSERT_TRUE(waitUntil([&] { return call().state().memoryBusy; }));
     ASSERT_TRUE(waitUntil([&] { return !call().state().memoryBusy; }));

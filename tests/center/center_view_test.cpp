@@ -15,6 +15,7 @@
 #include "kit/pill.h"
 #include "net/api.h"
 #include "net/screen.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/replies_received.h"
@@ -460,15 +461,14 @@ TEST_F(CenterTest, SkippedPollsKeepTheJob)
 TEST_F(CenterTest, RunningForEverStopsAfterTwoHundredPolls)
 {
     Clock::shared().setScale(0.001);
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
+    ClockWatch waits;
     standin().answer(repairPath, 200, jobJson(u"memory"_s, u"running"_s), "application/json", -1);
     RepairSheet *shown = present(u"memory"_s);
     const bool ended = waitUntil([&] { return shown->finishedRun(); }, 2 * patientMs);
-    Clock::shared().setSleepObserverForTesting({});
+    waits.stop();
     ASSERT_TRUE(ended);
     EXPECT_EQ(standin().count(repairPath), 201);
-    EXPECT_EQ(waits.count(2.0), 200);
+    EXPECT_EQ(waits.of(2.0), 200);
     EXPECT_TRUE(shown->findChild<QWidget *>(u"repair.spinner"_s)->isVisible());
     EXPECT_EQ(shown->findChild<QLabel *>(u"repair.status"_s)->text(), u"Repairing now…"_s);
 }

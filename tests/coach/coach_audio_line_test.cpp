@@ -11,6 +11,7 @@
 #include "platform/microphone.h"
 #include "platform/speech.h"
 #include "standin/coach/coach_routes.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -37,7 +38,6 @@ protected:
     void TearDown() override
     {
         engine.reset();
-        Clock::shared().setSleepObserverForTesting({});
         Capture::setFakeForTesting(nullptr);
         Speaker::setFakeForTesting(nullptr);
         AudioSession::shared().resetForTesting();
@@ -108,7 +108,7 @@ TEST_F(CoachAudioLineTest, DropsRedialAfterOneTwoFourEightEightAndTheSeventhFail
 {
     service().neverReady = true;
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) {
+    const ClockWatch clockWatch([&](double seconds) {
         if (seconds >= 1)
             waits.append(seconds);
     });
@@ -128,7 +128,7 @@ TEST_F(CoachAudioLineTest, DropsRedialAfterOneTwoFourEightEightAndTheSeventhFail
 TEST_F(CoachAudioLineTest, ALineReadyForOverThirtySecondsStartsTheWaitsAgain)
 {
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) {
+    const ClockWatch clockWatch([&](double seconds) {
         if (seconds >= 1)
             waits.append(seconds);
     });

@@ -13,6 +13,7 @@
 #include "platform/speech.h"
 #include "platform/speech_recognizer.h"
 #include "standin/coach/coach_routes.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -43,7 +44,6 @@ protected:
         engine.reset();
         Clock::shared().setScale(1.0);
         Clock::shared().shift(-shifted);
-        Clock::shared().setSleepObserverForTesting({});
         SpeechRecognizer::setFakeForTesting(nullptr);
         Capture::setFakeForTesting(nullptr);
         Speaker::setFakeForTesting(nullptr);
@@ -161,7 +161,7 @@ TEST_F(CoachDeviceEarsTest, ALineNotReadyAfterSixSecondsFallsBackAtTheNextChunkA
 {
     service().neverReady = true;
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) {
+    const ClockWatch clockWatch([&](double seconds) {
         if (seconds >= 1)
             waits.append(seconds);
     });

@@ -12,6 +12,7 @@
 #include "coach/coach_dictation.h"
 #include "core/clock.h"
 #include "platform/speech_recognizer.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 
@@ -53,7 +54,6 @@ protected:
         dictation.reset();
         Clock::shared().shift(-shifted);
         Clock::shared().setScale(1.0);
-        Clock::shared().setSleepObserverForTesting({});
         SpeechRecognizer::setFakeForTesting(nullptr);
     }
     int current() const { return fake.requests() - 1; }
@@ -285,7 +285,7 @@ TEST_F(CoachDictationTest, FiveStalledRunsGiveUpOnceAndSilenceNever)
 TEST_F(CoachDictationTest, StartWhileRunningAddsNoClockAndKeepsTheFailures)
 {
     int clocks = 0;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) {
+    const ClockWatch clockWatch([&](double seconds) {
         if (seconds == CoachDictation::tickEvery)
             ++clocks;
     });

@@ -17,6 +17,7 @@
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "standin/coach/coach_routes.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -85,7 +86,6 @@ protected:
     {
         engine.close();
         Clock::shared().shift(-m_shifted);
-        Clock::shared().setSleepObserverForTesting({});
         StandinTest::TearDown();
     }
     standin::CoachService &service() { return standin().state<standin::CoachService>(); }
@@ -399,7 +399,7 @@ TEST_F(CoachEngineTest, RetriesWaitOneAndAHalfSeconds)
     open();
     const QString route = sessionRoute(u"segments"_s);
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) {
+    const ClockWatch clockWatch([&waits](double seconds) {
         if (seconds != 2.0)
             waits.append(seconds);
     });
@@ -664,8 +664,7 @@ class CoachPrepare : public CoachEngineTest, public testing::WithParamInterface<
 TEST_P(CoachPrepare, FollowsTheRecords)
 {
     open(true, false);
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
+    const ClockWatch waits;
     for (const PrepStep &step : GetParam().steps) {
         shift(step.after);
         engine.notePrep(prepOf(step.state, step.progress));
@@ -675,7 +674,7 @@ TEST_P(CoachPrepare, FollowsTheRecords)
     EXPECT_EQ(engine.prepared(), GetParam().prepared);
     EXPECT_EQ(engine.generalList(), GetParam().generalList);
     if (GetParam().prepared) {
-        EXPECT_TRUE(waits.contains(0.9));
+        EXPECT_TRUE(waits.seconds().contains(0.9));
         EXPECT_TRUE(waitUntil([&] { return !engine.prepared(); }));
     }
 }

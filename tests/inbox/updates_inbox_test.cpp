@@ -10,6 +10,7 @@
 #include "net/api.h"
 #include "net/project_cache.h"
 #include "inbox_fixture.h"
+#include "support/clock_watch.h"
 #include "support/quiet_after.h"
 
 using namespace Qt::StringLiterals;
@@ -210,14 +211,14 @@ TEST_F(InboxTest, SwitchingUsersShowsTheOtherCountAtOnce)
 TEST_F(InboxTest, WatchRefreshesEveryTwentySecondsAndStopsAtTheFirstFailure)
 {
     standin::fillInboxReports(standin(), 3);
-    QList<double> sleeps;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { sleeps.append(seconds); });
+    const ClockWatch sleeps;
     bool ended = false;
     QObject context;
     QCoro::connect(inbox().watch(true), &context, [&] { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return standin().count(updatesPath) >= 3; }));
     EXPECT_FALSE(ended);
-    EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(), [](double s) { return s == 20; }));
+    EXPECT_TRUE(
+        std::all_of(sleeps.seconds().begin(), sleeps.seconds().end(), [](double s) { return s == 20; }));
 
     standin().answer(updatesPath, 500, R"({"detail":"Resting"})");
     ASSERT_TRUE(waitUntil([&] { return ended; }));

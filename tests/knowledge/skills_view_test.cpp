@@ -26,6 +26,7 @@
 #include "knowledge/skills/skill_shelf.h"
 #include "net/project_cache.h"
 #include "net/screen.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -54,7 +55,6 @@ class SkillsViewTest : public SignedInTest
 protected:
     void TearDown() override
     {
-        Clock::shared().setSleepObserverForTesting({});
         stack.reset();
         SignedInTest::TearDown();
     }
@@ -168,7 +168,7 @@ TEST_F(SkillsViewTest, ShowingThePageLoadsTheShelfsFirstPageOnceAfterThePause)
     // The shelf's first page is asked for only from the end of a pause asked of the clock.
     bool paused = false;
     std::optional<bool> pausedWhenAsked;
-    Clock::shared().setSleepObserverForTesting([&paused](double seconds) {
+    ClockWatch clockWatch([&paused](double seconds) {
         if (seconds == Shelf::pause)
             paused = true;
     });
@@ -178,7 +178,7 @@ TEST_F(SkillsViewTest, ShowingThePageLoadsTheShelfsFirstPageOnceAfterThePause)
     });
     show();
     ASSERT_TRUE(waitUntil([this] { return standin().count(listPath) >= 1; }));
-    Clock::shared().setSleepObserverForTesting({});
+    clockWatch.stop();
     ASSERT_TRUE(pausedWhenAsked);
     EXPECT_TRUE(*pausedWhenAsked) << "not before the pause";
     // A pause begun after the page's ends after it, and a refresh begun then reaches the service

@@ -7,6 +7,7 @@
 #include "core/lang.h"
 #include "net/feed.h"
 #include "net/project_cache.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/replies_received.h"
 #include "support/sample_page.h"
@@ -327,7 +328,7 @@ TEST_F(FeedTest, UnchangedPagePublishesNothing)
 TEST_F(FeedTest, AnnouncedRefreshesAreFollowedThreeTimesInARow)
 {
     standin().setRefreshing(path, "5"); // 5.5 s on the test clock: 55 ms
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     Feed<Board> feed(path);
     int settled = 0;
     QObject::connect(&feed, &FeedBase::settled, [&settled](bool) { ++settled; });
@@ -347,7 +348,7 @@ TEST_F(FeedTest, AnnouncedRefreshesAreFollowedThreeTimesInARow)
 TEST_F(FeedTest, AnAnnouncedRefreshIsNotTakenOnceWatchingStops)
 {
     standin().setRefreshing(path, "5"); // 55 ms on the test clock
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     Feed<Board> feed(path);
     feed.watch();
     run(feed.load());
@@ -371,7 +372,7 @@ TEST_F(FeedTest, LongAnnouncementWaitsAtMostSixtySeconds)
 {
     Clock::shared().setScale(0.005); // 60.5 s: about 300 ms
     standin().setRefreshing(path, "600");
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     Feed<Board> feed(path);
     run(feed.load());
     standin().setRefreshing(path, {});
@@ -437,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DroppedOnChange, testing::ValuesIn(droppedRows),
 TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
 {
     // The ticker asks the clock for its next wait only once the poll before it has ended.
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     Feed<Board> feed(path, 2); // 20 ms on the test clock
     Feed<Board> never(path, 0);
     never.watch();
@@ -475,7 +476,7 @@ TEST_F(FeedTest, PollsOnlyWhileWatchedAndInside)
 // again meanwhile, starts no poll of the older load.
 TEST_F(FeedTest, StartPollsAfterItsLoadUnlessStoppedOrStartedAgain)
 {
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     Feed<Board> feed(path, 2); // 20 ms on the test clock
     standin().delay(path, 600000, 1);
     feed.start();
@@ -612,7 +613,7 @@ TEST_F(FeedTest, ExpiredSignInSaysNothing)
 TEST_F(FeedTest, DroppedFeedIgnoresItsPendingFollowUp)
 {
     standin().setRefreshing(path, "2");
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     {
         Feed<Board> feed(path);
         run(feed.load());

@@ -8,6 +8,7 @@
 #include "net/load.h"
 #include "core/clock.h"
 #include "net/project_cache.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/standin_test.h"
 
@@ -261,7 +262,7 @@ TEST_F(LoadTest, OwnWordsSpeakForAllButASignOut)
 TEST_F(LoadTest, PollsOnlyWhileWatchedAndAPendingStartIsStopped)
 {
     // The ticker asks the clock for its next wait only once the poll before it has ended.
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     Load<Pinboard> load(boardPath, readPinboard, 2); // 20 ms on the test clock
     standin().delay(boardPath, 600000, 1);
     load.start();

@@ -22,6 +22,7 @@
 #include "net/api.h"
 #include "net/feed.h"
 #include "net/screen.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/sample_page.h"
 #include "support/shots.h"
@@ -240,7 +241,7 @@ TEST_F(ScreenJump, ARowFromALaterPageIsFoundByALaterScroll)
     screen.setContent(content.widget);
     screen.setJump(u"row.35"_s);
     screen.resize(360, 400);
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     screen.show();
     // Past the first scroll: the second's wait has begun.
     ASSERT_TRUE(waitUntil([&] { return waits.of(4.0) == 1; }));
@@ -257,7 +258,7 @@ TEST_F(ScreenJump, ARowThatIsNotThereScrollsNowhere)
     screen.setJump(u"row.99"_s);
     screen.resize(360, 400);
     Clock::shared().setScale(0.02);
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     screen.show();
     // The last scroll's wait has begun; one as long, begun after it, ends after that scroll.
     ASSERT_TRUE(waitUntil([&] { return waits.of(6.0) == 1; }));

@@ -43,3 +43,20 @@ inline QList<QJsonObject> postedBodies(const Standin &standin, const QString &pa
             bodies.append(QJsonDocument::fromJson(seen.body).object());
     return bodies;
 }
+
+// Those of them that ask for `op`, the action a write to a shared path names in its body.
+inline QList<QJsonObject> postedBodies(const Standin &standin, const QString &path, const QString &op)
+{
+    QList<QJsonObject> bodies;
+    for (const QJsonObject &body : postedBodies(standin, path))
+        if (body.value(QStringLiteral("op")).toString() == op)
+            bodies.append(body);
+    return bodies;
+}
+
+// The body of the latest POST at `path`, empty when there was none.
+inline QJsonObject lastPosted(const Standin &standin, const QString &path)
+{
+    const QList<QJsonObject> bodies = postedBodies(standin, path);
+    return bodies.isEmpty() ? QJsonObject() : bodies.last();
+}

@@ -3,29 +3,28 @@
 #include <QObject>
 #include <QString>
 
-#include "core/clock.h"
+#include "support/clock_watch.h"
 #include "standin/standin.h"
 
 // The turns of a page's polling, in the order they come: 'w' for each wait of `every` app seconds
 // asked of the clock, 'p' for each request of `path` the stand-in sees. One loop waits, then polls,
 // then waits again; a second loop beside it puts two waits or two polls side by side, however fast
-// or slow the machine runs them. While one lives it is the clock's sleep observer.
+// or slow the machine runs them. It hears the clock beside any other ClockWatch of the test.
 class PollTurns
 {
 public:
     PollTurns(Standin &standin, QString path, double every)
         : m_path(std::move(path))
-    {
-        Clock::shared().setSleepObserverForTesting([this, every](double seconds) {
+        , m_waits([this, every](double seconds) {
             if (seconds == every)
                 m_turns += u'w';
-        });
+        })
+    {
         QObject::connect(&standin, &Standin::requestSeen, &m_context, [this](const QString &seen) {
             if (seen == m_path)
                 m_turns += u'p';
         });
     }
-    ~PollTurns() { Clock::shared().setSleepObserverForTesting({}); }
     PollTurns(const PollTurns &) = delete;
     PollTurns &operator=(const PollTurns &) = delete;
 
@@ -37,4 +36,5 @@ private:
     QString m_path;
     QString m_turns;
     QObject m_context;
+    ClockWatch m_waits;
 };

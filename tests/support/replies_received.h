@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/clock.h"
+#include "support/clock_watch.h"
 #include "net/api.h"
 #include "support/run_task.h"
 
@@ -60,24 +61,4 @@ private:
     QObject m_context;
     QHash<QString, int> m_counts;
     int m_round = 0;
-};
-
-// The waits asked of the app's clock, counted by their length in app seconds; while one lives it
-// is the clock's sleep observer. A loop that waits between attempts asks for one wait per attempt,
-// so its turns can be counted without a bet on how fast they come.
-class ClockWaitCount
-{
-public:
-    ClockWaitCount()
-    {
-        Clock::shared().setSleepObserverForTesting([this](double seconds) { ++m_counts[seconds]; });
-    }
-    ~ClockWaitCount() { Clock::shared().setSleepObserverForTesting({}); }
-    ClockWaitCount(const ClockWaitCount &) = delete;
-    ClockWaitCount &operator=(const ClockWaitCount &) = delete;
-
-    int of(double seconds) const { return m_counts.value(seconds); }
-
-private:
-    QHash<double, int> m_counts;
 };

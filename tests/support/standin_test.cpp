@@ -41,7 +41,6 @@ void StandinTest::TearDown()
     m_standin.reset();
     Clock::shared().setScale(1.0);
     Clock::shared().setDeadlineScale(1.0);
-    Clock::shared().setSleepObserverForTesting({});
 }
 
 void StandinTest::signIn(const QString &user)

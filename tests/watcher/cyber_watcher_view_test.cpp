@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/bidi.h"
@@ -28,6 +29,7 @@
 #include "app/session.h"
 #include "standin/watcher/watcher_routes.h"
 #include "standin/standin.h"
+#include "support/clock_watch.h"
 #include "support/none_in_flight.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
@@ -271,7 +273,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        Clock::shared().setSleepObserverForTesting({});
+        m_clockWatch.reset();
         standin::setWatcherBusy(standin(), u"mac-studio"_s, QString(), QString());
         Clock::shared().setScale(1);
         SignedInTest::TearDown();
@@ -291,7 +293,7 @@ protected:
     {
         m_polls = 0;
         m_loads = 0;
-        Clock::shared().setSleepObserverForTesting([this](double seconds) { m_polls += seconds == 10; });
+        m_clockWatch.emplace([this](double seconds) { m_polls += seconds == 10; });
         m_counting = std::make_unique<QObject>();
         QObject::connect(&standin(), &Standin::requestSeen, m_counting.get(),
             [this](const QString &path) { m_loads += path == watcherPath; });
@@ -303,6 +305,7 @@ protected:
     // handed on.
     void settle() { EXPECT_TRUE(noneInFlight()); }
     std::unique_ptr<CyberWatcherView> page;
+    std::optional<ClockWatch> m_clockWatch;
 };
 
 TEST_F(WatcherPage, LoadsOnShowAndShowsTheDemoSections)
@@ -342,14 +345,14 @@ TEST_F(WatcherPage, PollsEveryTenSecondsAndFollowsABusyMachineEveryThree)
 TEST_F(WatcherPage, ChecksABusyMachineAgainAfterThreeSeconds)
 {
     std::vector<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.push_back(seconds); });
+    ClockWatch clockWatch([&waits](double seconds) { waits.push_back(seconds); });
     standin::setWatcherBusy(standin(), u"mac-studio"_s, u"fix"_s, QString());
     show();
     const int first = standin().count(watcherPath);
     // Two follow-up waits of 3 s, and a load between them that the first one ended in.
     const bool followed
         = waitUntil([&] { return std::count(waits.cbegin(), waits.cend(), 3.0) >= 2; }, patientMs);
-    Clock::shared().setSleepObserverForTesting({});
+    clockWatch.stop();
     EXPECT_TRUE(followed);
     EXPECT_GE(standin().count(watcherPath), first + 1);
 }

@@ -20,6 +20,7 @@
 #include "kit/pill.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
+#include "support/clock_watch.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 #include "support/address_catcher.h"
@@ -301,7 +302,6 @@ protected:
     }
     void TearDown() override
     {
-        Clock::shared().setSleepObserverForTesting({});
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (widget->objectName() == u"plans.rules" || widget->objectName() == u"welcome.plans")
                 delete widget;
@@ -330,8 +330,7 @@ protected:
 
 TEST_F(Plans, TheSecondPlanIsCentredAQuarterSecondAfterThePlansArrive)
 {
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
+    const ClockWatch waits;
     standin().delay(u"webapi/plans"_s, 100, 1);
     PlansView page;
     page.resize(430, 900);
@@ -339,7 +338,7 @@ TEST_F(Plans, TheSecondPlanIsCentredAQuarterSecondAfterThePlansArrive)
     EXPECT_TRUE(page.findChild<Placeholder *>(u"plans.loading"_s)->isVisible());
     ASSERT_TRUE(waitUntil([&] { return cards(page).size() == 3; }));
     ASSERT_TRUE(waitUntil([&] { return page.chosen() == u"app_pro"_s && centred(page, 1); }));
-    EXPECT_TRUE(waits.contains(0.25));
+    EXPECT_TRUE(waits.seconds().contains(0.25));
     EXPECT_EQ(page.carousel()->nearest(), 1);
     EXPECT_GT(page.carousel()->horizontalScrollBar()->value(), 0);
     // Its neighbours lean away, the centred one stands straight.

@@ -79,8 +79,8 @@ protected:
     QTemporaryDir m_elsewhere; // settings of no account, while the test reads the app's file
 };
 
-// What the Parts keep of a session's end: the settings themselves, and the chat's outbox of queued
-// turns and the composer (delivered or restored when the same account signs in again).
+// What outlives a sign-out: the settings themselves, and the chat's outbox of queued turns and the
+// composer (delivered or restored when the same account signs in again).
 bool kept(const QString &file)
 {
     if (file == u"config/Palivondra/Hollowquay.conf"_s)

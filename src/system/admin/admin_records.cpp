@@ -28,7 +28,7 @@ AdminOverview AdminOverview::decode(const Json &json)
 
 size_t qHash(const AdminOverview::Seat &seat, size_t seed)
 {
-    return qHashMulti(seed, seat.username, seat.account_scope, seat.role, seat.total_runs);
+    return qHashMulti(seed, seat.username, seat.accountScope, seat.role, seat.totalRuns);
 }
 
 std::optional<AdminLanding> AdminLanding::of(const QJsonObject &metrics)
@@ -157,7 +157,7 @@ WorkspaceTranscript WorkspaceTranscript::decode(const Json &json)
 
 size_t qHash(const WorkspacesFeed::Usage &value, size_t seed)
 {
-    return qHashMulti(seed, value.runs, value.input_tokens, value.output_tokens, value.cost_usd);
+    return qHashMulti(seed, value.runs, value.inputTokens, value.outputTokens, value.costUsd);
 }
 
 size_t qHash(const WorkspacesFeed::Focus &value, size_t seed)
@@ -167,8 +167,8 @@ size_t qHash(const WorkspacesFeed::Focus &value, size_t seed)
 
 size_t qHash(const WorkspacesFeed::Saving &value, size_t seed)
 {
-    return qHashMulti(seed, value.calls, value.runs, value.tokens, value.cost_usd, value.lead_cost_usd,
-        value.saved_usd, value.saved_percent);
+    return qHashMulti(seed, value.calls, value.runs, value.tokens, value.costUsd, value.leadCostUsd,
+        value.savedUsd, value.savedPercent);
 }
 
 size_t qHash(const WorkspacesFeed::MemberSaving &value, size_t seed)
@@ -178,7 +178,7 @@ size_t qHash(const WorkspacesFeed::MemberSaving &value, size_t seed)
 
 size_t qHash(const WorkspacesFeed::Subagents &value, size_t seed)
 {
-    size_t h = qHashMulti(seed, value.lead_model, value.since, value.week, value.all, bool(value.members));
+    size_t h = qHashMulti(seed, value.leadModel, value.since, value.week, value.all, bool(value.members));
     if (value.members) {
         for (auto it = value.members->constBegin(); it != value.members->constEnd(); ++it)
             h = qHashMulti(h, it.key(), it.value());
@@ -188,8 +188,8 @@ size_t qHash(const WorkspacesFeed::Subagents &value, size_t seed)
 
 size_t qHash(const WorkspacesFeed::Member &value, size_t seed)
 {
-    return qHashMulti(seed, value.username, value.account_scope, value.messages, value.last_active,
-        value.usage_7d, value.focus);
+    return qHashMulti(seed, value.username, value.accountScope, value.messages, value.lastActive,
+        value.usage7d, value.focus);
 }
 
 size_t qHash(const WorkspacesFeed::Space &value, size_t seed)
@@ -197,7 +197,7 @@ size_t qHash(const WorkspacesFeed::Space &value, size_t seed)
     size_t h = qHashMulti(seed, value.id, value.name, value.host, value.model);
     for (const WorkspacesFeed::Member &member : value.members)
         h = qHash(member, h);
-    h = qHashMulti(h, value.subagent_model, bool(value.subagents));
+    h = qHashMulti(h, value.subagentModel, bool(value.subagents));
     return value.subagents ? qHash(*value.subagents, h) : h;
 }
 
@@ -208,7 +208,7 @@ size_t qHash(const WorkspaceTranscript::File &value, size_t seed)
 
 size_t qHash(const WorkspaceTranscript::Message &value, size_t seed)
 {
-    size_t h = qHashMulti(seed, value.seq, value.role, value.text, value.created_at, value.project_title);
+    size_t h = qHashMulti(seed, value.seq, value.role, value.text, value.createdAt, value.projectTitle);
     for (const WorkspaceTranscript::File &file : value.attachments)
         h = qHash(file, h);
     return qHashMulti(h, value.focus);
@@ -227,10 +227,10 @@ std::optional<double> PlanUsageFeed::Weekly::remaining() const
     // meter and its tone never claim more than all of it or less than none.
     const auto share
         = [](double percent) { return std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : percent; };
-    if (remaining_percent)
-        return share(*remaining_percent);
-    if (used_percent)
-        return share(100 - *used_percent);
+    if (remainingPercent)
+        return share(*remainingPercent);
+    if (usedPercent)
+        return share(100 - *usedPercent);
     return std::nullopt;
 }
 
@@ -304,8 +304,8 @@ size_t qHash(const PlanUsageFeed::Tally &value, size_t seed)
     seed = hashOptional(value.messages, seed);
     seed = hashOptional(value.runs, seed);
     seed = hashOptional(value.tokens, seed);
-    seed = hashOptional(value.cost_usd, seed);
-    return hashOptional(value.quota_percent, seed);
+    seed = hashOptional(value.costUsd, seed);
+    return hashOptional(value.quotaPercent, seed);
 }
 
 size_t qHash(const PlanUsageFeed::Part &value, size_t seed)
@@ -320,10 +320,10 @@ size_t qHash(const PlanUsageFeed::User &value, size_t seed)
     seed = hashOptional(value.role, seed);
     seed = hashOptional(value.kind, seed);
     seed = hashOptional(value.workspace, seed);
-    seed = hashOptional(value.last_active, seed);
+    seed = hashOptional(value.lastActive, seed);
     seed = qHashRange(value.accounts.cbegin(), value.accounts.cend(), seed);
     seed = hashOptional(value.today, seed);
     seed = hashOptional(value.week, seed);
     seed = qHashRange(value.daily.cbegin(), value.daily.cend(), seed);
-    return qHashRange(value.quota_by_account.cbegin(), value.quota_by_account.cend(), seed);
+    return qHashRange(value.quotaByAccount.cbegin(), value.quotaByAccount.cend(), seed);
 }

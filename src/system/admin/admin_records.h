@@ -21,9 +21,9 @@ struct AdminOverview
     {
         static constexpr const char *decodeName = "Seat";
         QString username;
-        QString account_scope;
+        QString accountScope;
         QString role;
-        qint64 total_runs = 0;
+        qint64 totalRuns = 0;
         static Seat decode(const Json &json);
         bool operator==(const Seat &) const = default;
     };
@@ -59,9 +59,9 @@ struct WorkspacesFeed
     {
         static constexpr const char *decodeName = "Usage";
         qint64 runs = 0;
-        qint64 input_tokens = 0;
-        qint64 output_tokens = 0;
-        double cost_usd = 0;
+        qint64 inputTokens = 0;
+        qint64 outputTokens = 0;
+        double costUsd = 0;
         static Usage decode(const Json &json);
         bool operator==(const Usage &) const = default;
     };
@@ -82,10 +82,10 @@ struct WorkspacesFeed
         qint64 calls = 0;
         qint64 runs = 0;
         qint64 tokens = 0;
-        double cost_usd = 0;
-        double lead_cost_usd = 0;
-        double saved_usd = 0;
-        double saved_percent = 0;
+        double costUsd = 0;
+        double leadCostUsd = 0;
+        double savedUsd = 0;
+        double savedPercent = 0;
         static Saving decode(const Json &json);
         bool operator==(const Saving &) const = default;
     };
@@ -102,7 +102,7 @@ struct WorkspacesFeed
     struct Subagents
     {
         static constexpr const char *decodeName = "Subagents";
-        QString lead_model;
+        QString leadModel;
         double since = 0;
         Saving week;
         Saving all;
@@ -116,15 +116,15 @@ struct WorkspacesFeed
     {
         static constexpr const char *decodeName = "Member";
         QString username;
-        QString account_scope;
+        QString accountScope;
         qint64 messages = 0;
-        double last_active = 0;
-        Usage usage_7d;
+        double lastActive = 0;
+        Usage usage7d;
         Focus focus;
         static Member decode(const Json &json);
         bool operator==(const Member &) const = default;
         // The scope, else the user name: members of one scope are one member.
-        QString identity() const { return account_scope.isEmpty() ? username : account_scope; }
+        QString identity() const { return accountScope.isEmpty() ? username : accountScope; }
     };
 
     struct Space
@@ -135,7 +135,7 @@ struct WorkspacesFeed
         QString host;
         QString model;
         QList<Member> members;
-        QString subagent_model;
+        QString subagentModel;
         std::optional<Subagents> subagents;
         static Space decode(const Json &json);
         bool operator==(const Space &) const = default;
@@ -181,8 +181,8 @@ struct WorkspaceTranscript
         qint64 seq = 0;
         QString role;
         QString text;
-        double created_at = 0;
-        QString project_title;
+        double createdAt = 0;
+        QString projectTitle;
         QList<File> attachments;
         QString focus;
         static Message decode(const Json &json);
@@ -192,7 +192,7 @@ struct WorkspaceTranscript
 
     std::optional<Member> member;
     QList<Message> messages;
-    bool has_more = false;
+    bool hasMore = false;
 
     static WorkspaceTranscript decode(const Json &json);
 };
@@ -218,9 +218,9 @@ struct PlanUsageFeed
     {
         static constexpr const char *decodeName = "Weekly";
         std::optional<QString> status;
-        std::optional<double> used_percent;
-        std::optional<double> remaining_percent;
-        std::optional<QString> resets_at;
+        std::optional<double> usedPercent;
+        std::optional<double> remainingPercent;
+        std::optional<QString> resetsAt;
         static Weekly decode(const Json &json);
         bool operator==(const Weekly &) const = default;
         // The stated remainder, else what the used share leaves, else none.
@@ -232,7 +232,7 @@ struct PlanUsageFeed
         static constexpr const char *decodeName = "Share";
         std::optional<QString> scope;
         std::optional<QString> username;
-        std::optional<double> share_percent;
+        std::optional<double> sharePercent;
         std::optional<bool> unmetered;
         static Share decode(const Json &json);
         bool operator==(const Share &) const = default;
@@ -249,8 +249,8 @@ struct PlanUsageFeed
         std::optional<QList<qint64>> slots;
         std::optional<QString> plan;
         std::optional<Weekly> weekly;
-        std::optional<double> week_cost_usd;
-        std::optional<double> week_tokens;
+        std::optional<double> weekCostUsd;
+        std::optional<double> weekTokens;
         QList<Share> users;
         static Account decode(const Json &json);
         bool operator==(const Account &) const = default;
@@ -274,8 +274,8 @@ struct PlanUsageFeed
         std::optional<double> messages;
         std::optional<double> runs;
         std::optional<double> tokens;
-        std::optional<double> cost_usd;
-        std::optional<double> quota_percent;
+        std::optional<double> costUsd;
+        std::optional<double> quotaPercent;
         static Tally decode(const Json &json);
     };
 
@@ -295,12 +295,12 @@ struct PlanUsageFeed
         std::optional<QString> role;
         std::optional<QString> kind;
         std::optional<QString> workspace;
-        std::optional<double> last_active;
+        std::optional<double> lastActive;
         QList<Ref> accounts;
         std::optional<Tally> today;
         std::optional<Tally> week;
         QList<Tally> daily;
-        QList<Part> quota_by_account;
+        QList<Part> quotaByAccount;
         static User decode(const Json &json);
         // The scope, else the user name; the key that opens the person.
         const QString &identity() const { return scope.isEmpty() ? username : scope; }
@@ -309,16 +309,16 @@ struct PlanUsageFeed
     struct Metered
     {
         static constexpr const char *decodeName = "Metered";
-        std::optional<QString> claude_seats;
-        std::optional<QString> codex_scope;
+        std::optional<QString> claudeSeats;
+        std::optional<QString> codexScope;
         static Metered decode(const Json &json);
     };
 
-    std::optional<QString> generated_at;
+    std::optional<QString> generatedAt;
     QList<QString> days;
     QList<Account> accounts;
     QList<User> users;
-    std::optional<Metered> metered_since;
+    std::optional<Metered> meteredSince;
 
     static PlanUsageFeed decode(const Json &json);
 };

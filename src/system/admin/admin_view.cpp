@@ -282,7 +282,7 @@ QWidget *AdminView::seatRow(const Overview::Seat &seat)
     QLabel *name
         = text(seat.username, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
     name->setObjectName(u"admin.seat.name"_s);
-    QLabel *scope = text(seat.account_scope, TextStyle::caption2(), &Skin::faint);
+    QLabel *scope = text(seat.accountScope, TextStyle::caption2(), &Skin::faint);
     scope->setObjectName(u"admin.seat.scope"_s);
     names->addWidget(name);
     names->addWidget(scope);
@@ -293,7 +293,7 @@ QWidget *AdminView::seatRow(const Overview::Seat &seat)
     role->setObjectName(u"admin.seat.role"_s);
     row->addWidget(role, 0, Qt::AlignVCenter);
     QLabel *runs = text(
-        QString::number(seat.total_runs), TextStyle::weighted(TextStyle::caption(), QFont::Bold), &Skin::dim);
+        QString::number(seat.totalRuns), TextStyle::weighted(TextStyle::caption(), QFont::Bold), &Skin::dim);
     runs->setObjectName(u"admin.seat.runs"_s);
     row->addWidget(runs, 0, Qt::AlignVCenter);
     card->add(rowBox);
@@ -328,7 +328,7 @@ void AdminView::render()
     const QList<Overview::Seat> allSeats = overview ? overview->seats : QList<Overview::Seat> {};
     seats.reserve(allSeats.size());
     for (const Overview::Seat &seat : allSeats)
-        seats.append({joined({u"seat:", seat.account_scope, u"/", seat.username}), qHash(seat), {}});
+        seats.append({joined({u"seat:", seat.accountScope, u"/", seat.username}), qHash(seat), {}});
     m_seats->setRows(std::move(seats), [this, allSeats](int row) { return seatRow(allSeats.at(row)); });
 
     const bool anyConnection = overview && !overview->connections.isEmpty();

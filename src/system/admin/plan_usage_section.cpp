@@ -125,9 +125,9 @@ std::optional<QString> PlanUsageSection::metered(const std::optional<PlanUsageFe
     if (!metered)
         return std::nullopt;
     QStringList parts;
-    if (const std::optional<QString> claude = UsageText::date(metered->claude_seats))
+    if (const std::optional<QString> claude = UsageText::date(metered->claudeSeats))
         parts.append(u"Claude "_s + *claude);
-    if (const std::optional<QString> codex = UsageText::date(metered->codex_scope))
+    if (const std::optional<QString> codex = UsageText::date(metered->codexScope))
         parts.append(u"Codex "_s + *codex);
     if (parts.isEmpty())
         return std::nullopt;
@@ -303,7 +303,7 @@ void PlanUsageSection::content(const PlanUsageFeed &page)
     }
     m_body->addWidget(people);
 
-    if (const std::optional<QString> line = metered(page.metered_since)) {
+    if (const std::optional<QString> line = metered(page.meteredSince)) {
         QLabel *note = sectionLabel(*line, TextStyle::caption2(), sectionSkin(&Skin::faint));
         note->setObjectName(u"admin.usage.metered"_s);
         m_body->addWidget(note);

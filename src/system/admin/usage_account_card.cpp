@@ -96,12 +96,12 @@ QString UsageAccountCard::tokens(double count)
 std::optional<QString> UsageAccountCard::weekLine(const Account &account)
 {
     QStringList parts;
-    if (account.week_cost_usd)
-        parts.append(std::isfinite(*account.week_cost_usd)
-                ? Numbers::format("$%.2f", std::round(*account.week_cost_usd * 100) / 100 + 0.0)
+    if (account.weekCostUsd)
+        parts.append(std::isfinite(*account.weekCostUsd)
+                ? Numbers::format("$%.2f", std::round(*account.weekCostUsd * 100) / 100 + 0.0)
                 : u"—"_s);
-    if (account.week_tokens)
-        parts.append(tokens(*account.week_tokens) + L::t(u" טוקנים"_s, u" tokens"_s, u" токенов"_s));
+    if (account.weekTokens)
+        parts.append(tokens(*account.weekTokens) + L::t(u" טוקנים"_s, u" tokens"_s, u" токенов"_s));
     if (parts.isEmpty())
         return std::nullopt;
     return L::t(u"7 ימים: "_s, u"7 days: "_s, u"7 дней: "_s) + parts.join(u" · "_s);
@@ -184,7 +184,7 @@ UsageAccountCard::UsageAccountCard(const Account &account, QWidget *parent)
     figures->addWidget(leftText, 0, Qt::AlignBaseline);
     figures->addStretch(1);
     if (const std::optional<QString> when
-        = UsageText::when(account.weekly ? account.weekly->resets_at : std::nullopt)) {
+        = UsageText::when(account.weekly ? account.weekly->resetsAt : std::nullopt)) {
         QLabel *resets = label(
             L::t(u"מתאפס "_s, u"Resets "_s, u"Сброс "_s) + *when, TextStyle::caption2(), skin(&Skin::faint));
         resets->setObjectName(u"admin.usage.account.resets"_s);
@@ -214,9 +214,9 @@ UsageAccountCard::UsageAccountCard(const Account &account, QWidget *parent)
             row->addWidget(who);
             row->addStretch(1);
             // A user's part of one account is clamped to 0…100 %, as the allowance is.
-            const std::optional<double> part = share.share_percent && std::isfinite(*share.share_percent)
-                ? std::optional<double>(std::clamp(*share.share_percent, 0.0, 100.0))
-                : share.share_percent;
+            const std::optional<double> part = share.sharePercent && std::isfinite(*share.sharePercent)
+                ? std::optional<double>(std::clamp(*share.sharePercent, 0.0, 100.0))
+                : share.sharePercent;
             QLabel *partText = label(
                 UsageText::percent(part), TextStyle::semibold(TextStyle::caption()), skin(&Skin::dim));
             partText->setObjectName(u"admin.usage.share.percent"_s);

@@ -131,7 +131,7 @@ UsageBars::UsageBars(QList<Tally> days, QWidget *parent)
 bool UsageBars::hasQuota(const QList<Tally> &days)
 {
     return std::any_of(
-        days.cbegin(), days.cend(), [](const Tally &day) { return day.quota_percent.has_value(); });
+        days.cbegin(), days.cend(), [](const Tally &day) { return day.quotaPercent.has_value(); });
 }
 
 QList<double> UsageBars::values(const QList<Tally> &days)
@@ -139,7 +139,7 @@ QList<double> UsageBars::values(const QList<Tally> &days)
     const bool quota = hasQuota(days);
     QList<double> out;
     for (qsizetype i = std::max<qsizetype>(0, days.size() - 7); i < days.size(); ++i) {
-        const double value = quota ? days[i].quota_percent.value_or(0) : days[i].cost_usd.value_or(0);
+        const double value = quota ? days[i].quotaPercent.value_or(0) : days[i].costUsd.value_or(0);
         out.append(std::isfinite(value) ? value : 0);
     }
     return out;

@@ -101,12 +101,12 @@ UsageUserRow::UsageUserRow(const User &user, QWidget *parent)
     auto *shareRow = new QHBoxLayout(shares);
     shareRow->setContentsMargins({});
     shareRow->setSpacing(4);
-    QLabel *day = rowLabel(UsageText::percent(user.today ? user.today->quota_percent : std::nullopt),
+    QLabel *day = rowLabel(UsageText::percent(user.today ? user.today->quotaPercent : std::nullopt),
         TextStyle::weighted(TextStyle::subheadline(), QFont::Bold), rowSkin(&Skin::text));
     day->setObjectName(u"admin.usage.user.todayShare"_s);
     shareRow->addWidget(day);
     shareRow->addWidget(rowLabel(u"·"_s, TextStyle::caption(), rowSkin(&Skin::faint)));
-    QLabel *week = rowLabel(UsageText::percent(user.week ? user.week->quota_percent : std::nullopt),
+    QLabel *week = rowLabel(UsageText::percent(user.week ? user.week->quotaPercent : std::nullopt),
         TextStyle::semibold(TextStyle::caption()), rowSkin(&Skin::dim));
     week->setObjectName(u"admin.usage.user.weekShare"_s);
     shareRow->addWidget(week);

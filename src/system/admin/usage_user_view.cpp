@@ -104,14 +104,14 @@ std::optional<double> UsageUserView::share(const PlanUsageFeed &page, const User
             continue;
         for (const PlanUsageFeed::Share &entry : account.users) {
             if (entry.scope == user.scope) {
-                if (entry.share_percent)
-                    return entry.share_percent;
+                if (entry.sharePercent)
+                    return entry.sharePercent;
                 break;
             }
         }
         break;
     }
-    for (const PlanUsageFeed::Part &part : user.quota_by_account) {
+    for (const PlanUsageFeed::Part &part : user.quotaByAccount) {
         if (part.id == ref.id)
             return part.percent;
     }
@@ -180,7 +180,7 @@ void UsageUserView::render()
         connect(button, &QAbstractButton::clicked, this, [this, chosen] { pushMember(chosen); });
         m_column->addWidget(button);
     }
-    if (const std::optional<QString> line = PlanUsageSection::metered(page->metered_since)) {
+    if (const std::optional<QString> line = PlanUsageSection::metered(page->meteredSince)) {
         QLabel *note = viewLabel(*line, TextStyle::caption2(), viewSkin(&Skin::faint));
         note->setObjectName(u"admin.usage.person.metered"_s);
         note->setWordWrap(true);
@@ -222,9 +222,9 @@ QWidget *UsageUserView::header(const User &user, const PlanUsageFeed &page)
     QStringList about;
     if (user.workspace && !user.workspace->isEmpty())
         about.append(*user.workspace);
-    if (user.last_active)
-        about.append(*user.last_active > 0 ? Since::when(*user.last_active)
-                                           : L::t(u"עוד לא כתב"_s, u"Not active yet"_s, u"Ещё не писал"_s));
+    if (user.lastActive)
+        about.append(*user.lastActive > 0 ? Since::when(*user.lastActive)
+                                          : L::t(u"עוד לא כתב"_s, u"Not active yet"_s, u"Ещё не писал"_s));
     if (!about.isEmpty()) {
         QLabel *line = viewLabel(about.join(u" · "_s), TextStyle::caption(), viewSkin(&Skin::dim));
         line->setObjectName(u"admin.usage.person.about"_s);
@@ -277,7 +277,7 @@ QWidget *UsageUserView::header(const User &user, const PlanUsageFeed &page)
         const std::optional<PlanUsageFeed::Weekly> weekly = found ? found->weekly : std::nullopt;
         if (const std::optional<QString> status = UsageText::status(weekly ? weekly->status : std::nullopt))
             parts.append(*status);
-        if (const std::optional<QString> when = UsageText::when(weekly ? weekly->resets_at : std::nullopt))
+        if (const std::optional<QString> when = UsageText::when(weekly ? weekly->resetsAt : std::nullopt))
             parts.append(L::t(u"מתאפס "_s, u"Resets "_s, u"Сброс "_s) + *when);
         if (!parts.isEmpty()) {
             QLabel *line = viewLabel(parts.join(u" · "_s), TextStyle::caption2(), viewSkin(&Skin::faint));
@@ -313,26 +313,25 @@ QWidget *UsageUserView::days(const User &user)
     }
     grid->addWidget(divider(), ++line, 0, 1, 6);
     ++line;
-    const auto row
-        = [&](const QString &label, const std::optional<PlanUsageFeed::Tally> &tally, bool strong) {
-              const QFont font = strong ? TextStyle::semibold(cells) : cells;
-              const QStringList texts {label, UsageText::count(tally ? tally->messages : std::nullopt),
-                  UsageText::count(tally ? tally->runs : std::nullopt),
-                  tokensCell(tally ? tally->tokens : std::nullopt),
-                  costCell(tally ? tally->cost_usd : std::nullopt),
-                  UsageText::percent(tally ? tally->quota_percent : std::nullopt)};
-              for (int c = 0; c < texts.size(); ++c) {
-                  std::function<Tone()> tone = viewSkin(&Skin::text);
-                  if (c == 0)
-                      tone = viewSkin(strong ? &Skin::text : &Skin::dim);
-                  else if (c == 5)
-                      tone = viewSkin(strong ? &Skin::accent : &Skin::text);
-                  QLabel *cell = viewLabel(texts[c], font, tone);
-                  cell->setObjectName(strong ? u"admin.usage.week.cell"_s : u"admin.usage.day.cell"_s);
-                  grid->addWidget(cell, line, c, c == 0 ? Qt::AlignLeading : Qt::AlignTrailing);
-              }
-              ++line;
-          };
+    const auto row = [&](const QString &label, const std::optional<PlanUsageFeed::Tally> &tally,
+                         bool strong) {
+        const QFont font = strong ? TextStyle::semibold(cells) : cells;
+        const QStringList texts {label, UsageText::count(tally ? tally->messages : std::nullopt),
+            UsageText::count(tally ? tally->runs : std::nullopt),
+            tokensCell(tally ? tally->tokens : std::nullopt), costCell(tally ? tally->costUsd : std::nullopt),
+            UsageText::percent(tally ? tally->quotaPercent : std::nullopt)};
+        for (int c = 0; c < texts.size(); ++c) {
+            std::function<Tone()> tone = viewSkin(&Skin::text);
+            if (c == 0)
+                tone = viewSkin(strong ? &Skin::text : &Skin::dim);
+            else if (c == 5)
+                tone = viewSkin(strong ? &Skin::accent : &Skin::text);
+            QLabel *cell = viewLabel(texts[c], font, tone);
+            cell->setObjectName(strong ? u"admin.usage.week.cell"_s : u"admin.usage.day.cell"_s);
+            grid->addWidget(cell, line, c, c == 0 ? Qt::AlignLeading : Qt::AlignTrailing);
+        }
+        ++line;
+    };
     if (user.daily.isEmpty()) {
         QLabel *none = viewLabel(
             L::t(u"אין נתונים לימים האלה."_s, u"No days recorded yet."_s, u"Данных по дням пока нет."_s),

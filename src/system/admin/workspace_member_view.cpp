@@ -142,16 +142,16 @@ protected:
             pill->setObjectName(u"admin.workspace.offwork"_s);
             column->addWidget(pill, 0, Qt::AlignLeading);
         }
-        if (!message.project_title.isEmpty()) {
-            auto *pill = new Pill(message.project_title, Ink::amber(), box);
+        if (!message.projectTitle.isEmpty()) {
+            auto *pill = new Pill(message.projectTitle, Ink::amber(), box);
             pill->setObjectName(u"admin.workspace.project"_s);
             column->addWidget(pill, 0, Qt::AlignLeading);
         }
         TaskThreadRow::Content content;
         content.text = message.text;
         content.mine = mine;
-        if (message.created_at > 0)
-            content.when = message.created_at;
+        if (message.createdAt > 0)
+            content.when = message.createdAt;
         content.attachments = WorkspaceMemberView::attachments(message);
         content.label = mine ? m_who : u"AI"_s;
         content.fetchByURL = true;
@@ -349,7 +349,7 @@ bool WorkspaceMemberView::more() const
 {
     if (m_olderMore)
         return *m_olderMore;
-    return m_feed && m_feed->value() && m_feed->value()->has_more;
+    return m_feed && m_feed->value() && m_feed->value()->hasMore;
 }
 
 QString WorkspaceMemberView::who() const
@@ -462,7 +462,7 @@ void WorkspaceMemberView::merge(const WorkspaceTranscript &page, qint64 anchor)
         kept.append(message);
     }
     m_older = kept + m_older;
-    m_olderMore = page.has_more && !kept.isEmpty();
+    m_olderMore = page.hasMore && !kept.isEmpty();
     render();
     settleLayout();
     scrollTo(anchor, true);

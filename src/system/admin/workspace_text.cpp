@@ -93,8 +93,8 @@ QString activity(double lastActive)
 
 QString usageLine(const WorkspacesFeed::Usage &usage)
 {
-    const QString tokens = PluginText::tokens(saturatedSum(usage.input_tokens, usage.output_tokens));
-    const QString money = memberMoney(usage.cost_usd);
+    const QString tokens = PluginText::tokens(saturatedSum(usage.inputTokens, usage.outputTokens));
+    const QString money = memberMoney(usage.costUsd);
     return L::t(u"7 ימים: "_s + ltr(tokens) + u" טוקנים · "_s + ltr(money),
         u"7 days: "_s + tokens + u" tokens · "_s + money, u"7 дней: "_s + tokens + u" токенов · "_s + money);
 }
@@ -128,9 +128,9 @@ std::optional<QString> focusLine(const WorkspacesFeed::Focus &focus)
 QString sinceLine(const WorkspacesFeed::Subagents &subagents)
 {
     const QString date = switchDate(subagents.since);
-    const QString saved = savingsMoney(subagents.all.saved_usd);
-    const QString lead = savingsMoney(subagents.all.lead_cost_usd);
-    const QString share = percent(subagents.all.saved_percent);
+    const QString saved = savingsMoney(subagents.all.savedUsd);
+    const QString lead = savingsMoney(subagents.all.leadCostUsd);
+    const QString share = percent(subagents.all.savedPercent);
     const QString calls = QString::number(subagents.all.calls);
     // The date is written in Hebrew ("29 נוב׳"): it keeps its own direction, not a figure's.
     return L::t(u"מאז המעבר ("_s + Bidi::isolated(date) + u"): נחסכו "_s + ltr(saved) + u" מתוך "_s
@@ -144,7 +144,7 @@ QString sinceLine(const WorkspacesFeed::Subagents &subagents)
 QString memberSaving(const WorkspacesFeed::Saving &all)
 {
     const QString tokens = PluginText::tokens(all.tokens);
-    const QString saved = savingsMoney(all.saved_usd);
+    const QString saved = savingsMoney(all.savedUsd);
     return L::t(ltr(tokens) + u" טוקנים · נחסכו "_s + ltr(saved), tokens + u" tokens · saved "_s + saved,
         tokens + u" токенов · экономия "_s + saved);
 }
@@ -154,13 +154,13 @@ std::optional<QString> pill(const WorkspacesFeed::Space &space)
     if (space.model.isEmpty())
         return std::nullopt;
     // The sub-agents' model is named by this fixed text, whatever the reply calls it.
-    return space.modelName() + (space.subagent_model.isEmpty() ? QString() : u" + Sonnet 5.5"_s);
+    return space.modelName() + (space.subagentModel.isEmpty() ? QString() : u" + Sonnet 5.5"_s);
 }
 
 QString memberId(const WorkspacesFeed::Member &member)
 {
     return u"admin.workspace.member."_s
-        + (member.account_scope.isEmpty() ? member.username : member.account_scope);
+        + (member.accountScope.isEmpty() ? member.username : member.accountScope);
 }
 
 QString noWorkspaces()

@@ -176,7 +176,7 @@ QWidget *WorkspacesSection::card(const WorkspacesFeed::Space &space)
         for (const WorkspacesFeed::Member &member : space.members) {
             rows.append({member.identity(), qHash(member), [this, member] {
                              QWidget *row = memberRow(member);
-                             const QString scope = member.account_scope;
+                             const QString scope = member.accountScope;
                              const QString who = member.username;
                              connect(static_cast<QAbstractButton *>(row), &QAbstractButton::clicked, this,
                                  [this, scope, who] { Q_EMIT memberOpened(scope, who); });
@@ -210,14 +210,14 @@ QWidget *WorkspacesSection::savings(const WorkspacesFeed::Subagents &subagents)
     const Skin &skin = Skins::current();
     row->addWidget(
         AdminView::figure(PluginText::tokens(week.tokens), WorkspaceText::figureTokens(), skin.accent), 1);
-    row->addWidget(AdminView::figure(WorkspaceText::savingsMoney(week.lead_cost_usd),
-                       WorkspaceText::figureLead(), skin.dim),
+    row->addWidget(AdminView::figure(
+                       WorkspaceText::savingsMoney(week.leadCostUsd), WorkspaceText::figureLead(), skin.dim),
         1);
     row->addWidget(AdminView::figure(
-                       WorkspaceText::savingsMoney(week.cost_usd), WorkspaceText::figurePaid(), skin.accent2),
+                       WorkspaceText::savingsMoney(week.costUsd), WorkspaceText::figurePaid(), skin.accent2),
         1);
-    row->addWidget(AdminView::figure(WorkspaceText::savingsMoney(week.saved_usd),
-                       WorkspaceText::figureSaved(), Ink::green()),
+    row->addWidget(AdminView::figure(WorkspaceText::savingsMoney(week.savedUsd), WorkspaceText::figureSaved(),
+                       Ink::green()),
         1);
     // The console's own figures keep their names; these are the savings block's.
     for (QWidget *figure : figures->findChildren<QWidget *>(u"admin.figure"_s))
@@ -238,7 +238,7 @@ QWidget *WorkspacesSection::savings(const WorkspacesFeed::Subagents &subagents)
         for (auto it = subagents.members->cbegin(); it != subagents.members->cend(); ++it)
             lines.append({it.key(), it.value().all});
         std::stable_sort(lines.begin(), lines.end(),
-            [](const auto &a, const auto &b) { return a.second.saved_usd > b.second.saved_usd; });
+            [](const auto &a, const auto &b) { return a.second.savedUsd > b.second.savedUsd; });
         for (const auto &[label, all] : lines) {
             auto *lineBox = new QWidget;
             lineBox->setObjectName(u"admin.workspace.memberSaving"_s);
@@ -275,11 +275,11 @@ QWidget *WorkspacesSection::memberRow(const WorkspacesFeed::Member &member)
     // A Latin name stands at the leading edge of a right-to-left row too.
     column->addWidget(name, 0, Qt::AlignLeading);
     QLabel *seen = plain(
-        WorkspaceText::messages(member.messages) + u" · "_s + WorkspaceText::activity(member.last_active),
+        WorkspaceText::messages(member.messages) + u" · "_s + WorkspaceText::activity(member.lastActive),
         TextStyle::caption2(), &Skin::dim);
     seen->setObjectName(u"admin.workspace.member.seen"_s);
     column->addWidget(seen);
-    QLabel *usage = plain(WorkspaceText::usageLine(member.usage_7d), TextStyle::caption2(), &Skin::faint);
+    QLabel *usage = plain(WorkspaceText::usageLine(member.usage7d), TextStyle::caption2(), &Skin::faint);
     usage->setObjectName(u"admin.workspace.member.usage"_s);
     column->addWidget(usage);
     if (QWidget *focus = focusLine(member.focus))

@@ -295,7 +295,7 @@ void AlertsView::renderSystem(const Payload *reply, const Payload::Config &confi
         it.value()->setOn(triggers.value(it.key(), false));
         it.value()->setBusy(saving);
     }
-    const QString error = reply ? reply->sources_error : QString();
+    const QString error = reply ? reply->sourcesError : QString();
     m_sourcesError->setText(error.isEmpty() ? QString()
                                             : L::t(u"הבדיקה האחרונה נכשלה: "_s, u"The last check failed: "_s,
                                                   u"Последняя проверка не удалась: "_s)
@@ -346,7 +346,7 @@ void AlertsView::renderNotifications(const Payload *reply)
     m_pushPill->setTone(pushOn ? Ink::green() : Ink::amber());
     m_pushWarning->setVisible(!pushOn);
 
-    const std::optional<Payload::InboxTeam> team = reply ? reply->inbox_team : std::nullopt;
+    const std::optional<Payload::InboxTeam> team = reply ? reply->inboxTeam : std::nullopt;
     const bool connected = team && team->connected;
     const bool green = team && team->enabled;
     m_teamPill->setText(!connected ? L::t(u"לא מחובר"_s, u"Not connected"_s, u"Не подключено"_s)

@@ -390,7 +390,7 @@ size_t AlertsRecentList::rowHash(int row) const
     // What the row's height depends on; the situation only while it shows.
     const AlertsPayload::Alert &alert = m_alerts.at(row);
     const bool opened = m_opened.contains(alert.id);
-    return qHashMulti(0, alert.title, alert.status, alert.status_text, alert.source, alert.created,
+    return qHashMulti(0, alert.title, alert.status, alert.statusText, alert.source, alert.created,
         alert.reason, opened, opened ? alert.situation : QString(), alert.id != m_lastId, int(L::current()));
 }
 

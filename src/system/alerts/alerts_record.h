@@ -52,10 +52,10 @@ struct AlertsPayload
         static constexpr const char *decodeName = "Config";
         bool enabled = false;
         QString phone;
-        qint64 hours_from = 8;
-        qint64 hours_to = 22;
+        qint64 hoursFrom = 8;
+        qint64 hoursTo = 22;
         bool inbox = false;
-        qint64 inbox_delay = 20;
+        qint64 inboxDelay = 20;
         std::optional<QMap<QString, bool>> triggers;
         std::optional<QList<Case>> cases;
         static Config decode(const Json &json);
@@ -80,7 +80,7 @@ struct AlertsPayload
         QString situation;
         double created = 0;
         QString status;
-        QString status_text;
+        QString statusText;
         QString reason;
         qint64 attempts = 0;
         static Alert decode(const Json &json);
@@ -88,15 +88,15 @@ struct AlertsPayload
     };
 
     std::optional<Push> push;
-    std::optional<InboxTeam> inbox_team;
+    std::optional<InboxTeam> inboxTeam;
     std::optional<Config> config;
     std::optional<Hook> hook;
-    bool in_hours = false;
+    bool inHours = false;
     bool calling = false;
-    qint64 voice_minutes = 0;
-    double last_tick = 0;
-    QString inbox_error;
-    QString sources_error;
+    qint64 voiceMinutes = 0;
+    double lastTick = 0;
+    QString inboxError;
+    QString sourcesError;
     QList<Alert> alerts;
 
     static AlertsPayload decode(const Json &json);

@@ -60,7 +60,7 @@ QString statusTitle(const AlertsPayload::Alert &alert)
         return L::t(u"כבוי"_s, u"Off"_s, u"Выкл"_s);
     if (s == u"expired")
         return L::t(u"פג תוקף"_s, u"Expired"_s, u"Истекло"_s);
-    return alert.status_text.isEmpty() ? s : alert.status_text;
+    return alert.statusText.isEmpty() ? s : alert.statusText;
 }
 
 Tone tone(const QString &status)

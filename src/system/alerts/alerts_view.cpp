@@ -500,11 +500,11 @@ void AlertsView::render()
     m_enabled->setBusy(saving);
     const bool calling = reply && reply->calling;
     m_callingPill->setVisible(calling);
-    const bool inHours = reply && reply->in_hours;
+    const bool inHours = reply && reply->inHours;
     m_hoursPill->setText(inHours ? L::t(u"בשעות הפעילות"_s, u"Within hours"_s, u"В рабочие часы"_s)
                                  : L::t(u"מחוץ לשעות"_s, u"Outside hours"_s, u"Вне часов"_s));
     m_hoursPill->setTone(inHours ? Ink::green() : Ink::amber());
-    const qint64 minutes = reply ? reply->voice_minutes : 0;
+    const qint64 minutes = reply ? reply->voiceMinutes : 0;
     m_minutesPill->setText(QString::number(minutes) + L::t(u" דק׳ קול"_s, u" voice min"_s, u" мин голоса"_s));
     m_minutesPill->setTone(!reply || minutes < 3 ? Ink::pink() : Skins::current().accent);
 
@@ -515,8 +515,8 @@ void AlertsView::render()
     if (m_phoneField->text() != m_phone)
         m_phoneField->setText(m_phone);
 
-    m_from->set(config.hours_from, 0, std::max<qint64>(0, stepSum(config.hours_to, -1)), 1);
-    m_to->set(config.hours_to, stepSum(config.hours_from, 1), 24, 1);
+    m_from->set(config.hoursFrom, 0, std::max<qint64>(0, stepSum(config.hoursTo, -1)), 1);
+    m_to->set(config.hoursTo, stepSum(config.hoursFrom, 1), 24, 1);
     const bool testing = m_act.isBusy(u"test"_s);
     m_test->setEnabled(config.enabled && !calling && !testing);
     m_test->present(config.enabled, testing);
@@ -526,21 +526,21 @@ void AlertsView::render()
     m_inboxLine->setText(L::t(u"לקוח ביקש שנתקשר, ענינו שנתקשר, ועברו "_s,
                              u"A client asked us to call, we said we would, and "_s,
                              u"Клиент попросил позвонить, мы обещали, и прошло "_s)
-        + QString::number(config.inbox_delay)
+        + QString::number(config.inboxDelay)
         + L::t(u" דקות בלי שיחה ובלי הודעה שדיברנו."_s,
             u" minutes passed with no call and no message that we spoke."_s,
             u" минут без звонка и без сообщения, что мы поговорили."_s));
-    m_delay->set(config.inbox_delay, 5, 240, 5);
+    m_delay->set(config.inboxDelay, 5, 240, 5);
     m_delay->setEnabled(config.inbox);
 
     QString status;
-    if (reply && !reply->inbox_error.isEmpty()) {
+    if (reply && !reply->inboxError.isEmpty()) {
         status = L::t(u"הבדיקה האחרונה ב-Inbox נכשלה: "_s, u"The last Inbox check failed: "_s,
                      u"Последняя проверка Inbox не удалась: "_s)
-            + reply->inbox_error;
+            + reply->inboxError;
         Tint::text(m_status, Ink::pink());
     } else if (reply) {
-        status = alerts_view::lastCheckedLine(reply->last_tick);
+        status = alerts_view::lastCheckedLine(reply->lastTick);
         Tint::text(m_status, &Skin::faint);
     }
     m_status->setText(status);

@@ -243,7 +243,7 @@ void AgentCard::setAgent(const BoardAgent &agent)
         m_status->setText(BoardText::status(agent.status));
         m_status->setTone(tone);
     }
-    m_elapsed->setText(BoardText::elapsed(agent.elapsed_s));
+    m_elapsed->setText(BoardText::elapsed(agent.elapsedSeconds));
     m_title->setText(BoardText::shownPart(agent.title));
     const QString resource = agent.resource.value_or(QString());
     m_resourceText->setText(BoardText::shownPart(resource));

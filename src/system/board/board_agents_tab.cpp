@@ -334,9 +334,9 @@ KeyedRows<AgentButton, BoardAgent> *AgentsTab::agentColumn(const QString &name)
     auto *rows = new KeyedRows<AgentButton, BoardAgent>([](const BoardAgent &agent) { return agent.id; },
         [](const BoardAgent &agent) {
             // Everything the card writes: any of it may wrap.
-            size_t hash = qHashMulti(0, agent.kind, agent.task_id.value_or(-1), agent.title, agent.status,
+            size_t hash = qHashMulti(0, agent.kind, agent.taskId.value_or(-1), agent.title, agent.status,
                 agent.resource.value_or(QString()), agent.engine.value_or(QString()),
-                agent.who_name.value_or(QString()), agent.subagents.size());
+                agent.whoName.value_or(QString()), agent.subagents.size());
             for (const BoardSub &sub : agent.subagents)
                 hash = qHashMulti(hash, sub.type, sub.description, sub.model.value_or(QString()), sub.state,
                     sub.doing.value_or(QString()));
@@ -359,9 +359,8 @@ void AgentsTab::render()
     const AgentsBoardData &board = m_board;
     m_working->set(board.counts.working, L::t(u"עובדים"_s, u"working"_s, u"работают"_s));
     m_subagents->set(
-        board.counts.subagents_working, L::t(u"תת-סוכנים פעילים"_s, u"sub-agents active"_s, u"субагентов"_s));
-    m_notesToday->set(
-        board.counts.notes_today, L::t(u"הערות היום"_s, u"notes today"_s, u"заметок сегодня"_s));
+        board.counts.subagentsWorking, L::t(u"תת-סוכנים פעילים"_s, u"sub-agents active"_s, u"субагентов"_s));
+    m_notesToday->set(board.counts.notesToday, L::t(u"הערות היום"_s, u"notes today"_s, u"заметок сегодня"_s));
 
     m_linksHeader->setText(L::t(u"עובדים יחד"_s, u"Working together"_s, u"Работают вместе"_s));
     m_links->setVisible(!board.links.isEmpty());

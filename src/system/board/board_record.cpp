@@ -37,10 +37,10 @@ BoardAgent BoardAgent::decode(const Json &json)
 
 QString BoardAgent::handle() const
 {
-    if (task_id)
-        return u'#' + QString::number(*task_id);
-    if (who_name && !who_name->isEmpty())
-        return *who_name;
+    if (taskId)
+        return u'#' + QString::number(*taskId);
+    if (whoName && !whoName->isEmpty())
+        return *whoName;
     return L::t(u"מפתח"_s, u"Developer"_s, u"Разработчик"_s);
 }
 

@@ -33,14 +33,14 @@ struct BoardAgent
 
     QString id;
     QString kind;
-    std::optional<qint64> task_id;
+    std::optional<qint64> taskId;
     QString title;
     QString status;
     bool live = false;
-    std::optional<double> elapsed_s;
+    std::optional<double> elapsedSeconds;
     std::optional<QString> resource;
     std::optional<QString> engine;
-    std::optional<QString> who_name;
+    std::optional<QString> whoName;
     QList<BoardSub> subagents;
 
     static BoardAgent decode(const Json &json);
@@ -90,8 +90,8 @@ struct AgentsBoardData
         static constexpr const char *decodeName = "Counts";
 
         qint64 working = 0;
-        qint64 subagents_working = 0;
-        qint64 notes_today = 0;
+        qint64 subagentsWorking = 0;
+        qint64 notesToday = 0;
 
         static Counts decode(const Json &json);
         bool operator==(const Counts &) const = default;

@@ -18,8 +18,8 @@ struct BoardTopic
     QString category;
     QString title;
     QString by;
-    double created_at = 0;
-    double last_at = 0;
+    double createdAt = 0;
+    double lastAt = 0;
     qint64 replies = 0;
     qint64 votes = 0;
     bool voted = false;
@@ -66,7 +66,7 @@ struct BoardCurator
     QString state;
     std::optional<QList<Opened>> opened;
     std::optional<QString> error;
-    std::optional<double> finished_at;
+    std::optional<double> finishedAt;
 
     static BoardCurator decode(const Json &json);
     bool operator==(const BoardCurator &) const = default;

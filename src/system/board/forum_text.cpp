@@ -96,7 +96,7 @@ QList<BoardTopic> shown(const QList<BoardTopic> &topics, const QString &category
         if (a.pinned != b.pinned)
             return a.pinned;
         if (byNew)
-            return a.created_at > b.created_at;
+            return a.createdAt > b.createdAt;
         const double left = byTop ? a.top : a.hot;
         const double right = byTop ? b.top : b.hot;
         if (left != right)
@@ -114,7 +114,7 @@ QString opened(const BoardCurator &curator)
             titles.append(one.title);
     }
     const QString when
-        = curator.finished_at ? u" · "_s + RelativeTime::phrase(*curator.finished_at) : QString();
+        = curator.finishedAt ? u" · "_s + RelativeTime::phrase(*curator.finishedAt) : QString();
     if (titles.isEmpty())
         return L::t(u"האוצר לא מצא נושא חסר"_s, u"The curator found no topic missing"_s,
                    u"Куратор не нашёл новых тем"_s)

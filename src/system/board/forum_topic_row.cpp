@@ -99,7 +99,7 @@ void TopicRow::setTopic(const BoardTopic &topic)
     QPalette palette = m_category->palette();
     palette.setColor(QPalette::WindowText, tone.resolve());
     m_category->setPalette(palette);
-    m_when->setText(RelativeTime::phrase(topic.last_at));
+    m_when->setText(RelativeTime::phrase(topic.lastAt));
     m_title->setText(BoardText::shownPart(topic.title));
     // The excerpt is service text: its marks are read as everywhere else, and the clamp shows the
     // words they leave (a two-line clamp draws no styles).

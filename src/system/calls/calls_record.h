@@ -39,19 +39,19 @@ struct CallsPayload
         static constexpr const char *decodeName = "Dialer";
         QString to;
         QString brief;
-        double updated_at = 0;
+        double updatedAt = 0;
         QString by;
-        QString placed_to;
-        double placed_at = 0;
+        QString placedTo;
+        double placedAt = 0;
         static Dialer decode(const Json &json);
         bool operator==(const Dialer &) const = default;
     };
 
     QList<Row> calls;
     QString number;
-    QString caller_id;
-    qint64 agent_project_id = 0;
-    std::optional<Dialer> agent_dialer;
+    QString callerId;
+    qint64 agentProjectId = 0;
+    std::optional<Dialer> agentDialer;
 
     static CallsPayload decode(const Json &json);
     bool operator==(const CallsPayload &) const = default;

@@ -145,7 +145,7 @@ QString CallsView::title()
 QString CallsView::callerId() const
 {
     const Payload *page = m_feed.value();
-    return page ? page->caller_id : QString();
+    return page ? page->callerId : QString();
 }
 
 void CallsView::render()
@@ -153,8 +153,8 @@ void CallsView::render()
     static const Payload none;
     const Payload *page = m_feed.value();
     const Payload &shown = page ? *page : none;
-    m_explain->setText(calls_view::explanation(shown.caller_id));
-    m_dialButton->setText(calls_view::dialTitle(shown.caller_id));
+    m_explain->setText(calls_view::explanation(shown.callerId));
+    m_dialButton->setText(calls_view::dialTitle(shown.callerId));
     m_dialButton->updateGeometry();
     m_empty->setVisible(shown.calls.isEmpty());
     m_rows->setVisible(!shown.calls.isEmpty());

@@ -137,7 +137,7 @@ void VoiceAgentCallsView::open(const CallsPayload::Row &row)
     if (!stack)
         return;
     const CallsPayload *page = m_feed ? m_feed->value() : nullptr;
-    stack->push(new CallDetailView(row, page ? page->caller_id : QString()), CallsPhrases::pretty(row.other),
+    stack->push(new CallDetailView(row, page ? page->callerId : QString()), CallsPhrases::pretty(row.other),
         u"agent.detail"_s, PageStack::Bar::BackOnly);
 }
 

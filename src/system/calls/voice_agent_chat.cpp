@@ -298,21 +298,21 @@ void VoiceAgentChat::setFields(const QString &number, const QString &brief)
 void VoiceAgentChat::take()
 {
     const CallsPayload *page = m_feed ? m_feed->value() : nullptr;
-    if (!page || !page->agent_dialer)
+    if (!page || !page->agentDialer)
         return;
-    const CallsPayload::Dialer &dialer = *page->agent_dialer;
-    if (!(dialer.updated_at > m_seen) || typing())
+    const CallsPayload::Dialer &dialer = *page->agentDialer;
+    if (!(dialer.updatedAt > m_seen) || typing())
         return;
     // Edits not yet saved were made after that form arrived, and their save writes over it: taking
     // it when the focus leaves (a press of Call) would put another number in the fields than the
     // one on screen as the user pressed.
     if (Pair {number(), brief()} != m_synced)
         return;
-    m_seen = dialer.updated_at;
+    m_seen = dialer.updatedAt;
     m_synced = {dialer.to, dialer.brief};
     setFields(dialer.to, dialer.brief);
-    if (dialer.by == u"agent" && !dialer.placed_to.isEmpty() && dialer.placed_at == dialer.updated_at)
-        m_placed = VoiceAgentText::placed(dialer.placed_to);
+    if (dialer.by == u"agent" && !dialer.placedTo.isEmpty() && dialer.placedAt == dialer.updatedAt)
+        m_placed = VoiceAgentText::placed(dialer.placedTo);
     render();
 }
 

@@ -33,7 +33,7 @@ VoiceAgentView::VoiceAgentView(QWidget *parent)
 void VoiceAgentView::render()
 {
     const CallsPayload *page = m_feed.value();
-    const qint64 project = page ? page->agent_project_id : 0;
+    const qint64 project = page ? page->agentProjectId : 0;
     if (project > 0 && (!m_chat || m_chat->projectId() != project)) {
         delete m_chat;
         m_chat = new VoiceAgentChat(project, m_feed);

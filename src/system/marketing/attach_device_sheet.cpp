@@ -72,7 +72,7 @@ AttachDeviceSheet::AttachDeviceSheet(QList<MarketingPlatform::Choice> choices, S
     m_list->setPalette(plain);
     m_list->setFont(TextStyle::body());
     for (const MarketingPlatform::Choice &choice : std::as_const(m_choices)) {
-        auto *item = new QListWidgetItem(Marketing::he(choice.name_he, choice.name), m_list);
+        auto *item = new QListWidgetItem(Marketing::he(choice.nameHe, choice.name), m_list);
         item->setData(choiceIdRole, choice.id);
     }
     form->addWidget(m_list, 1);

@@ -99,20 +99,20 @@ Tone AutomationRow::stateTone(const QString &state)
 
 QString AutomationRow::lastRun(const MarketingAutomation &item, double now)
 {
-    if (item.last_run < 1)
+    if (item.lastRun < 1)
         return {};
-    QString text = Since::when(double(item.last_run), now);
-    if (item.last_secs >= 1)
-        text += L::t(u" · נמשכה "_s, u" · took "_s, u" · заняло "_s) + Since::short_(item.last_secs);
+    QString text = Since::when(double(item.lastRun), now);
+    if (item.lastSecs >= 1)
+        text += L::t(u" · נמשכה "_s, u" · took "_s, u" · заняло "_s) + Since::short_(item.lastSecs);
     return text;
 }
 
 std::optional<QString> AutomationRow::note(const MarketingAutomation &item)
 {
-    if (!item.stopped_note.isEmpty())
-        return Marketing::he(item.stopped_note_he, item.stopped_note);
+    if (!item.stoppedNote.isEmpty())
+        return Marketing::he(item.stoppedNoteHe, item.stoppedNote);
     if (!item.schedule.isEmpty())
-        return Marketing::he(item.schedule_he, item.schedule);
+        return Marketing::he(item.scheduleHe, item.schedule);
     return std::nullopt;
 }
 
@@ -131,18 +131,18 @@ void AutomationRow::setAutomation(const MarketingAutomation &item)
     }
     m_shown = true;
     m_item = item;
-    m_name->setText(Marketing::he(item.name_he, item.name));
-    const QString what = Marketing::he(item.what_he, item.what);
+    m_name->setText(Marketing::he(item.nameHe, item.name));
+    const QString what = Marketing::he(item.whatHe, item.what);
     m_what->setText(what);
     m_what->setVisible(!what.isEmpty());
     m_state->setText(Marketing::stateWord(item.state));
     m_state->setTone(stateTone(item.state));
-    m_device->setText(Marketing::he(item.device_name_he, item.device_name));
-    const bool planned = item.planned_device_name.has_value();
+    m_device->setText(Marketing::he(item.deviceNameHe, item.deviceName));
+    const bool planned = item.plannedDeviceName.has_value();
     m_arrow->setVisible(planned);
     m_planned->setVisible(planned);
     if (planned)
-        m_planned->setText(Marketing::he(item.planned_device_name_he, *item.planned_device_name));
+        m_planned->setText(Marketing::he(item.plannedDeviceNameHe, *item.plannedDeviceName));
     m_lastRun->setObjectName(u"mkt.auto.lastrun."_s + item.id);
     m_lastRun->setAccessibleName(m_lastRun->objectName());
     m_lastRun->setText(last);

@@ -84,31 +84,31 @@ QString AutomationView::title() const
 {
     const Wrapper *page = m_feed.value();
     if (page && page->automation)
-        return Marketing::he(page->automation->name_he, page->automation->name);
+        return Marketing::he(page->automation->nameHe, page->automation->name);
     return m_id;
 }
 
 QList<std::pair<QString, QString>> AutomationView::facts(const MarketingAutomation &a)
 {
     QList<std::pair<QString, QString>> out;
-    out.append({L::t(u"מה"_s, u"What"_s, u"What"_s), Marketing::he(a.what_he, a.what)});
+    out.append({L::t(u"מה"_s, u"What"_s, u"What"_s), Marketing::he(a.whatHe, a.what)});
     if (!a.why.isEmpty())
-        out.append({L::t(u"למה"_s, u"Why"_s, u"Why"_s), Marketing::he(a.why_he, a.why)});
+        out.append({L::t(u"למה"_s, u"Why"_s, u"Why"_s), Marketing::he(a.whyHe, a.why)});
     if (!a.schedule.isEmpty())
-        out.append({L::t(u"מתי"_s, u"When"_s, u"When"_s), Marketing::he(a.schedule_he, a.schedule)});
-    if (!a.stopped_note.isEmpty())
+        out.append({L::t(u"מתי"_s, u"When"_s, u"When"_s), Marketing::he(a.scheduleHe, a.schedule)});
+    if (!a.stoppedNote.isEmpty())
         out.append(
-            {L::t(u"עצור"_s, u"Stopped"_s, u"Stopped"_s), Marketing::he(a.stopped_note_he, a.stopped_note)});
-    if (a.last_run >= 1)
-        out.append({L::t(u"ריצה אחרונה"_s, u"Last run"_s, u"Last run"_s), Marketing::clock(a.last_run)});
-    if (a.last_secs >= 1)
-        out.append({L::t(u"משך הריצה"_s, u"Run length"_s, u"Run length"_s), Since::short_(a.last_secs)});
-    if (a.next_run && *a.next_run >= 1)
-        out.append({L::t(u"הבאה"_s, u"Next"_s, u"Далее"_s), Marketing::clock(*a.next_run)});
-    out.append({L::t(u"מכשיר"_s, u"Device"_s, u"Device"_s), Marketing::he(a.device_name_he, a.device_name)});
-    if (a.planned_device_name)
+            {L::t(u"עצור"_s, u"Stopped"_s, u"Stopped"_s), Marketing::he(a.stoppedNoteHe, a.stoppedNote)});
+    if (a.lastRun >= 1)
+        out.append({L::t(u"ריצה אחרונה"_s, u"Last run"_s, u"Last run"_s), Marketing::clock(a.lastRun)});
+    if (a.lastSecs >= 1)
+        out.append({L::t(u"משך הריצה"_s, u"Run length"_s, u"Run length"_s), Since::short_(a.lastSecs)});
+    if (a.nextRun && *a.nextRun >= 1)
+        out.append({L::t(u"הבאה"_s, u"Next"_s, u"Далее"_s), Marketing::clock(*a.nextRun)});
+    out.append({L::t(u"מכשיר"_s, u"Device"_s, u"Device"_s), Marketing::he(a.deviceNameHe, a.deviceName)});
+    if (a.plannedDeviceName)
         out.append({L::t(u"מתוכנן"_s, u"Planned"_s, u"Planned"_s),
-            Marketing::he(a.planned_device_name_he, *a.planned_device_name)});
+            Marketing::he(a.plannedDeviceNameHe, *a.plannedDeviceName)});
     return out;
 }
 
@@ -146,8 +146,8 @@ QWidget *AutomationView::build(const MarketingAutomation &a)
     state->setObjectName(u"automation.state"_s);
     top->addWidget(state, 0, Qt::AlignVCenter);
     top->addStretch(1);
-    if (a.sessions_today >= 1) {
-        auto *today = new QLabel(QString::number(a.sessions_today) + u' '
+    if (a.sessionsToday >= 1) {
+        auto *today = new QLabel(QString::number(a.sessionsToday) + u' '
             + L::t(u"סשנים היום"_s, u"sessions today"_s, u"sessions today"_s));
         today->setObjectName(u"automation.today"_s);
         today->setFont(TextStyle::caption2());
@@ -157,9 +157,9 @@ QWidget *AutomationView::build(const MarketingAutomation &a)
     head->content()->addLayout(top);
     for (const auto &[label, value] : facts(a)) {
         head->add(factLine(label, value));
-        if (a.planned_device_name && a.move_note && label == L::t(u"מתוכנן"_s, u"Planned"_s, u"Planned"_s)) {
+        if (a.plannedDeviceName && a.moveNote && label == L::t(u"מתוכנן"_s, u"Planned"_s, u"Planned"_s)) {
             QLabel *note
-                = WrittenText::label(Marketing::he(a.move_note_he, *a.move_note), TextStyle::caption2());
+                = WrittenText::label(Marketing::he(a.moveNoteHe, *a.moveNote), TextStyle::caption2());
             note->setObjectName(u"automation.move"_s);
             Tint::text(note, [] { return Ink::amber(); });
             head->add(note);
@@ -177,13 +177,13 @@ QWidget *AutomationView::build(const MarketingAutomation &a)
             auto *row = new QHBoxLayout;
             auto *names = new QVBoxLayout;
             names->setSpacing(2);
-            QLabel *name = WrittenText::label(Marketing::he(result.title_he, result.title),
+            QLabel *name = WrittenText::label(Marketing::he(result.titleHe, result.title),
                 TextStyle::weighted(TextStyle::caption(), QFont::Medium));
             name->setObjectName(u"result.title"_s);
             names->addWidget(name);
             if (!result.status.isEmpty())
                 names->addWidget(WrittenText::label(
-                    Marketing::he(result.status_he, result.status), TextStyle::caption2(), &Skin::dim));
+                    Marketing::he(result.statusHe, result.status), TextStyle::caption2(), &Skin::dim));
             row->addLayout(names, 1);
             auto *when = new QLabel(result.at >= 1 ? Marketing::clock(result.at) : result.when);
             when->setObjectName(u"result.when"_s);
@@ -209,8 +209,8 @@ QWidget *AutomationView::build(const MarketingAutomation &a)
         title->setObjectName(u"log"_s);
         column->addWidget(title);
         auto *card = new Card;
-        if (a.log_file && !a.log_file->isEmpty()) {
-            QLabel *file = WrittenText::label(*a.log_file, TextStyle::caption2(), &Skin::faint);
+        if (a.logFile && !a.logFile->isEmpty()) {
+            QLabel *file = WrittenText::label(*a.logFile, TextStyle::caption2(), &Skin::faint);
             file->setObjectName(u"log.file"_s);
             card->add(file);
         }

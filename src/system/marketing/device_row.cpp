@@ -168,8 +168,8 @@ void DeviceRow::setDevice(const MarketingDevice &device)
     m_shown = true;
     m_device = device;
     m_kind->setName(kindSymbol(device));
-    m_name->setText(Marketing::he(device.name_he, device.name));
-    m_role->setText(Marketing::he(device.role_he, device.role));
+    m_name->setText(Marketing::he(device.nameHe, device.name));
+    m_role->setText(Marketing::he(device.roleHe, device.role));
     m_status->setText(statusWord(device.status));
     m_status->setTone(device.connected ? Ink::green() : Ink::amber());
     const State state = stateOf(device);
@@ -178,14 +178,14 @@ void DeviceRow::setDevice(const MarketingDevice &device)
     m_idle->setVisible(state == State::Idle || state == State::Rail);
     if (state == State::Held) {
         m_holder->setText(
-            L::t(u"עכשיו: "_s, u"Now: "_s, u"Now: "_s) + Marketing::he(device.now->who_he, device.now->who));
-        const QString waiting = waitingText(device.waiting_count);
+            L::t(u"עכשיו: "_s, u"Now: "_s, u"Now: "_s) + Marketing::he(device.now->whoHe, device.now->who));
+        const QString waiting = waitingText(device.waitingCount);
         m_waiting->setText(waiting);
         m_waiting->setVisible(!waiting.isEmpty());
-        m_why->setText(Marketing::he(device.now->why_he, device.now->why));
+        m_why->setText(Marketing::he(device.now->whyHe, device.now->why));
     }
     if (state == State::Idle)
         m_idle->setText(L::t(u"פנוי"_s, u"Idle"_s, u"Idle"_s));
     else if (state == State::Rail)
-        m_idle->setText(Marketing::he(device.rail_he, device.rail));
+        m_idle->setText(Marketing::he(device.railHe, device.rail));
 }

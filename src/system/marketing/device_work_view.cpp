@@ -69,7 +69,7 @@ QWidget *waiterCard(const MarketingDevicePage::Live::Waiter &waiter, qsizetype p
     number->setWordWrap(false);
     Tint::text(number, [] { return Ink::amber(); });
     line->addWidget(number);
-    QLabel *who = text(u"waiter.who"_s, Marketing::he(waiter.who_he, waiter.who),
+    QLabel *who = text(u"waiter.who"_s, Marketing::he(waiter.whoHe, waiter.who),
         TextStyle::weighted(TextStyle::caption(), QFont::Medium), &Skin::text);
     line->addWidget(who, 1);
     QLabel *since
@@ -78,7 +78,7 @@ QWidget *waiterCard(const MarketingDevicePage::Live::Waiter &waiter, qsizetype p
     line->addWidget(since);
     row->content()->addLayout(line);
     row->add(
-        text(u"waiter.why"_s, Marketing::he(waiter.why_he, waiter.why), TextStyle::caption2(), &Skin::dim));
+        text(u"waiter.why"_s, Marketing::he(waiter.whyHe, waiter.why), TextStyle::caption2(), &Skin::dim));
     return row;
 }
 
@@ -128,7 +128,7 @@ QString DeviceWorkView::title() const
 {
     const MarketingDevicePage *page = m_feed.value();
     if (page && page->device)
-        return Marketing::he(page->device->name_he, page->device->name);
+        return Marketing::he(page->device->nameHe, page->device->name);
     return m_id;
 }
 
@@ -190,7 +190,7 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
     card->setObjectName(u"now"_s);
     if (page.device) {
         auto *row = new QHBoxLayout;
-        row->addWidget(text(u"device.rail"_s, Marketing::he(page.device->rail_he, page.device->rail),
+        row->addWidget(text(u"device.rail"_s, Marketing::he(page.device->railHe, page.device->rail),
                            TextStyle::caption(), &Skin::dim),
             1);
         auto *pill = page.device->connected
@@ -200,7 +200,7 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
         row->addWidget(pill, 0, Qt::AlignVCenter);
         card->content()->addLayout(row);
         if (!page.device->role.isEmpty())
-            card->add(text(u"device.role"_s, Marketing::he(page.device->role_he, page.device->role),
+            card->add(text(u"device.role"_s, Marketing::he(page.device->roleHe, page.device->role),
                 TextStyle::caption(), &Skin::text));
     }
     card->add(Divider::make());
@@ -222,9 +222,9 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
         const MarketingDevice::Now &now = *live->now;
         card->add(text(u"now.label"_s, L::t(u"עובד עכשיו"_s, u"Working now"_s, u"Working now"_s),
             TextStyle::caption2(), &Skin::faint));
-        card->add(text(u"now.who"_s, Marketing::he(now.who_he, now.who),
+        card->add(text(u"now.who"_s, Marketing::he(now.whoHe, now.who),
             TextStyle::semibold(TextStyle::subheadline()), &Skin::text));
-        card->add(text(u"now.why"_s, Marketing::he(now.why_he, now.why), TextStyle::caption(), &Skin::dim));
+        card->add(text(u"now.why"_s, Marketing::he(now.whyHe, now.why), TextStyle::caption(), &Skin::dim));
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         if (now.since >= 1)
@@ -295,27 +295,27 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
             [this](int row) {
                 const MarketingDevicePage::Live::Waiter &waiter = m_built->live->waiting.at(row);
                 return qHashMulti(
-                    0, Marketing::he(waiter.who_he, waiter.who), Marketing::he(waiter.why_he, waiter.why));
+                    0, Marketing::he(waiter.whoHe, waiter.who), Marketing::he(waiter.whyHe, waiter.why));
             },
             [this](int row) { return waiterCard(m_built->live->waiting.at(row), row); }));
         m_waiters->show();
     }
 
     // The last actions, counted by today's total.
-    if (live && !live->recent_actions.isEmpty()) {
+    if (live && !live->recentActions.isEmpty()) {
         QVBoxLayout *actions = nullptr;
         column->addWidget(group(u"actions"_s, actions));
         actions->addWidget(Marketing::sectionTitle(
-            L::t(u"פעולות אחרונות"_s, u"Last actions"_s, u"Last actions"_s), live->actions_today));
+            L::t(u"פעולות אחרונות"_s, u"Last actions"_s, u"Last actions"_s), live->actionsToday));
         auto *steps = new Card;
         steps->add(text(u"actions.today"_s,
-            L::t(u"היום: "_s, u"Today: "_s, u"Today: "_s) + QString::number(live->actions_today) + u' '
+            L::t(u"היום: "_s, u"Today: "_s, u"Today: "_s) + QString::number(live->actionsToday) + u' '
                 + L::t(u"פעולות במכשיר"_s, u"actions on the device"_s, u"actions on the device"_s),
             TextStyle::caption2(), &Skin::faint));
-        for (const MarketingDevicePage::Live::Step &step : live->recent_actions) {
+        for (const MarketingDevicePage::Live::Step &step : live->recentActions) {
             auto *line = new QHBoxLayout;
             line->addWidget(new ToneDot(5, step.ok ? Ink::green() : Ink::pink()), 0, Qt::AlignVCenter);
-            line->addWidget(text(u"step.action"_s, Marketing::he(step.action_he, step.action),
+            line->addWidget(text(u"step.action"_s, Marketing::he(step.actionHe, step.action),
                                 TextStyle::caption(), &Skin::text),
                 1);
             QLabel *at = text(u"step.at"_s, Marketing::clock(step.at), TextStyle::caption2(), &Skin::faint);
@@ -348,8 +348,8 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
             [this](int row) {
                 const MarketingSession &session = m_built->sessions.at(row);
                 return qHashMulti(0, session.kind, session.open, session.purpose,
-                    session.purpose_he.value_or(QString()), session.first, session.last, session.reason,
-                    session.actions, session.automation_name, session.automation_name_he.value_or(QString()),
+                    session.purposeHe.value_or(QString()), session.first, session.last, session.reason,
+                    session.actions, session.automationName, session.automationNameHe.value_or(QString()),
                     session.dropped);
             },
             [this](int row) { return new SessionRow(m_built->sessions.at(row)); }));
@@ -365,8 +365,8 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
             std::nullopt));
         auto *list = new Card;
         for (const MarketingDevicePage::Uses &use : page.automations)
-            list->add(text(
-                u"uses.name"_s, Marketing::he(use.name_he, use.name), TextStyle::caption(), &Skin::text));
+            list->add(
+                text(u"uses.name"_s, Marketing::he(use.nameHe, use.name), TextStyle::caption(), &Skin::text));
         if (!page.planned.isEmpty()) {
             QLabel *move = text(u"uses.planned"_s,
                 L::t(u"יעברו לכאן כשיתחבר:"_s, u"Move here once it connects:"_s,
@@ -376,7 +376,7 @@ QWidget *DeviceWorkView::build(const MarketingDevicePage &page)
             list->add(move);
             for (const MarketingDevicePage::Uses &use : page.planned)
                 list->add(text(
-                    u"uses.name"_s, Marketing::he(use.name_he, use.name), TextStyle::caption(), &Skin::text));
+                    u"uses.name"_s, Marketing::he(use.nameHe, use.name), TextStyle::caption(), &Skin::text));
         }
         uses->addWidget(list);
     }

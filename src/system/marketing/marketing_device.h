@@ -27,13 +27,13 @@ struct MarketingDevice
         qint64 since = 0;
         qint64 renewed = 0;
         qint64 actions = 0;
-        std::optional<QString> who_he;
-        std::optional<QString> why_he;
+        std::optional<QString> whoHe;
+        std::optional<QString> whyHe;
 
         static Now decode(const Json &json);
         auto fields() const
         {
-            return std::tie(who, owner, why, action, since, renewed, actions, who_he, why_he);
+            return std::tie(who, owner, why, action, since, renewed, actions, whoHe, whyHe);
         }
         bool operator==(const Now &other) const;
     };
@@ -43,15 +43,15 @@ struct MarketingDevice
     QString kind;
     QString rail;
     QString role;
-    std::optional<QString> name_he;
-    std::optional<QString> rail_he;
-    std::optional<QString> role_he;
+    std::optional<QString> nameHe;
+    std::optional<QString> railHe;
+    std::optional<QString> roleHe;
     bool connected = false;
     QString status;
     QString host;
     bool busy = false;
     std::optional<Now> now;
-    qint64 waiting_count = 0;
+    qint64 waitingCount = 0;
     bool paused = false;
 
     static MarketingDevice decode(const Json &json);
@@ -60,8 +60,8 @@ struct MarketingDevice
 
     auto fields() const
     {
-        return std::tie(id, name, kind, rail, role, name_he, rail_he, role_he, connected, status, host, busy,
-            now, waiting_count, paused);
+        return std::tie(id, name, kind, rail, role, nameHe, railHe, roleHe, connected, status, host, busy,
+            now, waitingCount, paused);
     }
     bool operator==(const MarketingDevice &other) const;
 };
@@ -84,13 +84,13 @@ struct MarketingDevicePage
             QString why;
             qint64 since = 0;
             QString action;
-            std::optional<QString> who_he;
-            std::optional<QString> why_he;
+            std::optional<QString> whoHe;
+            std::optional<QString> whyHe;
 
             static Waiter decode(const Json &json);
             // "<owner>-<since>": two waiting alike share it.
             QString id() const;
-            auto fields() const { return std::tie(who, owner, why, since, action, who_he, why_he); }
+            auto fields() const { return std::tie(who, owner, why, since, action, whoHe, whyHe); }
             bool operator==(const Waiter &other) const;
         };
 
@@ -99,7 +99,7 @@ struct MarketingDevicePage
             static constexpr const char *decodeName = "Step";
             qint64 at = 0;
             QString action;
-            std::optional<QString> action_he;
+            std::optional<QString> actionHe;
             QString detail;
             bool ok = false;
             qint64 ms = 0;
@@ -107,7 +107,7 @@ struct MarketingDevicePage
             static Step decode(const Json &json);
             // "<at>-<ms>-<the first 30 user-perceived characters of detail>".
             QString id() const;
-            auto fields() const { return std::tie(at, action, action_he, detail, ok, ms); }
+            auto fields() const { return std::tie(at, action, actionHe, detail, ok, ms); }
             bool operator==(const Step &other) const;
         };
 
@@ -115,9 +115,9 @@ struct MarketingDevicePage
         std::optional<MarketingDevice::Now> now;
         QList<Waiter> waiting;
         bool paused = false;
-        std::optional<qint64> paused_at;
-        qint64 actions_today = 0;
-        QList<Step> recent_actions;
+        std::optional<qint64> pausedAt;
+        qint64 actionsToday = 0;
+        QList<Step> recentActions;
 
         static Live decode(const Json &json);
     };
@@ -127,11 +127,11 @@ struct MarketingDevicePage
         static constexpr const char *decodeName = "Uses";
         QString id;
         QString name;
-        std::optional<QString> name_he;
+        std::optional<QString> nameHe;
         QString platform;
 
         static Uses decode(const Json &json);
-        auto fields() const { return std::tie(id, name, name_he, platform); }
+        auto fields() const { return std::tie(id, name, nameHe, platform); }
         bool operator==(const Uses &other) const;
     };
 

@@ -27,12 +27,12 @@ struct MarketingOverview
         qint64 running = 0;
         qint64 active = 0;
         QStringList devices;
-        QStringList devices_he;
+        QStringList devicesHe;
 
         static Platform decode(const Json &json);
         auto fields() const
         {
-            return std::tie(id, name, logo, account, automations, running, active, devices, devices_he);
+            return std::tie(id, name, logo, account, automations, running, active, devices, devicesHe);
         }
         bool operator==(const Platform &other) const;
     };
@@ -54,15 +54,15 @@ struct MarketingAutomation
         qint64 at = 0;
         QString title;
         QString status;
-        std::optional<QString> title_he;
-        std::optional<QString> status_he;
+        std::optional<QString> titleHe;
+        std::optional<QString> statusHe;
         QString url;
         QString when;
 
         static Result decode(const Json &json);
         // "<at>-<title>-<url>": not unique, two results alike share it.
         QString id() const;
-        auto fields() const { return std::tie(at, title, status, title_he, status_he, url, when); }
+        auto fields() const { return std::tie(at, title, status, titleHe, statusHe, url, when); }
         bool operator==(const Result &other) const;
     };
 
@@ -71,40 +71,40 @@ struct MarketingAutomation
     QString role;
     QString what;
     QString why;
-    std::optional<QString> name_he;
-    std::optional<QString> what_he;
-    std::optional<QString> why_he;
+    std::optional<QString> nameHe;
+    std::optional<QString> whatHe;
+    std::optional<QString> whyHe;
     QString device;
-    QString device_name;
-    std::optional<QString> device_name_he;
-    std::optional<QString> planned_device;
-    std::optional<QString> planned_device_name;
-    std::optional<QString> planned_device_name_he;
-    std::optional<QString> move_note;
-    std::optional<QString> move_note_he;
+    QString deviceName;
+    std::optional<QString> deviceNameHe;
+    std::optional<QString> plannedDevice;
+    std::optional<QString> plannedDeviceName;
+    std::optional<QString> plannedDeviceNameHe;
+    std::optional<QString> moveNote;
+    std::optional<QString> moveNoteHe;
     QString state;
     QString schedule;
-    std::optional<QString> schedule_he;
-    QString stopped_note;
-    std::optional<QString> stopped_note_he;
-    qint64 last_run = 0;
-    qint64 last_secs = 0;
-    std::optional<qint64> next_run;
-    std::optional<QString> last_status;
-    std::optional<QString> latest_post;
-    qint64 sessions_today = 0;
+    std::optional<QString> scheduleHe;
+    QString stoppedNote;
+    std::optional<QString> stoppedNoteHe;
+    qint64 lastRun = 0;
+    qint64 lastSecs = 0;
+    std::optional<qint64> nextRun;
+    std::optional<QString> lastStatus;
+    std::optional<QString> latestPost;
+    qint64 sessionsToday = 0;
     std::optional<QStringList> log;
-    std::optional<QString> log_file;
+    std::optional<QString> logFile;
     std::optional<QList<MarketingSession>> sessions;
     std::optional<QList<Result>> results;
 
     static MarketingAutomation decode(const Json &json);
     auto fields() const
     {
-        return std::tie(id, name, role, what, why, name_he, what_he, why_he, device, device_name,
-            device_name_he, planned_device, planned_device_name, planned_device_name_he, move_note,
-            move_note_he, state, schedule, schedule_he, stopped_note, stopped_note_he, last_run, last_secs,
-            next_run, last_status, latest_post, sessions_today, log, log_file, sessions, results);
+        return std::tie(id, name, role, what, why, nameHe, whatHe, whyHe, device, deviceName, deviceNameHe,
+            plannedDevice, plannedDeviceName, plannedDeviceNameHe, moveNote, moveNoteHe, state, schedule,
+            scheduleHe, stoppedNote, stoppedNoteHe, lastRun, lastSecs, nextRun, lastStatus, latestPost,
+            sessionsToday, log, logFile, sessions, results);
     }
     bool operator==(const MarketingAutomation &other) const;
 };
@@ -133,17 +133,17 @@ struct MarketingPlatform
         static constexpr const char *decodeName = "Choice";
         QString id;
         QString name;
-        std::optional<QString> name_he;
+        std::optional<QString> nameHe;
 
         static Choice decode(const Json &json);
-        auto fields() const { return std::tie(id, name, name_he); }
+        auto fields() const { return std::tie(id, name, nameHe); }
         bool operator==(const Choice &other) const;
     };
 
     std::optional<Head> platform;
     QList<MarketingAutomation> automations;
     QList<MarketingDevice> devices;
-    QList<Choice> device_choices;
+    QList<Choice> deviceChoices;
 
     static MarketingPlatform decode(const Json &json);
 };

@@ -23,9 +23,9 @@ struct MarketingSession
     QString last;
     QString reason;
     qint64 actions = 0;
-    QString automation_name;
-    std::optional<QString> automation_name_he;
-    std::optional<QString> purpose_he;
+    QString automationName;
+    std::optional<QString> automationNameHe;
+    std::optional<QString> purposeHe;
     qint64 dropped = 0;
 
     static MarketingSession decode(const Json &json);
@@ -35,7 +35,7 @@ struct MarketingSession
     auto fields() const
     {
         return std::tie(kind, owner, started, ended, open, purpose, first, last, reason, actions,
-            automation_name, automation_name_he, purpose_he, dropped);
+            automationName, automationNameHe, purposeHe, dropped);
     }
     bool operator==(const MarketingSession &other) const;
 };

@@ -127,7 +127,7 @@ DeviceRow *DeviceButton::row() const
 void DeviceButton::setDevice(const MarketingDevice &device)
 {
     row()->setDevice(device);
-    name(u"device-"_s + device.id, Marketing::he(device.name_he, device.name));
+    name(u"device-"_s + device.id, Marketing::he(device.nameHe, device.name));
 }
 
 AutomationButton::AutomationButton(QWidget *parent)
@@ -149,7 +149,7 @@ void AutomationButton::setAutomation(const MarketingAutomation &automation)
 {
     // The last-run age moves on with every redraw, so the row is always given the record.
     row()->setAutomation(automation);
-    name(u"automation-"_s + automation.id, Marketing::he(automation.name_he, automation.name));
+    name(u"automation-"_s + automation.id, Marketing::he(automation.nameHe, automation.name));
 }
 
 PlatformView::PlatformView(QString id, QWidget *parent)
@@ -277,7 +277,7 @@ void PlatformView::attach()
     const MarketingPlatform *page = m_feed.value();
     QPointer self(this);
     auto *sheet = new AttachDeviceSheet(
-        page ? page->device_choices : QList<MarketingPlatform::Choice> {},
+        page ? page->deviceChoices : QList<MarketingPlatform::Choice> {},
         [self](const QString &device, const QString &role) {
             if (self)
                 self->save(device, role);
@@ -287,7 +287,7 @@ void PlatformView::attach()
     if (m_unsent) {
         // The unsent pick only while it is still offered.
         if (page
-            && std::any_of(page->device_choices.cbegin(), page->device_choices.cend(),
+            && std::any_of(page->deviceChoices.cbegin(), page->deviceChoices.cend(),
                 [this](const MarketingPlatform::Choice &choice) { return choice.id == m_unsent->device; }))
             sheet->setPick(m_unsent->device);
         sheet->setRole(m_unsent->role);

@@ -180,8 +180,8 @@ QString PlatformCard::devicesLine(const Platform &platform)
 {
     if (platform.devices.isEmpty())
         return {};
-    const bool hebrew = L::code() == u"he" && !platform.devices_he.isEmpty();
-    return (hebrew ? platform.devices_he : platform.devices).join(u" · "_s);
+    const bool hebrew = L::code() == u"he" && !platform.devicesHe.isEmpty();
+    return (hebrew ? platform.devicesHe : platform.devices).join(u" · "_s);
 }
 
 QString PlatformCard::runningText(qint64 running)

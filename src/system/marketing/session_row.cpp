@@ -66,16 +66,16 @@ SessionRow::SessionRow(const MarketingSession &session, QWidget *parent)
     auto *head = new QHBoxLayout;
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    const QString title = session.automation_name.isEmpty()
+    const QString title = session.automationName.isEmpty()
         ? session.owner
-        : Marketing::he(session.automation_name_he, session.automation_name);
+        : Marketing::he(session.automationNameHe, session.automationName);
     QLabel *titleLabel = WrittenText::label(title, TextStyle::semibold(TextStyle::caption()), &Skin::text);
     titleLabel->setObjectName(u"session.title"_s);
     names->addWidget(titleLabel);
     auto *purpose = new ClampedText(TextStyle::caption2(), &Skin::dim, 3);
     purpose->setObjectName(u"session.purpose"_s);
     purpose->setOwnDirection(true);
-    purpose->setText(Marketing::he(session.purpose_he, session.purpose));
+    purpose->setText(Marketing::he(session.purposeHe, session.purpose));
     names->addWidget(purpose);
     head->addLayout(names, 1);
     auto *pill = session.open ? new Pill(L::t(u"פעיל"_s, u"Open"_s, u"Открыть"_s), Ink::green())

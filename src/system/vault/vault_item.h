@@ -61,7 +61,7 @@ struct VaultItem
     std::optional<QString> cardholder;
     std::optional<QString> last4;
     std::optional<QStringList> has;
-    std::optional<double> updated_at;
+    std::optional<double> updatedAt;
     std::optional<bool> primary;
     std::optional<QMap<QString, QString>> secrets;
 

@@ -36,6 +36,7 @@
 #include "chat/pilot/pilot_bar.h"
 #include "chat/pilot/voice_pilot.h"
 #include "standin/chat/pilot_line.h"
+#include "support/clock_watch.h"
 #include "support/due_now.h"
 #include "support/printers.h"
 #include "support/request_mark.h"
@@ -325,7 +326,7 @@ TEST_F(VoicePilotTest, TheSessionSaysTheAudioIsHeldExactlyWhileThePhaseIsNotOff)
 TEST_F(VoicePilotTest, ADroppedLineReconnectsWithTheChatSocketsBackOff)
 {
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double wait) {
+    ClockWatch clockWatch([&](double wait) {
         if (wait > 1)
             waits.append(std::round(wait * 1000) / 1000);
     });
@@ -345,7 +346,7 @@ TEST_F(VoicePilotTest, ADroppedLineReconnectsWithTheChatSocketsBackOff)
         ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Connecting; }));
     }
     ASSERT_TRUE(waitUntil([&] { return pilot().phase().kind == Kind::Listening; }));
-    Clock::shared().setSleepObserverForTesting({});
+    clockWatch.stop();
     EXPECT_EQ(waits.mid(0, 4), (QList<double> {1.6, 2.56, 4.096, 6.554}));
 }
 

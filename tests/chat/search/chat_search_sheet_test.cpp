@@ -34,6 +34,7 @@
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "standin/chat/chat_state.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
@@ -60,7 +61,7 @@ protected:
         ChatStore::resetForTesting();
         signIn(owner);
         chats().clear(owner, ChatState::mainChat.toString());
-        Clock::shared().setSleepObserverForTesting([this](double seconds) {
+        m_clockWatch.emplace([this](double seconds) {
             if (seconds == ChatSearchSheet::pause)
                 ++m_pauses;
         });
@@ -129,6 +130,7 @@ protected:
 
     std::unique_ptr<ChatSearchSheet> m_sheet;
     int m_pauses = 0;
+    std::optional<ClockWatch> m_clockWatch;
 };
 
 // ---- when a search runs

@@ -19,6 +19,7 @@
 #include "core/clock.h"
 #include "net/api.h"
 #include "net/edge_down.h"
+#include "support/clock_watch.h"
 #include "support/files.h"
 #include "support/printers.h"
 #include "support/standin_test.h"
@@ -161,12 +162,13 @@ protected:
     // Counts the watcher's one-second looks, which only it asks of the clock.
     void countTicks()
     {
-        Clock::shared().setSleepObserverForTesting([this](double seconds) {
+        m_clockWatch.emplace([this](double seconds) {
             if (seconds == 1.0)
                 ++m_ticks;
         });
     }
     int m_ticks = 0;
+    std::optional<ClockWatch> m_clockWatch;
 };
 
 // ---- the edge-proxy rule
@@ -554,18 +556,19 @@ protected:
     {
         meter().resetForTesting();
         Clock::shared().setScale(0.1); // the held publication waits 30 ms
-        Clock::shared().setSleepObserverForTesting([this](double seconds) { m_waits.append(seconds); });
+        m_clockWatch.emplace([this](double seconds) { m_waits.append(seconds); });
     }
     void TearDown() override
     {
         meter().resetForTesting();
         Clock::shared().setScale(1.0);
-        Clock::shared().setSleepObserverForTesting({});
+        m_clockWatch.reset();
     }
     static qint64 shown(const QString &key) { return meter().readings().value(key).sent; }
 
     QList<double> m_waits;
     const QString key = u"k1"_s;
+    std::optional<ClockWatch> m_clockWatch;
 };
 
 TEST_F(Meter, SmallUploadsAreNotTracked)

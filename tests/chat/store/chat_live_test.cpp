@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "core/clock.h"
 #include "core/decode.h"
@@ -23,6 +24,7 @@
 #include "standin/chat/chat_live.h"
 #include "standin/chat/chat_state.h"
 #include "standin/demo_time.h"
+#include "support/clock_watch.h"
 #include "support/files.h"
 #include "support/none_in_flight.h"
 #include "support/printers.h"
@@ -82,7 +84,7 @@ protected:
             chats.append(u"demo"_s, u"main"_s,
                 {{u"role"_s, i % 2 ? u"assistant"_s : u"user"_s}, {u"text"_s, u"m"_s},
                     {u"created_at"_s, written + i}});
-        Clock::shared().setSleepObserverForTesting([this](double seconds) { m_sleeps.append(seconds); });
+        m_clockWatch.emplace([this](double seconds) { m_sleeps.append(seconds); });
     }
     void TearDown() override
     {
@@ -139,6 +141,7 @@ protected:
         ASSERT_TRUE(replies.waitFor(u"webapi/runs/r1"_s, standin().count(u"webapi/runs/r1"_s)));
     }
     QList<double> m_sleeps;
+    std::optional<ClockWatch> m_clockWatch;
 };
 
 // ---- socket events

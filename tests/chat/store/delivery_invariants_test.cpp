@@ -15,6 +15,7 @@
 #include "chat/store/transcript.h"
 #include "net/api.h"
 #include "standin/chat/chat_state.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -124,10 +125,10 @@ TEST_F(ChatInvariants, ARunPollWithoutAnAnswerTimesOutAfterTwentyFiveSeconds)
     });
     // The pause before it asks again goes through the clock.
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
+    ClockWatch clockWatch([&waits](double seconds) { waits.append(seconds); });
     store.awaitRun(u"run_slow"_s, {});
     ASSERT_TRUE(waitUntil([&] { return polls.size() >= 2; }, 4 * patientMs));
-    Clock::shared().setSleepObserverForTesting({});
+    clockWatch.stop();
     const double appSeconds = double(polls[1] - polls[0]) / 1000 / scale;
     // Qt's coarse timers may fire up to 5 % early; a shorter time-out would be further off.
     EXPECT_GE(appSeconds, (25 + 2) * 0.93);
@@ -142,11 +143,11 @@ TEST_F(ChatInvariants, ARunPollWithoutAnAnswerTimesOutAfterTwentyFiveSeconds)
 TEST_F(ChatInvariants, AnUnreachablePageIsRetriedOnceAfterASecondAndAHalf)
 {
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
+    ClockWatch clockWatch([&waits](double seconds) { waits.append(seconds); });
     standin().answer(u"webapi/messages"_s, 502, "bad gateway", "text/plain", 1);
     ChatStore &store = ChatStore::shared();
     run(store.open());
-    Clock::shared().setSleepObserverForTesting({});
+    clockWatch.stop();
     // The first request once more, not a request of its own.
     const auto requests = standin().seen(u"webapi/messages"_s);
     ASSERT_GE(requests.size(), 2);

@@ -13,6 +13,7 @@
 #include "chat/store/chat_store.h"
 #include "chat/store/voice_player.h"
 #include "standin/chat/voice_play_routes.h"
+#include "support/clock_watch.h"
 #include "support/due_now.h"
 #include "support/printers.h"
 #include "support/replies_received.h"
@@ -66,7 +67,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClipPlayer::setFakeForTesting(nullptr);
         AudioSession::shared().resetForTesting();
-        Clock::shared().setSleepObserverForTesting({});
         StandinTest::TearDown();
     }
 
@@ -176,7 +176,7 @@ TEST_F(VoicePlayerTest, GatewayFailuresAreRetriedWithGrowingWaitsAndWaitingFromT
     const QString path = u"webapi/voice-file/reply.ogg"_s;
     standin().answer(path, 503, "{}", "application/json", 3);
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double wait) { waits.append(wait); });
+    const ClockWatch clockWatch([&](double wait) { waits.append(wait); });
     QList<bool> waiting;
     QObject::connect(&player().progress(), &VoiceProgress::changed, &player(), [&] {
         if (waiting.isEmpty() || waiting.last() != player().progress().waiting())

@@ -19,6 +19,7 @@
 #include "kit/ink.h"
 #include "kit/skins.h"
 #include "support/address_catcher.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/request_mark.h"
 #include "support/run_task.h"
@@ -79,7 +80,6 @@ protected:
     void TearDown() override
     {
         sheet.reset();
-        Clock::shared().setSleepObserverForTesting({});
         Clock::shared().setScale(0.01);
         SignedInTest::TearDown();
     }
@@ -145,7 +145,7 @@ TEST_F(ClaudeSheetTest, LinksThenConnectsWithTheLinkSlotAndClosesAfterTheWait)
     ASSERT_TRUE(button(u"claude-submit"_s)->isEnabled());
     standin().delay(connectPath, 100, 1);
     standin().answer(connectPath, 200, linkedJson, "application/json", 1);
-    Clock::shared().setSleepObserverForTesting([this](double seconds) {
+    const ClockWatch clockWatch([this](double seconds) {
         events << u"wait %1, %2"_s.arg(seconds).arg(sheet ? sheet->status() : QString());
     });
     button(u"claude-submit"_s)->click();
@@ -179,15 +179,14 @@ TEST_F(ClaudeSheetTest, TheWaitBeforeClosingRunsOnTheAppClock)
 {
     ready();
     Clock::shared().setScale(0.5); // 1.2 s of app time: 600 ms
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
+    const ClockWatch waits;
     standin().answer(connectPath, 200, R"({"ok":true})", "application/json", 1);
     type(u"QUAY-CODE-1234"_s);
     button(u"claude-submit"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return sheet->settled(); }));
     EXPECT_EQ(statusShown(), u"Connected: "_s) << "no account in the reply: nothing after it";
     // Settled, the sheet stays while the wait asked of the app clock runs.
-    EXPECT_TRUE(waits.contains(1.2)) << "the wait before closing is not the app clock's";
+    EXPECT_TRUE(waits.seconds().contains(1.2)) << "the wait before closing is not the app clock's";
     EXPECT_EQ(done, 0) << "closed without the wait";
     EXPECT_TRUE(sheet->isVisible());
     ASSERT_TRUE(waitUntil([&] { return done == 1 && !sheet->isVisible(); }));
@@ -256,7 +255,7 @@ TEST_P(ClaudeSheetConnectRefused, ShowsWhyInPinkAndStaysOpen)
     ready(7, 3);
     standin().answer(connectPath, GetParam().status, GetParam().body, "application/json", 1);
     type(u"REFUSE-OK-FALSE"_s);
-    std::optional<ClockWaitCount> waits;
+    std::optional<ClockWatch> waits;
     waits.emplace();
     button(u"claude-submit"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));

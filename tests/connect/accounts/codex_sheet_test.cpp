@@ -18,6 +18,7 @@
 #include "platform/app_phase.h"
 #include "support/address_catcher.h"
 #include "connect/accounts/sign_in_host.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -78,7 +79,6 @@ protected:
         sheet.reset();
         AppPhase::shared().setActiveForTesting(std::nullopt);
         SignInHost::setOpenAiForTesting({});
-        Clock::shared().setSleepObserverForTesting({});
         SignedInTest::TearDown();
     }
 
@@ -94,7 +94,7 @@ protected:
     // within the first, and a poll that went on would ask for its next pause within the second.
     static void quietFor(double every)
     {
-        const ClockWaitCount waits;
+        const ClockWatch waits;
         run(Clock::shared().sleep(every));
         run(Clock::shared().sleep(every));
         EXPECT_EQ(waits.of(every), 2) << "the polling went on";
@@ -128,7 +128,7 @@ TEST_F(CodexSheetTest, AsksAgainTwoSecondsAfterEachReplyUntilConnected)
         if (seen.startsWith(loginPrefix))
             events << u"get"_s;
     });
-    Clock::shared().setSleepObserverForTesting([&events, this](double seconds) {
+    const ClockWatch clockWatch([&events, this](double seconds) {
         events << u"sleep %1 after %2"_s.arg(seconds).arg(
             sheet && sheet->login() ? sheet->login()->status : u"-"_s);
     });

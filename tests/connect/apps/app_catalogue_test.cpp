@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
@@ -77,7 +78,7 @@ TEST_F(AppCatalogueTest, TypingWithinThePauseSendsOneEncodedSearch)
     standin().answer(appsPath, 200, pageOf({u"a"_s}), "application/json", 1);
     run(catalogue.loadPage(true));
     standin().clearSeen();
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     catalogue.setQuery(u"gm"_s);
     catalogue.setQuery(u"gmail דואר"_s); // within the pause, however slow the machine
     ASSERT_EQ(waits.of(AppCatalogue::searchPause), 2);
@@ -97,7 +98,7 @@ TEST_F(AppCatalogueTest, TypingWithinThePauseSendsOneEncodedSearch)
 
 TEST_F(AppCatalogueTest, NothingEverLoadedAndNothingSearchedWaitsForTheReload)
 {
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     catalogue.search();
     EXPECT_EQ(waits.of(AppCatalogue::searchPause), 0) << "a search waits its pause first";
     EXPECT_EQ(standin().count(appsPath), 0);

@@ -18,6 +18,7 @@
 #include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/tone_button.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -520,7 +521,7 @@ TEST_F(ConnectTest, SixtiethPendingPollTimesOutInAmberAndAwaitsDone)
     standin().answer(connectionPath, 200, R"({"status":"PENDING"})", "application/json", -1);
     standin().answer(connectPath, 200, oauthReply, "application/json", 1);
     QSignalSpy finished(&made, &ConnectAttempt::finished);
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     made.connect();
     ASSERT_TRUE(waitUntil([&] { return doneReturned == 1; }, 2 * patientMs));
     EXPECT_EQ(standin().count(connectionPath), 60);

@@ -22,6 +22,7 @@
 #include "kit/pill.h"
 #include "net/act.h"
 #include "net/api.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shell_styled.h"
@@ -44,23 +45,21 @@ constexpr double slice = WhatsAppLinkPage::cycle / 12;
 
 // The turns of the linking loop as they come: 'w' for each slice of its wait asked of the clock,
 // 'q' for each read of the code the stand-in sees. One loop reads once, then waits twelve slices,
-// then reads again; a second loop beside it puts reads closer together. While one lives it is the
-// clock's sleep observer.
+// then reads again; a second loop beside it puts reads closer together.
 class LoopTurns
 {
 public:
     explicit LoopTurns(Standin &standin)
-    {
-        Clock::shared().setSleepObserverForTesting([this](double seconds) {
+        : m_waits([this](double seconds) {
             if (seconds == slice)
                 m_turns += u'w';
-        });
+        })
+    {
         QObject::connect(&standin, &Standin::requestSeen, &m_context, [this](const QString &seen) {
             if (seen == qrPath)
                 m_turns += u'q';
         });
     }
-    ~LoopTurns() { Clock::shared().setSleepObserverForTesting({}); }
     LoopTurns(const LoopTurns &) = delete;
     LoopTurns &operator=(const LoopTurns &) = delete;
 
@@ -79,6 +78,7 @@ public:
 private:
     QString m_turns;
     QObject m_context;
+    ClockWatch m_waits;
 };
 
 QJsonObject bodyOf(const Standin::Seen &seen)
@@ -133,7 +133,7 @@ protected:
     // were asked meanwhile besides the test's own two.
     static int slicesAskedMeanwhile()
     {
-        const ClockWaitCount waits;
+        const ClockWatch waits;
         run(Clock::shared().sleep(slice));
         run(Clock::shared().sleep(slice));
         return waits.of(slice) - 2;
@@ -309,7 +309,7 @@ TEST_F(WhatsAppTest, LeavingThePageDuringTheWaitStopsTheLoopAndComingBackStartsA
     WhatsAppLinkPage &page = open(2);
     {
         // Hidden while the loop waits out a cycle.
-        const ClockWaitCount waits;
+        const ClockWatch waits;
         ASSERT_TRUE(waitUntil([&] { return standin().count(statusPath) >= 2 && waits.of(slice) >= 1; }));
     }
     page.hide();

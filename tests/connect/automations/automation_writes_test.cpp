@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "net/act.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
@@ -275,12 +276,7 @@ TEST_F(AutomationWritesTest, CreateBody)
         m_writes->create(c.rec);
         ASSERT_TRUE(settle());
         EXPECT_EQ(m_act->failure(), QString());
-        QJsonObject posted;
-        for (const Standin::Seen &seen : standin().seen(feedPath)) {
-            if (seen.method == "POST")
-                posted = QJsonDocument::fromJson(seen.body).object();
-        }
-        EXPECT_EQ(posted, c.body);
+        EXPECT_EQ(lastPosted(standin(), feedPath), c.body);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "core/bidi.h"
 #include "core/lang.h"
 #include "standin/connect/lodestar_routes.h"
+#include "support/clock_watch.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -296,7 +297,7 @@ TEST_P(AddMachineFlowCloses, CallsOnDoneOnceAndEndsTheWait)
 {
     const CloseCase &row = GetParam();
     standin::setCheckInPolls(standin(), 1000);
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     if (row.step == Step::Form)
         open();
     else

@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/lang.h"
 #include "standin/connect/lodestar_routes.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
@@ -280,7 +281,7 @@ TEST_F(Enrolment, NextCreateClearsTheFailure)
 
 TEST_F(Enrolment, ConnectsAfterAFewPollsAndPassesItsTest)
 {
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     MachineEnrolment &state = start(u"Home server"_s, MachineKind::Linux);
     ASSERT_TRUE(waitUntil([&] { return state.step() == MachineEnrolment::Step::Test; }));
     EXPECT_TRUE(state.connected());
@@ -320,7 +321,7 @@ TEST_F(Enrolment, FailedAndUnreadableStatusPollsAreSilentAndGoOn)
 TEST_F(Enrolment, StopEndsTheWaitForGood)
 {
     standin::setCheckInPolls(standin(), 1000);
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     MachineEnrolment &state = start();
     const auto polls = [&] { return standin().count(MachineEnrolment::statusPath(state.deviceId())); };
     ASSERT_TRUE(waitUntil([&] { return !state.deviceId().isEmpty() && polls() >= 2; }));

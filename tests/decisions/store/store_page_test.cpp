@@ -27,6 +27,7 @@
 #include "kit/page_stack.h"
 #include "net/screen.h"
 #include "app/segmented_picker.h"
+#include "support/clock_watch.h"
 #include "support/json_text.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -52,7 +53,6 @@ protected:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Clock::shared().setSleepObserverForTesting({});
         Defaults::useFileForTesting(QString());
         SignedInTest::TearDown();
     }
@@ -226,10 +226,9 @@ TEST_F(StorePage, CardsRefilledInPlaceShowTheirNewRowsOnly)
 
 TEST_F(StorePage, TheChosenChipIsCentredAfterAWaitOfTheAppClock)
 {
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
+    const ClockWatch waits;
     show();
-    EXPECT_TRUE(waits.contains(0.3));
+    EXPECT_TRUE(waits.seconds().contains(0.3));
 }
 
 TEST_F(StorePage, InstallSendsTheInstructionsAsTypedAndShowsTheState)

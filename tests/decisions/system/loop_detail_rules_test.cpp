@@ -72,7 +72,7 @@ TEST_P(Layout, PicksTheLayoutBySystemAndEachSectionByItsCondition)
 
 INSTANTIATE_TEST_SUITE_P(Replies, Layout,
     testing::Values(
-        // The Part's example: nothing but the loop.
+        // A reply holding nothing but the loop shows the loop's own sections.
         LayoutCase {"bare_loop", {},
             {u"status"_s, u"stats"_s, u"stages"_s, u"quality"_s, u"context"_s, u"versions"_s, u"timeline"_s}},
         // A system always shows its switch, about, meter, stats and timeline, and improvement

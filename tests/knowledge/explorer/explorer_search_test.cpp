@@ -14,6 +14,7 @@
 #include "knowledge/explorer/explorer_search.h"
 #include "knowledge/explorer/explorer_state.h"
 #include "knowledge/graph/knowledge_store.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/replies_received.h"
@@ -97,15 +98,14 @@ private:
 TEST_F(ExplorerSearchTest, BurstOfTypingSendsOneRequestForTheLastText)
 {
     Clock::shared().setScale(slowClock);
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
+    const ClockWatch waits;
     ExplorerSearch &under = search();
     // The keys come within one turn of the event loop, so no pause can end between them however
     // slow the machine; each still asks for its own pause.
     for (const QString &typed : {u"t"_s, u"te"_s, u"tel"_s})
         under.setQuery(typed);
     ASSERT_TRUE(answered(under));
-    const QList<double> paused = waits;
+    const QList<double> paused = waits.seconds();
     settle(); // past another pause at this clock
     EXPECT_EQ(queriesSent(standin()), QStringList {u"q=tel"_s});
     EXPECT_EQ(under.results().value(0), u"Tel Aviv"_s);

@@ -17,6 +17,7 @@
 #include "knowledge/graph/knowledge_geometry.h"
 #include "knowledge/graph/knowledge_store.h"
 #include "platform/app_phase.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
@@ -113,13 +114,13 @@ TEST_F(ExplorerTimelineTest, FiveDatesPlayOneTickEachThenLatest)
 TEST_F(ExplorerTimelineTest, TheClockWaitsHalfASecondOfAppTime)
 {
     std::vector<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.push_back(seconds); });
+    ClockWatch clockWatch([&waits](double seconds) { waits.push_back(seconds); });
     {
         ExplorerState state(&store);
         ASSERT_TRUE(waitUntil([&] { return waits.size() >= 3; }));
         state.disappear();
     }
-    Clock::shared().setSleepObserverForTesting({});
+    clockWatch.stop();
     for (double wait : waits)
         EXPECT_DOUBLE_EQ(wait, 0.5);
 }

@@ -13,6 +13,7 @@
 #include "knowledge/portal/site_connect.h"
 #include "standin/knowledge/portal_routes.h"
 #include "support/decode_rows.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
@@ -31,11 +32,6 @@ const QString portalPath = u"webapi/site-apis"_s;
 QString text(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QJsonObject parsed(const QByteArray &body)
-{
-    return QJsonDocument::fromJson(body).object();
 }
 
 Site siteWith(const QString &rail, const QStringList &auth)
@@ -235,15 +231,7 @@ protected:
         standin::setPortalRunMs(standin(), 0);
     }
 
-    QList<QJsonObject> posted()
-    {
-        QList<QJsonObject> out;
-        for (const Standin::Seen &seen : standin().seen(portalPath)) {
-            if (seen.method == "POST")
-                out.append(parsed(seen.body));
-        }
-        return out;
-    }
+    QList<QJsonObject> posted() { return postedBodies(standin(), portalPath); }
 };
 
 TEST_F(SiteApisPost, ARunGoesOutAsTyped)

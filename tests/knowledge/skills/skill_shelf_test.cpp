@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "knowledge/skills/skill_shelf.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/run_task.h"
@@ -22,12 +23,6 @@ const QString listPath = u"webapi/skills/list"_s;
 class SkillShelfTest : public SignedInTest
 {
 protected:
-    void TearDown() override
-    {
-        Clock::shared().setSleepObserverForTesting({});
-        SignedInTest::TearDown();
-    }
-
     // The query of the last request exactly as it crossed the wire, escapes and all.
     QString sentQuery() { return standin().last(listPath).query; }
 
@@ -305,14 +300,13 @@ class ShelfPause : public SkillShelfTest, public testing::WithParamInterface<Pau
 TEST_P(ShelfPause, EditsInABurstLoadOnceAfterThePause)
 {
     const PauseCase &row = GetParam();
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
+    const ClockWatch waits;
     Shelf shelf;
     row.edits(shelf);
     // What is due is sent; then three pauses' worth of quiet on the app's clock, in which a load
     // more would have been sent.
     ASSERT_TRUE(waitUntil([&] { return standin().count(listPath) >= row.loads; }));
-    const QList<double> paused = waits;
+    const QList<double> paused = waits.seconds();
     quietAfter(standin(), 3 * 0.35);
     EXPECT_EQ(standin().count(listPath), row.loads);
     for (double wait : paused)

@@ -95,20 +95,6 @@ QString bare(QString text)
     return text;
 }
 
-QString labelText(const QWidget *root, const QString &name)
-{
-    const auto *widget = root->findChild<QWidget *>(name);
-    if (!widget)
-        return u"<none>"_s;
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        return label->text();
-    if (const auto *styled = qobject_cast<const StyledLabel *>(widget))
-        return styled->text().text;
-    if (const auto *inner = widget->findChild<QLabel *>(u"label.text"_s))
-        return inner->text();
-    return u"<no text>"_s;
-}
-
 QColor textColour(const QWidget *labelled)
 {
     const auto *inner = labelled->findChild<QLabel *>(u"label.text"_s);

@@ -46,6 +46,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
+#include "support/shown_texts.h"
 #include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -548,12 +549,6 @@ QWidget *tileWidget(const QWidget &page, const QString &key)
     return tile->findChild<ClampedText *>(u"model-system.stat.value"_s);
 }
 
-QString labelText(const QWidget &page, const QString &name)
-{
-    const auto *label = page.findChild<QLabel *>(name);
-    return label ? label->text() : u"<none>"_s;
-}
-
 class ModelSystemPage : public ModelSystemsTest, public testing::WithParamInterface<PageCase>
 {
 };
@@ -582,8 +577,8 @@ INSTANTIATE_TEST_SUITE_P(Records, ModelSystemPage,
                             // The page names itself and shows the whole label.
                             EXPECT_EQ(page.objectName(), u"model-system.detail.s"_s);
                             EXPECT_EQ(
-                                labelText(page, u"model-system.model"_s), isolated(u"Claude Haiku 5"_s));
-                            EXPECT_EQ(labelText(page, u"model-system.what"_s), u"Routes messages"_s);
+                                labelText(&page, u"model-system.model"_s), isolated(u"Claude Haiku 5"_s));
+                            EXPECT_EQ(labelText(&page, u"model-system.what"_s), u"Routes messages"_s);
                             EXPECT_EQ(page.findChild<QWidget *>(u"model-system.code"_s), nullptr);
                         }},
         PageCase {"every_stat_given",
@@ -601,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(Records, ModelSystemPage,
                 EXPECT_EQ(tileValue(page, u"median"_s), isolated(u"1,234 s"_s));
                 EXPECT_EQ(tileValue(page, u"cost"_s), isolated(u"\u2066$48.20\u2069"_s));
                 EXPECT_EQ(
-                    labelText(page, u"model-system.last"_s), u"Last run: "_s + PluginText::date(1700000000));
+                    labelText(&page, u"model-system.last"_s), u"Last run: "_s + PluginText::date(1700000000));
             }},
         PageCase {"no_runs_no_share",
             R"({"id":"s","family":"opus","name":"B","what":"W","model":"m","model_label":"C",
@@ -614,12 +609,12 @@ INSTANTIATE_TEST_SUITE_P(Records, ModelSystemPage,
             R"({"id":"s","family":"opus","name":"B","what":"W","model":"m","model_label":"C",
                 "stats":{"last_at":0}})",
             [](ModelSystemDetail &page) {
-                EXPECT_EQ(labelText(page, u"model-system.last"_s), u"Last run: "_s);
+                EXPECT_EQ(labelText(&page, u"model-system.last"_s), u"Last run: "_s);
             }},
         PageCase {"no_stats",
             R"({"id":"s","family":"opus","name":"B","what":"W","model":"m","model_label":"C"})",
             [](ModelSystemDetail &page) {
-                EXPECT_EQ(labelText(page, u"model-system.nolog"_s), u"No run log yet"_s);
+                EXPECT_EQ(labelText(&page, u"model-system.nolog"_s), u"No run log yet"_s);
                 EXPECT_EQ(page.findChild<QWidget *>(u"model-system.stats"_s), nullptr);
                 EXPECT_EQ(page.findChild<QLabel *>(u"model-system.last"_s), nullptr);
                 EXPECT_EQ(page.findChild<QLabel *>(u"model-system.also"_s), nullptr);
@@ -636,13 +631,13 @@ INSTANTIATE_TEST_SUITE_P(Records, ModelSystemPage,
             R"({"id":"s","family":"opus","name":"B","what":"W","model":"m","model_label":"C",
                 "also":["Gemini","OpenAI"]})",
             [](ModelSystemDetail &page) {
-                EXPECT_EQ(labelText(page, u"model-system.also"_s),
+                EXPECT_EQ(labelText(&page, u"model-system.also"_s),
                     u"Also uses: "_s + isolated(u"Gemini"_s) + u", "_s + isolated(u"OpenAI"_s));
             }},
         PageCase {"task_zero",
             R"({"id":"s","family":"opus","name":"B","what":"W","model":"m","model_label":"C","task":0})",
             [](ModelSystemDetail &page) {
-                EXPECT_EQ(labelText(page, u"model-system.task"_s), u"Built in task #0"_s);
+                EXPECT_EQ(labelText(&page, u"model-system.task"_s), u"Built in task #0"_s);
             }},
         PageCase {"files_in_order",
             R"({"id":"s","family":"opus","name":"B","what":"W","model":"m","model_label":"C",
@@ -677,9 +672,9 @@ TEST_P(ModelSystemPageLanguage, TextsInTheInterfaceLanguage)
     L::setCurrent(GetParam().language);
     auto *page = show(new ModelSystemDetail(systemOf(R"({"id":"s","family":"opus","name":"B","what":"W",
         "model":"m","model_label":"C","task":640,"also":["Gemini"],"stats":{"last_at":0}})")));
-    EXPECT_EQ(labelText(*page, u"model-system.task"_s), GetParam().built);
-    EXPECT_EQ(labelText(*page, u"model-system.also"_s), GetParam().also + isolated(u"Gemini"_s));
-    EXPECT_EQ(labelText(*page, u"model-system.last"_s), GetParam().last);
+    EXPECT_EQ(labelText(page, u"model-system.task"_s), GetParam().built);
+    EXPECT_EQ(labelText(page, u"model-system.also"_s), GetParam().also + isolated(u"Gemini"_s));
+    EXPECT_EQ(labelText(page, u"model-system.last"_s), GetParam().last);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ModelSystemPageLanguage,
@@ -855,7 +850,7 @@ TEST_F(ModelSystemsHub, ARowOpensItsSystemAsItCameWithoutAFetch)
     EXPECT_TRUE(page->system().sameAs(expected));
     EXPECT_EQ(page->screen()->failure(), QString());
     EXPECT_FALSE(page->screen()->loading());
-    EXPECT_EQ(labelText(*page, u"model-system.model"_s), isolated(u"claude sonnet"_s));
+    EXPECT_EQ(labelText(page, u"model-system.model"_s), isolated(u"claude sonnet"_s));
     QCoreApplication::processEvents();
     EXPECT_EQ(loads(), before);
     stack->pop();

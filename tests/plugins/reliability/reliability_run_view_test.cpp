@@ -30,6 +30,7 @@
 #include "support/thread_clock.h"
 #include "support/run_task.h"
 #include "support/shots.h"
+#include "support/shown_texts.h"
 #include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -85,11 +86,6 @@ protected:
         return *page;
     }
     template <typename T = QWidget> T *find(const QString &name) const { return page->findChild<T *>(name); }
-    QString labelText(QWidget *label) const
-    {
-        auto *text = label ? label->findChild<QLabel *>(u"label.text"_s) : nullptr;
-        return text ? text->text() : QString();
-    }
 
     std::unique_ptr<PageStack> window;
     ReliabilityRunView *page = nullptr;
@@ -184,7 +180,7 @@ TEST_P(Gates, SayWhetherTheRunMayBeDelivered)
     open(row.run);
     auto *state = find(u"reliability.gate.state"_s);
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(labelText(state),
+    EXPECT_EQ(labelText(page, u"reliability.gate.state"_s),
         row.open ? u"Gate open: ready to deliver"_s : u"Gate closed: not ready to deliver"_s);
     auto *symbol = state->findChild<SymbolView *>();
     ASSERT_NE(symbol, nullptr);

@@ -46,7 +46,7 @@ TEST_F(AdminRoutes, DemoDecodesAsTheConsoleReadsIt)
     const WorkspacesFeed::Space &main = spaces.workspaces[0];
     ASSERT_TRUE(main.subagents && main.subagents->members);
     ASSERT_EQ(main.members.size(), 3);
-    EXPECT_TRUE(main.members[2].account_scope.isEmpty());
+    EXPECT_TRUE(main.members[2].accountScope.isEmpty());
 
     const PlanUsageFeed usage
         = decodeReply<PlanUsageFeed>(QJsonDocument(read(u"webapi/admin/usage"_s)).toJson());
@@ -56,7 +56,7 @@ TEST_F(AdminRoutes, DemoDecodesAsTheConsoleReadsIt)
     EXPECT_EQ(*usage.accounts[1].weekly->status, u"reconnect"_s);
     EXPECT_EQ(*usage.accounts[2].weekly->status, u"unavailable"_s);
     EXPECT_FALSE(usage.accounts[3].weekly.has_value());
-    EXPECT_EQ(*usage.accounts[4].weekly->remaining_percent, 20);
+    EXPECT_EQ(*usage.accounts[4].weekly->remainingPercent, 20);
     QStringList kinds;
     QList<qsizetype> days;
     for (const PlanUsageFeed::User &user : usage.users) {
@@ -69,7 +69,7 @@ TEST_F(AdminRoutes, DemoDecodesAsTheConsoleReadsIt)
     EXPECT_EQ(days, (QList<qsizetype> {7, 7, 7, 10, 0, 0, 0, 7, 7}));
     // Every person of the demo is listed once: two rows without a scope have names of their own.
     EXPECT_NE(usage.users[5].identity(), usage.users[6].identity());
-    EXPECT_FALSE(usage.metered_since->claude_seats.has_value());
+    EXPECT_FALSE(usage.meteredSince->claudeSeats.has_value());
 
     // One member's messages page by page, newest first, and the files they name.
     const QJsonObject newest = read(u"webapi/admin/workspaces/members/u_noa/messages?limit=50"_s);
@@ -89,7 +89,7 @@ TEST_F(AdminRoutes, DemoDecodesAsTheConsoleReadsIt)
         EXPECT_LT(older.messages.last().seq, before);
         before = older.messages.first().seq;
         total += int(older.messages.size());
-        more = older.has_more;
+        more = older.hasMore;
     }
     EXPECT_EQ(total, 180);
     EXPECT_EQ(send("GET", u"webapi/admin/files/adm-photo"_s).status, 200);

@@ -47,7 +47,7 @@ const SpacesCase spacesRows[] = {
         R"({"workspaces":[{"id":"w","members":[{"username":"a","usage_7d":null}]}]})", {},
         [](const WorkspacesFeed &f) {
             const WorkspacesFeed::Member &m = f.workspaces.at(0).members.at(0);
-            EXPECT_EQ(m.usage_7d, WorkspacesFeed::Usage {});
+            EXPECT_EQ(m.usage7d, WorkspacesFeed::Usage {});
             EXPECT_EQ(m.focus, WorkspacesFeed::Focus {});
             EXPECT_EQ(m.messages, 0);
             EXPECT_EQ(m.identity(), u"a"_s);
@@ -63,10 +63,10 @@ const SpacesCase spacesRows[] = {
             EXPECT_EQ(s.modelName(), u"Sonnet 4"_s);
             const WorkspacesFeed::Member &m = s.members.at(0);
             EXPECT_EQ(m.identity(), u"s1"_s);
-            EXPECT_EQ(m.usage_7d.input_tokens, 9007199254740992LL);
-            EXPECT_EQ(m.usage_7d.cost_usd, 0.5);
+            EXPECT_EQ(m.usage7d.inputTokens, 9007199254740992LL);
+            EXPECT_EQ(m.usage7d.costUsd, 0.5);
             EXPECT_EQ(m.focus.other, 1);
-            EXPECT_EQ(m.last_active, 12.5);
+            EXPECT_EQ(m.lastActive, 12.5);
         }},
     {"subagentsNull", R"({"workspaces":[{"id":"w","subagents":null}]})", {},
         [](const WorkspacesFeed &f) { EXPECT_FALSE(f.workspaces.at(0).subagents); }},
@@ -86,7 +86,7 @@ const SpacesCase spacesRows[] = {
             const auto &members = f.workspaces.at(0).subagents->members;
             ASSERT_TRUE(members);
             ASSERT_EQ(members->size(), 2);
-            EXPECT_EQ(members->value(u"dana"_s).week.saved_usd, 1.25);
+            EXPECT_EQ(members->value(u"dana"_s).week.savedUsd, 1.25);
             EXPECT_EQ(members->value(u"noa"_s).all, WorkspacesFeed::Saving {});
         }},
 };
@@ -109,7 +109,7 @@ const TranscriptCase transcriptRows[] = {
         [](const WorkspaceTranscript &t) {
             EXPECT_FALSE(t.member);
             EXPECT_TRUE(t.messages.isEmpty());
-            EXPECT_FALSE(t.has_more);
+            EXPECT_FALSE(t.hasMore);
         }},
     {"messageWithoutSeq", R"({"messages":[{"seq":1},{"text":"hi"}]})", u"missing messages.1.seq"_s, {}},
     {"fileWithoutId", R"({"messages":[{"seq":1,"attachments":[{"name":"a.png"}]}]})",
@@ -121,7 +121,7 @@ const TranscriptCase transcriptRows[] = {
         [](const WorkspaceTranscript &t) {
             ASSERT_TRUE(t.member);
             EXPECT_EQ(t.member->username, u"dana"_s);
-            EXPECT_TRUE(t.has_more);
+            EXPECT_TRUE(t.hasMore);
             ASSERT_EQ(t.messages.size(), 1);
             EXPECT_EQ(t.messages[0].identity(), 4);
             EXPECT_EQ(t.messages[0].attachments.at(0).id, u"f1"_s);
@@ -195,7 +195,7 @@ const UsageCase usageRows[] = {
     {"empty", "{}", {},
         [](const PlanUsageFeed &p) {
             EXPECT_TRUE(p.accounts.isEmpty() && p.users.isEmpty() && p.days.isEmpty());
-            EXPECT_FALSE(p.metered_since || p.generated_at);
+            EXPECT_FALSE(p.meteredSince || p.generatedAt);
         }},
     {"accountsNull", R"({"accounts":null})", {},
         [](const PlanUsageFeed &p) { EXPECT_TRUE(p.accounts.isEmpty()); }},
@@ -239,16 +239,16 @@ const UsageCase usageRows[] = {
     {"emptyTally", R"({"users":[{"today":{},"daily":[{"day":"2026-12-19"}]}]})", {},
         [](const PlanUsageFeed &p) {
             const PlanUsageFeed::Tally &t = *p.users[0].today;
-            EXPECT_FALSE(t.day || t.messages || t.runs || t.tokens || t.cost_usd || t.quota_percent);
+            EXPECT_FALSE(t.day || t.messages || t.runs || t.tokens || t.costUsd || t.quotaPercent);
             EXPECT_EQ(*p.users[0].daily[0].day, u"2026-12-19"_s);
         }},
     {"tokensBeyondDoublePrecision", R"({"accounts":[{"week_tokens":1e300}]})", {},
-        [](const PlanUsageFeed &p) { EXPECT_EQ(*p.accounts[0].week_tokens, 1e300); }},
+        [](const PlanUsageFeed &p) { EXPECT_EQ(*p.accounts[0].weekTokens, 1e300); }},
     {"metered", R"({"metered_since":{"claude_seats":"2026-11-01T00:00:00Z"}})", {},
         [](const PlanUsageFeed &p) {
-            ASSERT_TRUE(p.metered_since);
-            EXPECT_TRUE(p.metered_since->claude_seats);
-            EXPECT_FALSE(p.metered_since->codex_scope);
+            ASSERT_TRUE(p.meteredSince);
+            EXPECT_TRUE(p.meteredSince->claudeSeats);
+            EXPECT_FALSE(p.meteredSince->codexScope);
         }},
 };
 

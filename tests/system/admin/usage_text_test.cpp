@@ -238,8 +238,8 @@ PlanUsageFeed::Account account(std::optional<double> cost, std::optional<double>
 {
     PlanUsageFeed::Account out;
     out.id = u"a"_s;
-    out.week_cost_usd = cost;
-    out.week_tokens = tokens;
+    out.weekCostUsd = cost;
+    out.weekTokens = tokens;
     return out;
 }
 
@@ -292,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, CardTexts, testing::ValuesIn(cardRows),
 PlanUsageFeed::Tally tally(std::optional<double> quota, std::optional<double> cost)
 {
     PlanUsageFeed::Tally out;
-    out.quota_percent = quota;
-    out.cost_usd = cost;
+    out.quotaPercent = quota;
+    out.costUsd = cost;
     return out;
 }
 
@@ -363,7 +363,7 @@ class Metered : public English, public testing::WithParamInterface<MeteredRow>
 TEST_P(Metered, LineOnlyWithAReadableDate)
 {
     const PlanUsageFeed page = decodeReply<PlanUsageFeed>(GetParam().json);
-    const std::optional<QString> line = PlanUsageSection::metered(page.metered_since);
+    const std::optional<QString> line = PlanUsageSection::metered(page.meteredSince);
     ASSERT_EQ(line.has_value(), GetParam().shown);
     if (line) {
         EXPECT_TRUE(line->startsWith(u"Per-person attribution counts from "_s)) << line->toStdString();

@@ -93,7 +93,7 @@ WorkspacesFeed::Space space(const QString &model, const QString &sub)
     WorkspacesFeed::Space out;
     out.id = u"w"_s;
     out.model = model;
-    out.subagent_model = sub;
+    out.subagentModel = sub;
     return out;
 }
 
@@ -101,7 +101,7 @@ WorkspacesFeed::Member member(const QString &name, const QString &scope)
 {
     WorkspacesFeed::Member out;
     out.username = name;
-    out.account_scope = scope;
+    out.accountScope = scope;
     return out;
 }
 
@@ -109,9 +109,9 @@ WorkspacesFeed::Subagents switchedAt(double since)
 {
     WorkspacesFeed::Subagents out;
     out.since = since;
-    out.all.saved_usd = 8.3;
-    out.all.lead_cost_usd = 11.5;
-    out.all.saved_percent = 72.2;
+    out.all.savedUsd = 8.3;
+    out.all.leadCostUsd = 11.5;
+    out.all.savedPercent = 72.2;
     out.all.calls = 120;
     return out;
 }
@@ -183,9 +183,9 @@ const TextRow textRows[] = {
     {"usageLine", L::Language::En,
         [] {
             WorkspacesFeed::Usage usage;
-            usage.input_tokens = 9000;
-            usage.output_tokens = 1200;
-            usage.cost_usd = 0.125;
+            usage.inputTokens = 9000;
+            usage.outputTokens = 1200;
+            usage.costUsd = 0.125;
             return WorkspaceText::usageLine(usage);
         },
         "7 days: 10K tokens · $0.13"},
@@ -193,9 +193,9 @@ const TextRow textRows[] = {
     {"usageLineAtTheLargestCounts", L::Language::En,
         [] {
             WorkspacesFeed::Usage usage;
-            usage.input_tokens = std::numeric_limits<qint64>::max();
-            usage.output_tokens = std::numeric_limits<qint64>::max();
-            usage.cost_usd = 1;
+            usage.inputTokens = std::numeric_limits<qint64>::max();
+            usage.outputTokens = std::numeric_limits<qint64>::max();
+            usage.costUsd = 1;
             return WorkspaceText::usageLine(usage);
         },
         "7 days: 9223372036.85B tokens · $1.00"},

@@ -18,32 +18,32 @@ using Row = DecodeCase<AlertsPayload>;
 const Row rows[] = {
     {"empty", "{}", {},
         [](const AlertsPayload &p) {
-            EXPECT_FALSE(p.push || p.inbox_team || p.config || p.hook);
-            EXPECT_FALSE(p.in_hours);
+            EXPECT_FALSE(p.push || p.inboxTeam || p.config || p.hook);
+            EXPECT_FALSE(p.inHours);
             EXPECT_FALSE(p.calling);
-            EXPECT_EQ(p.voice_minutes, 0);
-            EXPECT_EQ(p.last_tick, 0.0);
-            EXPECT_TRUE(p.inbox_error.isEmpty() && p.sources_error.isEmpty() && p.alerts.isEmpty());
+            EXPECT_EQ(p.voiceMinutes, 0);
+            EXPECT_EQ(p.lastTick, 0.0);
+            EXPECT_TRUE(p.inboxError.isEmpty() && p.sourcesError.isEmpty() && p.alerts.isEmpty());
             // With no set-up in the reply the page works with the defaults.
             const AlertsPayload::Config shown = p.shownConfig();
             EXPECT_FALSE(shown.enabled);
             EXPECT_TRUE(shown.phone.isEmpty());
-            EXPECT_EQ(shown.hours_from, 8);
-            EXPECT_EQ(shown.hours_to, 22);
+            EXPECT_EQ(shown.hoursFrom, 8);
+            EXPECT_EQ(shown.hoursTo, 22);
             EXPECT_FALSE(shown.inbox);
-            EXPECT_EQ(shown.inbox_delay, 20);
+            EXPECT_EQ(shown.inboxDelay, 20);
             EXPECT_FALSE(shown.triggers || shown.cases);
         }},
     {"emptyConfigGivesZeros", R"({"config":{}})", {},
         [](const AlertsPayload &p) {
             ASSERT_TRUE(p.config);
-            EXPECT_EQ(p.config->hours_from, 0);
-            EXPECT_EQ(p.config->hours_to, 0);
-            EXPECT_EQ(p.config->inbox_delay, 0);
+            EXPECT_EQ(p.config->hoursFrom, 0);
+            EXPECT_EQ(p.config->hoursTo, 0);
+            EXPECT_EQ(p.config->inboxDelay, 0);
             EXPECT_EQ(p.shownConfig(), *p.config);
         }},
-    {"inHoursNull", R"({"in_hours":null})", {}, [](const AlertsPayload &p) { EXPECT_FALSE(p.in_hours); }},
-    {"inHoursTrue", R"({"in_hours":true})", {}, [](const AlertsPayload &p) { EXPECT_TRUE(p.in_hours); }},
+    {"inHoursNull", R"({"in_hours":null})", {}, [](const AlertsPayload &p) { EXPECT_FALSE(p.inHours); }},
+    {"inHoursTrue", R"({"in_hours":true})", {}, [](const AlertsPayload &p) { EXPECT_TRUE(p.inHours); }},
     {"inHoursText", R"({"in_hours":"yes"})", u"in_hours is not Bool"_s, {}},
     {"alertsNull", R"({"alerts":null})", {}, [](const AlertsPayload &p) { EXPECT_TRUE(p.alerts.isEmpty()); }},
     {"alertIdFraction", R"({"alerts":[{"id":1.5}]})", u"alerts.0.id is not Int"_s, {}},
@@ -54,7 +54,7 @@ const Row rows[] = {
             ASSERT_EQ(p.alerts.size(), 1);
             EXPECT_EQ(p.alerts[0].id, 7);
             EXPECT_EQ(p.alerts[0].source, u"webhook:grafana"_s);
-            EXPECT_TRUE(p.alerts[0].status_text.isEmpty());
+            EXPECT_TRUE(p.alerts[0].statusText.isEmpty());
         }},
     {"triggersNull", R"({"config":{"triggers":null}})", {},
         [](const AlertsPayload &p) { EXPECT_FALSE(p.config->triggers); }},
@@ -73,11 +73,11 @@ const Row rows[] = {
     {"hookNotObject", R"({"hook":"x"})", u"hook is not Hook"_s, {}},
     // An integer beyond 2^53 keeps its exact value.
     {"minutesBeyond2pow53", R"({"voice_minutes":18014398509481985})", {},
-        [](const AlertsPayload &p) { EXPECT_EQ(p.voice_minutes, 18014398509481985LL); }},
+        [](const AlertsPayload &p) { EXPECT_EQ(p.voiceMinutes, 18014398509481985LL); }},
     {"minutesNegative", R"({"voice_minutes":-5})", {},
-        [](const AlertsPayload &p) { EXPECT_EQ(p.voice_minutes, -5); }},
+        [](const AlertsPayload &p) { EXPECT_EQ(p.voiceMinutes, -5); }},
     {"lastTickHuge", R"({"last_tick":1e300})", {},
-        [](const AlertsPayload &p) { EXPECT_EQ(p.last_tick, 1e300); }},
+        [](const AlertsPayload &p) { EXPECT_EQ(p.lastTick, 1e300); }},
 };
 
 class AlertsDecoding : public testing::TestWithParam<Row>

@@ -38,7 +38,7 @@ TEST_P(AlertStatus, TitleAndToneMatchTheWordExactly)
     const StatusRow &row = GetParam();
     AlertsPayload::Alert alert;
     alert.status = row.status;
-    alert.status_text = row.statusText;
+    alert.statusText = row.statusText;
     L::setCurrent(L::Language::He);
     EXPECT_EQ(AlertsText::statusTitle(alert), row.he);
     L::setCurrent(L::Language::Ru);

@@ -43,7 +43,7 @@ BoardAgent agentOf(
     agent.id = id;
     agent.kind = kind;
     agent.live = live;
-    agent.task_id = task;
+    agent.taskId = task;
     agent.title = u"A title that is longer than forty characters, surely"_s;
     agent.status = u"running"_s;
     return agent;

@@ -151,17 +151,17 @@ TEST(BoardRecord, KeepsWhatTheReplySaysExactly)
     put(body, {u"agents"_s, u"0"_s, u"task_id"_s}, QJsonValue(qint64(9007199254740993)));
     const AgentsBoardData data = decodeReply<AgentsBoardData>(text(body));
     ASSERT_EQ(data.agents.size(), 2);
-    EXPECT_EQ(data.agents[0].task_id, qint64(9007199254740993)); // beyond 2^53, kept exactly
-    EXPECT_EQ(data.agents[0].elapsed_s, 90.0);
+    EXPECT_EQ(data.agents[0].taskId, qint64(9007199254740993)); // beyond 2^53, kept exactly
+    EXPECT_EQ(data.agents[0].elapsedSeconds, 90.0);
     EXPECT_EQ(data.counts.working, 3);
     ASSERT_TRUE(data.topics);
-    EXPECT_EQ(data.topics->at(0).created_at, 1766000000.0);
+    EXPECT_EQ(data.topics->at(0).createdAt, 1766000000.0);
     EXPECT_EQ(data.topics->at(0).hot, 8.0);
     ASSERT_TRUE(data.curator);
     EXPECT_EQ(data.curator->state, u"idle"_s);
     EXPECT_FALSE(data.curator->opened);
     EXPECT_FALSE(data.curator->error);
-    EXPECT_FALSE(data.curator->finished_at);
+    EXPECT_FALSE(data.curator->finishedAt);
 }
 
 TEST(BoardRecord, AgentsDifferingInStatusAreUnequalUnderOneId)

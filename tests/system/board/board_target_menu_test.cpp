@@ -29,7 +29,7 @@ QList<BoardAgent> boardOf(int live)
         agent.id = u"task:"_s + QString::number(i);
         agent.kind = u"lane"_s;
         agent.live = true;
-        agent.task_id = i;
+        agent.taskId = i;
         agent.title = longTitle;
         agents.append(agent);
         if (i % 7 == 0) {

@@ -19,6 +19,7 @@
 #include "kit/pill.h"
 #include "net/screen.h"
 #include "standin/system/board_routes.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/run_task.h"
@@ -276,9 +277,8 @@ TEST_F(BoardViewTest, CardsAreKeptAcrossReloads)
 // while the page is away.
 TEST_F(BoardViewTest, ReloadsFiveSecondsAfterEachLoadEndedAndNotWhileHidden)
 {
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) { waits.append(seconds); });
-    // The first load is held for as long as ten of the loop's waits: a loop that did not wait for
+    const ClockWatch waits;
+    // The first load is held for as long as ten of the loop's waits.seconds(): a loop that did not wait for
     // it would ask again meanwhile.
     standin().delay(boardPath, 500, 1);
     open();
@@ -286,7 +286,7 @@ TEST_F(BoardViewTest, ReloadsFiveSecondsAfterEachLoadEndedAndNotWhileHidden)
     EXPECT_EQ(standin().count(boardPath), 1) << "the loop asked again while the load ran";
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(waitUntil([&] { return standin().count(boardPath) >= 3; }));
-    EXPECT_TRUE(std::all_of(waits.begin(), waits.end(), [](double s) { return s == 5; }));
+    EXPECT_TRUE(std::all_of(waits.seconds().begin(), waits.seconds().end(), [](double s) { return s == 5; }));
     view->hide();
     const int seen = standin().count(boardPath);
     quietAfter(standin(), 2 * 5.0);

@@ -46,7 +46,7 @@ BoardTopic topicOf(
     topic.pinned = pinned;
     topic.hot = hot;
     topic.top = top;
-    topic.created_at = created;
+    topic.createdAt = created;
     topic.category = category;
     topic.title = u"Topic %1"_s.arg(id);
     return topic;
@@ -161,12 +161,12 @@ TEST(ForumText, CuratorSummary)
     curator.opened = QList<BoardCurator::Opened> {{4, u"Billing"_s}};
     EXPECT_EQ(Forum::opened(curator), u"The curator opened 1 topic: Billing"_s);
     curator.opened = QList<BoardCurator::Opened> {{4, u"Billing"_s}, {5, u"Backups"_s}};
-    curator.finished_at = Clock::shared().now() - 7200;
+    curator.finishedAt = Clock::shared().now() - 7200;
     const QString text = Forum::opened(curator);
     EXPECT_TRUE(text.startsWith(u"The curator opened 2 topics: Billing · Backups · "_s))
         << text.toStdString();
     L::setCurrent(L::Language::Ru);
-    curator.finished_at.reset();
+    curator.finishedAt.reset();
     EXPECT_EQ(Forum::opened(curator), u"Куратор открыл тем: 2: Billing · Backups"_s);
     L::setCurrent(L::Language::En);
 }

@@ -6,6 +6,7 @@
 #include "platform/audio_session.h"
 #include "platform/clip_player.h"
 #include "standin/system/calls_routes.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
@@ -92,7 +93,7 @@ TEST_F(CallPlayerTest, TheEndLeavesTheBarFullAndTheNextPressStartsOver)
     // begun after the end: a ticker going on would have asked for its next in between.
     Clock::shared().setScale(0.001);
     {
-        const ClockWaitCount waits;
+        const ClockWatch waits;
         run(Clock::shared().sleep(CallPlayer::tickSeconds));
         run(Clock::shared().sleep(CallPlayer::tickSeconds));
         EXPECT_EQ(waits.of(CallPlayer::tickSeconds), 2) << "the test's own pauses only";

@@ -27,9 +27,9 @@ const CallsDecodeCase rows[] = {
     {"empty", "{}", false,
         [](const CallsPayload &p) {
             EXPECT_TRUE(p.calls.isEmpty());
-            EXPECT_TRUE(p.number.isEmpty() && p.caller_id.isEmpty());
-            EXPECT_EQ(p.agent_project_id, 0);
-            EXPECT_FALSE(p.agent_dialer);
+            EXPECT_TRUE(p.number.isEmpty() && p.callerId.isEmpty());
+            EXPECT_EQ(p.agentProjectId, 0);
+            EXPECT_FALSE(p.agentDialer);
         }},
     {"callsNull", R"({"calls":null})", false, [](const CallsPayload &p) { EXPECT_TRUE(p.calls.isEmpty()); }},
     {"callsNumber", R"({"calls":5})", true, {}},
@@ -52,28 +52,28 @@ const CallsDecodeCase rows[] = {
     {"voicemailAsText", R"({"calls":[{"id":"c1","voicemail":"yes"}]})", true, {}},
     {"oneBadRowFailsAll", R"({"calls":[{"id":"c1"},{"id":"c2","summary":3}]})", true, {}},
     {"dialerNull", R"({"agent_dialer":null})", false,
-        [](const CallsPayload &p) { EXPECT_FALSE(p.agent_dialer); }},
+        [](const CallsPayload &p) { EXPECT_FALSE(p.agentDialer); }},
     {"dialerMissing", R"({"caller_id":"+97237630500"})", false,
         [](const CallsPayload &p) {
-            EXPECT_FALSE(p.agent_dialer);
-            EXPECT_EQ(p.caller_id, u"+97237630500"_s);
+            EXPECT_FALSE(p.agentDialer);
+            EXPECT_EQ(p.callerId, u"+97237630500"_s);
         }},
     {"dialerEmpty", R"({"agent_dialer":{}})", false,
         [](const CallsPayload &p) {
-            ASSERT_TRUE(p.agent_dialer);
-            EXPECT_EQ(*p.agent_dialer, CallsPayload::Dialer {});
+            ASSERT_TRUE(p.agentDialer);
+            EXPECT_EQ(*p.agentDialer, CallsPayload::Dialer {});
         }},
     {"dialerWrongShape", R"({"agent_dialer":[]})", true, {}},
     {"dialerFields", R"({"agent_dialer":{"to":"+972541234567","brief":"Book","updated_at":1766048400.5,
         "by":"agent","placed_to":"+972541234567","placed_at":1766048529}})",
         false,
         [](const CallsPayload &p) {
-            ASSERT_TRUE(p.agent_dialer);
-            EXPECT_EQ(p.agent_dialer->to, u"+972541234567"_s);
-            EXPECT_EQ(p.agent_dialer->brief, u"Book"_s);
-            EXPECT_EQ(p.agent_dialer->updated_at, 1766048400.5);
-            EXPECT_EQ(p.agent_dialer->by, u"agent"_s);
-            EXPECT_EQ(p.agent_dialer->placed_at, 1766048529.0);
+            ASSERT_TRUE(p.agentDialer);
+            EXPECT_EQ(p.agentDialer->to, u"+972541234567"_s);
+            EXPECT_EQ(p.agentDialer->brief, u"Book"_s);
+            EXPECT_EQ(p.agentDialer->updatedAt, 1766048400.5);
+            EXPECT_EQ(p.agentDialer->by, u"agent"_s);
+            EXPECT_EQ(p.agentDialer->placedAt, 1766048529.0);
         }},
     {"projectAsText", R"({"agent_project_id":"12"})", true, {}},
     {"unknownKeysIgnored", R"({"calls":[{"id":"c1","extra":{"a":1}}],"more":[1,2]})", false,

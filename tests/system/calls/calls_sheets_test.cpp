@@ -16,6 +16,8 @@
 #include "kit/tone_button.h"
 #include "platform/secret_clipboard.h"
 #include "net/api.h"
+#include "support/clock_watch.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/replies_received.h"
 #include "support/request_mark.h"
@@ -76,13 +78,7 @@ public:
 
 QList<QJsonObject> posts(Standin &standin, const QString &op)
 {
-    QList<QJsonObject> bodies;
-    for (const Standin::Seen &seen : standin.seen(callsPath)) {
-        const QJsonObject body = QJsonDocument::fromJson(seen.body).object();
-        if (seen.method == "POST" && body.value(u"op"_s) == op)
-            bodies.append(body);
-    }
-    return bodies;
+    return postedBodies(standin, callsPath, op);
 }
 
 class CallsSheetsTest : public SignedInTest
@@ -365,13 +361,13 @@ TEST_F(CallsSheetsTest, ACopyIsGoneAfterTwoMinutesUnlessTheUserCopiedSomethingEl
     EXPECT_EQ(board.text(), u"demo-7001"_s);
     ASSERT_TRUE(waitUntil([&] { return board.text().isEmpty(); }));
     QList<double> asked;
-    Clock::shared().setSleepObserverForTesting([&asked](double seconds) { asked << seconds; });
+    ClockWatch clockWatch([&asked](double seconds) { asked << seconds; });
     sheet.copy(u"server"_s);
     board.takeOver(u"mine"_s);
     ASSERT_FALSE(asked.isEmpty()) << "the copy's wait";
     // A wait as long as the copy's, begun after it, has ended.
     run(Clock::shared().sleep(asked.first()));
-    Clock::shared().setSleepObserverForTesting({});
+    clockWatch.stop();
     EXPECT_EQ(board.text(), u"mine"_s);
     Clock::shared().setScale(0.01);
 }

@@ -22,6 +22,7 @@
 #include "net/screen.h"
 #include "platform/audio_session.h"
 #include "platform/clip_player.h"
+#include "support/clock_watch.h"
 #include "support/json_text.h"
 #include "support/poll_turns.h"
 #include "support/printers.h"
@@ -222,7 +223,7 @@ TEST_F(CallsViewTest, PollsEveryTenSecondsWhileShownAndStopsWhenHidden)
     const int first = gets(standin());
     ASSERT_TRUE(waitUntil([&] { return gets(standin()) >= first + 2; }));
     const double every = page->feed().every();
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     stack->hide();
     const int hidden = gets(standin());
     // The polling asks the clock for its pause after each poll. Two pauses as long, one after the

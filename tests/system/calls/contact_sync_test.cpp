@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/defaults.h"
 #include "standin/system/calls_routes.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "system/calls/contact_sync.h"
 #include "system/calls/fake_contacts.h"
@@ -71,13 +72,7 @@ protected:
         Defaults::remove(ContactSync::stampKey());
         SignedInTest::TearDown();
     }
-    int uploads()
-    {
-        int n = 0;
-        for (const Standin::Seen &seen : standin().seen(u"webapi/calls"_s))
-            n += QJsonDocument::fromJson(seen.body).object().value(u"op"_s) == u"contacts"_s;
-        return n;
-    }
+    int uploads() { return int(postedBodies(standin(), u"webapi/calls"_s, u"contacts"_s).size()); }
 
     FakeContacts fake;
 };

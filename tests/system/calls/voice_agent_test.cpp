@@ -17,6 +17,8 @@
 #include "kit/page_stack.h"
 #include "net/api.h"
 #include "net/screen.h"
+#include "support/clock_watch.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/replies_received.h"
 #include "support/request_mark.h"
@@ -120,16 +122,7 @@ protected:
         waitUntil([&] { return (found = page->chat()) != nullptr; });
         return found;
     }
-    QList<QJsonObject> writes(const QString &op)
-    {
-        QList<QJsonObject> bodies;
-        for (const Standin::Seen &seen : standin().seen(callsPath)) {
-            const QJsonObject body = QJsonDocument::fromJson(seen.body).object();
-            if (seen.method == "POST" && body.value(u"op"_s) == op)
-                bodies.append(body);
-        }
-        return bodies;
-    }
+    QList<QJsonObject> writes(const QString &op) { return postedBodies(standin(), callsPath, op); }
     int gets()
     {
         int n = 0;
@@ -618,7 +611,7 @@ TEST_P(VoiceAgentMicPreset, RecordsForTheGivenSecondsThenTranscribes)
     answer(pageWith(dialer(1, u"0501234567"_s, QString())));
     standin().answer(
         u"webapi/voice"_s, 200, R"({"ok":true,"text":"Ask about Monday"})", "application/json", 1);
-    const ClockWaitCount waits;
+    const ClockWatch waits;
     open();
     VoiceAgentChat *chat = form();
     ASSERT_TRUE(chat);

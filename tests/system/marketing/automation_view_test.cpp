@@ -152,7 +152,7 @@ TEST_F(MarketingSessionText, ASessionShowsItsTitleAndState)
 {
     MarketingSession session = sessionOf(u"session"_s);
     session.owner = u"bot"_s;
-    session.automation_name_he = u"פוסטים"_s;
+    session.automationNameHe = u"פוסטים"_s;
     session.open = true;
     session.reason = u"released"_s;
     L::setCurrent(L::Language::He);
@@ -160,7 +160,7 @@ TEST_F(MarketingSessionText, ASessionShowsItsTitleAndState)
     EXPECT_EQ(open.findChild<QLabel *>(u"session.title"_s)->text(), u"bot"_s) << "no name: the owner";
     EXPECT_EQ(open.findChild<Pill *>(u"session.state"_s)->text(), u"פעיל"_s);
     session.open = false;
-    session.automation_name = u"Posts"_s;
+    session.automationName = u"Posts"_s;
     SessionRow closed(session);
     EXPECT_EQ(closed.findChild<QLabel *>(u"session.title"_s)->text(), u"פוסטים"_s);
     EXPECT_EQ(closed.findChild<Pill *>(u"session.state"_s)->text(), u"הסתיים"_s);
@@ -191,21 +191,21 @@ TEST_P(AutomationFacts, ShowEachUnderItsCondition)
 
 INSTANTIATE_TEST_SUITE_P(Rows, AutomationFacts,
     testing::Values(FactCase {"bare", [](auto &) {}, {u"What"_s, u"Device"_s}},
-        FactCase {"nextRunZeroHidden", [](auto &a) { a.next_run = 0; }, {u"What"_s, u"Device"_s}},
-        FactCase {"nextRunShown", [](auto &a) { a.next_run = 100; }, {u"What"_s, u"Next"_s, u"Device"_s}},
-        FactCase {"lengthWithoutLastRun", [](auto &a) { a.last_secs = 45; },
+        FactCase {"nextRunZeroHidden", [](auto &a) { a.nextRun = 0; }, {u"What"_s, u"Device"_s}},
+        FactCase {"nextRunShown", [](auto &a) { a.nextRun = 100; }, {u"What"_s, u"Next"_s, u"Device"_s}},
+        FactCase {"lengthWithoutLastRun", [](auto &a) { a.lastSecs = 45; },
             {u"What"_s, u"Run length"_s, u"Device"_s}},
-        FactCase {"plannedEmptyStillShows", [](auto &a) { a.planned_device_name = QString(); },
+        FactCase {"plannedEmptyStillShows", [](auto &a) { a.plannedDeviceName = QString(); },
             {u"What"_s, u"Device"_s, u"Planned"_s}},
         FactCase {"all",
             [](auto &a) {
                 a.why = u"y"_s;
                 a.schedule = u"s"_s;
-                a.stopped_note = u"n"_s;
-                a.last_run = 5;
-                a.last_secs = 5;
-                a.next_run = 6;
-                a.planned_device_name = u"p"_s;
+                a.stoppedNote = u"n"_s;
+                a.lastRun = 5;
+                a.lastSecs = 5;
+                a.nextRun = 6;
+                a.plannedDeviceName = u"p"_s;
             },
             {u"What"_s, u"Why"_s, u"When"_s, u"Stopped"_s, u"Last run"_s, u"Run length"_s, u"Next"_s,
                 u"Device"_s, u"Planned"_s}}),
@@ -217,8 +217,8 @@ TEST_F(MarketingSessionText, RussianFactsKeepEnglishButNext)
     L::setCurrent(L::Language::Ru);
     MarketingAutomation automation;
     automation.id = u"a"_s;
-    automation.next_run = 100;
-    automation.last_secs = 45;
+    automation.nextRun = 100;
+    automation.lastSecs = 45;
     QStringList labels;
     for (const auto &fact : AutomationView::facts(automation))
         labels.append(fact.first);

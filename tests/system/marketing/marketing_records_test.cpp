@@ -110,11 +110,11 @@ TEST(MarketingRecords, KeepsAbsentApartFromEmptyAndZero)
     ASSERT_TRUE(platform.platform);
     EXPECT_EQ(platform.platform->id, QString());
     ASSERT_EQ(platform.automations.size(), 2);
-    EXPECT_EQ(platform.automations[0].next_run, std::optional<qint64>(0));
+    EXPECT_EQ(platform.automations[0].nextRun, std::optional<qint64>(0));
     EXPECT_FALSE(platform.automations[0].sessions);
     ASSERT_TRUE(platform.automations[1].sessions);
     EXPECT_TRUE(platform.automations[1].sessions->isEmpty());
-    EXPECT_FALSE(platform.automations[1].next_run);
+    EXPECT_FALSE(platform.automations[1].nextRun);
     // An automation without sessions is not one with no sessions.
     MarketingAutomation without = platform.automations[1];
     without.sessions.reset();
@@ -137,10 +137,10 @@ TEST(MarketingRecords, KeepsAbsentApartFromEmptyAndZero)
     ASSERT_TRUE(page.live && page.device);
     EXPECT_TRUE(page.live->controls);
     EXPECT_FALSE(page.live->now);
-    EXPECT_FALSE(page.live->paused_at);
+    EXPECT_FALSE(page.live->pausedAt);
     EXPECT_TRUE(page.live->waiting.isEmpty());
-    EXPECT_EQ(page.device->name_he, std::optional<QString>(QString()));
-    EXPECT_EQ(page.device->waiting_count, 0);
+    EXPECT_EQ(page.device->nameHe, std::optional<QString>(QString()));
+    EXPECT_EQ(page.device->waitingCount, 0);
     EXPECT_TRUE(page.sessions.isEmpty() && page.automations.isEmpty() && page.planned.isEmpty());
 }
 
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, PlatformEquality,
             [](auto &p) {
                 p.devices = {u"B"_s, u"A"_s};
             }},
-        EqualityCase {"devicesHe", [](auto &p) { p.devices_he.clear(); }}),
+        EqualityCase {"devicesHe", [](auto &p) { p.devicesHe.clear(); }}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // "Café" sent composed and decomposed is one platform, and keeps the form it came in.
@@ -279,7 +279,7 @@ TEST(MarketingRecords, CanonicallyEquivalentTextsAreEqualAndKeptAsSent)
     b.log = QStringList {u"Caf\u00E9"_s};
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
-    b.name_he = QString();
+    b.nameHe = QString();
     EXPECT_NE(a, b); // an empty twin is not an absent one
     EXPECT_NE(qHash(a), qHash(b));
 }

@@ -79,49 +79,49 @@ TEST_P(AutomationRowText, LastRunAndNoteLine)
 
 INSTANTIATE_TEST_SUITE_P(Rows, AutomationRowText,
     testing::Values(AutomationCase {"neverRanWhateverItsLength", L::Language::En,
-                        [](auto &a) { a.last_secs = 30; }, QString(), std::nullopt},
+                        [](auto &a) { a.lastSecs = 30; }, QString(), std::nullopt},
         AutomationCase {"negativeLastRun", L::Language::En,
             [](auto &a) {
-                a.last_run = -1;
-                a.last_secs = 30;
+                a.lastRun = -1;
+                a.lastSecs = 30;
             },
             QString(), std::nullopt},
         AutomationCase {"justNowTook30s", L::Language::En,
             [](auto &a) {
-                a.last_run = qint64(rowNow) - 30;
-                a.last_secs = 30;
+                a.lastRun = qint64(rowNow) - 30;
+                a.lastSecs = 30;
             },
             u"just now · took 30s"_s, std::nullopt},
         AutomationCase {"noLengthNoSeparator", L::Language::En,
-            [](auto &a) { a.last_run = qint64(rowNow) - 600; }, u"10m ago"_s, std::nullopt},
+            [](auto &a) { a.lastRun = qint64(rowNow) - 600; }, u"10m ago"_s, std::nullopt},
         AutomationCase {"hebrewSeparator", L::Language::He,
             [](auto &a) {
-                a.last_run = qint64(rowNow) - 30;
-                a.last_secs = 30;
+                a.lastRun = qint64(rowNow) - 30;
+                a.lastSecs = 30;
             },
             u"לפני רגע · נמשכה 30 שניות"_s, std::nullopt},
         AutomationCase {"russianSeparator", L::Language::Ru,
             [](auto &a) {
-                a.last_run = qint64(rowNow) - 30;
-                a.last_secs = 30;
+                a.lastRun = qint64(rowNow) - 30;
+                a.lastSecs = 30;
             },
             u"только что · заняло 30 с"_s, std::nullopt},
         AutomationCase {"stoppedNoteWins", L::Language::En,
             [](auto &a) {
-                a.stopped_note = u"Lost the phone"_s;
+                a.stoppedNote = u"Lost the phone"_s;
                 a.schedule = u"Daily"_s;
             },
             QString(), u"Lost the phone"_s},
         AutomationCase {"scheduleAlone", L::Language::He,
             [](auto &a) {
                 a.schedule = u"Daily"_s;
-                a.schedule_he = u"כל יום"_s;
+                a.scheduleHe = u"כל יום"_s;
             },
             QString(), u"כל יום"_s},
         AutomationCase {"bothEmptyEvenWithTwins", L::Language::He,
             [](auto &a) {
-                a.schedule_he = u"כל יום"_s;
-                a.stopped_note_he = u"נעצר"_s;
+                a.scheduleHe = u"כל יום"_s;
+                a.stoppedNoteHe = u"נעצר"_s;
             },
             QString(), std::nullopt}),
     [](const auto &row) { return std::string(row.param.name); });
@@ -137,7 +137,7 @@ TEST_F(MarketingRowLanguage, AutomationRowShowsThePlannedMoveOnlyWhenPresent)
     EXPECT_TRUE(row.findChild<SymbolView *>(u"automation.branch"_s)->isVisibleTo(&row))
         << "an empty device name keeps the device line";
     EXPECT_EQ(row.findChild<QLabel *>(u"automation.device"_s)->text(), QString());
-    item.planned_device_name = QString();
+    item.plannedDeviceName = QString();
     row.setAutomation(item);
     EXPECT_TRUE(row.findChild<SymbolView *>(u"automation.arrow"_s)->isVisibleTo(&row));
     EXPECT_TRUE(row.findChild<QLabel *>(u"automation.planned"_s)->isVisibleTo(&row));
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DeviceRowState,
                         [](auto &d) {
                             d.paused = true;
                             d.now = holder(u"Morning"_s);
-                            d.waiting_count = 3;
+                            d.waitingCount = 3;
                         },
                         DeviceRow::State::Paused, QString()},
         DeviceCase {"holderNoneWaiting", [](auto &d) { d.now = holder(u"Morning"_s); },
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DeviceRowState,
         DeviceCase {"holderThreeWaiting",
             [](auto &d) {
                 d.now = holder(u"Morning"_s);
-                d.waiting_count = 3;
+                d.waitingCount = 3;
             },
             DeviceRow::State::Held, u"Now: Morning · 3 waiting"_s},
         DeviceCase {"holderNegativeWaiting",

@@ -73,7 +73,7 @@ TEST(VaultRecord, KeepsEveryFieldAndTellsAbsentFromEmpty)
     EXPECT_EQ(item.title, QString());
     EXPECT_EQ(item.last4, std::optional<QString>(u"4242"_s));
     EXPECT_EQ(item.has, std::optional<QStringList>(QStringList {u"password"_s}));
-    EXPECT_EQ(item.updated_at, std::optional<double>(12.5));
+    EXPECT_EQ(item.updatedAt, std::optional<double>(12.5));
     EXPECT_EQ(item.primary, std::optional<bool>(true));
     ASSERT_TRUE(item.secrets.has_value());
     EXPECT_TRUE(item.secrets->isEmpty());
@@ -96,7 +96,7 @@ TEST(VaultRecord, EqualOnlyWhenEveryFieldIs)
     swapped.has = QStringList {u"b"_s, u"a"_s};
     EXPECT_NE(base, swapped);
     VaultItem later = base;
-    later.updated_at = 3.0;
+    later.updatedAt = 3.0;
     EXPECT_NE(base, later);
 }
 

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/clock.h"
 #include "platform/secret_clipboard.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "system/vault/vault_signature.h"
@@ -60,7 +62,7 @@ protected:
     void SetUp() override
     {
         SecretClipboard::setBoardForTesting(&board);
-        Clock::shared().setSleepObserverForTesting([this](double seconds) { waits.push_back(seconds); });
+        m_clockWatch.emplace([this](double seconds) { waits.push_back(seconds); });
         // The minute passes in 60 ms.
         Clock::shared().setScale(0.001);
     }
@@ -68,7 +70,7 @@ protected:
     {
         SecretClipboard::shared().clearIfOurs();
         Clock::shared().setScale(1.0);
-        Clock::shared().setSleepObserverForTesting({});
+        m_clockWatch.reset();
         SecretClipboard::setBoardForTesting(nullptr);
     }
 
@@ -91,6 +93,7 @@ protected:
 
     FakeBoard board;
     std::vector<double> waits;
+    std::optional<ClockWatch> m_clockWatch;
 };
 
 TEST_F(SecretCopyTest, PutsTheTextWithTheHintAndClearsItAfterAMinute)

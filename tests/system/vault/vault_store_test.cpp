@@ -9,6 +9,7 @@
 #include "net/api.h"
 #include "platform/app_phase.h"
 #include "platform/owner_auth.h"
+#include "support/json_text.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "system/vault/fake_owner_auth.h"
@@ -206,11 +207,7 @@ TEST_F(VaultStoreTest, DeleteRemovesWithoutReloadAndSaveReloadsFirst)
     EXPECT_EQ(made.last4, std::optional<QString>(u"5500"_s));
     EXPECT_EQ(store.items().size(), 8);
     EXPECT_EQ(store.items().last(), made);
-    QJsonObject sent;
-    for (const Standin::Seen &seen : standin().seen(vaultPath)) {
-        if (seen.method == "POST")
-            sent = QJsonDocument::fromJson(seen.body).object();
-    }
+    const QJsonObject sent = lastPosted(standin(), vaultPath);
     EXPECT_EQ(
         sent, (QJsonObject {{u"kind"_s, u"card"_s}, {u"title"_s, u"New"_s}, {u"card_number"_s, u"5500"_s}}));
     EXPECT_EQ(standin().last(vaultPath).method, QByteArray("GET"));

@@ -20,6 +20,7 @@
 #include "work/detail/project_tasks_entry.h"
 #include "work/tasks/step_views.h"
 #include "work/tasks/tasks_view.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/run_task.h"
@@ -168,7 +169,6 @@ class ProjectTasksEntryTest : public SignedInTest
 protected:
     void TearDown() override
     {
-        Clock::shared().setSleepObserverForTesting({});
         m_stack.reset();
         Skins::forgetForTesting();
         Appearance::resetForTesting();
@@ -233,7 +233,7 @@ TEST_F(ProjectTasksEntryTest, ShowsTheProjectsCountsAndTheWorkingTasksSteps)
 
 TEST_F(ProjectTasksEntryTest, PollsEveryTenSecondsOnlyWhileShown)
 {
-    Clock::shared().setSleepObserverForTesting([this](double seconds) { m_waits.append(seconds); });
+    const ClockWatch clockWatch([this](double seconds) { m_waits.append(seconds); });
     standin().setPage(tasksPath, pageOf({}, QJsonObject {{u"total"_s, 2}, {u"running"_s, 1}}));
     ProjectTasksEntry &entry = open();
     ASSERT_TRUE(waitUntil([&] { return standin().count(tasksPath) >= 2; })); // the load, then a poll

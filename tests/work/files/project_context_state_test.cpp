@@ -27,6 +27,7 @@
 #include "platform/desktop_files.h"
 #include "standin/work/work_project_chat.h"
 #include "work/files/project_context_state.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
@@ -68,11 +69,12 @@ protected:
     // Every wait asked of the clock, in app seconds.
     QList<double> &observeWaits()
     {
-        Clock::shared().setSleepObserverForTesting([this](double seconds) { m_waits.append(seconds); });
+        m_clockWatch.emplace([this](double seconds) { m_waits.append(seconds); });
         return m_waits;
     }
 
     QList<double> m_waits;
+    std::optional<ClockWatch> m_clockWatch;
 };
 
 int permissionsOf(const QString &path)
@@ -255,15 +257,13 @@ TEST_F(ContextStateTest, PollsEveryTwoSecondsWhilePreparingAndStopsAtReady)
 TEST_F(ContextStateTest, AFailedReloadStopsThePolling)
 {
     chat().settings.insert(roofProject, Setting {u"preparing"_s, {}, {}});
-    QList<double> &waits = observeWaits();
-    Clock::shared().setSleepObserverForTesting([&](double seconds) {
-        waits.append(seconds);
-        if (waits.size() == 2)
+    const ClockWatch waits([&](double) {
+        if (waits.count() == 2)
             standin().answer(path(roofProject), 500, R"({"detail":"Gateway"})");
     });
     ProjectContextState state(roofProject);
     run(state.follow(std::stop_token()));
-    EXPECT_EQ(waits.size(), 2);
+    EXPECT_EQ(waits.count(), 2);
     EXPECT_EQ(standin().count(path(roofProject)), 3);
     EXPECT_EQ(state.contextError(), u"Gateway"_s);
     ASSERT_TRUE(state.context());
@@ -287,7 +287,7 @@ TEST_F(ContextStateTest, StopEndsThePollingAfterTheWait)
     chat().settings.insert(roofProject, Setting {u"preparing"_s, {}, {}});
     std::stop_source stop;
     int waits = 0;
-    Clock::shared().setSleepObserverForTesting([&](double) {
+    const ClockWatch clockWatch([&](double) {
         if (++waits == 3)
             stop.request_stop();
     });

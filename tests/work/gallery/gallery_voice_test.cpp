@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "work/gallery/gallery_model.h"
 #include "work/gallery/gallery_shelf_view.h"
 #include "work/gallery/gallery_voice.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
@@ -103,7 +105,7 @@ protected:
         voice.reset();
         ClipPlayer::setFakeForTesting(nullptr);
         Clock::shared().setScale(1);
-        Clock::shared().setSleepObserverForTesting({});
+        m_clockWatch.reset();
         AudioSession::shared().resetForTesting();
         SignedInTest::TearDown();
     }
@@ -126,7 +128,7 @@ public:
     }
     void countTicks()
     {
-        Clock::shared().setSleepObserverForTesting([this](double seconds) {
+        m_clockWatch.emplace([this](double seconds) {
             if (seconds == GalleryVoice::tickSeconds)
                 ++ticks;
             else
@@ -141,6 +143,7 @@ public:
     int changes = 0;
     int ticks = 0;
     QList<double> others;
+    std::optional<ClockWatch> m_clockWatch;
 };
 
 // --- presses ---
@@ -316,7 +319,7 @@ TEST_F(GalleryVoiceTest, PressesInARowKeepOneTicker)
     // Real time: no tick ends while the presses come, so each running loop has asked for one wait.
     Clock::shared().setScale(1);
     int waits = 0;
-    Clock::shared().setSleepObserverForTesting([&](double) { ++waits; });
+    const ClockWatch clockWatch([&](double) { ++waits; });
     for (int round = 0; round < 5; ++round) {
         voice->toggle(round % 2 ? levi : longOne, &model);
         voice->stop();

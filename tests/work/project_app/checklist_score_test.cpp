@@ -21,6 +21,7 @@
 #include "kit/skins.h"
 #include "work/project_app/checklist_score.h"
 #include "work/project_app/finish_button.h"
+#include "support/shown_texts.h"
 #include "support/thread_clock.h"
 #include "support/printers.h"
 #include "support/run_task.h"
@@ -78,14 +79,6 @@ QString savedTime()
 {
     const QLocale british(QLocale::English, QLocale::UnitedKingdom);
     return british.toString(QDateTime::fromSecsSinceEpoch(qint64(savedAt)).time(), QLocale::ShortFormat);
-}
-
-QStringList labelTexts(const QWidget &widget)
-{
-    QStringList texts;
-    for (const QLabel *label : widget.findChildren<QLabel *>())
-        texts.append(label->text());
-    return texts;
 }
 
 class ScoreTest : public testing::Test

@@ -30,6 +30,7 @@
 #include "work/files/project_context_state.h"
 #include "work/projects/project_favorites.h"
 #include "work/projects/project_inbox.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -201,7 +202,7 @@ TEST_F(ProjectChatViewTest, TheContextBarPollsEveryTwoSecondsOnlyWhilePreparingA
     standin().answer(contextPath, 200, contextOf(u"preparing"_s), "application/json", 3);
     standin().answer(contextPath, 200, contextOf(u"ready"_s), "application/json", 1);
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&waits](double seconds) {
+    const ClockWatch clockWatch([&waits](double seconds) {
         if (seconds == 2)
             waits.append(seconds);
     });

@@ -20,6 +20,7 @@
 #include "work/projects/project_inbox.h"
 #include "standin/chat/chat_state.h"
 #include "standin/work/work_projects.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/run_task.h"
@@ -443,7 +444,7 @@ TEST_F(ProjectInboxTest, TheWatchRefreshesEvery20SecondsUntilARefreshFails)
     QList<double> waits;
     // The inbox's own waits: a loop another page left running (a chat's twelve-second refresh)
     // asks the same clock.
-    Clock::shared().setSleepObserverForTesting([&](double seconds) {
+    const ClockWatch clockWatch([&](double seconds) {
         if (seconds != 12.0)
             waits.append(seconds);
     });

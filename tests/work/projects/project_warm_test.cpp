@@ -14,6 +14,7 @@
 #include "net/project_cache.h"
 #include "app/session.h"
 #include "work/projects/project_warm.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -89,7 +90,7 @@ protected:
             if (path.startsWith(listPath))
                 m_asked.append(path);
         });
-        Clock::shared().setSleepObserverForTesting([this](double seconds) {
+        m_clockWatch.emplace([this](double seconds) {
             m_waits.append(seconds);
             if (m_onWait)
                 m_onWait(seconds);
@@ -120,6 +121,7 @@ protected:
     QList<double> m_waits;
     std::function<void(double)> m_onWait;
     double m_shifted = 0;
+    std::optional<ClockWatch> m_clockWatch;
 };
 
 TEST_F(WarmTest, WaitsFourSecondsThenFetchesTheListThenEveryProjectInOrder)

@@ -36,6 +36,7 @@
 #include "work/projects/project_inbox.h"
 #include "work/detail/project_manage.h"
 #include "work/projects/projects_view.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/replies_received.h"
@@ -380,7 +381,7 @@ TEST_F(ProjectsViewTest, PollsEvery30SecondsWhileShown)
 {
     // Every wait asked of the clock, with how often the page had been asked for as it began.
     QList<std::pair<double, int>> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) {
+    const ClockWatch clockWatch([&](double seconds) {
         waits.append({seconds, standin().count(projectsPath)});
     });
     const auto polls = [&](qsizetype from) {

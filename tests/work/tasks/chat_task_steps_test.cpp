@@ -26,6 +26,7 @@
 #include "work/tasks/chat_task_steps_list.h"
 #include "work/tasks/step_views.h"
 #include "work/tasks/task_steps.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -249,7 +250,7 @@ TEST_P(StepListGone, NoRequestAfterTheListGoes)
         // It goes as its first pass ends and its wait for the next begins: on a slow machine that
         // wait could otherwise be over, and the next request out, before the test's turn comes.
         bool gone = false;
-        Clock::shared().setSleepObserverForTesting([&](double seconds) {
+        ClockWatch clockWatch([&](double seconds) {
             if (gone || seconds != ChatTaskStepsList::pollEvery)
                 return;
             gone = true;
@@ -258,7 +259,7 @@ TEST_P(StepListGone, NoRequestAfterTheListGoes)
         list = std::make_unique<ChatTaskStepsList>(std::nullopt, u"run_7"_s, ChatScope {});
         list->show();
         const bool went = waitUntil([&] { return gone; });
-        Clock::shared().setSleepObserverForTesting({});
+        clockWatch.stop();
         ASSERT_TRUE(went);
     }
     const int sent = asked(u"w-run_7"_s);

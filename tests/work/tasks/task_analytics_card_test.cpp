@@ -20,10 +20,12 @@
 #include "work/tasks/task_analytics_breakdown.h"
 #include "work/tasks/task_analytics_card.h"
 #include "work/tasks/task_text.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/run_task.h"
 #include "support/shots.h"
+#include "support/shown_texts.h"
 #include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -285,14 +287,6 @@ TEST(BreakdownLines, EmptyGroupsGetTheThinnestBar)
         1.0);
 }
 
-QStringList labelTexts(const QWidget &widget)
-{
-    QStringList out;
-    for (const QLabel *label : widget.findChildren<QLabel *>())
-        out.append(label->text());
-    return out;
-}
-
 TEST(BreakdownBlocks, AnEmptyListLeavesOutItsWholeBlock)
 {
     const auto page = decodeReply<TaskAnalytics>(
@@ -531,7 +525,7 @@ TEST_F(AnalyticsCardTest, PollsEveryMinuteOnlyWhileShown)
 {
     Clock::shared().setScale(0.002);
     std::vector<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.push_back(seconds); });
+    const ClockWatch clockWatch([&](double seconds) { waits.push_back(seconds); });
     serve(samplePage());
     auto card = shown();
     ASSERT_TRUE(waitUntil([&] { return standin().count(analyticsPath) >= 3; }));

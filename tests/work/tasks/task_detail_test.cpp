@@ -32,6 +32,7 @@
 #include "work/projects/project_chat_view.h"
 #include "work/tasks/task_detail.h"
 #include "work/tasks/task_facts_card.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
@@ -608,10 +609,10 @@ TEST_F(TaskPageTest, AnUnconfirmedCancellationSaysSoAndOffersARefresh)
     standin().clearSeen();
     standin().answer(stopPath, 200, "{}");
     QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
+    ClockWatch clockWatch([&](double seconds) { waits.append(seconds); });
     stopButton()->click();
     ASSERT_TRUE(stopEnded());
-    Clock::shared().setSleepObserverForTesting({});
+    clockWatch.stop();
     EXPECT_EQ(standin().count(stopPath), 1);
     EXPECT_EQ(standin().count(taskPath), 20);
     EXPECT_EQ(waits, QList<double>(20, 0.5));

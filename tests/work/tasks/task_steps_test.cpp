@@ -9,6 +9,7 @@
 #include "core/defaults.h"
 #include "work/tasks/task_step.h"
 #include "work/tasks/task_steps.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/replies_received.h"
 #include "support/run_task.h"
@@ -248,12 +249,11 @@ TEST_F(TaskStepsTest, ARefreshWithOneFailedPageKeepsNothingOfIt)
 TEST_F(TaskStepsTest, TheLoopEndsWithinOneSleepOfTheLastUnwatch)
 {
     standin().setPage(u"webapi/tasks"_s, tasksPage({}));
-    QList<double> sleeps;
-    Clock::shared().setSleepObserverForTesting([&](double wait) { sleeps.append(wait); });
+    const ClockWatch sleeps;
     store().watch(u"webapi/tasks"_s);
     store().watch(u"webapi/tasks"_s);
-    ASSERT_TRUE(waitUntil([&] { return !sleeps.isEmpty(); }));
-    EXPECT_EQ(sleeps.first(), 20);
+    ASSERT_TRUE(waitUntil([&] { return !sleeps.seconds().isEmpty(); }));
+    EXPECT_EQ(sleeps.seconds().first(), 20);
     store().unwatch(u"webapi/tasks"_s);
     EXPECT_TRUE(store().polling()); // one watcher is left
     const int fetched = standin().count(u"webapi/tasks"_s);
@@ -263,9 +263,9 @@ TEST_F(TaskStepsTest, TheLoopEndsWithinOneSleepOfTheLastUnwatch)
     EXPECT_LE(standin().count(u"webapi/tasks"_s), fetched + 1);
     const int afterwards = standin().count(u"webapi/tasks"_s);
     // A loop that went on would ask for its next sleep; one as long, begun now, ends after it.
-    const qsizetype asked = sleeps.size();
+    const qsizetype asked = sleeps.seconds().size();
     run(Clock::shared().sleep(20));
-    EXPECT_EQ(sleeps.size(), asked + 1) << "a loop went on";
+    EXPECT_EQ(sleeps.seconds().size(), asked + 1) << "a loop went on";
     EXPECT_EQ(standin().count(u"webapi/tasks"_s), afterwards);
 }
 

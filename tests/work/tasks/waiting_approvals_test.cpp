@@ -20,6 +20,7 @@
 #include "app/session.h"
 #include "work/tasks/waiting_approvals.h"
 #include "standin/work/work_board.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
 #include "support/run_task.h"
@@ -468,12 +469,11 @@ TEST(WaitingApprovalsRisk, OnlyTheExactWordHighTakesTheFailedTone)
 
 TEST_F(WaitingApprovalsTest, PollsEveryFifteenSecondsWhileOnScreenOnly)
 {
-    QList<double> sleeps;
-    Clock::shared().setSleepObserverForTesting([&sleeps](double seconds) { sleeps.append(seconds); });
+    const ClockWatch sleeps;
     signInOwner();
     open();
     ASSERT_TRUE(waitUntil([&] { return loads() >= 3; }));
-    EXPECT_TRUE(sleeps.contains(15.0));
+    EXPECT_TRUE(sleeps.seconds().contains(15.0));
 
     m_page->hide();
     const int stopped = loads();
