@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DeviceRowState,
         DeviceCase {"holderNegativeWaiting",
             [](auto &d) {
                 d.now = holder(u"Morning"_s);
-                d.waiting_count = -2;
+                d.waitingCount = -2;
             },
             DeviceRow::State::Held, u"Now: Morning"_s},
         DeviceCase {"holderOnACloud",
