@@ -42,8 +42,8 @@ protected:
             {u"prefs"_s, QJsonObject {{u"lang"_s, u"en"_s}}}, {u"workspace"_s, u"1"_s}};
         ASSERT_TRUE(AppPaths::writeWhole(data + u"/session-profile.json"_s, QJsonDocument(profile).toJson()));
         QDir().mkpath(m_home.filePath(u"runtime"_s));
-        QFile::setPermissions(m_home.filePath(u"runtime"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                | QFileDevice::ExeOwner);
+        QFile::setPermissions(m_home.filePath(u"runtime"_s),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     // Empty when it painted the chat and quit with 0 by itself; otherwise how it ended and the end
@@ -63,6 +63,9 @@ protected:
         const QString stamp = m_home.filePath(u"painted"_s);
         QFile::remove(stamp);
         env.insert(u"HOLLOWQUAY_PAINT_STAMP"_s, stamp);
+        // A sanitized build's app runs with the libraries tools/sanitize names preloaded.
+        if (const QString preload = qEnvironmentVariable("QV_SANITIZED_APP_PRELOAD"); !preload.isEmpty())
+            env.insert(u"LD_PRELOAD"_s, preload);
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QString::fromUtf8(HOLLOWQUAY_APP), {});
@@ -78,7 +81,8 @@ protected:
         if (ended && app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0 && painted)
             return {};
         const QString how = !ended ? u"hung"_s
-            : app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0 ? u"quit before the chat painted"_s
+            : app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0
+            ? u"quit before the chat painted"_s
             : app.exitStatus() == QProcess::CrashExit ? u"crashed"_s
                                                       : u"exit %1"_s.arg(app.exitCode());
         return how + u":\n"_s + QString::fromUtf8(output.right(3000));
