@@ -63,9 +63,13 @@ protected:
         const QString stamp = m_home.filePath(u"painted"_s);
         QFile::remove(stamp);
         env.insert(u"HOLLOWQUAY_PAINT_STAMP"_s, stamp);
-        // A sanitized build's app runs with the libraries tools/sanitize names preloaded.
-        if (const QString preload = qEnvironmentVariable("QV_SANITIZED_APP_PRELOAD"); !preload.isEmpty())
+        // A sanitized build's app runs with the libraries tools/sanitize names preloaded. Its leak
+        // check is off here: the app ends with the frames of its endless loops (the crash note's)
+        // suspended, which the check reports, and this test is about how the app ends.
+        if (const QString preload = qEnvironmentVariable("QV_SANITIZED_APP_PRELOAD"); !preload.isEmpty()) {
             env.insert(u"LD_PRELOAD"_s, preload);
+            env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+        }
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QString::fromUtf8(HOLLOWQUAY_APP), {});
