@@ -16,6 +16,7 @@
 #include "net/session_link.h"
 #include "net/delete_later.h"
 #include "net/reply_finished.h"
+#include "net/shared_network.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,12 +43,10 @@ std::stop_source &pending()
 // through the background sender; its requests neither send nor keep jar cookies.
 QNetworkAccessManager &network()
 {
-    static auto *manager = [] {
-        auto *nam = new QNetworkAccessManager;
-        nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-        return nam;
-    }();
-    return *manager;
+    static auto *const shared = new SharedNetwork([](QNetworkAccessManager &made) {
+        made.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    });
+    return shared->get();
 }
 
 QCoro::Task<bool> attempt(QByteArray body, QString cookie)

@@ -23,6 +23,7 @@
 #include "core/bidi.h"
 #include "core/common_words.h"
 #include "core/lang.h"
+#include "core/until_quit.h"
 #include "core/work_under_way.h"
 #include "kit/appearance_host.h"
 #include "kit/text_style.h"
@@ -236,6 +237,13 @@ std::shared_future<void> &fontConfiguration()
     return ready;
 }
 
+// Joined before the application object goes (run()), never left running into the statics.
+std::jthread &fontWorker()
+{
+    static std::jthread worker;
+    return worker;
+}
+
 void readFontConfigurationAhead()
 {
     using Init = int (*)();
@@ -244,10 +252,10 @@ void readFontConfigurationAhead()
         return;
     std::promise<void> done;
     fontConfiguration() = done.get_future().share();
-    std::thread([init, done = std::move(done)]() mutable {
+    fontWorker() = std::jthread([init, done = std::move(done)]() mutable {
         init();
         done.set_value();
-    }).detach();
+    });
 }
 
 // Bounded: a worker held up by a busy machine must not hold the window back for long.
@@ -315,17 +323,25 @@ int HollowquayApp::run(int argc, char *argv[], const std::function<void()> &inst
     API::holdRequests();
     FirstPaint::after(&app, [] { API::releaseRequests(); });
     installFeatures();
-    Launch launch;
-    launch.arguments = QApplication::arguments();
-    HollowquayApp hollowquay(std::move(launch));
-    const int code = hollowquay.exec();
-    // Calls still queued when the loop has ended go here. Left to the application object, they
-    // would be destroyed while it holds the queue's lock, and one that owns a promise somebody
-    // awaits would post to that queue from inside: the process would never end.
-    QCoreApplication::removePostedEvents(nullptr, QEvent::MetaCall);
-    // Requests still held (the app quit before its first paint) let go of what they wait for
-    // while the application object can take the news; nothing runs them any more.
-    API::releaseRequests();
+    int code = 0;
+    {
+        Launch launch;
+        launch.arguments = QApplication::arguments();
+        HollowquayApp hollowquay(std::move(launch));
+        code = hollowquay.exec();
+        // Calls still queued when the loop has ended go here. Left to the application object,
+        // they would be destroyed while it holds the queue's lock, and one that owns a promise
+        // somebody awaits would post to that queue from inside: the process would never end.
+        QCoreApplication::removePostedEvents(nullptr, QEvent::MetaCall);
+        // Requests still held (the app quit before its first paint) let go of what they wait for
+        // while the application object can take the news; nothing runs them any more.
+        API::releaseRequests();
+    }
+    // The network managers and pools ended as the loop quit; what the window's teardown asked for
+    // since ends here, while the widgets and the style are still whole.
+    UntilQuit::endNow();
+    if (fontWorker().joinable())
+        fontWorker().join();
     return code;
 }
 

@@ -8,6 +8,7 @@
 
 #include "net/path_segment.h"
 #include "net/session_link.h"
+#include "net/shared_network.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,11 +57,9 @@ QString CoachAPI::responsesPath(const QString &id, qint64 cursor)
 
 QNetworkAccessManager &CoachAPI::speech()
 {
-    static QNetworkAccessManager *const manager = [] {
-        auto *made = new QNetworkAccessManager;
-        made->setCookieJar(new NoCookies(made));
-        made->setTransferTimeout(speechTransferTimeoutMs);
-        return made;
-    }();
-    return *manager;
+    static auto *const shared = new SharedNetwork([](QNetworkAccessManager &made) {
+        made.setCookieJar(new NoCookies(&made));
+        made.setTransferTimeout(speechTransferTimeoutMs);
+    });
+    return shared->get();
 }

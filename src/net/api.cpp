@@ -17,6 +17,7 @@
 #include "net/reply_finished.h"
 #include "net/edge_down.h"
 #include "net/session_link.h"
+#include "net/shared_network.h"
 
 using namespace Qt::StringLiterals;
 
@@ -307,13 +308,11 @@ void API::releaseRequests()
 
 QNetworkAccessManager &API::network()
 {
-    static QNetworkAccessManager *manager = [] {
-        auto *nam = new QNetworkAccessManager;
-        nam->setCookieJar(new NoCookies(nam));
-        nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-        return nam;
-    }();
-    return *manager;
+    static auto *const shared = new SharedNetwork([](QNetworkAccessManager &made) {
+        made.setCookieJar(new NoCookies(&made));
+        made.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    });
+    return shared->get();
 }
 
 void API::setBackgroundSender(BackgroundSender sender)

@@ -70,9 +70,7 @@ LogoCache &LogoCache::shared()
     return *cache;
 }
 
-LogoCache::LogoCache()
-    : m_network(new QNetworkAccessManager(this))
-{ }
+LogoCache::LogoCache() = default;
 
 // The key of a path: where it is fetched from, base included.
 QString LogoCache::address(const QString &path)
@@ -122,7 +120,7 @@ QCoro::Task<> LogoCache::fetch(QUrl url, QString address, QPromise<void> done)
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         request.setTransferTimeout(
             int(std::clamp(timeout * 1000 * Clock::shared().deadlineScale(), 1.0, 2e9)));
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.get().get(request));
         co_await replyFinished(reply.get());
         if (unanswered(*reply)) {
             logUnreached(reply->error());

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
+#include "net/shared_network.h"
 
 // The apps' logos, fetched once per logo address for the whole process and kept in memory. An
 // address whose answer is not an image is remembered as dead and never asked again; a fetch that
@@ -40,7 +40,7 @@ private:
     static QString address(const QString &path);
     QCoro::Task<> fetch(QUrl url, QString address, QPromise<void> done);
 
-    QNetworkAccessManager *m_network;
+    SharedNetwork m_network; // a manager of its own, ended with the application
     // All three by address (see address()).
     QHash<QString, QImage> m_images;
     QSet<QString> m_dead;

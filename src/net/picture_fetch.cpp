@@ -19,6 +19,7 @@
 #include "core/clock.h"
 #include "net/delete_later.h"
 #include "net/reply_finished.h"
+#include "net/shared_network.h"
 
 namespace PictureFetch {
 
@@ -36,8 +37,8 @@ constexpr double timeout = 20.0; // app seconds, for the whole transfer
 // neither sends nor keeps cookies. One for every picture, so connections to a host are shared.
 QNetworkAccessManager &network()
 {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
+    static auto *const shared = new SharedNetwork;
+    return shared->get();
 }
 
 // Off the main thread: the picture scaled to fill the area and cut to it around its centre, asked

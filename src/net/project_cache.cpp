@@ -20,6 +20,7 @@
 
 #include "core/app_paths.h"
 #include "core/digest.h"
+#include "core/until_quit.h"
 #include "net/session_link.h"
 
 using namespace Qt::StringLiterals;
@@ -85,6 +86,8 @@ QThreadPool &writer()
         threads->setExpiryTimeout(-1);
         return threads;
     }();
+    // Its thread never expires: left alone it would outlive the application.
+    UntilQuit::drain(*pool);
     return *pool;
 }
 

@@ -11,6 +11,7 @@
 
 #include "coach/coach_api.h"
 #include "coach/coach_engine.h"
+#include "core/defaults.h"
 #include "coach/coach_reply_records.h"
 #include "coach/coach_session_records.h"
 #include "core/clock.h"
@@ -86,6 +87,8 @@ protected:
     {
         engine.close();
         Clock::shared().shift(-m_shifted);
+        // A choice a test made is stored: the next test's engine would start with it.
+        Defaults::remove(u"coach.mic.earbud"_s);
         StandinTest::TearDown();
     }
     standin::CoachService &service() { return standin().state<standin::CoachService>(); }

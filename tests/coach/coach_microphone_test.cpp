@@ -5,6 +5,7 @@
 
 #include "coach/coach_engine.h"
 #include "core/clock.h"
+#include "core/defaults.h"
 #include "core/lang.h"
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
@@ -42,6 +43,8 @@ protected:
         Capture::setFakeForTesting(nullptr);
         Speaker::setFakeForTesting(nullptr);
         AudioSession::shared().resetForTesting();
+        // A choice a test made is stored: the next test's engine would start with it.
+        Defaults::remove(u"coach.mic.earbud"_s);
         StandinTest::TearDown();
     }
     void shift(double seconds)

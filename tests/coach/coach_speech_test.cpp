@@ -49,6 +49,8 @@ protected:
         Defaults::remove(QString::fromLatin1(CoachEngine::headphonesKey));
         Defaults::remove(u"coach.mic.earbud"_s);
         signIn();
+        // Made after the stored choices are gone: an engine reads them as it is made.
+        engine = std::make_unique<CoachEngine>();
     }
     void TearDown() override
     {
@@ -100,7 +102,7 @@ protected:
     }
 
     Speaker::Fake voice;
-    std::unique_ptr<CoachEngine> engine = std::make_unique<CoachEngine>();
+    std::unique_ptr<CoachEngine> engine;
 
 private:
     double m_shifted = 0;

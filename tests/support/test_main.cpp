@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/defaults.h"
+#include "core/until_quit.h"
 #include "support/loopback_guard.h"
 #include "support/sandbox.h"
 
@@ -52,6 +53,9 @@ int main(int argc, char **argv)
     Defaults::useFileForTesting(sandboxRoot() + QStringLiteral("/settings.ini"));
     guardLoopbackOnly();
     const int status = RUN_ALL_TESTS();
+    // The network managers and worker pools the tests made end now, before the application
+    // object: left to the statics, their threads would run on while Qt's globals go after main.
+    UntilQuit::endNow();
     // The settings a test left unsaved are written now, while the sandbox stands; the fresh ones in
     // their place have nothing to write when the statics go after the sandbox.
     Defaults::useFileForTesting(sandboxRoot() + QStringLiteral("/settings.ini"));

@@ -300,7 +300,9 @@ TEST_F(GalleryViewerTest, AFailedShareShowsOnEveryPageForFourSeconds)
     // app clock too.)
     Clock::shared().setScale(0.05);
     GalleryViewer &shown = open(0);
-    standin().answer(u"webapi/projects/12/media/1201"_s, 500, "{}", "application/json", 1);
+    // Every fetch of the file fails, not a number of them: the page's own fetch of the picture
+    // asks the same path, whenever it comes.
+    standin().answer(u"webapi/projects/12/media/1201"_s, 500, "{}", "application/json");
     button(u"gallery.viewer.share"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !shown.shareFailure().isEmpty(); }));
     EXPECT_EQ(shown.shareFailure(), u"Could not prepare the file. Try again."_s);
@@ -312,7 +314,7 @@ TEST_F(GalleryViewerTest, AFailedShareShowsOnEveryPageForFourSeconds)
     EXPECT_EQ(visible(u"gallery.viewer.share.failure"_s), nullptr);
 
     // A share started while a failure shows empties it at once.
-    standin().answer(u"webapi/projects/12/media/1205"_s, 500, "{}", "application/json", 1);
+    standin().answer(u"webapi/projects/12/media/1205"_s, 500, "{}", "application/json");
     button(u"gallery.viewer.share"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !shown.shareFailure().isEmpty(); }));
     chosen.clear();
@@ -326,7 +328,8 @@ TEST_F(GalleryViewerTest, AnotherFailureGetsItsOwnFullTime)
     // while the second still shows, whatever pace the machine keeps.
     Clock::shared().setScale(0.01);
     GalleryViewer &shown = open(0);
-    standin().answer(u"webapi/projects/12/media/1201"_s, 500, "{}", "application/json", 2);
+    // Every fetch fails: the page's own fetch of the picture asks the same path, whenever it comes.
+    standin().answer(u"webapi/projects/12/media/1201"_s, 500, "{}", "application/json");
     button(u"gallery.viewer.share"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !shown.shareFailure().isEmpty(); }));
     Clock::shared().setScale(10);
