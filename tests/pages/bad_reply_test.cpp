@@ -702,6 +702,10 @@ protected:
             if (paths.size() == before && pending(paths) == 0)
                 break;
         }
+        // A page may start a later read after a pause of its own (a section loaded after the
+        // first paint), which no reply announces: what it reads is gathered here, before any
+        // check, so a quiet spell only lets it gather more, and the openings are compared after.
+        waitUntilSteady([&] { return qint64(paths.size()) * 1000 + pending(paths); }, 120, 3000);
         if (words)
             *words = shownWords(shown.get());
         shown.reset();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
@@ -18,21 +19,31 @@
 // holds on purpose, are not waited for.
 inline bool noneInFlight(const QStringList &held = {})
 {
-    const auto ended = [&held] {
-        const QList<QNetworkReply *> replies = API::network().findChildren<QNetworkReply *>();
-        return std::all_of(replies.cbegin(), replies.cend(), [&held](const QNetworkReply *reply) {
-            return reply->isFinished() || held.contains(reply->url().path().mid(1));
-        });
+    const auto inFlight = [&held] {
+        QList<QPointer<QNetworkReply>> waiting;
+        for (QNetworkReply *reply : API::network().findChildren<QNetworkReply *>()) {
+            if (!reply->isFinished() && !held.contains(reply->url().path().mid(1)))
+                waiting.append(reply);
+        }
+        return waiting;
     };
     // A reply taken in may send the next request (a refresh after a poll): asked again after each
-    // turn until a turn sends nothing.
+    // turn until a turn starts with nothing in flight. Each turn waits for the replies in flight
+    // as it starts, not for every request there is: a page that keeps asking (a poll or a retry on
+    // the tests' fast clock) sends new ones while the old ones land, and once fifty turns have
+    // landed what the page had sent before the call certainly has, which is what the caller needs.
     for (int turn = 0; turn < 50; ++turn) {
-        if (!waitUntil(ended))
-            return false;
+        const QList<QPointer<QNetworkReply>> waiting = inFlight();
+        if (turn > 0 && waiting.isEmpty())
+            return true;
+        const bool landed = waitUntil([&waiting] {
+            return std::all_of(waiting.cbegin(), waiting.cend(),
+                [](const QPointer<QNetworkReply> &reply) { return !reply || reply->isFinished(); });
+        });
+        if (!landed)
+            return false; // a reply that never came
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        if (ended())
-            return true;
     }
-    return false;
+    return true;
 }

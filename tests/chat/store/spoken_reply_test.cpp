@@ -12,6 +12,7 @@
 #include "platform/clip_player.h"
 #include "chat/store/voice_player.h"
 #include "standin/chat/voice_play_routes.h"
+#include "support/clock_watch.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -365,19 +366,13 @@ struct WaitCase
 
 class SpokenReplyWaits : public SpokenReplyTest, public testing::WithParamInterface<WaitCase>
 {
-protected:
-    void TearDown() override
-    {
-        Clock::shared().setSleepObserverForTesting({});
-        SpokenReplyTest::TearDown();
-    }
 };
 
 TEST_P(SpokenReplyWaits, PauseOnlyWhenNothingNewCame)
 {
     const WaitCase &row = GetParam();
-    QList<double> waits;
-    Clock::shared().setSleepObserverForTesting([&](double seconds) { waits.append(seconds); });
+    const ClockWatch watch;
+    const QList<double> &waits = watch.seconds();
     script(row.script);
     if (row.failures > 0)
         standin().answer(pollPath, 503, "{}", "application/json", row.failures);
