@@ -545,6 +545,9 @@ void LazyColumn::findScroller()
         return;
     if (m_scroller)
         disconnect(m_scroller->verticalScrollBar(), nullptr, this, nullptr);
+    // A bar held in the scroll area left behind lets go of the rows.
+    m_drag.reset();
+    m_offset = 0;
     m_scroller = found;
     if (found) {
         QScrollBar *bar = found->verticalScrollBar();
