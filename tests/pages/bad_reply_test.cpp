@@ -966,6 +966,8 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
         EXPECT_FALSE(saysAnyFailure(words, page)) << words.join(u" | ").toStdString();
         ok = ok && !saysAnyFailure(words, page);
         shown.reset();
+        // What is asked from now on (a page's next read, someone else's poll) is answered at once.
+        standin().clearScripts();
         standin().releaseHeld();
         EXPECT_TRUE(answered(reads));
         // The fetches the page left behind end before the next row: a page opened meanwhile
