@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +45,7 @@ QRect LazyColumn::rowRect(int row) const
 {
     if (row < 0 || row >= m_heights.size())
         return {};
-    return {0, m_tops[row], width(), m_heights[row]};
+    return {0, m_tops[row] + m_offset, width(), m_heights[row]};
 }
 
 bool LazyColumn::scrollToRow(int row)
@@ -81,7 +82,7 @@ bool LazyColumn::scrollToRow(int row)
 
 QSize LazyColumn::sizeHint() const
 {
-    return {320, m_total};
+    return {320, m_drag ? m_drag->height : m_total};
 }
 
 QSize LazyColumn::minimumSizeHint() const
@@ -350,7 +351,7 @@ QWidget *LazyColumn::take(int row)
 QList<int> LazyColumn::rowsNear() const
 {
     const int count = int(m_heights.size());
-    const QRect span = visibleSpan().adjusted(0, -overscan, 0, overscan);
+    const QRect span = visibleSpan().adjusted(0, -overscan, 0, overscan).translated(0, -m_offset);
     if (count == 0 || span.isEmpty())
         return {};
     const auto firstAfter = [&](int y) {
@@ -413,7 +414,9 @@ void LazyColumn::place(std::optional<Anchor> anchor)
         m_placing = false;
         return;
     }
-    if (anchor)
+    if (m_drag)
+        followBar();
+    else if (anchor)
         keepAnchor(*anchor);
     QList<int> rows; // the rows that get a widget, in order
     // A row laid out for the first time may turn out taller or shorter than its guess, which moves
@@ -438,7 +441,9 @@ void LazyColumn::place(std::optional<Anchor> anchor)
         if (settled)
             break;
         restack();
-        if (anchor)
+        if (m_drag)
+            followBar();
+        else if (anchor)
             keepAnchor(*anchor);
     }
     if (!settled) {
@@ -458,7 +463,7 @@ void LazyColumn::place(std::optional<Anchor> anchor)
     QWidget *before = nullptr;
     for (const int row : std::as_const(rows)) {
         QWidget *widget = m_shown.value(m_keys[row]);
-        widget->setGeometry(0, m_tops[row], m_width, m_heights[row]);
+        widget->setGeometry(0, m_tops[row] + m_offset, m_width, m_heights[row]);
         widget->show();
         // Reused widgets come in any order; the keyboard goes through them as they stand.
         if (before)
@@ -540,9 +545,15 @@ void LazyColumn::findScroller()
         return;
     if (m_scroller)
         disconnect(m_scroller->verticalScrollBar(), nullptr, this, nullptr);
+    // A bar held in the scroll area left behind lets go of the rows.
+    m_drag.reset();
+    m_offset = 0;
     m_scroller = found;
     if (found) {
-        connect(found->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+        QScrollBar *bar = found->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this] { place(); });
+        connect(bar, &QScrollBar::sliderPressed, this, &LazyColumn::pressBar);
+        connect(bar, &QScrollBar::sliderReleased, this, &LazyColumn::releaseBar);
     }
 }
 
@@ -607,7 +618,7 @@ void LazyColumn::keepAnchor(Anchor &anchor)
 
 void LazyColumn::settleHeight()
 {
-    if (!m_scroller || height() == m_total)
+    if (!m_scroller || height() == sizeHint().height())
         return;
     // From the column outwards, as Qt would on its next turn: each widget's new size reaches the
     // one around it before that one is laid out, and the scroll area takes the new range last.
@@ -620,6 +631,120 @@ void LazyColumn::settleHeight()
     }
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(m_scroller, &request);
+}
+
+double LazyColumn::placeOf(int y) const
+{
+    const int count = int(m_heights.size());
+    const int unit = m_drag ? m_drag->unit : 1;
+    if (count == 0)
+        return double(y) / unit;
+    if (y < m_tops[0])
+        return double(y - m_tops[0]) / unit;
+    if (y >= m_tops[count])
+        return count + double(y - m_tops[count]) / unit;
+    const int row = int(std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + count, y) - m_tops.cbegin()) - 1;
+    // A row's place runs to the next one's top, the spacing after it included.
+    return row + double(y - m_tops[row]) / std::max(1, m_tops[row + 1] - m_tops[row]);
+}
+
+int LazyColumn::yOf(double place) const
+{
+    const int count = int(m_heights.size());
+    const int unit = m_drag ? m_drag->unit : 1;
+    if (count == 0)
+        return int(std::lround(place * unit));
+    if (place < 0)
+        return m_tops[0] + int(std::lround(place * unit));
+    if (place >= count)
+        return m_tops[count] + int(std::lround((place - count) * unit));
+    const int row = std::clamp(int(place), 0, count - 1);
+    return m_tops[row] + int(std::lround((place - row) * (m_tops[row + 1] - m_tops[row])));
+}
+
+void LazyColumn::pressBar()
+{
+    if (!m_scroller)
+        return;
+    QScrollBar *bar = m_scroller->verticalScrollBar();
+    const int count = int(m_heights.size());
+    if (!isVisible() || count == 0 || bar->maximum() <= 0)
+        return;
+    const QWidget *viewport = m_scroller->viewport();
+    const int viewTop = mapFrom(viewport, QPoint(0, 0)).y();
+    Drag drag;
+    drag.height = height();
+    drag.value = bar->value();
+    drag.maximum = bar->maximum();
+    drag.unit = std::max(1, guess());
+    drag.fromEnd = drag.height - (viewTop + drag.maximum - drag.value);
+    m_drag = drag;
+    m_offset = 0;
+    m_drag->start = placeOf(viewTop - drag.value);
+    m_drag->pressed = placeOf(viewTop);
+    // The rows that fill the view at the bar's end are measured now: where the end is among the
+    // rows then stays put while the rest are measured on the way.
+    bool changed = false;
+    for (int row = count - 1, filled = m_padBottom; row >= 0 && filled < drag.fromEnd; --row) {
+        const int exact = measureRow(take(row), row, m_width);
+        m_measures.insert(m_keys[row], {rowHash(row), m_width, exact});
+        changed = changed || exact != m_heights[row];
+        m_heights[row] = exact;
+        filled += m_heights[row] + (row + 1 < count ? m_spacing : 0);
+    }
+    if (changed)
+        restack();
+    place();
+}
+
+void LazyColumn::followBar()
+{
+    if (!m_drag || !m_scroller)
+        return;
+    const Drag &drag = *m_drag;
+    const int value = m_scroller->verticalScrollBar()->value();
+    const double end = placeOf(m_tops[m_heights.size()] + m_padBottom - drag.fromEnd);
+    double place = drag.pressed;
+    if (value < drag.value)
+        place = drag.start + (drag.pressed - drag.start) * value / drag.value;
+    else if (value > drag.value && drag.maximum > drag.value)
+        place = drag.pressed + (end - drag.pressed) * (value - drag.value) / (drag.maximum - drag.value);
+    const int viewTop = mapFrom(m_scroller->viewport(), QPoint(0, 0)).y();
+    m_offset = viewTop - yOf(place);
+}
+
+void LazyColumn::releaseBar()
+{
+    if (!m_drag)
+        return;
+    QScrollBar *bar = m_scroller ? m_scroller->verticalScrollBar() : nullptr;
+    const int count = int(m_heights.size());
+    if (!bar || count == 0) {
+        m_drag.reset();
+        m_offset = 0;
+        updateGeometry();
+        return;
+    }
+    // The row at the top of the view keeps its place on screen once the rows stand where their
+    // heights put them and the bar takes the column's real height.
+    const QWidget *viewport = m_scroller->viewport();
+    const bool atEnd = bar->value() >= bar->maximum();
+    const int viewTop = mapFrom(viewport, QPoint(0, 0)).y();
+    const int y = std::max(viewTop - m_offset, 0);
+    int row = int(std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + count, y) - m_tops.cbegin()) - 1;
+    row = std::clamp(row, 0, count - 1);
+    const int onScreen = m_tops[row] + m_offset - viewTop;
+    m_drag.reset();
+    m_offset = 0;
+    updateGeometry();
+    settleHeight();
+    m_placing = true; // placed below
+    if (atEnd)
+        bar->setValue(bar->maximum());
+    else
+        bar->setValue(bar->value() + m_tops[row] - onScreen - mapFrom(viewport, QPoint(0, 0)).y());
+    m_placing = false;
+    place(atEnd ? anchorInSight() : anchorAt(row));
 }
 
 void LazyColumn::resizeEvent(QResizeEvent *event)

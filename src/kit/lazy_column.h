@@ -129,6 +129,27 @@ private:
         bool end = false; // the view stands at the end of the list, and stays there (a log)
     };
 
+    // While the reader holds the scroll bar, its value stands for a place among the rows (a row
+    // and how far into it) rather than a pixel: rows measured on the way change nothing under the
+    // pointer, and the bar keeps its range until it is let go.
+    struct Drag
+    {
+        int height = 0; // the column's height when the bar was pressed, kept until it is let go
+        int value = 0; // the bar's value and maximum then
+        int maximum = 0;
+        double start = 0; // the places at the top of the view with the bar at 0 and where pressed
+        double pressed = 0;
+        int fromEnd = 0; // from the top of the view at the bar's end to the column's end
+        int unit = 1; // pixels per place above and below the rows
+    };
+
+    void pressBar();
+    void releaseBar();
+    // Sets where the rows stand so that the bar's place is at the top of the view.
+    void followBar();
+    // A place among the rows for `y` in the column as the rows' heights put them, and back.
+    double placeOf(int y) const;
+    int yOf(double place) const;
     int known(int row) const;
     // A key that comes again further down gets the number of its coming: "key\n1", "key\n2"; its
     // hash in `hashes` becomes that of the numbered key.
@@ -173,6 +194,8 @@ private:
     int m_firstGuess = 60;
     int m_total = 0; // the column's height
     int m_width = 0;
+    std::optional<Drag> m_drag;
+    int m_offset = 0; // where the rows stand in the column, from where their heights put them
     bool m_placing = false;
     bool m_placeDue = false;
 };

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "kit/lazy_rows.h"
 #include "support/printers.h"
@@ -162,6 +164,88 @@ TEST_P(LazyColumnFarOff, AListThatGrowsWhileInViewKeepsWhatIsInSight)
         nextTurn();
         EXPECT_EQ(firstInSight(), std::make_pair(row, y)) << more;
     }
+}
+
+// The rows in sight, top to bottom, as [top, bottom) in the view.
+std::vector<std::pair<int, int>> spansInSight(const QWidget &column, const QWidget &viewport)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const QWidget *holder : column.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (holder->objectName().isEmpty() || !holder->isVisible())
+            continue;
+        const int y = holder->mapTo(&viewport, QPoint()).y();
+        if (y + holder->height() > 0 && y < viewport.height())
+            spans.emplace_back(y, y + holder->height());
+    }
+    std::sort(spans.begin(), spans.end());
+    return spans;
+}
+
+// Dragging the scroll bar moves what is in sight by at most a row a step wherever the pointer goes,
+// the view always full of rows, the end of the bar showing the last row, and letting go moves
+// nothing. The bar is held at the top, the middle and the end in turn and dragged by half a row's
+// share of its range at a time, down and then up.
+TEST_P(LazyColumnFarOff, DraggingTheBarMovesWhatIsInSightByAtMostARowAStep)
+{
+    const int count = GetParam().count;
+    const QWidget &viewport = *area.viewport();
+    const auto full = [&] {
+        const auto spans = spansInSight(*rows, viewport);
+        if (spans.empty() || spans.front().first > 0 || spans.back().second < viewport.height())
+            return false;
+        for (size_t at = 1; at < spans.size(); ++at) {
+            if (spans[at].first > spans[at - 1].second)
+                return false;
+        }
+        return true;
+    };
+    const auto release = [&] {
+        const auto before = firstInSight();
+        bar()->setSliderDown(false);
+        EXPECT_EQ(firstInSight(), before) << "let go";
+        nextTurn();
+        EXPECT_EQ(firstInSight(), before) << "let go, next turn";
+    };
+    for (const double at : {0.0, 0.5, 1.0}) {
+        bar()->setValue(int(bar()->maximum() * at));
+        nextTurn();
+        // The page takes the column's height on a turn of its own.
+        ASSERT_TRUE(waitUntil([&] { return firstInSight().first >= 0; }));
+        for (const int direction : {1, -1}) {
+            bar()->setSliderDown(true);
+            const int step = std::max(1, bar()->maximum() / (2 * count));
+            for (int turn = 0; turn < 300; ++turn) {
+                const int row = firstInSight().first;
+                ASSERT_GE(row, 0) << at << " turn " << turn << " direction " << direction << " value "
+                                  << bar()->value() << " of " << bar()->maximum();
+                const int to = std::clamp(bar()->value() + direction * step, 0, bar()->maximum());
+                if (to == bar()->value())
+                    break;
+                bar()->setValue(to);
+                QApplication::processEvents();
+                ASSERT_LE(std::abs(firstInSight().first - row), 1) << at << " turn " << turn;
+                ASSERT_TRUE(full()) << at << " turn " << turn;
+            }
+            release();
+        }
+    }
+    // All the way to the end and back to the top in one move each.
+    bar()->setValue(bar()->maximum() / 3);
+    nextTurn();
+    ASSERT_TRUE(waitUntil([&] { return firstInSight().first >= 0; }));
+    bar()->setSliderDown(true);
+    bar()->setValue(bar()->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(inSight(count - 1));
+    EXPECT_TRUE(full());
+    release();
+    EXPECT_TRUE(inSight(count - 1));
+    bar()->setSliderDown(true);
+    bar()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_EQ(yInView(0), 0);
+    release();
+    EXPECT_EQ(yInView(0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LazyColumnFarOff,

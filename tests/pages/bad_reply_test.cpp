@@ -1,10 +1,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -943,11 +945,33 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
         // Held: the page waits without freezing and without a failure, and survives leaving
         // before the reply comes.
         ok = asked(reads);
-        waitUntilSteady([&] { return qint64(shownWords(shown.get()).join(u'|').size()); }, 50, 500);
+        // The page is read once it has done all it does before a held reply comes: every other
+        // request it sent has been answered and taken in, and each of its held reads has reached
+        // the stand-in, which holds as many of them as the client waits on.
+        QStringList heldPaths;
+        for (const Endpoint &endpoint : reads)
+            heldPaths.append(endpoint.path);
+        ok = noneInFlight(heldPaths) && ok;
+        const bool allHeld = waitUntil([&] {
+            QHash<QString, int> waiting;
+            for (const QNetworkReply *reply : API::network().findChildren<QNetworkReply *>()) {
+                if (!reply->isFinished())
+                    ++waiting[reply->url().path().mid(1)];
+            }
+            return std::all_of(heldPaths.cbegin(), heldPaths.cend(), [&](const QString &path) {
+                return waiting.value(path) <= standin().count(path) - standin().answered(path);
+            });
+        });
+        EXPECT_TRUE(allHeld) << "a held read never reached the stand-in";
+        ok = ok && allHeld;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         words = shownWords(shown.get());
         EXPECT_FALSE(saysAnyFailure(words, page)) << words.join(u" | ").toStdString();
         ok = ok && !saysAnyFailure(words, page);
         shown.reset();
+        // What is asked from now on (a page's next read, someone else's poll) is answered at once.
+        standin().clearScripts();
         standin().releaseHeld();
         EXPECT_TRUE(answered(reads));
         // The fetches the page left behind end before the next row: a page opened meanwhile

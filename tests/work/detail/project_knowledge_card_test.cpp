@@ -904,12 +904,14 @@ TEST_F(KnowledgeOnThePage, ASavedEntryShowsAfterThePageReadsTheProjectAgain)
     EXPECT_TRUE(inEntry(*card, 71, u"title"_s));
 
     const int reads = standin().count(roofPage);
-    standin().delay(roofPage, 300, 1);
+    // The read is held until the card has been looked at, however long that takes.
+    standin().delay(roofPage, 600000, 1);
     openForm(*card);
     type(*card, u"Ladder stays in the shed"_s, QString());
     button(*card, u"project.knowledge.save"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return standin().count(roofPage) > reads; }));
     EXPECT_TRUE(card->act().isBusy(u"knowledge"_s));
+    standin().releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return card->act().busy().isEmpty(); }));
     ASSERT_TRUE(page->project());
     ASSERT_FALSE(page->project()->knowledge.isEmpty());
