@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -381,7 +382,9 @@ TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
     openConsole();
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(card(u"acc-claude"_s));
-    UsageMeter *meter = card(u"acc-claude"_s)->findChild<UsageMeter *>();
+    // Guarded: a card drawn anew may take the very address a deleted one had, so "another meter"
+    // is told by the first one being gone or being a different object, not by the address alone.
+    QPointer<UsageMeter> meter = card(u"acc-claude"_s)->findChild<UsageMeter *>();
     ASSERT_TRUE(meter);
     // An animation joins Qt's timer a few turns of the event loop after it starts: time moves in
     // frames until it has.
@@ -402,8 +405,8 @@ TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
     settle();
     QCoreApplication::processEvents();
     ASSERT_TRUE(card(u"acc-claude"_s) && card(u"acc-new"_s));
-    UsageMeter *again = card(u"acc-claude"_s)->findChild<UsageMeter *>();
-    ASSERT_TRUE(again && again != meter);
+    QPointer<UsageMeter> again = card(u"acc-claude"_s)->findChild<UsageMeter *>();
+    ASSERT_TRUE(again && (!meter || again != meter));
     EXPECT_EQ(again->progress(), 1);
     QWidget *freshCard = card(u"acc-new"_s);
     UsageMeter *fresh = freshCard->findChild<UsageMeter *>();
@@ -423,7 +426,8 @@ TEST_F(UsageTest, GaugesGrowInOnceNotOnReloads)
     EXPECT_EQ(section()->findChild<QWidget *>(u"admin.usage.account.acc-new"_s), freshCard);
     ASSERT_TRUE(waitUntil([&] {
         QWidget *claude = section()->findChild<QWidget *>(u"admin.usage.account.acc-claude"_s);
-        return claude && claude->findChild<UsageMeter *>() != again;
+        UsageMeter *now = claude ? claude->findChild<UsageMeter *>() : nullptr;
+        return now && (!again || now != again);
     }));
     EXPECT_EQ(section()->findChildren<QWidget *>(u"admin.usage.account.acc-claude"_s).size(), 1);
 }
