@@ -262,7 +262,9 @@ QCoro::Task<> FeedBase::load()
         setFailure({});
         if (!self)
             co_return;
-        if (followsAnnouncements())
+        // A load that was in flight as its page left still lands, but the refresh it announces is
+        // one more poll, which a page that has left does not take.
+        if (followsAnnouncements() && !m_leftWatching)
             followAnnounced();
     } else if (failure) {
         setFailure(*failure);
@@ -339,6 +341,7 @@ void FeedBase::watch()
     if (!(m_every > 0) || m_watching)
         return;
     m_watching = true;
+    m_leftWatching = false;
     m_ticker = std::stop_source();
     QCoro::connect(tick(m_ticker.get_token()), this, [] {});
 }
@@ -350,6 +353,7 @@ void FeedBase::stopWatching()
     // An announced refresh is one more poll: a page that has left does not take it.
     m_followUp.request_stop();
     m_followUps = 0;
+    m_leftWatching = m_watching || m_leftWatching;
     m_watching = false;
 }
 

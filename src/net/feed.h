@@ -111,6 +111,8 @@ private:
     bool m_loading = true;
     QString m_shown;
     bool m_watching = false;
+    // Watched once and stopped since: the page has left, and takes no announced refresh.
+    bool m_leftWatching = false;
     std::stop_source m_ticker;
     std::stop_source m_followUp;
     int m_followUps = 0;

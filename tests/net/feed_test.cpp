@@ -368,6 +368,26 @@ TEST_F(FeedTest, AnAnnouncedRefreshIsNotTakenOnceWatchingStops)
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin().count(path) >= 4; }, patientMs));
 }
 
+// A load in flight as the page leaves still lands; the refresh its reply announces is not taken.
+TEST_F(FeedTest, ALoadLandingAfterThePageLeftTakesNoAnnouncedRefresh)
+{
+    standin().setRefreshing(path, "5"); // 55 ms on the test clock
+    standin().delay(path, 600000, 1); // held until released
+    const ClockWatch waits;
+    Feed<Board> feed(path);
+    feed.watch();
+    bool landed = false;
+    QCoro::connect(feed.load(), &feed, [&landed] { landed = true; });
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
+    feed.stopWatching();
+    standin().releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return landed; }));
+    EXPECT_EQ(waits.of(5.5), 0) << "no follow-up was started";
+    // A wait as long, begun after the reply landed, ends after any follow-up would have.
+    run(Clock::shared().sleep(5.5));
+    EXPECT_EQ(standin().count(path), 1);
+}
+
 TEST_F(FeedTest, LongAnnouncementWaitsAtMostSixtySeconds)
 {
     Clock::shared().setScale(0.005); // 60.5 s: about 300 ms
