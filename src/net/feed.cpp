@@ -199,6 +199,7 @@ QCoro::Task<> FeedBase::load()
     QPointer self(this);
     const NewestStamp::Ticket ticket = m_loads.next();
     m_newestInFlight = true;
+    const int leaves = m_leaves; // the page's leaves so far: one more before the reply means it left
     const QString user = SessionLink::shared().currentUser();
     if (!m_value) {
         const std::optional<API::Page> copy = co_await recall();
@@ -264,7 +265,7 @@ QCoro::Task<> FeedBase::load()
             co_return;
         // A load that was in flight as its page left still lands, but the refresh it announces is
         // one more poll, which a page that has left does not take.
-        if (followsAnnouncements() && !m_leftWatching)
+        if (followsAnnouncements() && leaves == m_leaves)
             followAnnounced();
     } else if (failure) {
         setFailure(*failure);
@@ -341,7 +342,6 @@ void FeedBase::watch()
     if (!(m_every > 0) || m_watching)
         return;
     m_watching = true;
-    m_leftWatching = false;
     m_ticker = std::stop_source();
     QCoro::connect(tick(m_ticker.get_token()), this, [] {});
 }
@@ -353,7 +353,7 @@ void FeedBase::stopWatching()
     // An announced refresh is one more poll: a page that has left does not take it.
     m_followUp.request_stop();
     m_followUps = 0;
-    m_leftWatching = m_watching || m_leftWatching;
+    ++m_leaves;
     m_watching = false;
 }
 

@@ -111,8 +111,9 @@ private:
     bool m_loading = true;
     QString m_shown;
     bool m_watching = false;
-    // Watched once and stopped since: the page has left, and takes no announced refresh.
-    bool m_leftWatching = false;
+    // How often the page stopped watching: a load that sees this change before its reply lands
+    // was sent before the page left, and takes no refresh its reply announces.
+    int m_leaves = 0;
     std::stop_source m_ticker;
     std::stop_source m_followUp;
     int m_followUps = 0;
