@@ -471,9 +471,10 @@ TEST_F(UsageTest, BadInputStaysResponsive)
     ASSERT_TRUE(waitUntil([&] { return console->usage().value() != nullptr; }));
     settle();
     waitForWhatIsDueNow();
-    // Only the accounts near the view have their cards; the last one is reached by scrolling.
+    // Only the accounts near the view have their cards; the last one is reached by scrolling. The
+    // cards in sight are made when the list is next placed, which a busy machine may run late.
+    ASSERT_TRUE(waitUntil([&] { return !section()->findChildren<UsageMeter *>().isEmpty(); }));
     const qsizetype made = section()->findChildren<UsageMeter *>().size();
-    EXPECT_GT(made, 0);
     EXPECT_LT(made, 50);
     QScrollArea *scroll = console->findChild<QScrollArea *>();
     const auto last = [&] { return section()->findChild<QWidget *>(u"admin.usage.account.acc49"_s); };
