@@ -356,9 +356,11 @@ QCoro::Task<> ChatLoading::refresh()
     if (m_refreshPending) {
         m_refreshPending = false;
         // A new run of its own, after this one has returned. Should the store go first, the
-        // promise goes with the timer and its waiters resume.
-        QTimer::singleShot(0, this, [this, followUp = std::exchange(m_followUp, {})] {
-            QCoro::connect(followUpRefresh(followUp), this, [] {});
+        // promise goes with it and its waiters resume.
+        m_followUpsDue.append(std::exchange(m_followUp, {}));
+        QTimer::singleShot(0, this, [this] {
+            if (!m_followUpsDue.isEmpty())
+                QCoro::connect(followUpRefresh(m_followUpsDue.takeFirst()), this, [] {});
         });
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPromise>
 #include <QString>
@@ -87,6 +88,10 @@ private:
     bool m_refreshing = false;
     bool m_refreshPending = false;
     std::shared_ptr<QPromise<void>> m_followUp; // resolved when the folded follow-up has run
+    // Follow-ups handed to the next turn of the event loop. Held here, not by the queued call: a
+    // call still queued as the application goes is destroyed under Qt's lock of the posted events,
+    // and a promise dropped there posts its cancellation under that same lock and never returns.
+    QList<std::shared_ptr<QPromise<void>>> m_followUpsDue;
     // The worker's decoding of the whole transcript, while it runs; its ticket, which a reset or a
     // replacing page takes back.
     PendingLoad m_transcriptLoad;
