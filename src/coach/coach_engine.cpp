@@ -164,6 +164,13 @@ CoachEngine::~CoachEngine()
     flash.request_stop();
     std::stop_source speech = std::exchange(m_speechTimer, std::stop_source());
     speech.request_stop();
+    // A speech request still on its way goes with the engine, as its child: nothing else would
+    // delete it, and a deferred delete is never run once the app's loop has ended.
+    if (QNetworkReply *reply = m_speechReply.data()) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->setParent(this);
+    }
 }
 
 CoachEngine &CoachEngine::shared()

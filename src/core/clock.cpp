@@ -1,6 +1,8 @@
 #include "clock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -86,9 +88,21 @@ double Clock::uptime() const
     return std::chrono::duration<double>(since).count() + m_offset;
 }
 
+namespace {
+
+// The tests' observer hears the main thread's waits only: the run note's loop waits on a thread of
+// its own, and an observer called from there would race the test that set or reads it.
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
 QCoro::Task<> Clock::sleep(double seconds)
 {
-    if (m_observer)
+    if (onMainThread() && m_observer)
         m_observer(seconds);
     if (!(seconds > 0))
         co_return;
@@ -108,7 +122,7 @@ QCoro::Task<> Clock::deadline(double seconds, std::stop_token stop)
 
 QCoro::Task<> Clock::wait(double seconds, double scale, std::stop_token stop)
 {
-    if (m_observer)
+    if (onMainThread() && m_observer)
         m_observer(seconds);
     if (!(seconds > 0) || stop.stop_requested())
         co_return;

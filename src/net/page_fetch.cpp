@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "net/page_reads.h"
 #include "net/project_cache.h"
 #include "net/session_link.h"
 
@@ -28,11 +29,31 @@ struct Copy
     QString digest;
 };
 
+// Counts one read in PageReads for as long as it lives.
+class Reading
+{
+public:
+    explicit Reading(const QString &path); // as the request's address has it, without the slash
+    ~Reading();
+    Reading(const Reading &) = delete;
+    Reading &operator=(const Reading &) = delete;
+
+private:
+    PageReads::Id m_id;
+};
+
 } // namespace page_fetch
 
 using page_fetch::Copy;
+using page_fetch::Reading;
 
 namespace {
+
+QHash<PageReads::Id, QString> &reads()
+{
+    static QHash<PageReads::Id, QString> underWay;
+    return underWay;
+}
 
 std::optional<Copy> storedCopy(const QString &path, const QString &user)
 {
@@ -97,6 +118,23 @@ QCoro::Task<API::Page> decodeAway(Decoder decoder, QByteArray bytes, bool hash, 
 
 } // namespace
 
+page_fetch::Reading::Reading(const QString &path)
+{
+    static PageReads::Id last = 0;
+    m_id = ++last;
+    reads().insert(m_id, path);
+}
+
+page_fetch::Reading::~Reading()
+{
+    reads().remove(m_id);
+}
+
+const QHash<PageReads::Id, QString> &PageReads::underWay()
+{
+    return reads();
+}
+
 QCoro::Task<API::Reply> API::runGet(Outgoing request)
 {
     bool again = false;
@@ -126,6 +164,7 @@ QCoro::Task<API::Page> API::page(QString path, Decoder decoder, Digest digest)
 
     const quint64 epoch = ProjectCache::epoch();
     Outgoing request = build(path, "GET", cookie);
+    const Reading counted(request.url.path().mid(1)); // under way until this returns or throws
     QFuture<std::optional<Copy>> reading = QtConcurrent::run(&storedCopy, path, user);
     const std::optional<Copy> copy = co_await reading;
     if (copy)

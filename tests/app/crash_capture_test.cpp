@@ -321,8 +321,13 @@ TEST_F(CrashCapture, ANoteReplacesALinkInItsPlace)
     EXPECT_EQ(note().value(u"surface"_s).toString(), u"projects"_s);
     EXPECT_EQ(readText(elsewhere), u"keep me"_s);
     EXPECT_EQ(QFile::permissions(noteFile()) & 0x0077, QFile::Permissions());
-    EXPECT_EQ(QDir(dataFolder()).entryList({u"run.json*"_s}, QDir::Files | QDir::Hidden),
-        QStringList {u"run.json"_s}); // nothing of the write is left beside it
+    // Nothing of the write is left beside it. The note loop, on a thread of its own, may be
+    // between its temporary file and its rename as this looks: that one goes by itself, what the
+    // write above left would stay.
+    const auto beside
+        = [&] { return QDir(dataFolder()).entryList({u"run.json*"_s}, QDir::Files | QDir::Hidden); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return beside() == QStringList {u"run.json"_s}; }, patientMs))
+        << beside().join(u", "_s).toStdString();
 }
 
 TEST_F(CrashCapture, TheNoteFollowsTheAppIntoTheBackgroundAndBack)

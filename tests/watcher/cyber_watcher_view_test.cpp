@@ -303,7 +303,7 @@ protected:
     std::unique_ptr<QObject> m_counting;
     // Returns once what was sent has landed: every reply the client waited for has come and been
     // handed on.
-    void settle() { EXPECT_TRUE(noneInFlight()); }
+    void settle() { EXPECT_TRUE(noneUnderWay()); }
     std::unique_ptr<CyberWatcherView> page;
     std::optional<ClockWatch> m_clockWatch;
 };

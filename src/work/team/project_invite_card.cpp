@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -131,15 +130,14 @@ void ProjectInviteCard::answer(bool accept)
 
 QCoro::Task<> ProjectInviteCard::send(qint64 id, bool accept)
 {
-    QPointer self(this);
+    // Copied first: a reload of the owner's page that lands while the answer is on its way drops
+    // this card (the service lists the invitation no more), and the page must still hear of the
+    // answer it gave.
+    const Done done = m_done;
     // Named first: g++ 12 cannot keep a braced temporary alive across the suspension.
     QJsonObject body;
     body.insert(u"accept"_s, accept);
     co_await API::post(path(id), std::move(body));
-    if (!self)
-        co_return;
-    // Copied: the owner may drop this card while it reloads.
-    const Done done = m_done;
     if (done)
         co_await done(accept);
 }

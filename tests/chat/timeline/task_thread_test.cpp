@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -277,11 +278,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, Failures,
         FailureCase {"signedOut", 200, false}),
     [](const auto &row) { return std::string(row.param.name); });
 
-// One app second of the request's limit lasts ten real milliseconds here.
+// The request's limit is 25 s of the app's clock, on the deadline scale. A reply well inside it
+// loads whatever the machine's load; none at all fails the thread once the limit has passed, and
+// never before: a timer may fire late on a busy machine, but not more than a little early.
 struct WaitCase
 {
     const char *name;
     int delayMs;
+    double deadlineScale;
     bool failed;
 };
 class Waiting : public TaskThreadTest, public testing::WithParamInterface<WaitCase>
@@ -292,14 +296,20 @@ TEST_P(Waiting, GivesTheServiceTwentyFiveSeconds)
 {
     standin().setPage(taskPath, R"({"task":{"request":"Go"}})");
     standin().delay(taskPath, GetParam().delayMs);
-    Clock::shared().setDeadlineScale(0.01);
+    Clock::shared().setDeadlineScale(GetParam().deadlineScale);
     TaskThread thread(12, {});
+    QElapsedTimer took;
+    took.start();
     run(thread.load());
     EXPECT_EQ(thread.failed(), GetParam().failed);
+    if (GetParam().failed) {
+        EXPECT_GE(double(took.elapsed()), 25 * 1000 * GetParam().deadlineScale * 0.9);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Waiting,
-    testing::Values(WaitCase {"fifteenSeconds", 150, false}, WaitCase {"fortySeconds", 400, true}),
+    testing::Values(WaitCase {"aReplyAfterOneAndAHalfSeconds", 150, 0.1, false}, // the limit is 2.5 s here
+        WaitCase {"noReplyWithinTheLimit", 4000, 0.01, true}), // the limit is 250 ms here
     [](const auto &row) { return std::string(row.param.name); });
 
 // --- The request --------------------------------------------------------------------------

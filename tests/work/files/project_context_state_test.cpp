@@ -24,6 +24,7 @@
 #include "net/project_cache.h"
 #include "app/session.h"
 #include "app/files/stored_files.h"
+#include "chat/store/chat_store.h"
 #include "platform/desktop_files.h"
 #include "standin/work/work_project_chat.h"
 #include "work/files/project_context_state.h"
@@ -48,6 +49,13 @@ constexpr qint64 plainProject = 21; // no files
 class ContextStateTest : public SignedInTest
 {
 protected:
+    void SetUp() override
+    {
+        SignedInTest::SetUp();
+        // These tests hear every wait asked of the clock. The main chat, once an earlier test of
+        // the process opened it, refreshes for as long as the process lives, so it goes first.
+        ChatStore::resetForTesting();
+    }
     void TearDown() override
     {
         StoredFiles::setMessageForTesting({});

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include "work/projects/project_favorites.h"
 #include "work/projects/project_inbox.h"
 #include "work/detail/project_manage.h"
+#include "work/detail/project_workspace_picker.h"
 #include "work/projects/projects_view.h"
 #include "support/clock_watch.h"
 #include "support/printers.h"
@@ -526,6 +528,36 @@ INSTANTIATE_TEST_SUITE_P(Answers, ProjectsInviteAnswer,
     testing::Values(AnswerCase {"join", "project.invite.accept", true, -1},
         AnswerCase {"decline", "project.invite.decline", false, 2}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A reload that lands while the answer is on its way drops the invitation's card, since the
+// service lists it no more; the page still switches to the shared projects once the answer returns.
+TEST_F(ProjectsViewTest, AJoinWhoseCardAReloadDroppedStillSwitches)
+{
+    const QString answerPath = u"webapi/collab/invites/5"_s;
+    standin().setPage(projectsPath, usualPage({invite(5, 77, u"Dana's shop"_s)}));
+    standin().answer(answerPath, 200, "{}");
+    standin().delay(answerPath, 45000);
+    Defaults::set(u"project.workspace.demo"_s, 2);
+    open();
+    ASSERT_TRUE(rowShown(21));
+    QAbstractButton *button = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        button = find<QAbstractButton>(u"project.invite.accept"_s);
+        return button && button->isVisible();
+    }));
+    const QPointer<QWidget> card = find(u"project.invite"_s);
+    ASSERT_TRUE(card);
+    standin().setPage(projectsPath,
+        pageOf({project(21, 2, u"Tomatoes"_s),
+            project(77, -1, u"Dana's shop"_s, {{u"team"_s, QJsonObject {{u"role"_s, u"member"_s}}}})}));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(answerPath) == 1; }));
+    // The page's next poll brings the page without the invitation.
+    ASSERT_TRUE(waitUntil([&] { return !card; }));
+    standin().releaseHeld();
+    EXPECT_TRUE(waitUntil([&] { return view().workspace() == ProjectWorkspacePicker::sharedWithMe; }));
+    EXPECT_TRUE(rowShown(77));
+}
 
 // A first invitation: the page the picker loaded had no shared workspace yet, so only the page
 // after the answer lists it, and the picker must follow that page, not an earlier copy.

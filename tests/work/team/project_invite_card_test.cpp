@@ -17,7 +17,6 @@
 #include "work/team/project_invite_card.h"
 #include "support/printers.h"
 #include "support/quiet_after.h"
-#include "support/replies_received.h"
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
@@ -208,20 +207,19 @@ TEST_F(InviteCardTest, ALostConnectionCannotReachTheServer)
     EXPECT_TRUE(m_answers->empty());
 }
 
-// A card dropped while its answer is on the way touches nothing when the reply comes.
-TEST_F(InviteCardTest, ACardGoneBeforeTheReplyRunsNoDone)
+// A card dropped while its answer is on the way still tells its owner the answer once the reply
+// comes: its page drops it when a reload lands first, the service listing the invitation no more,
+// and the page must still follow a join. The owner guards what it does (the page may be gone too).
+TEST_F(InviteCardTest, ACardGoneBeforeTheReplyStillTellsItsOwner)
 {
-    const RepliesReceived replies;
     const QString path = ProjectInviteCard::path(41);
     standin().delay(path, 150, 1);
     standin().answer(path, 200, "{}");
     open();
     button(acceptName)->click();
     m_card.reset();
-    // Once the reply has been handed on and what waited on it has run, the card's late answer
-    // has had its chance to (wrongly) run done.
-    ASSERT_TRUE(replies.waitFor(path));
-    EXPECT_TRUE(m_answers->empty());
+    ASSERT_TRUE(waitUntil([&] { return !m_answers->empty(); }));
+    EXPECT_EQ(*m_answers, std::vector<bool> {true});
 }
 
 // ---- what it shows
