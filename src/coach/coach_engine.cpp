@@ -1,5 +1,6 @@
 #include "coach/coach_engine.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -165,8 +166,11 @@ CoachEngine::~CoachEngine()
     std::stop_source speech = std::exchange(m_speechTimer, std::stop_source());
     speech.request_stop();
     // A speech request still on its way goes with the engine, as its child: nothing else would
-    // delete it, and a deferred delete is never run once the app's loop has ended.
-    if (QNetworkReply *reply = m_speechReply.data()) {
+    // delete it, and a deferred delete is never run once the app's loop has ended. The shared
+    // engine goes after the application, when the network it spoke through is gone: that one is
+    // left as it is.
+    QNetworkReply *reply = m_speechReply.data();
+    if (reply && QCoreApplication::instance()) {
         reply->disconnect(this);
         reply->abort();
         reply->setParent(this);

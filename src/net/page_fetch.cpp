@@ -51,8 +51,9 @@ namespace {
 
 QHash<PageReads::Id, QString> &reads()
 {
-    static QHash<PageReads::Id, QString> underWay;
-    return underWay;
+    // Never destroyed: a read's frame may go after the statics do, as the process ends.
+    static auto *underWay = new QHash<PageReads::Id, QString>;
+    return *underWay;
 }
 
 std::optional<Copy> storedCopy(const QString &path, const QString &user)
