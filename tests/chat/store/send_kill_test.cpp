@@ -169,7 +169,10 @@ TEST_P(SendKill, EveryTurnIsHeldExactlyOnce)
             first.kill();
             break;
         case Moment::Burst:
+            // Somewhere in the burst, once it has held a turn: a busy machine may have the child
+            // save nothing in the first milliseconds, and a kill then tests nothing.
             ASSERT_TRUE(first.waitFor(u"ready"_s));
+            ASSERT_TRUE(first.waitFor(u"saved"_s));
             waitUntil([] { return false; }, int(QRandomGenerator::global()->bounded(20, 400)));
             first.kill();
             break;

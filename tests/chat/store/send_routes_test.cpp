@@ -559,6 +559,7 @@ TEST_P(SendRoutesScripted, FailureTakesNothingAndTheRetryIsTheFirst)
     EXPECT_EQ(chats().lastSeq(owner, mainChat), before);
     EXPECT_TRUE(sending().uploads(owner).isEmpty());
 
+    standin().clearScripts();
     const Answer retried = attempt();
     EXPECT_EQ(retried.status, 200) << retried.raw.toStdString();
     EXPECT_EQ(sending().requests(owner, id), 1);
@@ -587,7 +588,10 @@ INSTANTIATE_TEST_SUITE_P(SendRoutes, SendRoutesScripted,
             520},
         ScriptCase {"chatNotJson", u"webapi/chat"_s,
             [](Standin &s) { s.answer(u"webapi/chat"_s, 200, "accepted", "text/plain", 1); }, 200},
-        ScriptCase {"chatDropped", u"webapi/chat"_s, [](Standin &s) { s.drop(u"webapi/chat"_s, 1); }, 0}),
+        // Every attempt of the first call: Qt's network sends a request again by itself when the
+        // connection closes before any of the answer came, and whether it does depends on how far
+        // the request had got.
+        ScriptCase {"chatDropped", u"webapi/chat"_s, [](Standin &s) { s.drop(u"webapi/chat"_s); }, 0}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(SendRoutes, PostWhoseAnswerWasLostIsAnsweredAgainWithoutASecondTurn)
