@@ -581,10 +581,13 @@ TEST_F(Meter, SmallUploadsAreNotTracked)
 
 TEST_F(Meter, ReportsInQuickSuccessionArePublishedOnceLater)
 {
+    const double first = Clock::shared().now();
     meter().report(key, 40000, 100000);
     ASSERT_TRUE(waitUntil([&] { return shown(key) == 40000; }));
 
-    Clock::shared().shift(0.1);
+    // The next report comes 0.1 s after the first on the app's clock, however long a busy
+    // machine took to publish that one.
+    Clock::shared().shift(0.1 - (Clock::shared().now() - first));
     meter().report(key, 50000, 100000);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(key), 40000);
