@@ -15,6 +15,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/lang.h"
+#include "chat/store/chat_store.h"
 #include "kit/clamped_text.h"
 #include "kit/skins.h"
 #include "kit/symbol_button.h"
@@ -84,6 +85,10 @@ protected:
     void SetUp() override
     {
         SignedInTest::SetUp();
+        // The ticks are told apart from every other wait asked of the clock. The main chat, once
+        // an earlier test of the process opened it, refreshes for as long as the process lives,
+        // so it goes first.
+        ChatStore::resetForTesting();
         ClipPlayer::setFakeForTesting(&fake);
         // One app second is 10 ms: the ticks come quickly, and a download still has 600 ms before
         // its stall limit, which runs on the app clock too.
