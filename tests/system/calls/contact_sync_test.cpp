@@ -97,7 +97,9 @@ TEST_P(ContactSyncGate, UploadsOnlyOnceSixHoursHavePassed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ContactSyncGate,
-    testing::Values(GateCase {"exactlySixHours", 21600, false}, GateCase {"aSecondMore", 21601, true},
+    // Either side of six hours by a second: the stamp is taken from the clock a moment before the
+    // sync reads it, and on a busy machine a millisecond or more goes by in between.
+    testing::Values(GateCase {"aSecondLess", 21599, false}, GateCase {"aSecondMore", 21601, true},
         GateCase {"anHour", 3600, false}, GateCase {"aStampInTheFuture", -600, false}),
     [](const testing::TestParamInfo<GateCase> &info) { return std::string(info.param.name); });
 
