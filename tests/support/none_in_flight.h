@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "net/api.h"
 #include "net/page_reads.h"
@@ -59,8 +60,19 @@ inline bool settled(const QStringList &held, bool pageReads)
             return std::all_of(waiting.cbegin(), waiting.cend(), done)
                 && std::all_of(reading.cbegin(), reading.cend(), ended);
         });
-        if (!landed)
-            return false; // a reply that never came
+        if (!landed) { // a reply that never came: which, so a failure says where to look
+            QStringList still;
+            for (const QPointer<QNetworkReply> &reply : waiting) {
+                if (reply && !reply->isFinished())
+                    still.append(reply->url().toString());
+            }
+            for (PageReads::Id id : reading) {
+                if (PageReads::underWay().contains(id))
+                    still.append(QStringLiteral("page read of ") + PageReads::underWay().value(id));
+            }
+            std::fprintf(stderr, "still in flight: %s\n", qPrintable(still.join(QStringLiteral(", "))));
+            return false;
+        }
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
