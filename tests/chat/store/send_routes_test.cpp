@@ -99,6 +99,12 @@ protected:
         answer.raw = reply->readAll();
         answer.json = QJsonDocument::fromJson(answer.raw).object();
         answer.error = reply->error();
+        // Qt now and then ends a reply whose connection closed before the announced body came as
+        // if it were whole; the app's client takes it as the lost connection it was, and so do
+        // these checks.
+        if (answer.error == QNetworkReply::NoError
+            && API::bodyCutShort(reply->rawHeaderPairs(), "POST", answer.status, answer.raw.size()))
+            answer.error = QNetworkReply::RemoteHostClosedError;
         return answer;
     }
 
