@@ -592,6 +592,16 @@ void Standin::releaseHeld()
     }
 }
 
+void Standin::releaseFirstHeld()
+{
+    for (const QPointer<QTimer> &timer : std::as_const(m_held)) {
+        if (timer) {
+            timer->start(0);
+            return;
+        }
+    }
+}
+
 std::optional<Reply> Standin::takeStep(const QString &path)
 {
     auto found = m_steps.find(path);

@@ -170,6 +170,8 @@ public:
     // Every reply a delay still holds goes out at the event loop's next turn, as if its time had
     // come: a test holds a reply for as long as it likes without waiting for it.
     void releaseHeld();
+    // The same for the reply held longest alone.
+    void releaseFirstHeld();
 
     // Inspection of what clients sent; seen() keeps the latest 100 requests of a path.
     int count(const QString &path) const;

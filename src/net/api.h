@@ -31,6 +31,15 @@ struct Decoder
 {
     std::type_index type;
     Erased (*decode)(const QByteArray &bytes);
+    // For a decoder that must know whose read it decodes: called instead of `decode`, with the
+    // caller's `token`.
+    Erased (*decodeFor)(const QByteArray &bytes, quint64 token) = nullptr;
+    quint64 token = 0;
+
+    Erased operator()(const QByteArray &bytes) const
+    {
+        return decodeFor ? decodeFor(bytes, token) : decode(bytes);
+    }
 
     template <typename T> static Decoder of()
     {

@@ -41,7 +41,8 @@ void setJsonBody(API::Outgoing &request, const QJsonObject &body)
 QCoro::Task<Erased> decodedAway(Decoder decoder, QByteArray bytes)
 {
     // A named future: g++ 12 mishandles a capturing lambda temporary inside co_await.
-    QFuture<Erased> decoded = QtConcurrent::run(decoder.decode, bytes);
+    QFuture<Erased> decoded = QtConcurrent::run(
+        [](const Decoder &decoder, const QByteArray &bytes) { return decoder(bytes); }, decoder, bytes);
     try {
         co_return co_await decoded;
     } catch (const QUnhandledException &wrapped) {
@@ -346,5 +347,5 @@ QCoro::Task<Erased> API::upload(QString path, QString part, QByteArray data, QSt
     request.hasBody = true;
     data.clear(); // the body holds the one copy we keep while sending
     const Reply reply = co_await exchange(std::move(request), backgroundId);
-    co_return decoder.decode(reply.data);
+    co_return decoder(reply.data);
 }

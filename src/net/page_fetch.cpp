@@ -99,7 +99,7 @@ QCoro::Task<API::Page> decodeAway(Decoder decoder, QByteArray bytes, bool hash, 
     const auto work = [](Decoder decoder, QByteArray bytes, bool hash, QString known) {
         Outcome out;
         try {
-            out.page.value = decoder.decode(bytes);
+            out.page.value = decoder(bytes);
             if (!known.isEmpty())
                 out.page.digest = std::move(known);
             else if (hash)

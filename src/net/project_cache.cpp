@@ -452,7 +452,7 @@ ProjectCache::Decoded ProjectCache::readPage(const QString &path, const QString 
         return {};
     Decoded page {digest(*bytes), nullptr};
     try {
-        page.value = decoder.decode(*bytes);
+        page.value = decoder(*bytes);
     } catch (const std::exception &) {
         // A copy that no longer decodes counts as no value; its digest stays so the file is
         // not read again for this type until a fresh page replaces it.

@@ -64,33 +64,39 @@ QFuture<void> firstPaintDone()
     return done;
 }
 
-// How many stores wait for a first page: while none does, the decoder scans no page for one.
-std::atomic_int &firstPagesWanted()
-{
-    static std::atomic_int wanted {0};
-    return wanted;
-}
-
-// The decoder of the messages path's pages, on a worker. The whole page decodes as any page does;
-// before that, while a store waits for a first page, the newest messages of a long page are
-// found and handed to the main thread, where the store they belong to shows them.
+// The decoder of the messages path's pages, on a worker.
 Erased decodeMessagesPage(const QByteArray &bytes)
 {
-    if (bytes.size() >= firstPageBytes && firstPagesWanted().load(std::memory_order_relaxed) > 0) {
-        std::optional<FirstPage::Newest> newest = FirstPage::newest(bytes, tailCount);
-        if (QCoreApplication *app = QCoreApplication::instance(); app && newest) {
-            QMetaObject::invokeMethod(
-                app, [newest = std::move(*newest)]() mutable { ChatStore::showFirstPage(std::move(newest)); },
-                Qt::QueuedConnection);
-        }
-    }
     return std::make_shared<const MessagesFeed>(decodeReply<MessagesFeed>(bytes));
 }
 
-Decoder messagesDecoder()
+// The same for the page of a first load, which waits for its newest messages under `wish`: before
+// the whole page decodes, the newest messages of a long page are found and handed to the main
+// thread, where the store whose load that is shows them. The wish, not the conversation, names the
+// store: another store's load of the same conversation (another account's, after a sign-in) or a
+// load that has taken its whole page in meanwhile does not take them.
+Erased decodeFirstLoadPage(const QByteArray &bytes, quint64 wish)
+{
+    if (bytes.size() >= firstPageBytes) {
+        std::optional<FirstPage::Newest> newest = FirstPage::newest(bytes, tailCount);
+        if (QCoreApplication *app = QCoreApplication::instance(); app && newest) {
+            QMetaObject::invokeMethod(
+                app,
+                [newest = std::move(*newest), wish]() mutable {
+                    ChatStore::showFirstPage(wish, std::move(newest));
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return decodeMessagesPage(bytes);
+}
+
+Decoder messagesDecoder(quint64 firstPageWish)
 {
     // Typed as Decoder::of<MessagesFeed>(): the page cache's memo keeps one value per type.
-    return {typeid(MessagesFeed), &decodeMessagesPage};
+    if (firstPageWish == 0)
+        return {typeid(MessagesFeed), &decodeMessagesPage};
+    return {typeid(MessagesFeed), &decodeMessagesPage, &decodeFirstLoadPage, firstPageWish};
 }
 
 } // namespace
@@ -112,15 +118,6 @@ struct Paging
     Paging(const Paging &) = delete;
     Paging &operator=(const Paging &) = delete;
     QPointer<ChatHistory> history;
-};
-
-// Held in the frame of a load while it may take a first page.
-struct FirstPageWish
-{
-    FirstPageWish() { firstPagesWanted().fetch_add(1); }
-    ~FirstPageWish() { firstPagesWanted().fetch_sub(1); }
-    FirstPageWish(const FirstPageWish &) = delete;
-    FirstPageWish &operator=(const FirstPageWish &) = delete;
 };
 
 } // namespace chat_loading_file
@@ -159,7 +156,7 @@ void ChatLoading::reset()
 {
     endTranscriptLoad();
     m_firstLoad.drop();
-    m_firstPageWanted = false;
+    m_firstPageWish = 0;
     m_firstPageShown = false;
     m_loading = true;
 }
@@ -205,16 +202,14 @@ QCoro::Task<> ChatLoading::load()
         = m_host.scope.path(u"webapi/messages?since=%1&activity_since=%2"_s.arg(m_host.history.cursor())
                                 .arg(m_host.lanes.cursor()));
     // The whole chat of a store that holds none of it yet: its newest messages may show first.
-    std::optional<FirstPageWish> wish;
-    if (m_host.history.cursor() == 0 && m_host.history.seen().isEmpty()) {
-        wish.emplace();
-        m_firstPageWanted = true;
-    }
+    static quint64 lastWish = 0;
+    const quint64 wish = m_host.history.cursor() == 0 && m_host.history.seen().isEmpty() ? ++lastWish : 0;
+    m_firstPageWish = wish;
     std::shared_ptr<const MessagesFeed> page;
     Outcome outcome = Outcome::Page;
     QString failure;
     try {
-        page = co_await fetch(path);
+        page = co_await fetch(path, wish);
     } catch (const API::Unauthorized &) {
         outcome = Outcome::Silent; // the session signs out on its own
     } catch (const API::TransportError &error) {
@@ -229,10 +224,10 @@ QCoro::Task<> ChatLoading::load()
         outcome = Outcome::Shown;
         failure = L::t(u"לא הצלחנו לטעון את השיחה."_s, u"Could not load the conversation."_s);
     }
-    wish.reset();
     if (!self)
         co_return;
-    m_firstPageWanted = false;
+    if (m_firstPageWish == wish)
+        m_firstPageWish = 0; // not a later load's, begun after a reset
     if (outcome != Outcome::Page || m_host.account != account || !page)
         withdrawFirstPage(); // the list is as it was before the page, as when none was shown
     if (outcome != Outcome::Page) {
@@ -278,14 +273,14 @@ QCoro::Task<> ChatLoading::load()
     }
 }
 
-QCoro::Task<std::shared_ptr<const MessagesFeed>> ChatLoading::fetch(QString path)
+QCoro::Task<std::shared_ptr<const MessagesFeed>> ChatLoading::fetch(QString path, quint64 firstPageWish)
 {
     QPointer self(this);
     ++m_fetching;
     API::Page page;
     std::exception_ptr failed;
     try {
-        page = co_await API::page(std::move(path), messagesDecoder());
+        page = co_await API::page(std::move(path), messagesDecoder(firstPageWish));
     } catch (...) {
         failed = std::current_exception();
     }
@@ -296,14 +291,13 @@ QCoro::Task<std::shared_ptr<const MessagesFeed>> ChatLoading::fetch(QString path
     co_return std::static_pointer_cast<const MessagesFeed>(page.value);
 }
 
-void ChatLoading::takeFirstPage(QList<ChatMessage> newest)
+void ChatLoading::takeFirstPage(quint64 wish, QList<ChatMessage> newest)
 {
-    // Only the page the first load waits for: with a second fetch on its way (a refresh, or a load
-    // of an account signed out meanwhile) the page could be that one's.
-    if (!m_firstPageWanted || m_fetching != 1 || !m_host.history.seen().isEmpty()
+    // Only while the first load still waits for it, with no other page on its way.
+    if (wish == 0 || wish != m_firstPageWish || m_fetching != 1 || !m_host.history.seen().isEmpty()
         || m_host.history.cursor() != 0)
         return;
-    m_firstPageWanted = false;
+    m_firstPageWish = 0;
     QList<ChatMessage> messages = m_host.history.messages(); // the local turns alone
     QHash<qint64, qsizetype> bySeq;
     for (ChatMessage &message : newest) {

@@ -61,8 +61,11 @@ public:
     QCoro::Task<> transcriptLoaded();
     // A replacing page holds the service's whole chat: a transcript still decoding is older.
     void dropTranscriptReads() { m_transcriptReads.drop(); }
-    // The newest messages of the first load's page, decoded early; see ChatStore::showFirstPage.
-    void takeFirstPage(QList<ChatMessage> newest);
+    // The newest messages of the page of the first load that waits under `wish`, decoded early;
+    // see ChatStore::showFirstPage.
+    void takeFirstPage(quint64 wish, QList<ChatMessage> newest);
+    // The wish under which the first load waits for its newest messages; 0 when none does.
+    quint64 firstPageWish() const { return m_firstPageWish; }
     // Forgets every load under way and goes back to loading.
     void reset();
     // The worker's decoding, if one runs, gives up: nobody takes what it would give.
@@ -76,7 +79,8 @@ private:
     QCoro::Task<> runRefresh();
     QCoro::Task<> followUpRefresh(std::shared_ptr<QPromise<void>> done);
     // The page of the messages path, from the given cursors.
-    QCoro::Task<std::shared_ptr<const MessagesFeed>> fetch(QString path);
+    // With a `firstPageWish`, the page's newest messages come early under that wish.
+    QCoro::Task<std::shared_ptr<const MessagesFeed>> fetch(QString path, quint64 firstPageWish = 0);
     // The first page shown goes again: its whole page did not come in (the messages the store has
     // not taken in leave the list).
     void withdrawFirstPage();
@@ -97,9 +101,9 @@ private:
     PendingLoad m_transcriptLoad;
     // The first load of an opening, which a second opening meanwhile waits for.
     PendingLoad m_firstLoad;
-    // The first load's fetch of the whole chat would take the newest messages of its page early;
-    // those shown, until the whole page is taken in or refused.
-    bool m_firstPageWanted = false;
+    // The first load's fetch of the whole chat would take the newest messages of its page early,
+    // under this wish (0: none is wanted); those shown, until the whole page is taken in or refused.
+    quint64 m_firstPageWish = 0;
     bool m_firstPageShown = false;
     int m_fetching = 0; // pages of the messages path on their way
     bool m_moreToFetch = false; // the last refresh stopped at its most pages, with more to come

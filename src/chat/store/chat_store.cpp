@@ -483,7 +483,7 @@ QCoro::Task<bool> ChatStore::voteRoute(
 
 // ---- pages
 
-void ChatStore::showFirstPage(FirstPage::Newest newest)
+void ChatStore::showFirstPage(quint64 wish, FirstPage::Newest newest)
 {
     QList<ChatStore *> stores;
     if (sharedSlot())
@@ -491,8 +491,8 @@ void ChatStore::showFirstPage(FirstPage::Newest newest)
     for (const auto &[id, store] : projectSlots())
         stores.append(store.get());
     for (ChatStore *store : std::as_const(stores)) {
-        if (store->conversation() == newest.conversation) {
-            store->m_loading->takeFirstPage(std::move(newest.messages));
+        if (store->m_loading->firstPageWish() == wish && store->conversation() == newest.conversation) {
+            store->m_loading->takeFirstPage(wish, std::move(newest.messages));
             return;
         }
     }

@@ -146,10 +146,10 @@ public:
 
     // Takes a page of messages in; false (with the banner set) for a page of another chat.
     bool absorb(const MessagesFeed &page, bool replacing);
-    // The newest messages of a long page that a worker is still decoding, for the store of their
-    // conversation: shown while that store waits for the whole chat of its first load and holds
-    // no server message, as the only page it fetches; dropped otherwise.
-    static void showFirstPage(FirstPage::Newest newest);
+    // The newest messages of a long page that a worker is still decoding, for the store whose
+    // first load waits for them under `wish`: shown while that load waits for its whole chat and
+    // the store holds no server message, as the only page it fetches; dropped otherwise.
+    static void showFirstPage(quint64 wish, FirstPage::Newest newest);
     // Puts the messages into display order; announces only a changed order.
     void orderMessages() { m_history->orderMessages(); }
     // The display order: server messages by time, Telegram id and seq; each local turn right

@@ -1,14 +1,21 @@
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "core/decode.h"
 #include "core/defaults.h"
 #include "core/lang.h"
+#include "net/page_reads.h"
 #include "net/project_cache.h"
 #include "app/mac_nav.h"
 #include "chat/store/chat_store.h"
@@ -217,21 +224,52 @@ TEST_P(FirstLoadRows, ShowsTheNewestFirstAndEndsAsTheWholePage)
 {
     const QByteArray body = GetParam().body();
     ASSERT_GT(body.size(), 256 * 1024);
-    standin().answer(u"webapi/messages"_s, 200, body);
-    ChatStore &store = ChatStore::shared();
     struct Seen
     {
         QStringList ids;
         qint64 cursor;
         bool loading;
     };
-    QList<Seen> seen;
-    QObject::connect(&store, &ChatStore::changed, &store, [&] {
-        seen.append({idsOf(store.messages()), store.cursor(), store.loading()});
-    });
-    run(store.open());
-    const auto first
-        = std::find_if(seen.cbegin(), seen.cend(), [](const Seen &s) { return !s.ids.isEmpty(); });
+    // One first load of the chat, from nothing on the device: what the store showed at each change.
+    const auto load = [this, &body] {
+        ChatStore::resetForTesting();
+        Transcript::settleForTesting();
+        QFile::remove(Transcript::file(u"demo"_s, 5));
+        standin().clearScripts();
+        standin().answer(u"webapi/messages"_s, 200, body);
+        ChatStore &store = ChatStore::shared();
+        auto seen = std::make_shared<QList<Seen>>();
+        QObject::connect(&store, &ChatStore::changed, &store, [&store, seen] {
+            seen->append({idsOf(store.messages()), store.cursor(), store.loading()});
+        });
+        run(store.open());
+        return seen;
+    };
+    const auto firstShown = [](const QList<Seen> &seen) {
+        return std::find_if(seen.cbegin(), seen.cend(), [](const Seen &s) { return !s.ids.isEmpty(); });
+    };
+    std::shared_ptr<QList<Seen>> seen = load();
+    std::shared_ptr<const MessagesFeed> whole;
+    QStringList newest; // the first page a long chat shows
+    if (!GetParam().refused) {
+        whole = std::make_shared<const MessagesFeed>(decodeReply<MessagesFeed>(body));
+        for (const ChatMessage &message :
+            whole->messages.last(std::min<qsizetype>(120, whole->messages.size())))
+            newest.append(message.id());
+        newest.removeDuplicates();
+    }
+    // The whole page decodes on a worker. When that is done before the main thread has turned to
+    // wait for it (a busy machine), the whole chat shows at once and the newest have nothing left
+    // to go before: the load is tried again until they did go first, which on a quiet machine is
+    // the first try.
+    const auto newestWentFirst = [&](const QList<Seen> &shown) {
+        const auto first = firstShown(shown);
+        return first != shown.cend() && (GetParam().refused || first->ids == newest);
+    };
+    for (int tries = 1; tries < 20 && GetParam().firstPage && !newestWentFirst(*seen); ++tries)
+        seen = load();
+    ChatStore &store = ChatStore::shared();
+    const auto first = firstShown(*seen);
 
     if (GetParam().refused) {
         EXPECT_TRUE(store.messages().isEmpty());
@@ -239,24 +277,18 @@ TEST_P(FirstLoadRows, ShowsTheNewestFirstAndEndsAsTheWholePage)
             << store.banner().toStdString();
         EXPECT_EQ(store.cursor(), 0);
         EXPECT_FALSE(store.loading());
-        EXPECT_EQ(first != seen.cend(), GetParam().firstPage); // shown, then taken back
+        EXPECT_EQ(first != seen->cend(), GetParam().firstPage); // shown, then taken back
         Transcript::settleForTesting();
         EXPECT_TRUE(Transcript::read(Transcript::file(u"demo"_s, 5)).isEmpty());
         return;
     }
-    const std::shared_ptr<const MessagesFeed> whole
-        = std::make_shared<const MessagesFeed>(decodeReply<MessagesFeed>(body));
-    ASSERT_NE(first, seen.cend());
+    ASSERT_NE(first, seen->cend());
     if (GetParam().firstPage) {
-        QStringList newest;
-        for (const ChatMessage &message : whole->messages.last(120))
-            newest.append(message.id());
-        newest.removeDuplicates();
         EXPECT_EQ(first->ids, newest);
         EXPECT_EQ(first->cursor, 0);
         // Shown as the chat, not under the spinner, while the whole page is still on its way.
-        const auto shown = std::find_if(first, seen.cend(), [](const Seen &s) { return !s.loading; });
-        ASSERT_NE(shown, seen.cend());
+        const auto shown = std::find_if(first, seen->cend(), [](const Seen &s) { return !s.loading; });
+        ASSERT_NE(shown, seen->cend());
         EXPECT_EQ(shown->ids, newest);
         EXPECT_EQ(shown->cursor, 0);
     } else {
@@ -298,6 +330,48 @@ INSTANTIATE_TEST_SUITE_P(Rows, FirstLoadRows,
             [] { return replaced(bodyOf(messagesJson(1500, 300)), "\"seq\":7,", "\"seq\":\"7\","); }, true,
             true}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A first load still on its way as its store goes (the account signs out) hands its newest messages
+// to nobody: the next store's first load of the same conversation, waiting for its own page, never
+// shows them.
+TEST_F(FirstLoad, TheNewestOfAStoreGoneDoNotShowInTheNext)
+{
+    const QString path = u"webapi/messages"_s;
+    standin().answer(path, 200, bodyOf(messagesJson(1500, 300)), "application/json", 1);
+    standin().answer(path, 200, bodyOf(messagesJson(20))); // and to every refresh after it
+    standin().delay(path, 600000, 2); // both first loads held until released
+    QCoro::connect(ChatStore::shared().open(), QCoreApplication::instance(), [] {});
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 1; }));
+    ChatStore::resetForTesting();
+
+    ChatStore &next = ChatStore::shared();
+    QStringList shown;
+    QObject::connect(&next, &ChatStore::changed, &next, [&] {
+        for (const QString &id : idsOf(next.messages())) {
+            if (!shown.contains(id))
+                shown.append(id);
+        }
+    });
+    QCoro::connect(next.open(), &next, [] {});
+    ASSERT_TRUE(waitUntil([&] { return standin().count(path) == 2; })); // waiting for its own page
+    const auto reads = [&path] {
+        const QList<QString> paths = PageReads::underWay().values();
+        return paths.count(path);
+    };
+    ASSERT_EQ(reads(), 2);
+    standin().releaseFirstHeld(); // the long page of the store gone
+    ASSERT_TRUE(waitUntil([&] { return reads() == 1; }));
+    QCoreApplication::sendPostedEvents(); // what its decoder handed over meanwhile
+    EXPECT_TRUE(next.messages().isEmpty()) << idsOf(next.messages()).join(u' ').toStdString();
+
+    standin().releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return reads() == 0 && !next.loading(); }));
+    QStringList own;
+    for (qsizetype seq = 1; seq <= 20; ++seq)
+        own.append(u"seq:%1"_s.arg(seq));
+    EXPECT_EQ(idsOf(next.messages()), own);
+    EXPECT_EQ(shown, own);
+}
 
 } // namespace
 
