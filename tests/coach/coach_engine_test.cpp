@@ -19,6 +19,7 @@
 #include "core/lang.h"
 #include "standin/coach/coach_routes.h"
 #include "support/clock_watch.h"
+#include "support/none_in_flight.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
@@ -366,6 +367,14 @@ TEST_P(CoachPump, AnswersDecideTheSegment)
     engine.say(u"first"_s);
     engine.say(u"second"_s);
     ASSERT_TRUE(waitUntil([&] { return !engine.pumping(); }));
+    if (engine.session()) {
+        // A connection the service drops can take down a poll asked at that moment (Qt's network
+        // fails a request waiting for a connection with the lost one's error). The poll after it
+        // clears what that one said: the line is read once one has been answered and taken in.
+        const int polls = standin().answered(sessionRoute());
+        ASSERT_TRUE(waitUntil([&] { return standin().answered(sessionRoute()) > polls; }));
+        ASSERT_TRUE(noneInFlight());
+    }
     const QList<Standin::Seen> sent = standin().seen(route);
     ASSERT_EQ(sent.size(), GetParam().firstSends + GetParam().secondSends);
     QStringList ids;
