@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -24,6 +25,18 @@ void removeSandbox()
 {
     QDir(sandboxRoot()).removeRecursively();
 }
+
+// Every test starts as it would in a run of its own: in the device's language, with no choice of
+// one stored, and laid out left to right. A test that chose a language and left it would
+// otherwise hand it on to whichever test the order puts next.
+class AsIfAlone : public testing::EmptyTestEventListener
+{
+    void OnTestStart(const testing::TestInfo &) override
+    {
+        Defaults::remove(QStringLiteral("qv.lang"));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+};
 
 } // namespace
 
@@ -52,6 +65,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Defaults::useFileForTesting(sandboxRoot() + QStringLiteral("/settings.ini"));
     guardLoopbackOnly();
+    testing::UnitTest::GetInstance()->listeners().Append(new AsIfAlone); // owned by the listeners
     const int status = RUN_ALL_TESTS();
     // The network managers and worker pools the tests made end now, before the application
     // object: left to the statics, their threads would run on while Qt's globals go after main.
