@@ -253,10 +253,13 @@ TEST_P(CenterOffline, OpeningAndRefreshingSayTheServerIsOutOfReach)
             && failureText()->text() == u"Cannot reach the server."_s;
     };
     EXPECT_TRUE(refreshedBy([&] { find<QAbstractButton>(u"screen.refresh"_s)->click(); }));
-    EXPECT_TRUE(refreshedBy([&] {
-        screen->setFocus();
-        QTest::keySequence(view->window()->windowHandle(), QKeySequence::Refresh);
-    }));
+    // The key reaches the page only in the active window, with the focus inside the page.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    screen->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return screen->hasFocus(); }));
+    EXPECT_TRUE(
+        refreshedBy([&] { QTest::keySequence(view->window()->windowHandle(), QKeySequence::Refresh); }));
     EXPECT_TRUE(find<QWidget>(u"center.kpis"_s)->isVisible());
 }
 
@@ -297,8 +300,8 @@ TEST_P(CenterOffline, AfterALanguageSwitchShowsNoLabelsOfTheOldLanguage)
     goOffline();
     open();
     auto *screen = view->findChild<Screen *>();
-    ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
-    ASSERT_TRUE(failureText());
+    // Read once the page has given up: the device's copy in the old language may be looked at first.
+    ASSERT_TRUE(waitUntil([&] { return !screen->loading() && failureText(); }));
     EXPECT_EQ(failureText()->text(), u"Cannot reach the server."_s);
     EXPECT_FALSE(shows(russian));
 
@@ -467,8 +470,11 @@ TEST_F(CenterTest, RunningForEverStopsAfterTwoHundredPolls)
     const bool ended = waitUntil([&] { return shown->finishedRun(); }, 2 * patientMs);
     waits.stop();
     ASSERT_TRUE(ended);
-    EXPECT_EQ(standin().count(repairPath), 201);
+    // The polls the sheet asked for are its waits; Qt's network may send one of them again by
+    // itself (a connection lost before its answer), which the service then sees twice.
     EXPECT_EQ(waits.of(2.0), 200);
+    EXPECT_GE(standin().count(repairPath), 201);
+    EXPECT_LE(standin().count(repairPath), 203);
     EXPECT_TRUE(shown->findChild<QWidget *>(u"repair.spinner"_s)->isVisible());
     EXPECT_EQ(shown->findChild<QLabel *>(u"repair.status"_s)->text(), u"Repairing now…"_s);
 }
