@@ -1079,6 +1079,14 @@ TEST_P(BadReply, LivesSaysTheFailureAndEndsOnlyItsSession)
     table()[page.name][faultName(fault)] = {ok && worst <= stallLimitMs && !HasFailure(), worst};
     standin().clearScripts();
     standin().releaseHeld();
+    if (fault == Fault::Dropped) {
+        // A connection the row dropped can report its loss after the row, and Qt's network then
+        // fails the next request waiting for a connection with it, unsent: a request of the
+        // test's own is that one, not the next row's page.
+        try {
+            sendAMark(standin());
+        } catch (const std::exception &) { }
+    }
     Clock::shared().setScale(1.0);
 }
 
