@@ -340,7 +340,9 @@ void ProjectAutomationEditor::setClock(const QTime &time)
 {
     const QTimeZone zone = zoneOf(timezone());
     const QDateTime there = m_date.toTimeZone(zone);
-    if (there.time().hour() == time.hour() && there.time().minute() == time.minute())
+    // The time on the clock, to the minute: the instant an hour from now that the editor opens
+    // with has seconds, which a pick of the minute it already shows drops too.
+    if (there.time() == QTime(time.hour(), time.minute()))
         return;
     m_date = QDateTime(there.date(), QTime(time.hour(), time.minute()), zone).toUTC();
     render();

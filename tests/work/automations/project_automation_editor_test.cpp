@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimeEdit>
 #include <QTimeZone>
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/clock.h"
 #include "core/lang.h"
 #include "net/act.h"
 #include "app/session.h"
@@ -301,6 +303,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditorZones,
         ZoneCase {"unknownZoneId", u"nightly"_s, u"recurring"_s, u"Mars/Olympus"_s, false, true},
         ZoneCase {"jobHasNoManual", u"job:backup"_s, u"recurring"_s, u"America/New_York"_s, false, false}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// The editor opens an hour from now, seconds and all; picking the minute it already shows sets the
+// instant to that minute. The app's clock is moved so that an hour from now is 19:05:40 in Tokyo.
+TEST_F(EditorTest, PickingTheMinuteShownDropsTheSeconds)
+{
+    const QTimeZone tokyo("Asia/Tokyo");
+    const QDateTime soon
+        = QDateTime::fromMSecsSinceEpoch(qint64(Clock::shared().now() * 1000), QTimeZone::utc())
+              .addSecs(3600);
+    const double moved
+        = double(soon.msecsTo(QDateTime(soon.toTimeZone(tokyo).date(), QTime(19, 5, 40), tokyo))) / 1000;
+    Clock::shared().shift(moved);
+    const auto back = qScopeGuard([moved] { Clock::shared().shift(-moved); });
+    QPointer editor = open(automation(u"nightly"_s, u"recurring"_s, u"Asia/Tokyo"_s));
+    choose(editor, u"project.auto.mode"_s, u"weekly"_s);
+    ASSERT_EQ(editor->date().toTimeZone(tokyo).time().toString(u"HH:mm:ss"_s), u"19:05:40"_s);
+    part<QTimeEdit>(editor, u"project.auto.time"_s)->setTime(QTime(19, 5));
+    EXPECT_EQ(editor->date().toTimeZone(tokyo).time(), QTime(19, 5));
+    delete editor;
+}
 
 TEST_F(EditorTest, OneOffSendsTheChosenMomentInUtc)
 {
