@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QListView>
-#include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -217,11 +216,9 @@ protected:
             standin().drop(insightsPath);
             return;
         }
-        QTcpServer closed;
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        API::setBaseForTesting(QUrl(u"http://127.0.0.1:%1"_s.arg(port)));
+        // Port 1: nothing listens there, and unlike a port just let go, no other test's stand-in
+        // on this machine can be given it meanwhile.
+        API::setBaseForTesting(QUrl(u"http://127.0.0.1:1"_s));
     }
     QLabel *failureText() const
     {

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -289,11 +288,8 @@ INSTANTIATE_TEST_SUITE_P(Triggers, RemoteImageTransport,
 
 TEST_F(RemoteImageTest, NoServiceAtAllIsATransportFailure)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 closed = probe.serverPort();
-    probe.close();
-    API::setBaseForTesting(QUrl(u"http://127.0.0.1:%1"_s.arg(closed)));
+    // Port 1: nothing listens there, and no other test's stand-in on this machine can be given it.
+    API::setBaseForTesting(QUrl(u"http://127.0.0.1:1"_s));
     RemoteImage image(store(), sourceOf(u"demo-sketch-png"_s));
     ASSERT_TRUE(settled(image));
     EXPECT_EQ(image.state(), State::Failed);
