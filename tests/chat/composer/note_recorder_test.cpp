@@ -379,14 +379,29 @@ TEST_F(NoteRecorderTest, ARecorderThatGoesWhileRecordingLeavesNothingBehind)
 
 // ---- with the pilot on
 
+// The pilot's voice here: no synthesizer of the machine's, and one that outlives every test.
+Speaker::Fake &pilotVoice()
+{
+    static auto *const voice = new Speaker::Fake;
+    return *voice;
+}
+
 class NoteRecorderWithPilot : public NoteRecorderTest
 {
 protected:
     void SetUp() override
     {
+        Speaker::setFakeForTesting(&pilotVoice());
         NoteRecorderTest::SetUp();
         signIn();
         standin().state<PilotLine>().greeting.clear();
+    }
+    void TearDown() override
+    {
+        // The pilot goes off with the test that started it, not with whichever test comes next.
+        VoicePilot::shared().stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        NoteRecorderTest::TearDown();
     }
     PilotLine &line() { return standin().state<PilotLine>(); }
 };

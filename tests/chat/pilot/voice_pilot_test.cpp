@@ -95,7 +95,7 @@ class VoicePilotTest : public StandinTest
 protected:
     void SetUp() override
     {
-        voice();
+        Speaker::setFakeForTesting(&voice()); // again: another file's tests may have put theirs in
         StandinTest::SetUp();
         signIn();
         Capture::setFakeForTesting(&m_mic);
