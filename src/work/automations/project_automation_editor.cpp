@@ -342,9 +342,10 @@ void ProjectAutomationEditor::setClock(const QTime &time)
     const QDateTime there = m_date.toTimeZone(zone);
     // The time on the clock, to the minute: the instant an hour from now that the editor opens
     // with has seconds, which a pick of the minute it already shows drops too.
-    if (there.time() == QTime(time.hour(), time.minute()))
+    const QTime minute(time.hour(), time.minute());
+    if (there.time() == minute)
         return;
-    m_date = QDateTime(there.date(), QTime(time.hour(), time.minute()), zone).toUTC();
+    m_date = QDateTime(there.date(), minute, zone).toUTC();
     render();
 }
 
