@@ -7,6 +7,26 @@
 
 namespace {
 
+QList<QPointer<QNetworkAccessManager>> &made()
+{
+    static QList<QPointer<QNetworkAccessManager>> managers;
+    return managers;
+}
+
+void abortOpen(QNetworkAccessManager *manager)
+{
+    QList<QPointer<QNetworkReply>> open;
+    for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+        if (!reply->isFinished())
+            open.append(reply);
+    }
+    // An abort resumes the reply's waiter at once, which may delete other replies.
+    for (const QPointer<QNetworkReply> &reply : open) {
+        if (reply)
+            reply->abort();
+    }
+}
+
 void end(QNetworkAccessManager *manager)
 {
     if (!manager)
@@ -33,7 +53,17 @@ QNetworkAccessManager &SharedNetwork::get()
         if (m_setup)
             m_setup(*made);
         m_manager = made;
+        ::made().removeAll(nullptr);
+        ::made().append(made);
         UntilQuit::atEnd([manager = QPointer<QNetworkAccessManager>(made)] { end(manager); });
     }
     return *m_manager;
+}
+
+void SharedNetwork::abortOpenForTesting()
+{
+    for (const QPointer<QNetworkAccessManager> &manager : QList(made())) {
+        if (manager)
+            abortOpen(manager);
+    }
 }

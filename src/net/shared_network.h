@@ -17,6 +17,12 @@ public:
 
     QNetworkAccessManager &get();
 
+    // Aborts every request still open on any shared manager, as the end does, but keeps the
+    // managers. A test ends with it: Qt's network sends a request again by itself when its
+    // connection closes before the answer, and a later test's stand-in, given the same port,
+    // would take that request for one of its own.
+    static void abortOpenForTesting();
+
 private:
     Setup m_setup;
     QPointer<QNetworkAccessManager> m_manager;

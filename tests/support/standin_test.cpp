@@ -5,6 +5,7 @@
 #include "net/api.h"
 #include "net/project_cache.h"
 #include "net/session_link.h"
+#include "net/shared_network.h"
 
 void StandinTest::SetUp()
 {
@@ -38,7 +39,11 @@ void StandinTest::TearDown()
     SessionLink::shared() = SessionLink();
     API::setBackgroundSender({}); // a test that installed the chat leaves plain sends behind
     ProjectCache::clear();
+    // Nothing this test sent may reach a later test's stand-in: what is still open is ended
+    // before this one closes its connections, and again after, for a request sent meanwhile.
+    SharedNetwork::abortOpenForTesting();
     m_standin.reset();
+    SharedNetwork::abortOpenForTesting();
     Clock::shared().setScale(1.0);
     Clock::shared().setDeadlineScale(1.0);
 }

@@ -65,8 +65,7 @@ QCoro::Task<> AppCatalogue::loadPage(bool reset)
     else
         m_paging = true;
     Q_EMIT changed();
-    QString note;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         const auto page = co_await API::page<CatalogPage>(path(reset));
         if (!self || !m_loads.isNewest(generation))
@@ -86,14 +85,13 @@ QCoro::Task<> AppCatalogue::loadPage(bool reset)
         m_cursor = loaded.nextCursor.value_or(QString());
         m_note.clear();
     } catch (...) {
-        failed = true;
-        // A sign-out keeps the note shown: the session deals with it.
-        note = Say::failure(std::current_exception()).value_or(m_note);
+        failure = std::current_exception();
     }
+    // Gone meanwhile (its page closed): nothing of it may be read any more, the note included.
     if (!self)
         co_return;
-    if (failed)
-        m_note = note;
+    if (failure) // a sign-out keeps the note shown: the session deals with it
+        m_note = Say::failure(failure).value_or(m_note);
     m_loading = false;
     m_paging = false;
     Q_EMIT changed();

@@ -120,6 +120,20 @@ TEST_F(AppCatalogueTest, AnOlderLoadsAnswerChangesNothing)
     EXPECT_EQ(slugs(catalogue.apps()), QStringList {u"new"_s});
 }
 
+// The page closed while its load was on the way, and the session then ended: a failure that says
+// nothing of its own keeps the catalogue's note, which is gone with it.
+TEST_F(AppCatalogueTest, ALoadThatFailsAfterItsCatalogueWentTouchesNothing)
+{
+    standin().delay(appsPath, 600000, 1);
+    standin().answer(appsPath, 401, R"({"detail":"Signed out"})", "application/json", 1);
+    auto *gone = new AppCatalogue;
+    QCoro::Task<> load = gone->loadPage(true);
+    ASSERT_TRUE(waitUntil([&] { return standin().count(appsPath) == 1; }));
+    delete gone;
+    standin().releaseHeld();
+    run(std::move(load));
+}
+
 struct FailureCase
 {
     const char *name;
