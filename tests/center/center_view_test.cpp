@@ -216,9 +216,7 @@ protected:
             standin().drop(insightsPath);
             return;
         }
-        // Port 1: nothing listens there, and unlike a port just let go, no other test's stand-in
-        // on this machine can be given it meanwhile.
-        API::setBaseForTesting(QUrl(u"http://127.0.0.1:1"_s));
+        API::setBaseForTesting(nothingAnswers());
     }
     QLabel *failureText() const
     {

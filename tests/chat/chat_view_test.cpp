@@ -342,7 +342,7 @@ TEST_P(ChatUnreachable, TheReadoutSaysSyncingAndTheBannerStaysClear)
     auto *readout = page.findChild<QAbstractButton *>(u"chat.readout"_s);
     const PageParts parts = partsOf(page);
     ASSERT_TRUE(readout && parts.loading && parts.banner && parts.list);
-    const QUrl closed(u"http://127.0.0.1:1"_s);
+    const QUrl closed = nothingAnswers();
     if (GetParam().openedFirst) {
         run(store().open());
         ASSERT_TRUE(waitUntil([&] { return readout->text() == u"Live"_s; }));

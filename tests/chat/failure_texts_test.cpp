@@ -130,7 +130,7 @@ struct Fault
 const Fault faults[] = {
     {"refused",
         [](Standin &, TestSession &, const Place &) {
-            API::setBaseForTesting(QUrl(u"http://127.0.0.1:1"_s));
+            API::setBaseForTesting(nothingAnswers());
         },
         cannotReach},
     {"dropped", [](Standin &standin, TestSession &, const Place &place) { standin.drop(place.path); },

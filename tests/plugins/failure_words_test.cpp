@@ -63,7 +63,7 @@ struct Fault
 const Fault faults[] = {
     {"refused",
         [](Standin &, TestSession &, const Subject &) {
-            API::setBaseForTesting(QUrl(u"http://127.0.0.1:1"_s));
+            API::setBaseForTesting(nothingAnswers());
         },
         cannotReach, false, {}},
     {"dropped", [](Standin &standin, TestSession &, const Subject &page) { standin.drop(page.path()); },

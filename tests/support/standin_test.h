@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,13 @@
 #include "standin/standin.h"
 #include "support/printers.h"
 #include "support/run_task.h"
+
+// A service address that nothing answers: port 1, which no stand-in is ever given. A port found
+// free by listening and closing again could meanwhile go to another suite's stand-in.
+inline QUrl nothingAnswers()
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:1"));
+}
 
 // A signed-in state the tests control, installed as the session of the server access layer.
 struct TestSession

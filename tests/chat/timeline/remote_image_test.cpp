@@ -288,8 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Triggers, RemoteImageTransport,
 
 TEST_F(RemoteImageTest, NoServiceAtAllIsATransportFailure)
 {
-    // Port 1: nothing listens there, and no other test's stand-in on this machine can be given it.
-    API::setBaseForTesting(QUrl(u"http://127.0.0.1:1"_s));
+    API::setBaseForTesting(nothingAnswers());
     RemoteImage image(store(), sourceOf(u"demo-sketch-png"_s));
     ASSERT_TRUE(settled(image));
     EXPECT_EQ(image.state(), State::Failed);

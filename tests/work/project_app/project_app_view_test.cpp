@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProjectAppLoadFailure,
         FailureCase {
             "connectionLost", [](Standin &standin, TestSession &) { standin.drop(appPath); }, cannotReach},
         FailureCase {"portRefused",
-            [](Standin &, TestSession &) { API::setBaseForTesting(QUrl(u"http://127.0.0.1:1"_s)); },
+            [](Standin &, TestSession &) { API::setBaseForTesting(nothingAnswers()); },
             cannotReach},
         FailureCase {"notAnObject",
             [](Standin &standin, TestSession &) { standin.answer(appPath, 200, "[1,2]"); },
