@@ -128,10 +128,7 @@ struct Fault
 };
 
 const Fault faults[] = {
-    {"refused",
-        [](Standin &, TestSession &, const Place &) {
-            API::setBaseForTesting(nothingAnswers());
-        },
+    {"refused", [](Standin &, TestSession &, const Place &) { API::setBaseForTesting(nothingAnswers()); },
         cannotReach},
     {"dropped", [](Standin &standin, TestSession &, const Place &place) { standin.drop(place.path); },
         cannotReach},

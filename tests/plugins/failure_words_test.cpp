@@ -61,10 +61,7 @@ struct Fault
 };
 
 const Fault faults[] = {
-    {"refused",
-        [](Standin &, TestSession &, const Subject &) {
-            API::setBaseForTesting(nothingAnswers());
-        },
+    {"refused", [](Standin &, TestSession &, const Subject &) { API::setBaseForTesting(nothingAnswers()); },
         cannotReach, false, {}},
     {"dropped", [](Standin &standin, TestSession &, const Subject &page) { standin.drop(page.path()); },
         cannotReach, false, {}},
