@@ -17,6 +17,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "core/until_quit.h"
+
 using namespace Qt::StringLiterals;
 
 // Q_INIT_RESOURCE may not stand inside a namespace; calling it also keeps the linker from
@@ -620,6 +622,8 @@ void readAhead(const QString &name, std::optional<Drawing> ahead)
     if (!symbol_files::claim(path, entry, *promise))
         return;
     QThread *home = QThread::currentThread();
+    // Its worker draws with Qt's globals, which the application object takes down with it.
+    UntilQuit::drain(symbol_files::reader());
     symbol_files::reader().start([promise, path, home, ahead = std::move(ahead)] {
         std::shared_ptr<QSvgRenderer> parsed = symbol_files::parse(path, home);
         if (ahead)

@@ -23,7 +23,8 @@ bool mirrors(const QString &name);
 // Reads the symbol's drawing on a worker now, so that its first paint finds it read: for a
 // widget that will be on the first screen and knows its symbol long before it paints. Given the
 // size, colour, pixel ratio and direction it will be drawn in, the worker also draws it, so that
-// the first pixmap() asked for just that finds it drawn.
+// the first pixmap() asked for just that finds it drawn. The worker ends with the application
+// (UntilQuit).
 void prepare(const QString &name);
 void prepare(const QString &name, int size, const QColor &color, qreal devicePixelRatio,
     Qt::LayoutDirection direction = Qt::LeftToRight);

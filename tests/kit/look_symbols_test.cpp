@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -7,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "core/health_activity.h"
+#include "core/until_quit.h"
 #include "kit/symbols.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -165,6 +168,34 @@ TEST(Symbols, ASymbolDrawnAheadIsTheOneDrawnOnTheSpot)
     EXPECT_EQ(
         pixels(Symbols::pixmap(u"trash"_s, 17, pink, 1.0, Qt::RightToLeft)), drawnHere(u"trash"_s, 17, pink));
     EXPECT_EQ(pixels(Symbols::pixmap(u"trash"_s, 17, Qt::black)), drawnHere(u"trash"_s, 17));
+}
+
+// This process's threads made since `before`: their ids and names.
+QStringList threadsSince(const QStringList &before)
+{
+    QStringList made;
+    for (const QString &id : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (before.contains(id))
+            continue;
+        QFile name(u"/proc/self/task/%1/comm"_s.arg(id));
+        made.append(id + u" "_s
+            + (name.open(QIODevice::ReadOnly) ? QString::fromUtf8(name.readAll().trimmed()) : QString()));
+    }
+    return made;
+}
+
+// The worker that reads and draws ahead draws with Qt's globals, which the application object
+// takes down with it: its thread ends with the application, before the object does. (A pool's
+// idle thread would otherwise stay for half a minute; an ended one is gone from the process an
+// instant after the end, once the system has let it go.)
+TEST(Symbols, TheWorkerThatReadsAheadEndsWithTheApplication)
+{
+    const QStringList before = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    Symbols::prepare(u"leaf.fill"_s, 24, Qt::black, 1.0); // drawn by nothing else here
+    EXPECT_FALSE(Symbols::pixmap(u"leaf.fill"_s, 24, Qt::black).isNull());
+    UntilQuit::endNow();
+    EXPECT_TRUE(waitUntil([&before] { return threadsSince(before).isEmpty(); }))
+        << "threads made since: " << threadsSince(before).join(u", "_s).toStdString();
 }
 
 // What an icon hands out must not depend on its being drawn on demand: each request gets the
