@@ -6,16 +6,32 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <mutex>
+
 using namespace Qt::StringLiterals;
 
 namespace AppPaths {
 
 namespace {
 
-QString &dataOverride()
+// Read by the page cache's workers too, while a test may set it: held under its lock.
+struct DataOverride
 {
-    static QString folder;
-    return folder;
+    std::mutex lock;
+    QString folder;
+};
+
+DataOverride &dataOverride()
+{
+    static DataOverride shared;
+    return shared;
+}
+
+QString overriddenData()
+{
+    DataOverride &data = dataOverride();
+    const std::lock_guard hold(data.lock);
+    return data.folder;
 }
 
 constexpr auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -24,7 +40,7 @@ constexpr auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::Exe
 
 QString data()
 {
-    QString folder = dataOverride();
+    QString folder = overriddenData();
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty())
@@ -36,8 +52,9 @@ QString data()
 
 QString scratch()
 {
-    QString root = dataOverride().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                                            : dataOverride() + u"/cache"_s;
+    const QString data = overriddenData();
+    QString root = data.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                  : data + u"/cache"_s;
     if (root.isEmpty())
         return {};
     const QString folder = root + u"/scratch"_s;
@@ -47,7 +64,8 @@ QString scratch()
 
 void setDataForTesting(const QString &folder)
 {
-    dataOverride() = folder;
+    const std::lock_guard hold(dataOverride().lock);
+    dataOverride().folder = folder;
 }
 
 bool makePrivateFolder(const QString &folder)

@@ -11,6 +11,8 @@
 
 #include <QCoroFuture>
 
+#include <mutex>
+
 #include "core/clock.h"
 #include "core/lang.h"
 #include "net/delete_later.h"
@@ -40,10 +42,17 @@ QUrl loopbackFromEnvironment()
     return url;
 }
 
-QUrl &baseOverride()
+// Read by the page cache's workers too, while a test may set it: held under its lock.
+struct BaseOverride
 {
-    static QUrl url = loopbackFromEnvironment();
-    return url;
+    std::mutex lock;
+    QUrl url = loopbackFromEnvironment();
+};
+
+BaseOverride &baseOverride()
+{
+    static BaseOverride shared;
+    return shared;
 }
 
 std::optional<std::pair<QString, QString>> &versionOverride()
@@ -195,8 +204,13 @@ QByteArray API::Reply::header(QByteArrayView name) const
 
 QUrl API::base()
 {
-    if (baseOverride().isValid())
-        return baseOverride();
+    QUrl url;
+    {
+        const std::lock_guard hold(baseOverride().lock);
+        url = baseOverride().url;
+    }
+    if (url.isValid())
+        return url;
     return QUrl(QString::fromUtf8(HOLLOWQUAY_BASE_URL));
 }
 
@@ -222,7 +236,8 @@ QString API::baseText()
 
 void API::setBaseForTesting(const QUrl &base)
 {
-    baseOverride() = base;
+    const std::lock_guard hold(baseOverride().lock);
+    baseOverride().url = base;
 }
 
 QUrl API::url(const QString &path)

@@ -2,14 +2,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "core/app_paths.h"
+#include "net/api.h"
 #include "net/project_cache.h"
 #include "support/held_worker.h"
 #include "support/standin_test.h"
@@ -388,6 +392,41 @@ TEST_F(Cache, EmptyUserReadsAndWritesNothing)
     EXPECT_EQ(ProjectCache::memoSize(), 0);
     EXPECT_FALSE(QDir(dataFolder() + u"/project-cache"_s).exists());
     EXPECT_EQ(ProjectCache::value<Page>(u"webapi/tasks"_s), nullptr);
+}
+
+// The cache's workers work out a page's file from the data folder and the service's address,
+// which a test's set-up sets anew for every test while the last test's writes may still be
+// landing. Each value set is the only copy, so a read that raced the next set would copy a value
+// already freed.
+TEST(CacheFile, IsWorkedOutWholeWhileTheFolderAndTheServiceAreSet)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folders[] = {root.filePath(u"a"_s), root.filePath(u"b"_s)};
+    for (const QString &folder : folders)
+        ASSERT_TRUE(QDir().mkpath(folder));
+    std::atomic_bool done {false};
+    std::atomic<int> reads {0};
+    std::atomic<int> strays {0};
+    std::thread worker([&] {
+        while (!done) {
+            const std::optional<QString> file = ProjectCache::file(u"webapi/projects"_s, u"demo"_s);
+            if (!file || !(file->startsWith(folders[0]) || file->startsWith(folders[1])))
+                ++strays;
+            ++reads;
+        }
+    });
+    for (int round = 0; round < 20000 || reads < 100; ++round) {
+        QString folder = folders[round % 2];
+        folder.detach(); // a copy of its own, which the setting then holds alone
+        AppPaths::setDataForTesting(folder);
+        API::setBaseForTesting(QUrl(u"http://127.0.0.1:%1"_s.arg(1000 + round % 2)));
+    }
+    done = true;
+    worker.join();
+    EXPECT_EQ(strays.load(), 0);
+    AppPaths::setDataForTesting({});
+    API::setBaseForTesting({});
 }
 
 } // namespace
