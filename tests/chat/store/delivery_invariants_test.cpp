@@ -52,6 +52,10 @@ protected:
 
 TEST_F(ChatInvariants, TheTranscriptNeverHoldsMessagesPastTheCursor)
 {
+    // The open chat refreshes itself every 12 s, which on the tests' fast clock is 120 ms: on a
+    // busy machine that refresh took the message in between before the check below, and the case
+    // was gone. On the real clock it comes long after the test has ended.
+    Clock::shared().setScale(1);
     ChatStore &store = ChatStore::shared();
     run(store.open());
     ASSERT_EQ(store.cursor(), 1);
