@@ -43,6 +43,9 @@ struct PageCase
     // The page shows how long ago things happened, to the second: between two visits the figures
     // may move on, so its words are compared with their digits masked.
     bool showsAges = false;
+    // The page's parts with loaders of their own are done too: one that starts its read only once
+    // the page's own reply is in is not among the reads the opening made by then.
+    std::function<bool(const QWidget *page)> ready = {};
 };
 
 // A text with each digit as '#': the same words whatever the figures.
@@ -106,6 +109,11 @@ protected:
             return true;
         });
     }
+    bool partsReady()
+    {
+        const auto &ready = GetParam().ready;
+        return !ready || waitUntil([&] { return ready(page); });
+    }
     bool shown(const QString &id) const
     {
         for (const QWidget *widget : page->findChildren<QWidget *>(id))
@@ -129,6 +137,7 @@ protected:
     void openTwice()
     {
         ASSERT_TRUE(open());
+        ASSERT_TRUE(partsReady());
         settle();
         const QStringList first = visibleTexts(page);
         ASSERT_FALSE(first.isEmpty());
@@ -136,6 +145,7 @@ protected:
         ASSERT_TRUE(readsReturned());
         EXPECT_FALSE(shown(QStringLiteral("screen.loading")));
         EXPECT_FALSE(shown(QStringLiteral("screen.failure")));
+        ASSERT_TRUE(partsReady());
         settle();
         // A part with a loader of its own may have answered only by now: more words are fine.
         QStringList again = visibleTexts(page);

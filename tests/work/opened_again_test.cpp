@@ -23,7 +23,14 @@ TEST_P(PageOpenedAgain, TheRememberedReplyShowsAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageOpenedAgain,
-    testing::Values(PageCase {"projects", [] { return built(new ProjectsView); }},
+    testing::Values(PageCase {"projects", [] { return built(new ProjectsView); }, false,
+                        // The workspace picker reads the workspaces itself, after the list came:
+                        // until it has chosen one, the page says the workspace holds no projects.
+                        [](const QWidget *page) {
+                            const auto *create
+                                = page->findChild<const QWidget *>(QStringLiteral("project.new"));
+                            return create && create->isEnabled();
+                        }},
         PageCase {"tasks", [] { return built(new TasksView(ChatScope {}, QString())); }, true}),
     [](const auto &row) { return std::string(row.param.name); });
 
