@@ -5,8 +5,10 @@
 
 #include "core/clock.h"
 #include "net/feed.h"
+#include "net/page_reads.h"
 #include "net/project_cache.h"
 #include "support/held_worker.h"
+#include "support/replies_received.h"
 #include "support/standin_test.h"
 
 using namespace Qt::StringLiterals;
@@ -146,6 +148,23 @@ TEST_F(PageFetch, EdgeDownOnceIsRetriedAfterAWait)
     standin().answer(path, 520, "", "text/html", 1);
     EXPECT_EQ(fetch().value->runs.size(), 2);
     EXPECT_EQ(standin().count(path), 2);
+}
+
+// A read the test leaves while it waits to ask again (the edge answered for the service) ends
+// with the test: it would otherwise ask later, whoever holds the stand-in's port by then.
+TEST_F(PageFetch, AReadLeftWaitingToAskAgainEndsWithItsTest)
+{
+    Clock::shared().setScale(0.1); // the wait before asking again: 150 ms
+    standin().answer(path, 520, "", "text/html", 1);
+    const RepliesReceived received;
+    const auto read = std::make_shared<detail::Outcome<API::Typed<Tasks>>>();
+    detail::capture(API::page<Tasks>(path), read);
+    ASSERT_TRUE(received.waitFor(path)); // the first answer is in: the read waits, off the network
+    ASSERT_FALSE(PageReads::underWay().isEmpty());
+
+    endWhatIsUnderWay();
+    EXPECT_TRUE(PageReads::underWay().isEmpty());
+    EXPECT_TRUE(read->done);
 }
 
 TEST_F(PageFetch, TimeoutIsRetriedOnceThenFallsBack)

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "net/api.h"
+#include "net/page_reads.h"
 #include "net/project_cache.h"
 #include "net/session_link.h"
 #include "net/shared_network.h"
@@ -41,11 +42,21 @@ void StandinTest::TearDown()
     ProjectCache::clear();
     // Nothing this test sent may reach a later test's stand-in: what is still open is ended
     // before this one closes its connections, and again after, for a request sent meanwhile.
-    SharedNetwork::abortOpenForTesting();
+    endWhatIsUnderWay();
     m_standin.reset();
     SharedNetwork::abortOpenForTesting();
     Clock::shared().setScale(1.0);
     Clock::shared().setDeadlineScale(1.0);
+}
+
+void StandinTest::endWhatIsUnderWay()
+{
+    // A read that never ends (one a test holds for good) is left after a while rather than
+    // holding up every test after it; what it sends then is still ended below.
+    waitUntil([] {
+        SharedNetwork::abortOpenForTesting();
+        return PageReads::underWay().isEmpty();
+    });
 }
 
 void StandinTest::signIn(const QString &user)

@@ -45,6 +45,12 @@ protected:
     // Signs in as `user` directly on the stand-in (no login round trip).
     void signIn(const QString &user = QStringLiteral("demo"));
 
+    // What the test's end does first: every request still open on the app's networks is ended,
+    // and so is every page read under way. A read is off the network for stretches (looking up the
+    // device's copy, decoding, waiting to ask again) and would send afterwards, to whoever holds
+    // this stand-in's port by then: it is waited for, and what it sends is ended as it goes.
+    void endWhatIsUnderWay();
+
 private:
     QTemporaryDir m_data;
     std::unique_ptr<Standin> m_standin;
