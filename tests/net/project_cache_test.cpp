@@ -405,6 +405,9 @@ TEST(CacheFile, IsWorkedOutWholeWhileTheFolderAndTheServiceAreSet)
     const QString folders[] = {root.filePath(u"a"_s), root.filePath(u"b"_s)};
     for (const QString &folder : folders)
         ASSERT_TRUE(QDir().mkpath(folder));
+    // Set before the worker starts: its first read may come before the loop's first set.
+    AppPaths::setDataForTesting(folders[1]);
+    API::setBaseForTesting(QUrl(u"http://127.0.0.1:1001"_s));
     std::atomic_bool done {false};
     std::atomic<int> reads {0};
     std::atomic<int> strays {0};

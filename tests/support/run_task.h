@@ -32,11 +32,14 @@ struct Timeout : std::runtime_error
 // condition holds, so only a failing one takes it whole.
 constexpr int patientMs = 5000 * buildSlowdown;
 
-// Runs the event loop until `done` holds, for at most `ms` milliseconds; answers whether it holds.
+// Runs the event loop until `done` holds, for at most `ms` milliseconds; answers whether it held.
 // Unlike QTest::qWaitFor, which sleeps 10 ms between rounds of events, network replies and
 // timers are handled the moment they are due, so a test of many round trips runs at their speed.
 // Objects given to deleteLater() go as the loop turns, so a wait for a window to close or a page
 // to go ends when it has gone (a nested loop would otherwise keep them until it ends).
+// What it answers is what the check saw: the loop finishes the round of events it is in after the
+// check, and a timer due in that round (a poll's next request) may have moved on what the
+// condition reads by the time the loop returns.
 inline bool waitUntil(const std::function<bool()> &done, int ms = patientMs)
 {
     if (done())
@@ -45,15 +48,17 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = patientMs)
     clock.start();
     QEventLoop loop;
     QTimer check;
+    bool held = false;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (done() || clock.elapsed() >= ms)
+        held = held || done();
+        if (held || clock.elapsed() >= ms)
             loop.quit();
     });
     check.start(1);
     loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return done();
+    return held || done();
 }
 
 // Runs the event loop until `done` holds, for what the test's own thread computes (building
