@@ -6,7 +6,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <mutex>
+#include "core/guarded.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,24 +14,11 @@ namespace AppPaths {
 
 namespace {
 
-// Read by the page cache's workers too, while a test may set it: held under its lock.
-struct DataOverride
+// Read by the page cache's workers too, while a test may set it.
+Guarded<QString> &dataOverride()
 {
-    std::mutex lock;
-    QString folder;
-};
-
-DataOverride &dataOverride()
-{
-    static DataOverride shared;
-    return shared;
-}
-
-QString overriddenData()
-{
-    DataOverride &data = dataOverride();
-    const std::lock_guard hold(data.lock);
-    return data.folder;
+    static Guarded<QString> folder;
+    return folder;
 }
 
 constexpr auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -40,7 +27,7 @@ constexpr auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::Exe
 
 QString data()
 {
-    QString folder = overriddenData();
+    QString folder = dataOverride().get();
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty())
@@ -52,7 +39,7 @@ QString data()
 
 QString scratch()
 {
-    const QString data = overriddenData();
+    const QString data = dataOverride().get();
     QString root = data.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                   : data + u"/cache"_s;
     if (root.isEmpty())
@@ -64,8 +51,7 @@ QString scratch()
 
 void setDataForTesting(const QString &folder)
 {
-    const std::lock_guard hold(dataOverride().lock);
-    dataOverride().folder = folder;
+    dataOverride().set(folder);
 }
 
 bool makePrivateFolder(const QString &folder)

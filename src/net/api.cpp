@@ -11,9 +11,8 @@
 
 #include <QCoroFuture>
 
-#include <mutex>
-
 #include "core/clock.h"
+#include "core/guarded.h"
 #include "core/lang.h"
 #include "net/delete_later.h"
 #include "net/reply_finished.h"
@@ -42,17 +41,11 @@ QUrl loopbackFromEnvironment()
     return url;
 }
 
-// Read by the page cache's workers too, while a test may set it: held under its lock.
-struct BaseOverride
+// Read by the page cache's workers too, while a test may set it.
+Guarded<QUrl> &baseOverride()
 {
-    std::mutex lock;
-    QUrl url = loopbackFromEnvironment();
-};
-
-BaseOverride &baseOverride()
-{
-    static BaseOverride shared;
-    return shared;
+    static Guarded<QUrl> url(loopbackFromEnvironment());
+    return url;
 }
 
 std::optional<std::pair<QString, QString>> &versionOverride()
@@ -204,12 +197,7 @@ QByteArray API::Reply::header(QByteArrayView name) const
 
 QUrl API::base()
 {
-    QUrl url;
-    {
-        const std::lock_guard hold(baseOverride().lock);
-        url = baseOverride().url;
-    }
-    if (url.isValid())
+    if (const QUrl url = baseOverride().get(); url.isValid())
         return url;
     return QUrl(QString::fromUtf8(HOLLOWQUAY_BASE_URL));
 }
@@ -236,8 +224,7 @@ QString API::baseText()
 
 void API::setBaseForTesting(const QUrl &base)
 {
-    const std::lock_guard hold(baseOverride().lock);
-    baseOverride().url = base;
+    baseOverride().set(base);
 }
 
 QUrl API::url(const QString &path)
