@@ -133,7 +133,7 @@ void FeedBase::setValue(Erased value, const QString &digest)
     // Marked before the draw, so that a kill during a draw that freezes the app leaves a copy the
     // next start drops rather than draws.
     const std::optional<ProjectCache::Draw> draw
-        = ProjectCache::drawing(m_path, SessionLink::shared().currentUser());
+        = ProjectCache::drawing(m_path, SessionLink::shared().currentUser(), digest);
     const double from = threadCpuMs();
     Q_EMIT changed();
     // Not kept to be drawn again: neither in the memo nor on disk. The feed may be gone by now.

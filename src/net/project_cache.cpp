@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QThreadPool>
 #include <QUrlQuery>
 #include <QtConcurrent>
@@ -33,6 +34,10 @@ struct Memo
 {
     std::mutex lock;
     QHash<QString, std::unordered_map<std::type_index, ProjectCache::Decoded>> table;
+    // By page: digests of the bytes whose draw went over budget in this run. A read that brings
+    // them back (the same reply again, a 304 over the copy) would otherwise keep them for the next
+    // start, which then draws the freeze again.
+    QHash<QString, QSet<QString>> refused;
     std::atomic<quint64> epoch = 0; // bumped by every clear()
 };
 
@@ -266,6 +271,8 @@ void ProjectCache::store(
     // Asked for before a clear() (a sign-out) or a removal of this page that has run since.
     if (memo().epoch.load() != epoch || disk().removedAt.value(*location) >= ticket)
         return;
+    if (refused(path, user, fresh))
+        return;
     disk().removedAt.remove(*location);
     if (bytes.size() <= disk().entryLimit.load()) {
         QFile current(*location);
@@ -308,12 +315,13 @@ void ProjectCache::remove(const QString &path, const QString &user)
     }
 }
 
-std::optional<ProjectCache::Draw> ProjectCache::drawing(const QString &path, const QString &user)
+std::optional<ProjectCache::Draw> ProjectCache::drawing(
+    const QString &path, const QString &user, const QString &digest)
 {
     const auto location = file(path, user);
     if (!location)
         return std::nullopt;
-    const Draw draw {path, user, *location, epoch()};
+    const Draw draw {path, user, *location, epoch(), digest};
     std::lock_guard guard(disk().drawLock);
     if (disk().drawing[*location]++ > 0)
         return draw;
@@ -334,14 +342,29 @@ void ProjectCache::drew(const std::optional<Draw> &draw, bool withinBudget)
         return;
     // The end of a draw may come a turn of the event loop after it began: by then the user may
     // have signed out and in again, and what the page's name leads to is no longer what was drawn.
-    if (!withinBudget && epoch() == draw->epoch && file(draw->path, draw->user) == draw->location)
+    if (!withinBudget && epoch() == draw->epoch && file(draw->path, draw->user) == draw->location) {
+        if (!draw->digest.isEmpty()) {
+            std::lock_guard memoGuard(memo().lock);
+            if (memo().epoch.load() == draw->epoch)
+                memo().refused[memoKey(draw->path, draw->user)].insert(draw->digest);
+        }
         remove(draw->path, draw->user);
+    }
     std::lock_guard guard(disk().drawLock);
     const auto draws = disk().drawing.find(draw->location);
     if (draws == disk().drawing.end() || --*draws > 0)
         return;
     disk().drawing.erase(draws);
     QFile::remove(draw->location + drawMark);
+}
+
+bool ProjectCache::refused(const QString &path, const QString &user, const QString &digest)
+{
+    if (digest.isEmpty())
+        return false;
+    std::lock_guard guard(memo().lock);
+    const auto page = memo().refused.constFind(memoKey(path, user));
+    return page != memo().refused.constEnd() && page->contains(digest);
 }
 
 ProjectCache::Limits ProjectCache::limits()
@@ -371,6 +394,7 @@ void ProjectCache::forgetMemoForTesting()
 {
     std::lock_guard guard(memo().lock);
     memo().table.clear();
+    memo().refused.clear();
 }
 
 void ProjectCache::forgetRunForTesting()
@@ -392,6 +416,7 @@ void ProjectCache::clear()
         {
             std::lock_guard memoGuard(memo().lock);
             memo().table.clear();
+            memo().refused.clear();
             ++memo().epoch;
         }
         disk().removedAt.clear();
@@ -438,6 +463,11 @@ bool ProjectCache::remember(Erased value, const QString &digest, const QString &
     // fetched before a sign-out is never kept after it.
     if (memo().epoch.load() != epoch)
         return false;
+    if (!digest.isEmpty()) {
+        const auto refused = memo().refused.constFind(memoKey(path, user));
+        if (refused != memo().refused.constEnd() && refused->contains(digest))
+            return false;
+    }
     auto &table = memo().table;
     if (table.size() > memoLimit)
         table.clear();

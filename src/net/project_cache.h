@@ -48,24 +48,29 @@ public:
     static QFuture<void> writeLater(QByteArray bytes, QString path, QString user, quint64 epoch);
     // Forgets the page, in the memo and on disk, and voids its writes still to land.
     static void remove(const QString &path, const QString &user);
-    // A draw that drawing() announced: the page, its file as named then, and the cache's epoch.
+    // A draw that drawing() announced: the page, its file as named then, the cache's epoch, and the
+    // digest of the bytes drawn (empty when the value came from no bytes).
     struct Draw
     {
         QString path;
         QString user;
         QString location;
         quint64 epoch = 0;
+        QString digest;
     };
     // Before a page draws what it may have stored: until drew() the page's copy counts as one whose
     // draw never ended, and a later run that finds it so (the app was killed while that draw froze
     // it) drops the copy unread instead of drawing it again. On this thread, as it must be on disk
     // before the draw begins; it is a file of no bytes. None when the page has no file.
-    static std::optional<Draw> drawing(const QString &path, const QString &user);
+    static std::optional<Draw> drawing(const QString &path, const QString &user, const QString &digest = {});
     // The draw that drawing() announced ended: within the page's budget the copy is good again,
-    // over it the copy goes (memo and disk). Only the copy that draw was of: a draw that ends after
-    // the cache was cleared (a sign-out), or once the page's file is another, removes nothing the
-    // cache holds since.
+    // over it the copy goes (memo and disk), and for the rest of the run the same bytes of the page
+    // are neither remembered nor stored again, however often a read brings them back unchanged.
+    // Only the copy that draw was of: a draw that ends after the cache was cleared (a sign-out), or
+    // once the page's file is another, removes nothing the cache holds since.
     static void drew(const std::optional<Draw> &draw, bool withinBudget);
+    // Whether these bytes of the page drew over budget in this run (by their digest).
+    static bool refused(const QString &path, const QString &user, const QString &digest);
     static void clear();
     // Changes with every clear(): work that read or fetched a page before it stores nothing after.
     static quint64 epoch();
@@ -95,7 +100,7 @@ public:
     // test can hold the worker there; null removes it.
     static void setWorkerGateForTesting(std::function<void()> gate);
     static void waitForWritesForTesting();
-    // Measuring a restart: the memo goes, the files stay.
+    // Measuring a restart: the memo and what drew over budget go, the files stay.
     static void forgetMemoForTesting();
     // A kill and a restart: the memo and the draws in flight are forgotten, the files stay.
     static void forgetRunForTesting();
