@@ -502,6 +502,21 @@ void LazyColumn::hideSpares()
     }
 }
 
+bool LazyColumn::rowsResized() const
+{
+    // A fill lays its row out again on a later turn, which asks the column for a layout too; the
+    // row measured as it was filled asks for nothing, or a row drawn anew at each fill would have
+    // the column placing it for ever.
+    if (!isVisible() || rect().isEmpty() || width() != m_width)
+        return true;
+    for (const int row : rowsNear()) {
+        const QWidget *widget = m_shown.value(m_keys[row]);
+        if (!widget || measureRow(widget, row, m_width) != m_heights[row])
+            return true;
+    }
+    return false;
+}
+
 void LazyColumn::schedulePlace()
 {
     if (m_placeDue)
@@ -766,7 +781,7 @@ bool LazyColumn::event(QEvent *event)
         findScroller();
     else if (event->type() == QEvent::Move)
         schedulePlace();
-    else if (event->type() == QEvent::LayoutRequest && !m_placing)
+    else if (event->type() == QEvent::LayoutRequest && !m_placing && rowsResized())
         schedulePlace(); // a row grew or shrank inside (a part opened): measured and placed again
     return QWidget::event(event);
 }

@@ -173,6 +173,8 @@ private:
     bool dragging() const;
     // Spares leave the screen; a few are kept for reuse.
     void hideSpares();
+    // Whether a row near sight now measures otherwise than it stands, or has no widget yet.
+    bool rowsResized() const;
     void schedulePlace();
     void findScroller();
     QRect visibleSpan() const;
