@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <optional>
+
+#include "standin/kept_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,27 +47,72 @@ namespace {
 constexpr auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr auto privateFile = QFile::ReadOwner | QFile::WriteOwner;
 
+struct KeptLinks
+{
+    QHash<QString, QString> sessions; // cookie value -> user
+    QHash<QString, QString> tokens; // sign-in token -> user
+};
+
+// An object of names to user names, as store() writes one; none for any other value.
+std::optional<QHash<QString, QString>> linksOf(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    QHash<QString, QString> links;
+    const QJsonObject entries = value.toObject();
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (entry.key().isEmpty() || !entry.value().isString())
+            return std::nullopt;
+        links.insert(entry.key(), entry.value().toString());
+    }
+    return links;
+}
+
+// The file as store() writes it; none when it is anything else (torn, empty, not ours).
+std::optional<KeptLinks> keptLinksOf(const QByteArray &bytes)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const auto sessions = linksOf(document.object().value(u"sessions"_s));
+    const auto tokens = linksOf(document.object().value(u"tokens"_s));
+    if (!sessions || !tokens)
+        return std::nullopt;
+    return KeptLinks {*sessions, *tokens};
+}
+
 } // namespace
 
-bool Accounts::keepIn(const QString &file)
+bool Accounts::keepIn(const QString &file, QString *note)
 {
     m_keptIn.clear();
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, privateFolder))
         return false;
     QFile stored(file);
-    if (stored.open(QIODevice::ReadOnly)) {
-        // A torn or foreign file is a fresh start, never a reason not to serve.
-        const QJsonObject kept = QJsonDocument::fromJson(stored.read(1 << 20)).object();
-        const auto take = [this](const QJsonObject &entries, QHash<QString, QString> &into) {
-            for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-                const QString user = entry.value().toString();
-                if (!entry.key().isEmpty() && m_users.contains(user))
-                    into.insert(entry.key(), user);
-            }
-        };
-        take(kept.value(u"sessions"_s).toObject(), m_sessions);
-        take(kept.value(u"tokens"_s).toObject(), m_tokens);
+    if (stored.exists()) {
+        if (!stored.open(QIODevice::ReadOnly))
+            return false; // unreadable is not empty: writing over it would lose it
+        const std::optional<KeptLinks> kept = keptLinksOf(stored.readAll());
+        stored.close();
+        if (kept) {
+            // Only for users that still exist: a removed account's sessions end with it.
+            const auto take = [this](const QHash<QString, QString> &entries, QHash<QString, QString> &into) {
+                for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+                    if (m_users.contains(entry.value()))
+                        into.insert(entry.key(), entry.value());
+                }
+            };
+            take(kept->sessions, m_sessions);
+            take(kept->tokens, m_tokens);
+        } else {
+            const QString aside = standin::setAside(file, u"damaged"_s);
+            if (aside.isEmpty())
+                return false;
+            if (note)
+                *note = standin::setAsideNote(file, u"is damaged"_s, aside, u"the sessions start afresh"_s);
+        }
     }
     m_keptIn = file;
     store();

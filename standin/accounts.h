@@ -35,9 +35,10 @@ public:
     // Keeps the live sessions and unused sign-in tokens in `file` from now on, so that a later
     // run of the stand-in knows them: a demo stays signed in across restarts and a link printed
     // by one run still works in the next. What the file already holds is taken first, for users
-    // that exist. The file is the user's alone (0600, in a folder of theirs, 0700); false when it
-    // cannot be kept there, and then nothing is kept.
-    bool keepIn(const QString &file);
+    // that exist; a file that is not one this class writes is set aside beside it (`note` tells
+    // where) and the sessions start afresh. The file is the user's alone (0600, in a folder of
+    // theirs, 0700); false when it cannot be kept there, and then nothing is kept.
+    bool keepIn(const QString &file, QString *note = nullptr);
 
     // A new session cookie value for the user.
     QString newSession(const QString &user);

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <utility>
 
 #include "standin/chat/chat_state.h"
 #include "standin/standin.h"
@@ -80,24 +81,30 @@ int main(int argc, char *argv[])
     Standin standin(demo);
     if (machines > 0)
         standin::setWatcherFleet(standin, machines, findingsFrom, findingsTo);
-    if (!parser.isSet(noState) && !standin.accounts().keepIn(parser.value(state)))
+    // A kept file that could not be read was set aside, and the note says where.
+    const auto tell = [](const QString &note) {
+        if (!note.isEmpty())
+            std::fprintf(stderr, "hollowquay-standin: %s\n", note.toUtf8().constData());
+    };
+    QString setAside;
+    if (!parser.isSet(noState) && !standin.accounts().keepIn(parser.value(state), &setAside))
         std::fprintf(stderr, "hollowquay-standin: cannot keep sessions in %s; they last this run only\n",
             qPrintable(parser.value(state)));
+    tell(std::exchange(setAside, {}));
     // What users write is kept beside the sessions: a restart forgets no message the app holds,
     // and no task, note, setting or decision either. The writes go first: the chats file then
     // puts back the very messages those writes made.
     const QString writes = QFileInfo(parser.value(state)).absolutePath() + u"/writes.json"_s;
-    if (!parser.isSet(noState) && !standin.keepWritesIn(writes))
+    if (!parser.isSet(noState) && !standin.keepWritesIn(writes, &setAside))
         std::fprintf(stderr,
             "hollowquay-standin: cannot keep what users write in %s; it lasts this run only\n",
             qPrintable(writes));
+    tell(std::exchange(setAside, {}));
     const QString chats = QFileInfo(parser.value(state)).absolutePath() + u"/chats.json"_s;
-    QString setAside;
     if (!parser.isSet(noState) && !standin.state<ChatState>().keepIn(chats, &setAside))
         std::fprintf(stderr, "hollowquay-standin: cannot keep chats in %s; they last this run only\n",
             qPrintable(chats));
-    if (!setAside.isEmpty())
-        std::fprintf(stderr, "hollowquay-standin: %s\n", setAside.toUtf8().constData());
+    tell(setAside);
     if (standin.start(quint16(wanted)) == 0) {
         std::fprintf(stderr, "hollowquay-standin: cannot listen on 127.0.0.1:%u\n", wanted);
         return 1;

@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "standin/kept_file.h"
 #include "standin/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,43 @@ bool isText(const QByteArray &bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     return !utf8.hasError() && !text.contains(QChar(0));
+}
+
+// What a kept writes file holds, as storeWrites() writes it: none for a file that is anything else
+// (torn, empty, not ours); `newer` for one a later stand-in wrote, which is left as it is.
+struct KeptWrites
+{
+    std::optional<QList<QJsonObject>> writes;
+    bool newer = false;
+};
+
+KeptWrites keptWritesOf(const QByteArray &bytes)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonObject whole = document.object();
+    const QJsonValue version = whole.value(u"version"_s);
+    const QJsonValue writes = whole.value(u"writes"_s);
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !version.isDouble()
+        || version.toDouble() != double(version.toInteger()) || version.toInteger() < 1)
+        return {};
+    if (version.toInteger() > writesVersion)
+        return {std::nullopt, true};
+    if (!writes.isArray())
+        return {};
+    QList<QJsonObject> kept;
+    for (const QJsonValue &write : writes.toArray()) {
+        const QJsonObject entry = write.toObject();
+        const auto text = [&entry](const QString &key, bool needed) {
+            const QJsonValue value = entry.value(key);
+            return value.isString() || (!needed && value.isUndefined());
+        };
+        if (!write.isObject() || !text(u"method"_s, true) || !text(u"path"_s, true) || !text(u"user"_s, true)
+            || !text(u"query"_s, false) || !text(u"body"_s, false))
+            return {};
+        kept.append(entry);
+    }
+    return {kept, false};
 }
 
 // Creates each connection itself so that the stand-in sees its bytes before the
@@ -471,7 +510,7 @@ bool Standin::acceptUpgrade(const Seen &seen)
     return false;
 }
 
-bool Standin::keepWritesIn(const QString &file)
+bool Standin::keepWritesIn(const QString &file, QString *note)
 {
     m_writesIn.clear();
     const QString folder = QFileInfo(file).absolutePath();
@@ -479,14 +518,22 @@ bool Standin::keepWritesIn(const QString &file)
         return false;
     QList<QJsonObject> kept;
     QFile stored(file);
-    if (stored.open(QIODevice::ReadOnly)) {
-        // A torn or foreign file is a fresh start, and a newer one is left as it is.
-        const QJsonObject whole = QJsonDocument::fromJson(stored.readAll()).object();
-        if (whole.value(u"version"_s).toInt() > writesVersion)
+    if (stored.exists()) {
+        if (!stored.open(QIODevice::ReadOnly))
+            return false; // unreadable is not empty: writing over it would lose it
+        const KeptWrites read = keptWritesOf(stored.readAll());
+        stored.close();
+        if (read.newer)
             return false;
-        for (const QJsonValue &write : whole.value(u"writes"_s).toArray()) {
-            if (write.isObject())
-                kept.append(write.toObject());
+        if (read.writes) {
+            kept = *read.writes;
+        } else {
+            const QString aside = standin::setAside(file, u"damaged"_s);
+            if (aside.isEmpty())
+                return false;
+            if (note)
+                *note = standin::setAsideNote(
+                    file, u"is damaged"_s, aside, u"what users write starts afresh"_s);
         }
     }
     // Replayed as they came, so each write meets the state it was made in (ids counted alike).

@@ -146,8 +146,10 @@ public:
     // order what the file holds, as each user: a restarted stand-in still holds the tasks, notes,
     // settings and decisions users made. Sign-in and the chat's own sends are left out (the
     // sessions and the chats are kept on their own), and so is a body that is not text. The file
-    // is the user's alone (0600); false when it cannot be kept there, and then nothing is kept.
-    bool keepWritesIn(const QString &file);
+    // is the user's alone (0600); false when it cannot be kept there, and then nothing is kept. A
+    // file that is not one this writes is set aside beside it (`note` tells where) and the writes
+    // start afresh; one a newer stand-in wrote is left as it is, and then nothing is kept.
+    bool keepWritesIn(const QString &file, QString *note = nullptr);
     // What of a write's body to `path` (or below it, for "prefix/*") the kept writes hold: a route
     // file takes secrets out here, so they never reach the disk.
     using WriteFilter = std::function<QByteArray(const QByteArray &body)>;

@@ -1,6 +1,5 @@
 #include "standin/chat/chat_state.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "standin/demo_time.h"
+#include "standin/kept_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,20 +80,6 @@ ChatState::Activity *activityIn(ChatState &state, const QString &user, const QSt
 
 // The format of the kept chats file. 1 (no "version") held only the users' messages.
 constexpr int keptChatsVersion = 2;
-
-// Moves a kept file that cannot be read as ours beside itself, under a name no file has yet, so
-// nothing a user kept is lost; the new name, empty when it could not be moved.
-QString setAside(const QString &file, const QString &why)
-{
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
-    const QString base = u"%1.%2-%3"_s.arg(file, why, stamp);
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside = n == 1 ? base : u"%1-%2"_s.arg(base).arg(n);
-        if (!QFileInfo::exists(aside) && QFile::rename(file, aside))
-            return aside;
-    }
-    return {};
-}
 
 std::optional<qint64> attemptOf(const QJsonObject &object)
 {
@@ -282,15 +268,14 @@ bool ChatState::keepIn(const QString &file, QString *note)
         else if (!take(object))
             why = u"damaged"_s;
         if (!why.isEmpty()) {
-            const QString aside = setAside(file, why);
+            const QString aside = standin::setAside(file, why);
             if (aside.isEmpty())
                 return false;
             if (note) {
                 const QString what = why == u"damaged"_s ? u"is damaged"_s
                     : why == u"newer"_s                  ? u"was written by a newer stand-in"_s
                                                          : u"is from an older demo"_s;
-                *note = u"%1 %2; it was set aside as %3 and the chats start afresh"_s.arg(
-                    QDir::toNativeSeparators(file), what, QFileInfo(aside).fileName());
+                *note = standin::setAsideNote(file, what, aside, u"the chats start afresh"_s);
             }
         }
     }
