@@ -59,6 +59,38 @@ double postedAt(const ChatState &chats, const QString &user, const QString &conv
     return double(at);
 }
 
+constexpr QStringView postedRunPrefix = u"run_post_";
+
+// The number of a run id this route gave ("run_post_<n>"); 0 for any other id.
+qint64 postedRunNumber(const QString &runId)
+{
+    if (!runId.startsWith(postedRunPrefix))
+        return 0;
+    return standin::wholeNumber(QStringView(runId).mid(postedRunPrefix.size())).value_or(0);
+}
+
+// The highest run number the chats already hold, kept ones of an earlier run of the stand-in
+// included: the app finds a task's card by its run id.
+qint64 highestPostedRun(const ChatState &chats)
+{
+    qint64 highest = 0;
+    for (const auto &conversations : chats.chats) {
+        for (const QList<QJsonObject> &messages : conversations) {
+            for (const QJsonObject &message : messages)
+                highest = std::max(highest, postedRunNumber(message.value(u"run_id"_s).toString()));
+        }
+    }
+    for (const auto &conversations : chats.activities) {
+        for (const ChatState::Activity &activity : conversations) {
+            for (const ChatState::Run &run : activity.runs)
+                highest = std::max(highest, postedRunNumber(run.id));
+            for (const ChatState::TaskState &task : activity.tasks)
+                highest = std::max(highest, postedRunNumber(task.runId));
+        }
+    }
+    return highest;
+}
+
 } // namespace
 
 ChatSend::ChatSend()
@@ -205,7 +237,13 @@ ChatSend::Accepted ChatSend::take(const QString &user, const QString &conversati
     message.insert(u"created_at"_s, postedAt(*m_chats, user, conversation));
     Accepted accepted;
     if (startRuns) {
-        accepted.runId = u"run_post_%1"_s.arg(++m_lastRun);
+        // Counted on from the kept chats, read once they are in (before the first post is taken):
+        // a number given before a restart of the stand-in is never given again.
+        if (!m_runsCounted) {
+            m_lastRun = std::max(m_lastRun, highestPostedRun(*m_chats));
+            m_runsCounted = true;
+        }
+        accepted.runId = postedRunPrefix.toString() + QString::number(++m_lastRun);
         message.insert(u"run_id"_s, accepted.runId);
     }
     const QString clientRequestId = message.value(u"client_request_id"_s).toString();

@@ -89,5 +89,6 @@ private:
     QHash<QString, QHash<QString, int>> m_requests; // user → client_request_id → count
     QHash<QString, QHash<QString, int>> m_posts; // user → client_request_id → count
     int m_lastFile = 0;
-    int m_lastRun = 0;
+    qint64 m_lastRun = 0;
+    bool m_runsCounted = false; // m_lastRun counts on from the runs the chats held
 };

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QWebSocket>
 
@@ -18,6 +19,7 @@
 #include "standin/chat/chat_demo.h"
 #include "standin/chat/chat_live.h"
 #include "standin/chat/chat_query.h"
+#include "standin/chat/chat_send.h"
 #include "standin/chat/chat_state.h"
 #include "standin/standin.h"
 #include "support/printers.h"
@@ -81,6 +83,20 @@ public:
         std::unique_ptr<QNetworkReply> reply(m_network.get(request));
         EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
         return QJsonDocument::fromJson(reply->readAll()).object();
+    }
+
+    // The owner posts a turn as the app does; the run id the service answers with.
+    QString post(const QString &clientRequestId, const QString &text)
+    {
+        m_standin.state<ChatSend>().runPaceMs = 2;
+        QNetworkRequest request(QUrl(m_standin.base().toString() + u"/webapi/chat"_s));
+        request.setRawHeader("Cookie", "qv_web_session=" + m_standin.sessionFor(owner).toLatin1());
+        request.setRawHeader("Content-Type", "application/json");
+        const QJsonObject body {{u"text"_s, text}, {u"client_request_id"_s, clientRequestId}};
+        std::unique_ptr<QNetworkReply> reply(
+            m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        return QJsonDocument::fromJson(reply->readAll()).object().value(u"run_id"_s).toString();
     }
 
     int answersOfTheDemo()
@@ -181,6 +197,35 @@ TEST(KeptChats, TwoStartsPlayTheDemoOnceAndNumberTasksOn)
     const QJsonObject tracker = reported.value(u"tracker"_s).toObject();
     EXPECT_GT(tracker.value(u"total"_s).toInteger(), 0);
     EXPECT_EQ(tracker.value(u"done"_s), tracker.value(u"total"_s));
+}
+
+// A restarted stand-in numbered the runs of posts from 1 again: a new task's post carried the run id
+// of an older message in the kept chat, and the app showed the new task's card under that message.
+TEST(KeptChats, APostAfterARestartGetsARunIdNoKeptMessageHolds)
+{
+    QTemporaryDir home;
+    QStringList given;
+    {
+        StandinRun first(fileIn(home));
+        ASSERT_TRUE(first.kept());
+        given << first.post(u"c-1"_s, u"Price the roof tiles"_s)
+              << first.post(u"c-2"_s, u"Book the roofer"_s);
+        ASSERT_TRUE(waitUntil([&] { return !first.live().playing(); }));
+    }
+    StandinRun second(fileIn(home));
+    ASSERT_TRUE(second.kept());
+    given << second.post(u"c-3"_s, u"Order the gutters"_s);
+
+    QStringList held;
+    for (const QJsonObject &message : second.chats().messages(owner, mainChat)) {
+        if (message.contains(u"client_request_id"_s))
+            held << message.value(u"run_id"_s).toString();
+    }
+    EXPECT_EQ(held, given);
+    ASSERT_EQ(given.size(), 3);
+    for (const QString &runId : std::as_const(given))
+        EXPECT_FALSE(runId.isEmpty());
+    EXPECT_EQ(QSet<QString>(given.cbegin(), given.cend()).size(), 3) << qPrintable(given.join(u", "));
 }
 
 // A run the stopped stand-in was playing cannot go on: its task says it was interrupted rather
