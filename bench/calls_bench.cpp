@@ -165,7 +165,7 @@ QByteArray bigVcard()
 
 ContactsSource::Reading readBook()
 {
-    return ContactsSource::shared().enumerate();
+    return ContactsSource::shared()->enumerate();
 }
 
 // Reading the address book file and building the upload, as the sync does off the main thread.

@@ -78,24 +78,24 @@ public:
     }
 };
 
-ContactsSource *&installed()
+std::shared_ptr<ContactsSource> &installed()
 {
-    static ContactsSource *source = nullptr;
+    static std::shared_ptr<ContactsSource> source;
     return source;
 }
 
 } // namespace
 
-ContactsSource &ContactsSource::shared()
+std::shared_ptr<ContactsSource> ContactsSource::shared()
 {
-    static DesktopContacts desktop;
-    ContactsSource *source = installed();
-    return source ? *source : desktop;
+    static const std::shared_ptr<ContactsSource> desktop = std::make_shared<DesktopContacts>();
+    const std::shared_ptr<ContactsSource> &source = installed();
+    return source ? source : desktop;
 }
 
-void ContactsSource::setSharedForTesting(ContactsSource *source)
+void ContactsSource::setSharedForTesting(std::shared_ptr<ContactsSource> source)
 {
-    installed() = source;
+    installed() = std::move(source);
 }
 
 QString ContactsSource::vcardPath()

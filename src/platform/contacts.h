@@ -5,12 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include <QCoroTask>
 
 // The device's address book, as the phone-call pages read it: whether the app may read it, a way
 // to ask, and one pass over every contact's names and numbers. The desktop has no address book
 // to ask, so its source is the vCard file `contacts.vcf` in the app's data folder: readable when
-// the file is there, refused when it is not. Tests install a source of their own.
+// the file is there, refused when it is not. Tests install a source of their own. A pass runs on a
+// worker that may outlive the page that started it, the test that installed the source and the
+// app's own end, so a reader holds the source it reads rather than pointing at it.
 class ContactsSource
 {
 public:
@@ -34,9 +38,9 @@ public:
 
     virtual ~ContactsSource() = default;
 
-    static ContactsSource &shared();
-    // Tests: `source` answers from now on (the caller keeps it); null brings back the desktop's.
-    static void setSharedForTesting(ContactsSource *source);
+    static std::shared_ptr<ContactsSource> shared();
+    // Tests: `source` answers from now on; null brings back the desktop's.
+    static void setSharedForTesting(std::shared_ptr<ContactsSource> source);
 
     // Main thread.
     virtual Status status() const = 0;

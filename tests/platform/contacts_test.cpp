@@ -81,7 +81,7 @@ TEST(DesktopContacts, TheFileInTheDataFolderIsTheAddressBook)
 {
     QTemporaryDir data;
     AppPaths::setDataForTesting(data.path());
-    ContactsSource &source = ContactsSource::shared();
+    ContactsSource &source = *ContactsSource::shared();
     EXPECT_EQ(source.status(), ContactsSource::Status::Denied);
     EXPECT_TRUE(source.enumerate().cards.isEmpty());
     QFile file(ContactsSource::vcardPath());

@@ -24,7 +24,7 @@ namespace contact_pick {
 
 const char *const numbersOf = "contactRow";
 
-QList<ContactsSource::Card> withNumbers(ContactsSource *source)
+QList<ContactsSource::Card> withNumbers(std::shared_ptr<const ContactsSource> source)
 {
     QList<ContactsSource::Card> kept;
     for (ContactsSource::Card &card : source->enumerate().cards) {
@@ -96,7 +96,9 @@ QCoro::Task<> ContactPick::fill(QPointer<QDialog> picker, QPointer<QListWidget> 
     QPointer<ContactPick> self(this);
     QList<ContactsSource::Card> cards;
     try {
-        ContactsSource *source = &ContactsSource::shared();
+        // The worker keeps its own share: a picker cancelled mid-read, or the app's end, leaves
+        // the pass reading a source that still exists.
+        const std::shared_ptr<ContactsSource> source = ContactsSource::shared();
         if (source->status() == ContactsSource::Status::NotDetermined)
             co_await source->requestAccess();
         if (source->status() == ContactsSource::Status::Authorized) {

@@ -18,7 +18,7 @@ Q_LOGGING_CATEGORY(lcContactSync, "qv.system.calls.contacts")
 
 namespace contact_sync {
 
-ContactsSource::Reading readAll(ContactsSource *source)
+ContactsSource::Reading readAll(std::shared_ptr<const ContactsSource> source)
 {
     return source->enumerate();
 }
@@ -63,7 +63,8 @@ QCoro::Task<> run()
         const double stamp = Defaults::number(stampKey()).value_or(0);
         if (!(Clock::shared().now() - stamp > every))
             co_return;
-        ContactsSource *source = &ContactsSource::shared();
+        // Held, not pointed at: the pass may outlive whoever installed the source.
+        const std::shared_ptr<ContactsSource> source = ContactsSource::shared();
         ContactsSource::Status status = source->status();
         if (status == ContactsSource::Status::NotDetermined) {
             co_await source->requestAccess();

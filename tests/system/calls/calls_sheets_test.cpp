@@ -26,6 +26,7 @@
 #include "system/calls/contact_pick.h"
 #include "system/calls/dial_sheet.h"
 #include "system/calls/fake_contacts.h"
+#include "system/calls/gated_contacts.h"
 #include "system/calls/sip_login_sheet.h"
 #include "support/signed_in_test.h"
 
@@ -88,7 +89,7 @@ protected:
     {
         SignedInTest::SetUp();
         SecretClipboard::setBoardForTesting(&board);
-        ContactsSource::setSharedForTesting(&contacts);
+        ContactsSource::setSharedForTesting(book);
         host = std::make_unique<QWidget>();
         host->resize(800, 700);
         host->show();
@@ -123,7 +124,8 @@ protected:
     template <typename T> T *find(QWidget *in, const QString &id) const { return in->findChild<T *>(id); }
 
     FakeBoard board;
-    FakeContacts contacts;
+    std::shared_ptr<FakeContacts> book = std::make_shared<FakeContacts>();
+    FakeContacts &contacts = *book;
     std::unique_ptr<QWidget> host;
     QPointer<DialSheet> dial;
     QPointer<SipLoginSheet> login;
@@ -315,6 +317,30 @@ TEST_F(CallsSheetsTest, CancellingThePickerCallsNothing)
     QMetaObject::invokeMethod(
         qApp, [&after] { after = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(waitUntil([&] { return after; }));
+    EXPECT_FALSE(called);
+}
+
+// A picker cancelled mid-read while its owner let go of the book destroyed the book under the pass.
+TEST_F(CallsSheetsTest, ABookLetGoMidReadLivesUntilThePassEnds)
+{
+    auto seen = std::make_shared<GatedContacts::Seen>();
+    GateOpener gate(seen);
+    auto gated = std::make_shared<GatedContacts>(
+        seen, ContactsSource::Reading {{{u"Dana"_s, {}, {}, {u"050"_s}}}, true});
+    ContactsSource::setSharedForTesting(gated);
+    bool called = false;
+    ContactPick::shared().open([&](const QString &) { called = true; });
+    QPointer<QDialog> picker = ContactPick::shared().picker();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(seen->entered.try_acquire_for(std::chrono::seconds(5)));
+    find<QPushButton>(picker, u"calls.contacts.cancel"_s)->click();
+    // Everything that installed or held the book lets go while the worker is inside the pass.
+    ContactsSource::setSharedForTesting(nullptr);
+    gated.reset();
+    EXPECT_FALSE(seen->destroyed);
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return seen->destroyed.load(); }));
+    EXPECT_FALSE(seen->destroyedMidPass);
     EXPECT_FALSE(called);
 }
 

@@ -11,6 +11,7 @@
 #include "support/printers.h"
 #include "system/calls/contact_sync.h"
 #include "system/calls/fake_contacts.h"
+#include "system/calls/gated_contacts.h"
 #include "support/signed_in_test.h"
 
 using namespace Qt::StringLiterals;
@@ -64,7 +65,7 @@ protected:
         SignedInTest::SetUp();
         Defaults::remove(ContactSync::stampKey());
         fake.reading.cards = {{u"Dana"_s, u"Levi"_s, {}, {u"+972501234567"_s}}};
-        ContactsSource::setSharedForTesting(&fake);
+        ContactsSource::setSharedForTesting(book);
     }
     void TearDown() override
     {
@@ -74,7 +75,8 @@ protected:
     }
     int uploads() { return int(postedBodies(standin(), u"webapi/calls"_s, u"contacts"_s).size()); }
 
-    FakeContacts fake;
+    std::shared_ptr<FakeContacts> book = std::make_shared<FakeContacts>();
+    FakeContacts &fake = *book;
 };
 
 struct GateCase
@@ -162,6 +164,25 @@ TEST_F(ContactSyncTest, APassThatStopsPartWaySendsWhatItRead)
     fake.reading.complete = false;
     run(ContactSync::run());
     EXPECT_EQ(standin::contactsOf(standin(), u"demo"_s).size(), 2);
+}
+
+// A sync whose book was let go mid-read read it after it was destroyed.
+TEST_F(ContactSyncTest, ABookLetGoMidReadLivesUntilThePassEndsAndIsSent)
+{
+    auto seen = std::make_shared<GatedContacts::Seen>();
+    GateOpener gate(seen);
+    auto gated = std::make_shared<GatedContacts>(seen, fake.reading);
+    ContactsSource::setSharedForTesting(gated);
+    QCoro::Task<> syncing = ContactSync::run();
+    ASSERT_TRUE(seen->entered.try_acquire_for(std::chrono::seconds(5)));
+    ContactsSource::setSharedForTesting(nullptr);
+    gated.reset();
+    EXPECT_FALSE(seen->destroyed);
+    gate.open();
+    run(std::move(syncing));
+    ASSERT_TRUE(waitUntil([&] { return seen->destroyed.load(); }));
+    EXPECT_FALSE(seen->destroyedMidPass);
+    EXPECT_EQ(uploads(), 1);
 }
 
 TEST_F(ContactSyncTest, NoUsableContactSendsNothingAndWritesNoStamp)

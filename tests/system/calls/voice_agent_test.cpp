@@ -86,7 +86,7 @@ protected:
     {
         SignedInTest::SetUp();
         ChatStore::resetForTesting();
-        ContactsSource::setSharedForTesting(&contacts);
+        ContactsSource::setSharedForTesting(book);
         contacts.current = ContactsSource::Status::Denied;
         AgentRecorder::grant = true;
         AgentRecorder::take = Recorder::Take {QByteArray(8000, '\1'), 0.4f};
@@ -141,7 +141,8 @@ protected:
         return n;
     }
 
-    FakeContacts contacts;
+    std::shared_ptr<FakeContacts> book = std::make_shared<FakeContacts>();
+    FakeContacts &contacts = *book;
     VoiceAgentView *page = nullptr;
     std::unique_ptr<PageStack> stack;
 };
