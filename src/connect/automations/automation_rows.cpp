@@ -27,6 +27,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char *const busyKeyProperty = "automationBusyKey";
+const char *const shownKeyProperty = "automationShownKey";
+const char *const shownLookProperty = "automationShownLook";
 const QString arrow = u"\u2192 "_s;
 
 QFont medium(const QFont &font)
@@ -510,6 +512,16 @@ int AutomationRows::measureRow(const QWidget *widget, int, int width) const
 
 QWidget *AutomationRows::fillRow(int row, QWidget *reused)
 {
+    const Row &entry = m_rows.at(row);
+    // The holder shows this record's card already: placed again (a scroll, a row that grew, a
+    // reply that changed nothing) it keeps the card, its focus and whatever it has open.
+    if (reused && entry.look.isValid() && reused->property(shownKeyProperty).toString() == entry.key
+        && reused->property(shownLookProperty) == entry.look
+        && !reused->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
+        reused->setObjectName(entry.key); // a holder set aside lost its name
+        AutomationCards::follow(reused, m_act);
+        return reused;
+    }
     QWidget *holder = reused;
     if (!holder) {
         holder = new QWidget(this);
@@ -521,8 +533,9 @@ QWidget *AutomationRows::fillRow(int row, QWidget *reused)
         // Rows are filled while the column places them, never from a card's own handler.
         delete old;
     }
-    const Row &entry = m_rows.at(row);
     holder->setObjectName(entry.key);
+    holder->setProperty(shownKeyProperty, entry.key);
+    holder->setProperty(shownLookProperty, entry.look);
     QWidget *card = entry.make();
     holder->layout()->addWidget(card);
     // Shown now rather than on the next turn, so that its height is measured with it.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -57,6 +58,9 @@ public:
         QString key; // the card's identity, also its objectName
         size_t hash = 0; // of what the card's height depends on
         std::function<QWidget *()> make;
+        // Everything the card draws (its record): a holder that shows an equal one keeps its card.
+        // Empty: drawn anew at every fill.
+        QVariant look;
     };
 
     explicit AutomationRows(const Act *act, QWidget *parent = nullptr);

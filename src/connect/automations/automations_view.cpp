@@ -239,7 +239,7 @@ void AutomationsView::renderList()
         for (const AutomationsFeed::Auto &record : feed.automations) {
             rows.append({u"auto-"_s + QString::number(record.id),
                 heightHash({record.title, orEmpty(record.description), orEmpty(record.scheduleDisplay)}),
-                [record, host] { return AutomationCards::own(record, host); }});
+                [record, host] { return AutomationCards::own(record, host); }, QVariant::fromValue(record)});
         }
     } else if (m_tab == scheduled) {
         for (const AutomationsFeed::Schedule &record : feed.schedules) {
@@ -247,13 +247,15 @@ void AutomationsView::renderList()
                 heightHash(
                     {record.name, record.schedule, orEmpty(record.nextRunAt), orEmpty(record.expiresAt),
                         record.editable.value_or(true) ? u"1"_s : orEmpty(record.editNote)}),
-                [record, host] { return AutomationCards::schedule(record, host); }});
+                [record, host] { return AutomationCards::schedule(record, host); },
+                QVariant::fromValue(record)});
         }
     } else if (m_tab == once) {
         for (const AutomationsFeed::OneOff &record : feed.oneOffs.mid(0, oneOffsShown)) {
             rows.append({u"once-"_s + record.id,
                 heightHash({record.name, record.state, orEmpty(record.runAt), orEmpty(record.expiresAt)}),
-                [record, host] { return AutomationCards::oneOff(record, host); }});
+                [record, host] { return AutomationCards::oneOff(record, host); },
+                QVariant::fromValue(record)});
         }
     } else if (m_tab == systemJobs) {
         m_statesColumn->addWidget(AutomationCards::systemHeader());
@@ -269,7 +271,7 @@ void AutomationsView::renderList()
                 heightHash({job.name, orEmpty(job.nameEn), job.schedule, orEmpty(job.scheduleEn),
                     orEmpty(job.action), orEmpty(job.actionEn), orEmpty(job.readyDay), orEmpty(job.error),
                     orEmpty(job.editNote), orEmpty(job.lastRunAt), orEmpty(job.nextRunAt)}),
-                [job] { return AutomationCards::systemJob(job); }});
+                [job] { return AutomationCards::systemJob(job); }, QVariant::fromValue(job)});
         }
     } else if (m_tab == archiveTab) {
         if (m_archive.loading()) {
@@ -290,7 +292,7 @@ void AutomationsView::renderList()
             for (const AutomationsArchive::Row &row : archive->archive) {
                 rows.append({u"arch-"_s + row.id,
                     heightHash({row.name, row.schedule, orEmpty(row.archivedAt), orEmpty(row.lastRunAt)}),
-                    [row] { return AutomationCards::archived(row); }});
+                    [row] { return AutomationCards::archived(row); }, QVariant::fromValue(row)});
             }
         }
     } else {
@@ -299,7 +301,8 @@ void AutomationsView::renderList()
                 heightHash({record.title, orEmpty(record.description),
                     record.trigger && record.action ? u"1"_s : QString(), orEmpty(record.trigger),
                     orEmpty(record.action)}),
-                [record, host] { return AutomationCards::suggestion(record, host); }});
+                [record, host] { return AutomationCards::suggestion(record, host); },
+                QVariant::fromValue(record)});
         }
     }
     m_states->setVisible(m_statesColumn->count() > 0);
