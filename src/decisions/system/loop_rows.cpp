@@ -21,8 +21,25 @@ int LoopRows::measureRow(const QWidget *widget, int, int width) const
     return height >= 0 ? height : widget->sizeHint().height();
 }
 
+namespace {
+
+constexpr const char *loopRowShown = "loopRowShown";
+
+} // namespace
+
+void LoopRows::changed(int row)
+{
+    ++m_versions[rowKey(row)];
+    refresh(row, row);
+}
+
 QWidget *LoopRows::fillRow(int row, QWidget *reused)
 {
+    const QString key = rowKey(row);
+    const QString shown = key + u'\n' + QString::number(m_versions.value(key));
+    // The slot made this row as it stands: placed again (a scroll, a row above grown), it keeps it.
+    if (reused && reused->layout()->count() > 0 && reused->property(loopRowShown).toString() == shown)
+        return reused;
     QWidget *slot = reused;
     if (!slot) {
         slot = new QWidget(this);
@@ -44,5 +61,6 @@ QWidget *LoopRows::fillRow(int row, QWidget *reused)
         slot->layout()->addWidget(part);
         part->show();
     }
+    slot->setProperty(loopRowShown, shown);
     return slot;
 }

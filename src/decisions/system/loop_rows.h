@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -19,7 +20,7 @@ public:
     LoopRows(int count, Key key, Make make, Hash hash, QWidget *parent = nullptr);
 
     // Row `row` shows new content (its height may change).
-    void changed(int row) { refresh(row, row); }
+    void changed(int row);
 
 protected:
     int rowCount() const override { return m_count; }
@@ -33,4 +34,6 @@ private:
     Key m_key;
     Make m_make;
     Hash m_hash;
+    // By key, how often the row was changed: a slot that made the row at its present version keeps it.
+    QHash<QString, int> m_versions;
 };
