@@ -9,8 +9,15 @@
 #include <QtMath>
 
 #include "core/bidi.h"
+#include "kit/measure_cut.h"
 #include "kit/skins.h"
 #include "kit/tint.h"
+
+namespace {
+
+constexpr int clampedHintWidth = 4096; // wider than any window
+
+} // namespace
 
 ClampedText::ClampedText(const QFont &font, Tone Skin::*tone, int lines, QWidget *parent)
     : QWidget(parent)
@@ -37,10 +44,8 @@ void ClampedText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    m_lean = Bidi::direction(m_text);
-    // A few lines never hold more than this: a text of megabytes is laid out as its beginning.
-    const qsizetype most = qsizetype(std::max(1, m_lines)) * 1000 + 1;
-    m_laid = text.size() > most ? text.left(text.at(most - 1).isHighSurrogate() ? most - 1 : most) : text;
+    // The lean of what can show: a text of megabytes is not read whole for it.
+    m_lean = Bidi::direction(MeasureCut::head(m_text, MeasureCut::tallest));
     m_fits.clear();
     m_heights.clear();
     setAccessibleName(text);
@@ -57,12 +62,17 @@ void ClampedText::setShrinkLimit(qreal share)
     update();
 }
 
-QList<std::pair<int, int>> ClampedText::spans(const QFont &font, int width) const
+QString ClampedText::laid(const QFont &font, int width) const
+{
+    return MeasureCut::shown(m_text, font, width, m_lines);
+}
+
+QList<std::pair<int, int>> ClampedText::spans(const QString &laid, const QFont &font, int width) const
 {
     QList<std::pair<int, int>> out;
-    if (m_laid.isEmpty() || width <= 0)
+    if (laid.isEmpty() || width <= 0)
         return out;
-    QTextLayout layout(m_laid, font);
+    QTextLayout layout(laid, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(textDirection());
@@ -87,7 +97,7 @@ QFont ClampedText::fittedFont(int width) const
     const int smallest = qCeil(full * m_shrinkLimit);
     for (int pixels = full; pixels >= smallest; --pixels) {
         font.setPixelSize(pixels);
-        if (spans(font, width).size() <= m_lines)
+        if (spans(laid(font, width), font, width).size() <= m_lines)
             break;
     }
     if (m_fits.size() > 8)
@@ -99,13 +109,14 @@ QFont ClampedText::fittedFont(int width) const
 QStringList ClampedText::shown(const QFont &font, int width) const
 {
     QStringList out;
-    const QList<std::pair<int, int>> lines = spans(font, width);
+    const QString text = laid(font, width);
+    const QList<std::pair<int, int>> lines = spans(text, font, width);
     const QFontMetrics metrics(font);
     for (qsizetype i = 0; i < lines.size() && i < m_lines; ++i) {
         if (i == m_lines - 1 && lines.size() > m_lines)
-            out.append(metrics.elidedText(m_laid.mid(lines[i].first).simplified(), Qt::ElideRight, width));
+            out.append(metrics.elidedText(text.mid(lines[i].first).simplified(), Qt::ElideRight, width));
         else
-            out.append(m_laid.mid(lines[i].first, lines[i].second).trimmed());
+            out.append(text.mid(lines[i].first, lines[i].second).trimmed());
     }
     return out;
 }
@@ -135,7 +146,9 @@ QColor ClampedText::color() const
 
 QSize ClampedText::sizeHint() const
 {
-    const int width = QFontMetrics(m_font).horizontalAdvance(m_laid) + 1;
+    // The width of the text on one line; no layout gives more than the widest plausible line.
+    const QString line = MeasureCut::shown(m_text, m_font, clampedHintWidth, 1);
+    const int width = std::min(QFontMetrics(m_font).horizontalAdvance(line), clampedHintWidth) + 1;
     return {width, heightForWidth(width)};
 }
 

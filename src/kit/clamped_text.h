@@ -52,20 +52,22 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QList<std::pair<int, int>> spans(const QFont &font, int width) const;
+    // The part of the text that can show in `font` at `width`: a text of megabytes is laid out
+    // as its beginning.
+    QString laid(const QFont &font, int width) const;
+    QList<std::pair<int, int>> spans(const QString &laid, const QFont &font, int width) const;
     QStringList shown(const QFont &font, int width) const;
 
     QFont m_font;
     QString m_text;
-    QString m_laid; // the part of the text that can show
     Tone Skin::*m_tone;
     std::optional<Tone> m_fixedTone;
     int m_lines;
     qreal m_shrinkLimit = 1.0;
     bool m_centred = false;
     bool m_ownDirection = false;
-    // The text's own lean, read once per text: a text of megabytes is not read again on every
-    // measure and paint.
+    // The text's own lean, read once per text from what can show: a text of megabytes is not
+    // read again on every measure and paint.
     Qt::LayoutDirection m_lean = Qt::LeftToRight;
     mutable QHash<int, QFont> m_fits;
     mutable QHash<int, int> m_heights;

@@ -16,6 +16,7 @@
 #include "core/bidi.h"
 #include "core/markup.h"
 #include "core/text_size_memo.h"
+#include "kit/measure_cut.h"
 #include "kit/project_table.h"
 #include "kit/skins.h"
 #include "kit/text_paint.h"
@@ -254,8 +255,12 @@ QSizeF layOut(const Source &source, const Setting &setting, const Box &box, int 
     qreal widest = 0;
     int made = 0;
     qsizetype from = 0;
+    // A slice needs no more than the lines left can hold: a text kept to a few lines shapes those.
+    const qsizetype longest = box.width
+        ? std::min(sliceLength, MeasureCut::fitting(setting.font, lineWidth, maxLines))
+        : sliceLength;
     do {
-        qsizetype span = std::min(size - from, sliceLength);
+        qsizetype span = std::min(size - from, longest);
         if (from + span < size && span > 1 && source.text->at(from + span - 1).isHighSurrogate())
             --span;
         const bool last = from + span >= size;

@@ -22,7 +22,8 @@ class QPainter;
 // scrolling sideways when its columns cannot fit, and laid out right to left when its cells lean
 // that way. Sizes go through TextSizeMemo, so a text measured once at a width is
 // not measured again while lists scroll; the lines themselves are laid out only for painting and
-// hit-testing, and kept for the last width until released. Main thread (fonts).
+// hit-testing, and kept for the last width until released; a block kept to a few lines shapes no
+// more of each paragraph than those lines can hold. Main thread (fonts).
 class DirectedLayout
 {
 public:

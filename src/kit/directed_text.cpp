@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/measure_cut.h"
 #include "kit/night_area.h"
 #include "kit/skins.h"
 
@@ -22,7 +23,8 @@ DirectedText::DirectedText(QWidget *parent)
 
 DirectedText::DirectedText(const QString &raw, QWidget *parent)
     : LinkView(parent)
-    , m_layout(raw, font())
+    , m_raw(raw)
+    , m_layout(MeasureCut::head(raw, MeasureCut::tallest), font())
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -34,9 +36,11 @@ DirectedText::~DirectedText() = default;
 
 void DirectedText::setRaw(const QString &raw)
 {
-    if (raw == m_layout.raw())
+    if (raw == m_raw)
         return;
-    m_layout.setRaw(raw);
+    m_raw = raw;
+    // Reading the markup costs as much as the text is long, and no page shows a megabyte of it.
+    m_layout.setRaw(MeasureCut::head(raw, MeasureCut::tallest));
     relayout();
 }
 

@@ -15,7 +15,8 @@
 // direction is laid out in its own direction and aligned to its own leading edge, and each pipe
 // table is drawn as a fitted grid that a sideways wheel scrolls when its columns cannot fit.
 // Measurements go through TextSizeMemo, so a text measured once at a width is not measured again
-// while lists scroll. A click on a link hands it to openAddress.
+// while lists scroll. A text longer than MeasureCut::tallest is read and laid out as its
+// beginning, ending in an ellipsis (raw() stays whole). A click on a link hands it to openAddress.
 class DirectedText : public LinkView
 {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
     explicit DirectedText(const QString &raw, QWidget *parent = nullptr);
     ~DirectedText() override;
 
-    const QString &raw() const { return m_layout.raw(); }
+    const QString &raw() const { return m_raw; }
     void setRaw(const QString &raw);
     // At most this many lines per block of text.
     std::optional<int> lineLimit() const { return m_layout.lineLimit(); }
@@ -56,7 +57,8 @@ protected:
 private:
     void relayout();
 
-    DirectedLayout m_layout;
+    QString m_raw;
+    DirectedLayout m_layout; // of what can show of m_raw
     std::function<Tone()> m_tone;
     QList<Mark> m_marks;
 };

@@ -1,6 +1,7 @@
 #include "kit/measured_label.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 
 #include "kit/measure_cut.h"
 
@@ -16,12 +17,25 @@ MeasuredLabel::MeasuredLabel(QWidget *parent)
 { }
 
 MeasuredLabel::MeasuredLabel(const QString &text, QWidget *parent)
-    : QLabel(MeasureCut::head(text, shownMost), parent)
-{ }
+    : QLabel(parent)
+{
+    setShownText(text);
+}
 
 void MeasuredLabel::setShownText(const QString &text, qsizetype most)
 {
-    setText(MeasureCut::head(text, most));
+    m_cut = MeasureCut::head(text, most);
+    setText(m_cut);
+}
+
+void MeasuredLabel::keepShown() const
+{
+    const QString shown = text();
+    // What was cut here shows as it is, however long its ellipsis and closed isolates made it.
+    if (shown.size() <= shownMost || shown.constData() == m_cut.constData())
+        return;
+    m_cut = MeasureCut::head(shown, shownMost);
+    const_cast<MeasuredLabel *>(this)->setText(m_cut);
 }
 
 bool MeasuredLabel::sameWrapping() const
@@ -51,6 +65,7 @@ bool MeasuredLabel::forgetIfChanged() const
 
 int MeasuredLabel::heightForWidth(int width) const
 {
+    keepShown();
     // A picture or an empty text costs nothing to measure.
     if (text().isEmpty())
         return QLabel::heightForWidth(width);
@@ -66,6 +81,7 @@ int MeasuredLabel::heightForWidth(int width) const
 
 QSize MeasuredLabel::sizeHint() const
 {
+    keepShown();
     if (text().isEmpty())
         return QLabel::sizeHint();
     forgetIfChanged();
@@ -76,6 +92,7 @@ QSize MeasuredLabel::sizeHint() const
 
 QSize MeasuredLabel::minimumSizeHint() const
 {
+    keepShown();
     if (text().isEmpty())
         return QLabel::minimumSizeHint();
     forgetIfChanged();
@@ -99,4 +116,10 @@ void MeasuredLabel::changeEvent(QEvent *event)
         break;
     }
     QLabel::changeEvent(event);
+}
+
+void MeasuredLabel::paintEvent(QPaintEvent *event)
+{
+    keepShown();
+    QLabel::paintEvent(event);
 }

@@ -7,8 +7,9 @@
 // ask again and again while they settle (a card asks its whole column for its hint), and wrapping
 // a text anew each time is the costly part. What it remembers is dropped when its text, font,
 // contents margins, style or any setting that moves the lines changes. A text set through the
-// constructor or setShownText is cut to `shownMost` characters first: a label is not where a
-// text of megabytes is read.
+// constructor or setShownText is cut to `shownMost` characters first, and one set through
+// QLabel::setText before the label first measures or paints it: a label is not where a text of
+// megabytes is read, so text() holds what shows.
 class MeasuredLabel : public QLabel
 {
     Q_OBJECT
@@ -27,8 +28,12 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Cuts a text longer than it may show that QLabel::setText, which a label cannot catch as it
+    // is set, let through.
+    void keepShown() const;
     // What the lines depend on besides the font and margins (their changes arrive as events): the
     // label's own setters are not virtual, so these are compared at each question.
     struct Wrapping
@@ -45,6 +50,7 @@ private:
     // Drops what was measured for another text or setting; true when it did.
     bool forgetIfChanged() const;
 
+    mutable QString m_cut; // the last text cut here, shown as it is
     mutable Wrapping m_wrapping;
     mutable QHash<int, int> m_heights;
     mutable QSize m_hint;

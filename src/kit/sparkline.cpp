@@ -5,6 +5,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit/night_area.h"
 #include "kit/skins.h"
@@ -53,9 +54,10 @@ QList<QPointF> Sparkline::geometry(const QList<double> &points, const QSizeF &si
     return out;
 }
 
-QPainterPath Sparkline::path(const QList<double> &points, const QSizeF &size)
+namespace {
+
+QPainterPath lineThrough(const QList<QPointF> &at)
 {
-    const QList<QPointF> at = geometry(points, size);
     QPainterPath line;
     if (at.isEmpty())
         return line;
@@ -65,12 +67,64 @@ QPainterPath Sparkline::path(const QList<double> &points, const QSizeF &size)
     return line;
 }
 
+} // namespace
+
+QPainterPath Sparkline::path(const QList<double> &points, const QSizeF &size)
+{
+    return lineThrough(geometry(points, size));
+}
+
+QList<QPointF> Sparkline::drawn(const QList<double> &points, const QSizeF &size)
+{
+    const QList<QPointF> all = geometry(points, size);
+    // The columns from the left edge to the right one, both included.
+    const qsizetype columns = qsizetype(std::floor(std::max<qreal>(size.width(), 0))) + 1;
+    if (all.size() <= columns)
+        return all;
+    QList<QPointF> out;
+    out.reserve(columns);
+    // A pair of columns keeps its highest point and its lowest (y grows downwards), the earlier
+    // of them on its first column and the later on its second.
+    const auto keep = [&](qsizetype first, qsizetype last, qsizetype pair) {
+        qsizetype high = first;
+        qsizetype low = first;
+        for (qsizetype i = first + 1; i <= last; ++i) {
+            if (all.at(i).y() < all.at(high).y())
+                high = i;
+            if (all.at(i).y() > all.at(low).y())
+                low = i;
+        }
+        const qreal left = double(2 * pair);
+        const qreal right = std::min<qreal>(left + 1, size.width());
+        if (high == low) {
+            out.append(QPointF(all.at(high).x(), all.at(high).y()));
+            return;
+        }
+        out.append(QPointF(left, all.at(std::min(high, low)).y()));
+        out.append(QPointF(right, all.at(std::max(high, low)).y()));
+    };
+    qsizetype first = 0;
+    qsizetype pair = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        // The last point's x may fall a rounding short of the right edge.
+        const qsizetype at = qsizetype((all.at(i).x() + 1e-6) / 2);
+        if (at == pair)
+            continue;
+        keep(first, i - 1, pair);
+        first = i;
+        pair = at;
+    }
+    keep(first, all.size() - 1, pair);
+    return out;
+}
+
 void Sparkline::paintEvent(QPaintEvent *)
 {
     // A single point is a line of no length: nothing to draw, and no stray cap either.
     if (m_points.size() < 2)
         return;
-    const QPainterPath line = path(m_points, size());
+    // However many points, no more than one a pixel column is stroked.
+    const QPainterPath line = lineThrough(drawn(m_points, size()));
     const Tone accent = Skins::current().accent;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -25,6 +25,10 @@ public:
     static QList<QPointF> geometry(const QList<double> &points, const QSizeF &size);
     // The line through those points; one point or none gives a path with nothing to stroke.
     static QPainterPath path(const QList<double> &points, const QSizeF &size);
+    // The points the line is drawn through: all of them while each has a pixel column of its
+    // own, else for each pair of columns the lowest and the highest of its points, in the order
+    // they come, so that no peak or dip is lost and no column holds more than one point.
+    static QList<QPointF> drawn(const QList<double> &points, const QSizeF &size);
 
     QSize sizeHint() const override { return {240, 60}; }
     QSize minimumSizeHint() const override { return {40, 20}; }

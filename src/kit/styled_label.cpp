@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/measure_cut.h"
 #include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/text_paint.h"
@@ -139,11 +140,12 @@ const StyledLabel::Laid &StyledLabel::laid(int width) const
     laid->link = link;
     QTextLayout &layout = laid->layout;
     // A line feed ends a line; QTextLayout breaks only at the line separator.
-    QString text = shownText();
+    QString text = shownText(width);
+    const qsizetype shown = std::min(text.size(), m_text.text.size());
     text.replace(u'\n', QChar::LineSeparator);
     layout.setText(text);
     layout.setFont(m_font);
-    layout.setFormats(shownFormats(link));
+    layout.setFormats(shownFormats(link, shown));
     QTextOption option;
     option.setTextDirection(textDirection);
     // Absolute, so that the leading edge is the layout direction's whatever the text's is.
@@ -192,20 +194,15 @@ QSize StyledLabel::sizeHint() const
     return {*m_naturalWidth, heightForWidth(std::max(*m_naturalWidth, 1))};
 }
 
-QString StyledLabel::shownText() const
+QString StyledLabel::shownText(int width) const
 {
-    // A few lines never hold more than this many characters each.
-    const qsizetype most = qsizetype(m_maximumLines) * 1000;
-    if (m_maximumLines <= 0 || m_text.text.size() <= most)
-        return m_text.text;
-    return m_text.text.left(m_text.text.at(most - 1).isHighSurrogate() ? most - 1 : most);
+    return MeasureCut::shown(m_text.text, m_font, width, m_maximumLines);
 }
 
-QList<QTextLayout::FormatRange> StyledLabel::shownFormats(const QColor &link) const
+QList<QTextLayout::FormatRange> StyledLabel::shownFormats(const QColor &link, qsizetype shown) const
 {
     QList<QTextLayout::FormatRange> formats = TextPaint::formats(m_text.runs, link);
-    const qsizetype shown = shownText().size();
-    if (shown == m_text.text.size())
+    if (shown >= m_text.text.size())
         return formats;
     QList<QTextLayout::FormatRange> out;
     for (QTextLayout::FormatRange range : std::as_const(formats)) {
@@ -219,10 +216,15 @@ QList<QTextLayout::FormatRange> StyledLabel::shownFormats(const QColor &link) co
 
 int StyledLabel::naturalWidth() const
 {
-    QString text = shownText();
+    const QFontMetricsF metrics(m_font);
+    const qreal widestHint = labelHintColumns * metrics.averageCharWidth();
+    // No hint is wider than its widest line, so lines beyond those that can show at that width
+    // change nothing.
+    QString text = shownText(int(std::ceil(widestHint)));
+    const qsizetype shown = std::min(text.size(), m_text.text.size());
     text.replace(u'\n', QChar::LineSeparator);
     QTextLayout probe(text, m_font);
-    probe.setFormats(shownFormats(QColor()));
+    probe.setFormats(shownFormats(QColor(), shown));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     probe.setTextOption(option);
@@ -233,8 +235,7 @@ int StyledLabel::naturalWidth() const
         widest = std::max(widest, line.naturalTextWidth());
     }
     probe.endLayout();
-    const QFontMetricsF metrics(m_font);
-    return int(std::ceil(std::min<qreal>(widest, labelHintColumns * metrics.averageCharWidth())));
+    return int(std::ceil(std::min<qreal>(widest, widestHint)));
 }
 
 QSize StyledLabel::minimumSizeHint() const

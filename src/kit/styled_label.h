@@ -61,10 +61,11 @@ private:
     const Laid &laid(int width) const;
     int naturalWidth() const;
     void changed();
-    // The part of the text that can show: all of it, or the beginning of a text kept to a few
-    // lines (a text of megabytes is not shaped to show three lines of it), with its formats.
-    QString shownText() const;
-    QList<QTextLayout::FormatRange> shownFormats(const QColor &link) const;
+    // The part of the text that can show at `width`: all of it, or its beginning (a text of
+    // megabytes is not shaped to show three lines of it), with the formats of its first `shown`
+    // characters.
+    QString shownText(int width) const;
+    QList<QTextLayout::FormatRange> shownFormats(const QColor &link, qsizetype shown) const;
 
     Markup::Styled m_text;
     std::optional<Qt::LayoutDirection> m_textDirection;
