@@ -1,4 +1,7 @@
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -6,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -13,30 +17,45 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/bench_service.h"
 #include "tests/support/large_reply.h"
+#include "core/app_paths.h"
 #include "core/lang.h"
 #include "net/feed.h"
+#include "net/page_reads.h"
 #include "net/project_cache.h"
-#include "system/admin/admin_view.h"
-#include "system/alerts/alerts_view.h"
-#include "system/board/board_view.h"
-#include "center/center_view.h"
+#include "app/surface.h"
 #include "chat/chat_view.h"
 #include "chat/store/chat_store.h"
-#include "system/marketing/platforms_view.h"
-#include "watcher/cyber_watcher_view.h"
-#include "connect/machines/devices_view.h"
-#include "decisions/learning_loops_view.h"
-#include "plugins/plugins_view.h"
-#include "system/calls/calls_view.h"
+#include "decisions/system/learning_loop_detail.h"
+#include "feature_list.h"
+#include "system/board/forum_topic_page.h"
+#include "system/marketing/platform_view.h"
+
+extern char **environ;
 
 using namespace Qt::StringLiterals;
 
+// Every kind of page the sidebar, the app catalogue and the Connections page open, fed replies
+// grown to 1 and 5 MB in three shapes: every list outside other lists repeated with ids of its
+// own (L), the longest text grown (O), every readable text grown evenly (A). Every GET a page
+// makes is grown at once, as a slow proxy before the service would grow them. Each case then
+// starts again on the copy the first showing kept (the memo gone, the copy on disk, the service
+// holding its answers) and times that replay. What a page reads is found by opening it against
+// the demo stand-in in a child process before the cases are registered (its findings are kept
+// beside the program until it is built again), so a case knows at registration whether its page
+// reads any list or text at all, and one that reads none is named so.
 namespace large_reply_bench {
 
 namespace {
@@ -44,137 +63,15 @@ namespace {
 using large_reply::grown;
 using large_reply::Shape;
 
-QByteArray demoReply(const QString &path)
-{
-    QByteArray body;
-    bool done = false;
-    QObject anchor;
-    QCoro::connect(API::fetch(path), &anchor, [&](QByteArray bytes) {
-        body = std::move(bytes);
-        done = true;
-    });
-    waitFor([&] { return done; }, 10000);
-    return body;
-}
-
-// What a reply is grown by: its lists of objects, of texts or of numbers repeated, or one text of
-// it made huge.
-enum class Grow { Objects, Strings, Numbers, Text };
-
-const char *growName(Grow grow)
-{
-    switch (grow) {
-    case Grow::Objects:
-        return "objects";
-    case Grow::Strings:
-        return "strings";
-    case Grow::Numbers:
-        return "numbers";
-    case Grow::Text:
-        return "text";
-    }
-    return "";
-}
-
-// The lists outside other lists whose items are of the kind grown.
-void surveyLists(const QJsonValue &value, QStringList at, Grow grow, QList<QStringList> &found)
-{
-    if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        const bool kind = !array.isEmpty()
-            && (grow == Grow::Strings       ? array.first().isString()
-                    : grow == Grow::Numbers ? array.first().isDouble()
-                                            : array.first().isObject());
-        if (kind) {
-            found.append(at);
-            return;
-        }
-        for (qsizetype i = 0; i < array.size(); ++i)
-            surveyLists(array.at(i), at + QStringList {u"#"_s + QString::number(i)}, grow, found);
-    } else if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            surveyLists(it.value(), at + QStringList {it.key()}, grow, found);
-    }
-}
-
-// `bytes` of a reply grown by `grow`; objects and one text as the tests grow them, lists of texts
-// and numbers with distinct copies of their items. Empty when the reply has no list of the kind.
-QByteArray grownBy(const QByteArray &demo, qint64 bytes, Grow grow, QString *grew)
-{
-    if (grow == Grow::Objects || grow == Grow::Text) {
-        const QByteArray out
-            = grown(demo, bytes, grow == Grow::Objects ? Shape::Items : Shape::OneString, grew);
-        return grew->isEmpty() ? QByteArray() : out;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(demo);
-    QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    QList<QStringList> lists;
-    surveyLists(root, {}, grow, lists);
-    if (lists.isEmpty())
-        return {};
-    QStringList names;
-    const qint64 share = std::max<qint64>(1, (bytes - demo.size()) / lists.size());
-    for (const QStringList &list : std::as_const(lists)) {
-        names.append(list.join(u'.'));
-        root = large_reply::rewrite(root, list, 0, [share, grow](const QJsonValue &value) {
-            const QJsonArray items = value.toArray();
-            QJsonArray many;
-            qint64 size = 0;
-            for (qint64 i = 0; size < share; ++i) {
-                const QJsonValue item = items.at(i % items.size());
-                if (grow == Grow::Strings) {
-                    const QString copy = item.toString() + u"-"_s + QString::number(i);
-                    size += copy.size() + 3;
-                    many.append(copy);
-                } else {
-                    many.append(item.toDouble() + double(i / items.size()));
-                    size += 8;
-                }
-            }
-            return QJsonValue(many);
-        });
-    }
-    *grew = names.join(u", "_s);
-    return root.isArray() ? QJsonDocument(root.toArray()).toJson(QJsonDocument::Compact)
-                          : QJsonDocument(root.toObject()).toJson(QJsonDocument::Compact);
-}
-
-struct PageKind
-{
-    const char *name;
-    QString path;
-    std::function<QWidget *()> make;
-    std::function<const FeedBase &(QWidget *)> feed;
-};
-
-QList<PageKind> kinds()
-{
-    return {
-        {"Center", OverviewView::insightsPath(), [] { return new OverviewView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<OverviewView *>(page)->feed(); }},
-        {"Admin", u"webapi/admin/overview"_s, [] { return new AdminView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<AdminView *>(page)->feed(); }},
-        {"AdminWorkspaces", u"webapi/admin/workspaces"_s, [] { return new AdminView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<AdminView *>(page)->spaces(); }},
-        {"Board", u"webapi/agents-board"_s, [] { return new AgentsBoardView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<AgentsBoardView *>(page)->feed(); }},
-        {"Watcher", u"webapi/cyber-watcher"_s, [] { return new CyberWatcherView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<CyberWatcherView *>(page)->feed(); }},
-        {"Marketing", u"webapi/marketing/platforms"_s, [] { return new PlatformsView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<PlatformsView *>(page)->feed(); }},
-        {"Alerts", u"webapi/alerts"_s, [] { return new AlertsView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<AlertsView *>(page)->feed(); }},
-        {"Devices", u"webapi/lodestar/fleet"_s, [] { return new DevicesView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<DevicesView *>(page)->feed(); }},
-        {"Calls", u"webapi/calls"_s, [] { return new CallsView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<CallsView *>(page)->feed(); }},
-        {"Plugins", PluginsView::path(u"en"_s), [] { return new PluginsView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<PluginsView *>(page)->feed(); }},
-        {"Decisions", LearningLoopsView::path(u"en"_s), [] { return new LearningLoopsView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<LearningLoopsView *>(page)->feed(); }},
-    };
-}
+constexpr qint64 megabyte = 1024 * 1024;
+// Main-thread processor time one turn of the event loop may take at 1 MB.
+constexpr double stallBudgetMs = 100;
+// From the last grown reply to the first paint with it, at 5 MB.
+constexpr double paintBudgetMs = 1000;
+// Main-thread processor time one turn may take while the kept copy is drawn again after a start.
+constexpr double replayBudgetMs = 200;
+// The page the smoke pass runs (its first case): one whose replies hold lists and texts.
+const QString smokePage = u"tasks"_s;
 
 double threadMs()
 {
@@ -216,80 +113,452 @@ struct Showing
     double whole = -1; // the chat: ms from the reply (or the opening) until every message is held
 };
 
-Showing showOnce(const PageKind &kind)
+QByteArray demoReply(const QString &path)
 {
-    Showing out;
-    std::unique_ptr<QWidget> page(kind.make());
-    page->resize(900, 1200);
-    const FeedBase &feed = kind.feed(page.get());
-    QElapsedTimer sinceReply;
-    bool had = feed.erased() != nullptr;
-    if (had)
-        sinceReply.start();
-    QObject::connect(&feed, &FeedBase::changed, page.get(), [&] {
-        if (!had && feed.erased()) {
-            had = true;
-            sinceReply.start();
+    QByteArray body;
+    bool done = false;
+    QObject anchor;
+    QCoro::connect(API::fetch(path), &anchor, [&](QByteArray bytes) {
+        body = std::move(bytes);
+        done = true;
+    });
+    waitFor([&] { return done; }, 10000);
+    return body;
+}
+
+void installOnce()
+{
+    static const bool installed = [] {
+        installFeatures();
+        return true;
+    }();
+    (void)installed;
+}
+
+struct PageKind
+{
+    QString name;
+    std::function<QWidget *()> make;
+};
+
+// The sidebar's and the catalogue's pages (the Connections page and its Codex and Claude account
+// pages among them), then the detail pages that load on their own from a fixed name.
+const QList<PageKind> &pageKinds()
+{
+    static const QList<PageKind> kinds = [] {
+        QList<PageKind> all;
+        for (const Surface &surface : Surface::allCases())
+            all.append({surface.rawValue(), [surface] { return surface.view(); }});
+        all.append({u"decision-system"_s, [] { return new LearningLoopDetail(u"kpi-edges"_s); }});
+        all.append({u"forum-topic"_s, [] { return new TopicPage(2, []() -> QCoro::Task<> { co_return; }); }});
+        all.append({u"marketing-platform"_s, [] { return new PlatformView(u"linkedin"_s); }});
+        std::stable_partition(
+            all.begin(), all.end(), [](const PageKind &kind) { return kind.name == smokePage; });
+        return all;
+    }();
+    return kinds;
+}
+
+const PageKind *pageKind(const QString &name)
+{
+    for (const PageKind &kind : pageKinds()) {
+        if (kind.name == name)
+            return &kind;
+    }
+    return nullptr;
+}
+
+// Whether the service client still waits on a reply or a page read is still under way.
+bool busy()
+{
+    if (!PageReads::underWay().isEmpty())
+        return true;
+    const auto replies = API::network().findChildren<QNetworkReply *>();
+    return std::any_of(
+        replies.begin(), replies.end(), [](QNetworkReply *reply) { return !reply->isFinished(); });
+}
+
+// Runs the event loop until nothing has been in flight for `quietMs`, for at most `ms`.
+void settle(int quietMs, int ms)
+{
+    QElapsedTimer whole;
+    whole.start();
+    QElapsedTimer calm;
+    calm.start();
+    while (whole.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (busy())
+            calm.restart();
+        else if (calm.elapsed() >= quietMs)
+            return;
+    }
+}
+
+// Runs the event loop until the main thread has spent under a tenth of its time for `quietMs`
+// (the page has done what it does after its replies; the stall watch's own beat costs a little),
+// for at most `ms`.
+void idle(int quietMs, int ms)
+{
+    QElapsedTimer whole;
+    whole.start();
+    while (whole.elapsed() < ms) {
+        const double from = threadMs();
+        waitFor([] { return false; }, quietMs);
+        if (threadMs() - from < quietMs / 10.0 && !busy())
+            return;
+    }
+}
+
+// The GETs the service client makes, as "path?query" (no slash first), while it lives.
+class ReadLog
+{
+public:
+    ReadLog()
+    {
+        QObject::connect(
+            &API::network(), &QNetworkAccessManager::finished, &m_anchor, [this](QNetworkReply *reply) {
+                // The client sends every request as a custom one, its verb beside it.
+                const bool get = reply->operation() == QNetworkAccessManager::GetOperation
+                    || reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray()
+                        == "GET";
+                if (!get)
+                    return;
+                QString read = reply->url().path().mid(1);
+                const QString query = reply->url().query(QUrl::FullyEncoded);
+                if (!query.isEmpty())
+                    read += u'?' + query;
+                if (!m_reads.contains(read))
+                    m_reads.append(read);
+            });
+    }
+    QStringList take() { return std::exchange(m_reads, {}); }
+
+private:
+    QObject m_anchor;
+    QStringList m_reads;
+};
+
+// One read of a page and what its demo reply holds.
+struct Read
+{
+    QString path; // as the stand-in scripts it
+    QString query;
+    bool lists = false;
+    bool texts = false;
+};
+
+struct SurveyedPage
+{
+    QString name;
+    QList<Read> reads;
+};
+
+// Opens every page (or those named in `only`) on the demo stand-in, notes what each asks for and
+// what of it holds lists and texts, and writes that to `out`.
+void BM_LargeSurvey(benchmark::State &state, const QString &out, const QStringList &only)
+{
+    installOnce();
+    L::setCurrent(L::Language::En);
+    for (auto _ : state) {
+        BenchData bench;
+        if (!signInDemo()) {
+            state.SkipWithError("not signed in");
+            return;
         }
+        ReadLog log;
+        settle(300, 5000);
+        QJsonArray pages;
+        for (const PageKind &kind : pageKinds()) {
+            if (!only.isEmpty() && !only.contains(kind.name))
+                continue;
+            const QStringList before = log.take(); // nobody's page: polls of the session and the like
+            ProjectCache::clear();
+            std::unique_ptr<QWidget> page(kind.make());
+            page->resize(1000, 900);
+            page->show();
+            waitFor([&] { return busy(); }, 1500);
+            settle(400, 15000);
+            const QStringList reads = log.take();
+            page.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            settle(100, 5000);
+            QJsonArray found;
+            for (const QString &read : reads) {
+                if (before.contains(read))
+                    continue;
+                const QByteArray demo = demoReply(read);
+                QJsonParseError error {};
+                const QJsonDocument document = QJsonDocument::fromJson(demo, &error);
+                if (error.error != QJsonParseError::NoError || document.isNull())
+                    continue; // bytes (a picture, a recording): no reply of the shapes
+                const large_reply::Kinds kinds = large_reply::kindsOf(demo);
+                const qsizetype mark = read.indexOf(u'?');
+                found.append(QJsonObject {{u"path"_s, mark < 0 ? read : read.left(mark)},
+                    {u"query"_s, mark < 0 ? QString() : read.mid(mark + 1)}, {u"lists"_s, kinds.lists},
+                    {u"texts"_s, kinds.texts}});
+            }
+            pages.append(QJsonObject {{u"page"_s, kind.name}, {u"reads"_s, found}});
+        }
+        QSaveFile file(out);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(pages).toJson()) < 0
+            || !file.commit())
+            state.SkipWithError("the survey could not be written");
+    }
+}
+
+// What the survey found, from the program's kept findings or a child run of the survey.
+std::optional<QList<SurveyedPage>> surveyed(bool smoke)
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return std::nullopt;
+    const std::filesystem::path kept
+        = program.string() + (smoke ? ".large-pages-smoke.json" : ".large-pages.json");
+    const auto fresh = [&] {
+        std::error_code missing;
+        const auto when = std::filesystem::last_write_time(kept, missing);
+        return !missing && when >= std::filesystem::last_write_time(program, missing) && !missing;
+    };
+    if (!fresh()) {
+        const std::string made = kept.string() + '.' + std::to_string(getpid());
+        std::vector<std::string> words {
+            program.string(), "--benchmark_filter=^BM_LargeSurvey/", "--benchmark_min_time=0"};
+        std::vector<std::string> settings;
+        for (char **setting = environ; *setting; ++setting)
+            settings.emplace_back(*setting);
+        settings.push_back("QV_LARGE_SURVEY=" + made);
+        if (smoke)
+            settings.push_back("QV_LARGE_SURVEY_PAGES=" + smokePage.toStdString());
+        std::vector<char *> argv;
+        for (std::string &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (std::string &setting : settings)
+            envp.push_back(setting.data());
+        envp.push_back(nullptr);
+        // Its table of one benchmark would read as names to whoever lists ours.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv.front(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
+            || WEXITSTATUS(status) != 0)
+            return std::nullopt;
+        // Whole or not at all: another process of ours may be reading it already.
+        if (std::rename(made.c_str(), kept.c_str()) != 0)
+            return std::nullopt;
+    }
+    QFile file(QString::fromStdString(kept.string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonArray pages = QJsonDocument::fromJson(file.readAll()).array();
+    if (pages.isEmpty())
+        return std::nullopt;
+    QList<SurveyedPage> out;
+    for (const QJsonValue &page : pages) {
+        SurveyedPage one {page[u"page"_s].toString(), {}};
+        for (const QJsonValue &read : page[u"reads"_s].toArray())
+            one.reads.append({read[u"path"_s].toString(), read[u"query"_s].toString(),
+                read[u"lists"_s].toBool(), read[u"texts"_s].toBool()});
+        out.append(one);
+    }
+    return out;
+}
+
+const char *shapeName(Shape shape)
+{
+    switch (shape) {
+    case Shape::Lists:
+        return "L";
+    case Shape::OneString:
+        return "O";
+    case Shape::AllStrings:
+        return "A";
+    case Shape::Items:
+        return "items";
+    }
+    return "";
+}
+
+bool applies(const Read &read, Shape shape)
+{
+    return shape == Shape::Lists ? read.lists : read.texts;
+}
+
+// The first showing: from show() until every grown reply has come, the page has taken them in
+// and painted, and what it does after its first paint has run.
+struct Cold
+{
+    bool shown = false;
+    double paintMs = -1; // from the last grown reply's arrival to the end of the first paint
+    double stallMs = 0; // the longest main-thread turn in processor time, building the page included
+    double cpuMs = 0;
+    QStringList unanswered;
+};
+
+Cold showCold(const PageKind &kind, const QStringList &grownPaths)
+{
+    Cold out;
+    QStringList waiting = grownPaths;
+    QElapsedTimer sinceReply;
+    QObject anchor;
+    QObject::connect(&API::network(), &QNetworkAccessManager::finished, &anchor, [&](QNetworkReply *reply) {
+        if (waiting.removeAll(reply->url().path().mid(1)) > 0)
+            sinceReply.start();
     });
     const double cpuFrom = threadMs();
-    const StallWatch stalls;
-    const CpuStallWatch cpuStalls;
+    std::optional<CpuStallWatch> stalls(std::in_place);
+    std::unique_ptr<QWidget> page(kind.make());
+    page->resize(1000, 900);
     page->show();
-    out.shown = waitFor([&] { return had && !feed.loading(); }, 600000);
-    QCoreApplication::processEvents();
+    out.shown = waitFor([&] { return waiting.isEmpty() && !busy(); }, 120000);
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
     const QPixmap painted = page->grab();
     (void)painted;
-    out.afterReply = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
-    out.cpu = threadMs() - cpuFrom;
-    out.stall = double(stalls.longest());
-    out.cpuStall = cpuStalls.longest();
+    out.paintMs = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
+    idle(300, 10000);
+    out.stallMs = stalls->longest();
+    out.cpuMs = threadMs() - cpuFrom;
+    stalls.reset();
+    out.unanswered = waiting;
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return out;
 }
 
-// A page fed one large reply: the first showing with a clean cache, then one after a restart
-// (the memo gone, the reply's copy still on disk, as the page left it).
-void BM_LargeReply(benchmark::State &state, const PageKind &kind, qint64 bytes, Shape shape)
+// Whether a draw of a kept copy is still being accounted (its mark beside the copy).
+bool drawsOpen()
 {
+    const QString folder = AppPaths::data() + u"/project-cache"_s;
+    return !QDir(folder).entryList({u"*.drawing"_s}, QDir::Files | QDir::Hidden).isEmpty();
+}
+
+// After a restart: the page opens with only the copies kept on disk to draw, the service holding
+// its answers to the grown reads; the longest main-thread turn until it is idle is the replay.
+double showReplay(const PageKind &kind, const QStringList &grownPaths, BenchData &bench)
+{
+    bench.service->with([&](Standin &standin) {
+        for (const QString &path : grownPaths)
+            standin.delay(path, 600000);
+    });
+    std::optional<CpuStallWatch> stalls(std::in_place);
+    std::unique_ptr<QWidget> page(kind.make());
+    page->resize(1000, 900);
+    page->show();
+    QStringList asked;
+    waitFor(
+        [&] {
+            for (const QString &path : PageReads::underWay())
+                if (grownPaths.contains(path) && !asked.contains(path))
+                    asked.append(path);
+            return asked.size() == grownPaths.size();
+        },
+        10000);
+    idle(300, 10000);
+    waitFor([] { return !drawsOpen(); }, 10000);
+    const double replay = stalls->longest();
+    stalls.reset();
+    bench.service->with([](Standin &standin) {
+        standin.clearScripts();
+        standin.releaseHeld();
+    });
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle(100, 20000);
+    return replay;
+}
+
+// A page fed every read grown in `shape` to `bytes`: its first showing and the replay of what it
+// kept. Fails on a stall, a late paint or a replay over its budget.
+void BM_LargePage(benchmark::State &state, const SurveyedPage &surveyedPage, Shape shape, qint64 bytes)
+{
+    installOnce();
     L::setCurrent(L::Language::En);
+    const PageKind *kind = pageKind(surveyedPage.name);
+    if (!kind) {
+        state.SkipWithError("no such page: survey again");
+        return;
+    }
+    ChatStore::resetForTesting();
     BenchData bench;
     if (!signInDemo()) {
         state.SkipWithError("not signed in");
         return;
     }
-    const QByteArray demo = demoReply(kind.path);
-    if (demo.isEmpty()) {
-        state.SkipWithError("no demo reply");
+    QStringList grownPaths;
+    QStringList grews;
+    qint64 total = 0;
+    for (const Read &read : surveyedPage.reads) {
+        if (!applies(read, shape) || grownPaths.contains(read.path))
+            continue;
+        const QByteArray demo = demoReply(read.query.isEmpty() ? read.path : read.path + u'?' + read.query);
+        QString grew;
+        const QByteArray body = demo.isEmpty() ? QByteArray() : grown(demo, bytes, shape, &grew);
+        if (grew.isEmpty())
+            continue;
+        total += body.size();
+        grownPaths.append(read.path);
+        grews.append(read.path + u" ("_s + grew + u')');
+        bench.service->with([&](Standin &standin) { standin.setPage(read.path, body); });
+    }
+    const std::string title = surveyedPage.name.toStdString() + ' ' + shapeName(shape) + ' '
+        + std::to_string(bytes / megabyte) + " MB";
+    if (grownPaths.isEmpty()) {
+        state.SkipWithError((title + ": the demo replies no longer hold what the survey found").c_str());
         return;
     }
-    QString grew;
-    const QByteArray body = grown(demo, bytes, shape, &grew);
-    bench.service->with([&](Standin &standin) { standin.setPage(kind.path, body); });
     for (auto _ : state) {
         ProjectCache::clear();
-        const Showing cold = showOnce(kind);
+        const Cold cold = showCold(*kind, grownPaths);
         ProjectCache::waitForWritesForTesting();
+        waitFor([] { return !drawsOpen(); }, 10000);
         ProjectCache::forgetMemoForTesting();
-        const bool kept = ProjectCache::read(kind.path, u"demo"_s).has_value();
-        const Showing warm = showOnce(kind);
-        state.SetIterationTime(std::max(cold.afterReply, 0.0) / 1000);
-        state.counters["paint_ms"] = cold.afterReply;
-        state.counters["stall_ms"] = cold.stall;
-        state.counters["warm_paint_ms"] = warm.afterReply;
-        state.counters["warm_stall_ms"] = warm.stall;
-        state.counters["cpu_stall_ms"] = cold.cpuStall;
-        state.counters["warm_cpu_stall_ms"] = warm.cpuStall;
-        std::cout << kind.name << ' ' << (shape == Shape::Items ? "items" : "one text") << " ("
-                  << qPrintable(grew) << ") " << body.size() / 1024
-                  << " KB: " << (cold.shown ? "" : "NOT SHOWN ") << "first paint " << cold.afterReply
-                  << " ms after the reply, longest main-thread turn " << cold.stall << " ms ("
-                  << cold.cpuStall << " ms CPU), main-thread CPU " << cold.cpu << " ms; after a restart ("
-                  << (kept ? "cached" : "not cached") << "): " << (warm.shown ? "" : "NOT SHOWN ")
-                  << warm.afterReply << " ms, longest turn " << warm.stall << " ms (" << warm.cpuStall
-                  << " ms CPU) (targets: 200 ms, 100 ms)\n";
+        int kept = 0;
+        for (const QString &path : grownPaths)
+            kept += ProjectCache::read(path, u"demo"_s).has_value() ? 1 : 0;
+        const double replay = showReplay(*kind, grownPaths, bench);
+        state.SetIterationTime(std::max(cold.paintMs, 0.0) / 1000);
+        state.counters["cpu_stall_ms"] = cold.stallMs;
+        state.counters["paint_ms"] = cold.paintMs;
+        state.counters["replay_ms"] = replay;
+        state.counters["kept"] = kept;
+        state.counters["reply_kb"] = double(total) / 1024;
+        std::cout << "LARGE\t" << qPrintable(surveyedPage.name) << '\t' << shapeName(shape) << '\t'
+                  << bytes / megabyte << "MB\tstall " << cold.stallMs << "\tpaint " << cold.paintMs
+                  << "\treplay " << replay << "\tkept " << kept << '/' << grownPaths.size() << "\tcpu "
+                  << cold.cpuMs << '\t' << total / 1024 << " KB\t" << qPrintable(grews.join(u"; "_s)) << '\n';
+        QStringList over;
+        if (!cold.shown)
+            over.append(u"not shown after 120 s (no reply yet: "_s + cold.unanswered.join(u", "_s) + u')');
+        if (bytes <= megabyte && cold.stallMs > stallBudgetMs)
+            over.append(
+                u"main-thread CPU stall %1 ms, over %2 ms"_s.arg(cold.stallMs, 0, 'f', 0).arg(stallBudgetMs));
+        if (bytes > megabyte && cold.paintMs > paintBudgetMs)
+            over.append(u"first paint %1 ms after the reply, over %2 ms"_s.arg(cold.paintMs, 0, 'f', 0)
+                            .arg(paintBudgetMs));
+        if (replay > replayBudgetMs)
+            over.append(u"replay of the kept copy %1 ms CPU, over %2 ms"_s.arg(replay, 0, 'f', 0)
+                            .arg(replayBudgetMs));
+        if (!over.isEmpty()) {
+            state.SkipWithError((title + ": " + over.join(u"; "_s).toStdString()).c_str());
+            break;
+        }
     }
+}
+
+// A page whose reads hold nothing the shape grows: said by its name, and here.
+void BM_LargeNone(benchmark::State &state, const SurveyedPage &page, const char *what)
+{
+    for (auto _ : state)
+        state.SetIterationTime(0);
+    state.SetLabel(what);
+    std::cout << "LARGE\t" << qPrintable(page.name) << '\t' << what << '\n';
 }
 
 // The chat's page made large: its messages repeated with a seq each (a repeated seq is one
@@ -424,173 +693,72 @@ void BM_LargeChat(benchmark::State &state, qint64 bytes, Shape shape)
     ChatStore::resetForTesting();
 }
 
-// A page with every endpoint it reads, and the feed whose end says the page has loaded.
-struct PageEndpoints
+void registerPages()
 {
-    const char *name;
-    QStringList paths;
-    std::function<QWidget *()> make;
-    std::function<const FeedBase &(QWidget *)> feed;
-};
-
-QList<PageEndpoints> endpointPages()
-{
-    return {
-        {"Center", {OverviewView::insightsPath(), OverviewView::usagePath()}, [] { return new OverviewView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<OverviewView *>(page)->feed(); }},
-        {"Admin",
-            {u"webapi/admin/overview"_s, u"webapi/admin/workspaces"_s, u"webapi/admin/usage"_s,
-                u"webapi/admin/metrics"_s},
-            [] { return new AdminView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<AdminView *>(page)->feed(); }},
-        {"Board", {u"webapi/agents-board"_s}, [] { return new AgentsBoardView; },
-            [](QWidget *page) -> const FeedBase & { return static_cast<AgentsBoardView *>(page)->feed(); }},
+    const bool smoke = std::getenv("QV_BENCH_SMOKE") != nullptr;
+    const std::optional<QList<SurveyedPage>> pages = surveyed(smoke);
+    if (!pages) {
+        benchmark::RegisterBenchmark("BM_LargePage/survey", [](benchmark::State &state) {
+            state.SkipWithError("the survey of the pages' reads failed");
+        })->Iterations(1);
+        return;
+    }
+    const auto registerOne = [](const std::string &name, std::function<void(benchmark::State &)> run) {
+        benchmark::RegisterBenchmark(name.c_str(), std::move(run))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     };
-}
-
-// Shows the page until every grown endpoint has answered and the page has drawn: the first paint
-// is timed from the last grown reply's arrival.
-Showing showEndpoints(const PageEndpoints &kind, const QStringList &grownPaths)
-{
-    Showing out;
-    std::unique_ptr<QWidget> page(kind.make());
-    page->resize(900, 1200);
-    const FeedBase &feed = kind.feed(page.get());
-    QStringList waiting = grownPaths;
-    QElapsedTimer sinceReply;
-    QObject anchor;
-    QObject::connect(&API::network(), &QNetworkAccessManager::finished, &anchor, [&](QNetworkReply *reply) {
-        const QString path = reply->url().path();
-        for (qsizetype at = 0; at < waiting.size(); ++at) {
-            if (path.endsWith(u'/' + waiting.at(at))) {
-                waiting.removeAt(at);
-                sinceReply.start();
-                break;
-            }
-        }
-    });
-    const double cpuFrom = threadMs();
-    const StallWatch stalls;
-    const CpuStallWatch cpuStalls;
-    QElapsedTimer sinceShow;
-    sinceShow.start();
-    page->show();
-    out.shown = waitFor([&] { return waiting.isEmpty() && !feed.loading(); }, 120000);
-    // What the replies posted (their layouts, lazy rows) runs, then the page paints.
-    for (int turn = 0; turn < 3; ++turn)
-        QCoreApplication::processEvents();
-    const QPixmap painted = page->grab();
-    (void)painted;
-    out.afterReply = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
-    out.fromShow = double(sinceShow.nsecsElapsed()) / 1e6;
-    out.cpu = threadMs() - cpuFrom;
-    out.stall = double(stalls.longest());
-    out.cpuStall = cpuStalls.longest();
-    page.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return out;
-}
-
-// A page whose endpoints are grown one at a time or all at once (`grownPaths`), by every kind of
-// list or one long text in each: the first showing with a clean cache, then one after a restart
-// with what the first stored.
-void BM_LargeEndpoint(benchmark::State &state, const PageEndpoints &kind, const QStringList &grownPaths,
-    qint64 bytes, Grow grow)
-{
-    L::setCurrent(L::Language::En);
-    BenchData bench;
-    if (!signInDemo()) {
-        state.SkipWithError("not signed in");
-        return;
-    }
-    QStringList grews;
-    qint64 total = 0;
-    for (const QString &path : grownPaths) {
-        const QByteArray demo = demoReply(path);
-        QString grew;
-        const QByteArray body = demo.isEmpty() ? QByteArray() : grownBy(demo, bytes, grow, &grew);
-        if (body.isEmpty())
+    // Every case that grows a reply first, the page's that the smoke pass runs first of all; then
+    // the pages that read nothing of a shape.
+    std::vector<std::pair<std::string, std::function<void(benchmark::State &)>>> none;
+    for (const SurveyedPage &page : *pages) {
+        const std::string name = "BM_LargePage/" + page.name.toStdString();
+        if (page.reads.isEmpty()) {
+            none.push_back({name + "/reads-none", [page](benchmark::State &state) {
+                                BM_LargeNone(state, page, "reads nothing of the service");
+                            }});
             continue;
-        total += body.size();
-        grews.append(path + u": "_s + grew);
-        bench.service->with([&](Standin &standin) { standin.setPage(path, body); });
+        }
+        for (const Shape shape : {Shape::Lists, Shape::OneString, Shape::AllStrings}) {
+            const bool any = std::any_of(page.reads.begin(), page.reads.end(),
+                [shape](const Read &read) { return applies(read, shape); });
+            if (!any) {
+                none.push_back(
+                    {name + '/' + shapeName(shape) + "-none", [page, shape](benchmark::State &state) {
+                         BM_LargeNone(state, page,
+                             shape == Shape::Lists ? "no list in its replies" : "no text in its replies");
+                     }});
+                continue;
+            }
+            for (const qint64 megabytes : {1, 5})
+                registerOne(name + '/' + shapeName(shape) + '/' + std::to_string(megabytes) + "MB",
+                    [page, shape, megabytes](
+                        benchmark::State &state) { BM_LargePage(state, page, shape, megabytes * megabyte); });
+        }
     }
-    if (grews.isEmpty()) {
-        state.SkipWithError("no list of that kind");
-        return;
-    }
-    for (auto _ : state) {
-        ProjectCache::clear();
-        const Showing cold = showEndpoints(kind, grownPaths);
-        ProjectCache::waitForWritesForTesting();
-        ProjectCache::forgetMemoForTesting();
-        int kept = 0;
-        for (const QString &path : grownPaths)
-            kept += ProjectCache::read(path, u"demo"_s).has_value() ? 1 : 0;
-        const Showing warm = showEndpoints(kind, grownPaths);
-        state.SetIterationTime(std::max(cold.afterReply, 0.0) / 1000);
-        state.counters["paint_ms"] = cold.afterReply;
-        state.counters["cpu_stall_ms"] = cold.cpuStall;
-        state.counters["warm_paint_ms"] = warm.afterReply;
-        state.counters["warm_cpu_stall_ms"] = warm.cpuStall;
-        std::cout << kind.name << ' ' << growName(grow) << " (" << qPrintable(grews.join(u"; "_s)) << ") "
-                  << total / 1024 << " KB: " << (cold.shown ? "" : "NOT SHOWN ") << "first paint "
-                  << cold.afterReply << " ms after the reply, longest main-thread turn " << cold.stall
-                  << " ms (" << cold.cpuStall << " ms CPU), main-thread CPU " << cold.cpu
-                  << " ms; after a restart (" << kept << " of " << grownPaths.size()
-                  << " cached): " << (warm.shown ? "" : "NOT SHOWN ") << warm.afterReply
-                  << " ms after the reply, " << warm.fromShow << " ms after the opening, longest turn "
-                  << warm.stall << " ms (" << warm.cpuStall
-                  << " ms CPU) (targets: 200 ms; CPU 100 ms at 1 MB, "
-                  << "1 s at 5 MB)\n";
-    }
+    for (auto &[name, run] : none)
+        registerOne(name, std::move(run));
 }
 
 const bool registered = [] {
-    for (const PageEndpoints &kind : endpointPages()) {
-        QList<std::pair<std::string, QStringList>> grownSets;
-        for (const QString &path : kind.paths)
-            grownSets.append({path.section(u'/', -1).toStdString(), {path}});
-        if (kind.paths.size() > 1)
-            grownSets.append({"all", kind.paths});
-        for (const auto &[setName, paths] : grownSets) {
-            for (const qint64 megabytes : {1, 5}) {
-                for (const Grow grow : {Grow::Objects, Grow::Strings, Grow::Numbers, Grow::Text}) {
-                    const std::string name = std::string("BM_LargeEndpoint/") + kind.name + '/' + setName
-                        + '/' + std::to_string(megabytes) + "MB/" + growName(grow);
-                    benchmark::RegisterBenchmark(name.c_str(),
-                        [kind, paths = paths, megabytes, grow](benchmark::State &state) {
-                            BM_LargeEndpoint(state, kind, paths, megabytes * 1024 * 1024, grow);
-                        })
-                        ->UseManualTime()
-                        ->Unit(benchmark::kMillisecond)
-                        ->Iterations(1);
-                }
-            }
-        }
+    if (const char *out = std::getenv("QV_LARGE_SURVEY")) {
+        const QString file = QString::fromLocal8Bit(out);
+        const QString only = qEnvironmentVariable("QV_LARGE_SURVEY_PAGES");
+        const QStringList pages = only.isEmpty() ? QStringList() : only.split(u',');
+        benchmark::RegisterBenchmark("BM_LargeSurvey", [file, pages](benchmark::State &state) {
+            BM_LargeSurvey(state, file, pages);
+        })->Iterations(1);
+        return true;
     }
-    for (const PageKind &kind : kinds()) {
-        for (const qint64 megabytes : {1, 5, 50}) {
-            for (const Shape shape : {Shape::Items, Shape::OneString}) {
-                const std::string name = std::string("BM_LargeReply/") + kind.name + '/'
-                    + std::to_string(megabytes) + "MB/" + (shape == Shape::Items ? "items" : "text");
-                benchmark::RegisterBenchmark(name.c_str(),
-                    [kind, megabytes, shape](benchmark::State &state) {
-                        BM_LargeReply(state, kind, megabytes * 1024 * 1024, shape);
-                    })
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMillisecond)
-                    ->Iterations(1);
-            }
-        }
-    }
+    registerPages();
     for (const qint64 megabytes : {1, 5}) {
         for (const Shape shape : {Shape::Items, Shape::OneString}) {
-            const std::string name = "BM_LargeReply/Chat/" + std::to_string(megabytes) + "MB/"
+            const std::string name = "BM_LargeChat/" + std::to_string(megabytes) + "MB/"
                 + (shape == Shape::Items ? "items" : "text");
             benchmark::RegisterBenchmark(name.c_str(),
                 [megabytes, shape](
-                    benchmark::State &state) { BM_LargeChat(state, megabytes * 1024 * 1024, shape); })
+                    benchmark::State &state) { BM_LargeChat(state, megabytes * megabyte, shape); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
