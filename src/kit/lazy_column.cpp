@@ -97,7 +97,9 @@ int LazyColumn::estimateRow(int, int) const
 
 int LazyColumn::measureRow(const QWidget *widget, int, int width) const
 {
-    return widget->heightForWidth(width);
+    // A row whose height does not follow its width answers no height for one: taken as unmeasured,
+    // it would be measured again at every placing, and placed again for ever.
+    return naturalHeight(widget, width);
 }
 
 int LazyColumn::naturalHeight(const QWidget *widget, int width)
