@@ -24,14 +24,14 @@ double Computer::diskUsedPct() const
 const Computer &studioMac()
 {
     static const Computer mac {u"mac-studio"_s, u"Studio Mac"_s, u"macOS 15.2"_s, u"Mac Studio (2023)"_s,
-        u"Apple M2 Max"_s, u"arm64"_s, 12, 64, 1000, 90};
+        u"Apple M2 Max"_s, u"arm64"_s, 12, 64, 1000, 90, 76, true, 5 * 86400 + 3600};
     return mac;
 }
 
 const Computer &homeServer()
 {
     static const Computer server {u"linux-home"_s, u"Home server"_s, u"Ubuntu 24.04 LTS"_s, QString(),
-        u"AMD Ryzen 7 5800U"_s, u"x86_64"_s, 8, 16, 250, 92};
+        u"AMD Ryzen 7 5800U"_s, u"x86_64"_s, 8, 16, 250, 92, -1, false, 41 * 86400};
     return server;
 }
 

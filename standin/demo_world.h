@@ -21,9 +21,15 @@ struct Computer
     int memoryGb = 0;
     double diskTotalGb = 0;
     double diskFreeGb = 0;
+    // What it last reported of itself: a battery's charge (none on mains only), whether it charges
+    // (on mains), and how long it has been up.
+    int batteryPct = -1;
+    bool charging = false;
+    qint64 uptimeS = 0;
 
     // Of the whole disk, to one decimal.
     double diskUsedPct() const;
+    bool hasBattery() const { return batteryPct >= 0; }
     int memoryMb() const { return memoryGb * 1024; }
 };
 

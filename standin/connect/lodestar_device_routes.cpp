@@ -149,8 +149,9 @@ void insertDisk(QJsonObject &facts, const world::Computer &computer)
 QJsonObject device(const QString &id, const QString &label, double now, bool online)
 {
     const world::Computer &mac = world::studioMac();
-    QJsonObject facts {{u"battery"_s, u"85"_s}, {u"load"_s, u"1.42"_s}, {u"power"_s, u"ac"_s},
-        {u"uptime_s"_s, 4 * 86400 + 3 * 3600},
+    // On mains and charging, as the watcher's check of it says.
+    QJsonObject facts {{u"battery"_s, QString::number(mac.batteryPct)}, {u"load"_s, u"1.42"_s},
+        {u"power"_s, mac.charging ? u"ac"_s : u"battery"_s}, {u"uptime_s"_s, mac.uptimeS},
         {u"tools"_s, QJsonArray {u"git"_s, u"node"_s, u"python3"_s, u"docker"_s, u"brew"_s}},
         {u"_ts"_s, qint64(now) - 120}};
     insertDisk(facts, mac);
@@ -176,7 +177,7 @@ QJsonObject homeServer(double now)
     machine.insert(u"role"_s, u"deployment"_s);
     machine.insert(u"last_seen"_s, now - 95);
     // A server on mains power has no battery.
-    QJsonObject facts {{u"load"_s, u"0.31"_s}, {u"power"_s, u"ac"_s}, {u"uptime_s"_s, 38 * 86400},
+    QJsonObject facts {{u"load"_s, u"0.31"_s}, {u"power"_s, u"ac"_s}, {u"uptime_s"_s, home.uptimeS},
         {u"tools"_s, QJsonArray {u"git"_s, u"docker"_s}}, {u"_ts"_s, qint64(now) - 600}};
     insertDisk(facts, home);
     machine.insert(u"facts"_s, facts);

@@ -16,6 +16,8 @@ namespace board_fixtures {
 using Seen = Standin::Seen;
 
 const QString boardPath = u"webapi/agents-board"_s;
+// How long before the first read the curator's last run ended, opening the billing topic.
+constexpr double curatorRanAgo = 3000;
 
 struct DemoAgent
 {
@@ -136,8 +138,9 @@ void seed(BoardAccount &account, double now)
             u"It fails one run in ten, always on the **second** retry."_s, 8.2, 9),
         topic(3, u"design"_s, u"צבעים חדשים לדוחות"_s, u"task:7"_s, now - 86400 * 3, now - 7200, 2, 5, false,
             u"הצעה לפלטה רגועה יותר"_s, 8.2, 9),
-        topic(4, u"development"_s, u"Splitting the billing service"_s, u"curator"_s, now - 86400, now - 300,
-            9, 11, true, u"The curator noticed three agents touching billing."_s, 9.9, 20),
+        // Opened by the curator's last run, as its summary says.
+        topic(4, u"development"_s, u"Splitting the billing service"_s, u"curator"_s, now - curatorRanAgo,
+            now - 300, 9, 11, true, u"The curator noticed three agents touching billing."_s, 9.9, 20),
         topic(5, u"sales"_s, u"Новые тарифы: что говорить клиентам"_s, u"task:31"_s, now - 86400 * 2,
             now - 5000, 3, 2, false, u"Короткий текст для писем"_s, 4.1, 4),
         topic(6, u"ops"_s, u"Backups of the customer database"_s, u"task:12"_s, now - 86400 * 5, now - 86400,
@@ -168,7 +171,7 @@ void seed(BoardAccount &account, double now)
     account.curator = {{u"state"_s, u"done"_s},
         {u"opened"_s,
             QJsonArray {QJsonObject {{u"id"_s, 4}, {u"title"_s, u"Splitting the billing service"_s}}}},
-        {u"finished_at"_s, now - 3000}};
+        {u"finished_at"_s, now - curatorRanAgo}};
 }
 
 BoardAccount &accountOf(Standin &standin, const QString &user)

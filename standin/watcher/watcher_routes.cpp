@@ -47,7 +47,7 @@ struct WatcherState
     QHash<QString, QJsonObject> treatments; // finding id → its last treatment
     QHash<QString, int> checking; // device id → feed reads since its check was queued
     QHash<QString, QJsonObject> checked; // device id → the check that replaced the demo's
-    QHash<QString, QJsonObject> checkedVitals; // device id → what its queued check will find
+    QHash<QString, QJsonObject> checkedBefore; // device id → the check before its queued one
     struct Settling
     {
         QString device;
@@ -82,6 +82,36 @@ struct WatcherState
     Fleet fleet; // a benchmark's many machines in place of the demo's
 };
 
+// A check's verdict and findings as its figures and what it finds say: the findings of the check
+// before are found again (a fix or treatment stays theirs), with that check's verdict; a machine
+// with none is healthy unless its disk, processor or memory is at 90 % or more.
+void checkVerdict(QJsonObject &check, const QJsonObject &before)
+{
+    const QJsonArray findings = before.value(u"findings"_s).toArray();
+    check.insert(u"findings"_s, findings);
+    if (!findings.isEmpty()) {
+        check.insert(u"status"_s, before.value(u"status"_s).toString(u"attention"_s));
+        check.insert(u"summary"_s, before.value(u"summary"_s).toString());
+        return;
+    }
+    const QJsonObject vitals = check.value(u"vitals"_s).toObject();
+    const auto atLeast90 = [&vitals](const QString &key, bool free) {
+        if (!vitals.contains(key))
+            return false;
+        const double value = vitals.value(key).toDouble();
+        return (free ? 100 - value : value) >= 90;
+    };
+    QStringList strained;
+    if (atLeast90(u"disk_used_pct"_s, false))
+        strained.append(u"The disk is nearly full."_s);
+    if (atLeast90(u"cpu_pct"_s, false))
+        strained.append(u"The processor is working flat out."_s);
+    if (atLeast90(u"mem_free_pct"_s, true))
+        strained.append(u"Memory is nearly used up."_s);
+    check.insert(u"status"_s, strained.isEmpty() ? u"healthy"_s : u"attention"_s);
+    check.insert(u"summary"_s, strained.join(u' '));
+}
+
 // The work under way moves on after every read of the feed: a queued check to thinking, then to
 // done with a new last check whose processor is calm; a fix or treatment to its result.
 void advanceChecks(WatcherState &state)
@@ -112,14 +142,15 @@ void advanceChecks(WatcherState &state)
         }
         state.busy.remove(it.key());
         const double at = std::floor(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-        QJsonObject vitals = state.checkedVitals.take(it.key());
+        const QJsonObject before = state.checkedBefore.take(it.key());
+        QJsonObject vitals = before.value(u"vitals"_s).toObject();
         if (vitals.isEmpty())
             vitals = {{u"mem_free_pct"_s, 58}, {u"disk_used_pct"_s, 47}};
         vitals.insert(u"cpu_pct"_s, 14.5);
-        state.checked.insert(it.key(),
-            QJsonObject {{u"id"_s, u"chk-"_s + it.key() + u'-' + QString::number(qint64(at))}, {u"at"_s, at},
-                {u"level"_s, u"quick"_s}, {u"status"_s, u"healthy"_s}, {u"summary"_s, QString()},
-                {u"vitals"_s, vitals}, {u"findings"_s, QJsonArray {}}});
+        QJsonObject check {{u"id"_s, u"chk-"_s + it.key() + u'-' + QString::number(qint64(at))},
+            {u"at"_s, at}, {u"level"_s, u"quick"_s}, {u"vitals"_s, vitals}};
+        checkVerdict(check, before);
+        state.checked.insert(it.key(), check);
         it = state.checking.erase(it);
     }
 }
@@ -143,6 +174,12 @@ QJsonObject vitalsOf(const world::Computer &computer, double cpu, double memoryF
         {u"os"_s, computer.os}, {u"cores"_s, computer.cores}, {u"mem_total_mb"_s, computer.memoryMb()}};
     if (!computer.model.isEmpty())
         vitals.insert(u"model"_s, computer.model);
+    if (computer.uptimeS > 0)
+        vitals.insert(u"uptime_s"_s, computer.uptimeS);
+    if (computer.hasBattery()) {
+        vitals.insert(u"battery_pct"_s, computer.batteryPct);
+        vitals.insert(u"charging"_s, computer.charging ? 1 : 0);
+    }
     return vitals;
 }
 
@@ -198,10 +235,7 @@ QJsonObject macMachine(double now, const QJsonObject &fleet)
 {
     const world::Computer &mac = world::studioMac();
     QJsonObject vitals = vitalsOf(mac, 38.5, 22);
-    vitals.insert(u"uptime_s"_s, 5 * 86400 + 3600);
-    vitals.insert(u"battery_pct"_s, 76);
     vitals.insert(u"battery_temp_c"_s, 31.5);
-    vitals.insert(u"charging"_s, 1);
     QJsonObject machine = fleet;
     machine.insert(u"watched"_s, true);
     machine.insert(u"last_check"_s,
@@ -232,7 +266,6 @@ QJsonObject macMachine(double now, const QJsonObject &fleet)
 QJsonObject homeMachine(double now, const QJsonObject &fleet)
 {
     QJsonObject vitals = vitalsOf(world::homeServer(), 12, 48.5);
-    vitals.insert(u"uptime_s"_s, 41 * 86400);
     QJsonObject machine = fleet;
     machine.insert(u"watched"_s, true);
     machine.insert(u"role"_s, u"deployment"_s);
@@ -578,9 +611,9 @@ Reply machineWrite(Standin &standin, const QString &owner, const Seen &seen)
             return Reply::failure(409, u"busy"_s);
         state.busy.insert(id, {u"check"_s, u"queued"_s});
         state.checking.insert(id, 0);
-        // A check finds the machine as it is: its processor calmer, its disk and memory unchanged.
-        state.checkedVitals.insert(
-            id, machine->value(u"last_check"_s).toObject().value(u"vitals"_s).toObject());
+        // A check finds the machine as it is: its processor calmer, its disk, memory and findings
+        // unchanged.
+        state.checkedBefore.insert(id, machine->value(u"last_check"_s).toObject());
         return Reply::json(200, {{u"ok"_s, true}});
     }
     if (what == u"act") {

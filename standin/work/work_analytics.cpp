@@ -39,15 +39,16 @@ struct Figures
     qint64 longestNumber, longestSeconds;
     double usd, medianUsd;
     qint64 usdTasks;
+    bool withAttention = true; // whether any of its tasks waits for attention
 };
 
 const Figures mainFigures {{2, 4, 3, 0, 5, 6, 2, 3, 1, 4, 7, 3, 2, 3}, {8, 5, 4, 2, 2, 1, 1}, {4, 9, 6, 3, 1},
     {12, 4, 3, 3, 1}, 240, 420, 510, 450, 31, 311, 9, 5, 15, 18, 311, 3600, 37.85, 0.41, 18};
 const Figures projectFigures {{0, 1, 0, 0, 2, 1, 0, 1, 0, 0, 2, 1, 0, 1}, {2, 1, 1, 1, 0, 0, 0},
     {1, 2, 1, 1, 0}, {0, 1, 4, 0, 0}, 180, 300, 360, 330, 5, 27, 14, 2, 3, 4, 27, 1260, 4.2, 0.62, 4};
-// The member's few tasks of its own.
+// The member's few tasks of its own, none of which waits for attention (as its tasks list says).
 const Figures memberFigures {{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 2}, {3, 0, 0, 1, 0, 0, 0},
-    {2, 2, 0, 0, 0}, {3, 0, 0, 1, 0}, 150, 210, 240, 230, 1, 7, 18, 2, 2, 3, 142, 664, 0.38, 0.07, 4};
+    {2, 2, 0, 0, 0}, {3, 0, 0, 1, 0}, 150, 210, 240, 230, 1, 7, 18, 2, 2, 3, 142, 664, 0.38, 0.07, 4, false};
 // A scope with no task at all: no busiest hour (-1) and no longest task.
 const Figures noFigures {{}, {}, {}, {}, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -56,10 +57,22 @@ const std::array<const char16_t *, 7> engineNames {
 const std::array<const char16_t *, 5> effortNames {u"low", u"medium", u"high", u"xhigh", u"max"};
 const std::array<const char16_t *, 5> sourceNames {u"chat", u"split", u"project", u"schedule", u"auto"};
 
-// Of a day's or a group's tasks: one in four days has one waiting for attention.
+// Of a day's or a group's tasks: one in four has one waiting for attention.
 qint64 attentionOf(qint64 total, int index)
 {
     return total > 0 && index % 4 == 1 ? 1 : 0;
+}
+
+// Of the chart's days: one in four days has one waiting for attention, but not today, whose tile
+// names only what is done and what is open: today's falls on the day before.
+qint64 attentionOnDay(const std::array<qint64, shownDays> &days, int index)
+{
+    constexpr int today = shownDays - 1;
+    if (index == today)
+        return 0;
+    if (index == today - 1 && today % 4 == 1)
+        return days[std::size_t(index)] > 0 ? 1 : 0;
+    return attentionOf(days[std::size_t(index)], index);
 }
 
 qint64 percent(qint64 part, qint64 whole)
@@ -83,13 +96,13 @@ QJsonObject window(const Tally &tally, qint64 running, qint64 median)
 
 // A group with no task this week has no rate and no median: the service sends null for both.
 template <std::size_t N>
-QJsonArray groups(
-    const std::array<const char16_t *, N> &names, const std::array<qint64, N> &totals, qint64 median)
+QJsonArray groups(const std::array<const char16_t *, N> &names, const std::array<qint64, N> &totals,
+    qint64 median, bool withAttention)
 {
     QJsonArray list;
     for (std::size_t i = 0; i < N; ++i) {
         const qint64 total = totals[i];
-        const qint64 attention = attentionOf(total, int(i));
+        const qint64 attention = withAttention ? attentionOf(total, int(i)) : 0;
         const qint64 completed = total - attention;
         list.append(QJsonObject {{u"name"_s, QString::fromUtf16(names[i])}, {u"total"_s, total},
             {u"completed"_s, completed}, {u"attention"_s, attention},
@@ -170,7 +183,7 @@ QJsonObject WorkAnalytics::page(Of of, QDate today)
     Tally week, previousWeek, todays;
     for (int i = 0; i < shownDays; ++i) {
         const qint64 total = f.days[std::size_t(i)];
-        const qint64 attention = attentionOf(total, i);
+        const qint64 attention = f.withAttention ? attentionOnDay(f.days, i) : 0;
         // Today's last task is still running.
         const qint64 running = i == shownDays - 1 && total > attention ? 1 : 0;
         const qint64 completed = total - attention - running;
@@ -184,18 +197,19 @@ QJsonObject WorkAnalytics::page(Of of, QDate today)
             todays = {total, completed, attention};
     }
     const qint64 runningToday = todays.total - todays.completed - todays.attention;
+    const qint64 attentionBeyond = f.withAttention ? 2 : 0;
     const Tally month {week.total + previousWeek.total + f.monthBeyondTwoWeeks,
-        week.completed + previousWeek.completed + f.monthBeyondTwoWeeks - 2,
-        week.attention + previousWeek.attention + 2};
+        week.completed + previousWeek.completed + f.monthBeyondTwoWeeks - attentionBeyond,
+        week.attention + previousWeek.attention + attentionBeyond};
 
     return {{u"today"_s, window(todays, runningToday, f.medianToday)},
         {u"week"_s, window(week, runningToday, f.medianWeek)},
         {u"previous_week"_s, window(previousWeek, 0, f.medianPreviousWeek)},
         {u"month"_s, window(month, runningToday, f.medianMonth)}, {u"all_time"_s, f.allTime},
-        {u"days"_s, days}, {u"engines"_s, groups(engineNames, f.engines, f.medianWeek)},
-        {u"efforts"_s, groups(effortNames, f.efforts, f.medianWeek)},
-        {u"sources"_s, groups(sourceNames, f.sources, f.medianWeek)}, {u"busiest_hour"_s, f.busiestHour},
-        {u"busiest_hour_tasks"_s, f.busiestHourTasks},
+        {u"days"_s, days}, {u"engines"_s, groups(engineNames, f.engines, f.medianWeek, f.withAttention)},
+        {u"efforts"_s, groups(effortNames, f.efforts, f.medianWeek, f.withAttention)},
+        {u"sources"_s, groups(sourceNames, f.sources, f.medianWeek, f.withAttention)},
+        {u"busiest_hour"_s, f.busiestHour}, {u"busiest_hour_tasks"_s, f.busiestHourTasks},
         {u"verified"_s, QJsonObject {{u"verified"_s, f.verified}, {u"total"_s, f.verifiable}}},
         {u"longest"_s,
             f.longestNumber > 0

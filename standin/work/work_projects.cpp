@@ -761,6 +761,18 @@ void workProjectsRoutes(Standin &standin)
                   row.insert(u"team"_s, teamOf(standin, project, viewer));
               if (row.contains(u"knowledge"_s))
                   row.insert(u"knowledge"_s, knowledgeSeenBy(project, viewer));
+              // What runs now is the project's running tasks, as its Tasks page counts them: the
+              // demo's tasks run to their end, while the actions' states are written once.
+              if (WorkState::hasProjectTasks(project.id)) {
+                  const QString conversation = u"project:"_s + QString::number(project.id);
+                  const QList<WorkState::Task> &tasks
+                      = standin.state<WorkState>().demo(viewer, conversation, project.id);
+                  QJsonObject counts = row.value(u"action_counts"_s).toObject();
+                  counts.insert(u"running"_s,
+                      qint64(std::count_if(tasks.cbegin(), tasks.cend(),
+                          [](const WorkState::Task &task) { return task.state == u"running"_s; })));
+                  row.insert(u"action_counts"_s, counts);
+              }
           };
 }
 

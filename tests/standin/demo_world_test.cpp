@@ -63,6 +63,16 @@ void expectAlike(const QJsonObject &device, const QJsonObject &vitals)
         EXPECT_EQ(std::lround(vitals.value(u"disk_used_pct"_s).toDouble()),
             number(facts.value(u"disk_used_pct"_s)));
     }
+    // The Studio Mac's battery read 85 % on one page and "76 % · charging" on the other, its
+    // uptime 4 days against "Up 5 days".
+    EXPECT_EQ(facts.contains(u"battery"_s), vitals.contains(u"battery_pct"_s));
+    if (facts.contains(u"battery"_s)) {
+        EXPECT_EQ(number(facts.value(u"battery"_s)), vitals.value(u"battery_pct"_s).toDouble());
+        EXPECT_EQ(facts.value(u"power"_s).toString() == u"ac"_s, vitals.value(u"charging"_s).toInt() == 1);
+    }
+    if (facts.contains(u"uptime_s"_s)) {
+        EXPECT_EQ(number(facts.value(u"uptime_s"_s)), vitals.value(u"uptime_s"_s).toDouble());
+    }
 }
 
 class OneComputer : public DemoWorld, public testing::WithParamInterface<const char *>
@@ -100,6 +110,98 @@ TEST_F(DemoWorld, ACheckFindsTheSameDisk)
         return check.value(u"id"_s).toString() != before;
     }));
     expectAlike(listed(id), check.value(u"vitals"_s).toObject());
+}
+
+struct VerdictCase
+{
+    const char *name;
+    QString machine;
+    QString status;
+};
+
+class CheckVerdict : public DemoWorld, public testing::WithParamInterface<VerdictCase>
+{
+};
+
+// "Check now" on the Studio Mac answered "All clear · Nothing unusual found" beside its disk at
+// 91 % and its open findings: a check says what its own figures and findings say.
+TEST_P(CheckVerdict, AgreesWithWhatTheCheckFound)
+{
+    const QString id = GetParam().machine;
+    const QJsonObject before = watched(id).value(u"last_check"_s).toObject();
+    ASSERT_EQ(send("POST", watcherPath + u"/machines/"_s + id + u"/check"_s, u"demo"_s, "{}").status, 200);
+    QJsonObject check;
+    ASSERT_TRUE(waitUntil([&] {
+        check = watched(id).value(u"last_check"_s).toObject();
+        return !check.isEmpty() && check.value(u"id"_s) != before.value(u"id"_s);
+    }));
+    EXPECT_EQ(check.value(u"status"_s).toString(), GetParam().status);
+    EXPECT_EQ(check.value(u"status"_s) == u"healthy"_s, check.value(u"summary"_s).toString().isEmpty())
+        << qPrintable(check.value(u"summary"_s).toString());
+    const QJsonArray findings = check.value(u"findings"_s).toArray();
+    EXPECT_EQ(findings.size(), before.value(u"findings"_s).toArray().size());
+    const QJsonObject vitals = check.value(u"vitals"_s).toObject();
+    if (vitals.value(u"disk_used_pct"_s).toDouble() >= 90) {
+        EXPECT_NE(check.value(u"status"_s).toString(), u"healthy"_s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoWorld, CheckVerdict,
+    testing::Values(VerdictCase {"fullDiskWithFindings", u"mac-studio"_s, u"attention"_s},
+        VerdictCase {"urgentFinding", u"linux-home"_s, u"urgent"_s},
+        VerdictCase {"neverCheckedPhone", u"phone-watcher"_s, u"healthy"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// Tasks' "Today 3 · 1 done, 1 open" left out its third task, one waiting for attention, and the
+// member saw attention bars in its chart while its tasks list held none.
+TEST_F(DemoWorld, TodaysTileAddsUpAndAttentionIsWhereTheListHasIt)
+{
+    for (const QString &user : {u"demo"_s, u"member"_s}) {
+        const QJsonObject page = send("GET", u"webapi/tasks/analytics?tz=UTC"_s, user).json();
+        const QJsonObject today = page.value(u"today"_s).toObject();
+        ASSERT_GT(today.value(u"total"_s).toInteger(), 0) << qPrintable(user);
+        EXPECT_EQ(today.value(u"completed"_s).toInteger() + today.value(u"running"_s).toInteger(),
+            today.value(u"total"_s).toInteger())
+            << qPrintable(user);
+        const QJsonObject stats = send("GET", u"webapi/tasks"_s, user).json().value(u"stats"_s).toObject();
+        qint64 charted = 0;
+        for (const QJsonValue &day : page.value(u"days"_s).toArray())
+            charted += day[u"attention"_s].toInteger();
+        EXPECT_EQ(charted > 0, stats.value(u"attention"_s).toInteger() > 0) << qPrintable(user);
+    }
+}
+
+// "Roof repair: 1 running now" on its card while its Tasks page said "0 Running".
+TEST_F(DemoWorld, AProjectCardRunsWhatItsTasksPageRuns)
+{
+    const QString query = u"conversation_id=project:12&project_id=12"_s;
+    const QJsonObject stats = send("GET", u"webapi/tasks?"_s + query).json().value(u"stats"_s).toObject();
+    QJsonObject roof;
+    for (const QJsonValue &project :
+        send("GET", u"webapi/projects"_s).json().value(u"projects"_s).toArray()) {
+        if (project[u"id"_s].toInteger() == 12)
+            roof = project.toObject();
+    }
+    ASSERT_FALSE(roof.isEmpty());
+    EXPECT_EQ(
+        roof.value(u"action_counts"_s)[u"running"_s].toInteger(), stats.value(u"running"_s).toInteger());
+}
+
+// The board's banner said the curator opened a topic 58 minutes ago, the topic a day old.
+TEST_F(DemoWorld, TheCuratorsTopicOpenedWhenItsRunEnded)
+{
+    const QJsonObject board = send("GET", u"webapi/agents-board"_s).json();
+    const QJsonObject curator = board.value(u"curator"_s).toObject();
+    const QJsonArray opened = curator.value(u"opened"_s).toArray();
+    ASSERT_FALSE(opened.isEmpty());
+    for (const QJsonValue &one : opened) {
+        for (const QJsonValue &topic : board.value(u"topics"_s).toArray()) {
+            if (topic[u"id"_s] != one[u"id"_s])
+                continue;
+            EXPECT_NEAR(topic[u"created_at"_s].toDouble(), curator.value(u"finished_at"_s).toDouble(), 60);
+            EXPECT_GE(topic[u"last_at"_s].toDouble(), topic[u"created_at"_s].toDouble());
+        }
+    }
 }
 
 // "1284 turns this week" stood above a chart whose last seven days made 605, and a change of
