@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/clock.h"
 #include "core/lang.h"
 #include "core/since.h"
@@ -464,8 +466,17 @@ void CyberMachineCard::follow()
 void CyberMachineCard::rebuildMiddle()
 {
     ++m_rebuilds;
+    // While the machine works its middle keeps the height it had: the busy line is shorter than a
+    // verdict with its summary and last action, and a card that shrank under the user's pointer
+    // pulled the cards below it up, another computer then standing where they were reading.
+    int held = 0;
+    if (m_machine.busy && m_middle) {
+        const int laidOut = m_middle->testAttribute(Qt::WA_WState_Visible) ? m_middle->height() : 0;
+        held = std::max(laidOut, m_middle->minimumHeight());
+    }
     delete m_middle;
     m_middle = new QWidget(this);
+    m_middle->setMinimumHeight(held);
     m_middle->setObjectName(u"cyber.machine.middle"_s);
     auto *rows = new QVBoxLayout(m_middle);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -491,6 +502,8 @@ void CyberMachineCard::rebuildMiddle()
         action->setObjectName(u"cyber.machine.action"_s);
         rows->addWidget(action);
     }
+    if (held > 0)
+        rows->addStretch(1); // the busy line stays where the verdict was
     // The middle stands between the head row and the buttons.
     content()->insertWidget(1, m_middle);
 }

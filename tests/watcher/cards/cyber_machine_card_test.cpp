@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include "core/decode.h"
 #include "core/lang.h"
+#include "kit/pill.h"
 #include "kit/spinner.h"
 #include "standin/standin.h"
 #include "standin/watcher/watcher_routes.h"
@@ -276,6 +278,48 @@ TEST_F(MachineCard, ABusyMachineHidesItsLastActionAndTurnsTheSpinnerInTheRing)
     EXPECT_FALSE(card.findChild<Spinner *>(u"cyber.machine.spinner"_s));
 }
 
+// While its check ran the card shrank to the busy line, and the cards below it moved up under the
+// user's pointer; once the check is in it takes the height of what it shows again.
+TEST_F(MachineCard, KeepsItsHeightWhileTheMachineWorks)
+{
+    const QByteArray record = R"({"device_id":"a","online":true,"watched":true,
+        "last_check":{"at":1,"status":"attention","summary":"The disk is nearly full and a launch agent needs a look."},
+        "last_action":{"at":1,"source":"user","actions":["clean_disk"],"answer":"Freed 2.3 GB."}})";
+    const auto with = [&](const char *busy) {
+        QByteArray json = record;
+        if (busy)
+            json.insert(json.lastIndexOf('}'), QByteArray(R"(,"busy":)") + busy);
+        return CyberMachine::decode(Json::parse(json));
+    };
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *card = new CyberMachineCard(nullptr, with(nullptr));
+    column->addWidget(card);
+    column->addStretch(1);
+    host.resize(420, 900);
+    host.show();
+    const auto laidOut = [&] {
+        // A part laid in after the card is shown appears from the event loop, then the layouts run.
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        return card->height();
+    };
+    const int idle = laidOut();
+    ASSERT_GT(idle, 0);
+
+    card->refresh(with(R"({"what":"check","stage":"queued"})"));
+    EXPECT_EQ(laidOut(), idle);
+    card->refresh(with(R"({"what":"check","stage":"thinking"})"));
+    EXPECT_EQ(laidOut(), idle) << "a later stage keeps it too";
+    EXPECT_TRUE(card->findChild<QLabel *>(u"cyber.machine.busy"_s));
+
+    card->refresh(with(nullptr));
+    EXPECT_EQ(laidOut(), idle);
+    EXPECT_EQ(card->findChild<QWidget *>(u"cyber.machine.middle"_s)->minimumHeight(), 0);
+}
+
 TEST_F(MachineCard, VitalsWithoutLoadsShowDetailsButNoGauges)
 {
     CyberMachineCard card(nullptr, machineWith(R"({"device_id":"a","last_check":{"at":1,"status":"attention",
@@ -417,8 +461,12 @@ TEST_F(MachinesWorld, CheckNowRunsThroughItsStagesToANewVerdict)
     EXPECT_EQ(stages, (QStringList {u"Starting a check…"_s, u"Reading what it collected…"_s}));
     EXPECT_TRUE(check->isEnabled());
     EXPECT_EQ(card(u"mac-studio"_s)->findChildren<CyberGauge *>().size(), 3);
+    // Its disk still 91 % full and its findings still open, the new check does not read "All
+    // clear · Nothing unusual found".
+    EXPECT_EQ(
+        card(u"mac-studio"_s)->findChild<Pill *>(u"cyber.machine.verdict"_s)->text(), u"Needs a look"_s);
     EXPECT_EQ(card(u"mac-studio"_s)->findChild<QLabel *>(u"cyber.machine.summary"_s)->text(),
-        u"Nothing unusual found."_s);
+        u"The disk is nearly full and a launch agent needs a look."_s);
 }
 
 TEST_F(MachinesWorld, WatchSwitchesGuardingAndARefusedCheckReachesTheNote)
