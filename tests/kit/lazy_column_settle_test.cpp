@@ -22,6 +22,8 @@ public:
     int fills = 0;
     // Off: a holder that shows its row's card already keeps it.
     bool redraw = true;
+    // Off: the kit measures the rows, whose height does not follow their width.
+    bool measures = true;
 
     void set(QList<int> next)
     {
@@ -67,9 +69,9 @@ protected:
         card->show();
         return holder;
     }
-    int measureRow(const QWidget *widget, int, int width) const override
+    int measureRow(const QWidget *widget, int row, int width) const override
     {
-        return naturalHeight(widget, width);
+        return measures ? naturalHeight(widget, width) : LazyColumn::measureRow(widget, row, width);
     }
 };
 
@@ -109,17 +111,33 @@ struct Page
 
 } // namespace
 
+struct SettleCase
+{
+    const char *name;
+    bool measures;
+};
+
+class LazyColumnSettlesWhenIdle : public testing::TestWithParam<SettleCase>
+{
+};
+
 // A fill that draws a row's card anew lays the row out again later, which asked the column for a
-// layout, which placed and filled the rows again: an idle page kept a core busy.
-TEST(LazyColumnSettles, RowsRedrawnAtEachFillAreFilledNoMoreOnceInPlace)
+// layout, which placed and filled the rows again: an idle page kept a core busy. A row whose height
+// does not follow its width measured as none by the kit's measure, and was placed again for ever.
+TEST_P(LazyColumnSettlesWhenIdle, RowsRedrawnAtEachFillAreFilledNoMoreOnceInPlace)
 {
     Page page;
+    page.column->measures = GetParam().measures;
     ASSERT_TRUE(waitUntil([&] { return page.column->card(0) != nullptr; }));
     EXPECT_TRUE(page.settles()) << page.column->fills << " fills";
     const int filled = page.column->fills;
     EXPECT_TRUE(page.settles());
     EXPECT_EQ(page.column->fills, filled);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, LazyColumnSettlesWhenIdle,
+    testing::Values(SettleCase {"measuredByTheColumn", true}, SettleCase {"measuredByTheKit", false}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // The column still follows a row that really changed height inside, though only the row knows.
 TEST(LazyColumnSettles, ARowThatGrowsInsideIsPlacedAtItsNewHeight)
