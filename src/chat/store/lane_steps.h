@@ -25,7 +25,8 @@ struct Line
 
 struct Hooks
 {
-    // Whether a line is known for the task or run (a finished lane shows its line only then).
+    // Whether a finished lane builds its step line (which shows only a line known for the task or
+    // run).
     std::function<bool(std::optional<qint64> number, const QString &run)> known;
     // The step line; `opened` reports the user opening or closing the step list.
     std::function<QWidget *(const Line &line, std::function<void(bool)> opened, QWidget *parent)> line;

@@ -94,12 +94,17 @@ QWidget *ChatTaskSteps::button() const
 void ChatTaskSteps::render()
 {
     const std::optional<TaskSteps::Line> line = m_store.line(m_number, m_run);
+    if (!m_live) {
+        // A finished run shows where its task ended, not where the last poll while it ran saw it,
+        // and a card made after its run ended (after a restart, or in the history) asks for its
+        // line rather than show none for good; it takes no room until the line is known.
+        setVisible(line.has_value());
+        if (!line || line->done < line->total)
+            m_store.recheckEnded(m_path, m_number, m_run);
+    }
     m_button->setVisible(line.has_value());
     if (!line)
         return;
-    // A finished run shows where its task ended, not where the last poll while it ran saw it.
-    if (!m_live && line->done < line->total)
-        m_store.recheckEnded(m_path, m_number, m_run);
     m_line->set(
         line->done, line->total, m_live ? line->current : L::t(u"שלבים"_s, u"Steps"_s, u"Шаги"_s), true);
     m_chevron->setName(m_open ? u"chevron.down"_s : u"chevron.right"_s);
@@ -146,9 +151,9 @@ void ChatTaskSteps::stopWatching()
 void ChatTaskSteps::installHooks()
 {
     LaneSteps::Hooks &hooks = LaneSteps::hooks();
-    hooks.known = [](std::optional<qint64> number, const QString &run) {
-        return TaskSteps::shared().line(number, run).has_value();
-    };
+    // A finished lane builds its line too: the line stays out of sight until its task's line is
+    // known, and asks for it once.
+    hooks.known = [](std::optional<qint64>, const QString &) { return true; };
     hooks.line
         = [](const LaneSteps::Line &line, std::function<void(bool)> opened, QWidget *parent) -> QWidget * {
         return new ChatTaskSteps(line.number, line.run, line.path, line.live, openIn(parent),

@@ -14,7 +14,8 @@ class WholeButton;
 // The step line of a run inside the chat: its task's progress from the step store, a chevron,
 // and a click that opens or closes the step list under it (the caller holds that state and is
 // told through `opened`). While the run is live and the line is on screen, the store polls the
-// chat's tasks page. Without a known line it keeps its height, empty.
+// chat's tasks page. Without a known line a live run's line keeps its height, empty; a finished
+// run's takes no room and asks the store once for its task's line.
 class ChatTaskSteps : public QWidget
 {
     Q_OBJECT

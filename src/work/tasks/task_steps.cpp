@@ -101,10 +101,11 @@ void TaskSteps::settle(const QString &path, std::function<void()> done)
 void TaskSteps::recheckEnded(const QString &path, std::optional<qint64> number, const QString &run)
 {
     const std::optional<Line> known = line(number, run);
-    if (!known || known->done >= known->total)
+    if (known && known->done >= known->total)
         return;
     const QString numbered = number && *number > 0 ? u"p-"_s + QString::number(*number) : QString();
-    const QString key = !numbered.isEmpty() && m_lines.contains(numbered) ? numbered : u"w-"_s + run;
+    const bool byNumber = !numbered.isEmpty() && (!known || m_lines.contains(numbered));
+    const QString key = byNumber ? numbered : u"w-"_s + run;
     if (m_recheckedEnded.contains(key))
         return;
     m_recheckedEnded.insert(key);

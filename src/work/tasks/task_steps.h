@@ -48,10 +48,10 @@ public:
     // Reads the tasks page `path` once now, beside the poll (a run that just ended shows where its
     // task ended at once), then calls `done`.
     void settle(const QString &path, std::function<void()> done);
-    // A finished run whose line still has steps to do: the line may be of a poll before the run
-    // ended (the app closed, or the run's card off screen, when it ended), so the tasks page
-    // `path` is read once more for it, once per task in the store's life, one read per page at
-    // a time.
+    // A finished run whose line is unknown or still has steps to do: the line may be of a poll
+    // before the run ended, or missing (the app closed, or the run's card off screen or made anew,
+    // when it ended), so the tasks page `path` is read once more for it, once per task in the
+    // store's life, one read per page at a time.
     void recheckEnded(const QString &path, std::optional<qint64> number, const QString &run);
 
     // The line of `key` as these steps say; no steps change nothing.

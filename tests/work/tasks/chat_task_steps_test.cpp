@@ -475,15 +475,42 @@ TEST_F(ChatSteps, TheLaneShowsTheLineFromThePollAndTheListWhenOpened)
     EXPECT_EQ(bubble.findChild<ChatTaskStepsList *>(), nullptr);
 }
 
-TEST_F(ChatSteps, AFinishedLaneShowsAKnownLineOnly)
+// A card made after its run had ended (after a restart, or moved into the history) showed no step
+// line in one start and its line in another, as the store happened to know it: it asks for it.
+TEST_F(ChatSteps, AFinishedLaneAsksForItsLineAndShowsItOnceKnown)
+{
+    ChatTaskSteps::installHooks();
+    standin().setPage(u"webapi/tasks"_s, tasksPageWith("p-78", R"({"done":4,"total":4})"));
+    ChatLane lane = liveLane(78);
+    lane.finished = true;
+    lane.outcome = u"completed"_s;
+    ThinkingBubble card(ChatStore::shared(), lane, false);
+    card.show();
+    auto *line = card.findChild<ChatTaskSteps *>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return line->isVisible(); }));
+    EXPECT_EQ(line->button()->accessibleName(), u"4 of 4 steps, Steps"_s);
+    EXPECT_FALSE(line->watching());
+
+    // A task its tasks page does not list shows no line and takes no room.
+    ChatLane other = liveLane(79);
+    other.finished = true;
+    other.outcome = u"completed"_s;
+    ThinkingBubble unlisted(ChatStore::shared(), other, false);
+    unlisted.show();
+    bool read = false;
+    TaskSteps::shared().settle(u"webapi/tasks"_s, [&read] { read = true; });
+    ASSERT_TRUE(waitUntil([&] { return read; }));
+    ASSERT_NE(unlisted.findChild<ChatTaskSteps *>(), nullptr);
+    EXPECT_FALSE(unlisted.findChild<ChatTaskSteps *>()->isVisibleTo(&unlisted));
+}
+
+TEST_F(ChatSteps, AFinishedLaneShowsAKnownLineAtOnce)
 {
     ChatTaskSteps::installHooks();
     ChatLane lane = liveLane(78);
     lane.finished = true;
     lane.outcome = u"completed"_s;
-    ThinkingBubble unknown(ChatStore::shared(), lane, false);
-    EXPECT_EQ(unknown.findChild<ChatTaskSteps *>(), nullptr);
-
     TaskSteps::shared().merge({{u"p-78"_s, {3, 3, QString()}}});
     ThinkingBubble known(ChatStore::shared(), lane, false);
     auto *line = known.findChild<ChatTaskSteps *>();
