@@ -279,7 +279,11 @@ void idlePage(benchmark::State &state, const IdlePage &kind)
 // there, /10 for the figure.
 const bool registered = [] {
     for (const IdlePage &kind : idlePages()) {
-        benchmark::RegisterBenchmark(("BM_Idle_" + kind.name.toStdString()).c_str(),
+        // Letters, digits and underscores only: the smoke pass escapes a name for its filter, and
+        // the benchmark library's expressions take no escaped hyphen.
+        QString name = kind.name;
+        name.replace(u'-', u'_');
+        benchmark::RegisterBenchmark(("BM_Idle_" + name.toStdString()).c_str(),
             [&kind](benchmark::State &state) { idlePage(state, kind); })
             ->Arg(2)
             ->Arg(10)
