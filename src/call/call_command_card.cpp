@@ -15,6 +15,7 @@
 #include "core/lang.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/measured_label.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/symbols.h"
@@ -72,7 +73,8 @@ private:
 
 QLabel *commandLabel(const QString &id, const QFont &font, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    // The service's texts (a voice, a notice, a failure) are laid out as what can show of them.
+    auto *label = new MeasuredLabel(parent);
     if (!id.isEmpty())
         label->setObjectName(id);
     label->setFont(font);

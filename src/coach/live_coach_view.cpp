@@ -29,6 +29,7 @@
 #include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/lazy_column.h"
+#include "kit/measured_label.h"
 #include "kit/motion.h"
 #include "kit/on_off_switch.h"
 #include "kit/page_stack.h"
@@ -86,7 +87,7 @@ QString endThisSession()
 
 QLabel *label(const QString &text, const QFont &font, Tone Skin::*tone, QWidget *parent)
 {
-    auto *shown = new QLabel(text, parent);
+    auto *shown = new MeasuredLabel(text, parent);
     shown->setFont(font);
     shown->setTextFormat(Qt::PlainText);
     shown->setWordWrap(true);

@@ -18,6 +18,7 @@
 #include "kit/divider.h"
 #include "kit/english_block.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/measured_label.h"
 #include "kit/on_off_switch.h"
 #include "kit/page_stack.h"
@@ -321,16 +322,7 @@ protected:
     }
 
 private:
-    static QString shownPrompt(const QString &prompt)
-    {
-        constexpr qsizetype most = 2000;
-        if (prompt.size() <= most)
-            return prompt;
-        QString shown = prompt.left(most);
-        if (shown.back().isHighSurrogate())
-            shown.chop(1);
-        return shown + u'\u2026';
-    }
+    static QString shownPrompt(const QString &prompt) { return MeasureCut::head(prompt, 2000); }
 
     // A long text is wrapped anew on every question of the page's layouts, each time a card of the
     // page is shown: the text's width is kept for the font it was measured in, and the label keeps

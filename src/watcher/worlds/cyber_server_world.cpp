@@ -13,6 +13,8 @@
 #include "core/plural.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
+#include "kit/measured_label.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -297,7 +299,8 @@ void CyberServerWorld::rebuild()
             rows->addWidget(checked);
         }
         // A summary of a megabyte is cut to what a card can hold.
-        auto *summary = new CyberAuthored(latest->summary.left(4000), m_body);
+        auto *summary
+            = new CyberAuthored(MeasureCut::head(latest->summary, MeasuredLabel::shownMost), m_body);
         summary->setFont(TextStyle::subheadline());
         summary->setObjectName(u"cyber.server.summary"_s);
         rows->addWidget(summary);
