@@ -27,11 +27,16 @@ QString TaskText::duration(std::optional<qint64> seconds)
     if (!seconds)
         return dash;
     const qint64 s = *seconds;
+    // Compact and alike in English and Hebrew; Russian writes its own units ("7 мин", never "7m").
+    const bool russian = L::current() == L::Language::Ru;
+    const QString second = russian ? u" с"_s : u"s"_s;
+    const QString minute = russian ? u" мин"_s : u"m"_s;
+    const QString hour = russian ? u" ч "_s : u"h "_s;
     if (s < 60)
-        return QString::number(s) + u's';
+        return QString::number(s) + second;
     if (s < 3600)
-        return QString::number(s / 60) + u'm';
-    return QString::number(s / 3600) + u"h "_s + QString::number((s % 3600) / 60) + u'm';
+        return QString::number(s / 60) + minute;
+    return QString::number(s / 3600) + hour + QString::number((s % 3600) / 60) + minute;
 }
 
 QString TaskText::engine(const QString &word)

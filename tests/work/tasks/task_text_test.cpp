@@ -44,6 +44,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, TaskTextDuration,
         DurationCase {"huge", std::numeric_limits<qint64>::max(), u"2562047788015215h 30m"_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// The median time read "7m" and "8m неделей раньше" in Russian: an English unit in a Russian line.
+class TaskTextDurationInRussian : public testing::TestWithParam<DurationCase>
+{
+};
+TEST_P(TaskTextDurationInRussian, WritesRussianUnits)
+{
+    const Speaking russian(L::Language::Ru);
+    EXPECT_EQ(TaskText::duration(GetParam().seconds), GetParam().shown);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, TaskTextDurationInRussian,
+    testing::Values(DurationCase {"absent", std::nullopt, u"—"_s}, DurationCase {"seconds", 42, u"42 с"_s},
+        DurationCase {"minutes", 420, u"7 мин"_s}, DurationCase {"hourAndMinute", 3660, u"1 ч 1 мин"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST(TaskTextNames, EnginesEffortsAndSources)
 {
     EXPECT_EQ(TaskText::engine(u"Claude"_s), u"Claude"_s);
