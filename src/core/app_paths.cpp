@@ -23,15 +23,37 @@ Guarded<QString> &dataOverride()
 
 constexpr auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
+// The folders of ours under a platform location ("Palivondra" and "Hollowquay" under the shared
+// data or cache folder), checked once per process: the organisation's folder came out 0755 beside
+// the settings' private one.
+Guarded<QStringList> &madeOwn()
+{
+    static Guarded<QStringList> folders;
+    return folders;
+}
+
+QString ownUnder(QStandardPaths::StandardLocation app, QStandardPaths::StandardLocation shared)
+{
+    const QString folder = QStandardPaths::writableLocation(app);
+    if (folder.isEmpty())
+        return {};
+    if (madeOwn().get().contains(folder))
+        return folder;
+    if (!makePrivateFolders(QStandardPaths::writableLocation(shared), folder))
+        return {};
+    QStringList made = madeOwn().get();
+    made.append(folder);
+    madeOwn().set(made);
+    return folder;
+}
+
 } // namespace
 
 QString data()
 {
-    QString folder = dataOverride().get();
+    const QString folder = dataOverride().get();
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty())
-        return {};
+        return ownUnder(QStandardPaths::AppDataLocation, QStandardPaths::GenericDataLocation);
     if (!QDir(folder).exists() && !makePrivateFolder(folder))
         return {};
     return folder;
@@ -40,13 +62,32 @@ QString data()
 QString scratch()
 {
     const QString data = dataOverride().get();
-    QString root = data.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                                  : data + u"/cache"_s;
+    QString root = data.isEmpty()
+        ? ownUnder(QStandardPaths::CacheLocation, QStandardPaths::GenericCacheLocation)
+        : data + u"/cache"_s;
     if (root.isEmpty())
         return {};
     const QString folder = root + u"/scratch"_s;
     makePrivateFolder(folder);
     return folder;
+}
+
+bool makePrivateFolders(const QString &base, const QString &folder)
+{
+    const QString top = QDir(base).absolutePath();
+    const QString own = QDir(folder).absolutePath();
+    if (base.isEmpty() || !own.startsWith(top + u'/'))
+        return makePrivateFolder(folder);
+    if (!QDir().mkpath(top))
+        return false;
+    // Each level in turn, from the one just under `base` down to `folder`.
+    QString level = top;
+    for (const QString &part : own.mid(top.size() + 1).split(u'/', Qt::SkipEmptyParts)) {
+        level += u'/' + part;
+        if (!makePrivateFolder(level))
+            return false;
+    }
+    return true;
 }
 
 void setDataForTesting(const QString &folder)

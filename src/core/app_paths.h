@@ -16,6 +16,9 @@ void setDataForTesting(const QString &folder);
 
 // Creates `folder` (and missing parents) and makes the last level private (0700).
 bool makePrivateFolder(const QString &folder);
+// The same for every level of `folder` below `base` (which is made if missing but left as it is),
+// existing levels included; a `folder` outside `base` is made as makePrivateFolder makes it.
+bool makePrivateFolders(const QString &base, const QString &folder);
 // Writes the file whole or not at all, created 0600 from the start.
 bool writeWhole(const QString &file, const QByteArray &bytes);
 // Removes a folder with everything in it, never following a link: a link in the folder's place is
