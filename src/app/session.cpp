@@ -56,6 +56,13 @@ Session::Usage creditUsage(const std::optional<SessionCredits> &credits)
     return credits ? Session::Usage {credits->used, credits->limit} : Session::Usage {};
 }
 
+// Whether a write the service refused may yet be taken: it did not get as far as storing it. Any
+// other refusal is the service's answer, and sending the same again would only be refused again.
+bool mayTakeLater(const API::Failed &failed)
+{
+    return failed.unreachable() || failed.status >= 500 || failed.status == 408 || failed.status == 429;
+}
+
 template <typename T> QCoro::Task<std::optional<T>> quietly(QString path)
 {
     try {
@@ -179,10 +186,11 @@ QString Session::offlineProfileFile()
 void Session::saveOfflineProfile() const
 {
     const QString file = offlineProfileFile();
-    if (file.isEmpty())
+    // Signed out meanwhile (a 401 while a write was out): the profile went with the session.
+    if (file.isEmpty() || !m_cookie || m_user.isEmpty())
         return;
     SessionProfile profile {
-        sessionHash(), m_user, m_role, m_pages.values(), m_voiceLive, m_prefs, m_workspace};
+        sessionHash(), m_user, m_role, m_pages.values(), m_voiceLive, m_prefs, m_workspace, m_waitingPrefs};
     AppPaths::writeWhole(file, profile.encode());
 }
 
@@ -209,6 +217,7 @@ bool Session::restoreOfflineProfile()
     m_voiceLive = profile.voiceLive;
     m_prefs = profile.prefs;
     m_workspace = profile.workspace.value_or(QString());
+    m_waitingPrefs = profile.waitingPrefs.value_or(QMap<QString, QString>());
     Q_EMIT changed();
     if (const QString lang = m_prefs.value(u"lang"_s); !lang.isEmpty())
         LookStore::shared().setLanguage(lang);
@@ -304,7 +313,14 @@ QCoro::Task<> Session::refresh()
     m_workspace = me.value->workspace ? me.value->workspace->value(u"id"_s) : QString();
     Q_EMIT changed();
 
+    // The service answers again: a pick it has not taken yet goes first, so the preferences it
+    // answers next already hold it.
+    co_await sendWaitingPrefs();
+    if (!self || !m_cookie)
+        throw API::Unauthorized();
+
     // Both reads go out together; a failure of either only means no answer.
+    const quint64 readFrom = m_prefsTaken;
     auto entitlementsRead = quietly<SessionEntitlements>(u"webapi/entitlements"_s);
     auto prefsRead = quietly<SessionPrefs>(u"webapi/prefs"_s);
     const std::optional<SessionEntitlements> entitlements = co_await std::move(entitlementsRead);
@@ -322,6 +338,14 @@ QCoro::Task<> Session::refresh()
     }
     if (prefs && prefs->prefs) {
         m_prefs = *prefs->prefs;
+        // A pick still waiting, or taken while the read was out, is newer than what the service
+        // answered: it is not undone.
+        for (auto taken = m_takenPrefs.cbegin(); taken != m_takenPrefs.cend(); ++taken) {
+            if (taken->first > readFrom)
+                m_prefs.insert(taken.key(), taken->second);
+        }
+        for (auto waiting = m_waitingPrefs.cbegin(); waiting != m_waitingPrefs.cend(); ++waiting)
+            m_prefs.insert(waiting.key(), waiting.value());
         Q_EMIT changed();
         if (const QString lang = m_prefs.value(u"lang"_s); !lang.isEmpty())
             LookStore::shared().setLanguage(lang);
@@ -417,6 +441,8 @@ void Session::forget(Exit exit)
 
 void Session::forgetAccount()
 {
+    m_waitingPrefs.clear();
+    m_takenPrefs.clear();
     for (const auto &step : m_forgetSteps)
         step();
     ProjectCache::clear();
@@ -452,13 +478,52 @@ QCoro::Task<bool> Session::deleteAccount()
 QCoro::Task<> Session::setPref(QString key, QString value)
 {
     m_prefs.insert(key, value);
+    // Waits, on disk too, until the service has taken it: a write that does not reach it goes again
+    // at the next refresh, before the service's older answer could undo the pick.
+    m_waitingPrefs.insert(key, value);
     Q_EMIT changed();
     if (key == u"lang"_s)
         LookStore::shared().setLanguage(value);
-    try {
-        const QJsonObject body {{key, value}};
-        co_await API::post(u"webapi/prefs"_s, body);
-    } catch (const std::exception &) {
-        // the local effect stands whatever the service answered
+    saveOfflineProfile();
+    co_await sendWaitingPrefs(); // never fails: the local effect stands whatever the service answers
+}
+
+QCoro::Task<> Session::sendWaitingPrefs()
+{
+    if (m_sendingPrefs)
+        co_return; // the round under way sends this one too
+    QPointer self(this);
+    m_sendingPrefs = true;
+    bool sent = false;
+    while (!m_waitingPrefs.isEmpty()) {
+        const QString key = m_waitingPrefs.firstKey();
+        const QString value = m_waitingPrefs.first();
+        bool reached = true;
+        bool taken = false;
+        try {
+            const QJsonObject body {{key, value}};
+            co_await API::post(u"webapi/prefs"_s, body);
+            taken = true;
+        } catch (const API::Unauthorized &) {
+            reached = false; // the session ends through the transport and says nothing
+        } catch (const API::Failed &failed) {
+            reached = !mayTakeLater(failed);
+        } catch (const std::exception &) {
+            reached = false;
+        }
+        if (!self)
+            co_return;
+        if (!reached)
+            break;
+        if (taken)
+            m_takenPrefs.insert(key, {++m_prefsTaken, value});
+        // A pick of the same key made meanwhile stays, and goes in this round.
+        if (const auto waiting = m_waitingPrefs.constFind(key);
+            waiting != m_waitingPrefs.cend() && *waiting == value)
+            m_waitingPrefs.erase(waiting);
+        sent = true;
     }
+    m_sendingPrefs = false;
+    if (sent)
+        saveOfflineProfile();
 }

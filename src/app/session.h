@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "net/api.h"
 
@@ -116,6 +117,9 @@ private:
     // the pictures.
     void forgetAccount();
     void saveOfflineProfile() const;
+    // Sends the preference writes the service has not taken yet, one at a time; a write waiting
+    // meanwhile goes in the same round. Stops at the first that does not reach the service.
+    QCoro::Task<> sendWaitingPrefs();
     bool restoreOfflineProfile();
     void primeTabPages(const QString &user) const;
     void installLink();
@@ -130,6 +134,13 @@ private:
     QString m_planLabel;
     QString m_email;
     QMap<QString, QString> m_prefs;
+    // Picks the service has not taken yet, kept with the offline profile; the newest of each key.
+    QMap<QString, QString> m_waitingPrefs;
+    bool m_sendingPrefs = false;
+    // Writes the service took, numbered, the newest of each key: a read of the preferences that
+    // was out meanwhile may answer from before them.
+    quint64 m_prefsTaken = 0;
+    QMap<QString, std::pair<quint64, QString>> m_takenPrefs;
     bool m_voiceLive = false;
     QString m_workspace;
     std::optional<QString> m_cookie;

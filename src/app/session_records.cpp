@@ -38,14 +38,17 @@ SessionProfile SessionProfile::decode(const Json &json)
     Fields<SessionProfile> f(json);
     return {f.req<QString>(u"sessionHash"_s), f.req<QString>(u"user"_s), f.req<QString>(u"role"_s),
         f.req<QList<QString>>(u"pages"_s), f.req<bool>(u"voiceLive"_s),
-        f.req<QMap<QString, QString>>(u"prefs"_s), f.opt<QString>(u"workspace"_s)};
+        f.req<QMap<QString, QString>>(u"prefs"_s), f.opt<QString>(u"workspace"_s),
+        f.opt<QMap<QString, QString>>(u"waitingPrefs"_s)};
 }
 
 QByteArray SessionProfile::encode() const
 {
-    const QJsonObject object {{u"sessionHash"_s, sessionHash}, {u"user"_s, user}, {u"role"_s, role},
+    QJsonObject object {{u"sessionHash"_s, sessionHash}, {u"user"_s, user}, {u"role"_s, role},
         {u"pages"_s, Coder<QList<QString>>::encode(pages)}, {u"voiceLive"_s, voiceLive},
         {u"prefs"_s, Coder<QMap<QString, QString>>::encode(prefs)},
         {u"workspace"_s, workspace.value_or(QString())}};
+    if (waitingPrefs && !waitingPrefs->isEmpty())
+        object.insert(u"waitingPrefs"_s, Coder<QMap<QString, QString>>::encode(*waitingPrefs));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }

@@ -63,6 +63,8 @@ struct SessionProfile
     bool voiceLive = false;
     QMap<QString, QString> prefs;
     std::optional<QString> workspace;
+    // Preference writes that had not reached the service; absent in a profile written before.
+    std::optional<QMap<QString, QString>> waitingPrefs;
 
     static constexpr const char *decodeName = "SessionProfile";
     static SessionProfile decode(const Json &json);
