@@ -122,7 +122,10 @@ QString opened(const BoardCurator &curator)
     return Plural::text(titles.size(),
                {.one = u"האוצר פתח נושא אחד: "_s, .other = u"האוצר פתח %1 נושאים: "_s},
                {.one = u"The curator opened %1 topic: "_s, .other = u"The curator opened %1 topics: "_s},
-               {.other = u"Куратор открыл тем: %1: "_s})
+               {.one = u"Куратор открыл %1 тему: "_s,
+                   .other = u"Куратор открыл %1 тем: "_s,
+                   .few = u"Куратор открыл %1 темы: "_s,
+                   .many = u"Куратор открыл %1 тем: "_s})
         + titles.join(u" · "_s) + when;
 }
 

@@ -167,9 +167,42 @@ TEST(ForumText, CuratorSummary)
         << text.toStdString();
     L::setCurrent(L::Language::Ru);
     curator.finishedAt.reset();
-    EXPECT_EQ(Forum::opened(curator), u"Куратор открыл тем: 2: Billing · Backups"_s);
+    EXPECT_EQ(Forum::opened(curator), u"Куратор открыл 2 темы: Billing · Backups"_s);
     L::setCurrent(L::Language::En);
 }
+
+// The board's banner read "Куратор открыл тем: 1: …": the count takes the noun's form by Russian's
+// plural rules.
+struct CuratorCountCase
+{
+    const char *name;
+    int topics;
+    QString head;
+};
+
+class CuratorCountInRussian : public testing::TestWithParam<CuratorCountCase>
+{
+};
+
+TEST_P(CuratorCountInRussian, NamesTheTopicsInTheirForm)
+{
+    BoardCurator curator {u"done"_s, std::nullopt, std::nullopt, std::nullopt};
+    QList<BoardCurator::Opened> opened;
+    for (int n = 0; n < GetParam().topics; ++n)
+        opened.append({n + 1, u"T"_s});
+    curator.opened = opened;
+    L::setCurrent(L::Language::Ru);
+    const QString text = Forum::opened(curator);
+    L::setCurrent(L::Language::En);
+    EXPECT_TRUE(text.startsWith(GetParam().head)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CuratorCountInRussian,
+    testing::Values(CuratorCountCase {"one", 1, u"Куратор открыл 1 тему: T"_s},
+        CuratorCountCase {"three", 3, u"Куратор открыл 3 темы: T · T"_s},
+        CuratorCountCase {"five", 5, u"Куратор открыл 5 тем: T · T"_s},
+        CuratorCountCase {"twentyOne", 21, u"Куратор открыл 21 тему: T · T"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 class ForumTest : public SignedInTest
 {
