@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/bidi.h"
 #include "core/lang.h"
+#include "core/plural.h"
 #include "core/word.h"
 #include "kit/lazy_rows.h"
 #include "kit/card.h"
@@ -269,6 +271,21 @@ void AdminView::pushMember(const QString &scope, const QString &name)
     stack->push(member, member->who(), u"admin.member"_s);
 }
 
+QString AdminView::seatScope(const QString &scope)
+{
+    // The service's key for the seat, named as one: a bare "u_noa" read as a slip of the page.
+    if (scope.isEmpty())
+        return QString();
+    return L::t(u"מרחב החשבון: "_s, u"Account scope: "_s, u"Область аккаунта: "_s) + Bidi::isolated(scope);
+}
+
+QString AdminView::seatRuns(qint64 runs)
+{
+    return Plural::text(runs, {.one = u"הרצה אחת"_s, .other = u"%1 הרצות"_s},
+        {.one = u"%1 run"_s, .other = u"%1 runs"_s},
+        {.one = u"%1 запуск"_s, .few = u"%1 запуска"_s, .many = u"%1 запусков"_s});
+}
+
 QWidget *AdminView::seatRow(const Overview::Seat &seat)
 {
     auto *card = new Card;
@@ -282,7 +299,7 @@ QWidget *AdminView::seatRow(const Overview::Seat &seat)
     QLabel *name
         = text(seat.username, TextStyle::weighted(TextStyle::subheadline(), QFont::Medium), &Skin::text);
     name->setObjectName(u"admin.seat.name"_s);
-    QLabel *scope = text(seat.accountScope, TextStyle::caption2(), &Skin::faint);
+    QLabel *scope = text(seatScope(seat.accountScope), TextStyle::caption2(), &Skin::faint);
     scope->setObjectName(u"admin.seat.scope"_s);
     names->addWidget(name);
     names->addWidget(scope);
@@ -292,8 +309,8 @@ QWidget *AdminView::seatRow(const Overview::Seat &seat)
         = new Pill(Word::of(seat.role), seat.role == u"owner" ? Ink::green() : Skins::current().accent);
     role->setObjectName(u"admin.seat.role"_s);
     row->addWidget(role, 0, Qt::AlignVCenter);
-    QLabel *runs = text(
-        QString::number(seat.totalRuns), TextStyle::weighted(TextStyle::caption(), QFont::Bold), &Skin::dim);
+    QLabel *runs
+        = text(seatRuns(seat.totalRuns), TextStyle::weighted(TextStyle::caption(), QFont::Bold), &Skin::dim);
     runs->setObjectName(u"admin.seat.runs"_s);
     row->addWidget(runs, 0, Qt::AlignVCenter);
     card->add(rowBox);

@@ -35,6 +35,9 @@ public:
     ~AdminView() override;
 
     static QString title();
+    // A seat's two figures, each saying what it is: "Account scope: u_noa", "312 runs".
+    static QString seatScope(const QString &scope);
+    static QString seatRuns(qint64 runs);
     // The value-over-label figure of the console's rows of figures.
     static QWidget *figure(const QString &value, const QString &label, const Tone &tone);
 

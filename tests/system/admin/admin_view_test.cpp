@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "core/lang.h"
 #include "kit/ink.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
@@ -131,12 +132,51 @@ TEST_F(AdminViewTest, ShowsLandingSeatsAndConnections)
     EXPECT_TRUE(shows(u"admin.landing.card"_s));
     EXPECT_EQ(texts(u"admin.figure.value"_s), (QStringList {u"1840"_s, u"9312"_s, u"212"_s}));
     EXPECT_EQ(texts(u"admin.seat.name"_s), (QStringList {u"demo"_s, u"noa"_s, u"member"_s}));
-    EXPECT_EQ(texts(u"admin.seat.runs"_s), (QStringList {u"1284"_s, u"312"_s, u"47"_s}));
+    EXPECT_EQ(texts(u"admin.seat.runs"_s), (QStringList {u"1284 runs"_s, u"312 runs"_s, u"47 runs"_s}));
+    EXPECT_EQ(texts(u"admin.seat.scope"_s).first(),
+        u"Account scope: "_s + QChar(0x2066) + u"u_owner"_s + QChar(0x2069));
     // A null or empty name: the app, so that no row goes without a label.
     EXPECT_EQ(texts(u"admin.connection.label"_s),
         (QStringList {u"Sales mail"_s, u"slack"_s, u"notion"_s, u"Calendar"_s, u"Drive"_s}));
     EXPECT_TRUE(shows(u"admin.connections"_s));
 }
+
+// Seats showed "u_noa" and "312" with nothing to say what either was.
+struct SeatFiguresRow
+{
+    const char *name;
+    L::Language language;
+    qint64 runs;
+    QString shownRuns;
+    QString scopeLabel;
+};
+
+class SeatFigures : public testing::TestWithParam<SeatFiguresRow>
+{
+};
+
+TEST_P(SeatFigures, SayWhatTheyAre)
+{
+    L::setCurrent(GetParam().language);
+    const QString runs = AdminView::seatRuns(GetParam().runs);
+    const QString scope = AdminView::seatScope(u"u_noa"_s);
+    const QString none = AdminView::seatScope(QString());
+    L::setCurrent(L::Language::En);
+    EXPECT_EQ(runs, GetParam().shownRuns);
+    EXPECT_TRUE(scope.startsWith(GetParam().scopeLabel)) << scope.toStdString();
+    EXPECT_TRUE(scope.contains(u"u_noa"_s));
+    EXPECT_EQ(none, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SeatFigures,
+    testing::Values(SeatFiguresRow {"englishOne", L::Language::En, 1, u"1 run"_s, u"Account scope: "_s},
+        SeatFiguresRow {"englishMany", L::Language::En, 1284, u"1284 runs"_s, u"Account scope: "_s},
+        SeatFiguresRow {"hebrewOne", L::Language::He, 1, u"הרצה אחת"_s, u"מרחב החשבון: "_s},
+        SeatFiguresRow {"hebrewMany", L::Language::He, 312, u"312 הרצות"_s, u"מרחב החשבון: "_s},
+        SeatFiguresRow {"russianOne", L::Language::Ru, 21, u"21 запуск"_s, u"Область аккаунта: "_s},
+        SeatFiguresRow {"russianFew", L::Language::Ru, 1284, u"1284 запуска"_s, u"Область аккаунта: "_s},
+        SeatFiguresRow {"russianMany", L::Language::Ru, 47, u"47 запусков"_s, u"Область аккаунта: "_s}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(AdminViewTest, RolePillIsGreenOnlyForOwnerExactly)
 {
