@@ -1,24 +1,123 @@
 #include "system/vault/vault_secret_label.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 
+#include "core/lang.h"
 #include "platform/secret_clipboard.h"
 #include "system/vault/vault_store.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString secretHint = u"x-kde-passwordManagerHint"_s;
+
+} // namespace
 
 VaultSecretLabel::VaultSecretLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
-    setContextMenuPolicy(Qt::NoContextMenu);
+    // The label's text control puts its selection on the desktop's selection as rich text (HTML,
+    // Markdown, ODF) at more moments than it tells: at every select-all, after a double click, at
+    // the end of a mouse selection. Whatever it puts there while it handles one of our events is
+    // replaced by ours once the event is done.
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::selectionChanged, this, &VaultSecretLabel::noteDesktopSelection);
+}
+
+QMimeData *VaultSecretLabel::secretData(const QString &text)
+{
+    auto *data = new QMimeData();
+    data->setText(text);
+    data->setData(secretHint, QByteArrayLiteral("secret"));
+    return data;
+}
+
+bool VaultSecretLabel::event(QEvent *event)
+{
+    ++m_handling;
+    const bool handled = QLabel::event(event);
+    --m_handling;
+    if (m_handling == 0 && m_desktopSelectionTaken) {
+        m_desktopSelectionTaken = false;
+        if (hasSelectedText())
+            selectOut();
+    }
+    return handled;
+}
+
+void VaultSecretLabel::noteDesktopSelection()
+{
+    if (m_handling == 0)
+        return;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+    if (!data || !data->hasFormat(secretHint))
+        m_desktopSelectionTaken = true;
+}
+
+void VaultSecretLabel::selectOut()
+{
+    SecretClipboard::shared().select(selectedText(), VaultStore::copyLifetime);
+}
+
+void VaultSecretLabel::mousePressEvent(QMouseEvent *event)
+{
+    m_dragFrom.reset();
+    const bool selected = hasSelectedText();
+    const int from = selectionStart();
+    const QString before = selectedText();
+    QLabel::mousePressEvent(event);
+    // A press that leaves the selection as it was is on the selection: the start of a drag, which
+    // we make ourselves, since the label's own drag carries the rich formats without the hint.
+    if (event->button() == Qt::LeftButton && selected && hasSelectedText() && selectionStart() == from
+        && selectedText() == before)
+        m_dragFrom = event->position().toPoint();
+}
+
+void VaultSecretLabel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragFrom) {
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    if (!(event->buttons() & Qt::LeftButton)) {
+        m_dragFrom.reset();
+        return;
+    }
+    if ((event->position().toPoint() - *m_dragFrom).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragFrom.reset();
+    startDrag(secretData(selectedText()));
+}
+
+void VaultSecretLabel::startDrag(QMimeData *data)
+{
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
 }
 
 void VaultSecretLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    // The label puts a finished selection in the desktop's selection as plain text; ours takes its
-    // place before the event loop can hand it to anyone.
+    m_dragFrom.reset();
     QLabel::mouseReleaseEvent(event);
     if (hasSelectedText())
-        SecretClipboard::shared().select(selectedText(), VaultStore::copyLifetime);
+        selectOut();
+}
+
+void VaultSecretLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QLabel::mouseDoubleClickEvent(event);
+    if (hasSelectedText())
+        selectOut();
 }
 
 void VaultSecretLabel::keyPressEvent(QKeyEvent *event)
@@ -29,12 +128,26 @@ void VaultSecretLabel::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    // Ctrl+A (and any key that moves the selection) makes the label put its selection in the
-    // desktop's selection as plain text, the copy formats included; ours takes its place, as after
-    // the mouse.
-    const QString before = hasSelectedText() ? selectedText() : QString();
-    const int from = selectionStart();
+    // Every key the label takes (Ctrl+A above all, also when the selection is the same as before
+    // or its copy has expired) puts the selection on the desktop's selection anew.
     QLabel::keyPressEvent(event);
-    if (hasSelectedText() && (selectionStart() != from || selectedText() != before))
-        SecretClipboard::shared().select(selectedText(), VaultStore::copyLifetime);
+    if (event->isAccepted() && hasSelectedText())
+        selectOut();
+}
+
+void VaultSecretLabel::contextMenuEvent(QContextMenuEvent *event)
+{
+    // In place of the label's own menu, whose Copy copies in the rich formats without the hint.
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"vault.secret.menu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(L::t(u"העתקה"_s, u"Copy"_s, u"Копировать"_s));
+    copy->setObjectName(u"vault.secret.copy"_s);
+    copy->setEnabled(hasSelectedText());
+    connect(copy, &QAction::triggered, this, [this] {
+        if (hasSelectedText())
+            VaultStore::copy(selectedText());
+    });
+    menu->popup(event->globalPos());
+    event->accept();
 }

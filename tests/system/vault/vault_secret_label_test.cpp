@@ -1,8 +1,13 @@
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/clock.h"
@@ -10,6 +15,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "system/vault/vault_secret_label.h"
+#include "system/vault/vault_store.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,8 +108,144 @@ TEST_F(SecretLabel, NothingSelectedCopiesNothing)
     QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
     EXPECT_FALSE(board.selection);
     EXPECT_FALSE(board.clipboard);
-    EXPECT_EQ(label.contextMenuPolicy(), Qt::NoContextMenu); // its menu's Copy would copy in clear
 }
+
+// A label whose drags are taken, not run in the drag's own event loop.
+class DraggedLabel : public VaultSecretLabel
+{
+public:
+    using VaultSecretLabel::VaultSecretLabel;
+    std::unique_ptr<QMimeData> dragged;
+
+protected:
+    void startDrag(QMimeData *data) override { dragged.reset(data); }
+};
+
+enum class Out { Selection, Clipboard, Drag };
+
+struct WayCase
+{
+    const char *name;
+    std::function<void(DraggedLabel &, TwoPlaceBoard &)> act;
+    Out out;
+};
+
+class SecretWays : public SecretLabel, public testing::WithParamInterface<WayCase>
+{
+protected:
+    void SetUp() override
+    {
+        SecretLabel::SetUp();
+        dragged.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        dragged.resize(300, 40);
+        dragged.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dragged));
+    }
+    std::unique_ptr<QMimeData> &out(Out where)
+    {
+        return where == Out::Selection ? board.selection
+            : where == Out::Clipboard  ? board.clipboard
+                                       : dragged.dragged;
+    }
+
+    DraggedLabel dragged {u"hunter2-secret"_s};
+};
+
+void sendMouse(QWidget &widget, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, widget.mapToGlobal(at),
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// The middle of the text's first word, where the label hits a character.
+QPoint onTheText(const QLabel &label)
+{
+    return QPoint(label.fontMetrics().horizontalAdvance(u"hun"_s), label.height() / 2);
+}
+
+// Ctrl+A a second time, or after the copy's minute, put the secret on the desktop's selection in
+// rich text without the hint and for good; a double click, the label's menu and its drag did so too.
+TEST_P(SecretWays, EveryWayOutIsPlainHintedAndCleared)
+{
+    GetParam().act(dragged, board);
+    std::unique_ptr<QMimeData> &data = out(GetParam().out);
+    ASSERT_TRUE(data);
+    QStringList formats = data->formats();
+    formats.sort();
+    EXPECT_EQ(formats, QStringList({u"text/plain"_s, u"x-kde-passwordManagerHint"_s}));
+    EXPECT_TRUE(hinted(data));
+    EXPECT_FALSE(data->text().isEmpty());
+    EXPECT_TRUE(u"hunter2-secret"_s.contains(data->text()));
+    if (GetParam().out == Out::Drag) {
+        EXPECT_EQ(data->text(), u"hunter2-secret"_s);
+        EXPECT_FALSE(board.selection); // a drag leaves nothing on the desktop
+        EXPECT_FALSE(board.clipboard);
+        return;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !board.selection && !board.clipboard; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SecretWays,
+    testing::Values(WayCase {"SelectAll",
+                        [](DraggedLabel &label, TwoPlaceBoard &) {
+                            QTest::mouseClick(&label, Qt::LeftButton, {}, onTheText(label));
+                            QTest::keyClick(&label, Qt::Key_A, Qt::ControlModifier);
+                        },
+                        Out::Selection},
+        WayCase {"SelectAllAgainAfterTheClear",
+            [](DraggedLabel &label, TwoPlaceBoard &board) {
+                QTest::keyClick(&label, Qt::Key_A, Qt::ControlModifier);
+                ASSERT_TRUE(board.selection);
+                ASSERT_TRUE(waitUntil([&] { return !board.selection; }));
+                QTest::keyClick(&label, Qt::Key_A, Qt::ControlModifier);
+            },
+            Out::Selection},
+        WayCase {"MouseSelection",
+            [](DraggedLabel &label, TwoPlaceBoard &) {
+                label.setSelection(0, 7);
+                QTest::mouseRelease(&label, Qt::LeftButton, {}, onTheText(label));
+            },
+            Out::Selection},
+        WayCase {"DoubleClick",
+            [](DraggedLabel &label, TwoPlaceBoard &) {
+                sendMouse(label, QEvent::MouseButtonDblClick, onTheText(label), Qt::LeftButton);
+                ASSERT_TRUE(label.hasSelectedText());
+            },
+            Out::Selection},
+        WayCase {"CopyKey",
+            [](DraggedLabel &label, TwoPlaceBoard &) {
+                label.setSelection(0, 7);
+                QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+            },
+            Out::Clipboard},
+        WayCase {"MenuCopy",
+            [](DraggedLabel &label, TwoPlaceBoard &) {
+                label.setSelection(0, 7);
+                QContextMenuEvent event(
+                    QContextMenuEvent::Mouse, onTheText(label), label.mapToGlobal(onTheText(label)));
+                QApplication::sendEvent(&label, &event);
+                auto *menu = label.findChild<QMenu *>(u"vault.secret.menu"_s);
+                ASSERT_TRUE(menu);
+                auto *copy = menu->findChild<QAction *>(u"vault.secret.copy"_s);
+                ASSERT_TRUE(copy && copy->isEnabled());
+                copy->trigger();
+                menu->close();
+            },
+            Out::Clipboard},
+        WayCase {"CopyButton", [](DraggedLabel &, TwoPlaceBoard &) { VaultStore::copy(u"hunter2"_s); },
+            Out::Clipboard},
+        WayCase {"Drag",
+            [](DraggedLabel &label, TwoPlaceBoard &) {
+                label.setSelection(0, 14);
+                const QPoint from = onTheText(label);
+                sendMouse(label, QEvent::MouseButtonPress, from, Qt::LeftButton);
+                ASSERT_TRUE(label.hasSelectedText());
+                sendMouse(label, QEvent::MouseMove, from + QPoint(4 * QApplication::startDragDistance(), 0),
+                    Qt::LeftButton);
+            },
+            Out::Drag}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 
