@@ -36,6 +36,7 @@
 #include "kit/motion.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
+#include "kit/spinner.h"
 #include "platform/audio_session.h"
 #include "platform/microphone.h"
 #include "platform/pcm_player.h"
@@ -610,6 +611,59 @@ TEST_F(CallCardsTest, SourcesOpenOnlyThroughOpenAddressAndRefusedOnesAreThePlain
         QUrl(u"https://news.example.org/coast"_s)};
     EXPECT_EQ(opened.taken, expected);
 }
+
+// What an earlier fast answer shows by its record: the spinner only for exactly "running", the
+// answer whenever there is one, the error only for a failed record without an answer.
+struct FastCardCase
+{
+    const char *name;
+    QString state;
+    QString answer;
+    QString error;
+    bool spinner;
+    bool answerShown;
+    bool errorShown;
+};
+
+class FastCardBody : public CallCardsTest, public testing::WithParamInterface<FastCardCase>
+{
+};
+
+TEST_P(FastCardBody, ShowsTheSpinnerAnswerAndErrorByTheRecord)
+{
+    const FastCardCase &row = GetParam();
+    Call::FastAnswer record = answer(u"f1"_s, row.state);
+    record.answer = row.answer;
+    record.error = row.error;
+    auto *card = new VoiceFastAnswerCard;
+    Holder holder(card);
+    card->setAnswer(record);
+    auto *spinner = card->findChild<Spinner *>();
+    ASSERT_TRUE(spinner);
+    EXPECT_EQ(spinner->isVisibleTo(card), row.spinner);
+    auto *shownAnswer = card->findChild<QLabel *>(u"voice.fast.answer.f1"_s);
+    EXPECT_EQ(shownAnswer && shownAnswer->isVisibleTo(card), row.answerShown);
+    bool errorShown = false;
+    for (QLabel *label : card->findChildren<QLabel *>())
+        errorShown
+            = errorShown || (label->isVisibleTo(card) && !row.error.isEmpty() && label->text() == row.error);
+    EXPECT_EQ(errorShown, row.errorShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, FastCardBody,
+    testing::Values(FastCardCase {"Running", u"running"_s, {}, {}, true, false, false},
+        FastCardCase {"RunningWithAnAnswer", u"running"_s, u"Sunny"_s, {}, true, true, false},
+        FastCardCase {"Queued", u"queued"_s, {}, {}, false, false, false},
+        FastCardCase {"NoState", {}, {}, {}, false, false, false},
+        FastCardCase {"RunningInCapitals", u"Running"_s, {}, {}, false, false, false},
+        FastCardCase {"Agent", u"agent"_s, {}, {}, false, false, false},
+        FastCardCase {"Done", u"done"_s, u"Sunny"_s, {}, false, true, false},
+        FastCardCase {"FailedWithItsError", u"failed"_s, {}, u"Search timed out"_s, false, false, true},
+        FastCardCase {"FailedWithoutError", u"failed"_s, {}, {}, false, false, false},
+        FastCardCase {
+            "FailedWithAnAnswer", u"failed"_s, u"Sunny"_s, u"Search timed out"_s, false, true, false},
+        FastCardCase {"DoneWithAnError", u"done"_s, {}, u"Search timed out"_s, false, false, false}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(CallCardsTest, SectionsCountTheirTasksInListOrder)
 {
