@@ -28,7 +28,18 @@ QCoro::Task<KnowledgeMap> fetchGraph(KnowledgeSource source, QString focus)
     co_return *page.value;
 }
 
+KnowledgeStore::Layout &testLayout()
+{
+    static KnowledgeStore::Layout layout;
+    return layout;
+}
+
 } // namespace
+
+void KnowledgeStore::setLayoutForTesting(Layout layout)
+{
+    testLayout() = std::move(layout);
+}
 
 KnowledgeStore::KnowledgeStore(KnowledgeSource source, QObject *parent)
     : QObject(parent)
@@ -91,7 +102,9 @@ QCoro::Task<> KnowledgeStore::load(QString focus, std::stop_token stop)
     }
 
     // Thousands of nodes take a while to lay out: on a worker, with its own copy of the map.
-    QFuture<KnowledgeGeometry::Positions> laying = QtConcurrent::run(&KnowledgeGeometry::layout, *fetched);
+    QFuture<KnowledgeGeometry::Positions> laying = testLayout()
+        ? QtConcurrent::run(testLayout(), *fetched)
+        : QtConcurrent::run(&KnowledgeGeometry::layout, *fetched);
     KnowledgeGeometry::Positions positions = co_await laying;
     if (!self || !self->m_loads.isNewest(ticket))
         co_return;

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <stop_token>
 
 #include "core/newest_stamp.h"
@@ -45,6 +46,10 @@ public:
     static QString path(KnowledgeSource source, const QString &focus);
     // The one text of every failed load.
     static QString failureText();
+
+    // Tests: lays the maps out in place of the geometry (on the worker); empty restores it.
+    using Layout = std::function<KnowledgeGeometry::Positions(const KnowledgeMap &)>;
+    static void setLayoutForTesting(Layout layout);
 
 Q_SIGNALS:
     void changed();

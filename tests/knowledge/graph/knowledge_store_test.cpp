@@ -4,15 +4,19 @@
 #include <QSet>
 #include <QTimer>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <stop_token>
 
 #include "knowledge/graph/knowledge_store.h"
+#include "net/shared_network.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/thread_clock.h"
@@ -109,6 +113,81 @@ TEST_F(KnowledgeStoreTest, LoadingStaysTrueUntilTheNewestLoadEnds)
     EXPECT_FALSE(store.loading());
     EXPECT_FALSE(store.map().nodes.isEmpty());
     EXPECT_TRUE(store.focus().isEmpty());
+}
+
+// A layout that holds the first map it is given until the test lets it go, so that a newer load
+// can start while an older one is being laid out.
+class HeldLayout
+{
+public:
+    HeldLayout()
+    {
+        KnowledgeStore::setLayoutForTesting([this](const KnowledgeMap &map) {
+            if (!m_entered.exchange(true))
+                m_release.get_future().wait();
+            return KnowledgeGeometry::layout(map);
+        });
+    }
+    ~HeldLayout()
+    {
+        release();
+        KnowledgeStore::setLayoutForTesting({});
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    bool entered() const { return m_entered; }
+    void release()
+    {
+        if (!m_released.exchange(true))
+            m_release.set_value();
+    }
+
+private:
+    std::atomic<bool> m_entered = false;
+    std::atomic<bool> m_released = false;
+    std::promise<void> m_release;
+};
+
+// An older load overtaken while its graph was laid out published its map and ended `loading`
+// while the newer load was still on its way.
+TEST_F(KnowledgeStoreTest, LoadOvertakenDuringItsLayoutPublishesNothing)
+{
+    KnowledgeStore store(KnowledgeSource::Memory);
+    HeldLayout held;
+    QCoro::Task<> older = store.load(u"Tel Aviv"_s);
+    ASSERT_TRUE(waitUntil([&] { return held.entered(); }));
+    standin().delay(mapPath, 300, 1); // the newer reply comes after the older load has ended
+    QCoro::Task<> newer = store.load({});
+    held.release();
+    run(std::move(older));
+    EXPECT_TRUE(store.loading());
+    EXPECT_TRUE(store.map().nodes.isEmpty()) << "the overtaken load published";
+    EXPECT_TRUE(store.positions().isEmpty());
+    EXPECT_TRUE(store.focus().isEmpty());
+
+    run(std::move(newer));
+    EXPECT_FALSE(store.loading());
+    EXPECT_TRUE(store.map().truncated); // the whole graph, not the one around the label
+    EXPECT_EQ(keysOf(store.positions()), idsOf(store.map()));
+    EXPECT_TRUE(store.focus().isEmpty());
+}
+
+// A request that the app's network aborts (its connections ended, as at sign-out or quit) is no
+// failure of the graph: the store says nothing and keeps what it shows.
+TEST_F(KnowledgeStoreTest, RequestAbortedByTheNetworkIsSilence)
+{
+    KnowledgeStore store(KnowledgeSource::Memory);
+    run(store.load(u"Tel Aviv"_s));
+    const KnowledgeMap shown = store.map();
+    ASSERT_FALSE(shown.nodes.isEmpty());
+    standin().delay(mapPath, 5000, 1);
+    QCoro::Task<> load = store.load({});
+    ASSERT_TRUE(waitUntil([&] { return standin().count(mapPath) == 2; }));
+    SharedNetwork::abortOpenForTesting();
+    run(std::move(load));
+    EXPECT_TRUE(store.failure().isEmpty()) << store.failure().toStdString();
+    EXPECT_FALSE(store.loading());
+    EXPECT_EQ(store.map(), shown);
+    EXPECT_EQ(store.focus(), u"Tel Aviv"_s);
 }
 
 TEST_F(KnowledgeStoreTest, StoppedCallerPublishesNothingAndShowsNoFailure)
