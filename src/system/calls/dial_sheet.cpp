@@ -37,6 +37,14 @@ struct DialSheetRequest
 
 namespace dial_sheet {
 
+ToneButton *goButton(const QString &symbol)
+{
+    auto *button = new ToneButton({symbol, true, [] { return Skins::current().accent; },
+        TextStyle::semibold(TextStyle::body()), 40, 16});
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
 // Runs to its end whether or not the sheet stays: an accepted call always calls `placed`.
 QCoro::Task<> request(QString to, QString from, QPointer<DialSheet> sheet, std::function<void()> placed,
     std::stop_token closing)
@@ -88,8 +96,9 @@ DialSheet::DialSheet(DialTarget target, QString from, std::function<void()> plac
     , m_from(std::move(from))
     , m_placed(std::move(placed))
     , m_number(new QLineEdit)
-    , m_go(new ToneButton({u"phone.fill"_s, true, [] { return Skins::current().accent; },
-          TextStyle::semibold(TextStyle::body()), 40, 16}))
+    , m_call(dial_sheet::goButton(u"phone.fill"_s))
+    , m_ringingGo(dial_sheet::goButton(u"phone.connection"_s))
+    , m_busyGo(dial_sheet::goButton(QString()))
     , m_spinner(new Spinner(18, [] { return Ink::onAccent(); }))
     , m_failureLine(WrittenText::label(QString(), TextStyle::caption(), nullptr))
 {
@@ -145,17 +154,21 @@ DialSheet::DialSheet(DialTarget target, QString from, std::function<void()> plac
     form->addWidget(explain);
     form->addSpacing(8);
 
-    m_go->setObjectName(u"calls.dial.go"_s);
-    m_go->setAccessibleName(u"calls.dial.go"_s);
-    m_go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *inside = new QHBoxLayout(m_go);
+    // While a request runs the button holds the spinner alone.
+    auto *inside = new QHBoxLayout(m_busyGo);
     inside->setContentsMargins({});
     inside->addStretch(1);
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(m_spinner);
     inside->addStretch(1);
-    connect(m_go, &QAbstractButton::clicked, this, &DialSheet::place);
-    form->addWidget(m_go);
+    m_busyGo->setEnabled(false);
+    m_ringingGo->setEnabled(false);
+    m_ringingGo->setText(L::t(u"הטלפון שלך מצלצל…"_s, u"Your phone is ringing…"_s, u"Ваш телефон звонит…"_s));
+    m_call->setText(L::t(u"להתקשר"_s, u"Call"_s, u"Позвонить"_s));
+    connect(m_call, &QAbstractButton::clicked, this, &DialSheet::place);
+    form->addWidget(m_call);
+    form->addWidget(m_ringingGo);
+    form->addWidget(m_busyGo);
 
     m_failureLine->setObjectName(u"calls.dial.failure"_s);
     m_failureLine->setWordWrap(true);
@@ -234,17 +247,17 @@ void DialSheet::settle(bool busy, bool ringing, QString failure)
 
 void DialSheet::render()
 {
+    ToneButton *shown = m_busy ? m_busyGo : m_ringing ? m_ringingGo : m_call;
+    for (ToneButton *go : {m_call, m_ringingGo, m_busyGo}) {
+        const QString name = go == shown ? u"calls.dial.go"_s : QString();
+        go->setObjectName(name);
+        go->setAccessibleName(name);
+        go->setVisible(go == shown);
+    }
     m_spinner->setVisible(m_busy);
-    if (m_busy)
-        m_go->setText(QString());
-    else if (m_ringing)
-        m_go->setText(L::t(u"הטלפון שלך מצלצל…"_s, u"Your phone is ringing…"_s, u"Ваш телефон звонит…"_s));
-    else
-        m_go->setText(L::t(u"להתקשר"_s, u"Call"_s, u"Позвонить"_s));
-    m_go->setEnabled(!m_busy && !m_ringing && numerals(m_number->text()) >= 9);
+    m_call->setEnabled(numerals(m_number->text()) >= 9);
     m_failureLine->setText(m_failure);
     m_failureLine->setVisible(!m_failure.isEmpty());
-    m_go->update();
 }
 
 void DialSheet::pickContact()

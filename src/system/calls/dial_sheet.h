@@ -60,7 +60,11 @@ private:
     std::stop_source m_closing;
 
     QLineEdit *m_number;
-    ToneButton *m_go;
+    // The call button in its three states, one shown at a time and named "calls.dial.go": a
+    // button draws the one symbol it was made with.
+    ToneButton *m_call;
+    ToneButton *m_ringingGo;
+    ToneButton *m_busyGo;
     Spinner *m_spinner;
     QLabel *m_failureLine;
 
