@@ -125,6 +125,24 @@ TEST_F(BubbleViewTest, TheTaskTriggerShowsOnlyBehindItsSettingAndOpensTheSheet)
     Defaults::remove(u"qv.exp.taskTrigger"_s);
 }
 
+// The answer's trigger was 32 by 32; it is 44 by 44, the label and the continue button stand in
+// the middle of its row, and a press at its far corner opens the sheet.
+TEST_F(BubbleViewTest, TheAnswersTriggerIsAFingerWideAndHigh)
+{
+    Defaults::set(u"qv.exp.taskTrigger"_s, true);
+    const std::unique_ptr<void, void (*)(void *)> unset(
+        &m_view, [](void *) { Defaults::remove(u"qv.exp.taskTrigger"_s); });
+    open({said(2, u"assistant"_s, u"Done."_s, {{u"task_no"_s, u"7"_s}})});
+    const std::optional<BubbleDelegate::Control> trigger = control(u"seq:2"_s, u"chat.answer.trigger.7"_s);
+    const std::optional<BubbleDelegate::Control> resume = control(u"seq:2"_s, u"chat.answer.continue.7"_s);
+    ASSERT_TRUE(trigger && resume);
+    EXPECT_EQ(trigger->rect.size(), QSize(44, 44));
+    EXPECT_EQ(resume->rect.center().y(), trigger->rect.center().y());
+    EXPECT_LT(resume->rect.right(), trigger->rect.left());
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, trigger->rect.bottomRight() - QPoint(1, 1));
+    EXPECT_NE(m_view->window()->findChild<TaskTriggerSheet *>(), nullptr);
+}
+
 TEST_F(BubbleViewTest, AClickOnAPaintedButtonActsOnlyOverTheButton)
 {
     open({said(2, u"assistant"_s, u"Done."_s, {{u"task_no"_s, u"7"_s}})});

@@ -70,6 +70,8 @@ using RemoteImageLook::controlSide;
 // The list's own rows.
 constexpr int bottomHeight = 13;
 constexpr int quoteHeight = 30;
+// The button that opens the message that started the task: a finger's width and height.
+constexpr int answerTriggerSide = 44;
 
 using RemoteImageLook::advance;
 using RemoteImageLook::centred;
@@ -572,7 +574,7 @@ void BubbleDelegate::layOut(Row &row, int width) const
     }
     if (s.task)
         want(advance(TextStyle::weighted(TextStyle::caption2(), QFont::Bold), taskText(*s.task)) + 4
-            + (triggerShown() ? 4 + controlSide : 0) + controlSide);
+            + (triggerShown() ? 4 + answerTriggerSide : 0) + controlSide);
     if (!row.text.isEmpty())
         want(int(std::ceil(row.text.idealWidth())) + 1);
     if (!row.videos.empty())
@@ -631,13 +633,17 @@ void BubbleDelegate::layOut(Row &row, int width) const
     if (s.task) {
         const QFont font = TextStyle::weighted(TextStyle::caption2(), QFont::Bold);
         const int labelWidth = advance(font, taskText(*s.task));
-        const int top = next(controlSide);
         const bool trigger = triggerShown();
-        const int x = place(labelWidth + 4 + controlSide + (trigger ? 4 + controlSide : 0));
-        g.taskLabel = QRect(x, top, labelWidth, controlSide);
-        g.taskContinue = QRect(x + labelWidth + 4, top, controlSide, controlSide);
+        // The taller trigger makes the row its height; the label and the continue button stand in
+        // its middle.
+        const int rowHeight = trigger ? std::max(controlSide, answerTriggerSide) : controlSide;
+        const int top = next(rowHeight);
+        const int middle = top + (rowHeight - controlSide) / 2;
+        const int x = place(labelWidth + 4 + controlSide + (trigger ? 4 + answerTriggerSide : 0));
+        g.taskLabel = QRect(x, middle, labelWidth, controlSide);
+        g.taskContinue = QRect(x + labelWidth + 4, middle, controlSide, controlSide);
         if (trigger)
-            g.taskTrigger = QRect(g.taskContinue.right() + 1 + 4, top, controlSide, controlSide);
+            g.taskTrigger = QRect(g.taskContinue.right() + 1 + 4, top, answerTriggerSide, rowHeight);
     }
     if (!row.text.isEmpty()) {
         const int height = row.text.heightForWidth(inner);

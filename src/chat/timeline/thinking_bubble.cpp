@@ -44,6 +44,9 @@ namespace {
 constexpr int bubbleSidePadding = 12;
 constexpr int gapAfter = 40;
 constexpr int buttonSide = 32;
+// The button that opens the message that started the task: narrow, and a finger's height.
+constexpr int cardTriggerWidth = 36;
+constexpr int cardTriggerHeight = 44;
 
 void showOnly(QWidget *widget)
 {
@@ -197,7 +200,7 @@ ThinkingBubble::ThinkingBubble(ChatStore &store, const ChatLane &lane, bool canc
 
     m_continue->setFrame({buttonSide, buttonSide});
     connect(m_continue, &QAbstractButton::clicked, this, &ThinkingBubble::continueTask);
-    m_trigger->setFrame({36, buttonSide});
+    m_trigger->setFrame({cardTriggerWidth, cardTriggerHeight});
     m_trigger->setAccessibleName(TaskThread::buttonLabel());
     m_trigger->setToolTip(TaskThread::buttonTitle());
     connect(m_trigger, &QAbstractButton::clicked, this, [this] {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/defaults.h"
+#include "chat/timeline/task_trigger_sheet.h"
 #include "core/lang.h"
 #include "core/word.h"
 #include "kit/clamped_text.h"
@@ -166,6 +168,23 @@ INSTANTIATE_TEST_SUITE_P(Labels, LaneLabels,
         LabelCase {"empty", u""_s, std::nullopt, u"run_7"_s},
         LabelCase {"spacedNumber", u"# 42 "_s, 42, u"task:42"_s}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// The run card's trigger was 36 by 32, shorter than a finger; it is 36 wide and 44 high, and a
+// press anywhere in it opens the sheet.
+TEST_F(LaneTest, TheTriggerIsNarrowAndAFingerHigh)
+{
+    Defaults::set(u"qv.exp.taskTrigger"_s, true);
+    ThinkingBubble bubble(store(), laneOf(u"#9"_s), false);
+    bubble.resize(400, bubble.sizeHint().height());
+    bubble.show();
+    auto *trigger = bubble.findChild<QAbstractButton *>(u"chat.card.trigger.9"_s);
+    Defaults::remove(u"qv.exp.taskTrigger"_s);
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_TRUE(trigger->isVisibleTo(&bubble));
+    EXPECT_EQ(trigger->size(), QSize(36, 44));
+    QTest::mouseClick(trigger, Qt::LeftButton, {}, QPoint(35, 43));
+    EXPECT_NE(bubble.window()->findChild<TaskTriggerSheet *>(), nullptr);
+}
 
 TEST_F(LaneTest, StopIsOffWhileTheTaskIsBeingCancelled)
 {
