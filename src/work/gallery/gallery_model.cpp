@@ -343,6 +343,9 @@ QCoro::Task<> GalleryModel::send(qint64 id)
             sent = true;
         } catch (const API::Failed &refusal) {
             failure = refusal.reason; // a refusal without a reason puts the status back in silence
+        } catch (const API::Unauthorized &) {
+            // The session deals with the sign-in; the verdict it cost did not reach the service.
+            failure = Say::cannotReach();
         } catch (...) {
             failure = Say::failure(std::current_exception()).value_or(QString());
         }

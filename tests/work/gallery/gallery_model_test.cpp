@@ -220,7 +220,7 @@ TEST_F(GalleryModelLive, MarkingAnUnknownItemSendsNothing)
 struct RollbackCase
 {
     const char *name;
-    int status; // 0: the connection drops
+    int status; // 0: the connection drops; below 0: no sign-in
     QByteArray body;
     QString failure;
     int expired;
@@ -235,6 +235,8 @@ TEST_P(GalleryRollback, PutsTheConfirmedStatusBack)
     const RollbackCase &row = GetParam();
     if (row.status == 0)
         standin().drop(statusPath(12), 1);
+    else if (row.status < 0)
+        session().cookie.clear(); // the sign-in dropped before the verdict went
     else
         standin().answer(statusPath(12), row.status, row.body, "application/json", 1);
     model.mark(12, u"approved"_s);
@@ -247,7 +249,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, GalleryRollback,
     testing::Values(RollbackCase {"serverReason", 500, R"({"detail":"Locked by the agent"})",
                         u"Locked by the agent"_s, 0},
         RollbackCase {"noReasonNoText", 500, "{}", QString(), 0},
-        RollbackCase {"unauthorizedSaysNothing", 401, R"({"error":"unauthorized"})", QString(), 1},
+        // A verdict lost to a dropped sign-in says so, as any verdict that did not reach the service.
+        RollbackCase {"unauthorized", 401, R"({"error":"unauthorized"})", u"Cannot reach the server."_s, 1},
+        RollbackCase {"signedOut", -1, {}, u"Cannot reach the server."_s, 0},
         RollbackCase {"lostConnection", 0, {}, u"Cannot reach the server."_s, 0}),
     [](const auto &row) { return std::string(row.param.name); });
 
