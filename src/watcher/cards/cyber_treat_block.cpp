@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An option's title wraps and is never cut: no title reaches this many lines.
+// An option's title and detail wrap and are never cut: no text of theirs reaches this many lines.
 constexpr int wholeTitle = 100;
 
 void onlyShows(QWidget *widget)
@@ -82,7 +82,7 @@ CyberChoiceRow::CyberChoiceRow(const QString &title, const QString &detail, bool
     texts->addWidget(m_title);
     // Read in its own script but kept beside the mark, as the title is: an English detail in a
     // Hebrew row would otherwise stand at the far edge, away from its title.
-    m_detail = new ClampedText(TextStyle::caption(), &Skin::dim, 8, this);
+    m_detail = new ClampedText(TextStyle::caption(), &Skin::dim, wholeTitle, this);
     m_detail->setOwnDirection(true);
     onlyShows(m_detail);
     texts->addWidget(m_detail);

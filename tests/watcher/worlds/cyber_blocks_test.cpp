@@ -9,6 +9,9 @@
 
 #include <QCoroTimer>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include "core/decode.h"
@@ -381,6 +384,21 @@ TEST(CyberChoice, TitleIsWholeAndTheDetailDim)
     EXPECT_EQ(lines.join(u' '), title);
     EXPECT_EQ(texts[1]->color(), Skins::current().dim.resolve());
     EXPECT_NE(texts[1]->color(), Skins::current().text.resolve());
+}
+
+// An option's detail was cut at eight lines; it is shown whole, as its title is.
+TEST(CyberChoice, TheDetailIsShownWhole)
+{
+    QStringList words;
+    for (int i = 0; i < 40; ++i)
+        words << u"step%1 done"_s.arg(i);
+    const QString detail = words.join(u' ');
+    CyberChoiceRow row(u"Remove"_s, detail, false, Skins::current().accent, QString(), {});
+    const QList<ClampedText *> texts = row.findChildren<ClampedText *>();
+    ASSERT_EQ(texts.size(), 2);
+    const QStringList lines = texts[1]->shownLines(140);
+    EXPECT_GT(lines.size(), 8);
+    EXPECT_EQ(lines.join(u' '), detail);
 }
 
 TEST_F(TreatBlock, NoOptionsLeaveOnlySomethingElse)
