@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -168,6 +169,25 @@ const PageKind *pageKind(const QString &name)
     return nullptr;
 }
 
+// Runs the event loop until `done`, for at most `ms`, asleep between its events: waitFor turns the
+// loop without sleeping, and its own processor time would read as the page's.
+bool until(const std::function<bool()> &done, int ms)
+{
+    if (done())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= ms)
+            loop.quit();
+    });
+    check.start(2);
+    loop.exec();
+    return done();
+}
+
 // Whether the service client still waits on a reply or a page read is still under way.
 bool busy()
 {
@@ -181,17 +201,15 @@ bool busy()
 // Runs the event loop until nothing has been in flight for `quietMs`, for at most `ms`.
 void settle(int quietMs, int ms)
 {
-    QElapsedTimer whole;
-    whole.start();
     QElapsedTimer calm;
     calm.start();
-    while (whole.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (busy())
-            calm.restart();
-        else if (calm.elapsed() >= quietMs)
-            return;
-    }
+    until(
+        [&] {
+            if (busy())
+                calm.restart();
+            return calm.elapsed() >= quietMs;
+        },
+        ms);
 }
 
 // Runs the event loop until the main thread has spent under a tenth of its time for `quietMs`
@@ -203,7 +221,7 @@ void idle(int quietMs, int ms)
     whole.start();
     while (whole.elapsed() < ms) {
         const double from = threadMs();
-        waitFor([] { return false; }, quietMs);
+        until([] { return false; }, quietMs);
         if (threadMs() - from < quietMs / 10.0 && !busy())
             return;
     }
@@ -276,7 +294,7 @@ void BM_LargeSurvey(benchmark::State &state, const QString &out, const QStringLi
             std::unique_ptr<QWidget> page(kind.make());
             page->resize(1000, 900);
             page->show();
-            waitFor([&] { return busy(); }, 1500);
+            until([&] { return busy(); }, 1500);
             settle(400, 15000);
             const QStringList reads = log.take();
             page.reset();
@@ -416,7 +434,7 @@ Cold showCold(const PageKind &kind, const QStringList &grownPaths)
     std::unique_ptr<QWidget> page(kind.make());
     page->resize(1000, 900);
     page->show();
-    out.shown = waitFor([&] { return waiting.isEmpty() && !busy(); }, 120000);
+    out.shown = until([&] { return waiting.isEmpty() && !busy(); }, 120000);
     for (int turn = 0; turn < 3; ++turn)
         QCoreApplication::processEvents();
     const QPixmap painted = page->grab();
@@ -452,7 +470,7 @@ double showReplay(const PageKind &kind, const QStringList &grownPaths, BenchData
     page->resize(1000, 900);
     page->show();
     QStringList asked;
-    waitFor(
+    until(
         [&] {
             for (const QString &path : PageReads::underWay())
                 if (grownPaths.contains(path) && !asked.contains(path))
@@ -461,7 +479,7 @@ double showReplay(const PageKind &kind, const QStringList &grownPaths, BenchData
         },
         10000);
     idle(300, 10000);
-    waitFor([] { return !drawsOpen(); }, 10000);
+    until([] { return !drawsOpen(); }, 10000);
     const double replay = stalls->longest();
     stalls.reset();
     bench.service->with([](Standin &standin) {
@@ -517,11 +535,20 @@ void BM_LargePage(benchmark::State &state, const SurveyedPage &surveyedPage, Sha
         ProjectCache::clear();
         const Cold cold = showCold(*kind, grownPaths);
         ProjectCache::waitForWritesForTesting();
-        waitFor([] { return !drawsOpen(); }, 10000);
+        until([] { return !drawsOpen(); }, 10000);
         ProjectCache::forgetMemoForTesting();
         int kept = 0;
-        for (const QString &path : grownPaths)
-            kept += ProjectCache::read(path, u"demo"_s).has_value() ? 1 : 0;
+        // A page keeps its copy under the path it read, its query included where it has one.
+        for (const QString &path : grownPaths) {
+            const bool copy
+                = std::any_of(surveyedPage.reads.begin(), surveyedPage.reads.end(), [&](const Read &read) {
+                      return read.path == path
+                          && (ProjectCache::read(path, u"demo"_s)
+                              || (!read.query.isEmpty()
+                                  && ProjectCache::read(path + u'?' + read.query, u"demo"_s)));
+                  });
+            kept += copy ? 1 : 0;
+        }
         const double replay = showReplay(*kind, grownPaths, bench);
         state.SetIterationTime(std::max(cold.paintMs, 0.0) / 1000);
         state.counters["cpu_stall_ms"] = cold.stallMs;

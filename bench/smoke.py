@@ -7,7 +7,6 @@ dies. It checks that the benchmarks still run and time what they claim, not thei
 
 import json
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -26,6 +25,12 @@ def smallest_instances(names):
         if family not in chosen or size < chosen[family][0]:
             chosen[family] = (size, name)
     return [name for _, name in chosen.values()]
+
+
+def literal(name):
+    """`name` as a pattern that matches it alone: the benchmark library's expressions take no escape
+    of a character that is not special ("\\-" of a page named "learning-loops" is refused)."""
+    return "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in name)
 
 
 def private_env(home):
@@ -60,7 +65,7 @@ def main():
                 continue
             home = os.path.join(scratch, f"shard{shard}")
             out = os.path.join(home, "results.json")
-            pattern = "^(" + "|".join(re.escape(name) for name in names) + ")$"
+            pattern = "^(" + "|".join(literal(name) for name in names) + ")$"
             log = open(os.path.join(scratch, f"shard{shard}.log"), "w")
             runs.append((subprocess.Popen(
                 [bench, "--benchmark_filter=" + pattern, "--benchmark_min_time=0", "--benchmark_out=" + out,
