@@ -72,6 +72,8 @@ AccountPage::~AccountPage()
 void AccountPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The stored pool's cards are on the first paint.
+    placeSlots();
     if (m_shownOnce && m_reads == Reads::FirstShowing)
         return;
     m_shownOnce = true;
@@ -158,7 +160,47 @@ void AccountPage::renderContent()
             retire(widget);
         delete item;
     }
+    m_slots = nullptr;
     fill(m_column);
+    placeSlots();
+}
+
+LazyRows *AccountPage::slotRows(QList<LazyRows::Row> rows, std::function<QWidget *(int row)> make)
+{
+    auto *column = new LazyRows;
+    column->setSpacing(m_column->spacing());
+    column->setFirstGuess(120);
+    column->setRows(std::move(rows), std::move(make));
+    m_slots = column;
+    return column;
+}
+
+void AccountPage::placeSlots()
+{
+    if (!m_slots || !isVisible())
+        return;
+    // Laid out first, so the column has its width when it makes its rows.
+    m_column->activate();
+    m_slots->show();
+    m_slots->remeasure();
+}
+
+QString AccountPage::slotKey(const QString &prefix, const ClaudeSlot &slot)
+{
+    return prefix + u"-row-"_s + QString::number(slot.slot);
+}
+
+size_t AccountPage::slotHash(const ClaudeSlot &slot)
+{
+    const auto ofOptional
+        = [](const std::optional<double> &value) { return value ? qHash(*value, 1) : size_t(0); };
+    size_t usage = 0;
+    if (const std::optional<AccountWeeklyUsage> &weekly = slot.weeklyUsage)
+        usage = qHashMulti(1, weekly->status, ofOptional(weekly->remainingPercent),
+            weekly->resetsAt.value_or(QString()), weekly->resetsAt.has_value());
+    return qHashMulti(0, slot.routing, slot.slot, slot.system, slot.connected, slot.email, slot.plan,
+        slot.label, slot.status, slot.walledUntil, slot.expiresAt, slot.lastError, slot.removable,
+        slot.runsSystem, ofOptional(slot.teamShare), slot.teamShare.has_value(), usage);
 }
 
 void AccountPage::connectSlot(int slot)

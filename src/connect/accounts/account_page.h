@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/newest_stamp.h"
+#include "kit/lazy_rows.h"
 #include "kit/skins.h"
 #include "net/feed.h"
 
@@ -106,6 +107,14 @@ protected:
         Card *card;
         QHBoxLayout *row; // the dot, the name and the line; room for more at its end
     };
+    // The column of a pool's slots, one row per slot, for the page to add to its column: only the
+    // cards in or near sight are made, by `make` given the row's place, so a pool of thousands of
+    // slots costs the cards on screen.
+    LazyRows *slotRows(QList<LazyRows::Row> rows, std::function<QWidget *(int row)> make);
+    // The key of a slot's row among the pool's rows.
+    static QString slotKey(const QString &prefix, const ClaudeSlot &slot);
+    // Of everything a slot's card shows of the slot.
+    static size_t slotHash(const ClaudeSlot &slot);
     // A slot's card, named after its slot, with the dot in `tone`, `name` and `line` under it.
     static SlotCard slotHead(const SlotLook &look, const ClaudeSlot &slot, const QString &name,
         const QString &line, std::function<Tone()> tone);
@@ -123,12 +132,16 @@ protected:
 private:
     void followed();
     void settled(bool fetched);
+    // Makes the slots' cards in sight now, at the column's width, rather than a turn or two later:
+    // the page never paints a pool without its cards.
+    void placeSlots();
     static QCoro::Task<> linked(QPointer<AccountPage> self);
 
     FeedBase m_feed;
     Screen *m_screen;
     QWidget *m_content;
     QVBoxLayout *m_column;
+    QPointer<LazyRows> m_slots;
     Erased m_taken;
     Reads m_reads;
     bool m_shownOnce = false;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 #include "connect/accounts/account_parts.h"
 #include "core/dates.h"
@@ -301,8 +302,13 @@ void ClaudeAccountsView::fill(QVBoxLayout *column)
     if (m_pool && m_pool->admin && m_pool->mode != u"system"_s)
         column->addWidget(modePicker(m_pool->mode));
     if (m_pool) {
+        QList<LazyRows::Row> rows;
+        rows.reserve(m_pool->slots.size());
         for (const ClaudeSlot &slot : m_pool->slots)
-            column->addWidget(slotCard(slot));
+            rows.append({slotKey(u"claude"_s, slot), slotHash(slot), {}});
+        const auto slots = std::make_shared<const QList<ClaudeSlot>>(m_pool->slots);
+        column->addWidget(
+            slotRows(std::move(rows), [this, slots](int row) { return slotCard(slots->at(row)); }));
     }
     if (ownSlots(m_pool) < addLimit(m_pool))
         column->addWidget(addButton());
@@ -424,6 +430,9 @@ QWidget *ClaudeAccountsView::slotCard(const ClaudeSlot &slot)
     spinner->setObjectName(u"claude-busy-"_s + suffix);
     spinner->hide();
     row->addWidget(spinner, 0, Qt::AlignVCenter);
+    // A card made while a write is under way (scrolled into sight) shows it as the others do.
+    if (m_busy == number)
+        spinner->show();
 
     if (!slot.lastError.isEmpty()) {
         auto *error = new ClampedText(TextStyle::caption2(), &Skin::faint, 2);
@@ -445,6 +454,7 @@ QWidget *ClaudeAccountsView::slotCard(const ClaudeSlot &slot)
         };
         auto *picker = new SegmentedPicker(choices, u"claude-routing-"_s + suffix);
         picker->setAccessibleDescription(routingTitle);
+        picker->setEnabled(!m_busy);
         // As sent: a routing word matching neither choice picks none.
         const QString routing = slot.routing;
         picker->setValue(routing);

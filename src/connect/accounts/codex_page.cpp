@@ -8,11 +8,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 #include "connect/accounts/account_parts.h"
 #include "core/bidi.h"
@@ -196,8 +198,19 @@ void CodexAccountsView::fill(QVBoxLayout *column)
         return;
     const CodexPool &pool = *m_pool;
     column->addWidget(header(pool));
+    // A slot's line depends on whether a sign-in of its own is pending: looked up in one set, not
+    // among every pending sign-in for every slot.
+    QSet<int> signingIn;
+    for (const CodexLogin &login : pool.pendingLogins)
+        signingIn.insert(login.slot);
+    QList<LazyRows::Row> rows;
+    rows.reserve(pool.slots.size());
     for (const ClaudeSlot &slot : pool.slots)
-        column->addWidget(slotCard(slot, pool.pendingLogins));
+        rows.append(
+            {slotKey(u"codex"_s, slot), qHashMulti(slotHash(slot), signingIn.contains(slot.slot)), {}});
+    const auto shown = std::make_shared<const CodexPool>(pool);
+    column->addWidget(slotRows(std::move(rows),
+        [this, shown](int row) { return slotCard(shown->slots.at(row), shown->pendingLogins); }));
     ToneButton *button = AccountParts::button(
         u"codex-add"_s, addText(), true, [] { return Skins::current().accent; },
         TextStyle::weighted(TextStyle::body(), QFont::Medium), 44, 12, u"plus"_s);
