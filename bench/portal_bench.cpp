@@ -159,7 +159,8 @@ void BM_PortalPoll(benchmark::State &state)
     window.setWidgetResizable(true);
     window.resize(560, 900);
     window.show();
-    if (!waitFor([page] { return page->feed().value() && page->cards().size() == siteCount; }, 20000)) {
+    if (!waitFor([page] { return page->feed().value() && page->feed().value()->sites.size() == siteCount; },
+            20000)) {
         state.SkipWithError("the portal did not load");
         return;
     }

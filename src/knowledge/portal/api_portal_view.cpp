@@ -8,7 +8,6 @@
 
 #include "core/lang.h"
 #include "kit/card.h"
-#include "kit/keyed_column.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -49,6 +48,7 @@ APIPortalView::APIPortalView(QWidget *parent)
     , m_explainer(WrittenText::label(railExplainer(m_rail), TextStyle::caption(), &Skin::dim))
     , m_empty(new Placeholder(
           railIcon(m_rail), L::t(u"עדיין אין כאן ממשקים"_s, u"No APIs here yet"_s, u"Здесь пока нет API"_s)))
+    , m_column(nullptr)
     , m_list(nullptr)
 {
     setObjectName(u"page.apiPortal"_s);
@@ -103,10 +103,16 @@ APIPortalView::APIPortalView(QWidget *parent)
     m_empty->setVisible(false);
     column->addWidget(m_empty);
 
-    m_list = new QVBoxLayout;
+    m_list = new KeyedRows<SiteCard, SiteCard::Look>([](const SiteCard::Look &look) { return look.site.id; },
+        [this](const SiteCard::Look &look) { return m_versions.hash(look.site.id); },
+        [this] { return cardFor(); },
+        [](SiteCard *card, const SiteCard::Look &look) { card->setLook(look); });
+    m_list->setObjectName(u"portal.sites"_s);
     m_list->setSpacing(12);
-    column->addLayout(m_list);
+    m_list->setFirstGuess(220);
+    column->addWidget(m_list);
     column->addStretch(1);
+    m_column = column;
     m_screen->setContent(content);
 
     auto *frame = new QVBoxLayout(this);
@@ -176,7 +182,7 @@ void APIPortalView::setRail(const QString &rail)
 
 QList<SiteCard *> APIPortalView::cards() const
 {
-    return m_cards;
+    return m_list->widgets();
 }
 
 ParameterDialog *APIPortalView::asking() const
@@ -281,22 +287,27 @@ void APIPortalView::render()
 void APIPortalView::renderCards(const QList<SiteApis::SiteRow> &sites, bool owner)
 {
     const QString language = L::code();
-    m_cards = keyedColumn(
-        m_list, m_cards, sites, [](SiteCard *card) { return card->look().site.id; },
-        [](const SiteApis::SiteRow &site) { return site.id; }, [this] { return cardFor(); },
-        [&](SiteCard *card, const SiteApis::SiteRow &site) {
-            SiteCard::Look look;
-            look.site = site;
-            look.owner = owner;
-            look.opened = m_opened.contains(site.id);
-            for (const SiteApis::Action &action : site.actions) {
-                const QString key = SiteCard::lineKey(site.id, action.name);
-                if (m_unfolded.contains(key))
-                    look.unfolded.insert(key);
-            }
-            look.language = language;
-            card->setLook(std::move(look));
-        });
+    QList<SiteCard::Look> looks;
+    looks.reserve(sites.size());
+    for (const SiteApis::SiteRow &site : sites) {
+        SiteCard::Look look;
+        look.site = site;
+        look.owner = owner;
+        look.opened = m_opened.contains(site.id);
+        for (const SiteApis::Action &action : site.actions) {
+            const QString key = SiteCard::lineKey(site.id, action.name);
+            if (m_unfolded.contains(key))
+                look.unfolded.insert(key);
+        }
+        look.language = language;
+        looks.append(std::move(look));
+    }
+    // A card whose look changed is measured again; the others keep their heights.
+    m_versions.take(looks, [](const SiteCard::Look &look) { return look.site.id; });
+    m_list->setRows(std::move(looks));
+    // Laid out at once, so that the cards in sight are made before the page paints again.
+    if (isVisible())
+        m_column->activate();
 }
 
 SiteCard *APIPortalView::cardFor()
@@ -327,6 +338,10 @@ void APIPortalView::follow()
 void APIPortalView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The cards of a page held already (the stored copy) are made now, laid out as the page came
+    // on screen, rather than a turn later: the first paint shows them.
+    if (!m_list->rows().isEmpty())
+        m_list->setRows(m_list->rows());
     if (!event->spontaneous())
         follow();
 }

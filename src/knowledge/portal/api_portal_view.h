@@ -10,7 +10,9 @@
 
 #include <QCoroTask>
 
+#include "kit/keyed_rows.h"
 #include "knowledge/portal/site_apis.h"
+#include "knowledge/portal/site_card.h"
 #include "net/feed.h"
 
 class ParameterDialog;
@@ -19,7 +21,6 @@ class QLabel;
 class QVBoxLayout;
 class Screen;
 class SegmentedPicker;
-class SiteCard;
 class SiteConnectSheet;
 class SymbolView;
 
@@ -52,7 +53,7 @@ public:
     const QSet<QString> &opened() const { return m_opened; }
     const QSet<QString> &unfolded() const { return m_unfolded; }
     const QString &note() const { return m_note; }
-    // The cards of the rail shown, in the payload's order.
+    // The cards of the rail shown that exist now, those in or near sight, in the payload's order.
     QList<SiteCard *> cards() const;
     ParameterDialog *asking() const;
     SiteConnectSheet *connecting() const;
@@ -88,8 +89,11 @@ private:
     SymbolView *m_explainerIcon;
     QLabel *m_explainer;
     Placeholder *m_empty;
-    QVBoxLayout *m_list;
-    QList<SiteCard *> m_cards;
+    QVBoxLayout *m_column;
+    // One card per site of the rail, made only while in or near sight: a rail of thousands of
+    // sites costs the cards on screen.
+    KeyedRows<SiteCard, SiteCard::Look> *m_list;
+    RowVersions<SiteCard::Look> m_versions;
     QPointer<ParameterDialog> m_asking;
     QStringList m_answers;
     QPointer<SiteConnectSheet> m_connecting;

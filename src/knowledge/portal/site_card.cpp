@@ -1,5 +1,6 @@
 #include "knowledge/portal/site_card.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -204,12 +205,31 @@ bool SiteCard::setLook(Look look)
     if (m_card && look == m_look)
         return false;
     const Look was = std::exchange(m_look, std::move(look));
+    m_measuredWidth = -1;
     setObjectName(u"site."_s + m_look.site.id);
     if (!m_card || !sameShape(was))
         build();
     else
         refresh(was);
     return true;
+}
+
+int SiteCard::heightForWidth(int width) const
+{
+    if (width != m_measuredWidth) {
+        m_measuredHeight = QWidget::heightForWidth(width);
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
+}
+
+void SiteCard::changeEvent(QEvent *event)
+{
+    // The same look in another font or style takes another height.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::LayoutDirectionChange)
+        m_measuredWidth = -1;
+    QWidget::changeEvent(event);
 }
 
 QString SiteCard::stateTitle(const QString &state)

@@ -37,6 +37,10 @@ public:
     // Redraws what differs from the look shown; answers whether anything did.
     bool setLook(Look look);
 
+    // Measured once per look and width: everything the card shows comes from its look, and a
+    // list that lays its cards out again asks again and again.
+    int heightForWidth(int width) const override;
+
     // The state word's text and the pill's tone; words are compared exactly.
     static QString stateTitle(const QString &state);
     static Tone stateTone(const QString &state);
@@ -64,6 +68,9 @@ Q_SIGNALS:
     void workflowToggled(const QString &site);
     void linesToggled(const QString &key);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     // Makes the whole card anew.
     void build();
@@ -83,6 +90,8 @@ private:
     QWidget *buttons();
 
     Look m_look;
+    mutable int m_measuredWidth = -1; // the width m_measuredHeight was measured at; -1: none
+    mutable int m_measuredHeight = 0;
     Card *m_card = nullptr;
     QWidget *m_head = nullptr;
     QWidget *m_note = nullptr;
