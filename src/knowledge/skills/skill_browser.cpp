@@ -69,10 +69,35 @@ QFont createdFont()
     return TextStyle::system(10);
 }
 
-// Server text on one paragraph: line breaks would only spend the two lines a row allows.
+// Two lines of the widest row hold far fewer characters than this: a longer server text is cut
+// here before it is measured or laid out, so a text of megabytes costs a row what a line does.
+constexpr qsizetype textKeep = 2000;
+
+// Server text on one paragraph (line breaks would only spend the two lines a row allows), with
+// its white space run together as QString::simplified does, and cut after textKeep characters,
+// an ellipsis standing for the rest. Only what it keeps is read.
 QString flat(const QString &text)
 {
-    return text.simplified();
+    QString out;
+    out.reserve(std::min(text.size(), textKeep + 2));
+    bool gap = false; // white space since the last character kept
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            gap = !out.isEmpty();
+            continue;
+        }
+        // Never between the two halves of a character.
+        if (out.size() >= textKeep && !c.isLowSurrogate()) {
+            out.append(QChar(0x2026));
+            return out;
+        }
+        if (gap) {
+            out.append(u' ');
+            gap = false;
+        }
+        out.append(c);
+    }
+    return out;
 }
 
 // How many lines `text` takes at `width`, at most two. Wrapping never puts more than `width`
@@ -208,11 +233,12 @@ public:
             trailing | Qt::AlignTop | Qt::TextSingleLine, reuse);
         const QFontMetrics titleMetrics(titleFont());
         const int titleWidth = std::max(1, width - reuseWidth - titleGap);
-        const QStringList title = wrapped(flat(row.title), titleFont(), titleWidth);
+        const QString titleText = flat(row.title);
+        const QStringList title = wrapped(titleText, titleFont(), titleWidth);
         painter->setFont(titleFont());
         painter->setPen(skin.text.resolve());
         // Each server text runs in its own direction; where it stands follows the interface.
-        painter->setLayoutDirection(Bidi::direction(row.title));
+        painter->setLayoutDirection(Bidi::direction(titleText));
         for (qsizetype k = 0; k < title.size(); ++k)
             painter->drawText(place(QRect(box.left(), y + int(k) * titleMetrics.height(), titleWidth,
                                   titleMetrics.height())),
@@ -461,13 +487,15 @@ SkillRowsList::SkillRowsList(SkillRowsModel *model, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        m_heights.clear();
+        m_measured.clear();
         fit();
     });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         // Only the new rows are unmeasured; the ones held keep their heights.
-        if (m_heights.size() >= first)
-            m_heights.insert(first, last - first + 1, -1);
+        for (Measured &measured : m_measured) {
+            if (measured.heights.size() >= first)
+                measured.heights.insert(first, last - first + 1, -1);
+        }
         fit();
     });
     // A click opens its row; a keyboard "activate" goes through keyPressEvent, so a style that
@@ -488,13 +516,21 @@ int SkillRowsList::heightAt(int row, int width) const
     const QList<SkillRow> &rows = m_model->rows();
     if (row < 0 || row >= rows.size())
         return 0;
-    if (width != m_measuredWidth) {
-        m_measuredWidth = width;
-        m_heights.clear();
+    // The page settles its width over a few layouts, and may come back to one it had: each of the
+    // last few widths keeps its heights.
+    const auto found = std::find_if(m_measured.begin(), m_measured.end(),
+        [width](const Measured &measured) { return measured.width == width; });
+    if (found == m_measured.end()) {
+        if (m_measured.size() >= widthsKept)
+            m_measured.removeLast();
+        m_measured.prepend({width, {}});
+    } else if (found != m_measured.begin()) {
+        std::rotate(m_measured.begin(), found, found + 1);
     }
-    if (m_heights.size() != rows.size())
-        m_heights.resize(rows.size(), -1);
-    int &height = m_heights[row];
+    QList<int> &heights = m_measured.first().heights;
+    if (heights.size() != rows.size())
+        heights.resize(rows.size(), -1);
+    int &height = heights[row];
     if (height >= 0)
         return height;
 

@@ -39,7 +39,8 @@ private:
 };
 
 // The list of shelf rows, as tall as its rows: the page scrolls, not the list. Row heights are
-// measured once per width and kept, so a page appended to thousands of rows measures forty.
+// measured once per width and kept, so a page appended to thousands of rows measures forty, and
+// over the few hundred characters two lines can show, however long the text.
 class SkillRowsList final : public QListView
 {
     Q_OBJECT
@@ -63,9 +64,16 @@ private:
     void fit();
     int heightAt(int row, int width) const;
 
+    // The rows' heights at one width, by row; -1 not measured yet.
+    struct Measured
+    {
+        int width = 0;
+        QList<int> heights;
+    };
+    static constexpr qsizetype widthsKept = 3;
+
     SkillRowsModel *m_model;
-    mutable int m_measuredWidth = -1;
-    mutable QList<int> m_heights; // by row at m_measuredWidth; -1 not measured yet
+    mutable QList<Measured> m_measured; // the width measured last first
 };
 
 // The "Every skill" section: the search field, the status pills, the count and sort menu, the

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/lang.h"
@@ -25,6 +26,7 @@
 #include "support/run_task.h"
 #include "support/shots.h"
 #include "support/signed_in_test.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -454,6 +456,44 @@ TEST_F(SkillBrowserTest, AnAppendToThousandsOfRowsInsertsOnlyThePage)
     EXPECT_EQ(
         browser->list()->height(), browser->list()->contentHeight(browser->list()->viewport()->width()));
     EXPECT_GT(browser->list()->height(), before);
+}
+
+// A text of megabytes was measured whole at every width the page passed through and laid out
+// whole at every paint: a shelf holding one froze the page for seconds, and its kept copy again at
+// the next start. Only what two lines can show is read now, and a row keeps its height at a width
+// it was measured at before.
+TEST_F(SkillBrowserTest, MegabytesOfTextCostWhatTwoLinesDo)
+{
+    make();
+    const QString words = QString(u"word "_s).repeated(400);
+    const QString huge = QString(u"the agent checked the ledger row "_s).repeated(5 * 1024 * 1024 / 33);
+    Shelf::Page first;
+    first.total = 3;
+    for (const auto &[title, summary] :
+        {std::pair {words, words}, std::pair {huge, huge}, std::pair {u"Short"_s, QString()}}) {
+        SkillRow row;
+        row.id = u"s"_s + QString::number(first.items.size());
+        row.title = title;
+        row.summary = summary;
+        first.items.append(row);
+    }
+    const ThreadClock clock;
+    shelf->receive(first, false);
+    Q_EMIT shelf->changed();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shownRows(), 3);
+    SkillRowsList *list = browser->list();
+    for (const int width : {480, 320, 480, 700, 480}) {
+        page->resize(width, 600);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(page->grab().isNull());
+    }
+    const qint64 spent = clock.elapsed();
+    RecordProperty("main_thread_ms", int(spent));
+    EXPECT_LT(spent, 400);
+    auto height = [&](int row) { return list->visualRect(list->model()->index(row, 0)).height(); };
+    EXPECT_EQ(height(1), height(0)) << "two lines each, as for any text longer than two lines";
+    EXPECT_GT(height(1), height(2));
 }
 
 // ---- screenshots
