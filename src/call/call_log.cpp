@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 #include "kit/motion.h"
 #include "kit/skin.h"
 #include "kit/skins.h"
@@ -41,10 +43,29 @@ QWidget *CallLogColumn::fillRow(int row, QWidget *reused)
     return widget;
 }
 
-int CallLogColumn::measureRow(const QWidget *widget, int, int width) const
+int CallLogColumn::measureRow(const QWidget *widget, int row, int width) const
 {
-    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
-    return height >= 0 ? height : widget->sizeHint().height();
+    const QString key = rowKey(row);
+    const size_t hash = rowHash(row);
+    QList<Measured> &known = m_measured[key];
+    for (const Measured &measured : std::as_const(known)) {
+        if (measured.hash == hash && measured.width == width)
+            return measured.height;
+    }
+    int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
+    if (height < 0)
+        height = widget->sizeHint().height();
+    // A box narrowed and widened again comes back to a width it had: the last few are kept.
+    if (known.size() >= widthsKept)
+        known.removeLast();
+    known.prepend({hash, width, height});
+    // Rows long gone make room.
+    if (m_measured.size() > 4 * qsizetype(std::max(0, rowCount())) + 256) {
+        const QList<Measured> kept = known;
+        m_measured.clear();
+        m_measured.insert(key, kept);
+    }
+    return height;
 }
 
 CallLog::CallLog(CallLogRows rows, int spacing, int padding, QWidget *parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -23,7 +25,7 @@ struct CallLogRows
     std::function<QWidget *(int row, QWidget *reused, QWidget *parent)> fill;
 };
 
-// The lazily built column inside a call log.
+// The lazily built column inside a call log. A row is measured once per text and width.
 class CallLogColumn final : public LazyColumn
 {
     Q_OBJECT
@@ -44,7 +46,19 @@ protected:
     int measureRow(const QWidget *widget, int row, int width) const override;
 
 private:
+    struct Measured
+    {
+        size_t hash = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    static constexpr qsizetype widthsKept = 3;
+
     CallLogRows m_rows;
+    // Heights by row key, the width measured last first: a row's height follows its hash and the
+    // width alone, and the column places its rows again at every scroll step and layout.
+    mutable QHash<QString, QList<Measured>> m_measured;
 };
 
 // A terminal-like box of a fixed height on the skin's shell colour: a scrolling log whose rows
