@@ -191,6 +191,9 @@ void fill(QMenuBar *bar)
         }
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
+        // A note of the window, drawn on the skin's card, not a window of its own with buttons to
+        // maximise it. Set after the modality, which gives a message box its window kind anew.
+        box->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         box->open();
     });
 }

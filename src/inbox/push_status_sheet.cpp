@@ -31,6 +31,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int sheetWidth = 480;
+constexpr int sheetTallest = 620;
+constexpr int sheetShortest = 200;
+constexpr int sheetInset = 24; // between the sheet and the top and foot of its window
+
 QLabel *sheetLabel(const QString &text, const QFont &font, const QString &id = {})
 {
     auto *label = new QLabel(text);
@@ -80,18 +85,23 @@ PushStatusSheet::PushStatusSheet(QWidget *parent)
 {
     setObjectName(u"push.sheet"_s);
     setWindowTitle(L::t(u"התראות"_s, u"Notifications"_s, u"Уведомления"_s));
+    // A sheet of the window it opens over, not a window of its own whose title bar repeats the
+    // title and offers to maximise it: its bar holds the title and Done, Escape closes it.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(480, 620);
+    resize(sheetWidth, sheetTallest);
 
     auto *done = sheetBarButton(u"push.done"_s, L::t(u"סיום"_s, u"Done"_s, u"Готово"_s));
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins({});
     frame->setSpacing(0);
-    frame->addWidget(sheetBar(nullptr, windowTitle(), done));
+    m_bar = sheetBar(nullptr, windowTitle(), done);
+    frame->addWidget(m_bar);
 
     auto *content = new QWidget;
+    m_content = content;
     content->setLayout(m_column);
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(16);
@@ -266,8 +276,23 @@ QCoro::Task<> PushStatusSheet::sendTest()
     render();
 }
 
+void PushStatusSheet::fit()
+{
+    // As tall as what it shows (its lower half stood empty under three short cards), within the
+    // window it is a sheet of; longer content scrolls.
+    const QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = host ? std::max(sheetShortest, host->height() - 2 * sheetInset) : sheetTallest;
+    const int wanted = m_bar->sizeHint().height() + m_content->layout()->totalHeightForWidth(sheetWidth) + 2;
+    resize(sheetWidth, std::clamp(wanted, sheetShortest, std::min(room, sheetTallest)));
+}
+
 void PushStatusSheet::showEvent(QShowEvent *event)
 {
+    // Hung from the top of its window, so the cards that arrive later lengthen it downwards.
+    if (const QWidget *host = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect over = host->geometry();
+        move(over.x() + (over.width() - width()) / 2, over.y() + sheetInset);
+    }
     QDialog::showEvent(event);
     if (m_started)
         return;
@@ -301,6 +326,8 @@ void PushStatusSheet::render()
     }
     stack->addStretch(1);
     m_column->addWidget(m_body);
+    m_body->show(); // now, not from the event loop: the sheet measures it at once
+    fit();
 }
 
 QWidget *PushStatusSheet::permissionCard()
@@ -448,4 +475,7 @@ void PushStatusSheet::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Skins::current().shell.resolve());
+    // Without a title bar its edge is drawn, so it stands apart from the page under it.
+    painter.setPen(Skins::current().line.resolve());
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -87,6 +87,7 @@ protected:
 
 private:
     void render();
+    void fit();
     QWidget *permissionCard();
     QWidget *deviceCard();
     QWidget *serverCard();
@@ -101,5 +102,7 @@ private:
     NewestStamp m_reads;
 
     QVBoxLayout *m_column;
+    QWidget *m_bar = nullptr;
+    QWidget *m_content = nullptr;
     QWidget *m_body = nullptr;
 };

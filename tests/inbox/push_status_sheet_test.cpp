@@ -201,6 +201,26 @@ TEST_F(PushSheet, ShowsPermissionDevicesAndTheServer)
     ASSERT_TRUE(waitUntil([&] { return !sheet; }));
 }
 
+// The sheet opened as a window of its own, with a title bar offering to maximise it, and its lower
+// half stood empty under its three cards: it is a sheet of its window, as tall as what it shows.
+TEST_F(PushSheet, HangsFromItsWindowAsTallAsItsCards)
+{
+    enter();
+    QPointer<PushStatusSheet> sheet = open();
+    ASSERT_TRUE(waitUntil([&] { return settled(sheet); }));
+    EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), window.get());
+    QWidget *last = find<QWidget>(sheet, u"push.server"_s);
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(waitUntil([&] { return last->height() > 0 && sheet->height() < 620; }));
+    const int foot = last->mapTo(sheet.data(), QPoint(0, last->height())).y();
+    EXPECT_LE(sheet->height() - foot, 48) << "below the last card: " << sheet->height() - foot;
+    EXPECT_GE(sheet->height(), foot);
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return !sheet; }));
+}
+
 // A desktop no remote notification reaches says so where the permission stands, without an
 // "Allowed" and without repeating its registration failure.
 TEST_F(PushSheet, ADesktopWithoutRemoteNotificationsSaysWhatItDoes)
