@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QDrag>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -24,6 +22,8 @@ const QString secretHint = u"x-kde-passwordManagerHint"_s;
 VaultSecretLabel::VaultSecretLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
+    // The label's own menu would copy the secret in rich formats without the hint.
+    setContextMenuPolicy(Qt::NoContextMenu);
     // The label's text control puts its selection on the desktop's selection as rich text (HTML,
     // Markdown, ODF) at more moments than it tells: at every select-all, after a double click, at
     // the end of a mouse selection. Whatever it puts there while it handles one of our events is
@@ -133,21 +133,4 @@ void VaultSecretLabel::keyPressEvent(QKeyEvent *event)
     QLabel::keyPressEvent(event);
     if (event->isAccepted() && hasSelectedText())
         selectOut();
-}
-
-void VaultSecretLabel::contextMenuEvent(QContextMenuEvent *event)
-{
-    // In place of the label's own menu, whose Copy copies in the rich formats without the hint.
-    auto *menu = new QMenu(this);
-    menu->setObjectName(u"vault.secret.menu"_s);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *copy = menu->addAction(L::t(u"העתקה"_s, u"Copy"_s, u"Копировать"_s));
-    copy->setObjectName(u"vault.secret.copy"_s);
-    copy->setEnabled(hasSelectedText());
-    connect(copy, &QAction::triggered, this, [this] {
-        if (hasSelectedText())
-            VaultStore::copy(selectedText());
-    });
-    menu->popup(event->globalPos());
-    event->accept();
 }

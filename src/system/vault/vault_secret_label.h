@@ -7,7 +7,7 @@
 class QMimeData;
 
 // A revealed secret that the mouse can select: whatever of it leaves the label (the middle-click
-// selection by the mouse, a double click or Ctrl+A, a copy by Ctrl+C or the menu, a drag) goes out
+// selection by the mouse, a double click or Ctrl+A, a copy by Ctrl+C, a drag) goes out
 // as the copy button's copy does: plain text only, with the password-manager hint, and cleared
 // after a minute where it stays on the desktop.
 class VaultSecretLabel : public QLabel
@@ -26,7 +26,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     // Drags `data` (owned) out of the label; tests take it instead of the drag's own event loop.
     virtual void startDrag(QMimeData *data);
 

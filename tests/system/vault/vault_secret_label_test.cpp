@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
@@ -108,6 +106,7 @@ TEST_F(SecretLabel, NothingSelectedCopiesNothing)
     QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
     EXPECT_FALSE(board.selection);
     EXPECT_FALSE(board.clipboard);
+    EXPECT_EQ(label.contextMenuPolicy(), Qt::NoContextMenu); // its menu's Copy would copy in clear
 }
 
 // A label whose drags are taken, not run in the drag's own event loop.
@@ -165,7 +164,7 @@ QPoint onTheText(const QLabel &label)
 }
 
 // Ctrl+A a second time, or after the copy's minute, put the secret on the desktop's selection in
-// rich text without the hint and for good; a double click, the label's menu and its drag did so too.
+// rich text without the hint and for good; a double click and its drag did so too.
 TEST_P(SecretWays, EveryWayOutIsPlainHintedAndCleared)
 {
     GetParam().act(dragged, board);
@@ -217,20 +216,6 @@ INSTANTIATE_TEST_SUITE_P(Ways, SecretWays,
             [](DraggedLabel &label, TwoPlaceBoard &) {
                 label.setSelection(0, 7);
                 QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
-            },
-            Out::Clipboard},
-        WayCase {"MenuCopy",
-            [](DraggedLabel &label, TwoPlaceBoard &) {
-                label.setSelection(0, 7);
-                QContextMenuEvent event(
-                    QContextMenuEvent::Mouse, onTheText(label), label.mapToGlobal(onTheText(label)));
-                QApplication::sendEvent(&label, &event);
-                auto *menu = label.findChild<QMenu *>(u"vault.secret.menu"_s);
-                ASSERT_TRUE(menu);
-                auto *copy = menu->findChild<QAction *>(u"vault.secret.copy"_s);
-                ASSERT_TRUE(copy && copy->isEnabled());
-                copy->trigger();
-                menu->close();
             },
             Out::Clipboard},
         WayCase {"CopyButton", [](DraggedLabel &, TwoPlaceBoard &) { VaultStore::copy(u"hunter2"_s); },
