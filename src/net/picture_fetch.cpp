@@ -145,4 +145,12 @@ QCoro::Task<Fetched> fetch(
     co_return Fetched {false, std::move(image)};
 }
 
+void stop(QNetworkReply *reply)
+{
+    if (!reply || reply->isFinished() || reply->error() != QNetworkReply::NoError)
+        return;
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        reply->abort();
+}
+
 } // namespace PictureFetch

@@ -30,4 +30,11 @@ struct Fetched
 QCoro::Task<Fetched> fetch(
     QUrl url, QSize area, QPointer<QObject> owner, std::function<void(QNetworkReply *)> started = {});
 
+// Stops a fetch whose picture nobody waits for any more, failing its reply at most once: only a
+// reply the host has begun to answer is aborted. Until then the connection's own failure (a host
+// that is not found, a refused connection) may already be on its way, and an abort on top of it
+// fails the reply twice; such a reply ends by itself within the fetch's time-out instead, and the
+// owner drops its outcome.
+void stop(QNetworkReply *reply);
+
 } // namespace PictureFetch

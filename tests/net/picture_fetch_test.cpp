@@ -7,11 +7,17 @@
 #include <QObject>
 #include <QPainter>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -234,6 +240,154 @@ TEST_F(PictureFetchTest, AnAbortedOrOrphanedLoadIsCancelled)
     ASSERT_TRUE(waitUntil([&] { return orphaned->has_value(); }));
     EXPECT_TRUE((*orphaned)->cancelled);
     EXPECT_TRUE((*orphaned)->image.isNull());
+}
+
+// ---- stopping a load nobody wants
+
+// Counts the network layer's complaint that a reply was failed twice, for as long as it lives.
+class TwiceFailed
+{
+public:
+    TwiceFailed()
+        : m_before(seen())
+    {
+        previous() = qInstallMessageHandler(&TwiceFailed::note);
+    }
+    ~TwiceFailed() { qInstallMessageHandler(previous()); }
+    int count() const { return seen() - m_before; }
+
+private:
+    static int &seen()
+    {
+        static int n = 0;
+        return n;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void note(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (text.contains(u"must only be called once"_s))
+            ++seen();
+        if (previous())
+            previous()(type, context, text);
+    }
+    const int m_before;
+};
+
+// A loopback port held bound but never listening: a connection to it is refused at once.
+class RefusingPort
+{
+public:
+    RefusingPort()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+// An owner that stopped a load while its refused connection was being reported aborted a reply
+// already failed: the network layer failed it twice.
+TEST(PictureFetchStop, ALoadStoppedWhileItFailsIsFailedOnce)
+{
+    const RefusingPort refusing;
+    ASSERT_GT(refusing.port(), 0);
+    const TwiceFailed twice;
+    QObject owner;
+    QPointer<QNetworkReply> reply;
+    auto outcome = std::make_shared<std::optional<Fetched>>();
+    const QUrl url(u"http://127.0.0.1:%1/vi/a/still.jpg"_s.arg(refusing.port()));
+    QCoro::connect(PictureFetch::fetch(url, area, &owner,
+                       [&reply](QNetworkReply *started) {
+                           reply = started;
+                           QObject::connect(started, &QNetworkReply::errorOccurred, started,
+                               [started] { PictureFetch::stop(started); });
+                       }),
+        &owner, [outcome](Fetched fetched) { *outcome = std::move(fetched); });
+    // Once the reply is gone, nothing can fail it any more.
+    ASSERT_TRUE(waitUntil([&] { return outcome->has_value() && reply.isNull(); }));
+    EXPECT_EQ(twice.count(), 0);
+    EXPECT_FALSE((*outcome)->cancelled) << "a refused load is a failure";
+}
+
+// Before the host answers, its own failure may be on its way: the load is left to end by itself.
+TEST(PictureFetchStop, ALoadTheHostHasNotAnsweredEndsByItself)
+{
+    QTcpServer host;
+    ASSERT_TRUE(host.listen(QHostAddress::LocalHost));
+    QList<QPointer<QTcpSocket>> held;
+    QObject::connect(
+        &host, &QTcpServer::newConnection, &host, [&] { held.append(host.nextPendingConnection()); });
+    QObject owner;
+    QPointer<QNetworkReply> reply;
+    auto outcome = std::make_shared<std::optional<Fetched>>();
+    const QUrl url(u"http://127.0.0.1:%1/still.png"_s.arg(host.serverPort()));
+    QCoro::connect(
+        PictureFetch::fetch(url, area, &owner, [&reply](QNetworkReply *started) { reply = started; }), &owner,
+        [outcome](Fetched fetched) { *outcome = std::move(fetched); });
+    ASSERT_TRUE(waitUntil([&] { return !held.isEmpty(); }));
+    PictureFetch::stop(reply);
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(reply->isFinished());
+    // The host gives up: a try again finds nobody listening.
+    host.close();
+    for (const QPointer<QTcpSocket> &socket : std::as_const(held)) {
+        if (socket)
+            socket->close();
+    }
+    ASSERT_TRUE(waitUntil([&] { return outcome->has_value(); }));
+    EXPECT_FALSE((*outcome)->cancelled);
+    EXPECT_TRUE((*outcome)->image.isNull());
+}
+
+// The host has begun to answer: the stop ends the transfer at once, as a cancellation.
+TEST(PictureFetchStop, ALoadTheHostIsAnsweringIsAbortedAndCancelled)
+{
+    QTcpServer host;
+    ASSERT_TRUE(host.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    QObject::connect(&host, &QTcpServer::newConnection, &host, [&] {
+        QTcpSocket *socket = host.nextPendingConnection();
+        held.append(socket);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            // The headers and a first piece of a picture that never comes whole.
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
+            socket->write(QByteArray(64, '\0'));
+        });
+    });
+    QObject owner;
+    QPointer<QNetworkReply> reply;
+    auto outcome = std::make_shared<std::optional<Fetched>>();
+    const QUrl url(u"http://127.0.0.1:%1/still.png"_s.arg(host.serverPort()));
+    QCoro::connect(
+        PictureFetch::fetch(url, area, &owner, [&reply](QNetworkReply *started) { reply = started; }), &owner,
+        [outcome](Fetched fetched) { *outcome = std::move(fetched); });
+    ASSERT_TRUE(reply);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !reply || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }));
+    ASSERT_TRUE(reply);
+    PictureFetch::stop(reply);
+    ASSERT_TRUE(waitUntil([&] { return outcome->has_value(); }));
+    EXPECT_TRUE((*outcome)->cancelled);
 }
 
 } // namespace

@@ -94,8 +94,7 @@ void VideoCard::disappear()
     if (m_thumbnailState == ThumbnailState::Loading) {
         m_thumbnailLoads.drop();
         m_thumbnailState = ThumbnailState::Untried;
-        if (QNetworkReply *reply = m_thumbnailReply)
-            reply->abort();
+        PictureFetch::stop(m_thumbnailReply);
         m_thumbnailReply.clear();
     }
 }
