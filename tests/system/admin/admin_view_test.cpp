@@ -367,6 +367,12 @@ TEST_P(AdminShots, LandingSeatsAndConnections)
     ASSERT_TRUE(waitUntil([&] { return texts(u"admin.connection.label"_s).size() == 5; }));
     QCoreApplication::processEvents();
     shots.save(*connections, u"connections"_s);
+    QWidget *seats = view->findChild<QWidget *>(u"admin.seats"_s);
+    ASSERT_TRUE(seats);
+    scroll->verticalScrollBar()->setValue(seats->mapTo(scroll->widget(), QPoint()).y() - 40);
+    ASSERT_TRUE(waitUntil([&] { return texts(u"admin.seat.runs"_s).size() == 3; }));
+    QCoreApplication::processEvents();
+    shots.save(*view, u"seats"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, AdminShots, testing::ValuesIn(everyLook()), shotName);
