@@ -26,7 +26,7 @@ struct Fetched
 };
 
 // The picture at `url` scaled to fill `area` and cut to it around its centre. `started` is told
-// the reply, so that its owner can abort it; `owner` tells whether anyone still wants the picture.
+// the reply, so that its owner can stop() it; `owner` tells whether anyone still wants the picture.
 QCoro::Task<Fetched> fetch(
     QUrl url, QSize area, QPointer<QObject> owner, std::function<void(QNetworkReply *)> started = {});
 
