@@ -762,15 +762,18 @@ void workProjectsRoutes(Standin &standin)
               if (row.contains(u"knowledge"_s))
                   row.insert(u"knowledge"_s, knowledgeSeenBy(project, viewer));
               // What runs now is the project's running tasks, as its Tasks page counts them: the
-              // demo's tasks run to their end, while the actions' states are written once.
+              // demo's tasks run to their end, while the actions' states are written once. What
+              // runs is on the agent, as a running action is.
               if (WorkState::hasProjectTasks(project.id)) {
                   const QString conversation = u"project:"_s + QString::number(project.id);
                   const QList<WorkState::Task> &tasks
                       = standin.state<WorkState>().demo(viewer, conversation, project.id);
+                  const auto running = qint64(std::count_if(tasks.cbegin(), tasks.cend(),
+                      [](const WorkState::Task &task) { return task.state == u"running"_s; }));
                   QJsonObject counts = row.value(u"action_counts"_s).toObject();
-                  counts.insert(u"running"_s,
-                      qint64(std::count_if(tasks.cbegin(), tasks.cend(),
-                          [](const WorkState::Task &task) { return task.state == u"running"_s; })));
+                  const qint64 doing = counts.value(u"running"_s).toInteger();
+                  counts.insert(u"agent_open"_s, counts.value(u"agent_open"_s).toInteger() - doing + running);
+                  counts.insert(u"running"_s, running);
                   row.insert(u"action_counts"_s, counts);
               }
           };

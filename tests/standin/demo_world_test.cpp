@@ -183,8 +183,10 @@ TEST_F(DemoWorld, AProjectCardRunsWhatItsTasksPageRuns)
             roof = project.toObject();
     }
     ASSERT_FALSE(roof.isEmpty());
-    EXPECT_EQ(
-        roof.value(u"action_counts"_s)[u"running"_s].toInteger(), stats.value(u"running"_s).toInteger());
+    const QJsonObject counts = roof.value(u"action_counts"_s).toObject();
+    EXPECT_EQ(counts.value(u"running"_s).toInteger(), stats.value(u"running"_s).toInteger());
+    EXPECT_LE(counts.value(u"running"_s).toInteger(), counts.value(u"agent_open"_s).toInteger())
+        << "what runs is on the agent";
 }
 
 // The board's banner said the curator opened a topic 58 minutes ago, the topic a day old.
