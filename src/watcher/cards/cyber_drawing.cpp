@@ -5,14 +5,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPointer>
 #include <QRadialGradient>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "core/clock.h"
@@ -178,6 +181,56 @@ GaugeLook gauge(double value)
 
 } // namespace CyberDrawing
 
+namespace {
+
+// The app's clock at the last input anywhere in the app.
+double cyberLastInput = -std::numeric_limits<double>::infinity();
+// The drawings alive, which an input after a still spell sets moving again.
+QSet<CyberAnimated *> &cyberAnimated()
+{
+    static QSet<CyberAnimated *> all;
+    return all;
+}
+
+// Watches the app's input for the drawings: it only notes the time, so a moving pointer costs
+// next to nothing.
+class CyberInputWatch final : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Only what the window system brings: Qt itself sends moves and hovers when a window
+        // shows or a widget moves under a resting pointer, and those are nobody's doing.
+        if (!event->spontaneous())
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            CyberAnimated::stir();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void watchCyberInput()
+{
+    static QPointer<CyberInputWatch> watch;
+    if (watch || !QCoreApplication::instance())
+        return;
+    watch = new CyberInputWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+}
+
+} // namespace
+
 CyberAnimated::CyberAnimated(int interval, double stillTime, QWidget *parent)
     : QWidget(parent)
     , m_stillTime(stillTime)
@@ -185,10 +238,14 @@ CyberAnimated::CyberAnimated(int interval, double stillTime, QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Pictures only: nothing here for a screen reader.
     setAccessibleName({});
+    watchCyberInput();
+    cyberAnimated().insert(this);
     m_timer.setInterval(interval);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (Motion::reduced())
-            m_timer.stop();
+        if (Motion::reduced() || settled()) {
+            follow();
+            return;
+        }
         tick();
     });
     connect(&Motion::changes(), &Motion::Changes::changed, this, [this] {
@@ -197,17 +254,53 @@ CyberAnimated::CyberAnimated(int interval, double stillTime, QWidget *parent)
     });
 }
 
+CyberAnimated::~CyberAnimated()
+{
+    cyberAnimated().remove(this);
+}
+
+bool CyberAnimated::settled()
+{
+    // An input "in the future" means the clock was set back: held still until the next input
+    // rather than kept moving for however far it went back.
+    const double since = Clock::shared().now() - cyberLastInput;
+    return !(since >= 0 && since < stillAfter);
+}
+
+void CyberAnimated::stir()
+{
+    const bool wasSettled = settled();
+    cyberLastInput = Clock::shared().now();
+    if (!wasSettled)
+        return;
+    // A copy: a drawing's follow() may not add or remove drawings, but stays safe if one did.
+    const QList<CyberAnimated *> all = cyberAnimated().values();
+    for (CyberAnimated *one : all)
+        one->follow();
+}
+
 double CyberAnimated::time() const
 {
-    return Motion::reduced() ? m_stillTime : CyberDrawing::now();
+    if (Motion::reduced())
+        return m_stillTime;
+    return m_held ? *m_held : CyberDrawing::now() - m_lag;
 }
 
 void CyberAnimated::follow()
 {
-    if (isVisible() && !Motion::reduced())
+    const bool still = settled();
+    if (isVisible() && !Motion::reduced() && !still) {
+        if (m_held) {
+            m_lag = CyberDrawing::now() - *m_held;
+            m_held.reset();
+            update();
+        }
         m_timer.start();
-    else
-        m_timer.stop();
+        return;
+    }
+    m_timer.stop();
+    if (still && !m_held)
+        m_held = CyberDrawing::now() - m_lag;
 }
 
 void CyberAnimated::showEvent(QShowEvent *event)
@@ -292,7 +385,7 @@ void CyberSkyView::paintEvent(QPaintEvent *)
     if (m_ground.size() != small)
         m_ground = QImage(small, QImage::Format_RGB32);
     const auto groundOf = std::tuple(frame.colours, frame.glowCentre, frame.glowRadius, size());
-    if (m_groundOf != groundOf) {
+    if (m_groundOf != groundOf || m_groundWhole.size() != size()) {
         m_groundOf = groundOf;
         QPainter ground(&m_ground);
         ground.scale(1.0 / shrink, 1.0 / shrink);
@@ -306,10 +399,12 @@ void CyberSkyView::paintEvent(QPaintEvent *)
             glow.setColorAt(1, withAlpha(frame.colours.glow, 0));
             ground.fillRect(rect(), glow);
         }
+        ground.end();
+        m_groundWhole
+            = QPixmap::fromImage(m_ground.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), m_ground);
+    painter.drawPixmap(0, 0, m_groundWhole);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     for (const CyberDrawing::Star &star : frame.stars) {
@@ -338,18 +433,27 @@ void CyberRadar::paintEvent(QPaintEvent *)
     const CyberDrawing::RadarFrame frame = CyberDrawing::radar(m_machines, time(), size());
     if (frame.radius <= 0)
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QPointF c = frame.centre;
     const double r = frame.radius;
-    painter.setBrush(Qt::NoBrush);
-    for (int k = 1; k <= 4; ++k) {
-        painter.setPen(QPen(withAlpha(m_glow, k == 4 ? 0.45 : 0.18), k == 4 ? 1.2 : 0.8));
-        painter.drawEllipse(c, k * r / 4, k * r / 4);
+    const qreal ratio = devicePixelRatioF();
+    if (m_rings.size() != size() * ratio || m_rings.devicePixelRatio() != ratio) {
+        m_rings = QPixmap(size() * ratio);
+        m_rings.setDevicePixelRatio(ratio);
+        m_rings.fill(Qt::transparent);
+        QPainter rings(&m_rings);
+        rings.setRenderHint(QPainter::Antialiasing);
+        rings.setBrush(Qt::NoBrush);
+        for (int k = 1; k <= 4; ++k) {
+            rings.setPen(QPen(withAlpha(m_glow, k == 4 ? 0.45 : 0.18), k == 4 ? 1.2 : 0.8));
+            rings.drawEllipse(c, k * r / 4, k * r / 4);
+        }
+        rings.setPen(QPen(withAlpha(m_glow, 0.14), 0.8));
+        rings.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+        rings.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
     }
-    painter.setPen(QPen(withAlpha(m_glow, 0.14), 0.8));
-    painter.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
-    painter.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_rings);
+    painter.setRenderHint(QPainter::Antialiasing);
     // Qt's conical gradient turns counter-clockwise from its angle, in degrees with y up: start it
     // at the sweep line and mirror the stops so the wedge trails the line clockwise.
     QConicalGradient sweep(c, -frame.sweep * 180 / std::numbers::pi);
@@ -357,9 +461,14 @@ void CyberRadar::paintEvent(QPaintEvent *)
     sweep.setColorAt(0.001, withAlpha(m_glow, 0.42));
     sweep.setColorAt(0.2, withAlpha(m_glow, 0));
     sweep.setColorAt(1, withAlpha(m_glow, 0));
+    // Only the wedge holds colour: filling just its slice of the disc spares the gradient's angle
+    // at four pixels in five.
+    QPainterPath wedge(c);
+    wedge.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), -frame.sweep * 180 / std::numbers::pi, 73);
+    wedge.closeSubpath();
     painter.setPen(Qt::NoPen);
     painter.setBrush(sweep);
-    painter.drawEllipse(c, r, r);
+    painter.drawPath(wedge);
     painter.setPen(QPen(withAlpha(m_glow, 0.9), 1.5));
     painter.drawLine(c, c + QPointF(r * std::cos(frame.sweep), r * std::sin(frame.sweep)));
     for (const CyberDrawing::Blip &blip : frame.blips) {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -83,17 +84,29 @@ GaugeLook gauge(double value);
 
 } // namespace CyberDrawing
 
-// A drawing that moves with the time: its timer runs only while it shows and motion is not
-// reduced; with reduced motion it stands still at its fixed time.
+// A drawing that moves with the time: its timer runs only while it shows, motion is not reduced
+// and someone is at the app (settled() is false); with reduced motion it stands still at its
+// fixed time, and once the app is left alone it holds the moment it had reached and goes on from
+// there at the next stir, without a jump.
 class CyberAnimated : public QWidget
 {
     Q_OBJECT
 public:
     CyberAnimated(int interval, double stillTime, QWidget *parent);
+    ~CyberAnimated() override;
 
     bool running() const { return m_timer.isActive(); }
     // The time the drawing shows now.
     double time() const;
+
+    // Seconds without a key, a click, a wheel turn or a move of the pointer in the app after which
+    // the drawings hold still: a page nobody looks at spends nothing on a scene nobody sees.
+    static constexpr double stillAfter = 20;
+    // Whether the app has had no input for stillAfter seconds of the app's clock (also before any
+    // input at all).
+    static bool settled();
+    // What the app's input filter does at every input: drawings that held still move on.
+    static void stir();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -106,6 +119,10 @@ private:
 
     QTimer m_timer;
     double m_stillTime;
+    // While settled: the moment the drawing holds. m_lag is how far behind the clock the drawing
+    // runs after its holds, so that it goes on where it stopped.
+    std::optional<double> m_held;
+    double m_lag = 0;
 };
 
 // The page's sky: one section's colours turning into the next one's, a drifting glow and stars.
@@ -134,6 +151,7 @@ private:
     CyberWorld m_to = CyberWorld::Tower;
     double m_t = 0;
     QImage m_ground; // the gradients at a quarter of the size, reused from frame to frame
+    QPixmap m_groundWhole; // m_ground stretched to the whole size: a star's repaint is a copy
     // What m_ground was drawn for: a paint under a card that changed draws the gradients again
     // only when the sky itself moved.
     std::optional<std::tuple<CyberSky, QPointF, double, QSize>> m_groundOf;
@@ -154,6 +172,8 @@ protected:
 private:
     QList<CyberMachine> m_machines;
     QColor m_glow;
+    // The rings and the cross, which no frame moves: drawn once per size and ratio of pixels.
+    QPixmap m_rings;
 };
 
 // The server card's heartbeat, moving right at 60 points a second.

@@ -1,14 +1,17 @@
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
+#include "core/clock.h"
 #include "core/decode.h"
 #include "kit/ink.h"
 #include "kit/motion.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 #include "watcher/cards/cyber_drawing.h"
 
 using namespace Qt::StringLiterals;
@@ -247,10 +250,22 @@ protected:
     void TearDown() override { Motion::setReduced(false); }
 };
 
+// A move of the pointer as the window system brings it.
+void movePointerOver(QWidget &widget)
+{
+    widget.show();
+    QTest::mouseMove(&widget, QPoint(5, 5));
+    QTest::mouseMove(&widget, QPoint(6, 6));
+    // Whatever the window system still holds of it arrives now, not after the test's clock moved.
+    QCoreApplication::processEvents();
+}
+
 TEST_F(Animation, RunsOnlyWhileShownAndStandsStillWithReducedMotion)
 {
     Motion::setReduced(false);
     CyberRadar radar({}, QColor(30, 200, 180));
+    QWidget someone;
+    movePointerOver(someone);
     EXPECT_FALSE(radar.running());
     radar.show();
     EXPECT_TRUE(radar.running());
@@ -265,6 +280,71 @@ TEST_F(Animation, RunsOnlyWhileShownAndStandsStillWithReducedMotion)
     Motion::setReduced(false);
     EXPECT_TRUE(radar.running());
     EXPECT_GT(radar.time(), 1e8);
+}
+
+// Moves the app's clock on and back again at the end, whatever the test's outcome.
+class ClockShift
+{
+public:
+    void by(double seconds)
+    {
+        Clock::shared().shift(seconds);
+        m_total += seconds;
+    }
+    ~ClockShift() { Clock::shared().shift(-m_total); }
+
+private:
+    double m_total = 0;
+};
+
+TEST_F(Animation, HoldsStillWhileTheAppIsLeftAloneAndGoesOnWithoutAJump)
+{
+    Motion::setReduced(false);
+    ClockShift clock;
+    CyberRadar radar({}, QColor(30, 200, 180));
+    CyberPulse pulse(QColor(Qt::green));
+    CyberSkyView sky;
+    QWidget someone;
+    movePointerOver(someone);
+    radar.show();
+    pulse.show();
+    sky.show();
+    EXPECT_TRUE(radar.running());
+    EXPECT_TRUE(pulse.running());
+    EXPECT_TRUE(sky.running());
+
+    clock.by(CyberAnimated::stillAfter + 1);
+    EXPECT_TRUE(CyberAnimated::settled());
+    // The next frame that comes due finds nobody there and stops the timers.
+    EXPECT_TRUE(waitUntil([&] { return !radar.running() && !pulse.running() && !sky.running(); }));
+    EXPECT_FALSE(radar.running());
+    EXPECT_FALSE(pulse.running());
+    EXPECT_FALSE(sky.running());
+    const double held = radar.time();
+    clock.by(300);
+    EXPECT_EQ(radar.time(), held);
+
+    movePointerOver(someone);
+    EXPECT_TRUE(radar.running());
+    EXPECT_TRUE(pulse.running());
+    EXPECT_TRUE(sky.running());
+    // It goes on from the moment it held, not from the five minutes that passed meanwhile.
+    EXPECT_NEAR(radar.time(), held, 1);
+    radar.hide();
+    EXPECT_FALSE(radar.running());
+}
+
+TEST_F(Animation, ADrawingShownToNobodyStandsStill)
+{
+    Motion::setReduced(false);
+    ClockShift clock;
+    clock.by(CyberAnimated::stillAfter + 1);
+    CyberRadar radar({}, QColor(30, 200, 180));
+    radar.show();
+    EXPECT_FALSE(radar.running());
+    const double held = radar.time();
+    clock.by(5);
+    EXPECT_EQ(radar.time(), held);
 }
 
 } // namespace
