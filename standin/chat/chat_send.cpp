@@ -270,8 +270,10 @@ void ChatSend::startRun(const QString &user, const QString &conversation, const 
     script.paceMs = runPaceMs;
     const QString topic = snippet(text, 40);
     const QString reading = topic.isEmpty() ? u"Reading your message"_s : u"Reading your message: "_s + topic;
-    script.deltas = {reading, reading + u"\nLooking through your notes"_s,
-        reading + u"\nLooking through your notes\nWriting the answer"_s};
+    // The last thought is what a finished card keeps as its preview: it says the work is done.
+    const QString written = reading + u"\nLooking through your notes\nWriting the answer"_s;
+    script.deltas
+        = {reading, reading + u"\nLooking through your notes"_s, written, written + u"\nAnswer written"_s};
     script.tools = {{0, {u"notes.search"_s, topic, u"done"_s}}};
     const QString done = snippet(text, 60);
     script.finalText = done.isEmpty() ? u"Done."_s : u"Done: "_s + done;
