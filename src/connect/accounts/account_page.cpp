@@ -1,6 +1,7 @@
 #include "connect/accounts/account_page.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -18,16 +19,23 @@
 #include "kit/written_text.h"
 #include "net/project_cache.h"
 #include "net/screen.h"
+#include "net/session_link.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// A stored pool up to this size is read on the spot; a larger one would hold up the page's start.
+constexpr qint64 readAtOnce = 256 * 1024;
+
 // Reads the stored pool into the page memo before the feed looks there, so that the page's
-// first paint already shows it.
+// first paint already shows it. A large one is left to the feed, which reads it off the main
+// thread before it asks the service.
 QString primed(const QString &path, const Decoder &decoder)
 {
-    ProjectCache::value(path, decoder);
+    const std::optional<QString> file = ProjectCache::file(path, SessionLink::shared().currentUser());
+    if (file && QFileInfo(*file).size() <= readAtOnce)
+        ProjectCache::value(path, decoder);
     return path;
 }
 
