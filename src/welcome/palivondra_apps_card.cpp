@@ -4,13 +4,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPointer>
+#include <QSet>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
+#include "core/clock.h"
 #include "core/lang.h"
 #include "kit/motion.h"
 #include "kit/symbol_view.h"
@@ -47,6 +51,65 @@ QLabel *whiteText(const QString &text, const QFont &font, QWidget *parent)
 
 } // namespace
 
+namespace {
+
+// The app's clock at the last input anywhere in the app.
+double appsCardLastInput = -std::numeric_limits<double>::infinity();
+QSet<PalivondraAppsCard *> &appsCards()
+{
+    static QSet<PalivondraAppsCard *> all;
+    return all;
+}
+
+// Notes the time of every input the window system brings (Qt's own moves at a window's showing
+// are nobody's doing) and sets held bands moving again.
+class AppsCardInputWatch final : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->spontaneous()) {
+            switch (event->type()) {
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonPress:
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+            case QEvent::TouchBegin:
+            case QEvent::TabletPress:
+                stirred();
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void stirred()
+    {
+        const bool wasSettled = PalivondraAppsCard::settled();
+        appsCardLastInput = Clock::shared().now();
+        if (!wasSettled)
+            return;
+        const QList<PalivondraAppsCard *> all = appsCards().values();
+        for (PalivondraAppsCard *card : all)
+            QMetaObject::invokeMethod(card, "follow", Qt::DirectConnection);
+    }
+};
+
+void watchAppsCardInput()
+{
+    static QPointer<AppsCardInputWatch> watch;
+    if (watch || !QCoreApplication::instance())
+        return;
+    watch = new AppsCardInputWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+}
+
+} // namespace
+
 PalivondraAppsCard::PalivondraAppsCard(QWidget *parent)
     : PalivondraAppsCard(name(), line(), 112, parent)
 { }
@@ -79,8 +142,15 @@ PalivondraAppsCard::PalivondraAppsCard(
     row->addWidget(tile, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
 
+    watchAppsCardInput();
+    appsCards().insert(this);
     m_frames.setInterval(33);
-    connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&m_frames, &QTimer::timeout, this, [this] {
+        if (settled())
+            follow();
+        else
+            update();
+    });
     connect(&Motion::changes(), &Motion::Changes::changed, this, [this] {
         follow();
         update();
@@ -116,12 +186,38 @@ std::pair<QPointF, QPointF> PalivondraAppsCard::band(double p, Qt::LayoutDirecti
     return {start, end};
 }
 
+PalivondraAppsCard::~PalivondraAppsCard()
+{
+    appsCards().remove(this);
+}
+
+bool PalivondraAppsCard::settled()
+{
+    // An input "in the future" means the clock was set back: held until the next input.
+    const double since = Clock::shared().now() - appsCardLastInput;
+    return !(since >= 0 && since < stillAfter);
+}
+
+double PalivondraAppsCard::time() const
+{
+    return m_held ? *m_held : OperatorSphere::now() - m_lag;
+}
+
 void PalivondraAppsCard::follow()
 {
-    if (isVisible() && !Motion::reduced())
+    const bool still = settled();
+    if (isVisible() && !Motion::reduced() && !still) {
+        if (m_held) {
+            m_lag = OperatorSphere::now() - *m_held;
+            m_held.reset();
+            update();
+        }
         m_frames.start();
-    else
-        m_frames.stop();
+        return;
+    }
+    m_frames.stop();
+    if (still && !m_held)
+        m_held = OperatorSphere::now() - m_lag;
 }
 
 void PalivondraAppsCard::showEvent(QShowEvent *event)
@@ -145,7 +241,7 @@ void PalivondraAppsCard::paintEvent(QPaintEvent *)
     shape.addRoundedRect(box, corner, corner);
     painter.setClipPath(shape);
 
-    const auto [from, to] = band(phase(OperatorSphere::now(), Motion::reduced()), layoutDirection());
+    const auto [from, to] = band(phase(time(), Motion::reduced()), layoutDirection());
     auto at = [&](QPointF unit) {
         return QPointF(box.left() + unit.x() * box.width(), box.top() + unit.y() * box.height());
     };

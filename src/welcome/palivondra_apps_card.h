@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 class QLabel;
@@ -17,6 +18,7 @@ public:
     explicit PalivondraAppsCard(QWidget *parent = nullptr);
     PalivondraAppsCard(
         const QString &title, const QString &subtitle, int minHeight, QWidget *parent = nullptr);
+    ~PalivondraAppsCard() override;
 
     // In the interface language of the moment.
     static QString name();
@@ -30,6 +32,12 @@ public:
     static std::pair<QPointF, QPointF> band(double phase, Qt::LayoutDirection direction);
 
     bool ticking() const { return m_frames.isActive(); }
+    // The time the band shows now.
+    double time() const;
+    // Seconds without a key, a click, a wheel turn or a pointer move in the app after which the
+    // band holds still: a catalogue left open on an idle desktop spends nothing on it.
+    static constexpr double stillAfter = 20;
+    static bool settled();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -37,7 +45,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void follow();
+    // Also called by the app's input watch when a held band may move again.
+    Q_INVOKABLE void follow();
 
     QTimer m_frames;
+    // While settled: the moment the band holds; m_lag keeps it going on from there afterwards.
+    std::optional<double> m_held;
+    double m_lag = 0;
 };

@@ -1,6 +1,12 @@
+#include <QCoreApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
 #include "core/lang.h"
+#include "kit/motion.h"
+#include "support/run_task.h"
 #include "welcome/palivondra_apps_card.h"
 
 using namespace Qt::StringLiterals;
@@ -80,5 +86,63 @@ INSTANTIATE_TEST_SUITE_P(Rows, CardTexts,
         TextCase {
             "ru", L::Language::Ru, u"Приложения Palivondra. Все приложения на Palivondra в одном месте."_s}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A move of the pointer as the window system brings it, delivered before the test goes on.
+void movePointerOver(QWidget &widget)
+{
+    widget.show();
+    QTest::mouseMove(&widget, QPoint(5, 5));
+    QTest::mouseMove(&widget, QPoint(6, 6));
+    QCoreApplication::processEvents();
+}
+
+// Moves the app's clock on, and back at the end whatever the outcome.
+class ClockShift
+{
+public:
+    void by(double seconds)
+    {
+        Clock::shared().shift(seconds);
+        m_total += seconds;
+    }
+    ~ClockShift() { Clock::shared().shift(-m_total); }
+
+private:
+    double m_total = 0;
+};
+
+TEST(BandMotion, HoldsStillWhileTheAppIsLeftAloneAndGoesOnFromThereAtTheNextInput)
+{
+    Motion::setReduced(false);
+    ClockShift clock;
+    PalivondraAppsCard card;
+    card.resize(400, 112);
+    QWidget someone;
+    movePointerOver(someone);
+    card.show();
+    EXPECT_TRUE(card.ticking());
+
+    clock.by(PalivondraAppsCard::stillAfter + 1);
+    EXPECT_TRUE(waitUntil([&] { return !card.ticking(); }));
+    const double held = card.time();
+    clock.by(300);
+    EXPECT_EQ(card.time(), held);
+
+    movePointerOver(someone);
+    EXPECT_TRUE(card.ticking());
+    EXPECT_NEAR(card.time(), held, 1);
+    card.hide();
+    EXPECT_FALSE(card.ticking());
+}
+
+TEST(BandMotion, ACardShownToNobodyStandsStill)
+{
+    Motion::setReduced(false);
+    ClockShift clock;
+    clock.by(PalivondraAppsCard::stillAfter + 1);
+    PalivondraAppsCard card;
+    card.show();
+    EXPECT_FALSE(card.ticking());
+}
 
 } // namespace apps_card_test
