@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "core/defaults.h"
+#include "kit/lazy_column.h"
 #include "core/lang.h"
 #include "kit/card.h"
 #include "kit/ink.h"
@@ -46,6 +47,8 @@ namespace {
 constexpr double projectsPollEvery = 30;
 constexpr int projectsSectionGap = 12;
 constexpr int headerHeight = 44;
+// An invitation card's height before any card has been measured at the page's width.
+constexpr int inviteFirstGuess = 150;
 
 bool archivedAtStart()
 {
@@ -188,6 +191,94 @@ private:
     QLabel *m_count;
 };
 
+// ---- the invitations
+
+// The invitation cards, for a list of any length: only the cards in or near the visible part of
+// the page exist. A card that is answering keeps its state while its invitation stays in sight;
+// a row set aside lets its card go at once, so no card of an invitation out of sight lingers.
+class ProjectsView::InviteRows final : public LazyColumn
+{
+public:
+    InviteRows(ProjectInviteCard::Done done, QWidget *parent)
+        : LazyColumn(parent)
+        , m_done(std::move(done))
+    {
+        setSpacing(projectsSectionGap);
+        setFirstGuess(inviteFirstGuess);
+    }
+
+    void setInvites(const QList<ProjectInvite> &invites)
+    {
+        m_invites = invites;
+        m_versions.take(m_invites, [](const ProjectInvite &invite) { return QString::number(invite.id); });
+        reload();
+    }
+
+protected:
+    int rowCount() const override { return int(m_invites.size()); }
+    QString rowKey(int row) const override { return QString::number(m_invites[row].id); }
+    size_t rowHash(int row) const override { return m_versions.hash(rowKey(row)); }
+
+    QWidget *fillRow(int row, QWidget *reused) override
+    {
+        const ProjectInvite &invite = m_invites[row];
+        auto *holder = static_cast<Holder *>(reused);
+        if (!holder)
+            holder = new Holder(this);
+        const QString name = u"project.invite.row."_s + QString::number(invite.id);
+        if (holder->objectName() != name)
+            holder->setObjectName(name);
+        holder->showInvite(invite, m_done);
+        return holder;
+    }
+
+private:
+    // One row: the card of the invitation it shows, made again only for another invitation.
+    class Holder final : public QWidget
+    {
+    public:
+        explicit Holder(QWidget *parent)
+            : QWidget(parent)
+            , m_box(new QVBoxLayout(this))
+        {
+            m_box->setContentsMargins({});
+            // Set aside, the row carries no name and no card.
+            connect(this, &QObject::objectNameChanged, this, [this](const QString &name) {
+                if (name.isEmpty())
+                    drop();
+            });
+        }
+
+        void showInvite(const ProjectInvite &invite, const ProjectInviteCard::Done &done)
+        {
+            if (m_card && m_card->invite() == invite)
+                return;
+            drop();
+            m_card = new ProjectInviteCard(invite, done, this);
+            m_box->addWidget(m_card);
+        }
+
+    private:
+        void drop()
+        {
+            if (!m_card)
+                return;
+            // Its answer may still be finishing: the card goes once control is back in the loop.
+            m_box->removeWidget(m_card);
+            m_card->hide();
+            m_card->deleteLater();
+            m_card = nullptr;
+        }
+
+        QVBoxLayout *m_box;
+        QPointer<ProjectInviteCard> m_card;
+    };
+
+    ProjectInviteCard::Done m_done;
+    QList<ProjectInvite> m_invites;
+    RowVersions<ProjectInvite> m_versions;
+};
+
 // ---- the page
 
 ProjectsView::ProjectsView(QWidget *parent)
@@ -235,7 +326,9 @@ ProjectsView::ProjectsView(QWidget *parent)
 
     auto *invites = new QWidget(content);
     invites->setObjectName(u"projects.invites"_s);
-    m_invitesBox = column(invites);
+    m_invites = new InviteRows(
+        [self = QPointer(this)](bool accepted) { return answered(self, accepted); }, invites);
+    column(invites)->addWidget(m_invites, 0, Qt::AlignTop);
     layout->addWidget(invites);
 
     m_empty = new Placeholder(u"flag"_s,
@@ -406,35 +499,8 @@ void ProjectsView::renderInvites(const QList<ProjectInvite> &invites)
     if (invites == m_shownInvites)
         return;
     m_shownInvites = invites;
-    // A card that is answering keeps its state when the list around it changes.
-    QList<ProjectInviteCard *> kept;
-    QList<ProjectInviteCard *> old = m_invites;
-    for (const ProjectInvite &invite : invites) {
-        ProjectInviteCard *card = nullptr;
-        for (qsizetype i = 0; i < old.size(); ++i) {
-            if (old[i]->invite() == invite) {
-                card = old.takeAt(i);
-                break;
-            }
-        }
-        if (!card) {
-            card = new ProjectInviteCard(
-                invite, [self = QPointer(this)](bool accepted) { return answered(self, accepted); },
-                m_invitesBox->parentWidget());
-        }
-        kept.append(card);
-    }
-    for (ProjectInviteCard *gone : old) {
-        // Its answer may still be finishing: the card goes once control is back in the loop.
-        gone->hide();
-        gone->deleteLater();
-    }
-    for (ProjectInviteCard *card : std::as_const(kept))
-        m_invitesBox->removeWidget(card);
-    for (ProjectInviteCard *card : std::as_const(kept))
-        m_invitesBox->addWidget(card);
-    m_invites = kept;
-    m_invitesBox->parentWidget()->setVisible(!kept.isEmpty());
+    m_invites->setInvites(invites);
+    m_invites->parentWidget()->setVisible(!invites.isEmpty());
 }
 
 QMenu *ProjectsView::menuFor(const ProjectRow &project, QWidget *parent)

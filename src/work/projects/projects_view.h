@@ -18,7 +18,6 @@
 
 class Placeholder;
 class ProjectDeleteDialog;
-class ProjectInviteCard;
 class ProjectRows;
 class ProjectWorkspacePicker;
 class QMenu;
@@ -95,6 +94,7 @@ protected:
 private:
     class ArchivedHeader;
     class Bell;
+    class InviteRows;
 
     void render();
     void renderInvites(const QList<ProjectInvite> &invites);
@@ -116,8 +116,7 @@ private:
     Screen *m_screen;
     ProjectWorkspacePicker *m_picker;
     QAbstractButton *m_new;
-    QVBoxLayout *m_invitesBox;
-    QList<ProjectInviteCard *> m_invites;
+    InviteRows *m_invites;
     QList<ProjectInvite> m_shownInvites;
     Placeholder *m_empty;
     ProjectRows *m_active;

@@ -19,6 +19,8 @@
 #include "work/projects/project_card.h"
 #include "work/projects/project_rows.h"
 #include "work/projects/projects_view.h"
+#include "work/team/project_invite_card.h"
+#include "support/large_reply.h"
 #include "support/run_task.h"
 #include "support/signed_in_test.h"
 
@@ -42,6 +44,17 @@ QByteArray longPage(const QString &firstTitle)
     return QJsonDocument(QJsonObject {{u"projects"_s, projects}, {u"archived"_s, QJsonArray {}},
                              {u"workspaces"_s, spaces}, {u"invites"_s, QJsonArray {}}})
         .toJson(QJsonDocument::Compact);
+}
+
+// The long page with one invitation, every list of it grown to about a megabyte.
+QByteArray largePage()
+{
+    QJsonObject page = QJsonDocument::fromJson(longPage(u"Project 1"_s)).object();
+    page[u"invites"_s] = QJsonArray {QJsonObject {{u"id"_s, 5}, {u"project_id"_s, 77},
+        {u"project_title"_s, u"Dana's shop"_s}, {u"project_summary"_s, u"Weekly numbers for the shop"_s},
+        {u"from"_s, QJsonObject {{u"name"_s, u"Dana"_s}, {u"username"_s, u"dana"_s}}}}};
+    return large_reply::grown(
+        QJsonDocument(page).toJson(QJsonDocument::Compact), 1 << 20, large_reply::Shape::Lists);
 }
 
 class ProjectRowsTest : public SignedInTest
@@ -125,6 +138,34 @@ TEST_F(ProjectRowsTest, ALongListMakesRowsOnlyNearTheVisiblePart)
     for (const auto &[top, button] : last)
         EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
     EXPECT_EQ(last.last().second->objectName(), u"project.row."_s + QString::number(longList));
+}
+
+// Thousands of invitations and projects make cards only for what is near the screen: the page
+// shows at once and scrolls, rather than building a card for each.
+TEST_F(ProjectRowsTest, ALargePageMakesCardsOnlyNearTheVisiblePart)
+{
+    standin().setPage(u"webapi/projects"_s, largePage());
+    open();
+    const auto invites = [&] { return m_stack->findChildren<ProjectInviteCard *>(); };
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *first = m_stack->findChild<QWidget *>(u"project.invite.row.5"_s);
+        return first && first->isVisible() && !invites().isEmpty();
+    }));
+    ASSERT_TRUE(m_view->feed().value());
+    ASSERT_GT(m_view->feed().value()->invites.size(), 1000);
+    EXPECT_LT(invites().size(), 40);
+    EXPECT_LT(m_stack->findChildren<ProjectCard *>().size(), 40);
+
+    // Far down the invitations, the first one's card is gone and the ones in sight are there.
+    auto *area = m_stack->findChild<QScrollArea *>();
+    ASSERT_TRUE(area);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 4);
+    ASSERT_TRUE(waitUntil([&] {
+        return !m_stack->findChild<QWidget *>(u"project.invite.row.5"_s) && !invites().isEmpty()
+            && std::all_of(invites().cbegin(), invites().cend(),
+                [](const auto *card) { return card->invite().id != 5; });
+    }));
+    EXPECT_LT(invites().size(), 40);
 }
 
 // A poll that changes a project on screen shows the new value in the same row widget.
