@@ -1,17 +1,23 @@
 #include "watcher/cards/cyber_treat_block.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/lang.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/keyed_column.h"
+#include "kit/night_area.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
 #include "kit/symbol_view.h"
+#include "kit/symbols.h"
 #include "kit/text_style.h"
 #include "kit/tone_button.h"
 #include "kit/whole_button.h"
@@ -25,6 +31,12 @@ namespace {
 
 // An option's title and detail wrap and are never cut: no text of theirs reaches this many lines.
 constexpr int wholeTitle = 100;
+// The start button: a finger's height at the least, its symbol and the room beside it, and the
+// space above and below a label of two lines.
+constexpr int treatButtonLeast = 44;
+constexpr int treatSymbol = 16;
+constexpr int treatSymbolGap = 8;
+constexpr int treatButtonRim = 8;
 
 void onlyShows(QWidget *widget)
 {
@@ -214,6 +226,121 @@ void CyberTreatBlock::buildResult()
     m_layout->insertWidget(m_heading ? m_layout->indexOf(m_heading) : m_layout->count(), m_result);
 }
 
+CyberTreatButton::CyberTreatButton(ToneButton::Look look, QWidget *parent)
+    : ToneButton(look, parent)
+    , m_look(std::move(look))
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int CyberTreatButton::textRoom(int width) const
+{
+    return std::max(width - 2 * m_look.pad - treatSymbol - treatSymbolGap, 1);
+}
+
+QStringList CyberTreatButton::lines(int width) const
+{
+    const int room = textRoom(width);
+    QTextLayout layout(text(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(layoutDirection());
+    layout.setTextOption(option);
+    QStringList shown;
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (first.isValid()) {
+        first.setLineWidth(room);
+        shown << text().mid(first.textStart(), first.textLength()).trimmed();
+        QTextLine second = layout.createLine();
+        if (second.isValid()) {
+            // The rest goes on the second line, cut there if it needs more.
+            const QString rest = text().mid(second.textStart()).trimmed();
+            shown << fontMetrics().elidedText(rest, Qt::ElideRight, room);
+        }
+    }
+    layout.endLayout();
+    return shown;
+}
+
+QSize CyberTreatButton::sizeHint() const
+{
+    const QSize wide = ToneButton::sizeHint();
+    return {wide.width(), heightForWidth(wide.width())};
+}
+
+QSize CyberTreatButton::minimumSizeHint() const
+{
+    return {treatSymbol + 2 * m_look.pad, treatButtonLeast};
+}
+
+int CyberTreatButton::heightForWidth(int width) const
+{
+    const int count = std::max(int(lines(width).size()), 1);
+    return std::max(treatButtonLeast, count * fontMetrics().lineSpacing() + 2 * treatButtonRim);
+}
+
+bool CyberTreatButton::event(QEvent *event)
+{
+    // A new label or type size may take another line: the layout asks the height again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange)
+        updateGeometry();
+    return ToneButton::event(event);
+}
+
+void CyberTreatButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    ToneButton::focusInEvent(event);
+}
+
+void CyberTreatButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.45);
+    QColor fill = face();
+    if (underMouse() && isEnabled())
+        fill = fill.lighter(110);
+    if (isDown())
+        fill = fill.darker(115);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(frame, 12, 12);
+    if (hasFocus() && m_keyboardFocus) {
+        painter.setPen(QPen(NightArea::resolve(Skins::current().accent, this), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 11, 11);
+    }
+
+    const QStringList shown = lines(width());
+    int textWidth = 0;
+    for (const QString &line : shown)
+        textWidth = std::max(textWidth, fontMetrics().horizontalAdvance(line));
+    textWidth = std::min(textWidth, textRoom(width()));
+    const int lineHeight = fontMetrics().lineSpacing();
+    const int textHeight = int(shown.size()) * lineHeight;
+    const int start = (width() - (treatSymbol + treatSymbolGap + textWidth)) / 2;
+    // The symbol leads: on the left in English, on the right in Hebrew.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int textX = rtl ? start : start + treatSymbol + treatSymbolGap;
+    const int symbolX = rtl ? start + textWidth + treatSymbolGap : start;
+    const QColor ink = this->ink();
+    Symbols::paint(painter, QRectF(symbolX, (height() - treatSymbol) / 2.0, treatSymbol, treatSymbol),
+        m_look.symbol, ink, layoutDirection());
+    painter.setPen(ink);
+    int y = (height() - textHeight) / 2;
+    for (const QString &line : shown) {
+        painter.drawText(
+            QRect(textX, y, textWidth + 1, lineHeight), Qt::AlignVCenter | Qt::AlignLeading, line);
+        y += lineHeight;
+    }
+}
+
 void CyberTreatBlock::buildButton()
 {
     ToneButton::Look look;
@@ -222,10 +349,9 @@ void CyberTreatBlock::buildButton()
     const CyberFinding *finding = &m_finding;
     look.tone = [finding] { return CyberTreat::tone(finding->severity); };
     look.font = TextStyle::semibold(TextStyle::subheadline());
-    look.height = 44;
+    look.height = treatButtonLeast;
     look.pad = 10;
-    m_button = new ToneButton(look, this);
-    m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_button = new CyberTreatButton(look, this);
     connect(m_button, &QAbstractButton::clicked, this, [this] {
         const std::optional<CyberOption> option = CyberTreat::pickedOption(m_finding, m_picked);
         if (!option)

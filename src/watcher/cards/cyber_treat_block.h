@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "kit/tone.h"
+#include "kit/tone_button.h"
 #include "watcher/records/cyber_records.h"
 
 class Act;
@@ -41,6 +42,34 @@ private:
     class SymbolView *m_mark;
     class ClampedText *m_title;
     class ClampedText *m_detail;
+};
+
+// The start of the picked treatment: its symbol and a label of at most two lines, the second cut
+// with an ellipsis, in a tone-filled button at least 44 points high.
+class CyberTreatButton : public ToneButton
+{
+    Q_OBJECT
+public:
+    CyberTreatButton(ToneButton::Look look, QWidget *parent = nullptr);
+
+    // The label's lines as drawn at this width of the button.
+    QStringList lines(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int textRoom(int width) const;
+
+    ToneButton::Look m_look;
+    bool m_keyboardFocus = false;
 };
 
 // The last piece of a finding's card: the treatment options, the start of the picked one, a way
@@ -85,6 +114,6 @@ private:
     QVBoxLayout *m_choices = nullptr;
     QList<CyberChoiceRow *> m_options;
     CyberChoiceRow *m_otherRow = nullptr;
-    class ToneButton *m_button = nullptr;
+    CyberTreatButton *m_button = nullptr;
     class ClampedText *m_offline = nullptr;
 };

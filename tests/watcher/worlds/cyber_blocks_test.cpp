@@ -451,6 +451,57 @@ INSTANTIATE_TEST_SUITE_P(Rows, TreatButtons,
         MachineRow {"OnlineFree", R"({"online":true})", true, true, true, false}),
     rowName<MachineRow>);
 
+struct TreatLabelRow
+{
+    const char *name;
+    L::Language language;
+    const char *title;
+    int width;
+    int lines;
+};
+class TreatLabels : public TreatBlock, public testing::WithParamInterface<TreatLabelRow>
+{
+protected:
+    void TearDown() override { L::setCurrent(L::Language::En); }
+};
+TEST_P(TreatLabels, WrapOnTwoLinesAndKeepAFingersHeight)
+{
+    L::setCurrent(GetParam().language);
+    const QString finding = uR"({"id":"f1","severity":"critical","options":[{"id":"a","title":"%1"}]})"_s.arg(
+        QString::fromUtf8(GetParam().title));
+    auto *b = new CyberTreatBlock(
+        findingWith(finding.toUtf8().constData()), machineWith(online), act, [] {},
+        [](const CyberOption &) {}, &root);
+    b->setLayoutDirection(GetParam().language == L::Language::He ? Qt::RightToLeft : Qt::LeftToRight);
+    root.setFixedWidth(GetParam().width);
+    auto *column = new QVBoxLayout(&root);
+    column->setContentsMargins({});
+    column->addWidget(b);
+    root.show();
+    click(u"cyber.option.f1.a"_s);
+    auto *treat = shown<CyberTreatButton>(root, u"cyber.treat.f1"_s);
+    ASSERT_TRUE(treat);
+    settle();
+    const QStringList lines = treat->lines(treat->width());
+    ASSERT_EQ(lines.size(), GetParam().lines) << lines.join(u" | "_s).toStdString();
+    // Shown whole: every word of the label is on one of its lines, and no line is cut.
+    EXPECT_EQ(lines.join(u' ').simplified(), treat->text().simplified());
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains(u'…')) << line.toStdString();
+        EXPECT_LE(treat->fontMetrics().horizontalAdvance(line), treat->width() - 20);
+    }
+    EXPECT_GE(treat->height(), 44);
+    // Its lines stand inside it with room above and below.
+    EXPECT_GE(treat->height(), GetParam().lines * treat->fontMetrics().lineSpacing() + 8);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, TreatLabels,
+    testing::Values(TreatLabelRow {"EnglishShort", L::Language::En, "Remove", 360, 1},
+        TreatLabelRow {"EnglishNarrow", L::Language::En, "Remove the helper from login items", 240, 2},
+        TreatLabelRow {"RussianLong", L::Language::Ru, "Удалить помощника из автозагрузки", 300, 2},
+        TreatLabelRow {"HebrewLong", L::Language::He, "להסיר את העוזר מפריטי ההתחברות", 260, 2},
+        TreatLabelRow {"HebrewShort", L::Language::He, "להסיר", 360, 1}),
+    rowName<TreatLabelRow>);
+
 TEST_F(TreatBlock, RunsAloneWhileTheKeyOrTheFeedSaysSo)
 {
     CyberTreatBlock *b = block(R"({"id":"f1","treating":true,"treatment":{"ok":true,"choice":"x"}})", online);
