@@ -16,6 +16,7 @@
 #include "kit/card.h"
 #include "kit/directed_text.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -235,13 +236,16 @@ void UpdateRowLink::setReport(const UpdateReport &report)
 {
     m_report = report;
     setObjectName(u"updates.row."_s + QString::number(report.id));
-    setAccessibleName(report.title);
+    // A row shows a few lines of its title; the whole of it is the detail's. The label wraps and
+    // measures what it holds at every width the column asks about.
+    const QString title = MeasureCut::head(report.title);
+    setAccessibleName(title);
     const Qt::LayoutDirection direction = report.layout();
     m_card->setLayoutDirection(direction);
     // A Latin title in a right-to-left card still starts at the card's leading edge.
     m_title->setAlignment(
         Qt::AlignAbsolute | Qt::AlignTop | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    m_title->setText(report.title);
+    m_title->setText(title);
     m_body->setRaw(UpdateLook::preview(report.body));
     m_body->setVisible(!report.body.isEmpty());
     m_meta->setReport(report);

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QSet>
 #include <QShowEvent>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "app/segmented_picker.h"
@@ -20,6 +22,7 @@
 #include "inbox/updates_inbox.h"
 #include "kit/card.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -41,6 +44,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcPage, "qv.inbox.page")
 
 const QString automations = u"automations"_s;
+// Up to this many types the picker is as wide as its longest name; past it, as wide as the
+// longest of the first ones, so a reply of thousands of types measures no more than these.
+constexpr int typesMeasured = 100;
+constexpr int widestType = 40;
 const QString projects = u"projects"_s;
 
 QString failureText()
@@ -432,10 +439,25 @@ void UpdatesView::renderCategories()
         held.append(m_categories->itemData(i).toString());
     if (held != values) {
         const QSignalBlocker quiet(m_categories);
-        m_categories->clear();
-        m_categories->addItem(L::t(u"כל הסוגים"_s, u"All types"_s), QString());
-        for (const QString &category : std::as_const(m_data.categories))
-            m_categories->addItem(UpdateReport::categoryName(category), category);
+        // Filled before the picker sees it: one change for the picker however many types.
+        auto *model = new QStandardItemModel(m_categories);
+        qsizetype longest = 0;
+        for (const QString &category : std::as_const(values)) {
+            const QString name = category.isEmpty() ? L::t(u"כל הסוגים"_s, u"All types"_s)
+                                                    : UpdateReport::categoryName(category);
+            auto *item = new QStandardItem(MeasureCut::head(name));
+            item->setData(category, Qt::UserRole);
+            model->appendRow(item);
+            if (model->rowCount() <= typesMeasured)
+                longest = std::max(longest, name.size());
+        }
+        if (values.size() <= typesMeasured) {
+            m_categories->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        } else {
+            m_categories->setMinimumContentsLength(int(std::min<qsizetype>(longest, widestType)));
+            m_categories->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        }
+        m_categories->setModel(model);
     }
     const int at = m_categories->findData(m_category);
     const QSignalBlocker quiet(m_categories);

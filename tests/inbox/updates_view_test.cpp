@@ -16,7 +16,9 @@
 #include "net/project_cache.h"
 #include "net/screen.h"
 #include "support/shell_styled.h"
+#include "support/large_reply.h"
 #include "support/shots.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -349,6 +351,44 @@ TEST_F(UpdatesPage, ALargeBodyAndManyReportsStillShow)
     ASSERT_TRUE(waitUntil([&] { return page.rows()->link(10001) != nullptr; }));
     EXPECT_LE(page.rows()->link(10001)->body()->raw().size(), 480);
 }
+
+struct LargeCase
+{
+    const char *name;
+    large_reply::Shape shape;
+};
+
+class LargeUpdates : public UpdatesPage, public testing::WithParamInterface<LargeCase>
+{
+};
+
+// A reply of megabytes, as thousands of reports and types or as long titles and bodies, shows its
+// rows at once and the kept copy does the same at the next opening: the page measures what its
+// rows and its type picker show, not all the reply holds.
+TEST_P(LargeUpdates, ShowWithinABoundedCost)
+{
+    QJsonArray reports;
+    for (qint64 id = 20; id >= 1; --id)
+        reports.append(report(id));
+    QJsonObject page {{u"updates"_s, reports},
+        {u"categories"_s, QJsonArray {u"briefings"_s, u"Weekly system check"_s, u"Research notes"_s}}};
+    standin().setPage(updatesPath, large_reply::grown(json(page), 2 << 20, GetParam().shape));
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "the kept copy" : "the reply");
+        const ThreadClock clock;
+        open();
+        ASSERT_TRUE(waitUntil([&] { return !view->loading() && visible(u"updates.row.20"_s); }));
+        // About a tenth of what a page built whole costs here.
+        EXPECT_LT(clock.elapsed(), 150);
+        EXPECT_GT(view->categories()->count(), 3);
+        ASSERT_TRUE(settle());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LargeUpdates,
+    testing::Values(LargeCase {"ManyReportsAndTypes", large_reply::Shape::Lists},
+        LargeCase {"LongTexts", large_reply::Shape::AllStrings}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(UpdatesPage, IdsBeyondExactDoublesKeepEveryDigit)
 {
