@@ -20,6 +20,7 @@
 #include "decisions/system/rux_performance_cards.h"
 #include "decisions/system/rux_system_cards.h"
 #include "kit/keyed_column.h"
+#include "kit/measure_cut.h"
 #include "kit/skins.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
@@ -33,6 +34,10 @@ using namespace Qt::StringLiterals;
 namespace learning_loop_detail {
 
 const QString detailSection = u"qv.section"_s;
+
+// The bar shows its title on one line whole, as wide as the text: a title of a megabyte made the
+// page half a million pixels wide and measured it at every layout.
+constexpr qsizetype titleMost = 80;
 
 QString noSuchName()
 {
@@ -60,7 +65,7 @@ LearningLoopDetail::LearningLoopDetail(QString name, QWidget *parent)
     setObjectName(u"learning-loop"_s);
     if (const std::optional<QString> feedPath = path(m_name, L::code()))
         m_feed = std::make_unique<Feed<LearningLoopPayload>>(*feedPath, 0);
-    m_screen->setTitle(m_name);
+    m_screen->setTitle(MeasureCut::head(m_name, learning_loop_detail::titleMost));
     if (m_feed)
         m_screen->follow(*m_feed);
     else
@@ -232,7 +237,7 @@ QWidget *LearningLoopDetail::section(const QString &key) const
 void LearningLoopDetail::render()
 {
     const LearningLoopPayload *reply = m_feed ? m_feed->value() : nullptr;
-    m_screen->setTitle(title(m_name, reply));
+    m_screen->setTitle(MeasureCut::head(title(m_name, reply), learning_loop_detail::titleMost));
     if (!reply) {
         m_drawn.reset();
         for (QWidget *slot : std::as_const(m_slots)) {

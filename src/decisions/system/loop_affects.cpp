@@ -13,6 +13,7 @@
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
+#include "kit/lazy_rows.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -51,6 +52,23 @@ QLabel *caption(const QString &text, bool semibold, Tone Skin::*tone)
 {
     const QFont font = semibold ? TextStyle::semibold(TextStyle::caption()) : TextStyle::caption();
     return LoopLines::text(text, font, tone);
+}
+
+// A loop may be connected to thousands of places: only the rows in sight are made.
+QWidget *rows(const QList<RuxImpact::Affect> &affects, int badge, const QString &id)
+{
+    auto held = std::make_shared<const QList<RuxImpact::Affect>>(affects);
+    auto *column = new LazyRows;
+    column->setObjectName(id);
+    column->setSpacing(8);
+    column->setFirstGuess(48);
+    QList<LazyRows::Row> keys;
+    keys.reserve(held->size());
+    for (int row = 0; row < int(held->size()); ++row)
+        keys.append({QString::number(row), qHash(row), {}});
+    column->setRows(
+        std::move(keys), [held, badge](int row) { return LoopAffects::row(held->at(row), badge); });
+    return column;
 }
 
 } // namespace loop_affects
@@ -187,15 +205,14 @@ QWidget *section(const RuxImpact &impact, int badge)
     holder->addWidget(new RuxConnectionLine(impact.connection, impact.live, impact.note, true));
     lines->addWidget(connected);
     const Groups groups = group(impact.affects);
-    for (const RuxImpact::Affect &place : groups.places)
-        lines->addWidget(row(place, badge));
+    if (!groups.places.isEmpty())
+        lines->addWidget(rows(groups.places, badge, u"learning-loop.affect-places"_s));
     if (!groups.automations.isEmpty()) {
         lines->addWidget(Divider::make());
         QLabel *header = caption(automationsHeader(impact.automationsOn), true, &Skin::dim);
         header->setObjectName(u"learning-loop.automations"_s);
         lines->addWidget(header);
-        for (const RuxImpact::Affect &automation : groups.automations)
-            lines->addWidget(row(automation, badge));
+        lines->addWidget(rows(groups.automations, badge, u"learning-loop.affect-automations"_s));
     }
     if (!groups.scripts.isEmpty()) {
         lines->addWidget(Divider::make());

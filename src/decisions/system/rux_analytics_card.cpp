@@ -19,6 +19,7 @@
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
+#include "kit/lazy_rows.h"
 #include "kit/loop_metric.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
@@ -208,8 +209,23 @@ RuxAnalyticsCard::RuxAnalyticsCard(
         tiles << new LoopMetric(RuxKind::dollars(perDay->savedUsd),
             L::t(u"נחסך ביום"_s, u"Saved a day"_s, u"Экономия в день"_s), Ink::green());
     lines->addWidget(LoopTiles::grid(tiles, 120, u"learning-loop.analytics.tiles"_s));
-    for (const RuxImpact::Affect &place : places) {
-        lines->addWidget(Divider::make());
-        lines->addWidget(targetRow(place, perDay, system2, badge));
-    }
+    // A system may feed thousands: only the rows in sight are made, each under its divider.
+    auto held = std::make_shared<const QList<RuxImpact::Affect>>(places);
+    auto *rows = new LazyRows;
+    rows->setObjectName(u"learning-loop.analytics-rows"_s);
+    rows->setFirstGuess(64);
+    QList<LazyRows::Row> keys;
+    keys.reserve(held->size());
+    for (int row = 0; row < int(held->size()); ++row)
+        keys.append({QString::number(row), qHash(row), {}});
+    rows->setRows(std::move(keys), [held, perDay, system2, badge](int row) {
+        auto *block = new QWidget;
+        auto *column = new QVBoxLayout(block);
+        column->setContentsMargins({});
+        column->setSpacing(8);
+        column->addWidget(Divider::make());
+        column->addWidget(targetRow(held->at(row), perDay, system2, badge));
+        return block;
+    });
+    lines->addWidget(rows);
 }

@@ -22,6 +22,7 @@
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
+#include "kit/lazy_rows.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/sparse_labels.h"
@@ -36,6 +37,16 @@ namespace rux_performance_cards {
 constexpr int kpiChartHeight = 140;
 constexpr double kpiBarRadius = 3;
 constexpr double mixLeast = 4;
+
+// Rows known by their place: each card is made anew for a new reply.
+QList<LazyRows::Row> byPlace(qsizetype count)
+{
+    QList<LazyRows::Row> rows;
+    rows.reserve(count);
+    for (int row = 0; row < int(count); ++row)
+        rows.append({QString::number(row), qHash(row), {}});
+    return rows;
+}
 
 bool filled(const std::optional<QString> &text)
 {
@@ -224,10 +235,21 @@ RuxPerformanceCard::RuxPerformanceCard(const RuxPerformance &performance, QWidge
                                          u"Эта неделя против прошлой, по реальным замерам."_s),
         TextStyle::caption(), &Skin::dim));
     // Hundreds of figures stay cheap: only the first ones get a chart.
-    for (const RuxPerformance::KPI &kpi : kpis) {
-        lines->addWidget(Divider::make());
-        lines->addWidget(tile(kpi));
-    }
+    // and only the figures in sight are made.
+    auto held = std::make_shared<const QList<RuxPerformance::KPI>>(kpis);
+    auto *figures = new LazyRows;
+    figures->setObjectName(u"learning-loop.kpi-rows"_s);
+    figures->setFirstGuess(90);
+    figures->setRows(rux_performance_cards::byPlace(held->size()), [held](int row) {
+        auto *block = new QWidget;
+        auto *column = new QVBoxLayout(block);
+        column->setContentsMargins({});
+        column->setSpacing(8);
+        column->addWidget(Divider::make());
+        column->addWidget(tile(held->at(row)));
+        return block;
+    });
+    lines->addWidget(figures);
     if (!mix.isEmpty()) {
         lines->addWidget(Divider::make());
         lines->addWidget(mixChart(mix));
@@ -400,7 +422,14 @@ QWidget *RuxPerformanceCard::mixChart(const QList<RuxPerformance::Mix> &mix)
         L::t(u"ההחלטות שלה לפי בחירה, מאז שעלתה לאוויר."_s, u"Its decisions by choice, since it went live."_s,
             u"Её решения по вариантам с момента запуска."_s),
         TextStyle::caption(), &Skin::dim));
-    for (const RuxPerformance::Mix &entry : mix) {
+    // Choices may run to thousands: only the ones in sight are made.
+    auto held = std::make_shared<const QList<RuxPerformance::Mix>>(mix);
+    auto *entries = new LazyRows;
+    entries->setObjectName(u"learning-loop.mix-rows"_s);
+    entries->setSpacing(6);
+    entries->setFirstGuess(30);
+    entries->setRows(rux_performance_cards::byPlace(held->size()), [held](int place) {
+        const RuxPerformance::Mix &entry = held->at(place);
         auto *block = new QWidget;
         block->setObjectName(u"learning-loop.mix-entry"_s);
         auto *column = new QVBoxLayout(block);
@@ -427,8 +456,9 @@ QWidget *RuxPerformanceCard::mixChart(const QList<RuxPerformance::Mix> &mix)
         bar->setFraction(entry.share);
         column->addWidget(bar);
         block->setAccessibleName(label + u", "_s + figures);
-        lines->addWidget(block);
-    }
+        return block;
+    });
+    lines->addWidget(entries);
     return section;
 }
 

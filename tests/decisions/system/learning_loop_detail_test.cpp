@@ -402,6 +402,9 @@ TEST_F(DetailPage, AnInstalledImprovementOpensItsLoopOnTheSameStack)
     stack->resize(560, 4000);
     stack->show();
     ASSERT_TRUE(settle());
+    // The rows of the figures are made once the page is placed.
+    ASSERT_TRUE(waitUntil(
+        [&] { return detail->findChild<QWidget *>(u"learning-loop.analytics.automation.nightly"_s); }));
     auto *link = detail->findChild<QPushButton *>(u"learning-loop.improvement-loop"_s);
     ASSERT_NE(link, nullptr);
     link->click();

@@ -16,6 +16,7 @@
 #include "core/rux_kind.h"
 #include "decisions/system/rux_analytics_card.h"
 #include "support/printers.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -130,8 +131,11 @@ TEST_F(Analytics, System2CountsItsOwnCallsButKeepsTheSystemsCost)
     EXPECT_EQ(RuxAnalyticsCard::decisions7d(meter, true), u"28"_s);
     EXPECT_EQ(RuxAnalyticsCard::decisions7d(std::nullopt, false), LoopText::unknown());
     RuxAnalyticsCard card(impactOf({affect(u"process"_s, u"p"_s)}), meter, true, 28);
+    // Its rows are made once the card is shown and placed.
+    card.resize(480, 600);
+    card.show();
+    ASSERT_TRUE(waitUntil([&] { return card.findChild<QLabel *>(u"learning-loop.analytics.figures"_s); }));
     const QLabel *figures = card.findChild<QLabel *>(u"learning-loop.analytics.figures"_s);
-    ASSERT_NE(figures, nullptr);
     EXPECT_EQ(figures->text(),
         RuxDay::decisions(2.5) + u" decisions a day · "_s + RuxKind::dollars(2.0) + u" a day"_s);
     // "Saved a day" only above 0: three tiles here.

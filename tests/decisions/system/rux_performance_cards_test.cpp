@@ -152,8 +152,11 @@ TEST_F(PerformanceCards, MixFiguresAndAZeroShareStillShows)
     const RuxPerformance performance = decoded<RuxPerformance>(
         {{u"mix"_s, QJsonArray {QJsonObject {{u"label"_s, u"none"_s}, {u"count"_s, 0}, {u"share"_s, 0}}}}});
     RuxPerformanceCard card(performance);
+    // Its rows are made once the card is shown and placed.
+    card.resize(480, 600);
+    card.show();
+    ASSERT_TRUE(waitUntil([&] { return card.findChild<ThinBar *>(u"learning-loop.mix-bar"_s); }));
     const ThinBar *bar = card.findChild<ThinBar *>(u"learning-loop.mix-bar"_s);
-    ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->least(), 4);
     EXPECT_TRUE(bar->leftToRight());
     EXPECT_EQ(ThinBar::fill(QRectF(0, 0, 300, 6), bar->fraction(),
@@ -167,8 +170,10 @@ TEST_F(PerformanceCards, NothingWithoutFiguresOrMixAndAFigureWithoutALabelShowsI
     EXPECT_TRUE(empty.isHidden());
     RuxPerformanceCard one(
         decoded<RuxPerformance>({{u"kpis"_s, QJsonArray {QJsonObject {{u"id"_s, u"calls"_s}}}}}));
+    one.resize(480, 600);
+    one.show();
+    ASSERT_TRUE(waitUntil([&] { return one.findChild<QLabel *>(u"learning-loop.kpi-name"_s); }));
     const QLabel *name = one.findChild<QLabel *>(u"learning-loop.kpi-name"_s);
-    ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), ltr + u"calls"_s + pop);
     EXPECT_EQ(one.findChild<QLabel *>(u"learning-loop.kpi-value"_s)->text(),
         RuxPerf::value(RuxPerformanceCard::figureOf(decoded<RuxPerformance::KPI>({{u"id"_s, u"calls"_s}})),
