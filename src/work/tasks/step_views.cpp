@@ -27,6 +27,7 @@
 #include "core/plural.h"
 #include "kit/motion.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/symbols.h"
@@ -523,7 +524,9 @@ QSize TaskStepsLine::sizeHint() const
 {
     int width = fixedWidth();
     if (showsCurrent())
-        width += stepGap + int(std::ceil(QFontMetricsF(TextStyle::caption2()).horizontalAdvance(m_current)));
+        width += stepGap
+            + int(std::ceil(
+                QFontMetricsF(TextStyle::caption2()).horizontalAdvance(MeasureCut::head(m_current))));
     return {width, minimumSizeHint().height()};
 }
 
@@ -591,8 +594,8 @@ void TaskStepsLine::paintEvent(QPaintEvent *)
     if (showsCurrent() && whole.width() - x - stepGap > 8) {
         const qreal left = x + stepGap;
         const QFont textFont = TextStyle::caption2();
-        const QString text
-            = QFontMetricsF(textFont).elidedText(m_current, Qt::ElideRight, whole.width() - left);
+        const QString text = QFontMetricsF(textFont).elidedText(
+            MeasureCut::head(m_current), Qt::ElideRight, whole.width() - left);
         painter.setFont(textFont);
         painter.setPen(skin.dim.resolve());
         const QRectF box = placed(QRectF(left, 0, whole.width() - left, height()));

@@ -14,6 +14,7 @@
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "support/shots.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +96,20 @@ INSTANTIATE_TEST_SUITE_P(Counts, StepLine,
         LineCase {"russian", L::Language::Ru, 3, 5, {}, true, u"checklist"_s, u"3/5"_s, 26.4,
             u"3 из 5 шагов"_s, false}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A step text of a megabyte is measured and drawn for what the line shows of it, not whole.
+TEST_F(StepViews, ALineWithAHugeStepTextMeasuresAndDrawsWithinABoundedCost)
+{
+    QString current;
+    while (current.size() < 1024 * 1024)
+        current += u"Comparing the quotes of the three roofers "_s;
+    TaskStepsLine line(2, 4, current, true);
+    line.resize(420, line.minimumSizeHint().height());
+    const ThreadClock clock;
+    EXPECT_GT(line.sizeHint().width(), TaskStepsLine(2, 4, QString(), true).sizeHint().width());
+    EXPECT_FALSE(line.grab().isNull());
+    EXPECT_LT(clock.elapsed(), 100);
+}
 
 TEST_F(StepViews, ALineTakesNewCountsAndSaysThem)
 {
