@@ -8,6 +8,7 @@
 
 #include "core/lang.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
 #include "kit/tint.h"
@@ -183,7 +184,8 @@ void AppTile::paintTile(QPainter &painter, const QRect &rect, const CatalogApp &
     const int lineHeight = QFontMetrics(nameFont()).height();
     // A name reads in its own direction whatever the interface's, so a Latin name cut short
     // keeps its ellipsis at its end in Hebrew too.
-    const QString name = titleOf(app);
+    // Only what the tile's lines can show is laid out: a name of megabytes is cut first.
+    const QString name = MeasureCut::shown(titleOf(app), nameFont(), textWidth, nameLines + 1);
     const Qt::LayoutDirection own = name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     painter.setLayoutDirection(own);
     for (const QString &line : wrapped(name, nameFont(), textWidth, own)) {

@@ -3,13 +3,13 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QJsonObject>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
 #include "kit/card.h"
+#include "kit/clamped_text.h"
 #include "kit/ink.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
@@ -52,14 +52,13 @@ public:
 
         auto *text = new QVBoxLayout;
         text->setSpacing(1);
-        auto *title = new QLabel(ConnectedSection::title(row));
+        // One line cut short with an ellipsis: a name of any length neither widens the page nor is
+        // laid out whole. At the interface's leading edge whatever the name's own script, like the
+        // state under it, and read in its own direction.
+        auto *title = new ClampedText(TextStyle::subheadline(), &Skin::text, 1);
         title->setObjectName(u"apps.connected.title"_s);
-        title->setFont(TextStyle::subheadline());
-        title->setTextFormat(Qt::PlainText);
-        // At the interface's leading edge whatever the name's own script, like the state under it.
-        title->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
-            | (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-        Tint::text(title, &Skin::text);
+        title->setOwnDirection(true);
+        title->setText(ConnectedSection::title(row));
         auto *state = new QLabel(live
                 ? L::t(u"מחובר ופעיל"_s, u"Connected and active"_s, u"Подключено и активно"_s)
                 : L::t(u"צריך חיבור מחדש"_s, u"Reconnect required"_s, u"Требуется переподключение"_s));

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+#include "kit/clamped_text.h"
 #include "kit/skins.h"
 #include "kit/symbol_button.h"
 #include "net/act.h"
@@ -68,7 +69,7 @@ QStringList titles(const ConnectedSection &section)
 {
     QStringList out;
     for (const QWidget *card : cards(section))
-        out.append(card->findChild<QLabel *>(u"apps.connected.title"_s)->text());
+        out.append(card->findChild<ClampedText *>(u"apps.connected.title"_s)->text());
     return out;
 }
 
