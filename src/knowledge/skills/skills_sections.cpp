@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "core/bidi.h"
 #include "core/decode/lenient.h"
@@ -15,6 +16,7 @@
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/lazy_rows.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
@@ -85,6 +87,22 @@ QWidget *barRow(const QString &name, QWidget *label, qint64 count, double top, c
     Tint::text(shown, &Skin::text);
     line->addWidget(shown, 0, Qt::AlignVCenter);
     return row;
+}
+
+// The bar rows of a section, one per entry the server sent: a list of any length makes only the
+// rows in or near sight, and the card's height counts the rest at a bar row's height.
+template <typename Entry, typename MakeRow>
+LazyRows *barRows(const QString &name, const QList<Entry> &entries, MakeRow makeRow, int spacing)
+{
+    auto *rows = new LazyRows;
+    rows->setObjectName(name);
+    rows->setSpacing(spacing);
+    const auto held = std::make_shared<const QList<Entry>>(entries);
+    rows->setRows(LazyRows::byPosition(
+        int(held->size()), [](int at) { return QString::number(at); },
+        [](int) { return size_t(0); }, // a bar row is one line high whatever it shows
+        [held, makeRow](int at) -> QWidget * { return makeRow(held->at(at)); }));
+    return rows;
 }
 
 // Counters arrive as 64-bit numbers; the ring counts in int.
@@ -327,11 +345,14 @@ Card *maturity(const SkillsOverview &overview)
 
     auto *card = new Card;
     card->add(heading(L::t(u"בשלות הדפוסים"_s, u"Pattern maturity"_s, u"Зрелость шаблонов"_s)));
-    for (const SkillsOverview::Maturity &row : overview.status) {
-        ClampedText *label = columnText(
-            maturityLabel(row.key), TextStyle::caption(), maturityLabelWidth, u"maturity.label"_s);
-        card->add(barRow(u"maturity.row"_s, label, row.count, scale, maturityTone(row.key)));
-    }
+    card->add(barRows(
+        u"maturity.rows"_s, overview.status,
+        [scale](const SkillsOverview::Maturity &row) {
+            ClampedText *label = columnText(
+                maturityLabel(row.key), TextStyle::caption(), maturityLabelWidth, u"maturity.label"_s);
+            return barRow(u"maturity.row"_s, label, row.count, scale, maturityTone(row.key));
+        },
+        card->content()->spacing()));
     return card;
 }
 
@@ -348,11 +369,14 @@ Card *pace(const SkillsOverview &overview)
 
     auto *card = new Card;
     card->add(heading(L::t(u"קצב הלמידה"_s, u"Learning pace"_s, u"Темп обучения"_s)));
-    for (const SkillsOverview::Month &row : overview.growth) {
-        // The month is the server's own text; no date is read out of it.
-        ClampedText *month = columnText(row.month, TextStyle::caption2(), monthWidth, u"pace.month"_s);
-        card->add(barRow(u"pace.row"_s, month, row.minted, scale, accent));
-    }
+    card->add(barRows(
+        u"pace.rows"_s, overview.growth,
+        [scale, accent](const SkillsOverview::Month &row) {
+            // The month is the server's own text; no date is read out of it.
+            ClampedText *month = columnText(row.month, TextStyle::caption2(), monthWidth, u"pace.month"_s);
+            return barRow(u"pace.row"_s, month, row.minted, scale, accent);
+        },
+        card->content()->spacing()));
     card->add(named(WrittenText::label(
                         L::t(u"כמה כישורים נטבעו בכל חודש."_s, u"How many skills were minted each month."_s,
                             u"Сколько навыков создано за каждый месяц."_s),
