@@ -15,6 +15,7 @@
 #include "core/lang.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/measured_label.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -265,7 +266,7 @@ double CallCommandCard::mainOpacity(const Call::State &state)
 
 QString CallCommandCard::voiceLabel(const QString &provider, const QString &voice)
 {
-    return provider == u"openai"_s ? u"Stone"_s : voice;
+    return provider == u"openai"_s ? u"Stone"_s : MeasureCut::head(voice);
 }
 
 QString CallCommandCard::subtitle(const Call::State &state, const QString &languageLabel)

@@ -23,6 +23,7 @@
 #include "kit/card.h"
 #include "kit/centred_column.h"
 #include "kit/divider.h"
+#include "kit/measure_cut.h"
 #include "kit/sheet_bar.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -223,7 +224,7 @@ void CallSettingsSheet::render()
 {
     const Call::State &state = m_call.state();
     m_languageLabel->setText(m_call.languageLabel());
-    m_voice->setText(state.voice);
+    m_voice->setText(MeasureCut::head(state.voice));
     m_interruption->setReading({state.microphoneDB, state.phase.live() && !state.muted,
         state.effectiveThresholdDB, state.microphoneSuppressed});
     m_volumeText->setText(volumeText(state.speaker));

@@ -15,6 +15,7 @@
 #include "call/call_card_source.h"
 #include "core/lang.h"
 #include "core/voice_clock.h"
+#include "kit/measure_cut.h"
 #include "kit/skin.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -164,11 +165,12 @@ void VoiceCard::render()
     m_voiceName->setObjectName(gemini ? u"voice.voiceSelection"_s : QString());
     m_stoneName->setObjectName(gemini ? QString() : u"voice.voiceSelection"_s);
     if (gemini) {
-        m_voiceName->setText(state.voice);
-        m_voices->setAccessibleName(state.voice);
+        // A voice is a name on one line: one that comes megabytes long shows its beginning.
+        m_voiceName->setText(MeasureCut::head(state.voice));
+        m_voices->setAccessibleName(MeasureCut::head(state.voice));
         m_menu->clear();
         for (const QString &name : state.voiceNames) {
-            QAction *entry = m_menu->addAction(name);
+            QAction *entry = m_menu->addAction(MeasureCut::head(name));
             entry->setCheckable(true);
             entry->setChecked(name == state.voice);
             connect(entry, &QAction::triggered, this, [this, entry, name] {

@@ -10,6 +10,7 @@
 #include "call/call_card_source.h"
 #include "core/lang.h"
 #include "kit/ink.h"
+#include "kit/measured_label.h"
 #include "kit/rounded_panel.h"
 #include "kit/skin.h"
 #include "kit/skins.h"
@@ -47,7 +48,7 @@ VoiceMemoryCard::VoiceMemoryCard(CallCardSource *source, QWidget *parent)
     : Card(parent)
     , m_source(source)
     , m_tiles(new QWidget)
-    , m_status(new QLabel)
+    , m_status(new MeasuredLabel)
     , m_button(new memoryCard::RowButton)
     , m_spinner(new Spinner(14))
     , m_buttonText(new QLabel)
@@ -150,7 +151,8 @@ void VoiceMemoryCard::render()
                              u"voice.memory.facts"_s),
             1);
     }
-    m_status->setText(state.memoryStatus);
+    // The job's message comes from the service as it is: a card's caption shows its beginning.
+    m_status->setShownText(state.memoryStatus);
     m_status->setVisible(!state.memoryStatus.isEmpty());
     const bool busy = state.memoryBusy;
     m_spinner->setVisible(busy);

@@ -6,6 +6,7 @@
 #include "kit/card.h"
 
 class CallCardSource;
+class MeasuredLabel;
 class QAbstractButton;
 class QLabel;
 class Spinner;
@@ -31,7 +32,7 @@ private:
 
     QPointer<CallCardSource> m_source;
     QWidget *m_tiles;
-    QLabel *m_status;
+    MeasuredLabel *m_status;
     QAbstractButton *m_button;
     Spinner *m_spinner;
     QLabel *m_buttonText;
