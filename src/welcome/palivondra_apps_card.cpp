@@ -4,17 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QPointer>
-#include <QSet>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 
-#include "core/clock.h"
 #include "core/lang.h"
 #include "kit/motion.h"
 #include "kit/symbol_view.h"
@@ -51,65 +47,6 @@ QLabel *whiteText(const QString &text, const QFont &font, QWidget *parent)
 
 } // namespace
 
-namespace {
-
-// The app's clock at the last input anywhere in the app.
-double appsCardLastInput = -std::numeric_limits<double>::infinity();
-QSet<PalivondraAppsCard *> &appsCards()
-{
-    static QSet<PalivondraAppsCard *> all;
-    return all;
-}
-
-// Notes the time of every input the window system brings (Qt's own moves at a window's showing
-// are nobody's doing) and sets held bands moving again.
-class AppsCardInputWatch final : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->spontaneous()) {
-            switch (event->type()) {
-            case QEvent::MouseMove:
-            case QEvent::MouseButtonPress:
-            case QEvent::KeyPress:
-            case QEvent::Wheel:
-            case QEvent::TouchBegin:
-            case QEvent::TabletPress:
-                stirred();
-                break;
-            default:
-                break;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    static void stirred()
-    {
-        const bool wasSettled = PalivondraAppsCard::settled();
-        appsCardLastInput = Clock::shared().now();
-        if (!wasSettled)
-            return;
-        const QList<PalivondraAppsCard *> all = appsCards().values();
-        for (PalivondraAppsCard *card : all)
-            QMetaObject::invokeMethod(card, "follow", Qt::DirectConnection);
-    }
-};
-
-void watchAppsCardInput()
-{
-    static QPointer<AppsCardInputWatch> watch;
-    if (watch || !QCoreApplication::instance())
-        return;
-    watch = new AppsCardInputWatch(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(watch);
-}
-
-} // namespace
-
 PalivondraAppsCard::PalivondraAppsCard(QWidget *parent)
     : PalivondraAppsCard(name(), line(), 112, parent)
 { }
@@ -117,6 +54,7 @@ PalivondraAppsCard::PalivondraAppsCard(QWidget *parent)
 PalivondraAppsCard::PalivondraAppsCard(
     const QString &title, const QString &subtitle, int minHeight, QWidget *parent)
     : QWidget(parent)
+    , m_hold(*this, m_frames, OperatorSphere::now)
 {
     setObjectName(u"store.card"_s);
     setAccessibleName(title + u". "_s + subtitle);
@@ -142,17 +80,15 @@ PalivondraAppsCard::PalivondraAppsCard(
     row->addWidget(tile, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
 
-    watchAppsCardInput();
-    appsCards().insert(this);
     m_frames.setInterval(33);
     connect(&m_frames, &QTimer::timeout, this, [this] {
-        if (settled())
-            follow();
+        if (Motion::settled())
+            m_hold.follow();
         else
             update();
     });
     connect(&Motion::changes(), &Motion::Changes::changed, this, [this] {
-        follow();
+        m_hold.follow();
         update();
     });
 }
@@ -186,44 +122,17 @@ std::pair<QPointF, QPointF> PalivondraAppsCard::band(double p, Qt::LayoutDirecti
     return {start, end};
 }
 
-PalivondraAppsCard::~PalivondraAppsCard()
-{
-    appsCards().remove(this);
-}
-
-bool PalivondraAppsCard::settled()
-{
-    // An input "in the future" means the clock was set back: held until the next input.
-    const double since = Clock::shared().now() - appsCardLastInput;
-    return !(since >= 0 && since < stillAfter);
-}
+PalivondraAppsCard::~PalivondraAppsCard() = default;
 
 double PalivondraAppsCard::time() const
 {
-    return m_held ? *m_held : OperatorSphere::now() - m_lag;
-}
-
-void PalivondraAppsCard::follow()
-{
-    const bool still = settled();
-    if (isVisible() && !Motion::reduced() && !still) {
-        if (m_held) {
-            m_lag = OperatorSphere::now() - *m_held;
-            m_held.reset();
-            update();
-        }
-        m_frames.start();
-        return;
-    }
-    m_frames.stop();
-    if (still && !m_held)
-        m_held = OperatorSphere::now() - m_lag;
+    return m_hold.time();
 }
 
 void PalivondraAppsCard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    follow();
+    m_hold.follow();
 }
 
 void PalivondraAppsCard::hideEvent(QHideEvent *event)

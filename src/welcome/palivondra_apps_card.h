@@ -4,8 +4,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <optional>
 #include <utility>
+
+#include "kit/motion.h"
 
 class QLabel;
 
@@ -34,10 +35,6 @@ public:
     bool ticking() const { return m_frames.isActive(); }
     // The time the band shows now.
     double time() const;
-    // Seconds without a key, a click, a wheel turn or a pointer move in the app after which the
-    // band holds still: a catalogue left open on an idle desktop spends nothing on it.
-    static constexpr double stillAfter = 20;
-    static bool settled();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,11 +42,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // Also called by the app's input watch when a held band may move again.
-    Q_INVOKABLE void follow();
-
     QTimer m_frames;
-    // While settled: the moment the band holds; m_lag keeps it going on from there afterwards.
-    std::optional<double> m_held;
-    double m_lag = 0;
+    // Holds the band still once nobody has touched the app for a while.
+    Motion::Hold m_hold;
 };

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/lang.h"
 #include "kit/motion.h"
+#include "support/app_input.h"
 #include "support/run_task.h"
 #include "welcome/palivondra_apps_card.h"
 
@@ -87,30 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CardTexts,
             "ru", L::Language::Ru, u"Приложения Palivondra. Все приложения на Palivondra в одном месте."_s}),
     [](const auto &row) { return std::string(row.param.name); });
 
-// A move of the pointer as the window system brings it, delivered before the test goes on.
-void movePointerOver(QWidget &widget)
-{
-    widget.show();
-    QTest::mouseMove(&widget, QPoint(5, 5));
-    QTest::mouseMove(&widget, QPoint(6, 6));
-    QCoreApplication::processEvents();
-}
-
-// Moves the app's clock on, and back at the end whatever the outcome.
-class ClockShift
-{
-public:
-    void by(double seconds)
-    {
-        Clock::shared().shift(seconds);
-        m_total += seconds;
-    }
-    ~ClockShift() { Clock::shared().shift(-m_total); }
-
-private:
-    double m_total = 0;
-};
-
+// The band moves by the kit's hold.
 TEST(BandMotion, HoldsStillWhileTheAppIsLeftAloneAndGoesOnFromThereAtTheNextInput)
 {
     Motion::setReduced(false);
@@ -122,7 +100,7 @@ TEST(BandMotion, HoldsStillWhileTheAppIsLeftAloneAndGoesOnFromThereAtTheNextInpu
     card.show();
     EXPECT_TRUE(card.ticking());
 
-    clock.by(PalivondraAppsCard::stillAfter + 1);
+    clock.by(Motion::stillAfter + 1);
     EXPECT_TRUE(waitUntil([&] { return !card.ticking(); }));
     const double held = card.time();
     clock.by(300);
@@ -132,16 +110,6 @@ TEST(BandMotion, HoldsStillWhileTheAppIsLeftAloneAndGoesOnFromThereAtTheNextInpu
     EXPECT_TRUE(card.ticking());
     EXPECT_NEAR(card.time(), held, 1);
     card.hide();
-    EXPECT_FALSE(card.ticking());
-}
-
-TEST(BandMotion, ACardShownToNobodyStandsStill)
-{
-    Motion::setReduced(false);
-    ClockShift clock;
-    clock.by(PalivondraAppsCard::stillAfter + 1);
-    PalivondraAppsCard card;
-    card.show();
     EXPECT_FALSE(card.ticking());
 }
 

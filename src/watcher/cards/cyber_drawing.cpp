@@ -5,17 +5,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QPointer>
 #include <QRadialGradient>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "core/clock.h"
@@ -181,132 +178,41 @@ GaugeLook gauge(double value)
 
 } // namespace CyberDrawing
 
-namespace {
-
-// The app's clock at the last input anywhere in the app.
-double cyberLastInput = -std::numeric_limits<double>::infinity();
-// The drawings alive, which an input after a still spell sets moving again.
-QSet<CyberAnimated *> &cyberAnimated()
-{
-    static QSet<CyberAnimated *> all;
-    return all;
-}
-
-// Watches the app's input for the drawings: it only notes the time, so a moving pointer costs
-// next to nothing.
-class CyberInputWatch final : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // Only what the window system brings: Qt itself sends moves and hovers when a window
-        // shows or a widget moves under a resting pointer, and those are nobody's doing.
-        if (!event->spontaneous())
-            return QObject::eventFilter(watched, event);
-        switch (event->type()) {
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress:
-        case QEvent::KeyPress:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TabletPress:
-            CyberAnimated::stir();
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void watchCyberInput()
-{
-    static QPointer<CyberInputWatch> watch;
-    if (watch || !QCoreApplication::instance())
-        return;
-    watch = new CyberInputWatch(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(watch);
-}
-
-} // namespace
-
 CyberAnimated::CyberAnimated(int interval, double stillTime, QWidget *parent)
     : QWidget(parent)
     , m_stillTime(stillTime)
+    , m_hold(*this, m_timer, CyberDrawing::now)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Pictures only: nothing here for a screen reader.
     setAccessibleName({});
-    watchCyberInput();
-    cyberAnimated().insert(this);
     m_timer.setInterval(interval);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (Motion::reduced() || settled()) {
-            follow();
+        if (Motion::reduced() || Motion::settled()) {
+            m_hold.follow();
             return;
         }
         tick();
     });
     connect(&Motion::changes(), &Motion::Changes::changed, this, [this] {
-        follow();
+        m_hold.follow();
         update();
     });
 }
 
-CyberAnimated::~CyberAnimated()
-{
-    cyberAnimated().remove(this);
-}
-
-bool CyberAnimated::settled()
-{
-    // An input "in the future" means the clock was set back: held still until the next input
-    // rather than kept moving for however far it went back.
-    const double since = Clock::shared().now() - cyberLastInput;
-    return !(since >= 0 && since < stillAfter);
-}
-
-void CyberAnimated::stir()
-{
-    const bool wasSettled = settled();
-    cyberLastInput = Clock::shared().now();
-    if (!wasSettled)
-        return;
-    // A copy: a drawing's follow() may not add or remove drawings, but stays safe if one did.
-    const QList<CyberAnimated *> all = cyberAnimated().values();
-    for (CyberAnimated *one : all)
-        one->follow();
-}
+CyberAnimated::~CyberAnimated() = default;
 
 double CyberAnimated::time() const
 {
     if (Motion::reduced())
         return m_stillTime;
-    return m_held ? *m_held : CyberDrawing::now() - m_lag;
-}
-
-void CyberAnimated::follow()
-{
-    const bool still = settled();
-    if (isVisible() && !Motion::reduced() && !still) {
-        if (m_held) {
-            m_lag = CyberDrawing::now() - *m_held;
-            m_held.reset();
-            update();
-        }
-        m_timer.start();
-        return;
-    }
-    m_timer.stop();
-    if (still && !m_held)
-        m_held = CyberDrawing::now() - m_lag;
+    return m_hold.time();
 }
 
 void CyberAnimated::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    follow();
+    m_hold.follow();
 }
 
 void CyberAnimated::hideEvent(QHideEvent *event)

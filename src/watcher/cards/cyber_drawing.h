@@ -16,6 +16,7 @@ class QAbstractScrollArea;
 #include <optional>
 #include <tuple>
 
+#include "kit/motion.h"
 #include "kit/tone.h"
 #include "watcher/records/cyber_phrases.h"
 #include "watcher/records/cyber_records.h"
@@ -85,9 +86,9 @@ GaugeLook gauge(double value);
 } // namespace CyberDrawing
 
 // A drawing that moves with the time: its timer runs only while it shows, motion is not reduced
-// and someone is at the app (settled() is false); with reduced motion it stands still at its
-// fixed time, and once the app is left alone it holds the moment it had reached and goes on from
-// there at the next stir, without a jump.
+// and someone is at the app; with reduced motion it stands still at its fixed time, and once the
+// app is left alone it holds the moment it had reached and goes on from there at the next input,
+// without a jump (Motion::Hold).
 class CyberAnimated : public QWidget
 {
     Q_OBJECT
@@ -99,15 +100,6 @@ public:
     // The time the drawing shows now.
     double time() const;
 
-    // Seconds without a key, a click, a wheel turn or a move of the pointer in the app after which
-    // the drawings hold still: a page nobody looks at spends nothing on a scene nobody sees.
-    static constexpr double stillAfter = 20;
-    // Whether the app has had no input for stillAfter seconds of the app's clock (also before any
-    // input at all).
-    static bool settled();
-    // What the app's input filter does at every input: drawings that held still move on.
-    static void stir();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -115,14 +107,9 @@ protected:
     virtual void tick() { update(); }
 
 private:
-    void follow();
-
     QTimer m_timer;
     double m_stillTime;
-    // While settled: the moment the drawing holds. m_lag is how far behind the clock the drawing
-    // runs after its holds, so that it goes on where it stopped.
-    std::optional<double> m_held;
-    double m_lag = 0;
+    Motion::Hold m_hold;
 };
 
 // The page's sky: one section's colours turning into the next one's, a drifting glow and stars.

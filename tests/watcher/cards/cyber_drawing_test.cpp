@@ -10,6 +10,7 @@
 #include "core/decode.h"
 #include "kit/ink.h"
 #include "kit/motion.h"
+#include "support/app_input.h"
 #include "support/printers.h"
 #include "support/run_task.h"
 #include "watcher/cards/cyber_drawing.h"
@@ -250,16 +251,6 @@ protected:
     void TearDown() override { Motion::setReduced(false); }
 };
 
-// A move of the pointer as the window system brings it.
-void movePointerOver(QWidget &widget)
-{
-    widget.show();
-    QTest::mouseMove(&widget, QPoint(5, 5));
-    QTest::mouseMove(&widget, QPoint(6, 6));
-    // Whatever the window system still holds of it arrives now, not after the test's clock moved.
-    QCoreApplication::processEvents();
-}
-
 TEST_F(Animation, RunsOnlyWhileShownAndStandsStillWithReducedMotion)
 {
     Motion::setReduced(false);
@@ -282,21 +273,8 @@ TEST_F(Animation, RunsOnlyWhileShownAndStandsStillWithReducedMotion)
     EXPECT_GT(radar.time(), 1e8);
 }
 
-// Moves the app's clock on and back again at the end, whatever the test's outcome.
-class ClockShift
-{
-public:
-    void by(double seconds)
-    {
-        Clock::shared().shift(seconds);
-        m_total += seconds;
-    }
-    ~ClockShift() { Clock::shared().shift(-m_total); }
-
-private:
-    double m_total = 0;
-};
-
+// Each drawing moves by the kit's hold: all stop once the app is left alone and go on at the next
+// input from where they held.
 TEST_F(Animation, HoldsStillWhileTheAppIsLeftAloneAndGoesOnWithoutAJump)
 {
     Motion::setReduced(false);
@@ -313,8 +291,7 @@ TEST_F(Animation, HoldsStillWhileTheAppIsLeftAloneAndGoesOnWithoutAJump)
     EXPECT_TRUE(pulse.running());
     EXPECT_TRUE(sky.running());
 
-    clock.by(CyberAnimated::stillAfter + 1);
-    EXPECT_TRUE(CyberAnimated::settled());
+    clock.by(Motion::stillAfter + 1);
     // The next frame that comes due finds nobody there and stops the timers.
     EXPECT_TRUE(waitUntil([&] { return !radar.running() && !pulse.running() && !sky.running(); }));
     EXPECT_FALSE(radar.running());
@@ -332,19 +309,6 @@ TEST_F(Animation, HoldsStillWhileTheAppIsLeftAloneAndGoesOnWithoutAJump)
     EXPECT_NEAR(radar.time(), held, 1);
     radar.hide();
     EXPECT_FALSE(radar.running());
-}
-
-TEST_F(Animation, ADrawingShownToNobodyStandsStill)
-{
-    Motion::setReduced(false);
-    ClockShift clock;
-    clock.by(CyberAnimated::stillAfter + 1);
-    CyberRadar radar({}, QColor(30, 200, 180));
-    radar.show();
-    EXPECT_FALSE(radar.running());
-    const double held = radar.time();
-    clock.by(5);
-    EXPECT_EQ(radar.time(), held);
 }
 
 } // namespace
