@@ -65,9 +65,8 @@ QColor ToneButton::ink() const
                             : NightArea::resolve(m_look.tone(), this);
 }
 
-void ToneButton::paintEvent(QPaintEvent *)
+void ToneButton::paintFace(QPainter &painter, double radius) const
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.45);
@@ -79,12 +78,18 @@ void ToneButton::paintEvent(QPaintEvent *)
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(frame, 8, 8);
+    painter.drawRoundedRect(frame, radius, radius);
     if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(NightArea::resolve(Skins::current().accent, this), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 7, 7);
+        painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     }
+}
+
+void ToneButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintFace(painter, 8);
 
     const QColor ink = this->ink();
     const int symbol = symbolRoom();

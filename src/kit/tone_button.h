@@ -8,6 +8,8 @@
 
 #include "kit/tone.h"
 
+class QPainter;
+
 // A rounded button in one tone of the look: filled with it when prominent, else tinted with it;
 // an optional symbol leads its text (on the right in a right-to-left layout). Keyboard focus
 // draws a ring; a disabled button fades.
@@ -36,6 +38,12 @@ public:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+    const Look &look() const { return m_look; }
+    // The face in the button's state (lighter under the pointer when prominent, darker while
+    // pressed) with corners of `radius`, and the keyboard's focus ring inside it; a disabled
+    // button leaves `painter` faded for whatever is drawn on the face after it.
+    void paintFace(QPainter &painter, double radius) const;
 
 private:
     int symbolRoom() const;

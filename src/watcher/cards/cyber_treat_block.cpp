@@ -227,8 +227,7 @@ void CyberTreatBlock::buildResult()
 }
 
 CyberTreatButton::CyberTreatButton(ToneButton::Look look, QWidget *parent)
-    : ToneButton(look, parent)
-    , m_look(std::move(look))
+    : ToneButton(std::move(look), parent)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -237,7 +236,7 @@ CyberTreatButton::CyberTreatButton(ToneButton::Look look, QWidget *parent)
 
 int CyberTreatButton::textRoom(int width) const
 {
-    return std::max(width - 2 * m_look.pad - treatSymbol - treatSymbolGap, 1);
+    return std::max(width - 2 * look().pad - treatSymbol - treatSymbolGap, 1);
 }
 
 QStringList CyberTreatButton::lines(int width) const
@@ -273,7 +272,7 @@ QSize CyberTreatButton::sizeHint() const
 
 QSize CyberTreatButton::minimumSizeHint() const
 {
-    return {treatSymbol + 2 * m_look.pad, treatButtonLeast};
+    return {treatSymbol + 2 * look().pad, treatButtonLeast};
 }
 
 int CyberTreatButton::heightForWidth(int width) const
@@ -290,32 +289,10 @@ bool CyberTreatButton::event(QEvent *event)
     return ToneButton::event(event);
 }
 
-void CyberTreatButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    ToneButton::focusInEvent(event);
-}
-
 void CyberTreatButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.45);
-    QColor fill = face();
-    if (underMouse() && isEnabled())
-        fill = fill.lighter(110);
-    if (isDown())
-        fill = fill.darker(115);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(frame, 12, 12);
-    if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(NightArea::resolve(Skins::current().accent, this), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 11, 11);
-    }
+    paintFace(painter, 12);
 
     const QStringList shown = lines(width());
     int textWidth = 0;
@@ -331,7 +308,7 @@ void CyberTreatButton::paintEvent(QPaintEvent *)
     const int symbolX = rtl ? start + textWidth + treatSymbolGap : start;
     const QColor ink = this->ink();
     Symbols::paint(painter, QRectF(symbolX, (height() - treatSymbol) / 2.0, treatSymbol, treatSymbol),
-        m_look.symbol, ink, layoutDirection());
+        look().symbol, ink, layoutDirection());
     painter.setPen(ink);
     int y = (height() - textHeight) / 2;
     for (const QString &line : shown) {

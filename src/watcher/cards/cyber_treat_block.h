@@ -62,14 +62,10 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     int textRoom(int width) const;
-
-    ToneButton::Look m_look;
-    bool m_keyboardFocus = false;
 };
 
 // The last piece of a finding's card: the treatment options, the start of the picked one, a way
