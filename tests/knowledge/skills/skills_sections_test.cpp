@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -621,6 +623,56 @@ TEST_F(SkillsSectionsTest, HugeOverviewWithNegativeCountersAndLongLabelsBuildsEv
     ASSERT_TRUE(month);
     EXPECT_LE(month->width(), 58);
 }
+
+// ---- a reply of many rows
+
+struct ManyRowsCase
+{
+    const char *name;
+    std::function<Card *(const SkillsOverview &)> section;
+    QString row;
+};
+
+class SkillsSectionsManyRows : public testing::TestWithParam<ManyRowsCase>
+{
+};
+
+// Twenty thousand statuses or months in a page that shows a few hundred pixels of them: the card
+// makes the rows near sight, not one per entry, and still stands as tall as all of them.
+TEST_P(SkillsSectionsManyRows, MakeTheRowsNearSightOnly)
+{
+    constexpr int entries = 20000;
+    SkillsOverview overview;
+    for (int i = 0; i < entries; ++i) {
+        SkillsOverview::Maturity level;
+        level.key = i % 2 ? u"established"_s : u"candidate"_s;
+        level.count = i;
+        overview.status.append(level);
+        SkillsOverview::Month month;
+        month.month = u"2026-"_s + QString::number(i);
+        month.minted = i;
+        overview.growth.append(month);
+    }
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    Card *card = GetParam().section(overview);
+    ASSERT_TRUE(card);
+    page.setWidget(card);
+    page.resize(420, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();
+    const qsizetype made = card->findChildren<QWidget *>(GetParam().row).size();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 500);
+    // Every entry keeps its room: at least a pixel a row.
+    EXPECT_GT(card->height(), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, SkillsSectionsManyRows,
+    testing::Values(ManyRowsCase {"maturity", &SkillsSections::maturity, u"maturity.row"_s},
+        ManyRowsCase {"pace", &SkillsSections::pace, u"pace.row"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // ---- how they look
 
