@@ -100,14 +100,14 @@ QString flat(const QString &text)
     return out;
 }
 
-// How many lines `text` takes at `width`, at most two. Wrapping never puts more than `width`
-// on a line, so a text wider than one line takes two: no layout is needed to know it, which
-// keeps measuring thousands of rows cheap.
-int lineCount(const QString &text, const QFontMetrics &metrics, int width)
+// How many lines a text of `advance` on one line takes at `width`, at most two; none for no
+// text (0). Wrapping never puts more than `width` on a line, so a text wider than one line takes
+// two: no layout is needed to know it, which keeps measuring thousands of rows cheap.
+int lineCount(int advance, int width)
 {
-    if (text.isEmpty())
+    if (advance <= 0)
         return 0;
-    return metrics.horizontalAdvance(text) <= width ? 1 : rowTextLines;
+    return advance <= width ? 1 : rowTextLines;
 }
 
 // The lines of `text` wrapped at `width`, the second one cut with an ellipsis when more follows.
@@ -488,6 +488,7 @@ SkillRowsList::SkillRowsList(SkillRowsModel *model, QWidget *parent)
 
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_measured.clear();
+        m_advances.clear();
         fit();
     });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
@@ -496,6 +497,8 @@ SkillRowsList::SkillRowsList(SkillRowsModel *model, QWidget *parent)
             if (measured.heights.size() >= first)
                 measured.heights.insert(first, last - first + 1, -1);
         }
+        if (m_advances.size() >= first)
+            m_advances.insert(first, last - first + 1, Advances());
         fit();
     });
     // A click opens its row; a keyboard "activate" goes through keyPressEvent, so a style that
@@ -534,23 +537,36 @@ int SkillRowsList::heightAt(int row, int width) const
     if (height >= 0)
         return height;
 
-    const SkillRow &skill = rows.at(row);
-    const QFontMetrics titleMetrics(titleFont());
-    const QFontMetrics reuseMetrics(reuseFont());
-    const int titleWidth
-        = std::max(1, width - reuseMetrics.horizontalAdvance(QString::number(skill.reuse)) - titleGap);
+    const Advances &advances = advancesOf(row);
+    const int titleHeight = QFontMetrics(titleFont()).height();
+    const int titleWidth = std::max(1, width - advances.reuse - titleGap);
     int total = rowPad
-        + std::max(
-            std::max(1, lineCount(flat(skill.title), titleMetrics, titleWidth)) * titleMetrics.height(),
-            reuseMetrics.height());
-    const QString summary = flat(skill.summary);
-    if (!summary.isEmpty()) {
-        const QFontMetrics metrics(summaryFont());
-        total += lineGap + lineCount(summary, metrics, std::max(1, width)) * metrics.height();
-    }
+        + std::max(std::max(1, lineCount(advances.title, titleWidth)) * titleHeight,
+            QFontMetrics(reuseFont()).height());
+    if (advances.summary > 0)
+        total += lineGap
+            + lineCount(advances.summary, std::max(1, width)) * QFontMetrics(summaryFont()).height();
     total += lineGap + std::max(pillHeight(), QFontMetrics(createdFont()).height()) + rowPad + dividerWidth;
     height = total;
     return height;
+}
+
+const SkillRowsList::Advances &SkillRowsList::advancesOf(int row) const
+{
+    if (m_advances.size() != m_model->rows().size())
+        m_advances.resize(m_model->rows().size());
+    Advances &advances = m_advances[row];
+    if (advances.known)
+        return advances;
+    const SkillRow &skill = m_model->rows().at(row);
+    advances.known = true;
+    const QString title = flat(skill.title);
+    advances.title = title.isEmpty() ? 0 : std::max(1, QFontMetrics(titleFont()).horizontalAdvance(title));
+    advances.reuse = QFontMetrics(reuseFont()).horizontalAdvance(QString::number(skill.reuse));
+    const QString summary = flat(skill.summary);
+    advances.summary
+        = summary.isEmpty() ? 0 : std::max(1, QFontMetrics(summaryFont()).horizontalAdvance(summary));
+    return advances;
 }
 
 int SkillRowsList::contentHeight(int width) const

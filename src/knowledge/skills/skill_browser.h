@@ -71,9 +71,20 @@ private:
         QList<int> heights;
     };
     static constexpr qsizetype widthsKept = 3;
+    // What a row's texts take on one line, whatever the width: a width the page has not had
+    // before costs each row some arithmetic, not its texts measured again.
+    struct Advances
+    {
+        bool known = false;
+        int title = 0; // 0: no title
+        int reuse = 0;
+        int summary = 0; // 0: no summary
+    };
+    const Advances &advancesOf(int row) const;
 
     SkillRowsModel *m_model;
     mutable QList<Measured> m_measured; // the width measured last first
+    mutable QList<Advances> m_advances; // by row
 };
 
 // The "Every skill" section: the search field, the status pills, the count and sort menu, the
