@@ -432,12 +432,11 @@ void UpdatesView::openEmptyLink()
 void UpdatesView::renderCategories()
 {
     m_categoryRow->setVisible(!m_data.categories.isEmpty());
-    QStringList values {QString()};
-    values.append(m_data.categories);
-    QStringList held;
-    for (int i = 0; i < m_categories->count(); ++i)
-        held.append(m_categories->itemData(i).toString());
-    if (held != values) {
+    // The picker holds "All types" then these: what it holds is read back from no item.
+    if (m_pickerTypes != m_data.categories || m_categories->count() != m_data.categories.size() + 1) {
+        m_pickerTypes = m_data.categories;
+        QStringList values {QString()};
+        values.append(m_data.categories);
         const QSignalBlocker quiet(m_categories);
         // Filled before the picker sees it: one change for the picker however many types.
         auto *model = new QStandardItemModel(m_categories);

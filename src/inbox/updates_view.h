@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -88,6 +89,7 @@ private:
     SegmentedPicker *m_sections;
     QWidget *m_categoryRow;
     QComboBox *m_categories;
+    QStringList m_pickerTypes;
     QWidget *m_progress;
     QWidget *m_failureBox;
     QLabel *m_failureText;

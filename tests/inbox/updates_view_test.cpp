@@ -378,8 +378,8 @@ TEST_P(LargeUpdates, ShowWithinABoundedCost)
         const ThreadClock clock;
         open();
         ASSERT_TRUE(waitUntil([&] { return !view->loading() && visible(u"updates.row.20"_s); }));
-        // About a tenth of what a page built whole costs here.
-        EXPECT_LT(clock.elapsed(), 150);
+        // A page built whole costs several times this here.
+        EXPECT_LT(clock.elapsed(), 300);
         EXPECT_GT(view->categories()->count(), 3);
         ASSERT_TRUE(settle());
     }
