@@ -10,12 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 #include <iostream>
 #include <memory>
 
 #include "bench/bench_service.h"
+#include "bench/demo_page.h"
 #include "core/lang.h"
 #include "net/api.h"
 #include "net/page_reads.h"
@@ -53,23 +53,6 @@ namespace {
 constexpr double idleBudgetMs = 200;
 constexpr int budgetSeconds = 10;
 
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Whether the service client still waits on a reply or a page read is still under way.
-bool inFlight()
-{
-    if (!PageReads::underWay().isEmpty())
-        return true;
-    const auto replies = API::network().findChildren<QNetworkReply *>();
-    return std::any_of(
-        replies.begin(), replies.end(), [](QNetworkReply *reply) { return !reply->isFinished(); });
-}
-
 // Runs the event loop until nothing has been in flight for `quietMs`, for at most `ms`, then hands
 // out whatever is posted.
 void settleDown(int quietMs, int ms)
@@ -80,7 +63,7 @@ void settleDown(int quietMs, int ms)
     calm.start();
     while (whole.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (inFlight())
+        if (serviceInFlight())
             calm.restart();
         else if (calm.elapsed() >= quietMs)
             break;
@@ -109,15 +92,7 @@ public:
 
 QJsonObject demoObject(const QString &path)
 {
-    QByteArray body;
-    bool done = false;
-    QObject anchor;
-    QCoro::connect(API::fetch(path), &anchor, [&](QByteArray bytes) {
-        body = std::move(bytes);
-        done = true;
-    });
-    waitFor([&] { return done; }, 10000);
-    return QJsonDocument::fromJson(body).object();
+    return QJsonDocument::fromJson(demoReply(path)).object();
 }
 
 // What the detail pages open on: the first of each kind the demo's service lists.
@@ -217,11 +192,7 @@ const QList<IdlePage> &idlePages()
 // main thread spent more than its share of the budget meanwhile.
 void idlePage(benchmark::State &state, const IdlePage &kind)
 {
-    static const bool installed = [] {
-        installFeatures();
-        return true;
-    }();
-    (void)installed;
+    installFeaturesOnce();
     const int seconds = int(state.range(0));
     const double budget = idleBudgetMs * seconds / budgetSeconds;
     L::setCurrent(L::Language::En);
@@ -245,7 +216,7 @@ void idlePage(benchmark::State &state, const IdlePage &kind)
                 page->resize(1000, 900);
                 page->show();
                 // Its first reads go out, come back and are drawn; then it is left alone.
-                waitFor([] { return inFlight(); }, 1000);
+                waitFor([] { return serviceInFlight(); }, 1000);
                 settleDown(500, 15000);
                 spent = idleCpuMs(seconds * 1000);
                 page.reset();

@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "bench/bench_service.h"
+#include "bench/demo_page.h"
 #include "tests/support/large_reply.h"
 #include "core/app_paths.h"
 #include "core/lang.h"
@@ -74,35 +75,6 @@ constexpr double replayBudgetMs = 200;
 // The page the smoke pass runs (its first case): one whose replies hold lists and texts.
 const QString smokePage = u"tasks"_s;
 
-double threadMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// The longest stretch of main-thread processor time between two turns of the event loop: a
-// crowded machine that keeps the process from a core adds nothing to it, unlike StallWatch.
-class CpuStallWatch
-{
-public:
-    CpuStallWatch()
-    {
-        QObject::connect(&m_heart, &QTimer::timeout, &m_heart, [this] {
-            const double now = threadMs();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_heart.start(1);
-    }
-    double longest() const { return std::max(m_longest, threadMs() - m_last); }
-
-private:
-    QTimer m_heart;
-    double m_last = threadMs();
-    double m_longest = 0;
-};
-
 struct Showing
 {
     double afterReply = -1; // ms from the reply's page in the feed to the first paint
@@ -113,28 +85,6 @@ struct Showing
     double fromShow = -1; // ms from show() to the first paint, where no reply came first
     double whole = -1; // the chat: ms from the reply (or the opening) until every message is held
 };
-
-QByteArray demoReply(const QString &path)
-{
-    QByteArray body;
-    bool done = false;
-    QObject anchor;
-    QCoro::connect(API::fetch(path), &anchor, [&](QByteArray bytes) {
-        body = std::move(bytes);
-        done = true;
-    });
-    waitFor([&] { return done; }, 10000);
-    return body;
-}
-
-void installOnce()
-{
-    static const bool installed = [] {
-        installFeatures();
-        return true;
-    }();
-    (void)installed;
-}
 
 struct PageKind
 {
@@ -188,16 +138,6 @@ bool until(const std::function<bool()> &done, int ms)
     return done();
 }
 
-// Whether the service client still waits on a reply or a page read is still under way.
-bool busy()
-{
-    if (!PageReads::underWay().isEmpty())
-        return true;
-    const auto replies = API::network().findChildren<QNetworkReply *>();
-    return std::any_of(
-        replies.begin(), replies.end(), [](QNetworkReply *reply) { return !reply->isFinished(); });
-}
-
 // Runs the event loop until nothing has been in flight for `quietMs`, for at most `ms`.
 void settle(int quietMs, int ms)
 {
@@ -205,7 +145,7 @@ void settle(int quietMs, int ms)
     calm.start();
     until(
         [&] {
-            if (busy())
+            if (serviceInFlight())
                 calm.restart();
             return calm.elapsed() >= quietMs;
         },
@@ -220,9 +160,9 @@ void idle(int quietMs, int ms)
     QElapsedTimer whole;
     whole.start();
     while (whole.elapsed() < ms) {
-        const double from = threadMs();
+        const double from = threadCpuMs();
         until([] { return false; }, quietMs);
-        if (threadMs() - from < quietMs / 10.0 && !busy())
+        if (threadCpuMs() - from < quietMs / 10.0 && !serviceInFlight())
             return;
     }
 }
@@ -275,7 +215,7 @@ struct SurveyedPage
 // what of it holds lists and texts, and writes that to `out`.
 void BM_LargeSurvey(benchmark::State &state, const QString &out, const QStringList &only)
 {
-    installOnce();
+    installFeaturesOnce();
     L::setCurrent(L::Language::En);
     for (auto _ : state) {
         BenchData bench;
@@ -294,7 +234,7 @@ void BM_LargeSurvey(benchmark::State &state, const QString &out, const QStringLi
             std::unique_ptr<QWidget> page(kind.make());
             page->resize(1000, 900);
             page->show();
-            until([&] { return busy(); }, 1500);
+            until([&] { return serviceInFlight(); }, 1500);
             settle(400, 15000);
             const QStringList reads = log.take();
             page.reset();
@@ -429,20 +369,20 @@ Cold showCold(const PageKind &kind, const QStringList &grownPaths)
         if (waiting.removeAll(reply->url().path().mid(1)) > 0)
             sinceReply.start();
     });
-    const double cpuFrom = threadMs();
-    std::optional<CpuStallWatch> stalls(std::in_place);
+    const double cpuFrom = threadCpuMs();
+    std::optional<LongestStall> stalls(std::in_place);
     std::unique_ptr<QWidget> page(kind.make());
     page->resize(1000, 900);
     page->show();
-    out.shown = until([&] { return waiting.isEmpty() && !busy(); }, 120000);
+    out.shown = until([&] { return waiting.isEmpty() && !serviceInFlight(); }, 120000);
     for (int turn = 0; turn < 3; ++turn)
         QCoreApplication::processEvents();
     const QPixmap painted = page->grab();
     (void)painted;
     out.paintMs = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
     idle(300, 10000);
-    out.stallMs = stalls->longest();
-    out.cpuMs = threadMs() - cpuFrom;
+    out.stallMs = stalls->longestCpuMs();
+    out.cpuMs = threadCpuMs() - cpuFrom;
     stalls.reset();
     out.unanswered = waiting;
     page.reset();
@@ -465,7 +405,7 @@ double showReplay(const PageKind &kind, const QStringList &grownPaths, BenchData
         for (const QString &path : grownPaths)
             standin.delay(path, 600000);
     });
-    std::optional<CpuStallWatch> stalls(std::in_place);
+    std::optional<LongestStall> stalls(std::in_place);
     std::unique_ptr<QWidget> page(kind.make());
     page->resize(1000, 900);
     page->show();
@@ -480,7 +420,7 @@ double showReplay(const PageKind &kind, const QStringList &grownPaths, BenchData
         10000);
     idle(300, 10000);
     until([] { return !drawsOpen(); }, 10000);
-    const double replay = stalls->longest();
+    const double replay = stalls->longestCpuMs();
     stalls.reset();
     bench.service->with([](Standin &standin) {
         standin.clearScripts();
@@ -496,7 +436,7 @@ double showReplay(const PageKind &kind, const QStringList &grownPaths, BenchData
 // kept. Fails on a stall, a late paint or a replay over its budget.
 void BM_LargePage(benchmark::State &state, const SurveyedPage &surveyedPage, Shape shape, qint64 bytes)
 {
-    installOnce();
+    installFeaturesOnce();
     L::setCurrent(L::Language::En);
     const PageKind *kind = pageKind(surveyedPage.name);
     if (!kind) {
@@ -647,9 +587,9 @@ Showing showChat(qsizetype messages)
         if (!sinceReply.isValid() && reply->url().path().endsWith(u"/webapi/messages"_s))
             sinceReply.start();
     });
-    const double cpuFrom = threadMs();
+    const double cpuFrom = threadCpuMs();
     const StallWatch stalls;
-    const CpuStallWatch cpuStalls;
+    const LongestStall cpuStalls;
     QElapsedTimer sinceShow;
     sinceShow.start();
     page->show();
@@ -663,7 +603,7 @@ Showing showChat(qsizetype messages)
     (void)painted;
     out.afterReply = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
     out.fromShow = double(sinceShow.nsecsElapsed()) / 1e6;
-    out.cpu = threadMs() - cpuFrom;
+    out.cpu = threadCpuMs() - cpuFrom;
     out.shown = waitFor([&] { return store.messages().size() >= messages && !store.loading(); }, 120000);
     if (!out.shown)
         std::cout << "held " << store.messages().size() << " of " << messages << " messages, "
@@ -672,7 +612,7 @@ Showing showChat(qsizetype messages)
     out.whole = double((sinceReply.isValid() ? sinceReply : sinceShow).nsecsElapsed()) / 1e6;
     QCoreApplication::processEvents();
     out.stall = double(stalls.longest());
-    out.cpuStall = cpuStalls.longest();
+    out.cpuStall = cpuStalls.longestCpuMs();
     waitFor([&] { return opened; }, 600000);
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

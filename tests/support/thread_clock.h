@@ -8,7 +8,8 @@
 #include <ctime>
 #include <utility>
 
-#include "support/slowdown.h"
+// Beside this header, so the benchmarks reach it too.
+#include "slowdown.h"
 
 // The time this thread has spent computing, in milliseconds.
 inline double threadCpuMs()
@@ -57,7 +58,9 @@ public:
         m_beat.start(1);
     }
     // In milliseconds of the thread's CPU time, the stretch still open included.
-    qint64 longest() const { return qint64(std::max(m_longest, threadCpuMs() - m_last) / buildSlowdown); }
+    qint64 longest() const { return qint64(longestCpuMs() / buildSlowdown); }
+    // The same to the fraction, as this build spent it.
+    double longestCpuMs() const { return std::max(m_longest, threadCpuMs() - m_last); }
     void stop() { m_beat.stop(); }
 
 private:
