@@ -10,6 +10,7 @@
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
@@ -39,11 +40,12 @@ QString isolatedWhenSet(const QString &text)
     return text.isEmpty() ? text : Bidi::isolated(text);
 }
 
-// One line of server text, cut at its end.
+// One line of server text, cut at its end. Only the beginning of a text of any length is held:
+// the line never shows more.
 ClampedText *oneLine(const QString &text, const QFont &font, Tone Skin::*tone)
 {
     auto *line = new ClampedText(font, tone, 1);
-    line->setText(isolatedWhenSet(text));
+    line->setText(isolatedWhenSet(MeasureCut::head(text)));
     return line;
 }
 
@@ -75,7 +77,7 @@ QWidget *block(QWidget *name, QWidget *value, const QString &note)
     column->addLayout(line(name, value));
     if (!note.isEmpty()) {
         auto *text = new ClampedText(TextStyle::system(10), &Skin::faint, 2);
-        text->setText(isolatedWhenSet(note));
+        text->setText(isolatedWhenSet(MeasureCut::head(note, 2 * MeasureCut::oneLine)));
         column->addWidget(text);
     }
     return box;
