@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPen>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -118,16 +119,69 @@ QList<QPointF> Sparkline::drawn(const QList<double> &points, const QSizeF &size)
     return out;
 }
 
+namespace {
+
+// Where the drawn points crowd closer than this, the line is a solid band up and down each
+// column and is filled as such: stroking that zigzag with joins costs far more than it shows.
+constexpr double denseSpacing = 3;
+
+// The band a line through `at` covers, from left to right: over each step between two points,
+// from the higher of them to the lower, widened by half the line above and below. A steep step
+// is as wide as the line too, so each step also takes in the reach of the steps beside it.
+QPolygonF bandAround(const QList<QPointF> &at)
+{
+    const qsizetype steps = at.size() - 1;
+    QList<qreal> tops(steps);
+    QList<qreal> bottoms(steps);
+    for (qsizetype i = 0; i < steps; ++i) {
+        tops[i] = std::min(at.at(i).y(), at.at(i + 1).y()) - lineWidth / 2;
+        bottoms[i] = std::max(at.at(i).y(), at.at(i + 1).y()) + lineWidth / 2;
+    }
+    const auto reach = [&](const QList<qreal> &edge, qsizetype i, auto pick) {
+        qreal out = edge.at(i);
+        if (i > 0)
+            out = pick(out, edge.at(i - 1));
+        if (i + 1 < steps)
+            out = pick(out, edge.at(i + 1));
+        return out;
+    };
+    const auto higher = [](qreal a, qreal b) { return std::min(a, b); };
+    const auto lower = [](qreal a, qreal b) { return std::max(a, b); };
+    QPolygonF band;
+    band.reserve(4 * steps);
+    for (qsizetype i = 0; i < steps; ++i) {
+        const qreal top = reach(tops, i, higher);
+        band.append(QPointF(at.at(i).x(), top));
+        band.append(QPointF(at.at(i + 1).x(), top));
+    }
+    for (qsizetype i = steps - 1; i >= 0; --i) {
+        const qreal bottom = reach(bottoms, i, lower);
+        band.append(QPointF(at.at(i + 1).x(), bottom));
+        band.append(QPointF(at.at(i).x(), bottom));
+    }
+    return band;
+}
+
+} // namespace
+
 void Sparkline::paintEvent(QPaintEvent *)
 {
     // A single point is a line of no length: nothing to draw, and no stray cap either.
     if (m_points.size() < 2)
         return;
     // However many points, no more than one a pixel column is stroked.
-    const QPainterPath line = lineThrough(drawn(m_points, size()));
+    const QList<QPointF> at = drawn(m_points, size());
     const Tone accent = Skins::current().accent;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (at.size() >= 2 && width() < denseSpacing * double(at.size() - 1)) {
+        // The faint outline would vanish inside the band anyway.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(NightArea::resolve(accent, this));
+        painter.drawPolygon(bandAround(at), Qt::WindingFill);
+        return;
+    }
+    const QPainterPath line = lineThrough(at);
     QPen pen(NightArea::resolve(accent, this), lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
     painter.strokePath(line, pen);

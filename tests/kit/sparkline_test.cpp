@@ -4,6 +4,7 @@
 
 #include "kit/sparkline.h"
 #include "support/printers.h"
+#include "support/thread_clock.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(SparklineGeometry, TenThousandDaysStayInTheFrame)
     }
 }
 
-int paintedPixels(const QList<double> &points)
+QImage paintedImage(const QList<double> &points)
 {
     Sparkline line;
     line.resize(120, 40);
@@ -68,6 +69,12 @@ int paintedPixels(const QList<double> &points)
     QImage image(line.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     line.render(&image, {}, {}, QWidget::DrawChildren); // no background: only what the line paints
+    return image;
+}
+
+int paintedPixels(const QList<double> &points)
+{
+    const QImage image = paintedImage(points);
     int painted = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
@@ -76,11 +83,60 @@ int paintedPixels(const QList<double> &points)
     return painted;
 }
 
+// Every value swings from nothing to the peak and back: drawn, a band the full height.
+QList<double> zigzag(int count)
+{
+    QList<double> points;
+    points.reserve(count);
+    for (int i = 0; i < count; ++i)
+        points.append(i % 2 == 0 ? 0 : 10);
+    return points;
+}
+
 TEST(SparklinePaint, NoPointOrOnePointDrawsNothing)
 {
     EXPECT_EQ(paintedPixels({}), 0);
     EXPECT_EQ(paintedPixels({7}), 0);
     EXPECT_GT(paintedPixels({1, 7, 3}), 0);
+}
+
+TEST(SparklinePaint, CrowdedPointsFillEveryColumnTopToBottom)
+{
+    // Thousands of points to a 120 px frame: no column between the edges may lose its peak or its
+    // dip, nor may anything be painted outside the frame's columns.
+    const QImage image = paintedImage(zigzag(5000));
+    for (int x = 1; x < image.width() - 1; ++x) {
+        EXPECT_EQ(qAlpha(image.pixel(x, 0)), 255) << x;
+        EXPECT_EQ(qAlpha(image.pixel(x, image.height() / 2)), 255) << x;
+        EXPECT_EQ(qAlpha(image.pixel(x, image.height() - 1)), 255) << x;
+    }
+}
+
+TEST(SparklinePaint, FewPointsStayAThinLine)
+{
+    // A dozen points far apart are stroked as a line: a flat run halfway up paints only the
+    // line's own width, not a band.
+    QList<double> points(12, 5);
+    points[0] = 10;
+    const QImage image = paintedImage(points);
+    int painted = 0;
+    for (int y = 0; y < image.height(); ++y)
+        painted += qAlpha(image.pixel(60, y)) > 0 ? 1 : 0;
+    EXPECT_GE(painted, 2);
+    EXPECT_LE(painted, 4);
+}
+
+TEST(SparklinePaint, HundredThousandPointsPaintQuickly)
+{
+    Sparkline line;
+    line.resize(300, 46);
+    line.setPoints(zigzag(100000));
+    QImage image(line.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const ThreadClock clock;
+    line.render(&image, {}, {}, QWidget::DrawChildren);
+    // Stroking the zigzag took some 50 ms; the band takes a few.
+    EXPECT_LT(clock.elapsed(), 30);
 }
 
 } // namespace
