@@ -151,6 +151,12 @@ void SkillsView::hideEvent(QHideEvent *event)
 
 void SkillsView::render()
 {
+    // The feed also speaks when only its loading state moves: building the sections again from the
+    // same reply would lay out all its texts again for nothing.
+    std::pair<Erased, QString> from {m_feed.erased(), L::code()};
+    if (m_rendered == from)
+        return;
+    m_rendered = std::move(from);
     // Everything but the browser and the map, which keep their state, is built anew.
     while (m_column->count() > 0) {
         QLayoutItem *item = m_column->takeAt(0);

@@ -5,6 +5,9 @@
 
 #include <QCoroTask>
 
+#include <optional>
+#include <utility>
+
 #include "knowledge/explorer/knowledge_frame.h"
 #include "knowledge/skills/skills_records.h"
 #include "net/feed.h"
@@ -74,4 +77,7 @@ private:
     // Kept across overviews, like the browser: an open cluster stays open.
     SkillClusters *m_clusters;
     QVBoxLayout *m_column;
+    // The reply and language the sections were last built from; held, so that a new reply is
+    // never taken for the old one.
+    std::optional<std::pair<Erased, QString>> m_rendered;
 };
