@@ -14,6 +14,7 @@
 #include "kit/english_block.h"
 #include "kit/ink.h"
 #include "kit/lazy_column.h"
+#include "kit/lazy_rows.h"
 #include "kit/on_off_switch.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
@@ -38,6 +39,19 @@ QLabel *headingLabel(const QString &text, const QString &id)
     label->setObjectName(id);
     label->setAccessibleName(text);
     return label;
+}
+
+// Up to this many unplaced files are laid out in their card at once; a longer list is a lazy one.
+constexpr qsizetype eagerFiles = 12;
+
+QWidget *unplacedLine(const QString &path)
+{
+    auto *file = new ClampedText(TextStyle::monospaced(TextStyle::caption()), &Skin::dim, 1);
+    file->setObjectName(u"model-systems.unplaced.file"_s);
+    file->setText(Bidi::leftToRightIsolate + path + Bidi::popIsolate);
+    file->setAccessibleName(path);
+    EnglishBlock::apply(file);
+    return file;
 }
 
 // The family cards as the rows of a lazy column: a card is made when it comes near sight and
@@ -231,13 +245,22 @@ ModelSystemsSection::ModelSystemsSection(const ModelSystems &payload, QWidget *p
         count->setObjectName(u"model-systems.unplaced.note"_s);
         note->addWidget(count, 1);
         card->content()->addLayout(note);
-        for (const QString &path : *payload.unplaced) {
-            auto *file = new ClampedText(TextStyle::monospaced(TextStyle::caption()), &Skin::dim, 1);
-            file->setObjectName(u"model-systems.unplaced.file"_s);
-            file->setText(Bidi::leftToRightIsolate + path + Bidi::popIsolate);
-            file->setAccessibleName(path);
-            EnglishBlock::apply(file);
-            card->add(file);
+        const QStringList files = *payload.unplaced;
+        if (files.size() <= eagerFiles) {
+            for (const QString &path : files)
+                card->add(unplacedLine(path));
+        } else {
+            // A scan may name thousands of files: only the lines near sight are made, and the
+            // list is shared with the maker rather than copied per line.
+            auto *lines = new LazyRows;
+            lines->setObjectName(u"model-systems.unplaced.files"_s);
+            lines->setSpacing(card->content()->spacing());
+            QList<LazyRows::Row> rows;
+            rows.reserve(files.size());
+            for (qsizetype row = 0; row < files.size(); ++row)
+                rows.append({QString::number(row), qHash(files.at(row)), {}});
+            lines->setRows(std::move(rows), [files](int row) { return unplacedLine(files.at(row)); });
+            card->add(lines);
         }
         column->addWidget(card);
     }
