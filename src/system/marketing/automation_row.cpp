@@ -10,6 +10,7 @@
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -131,18 +132,20 @@ void AutomationRow::setAutomation(const MarketingAutomation &item)
     }
     m_shown = true;
     m_item = item;
-    m_name->setText(Marketing::he(item.nameHe, item.name));
+    // The labels lay out all they are given: a name of a megabyte is cut to what they can show.
+    m_name->setText(MeasureCut::head(Marketing::he(item.nameHe, item.name), MeasureCut::tallest));
     const QString what = Marketing::he(item.whatHe, item.what);
     m_what->setText(what);
     m_what->setVisible(!what.isEmpty());
     m_state->setText(Marketing::stateWord(item.state));
     m_state->setTone(stateTone(item.state));
-    m_device->setText(Marketing::he(item.deviceNameHe, item.deviceName));
+    m_device->setText(MeasureCut::head(Marketing::he(item.deviceNameHe, item.deviceName)));
     const bool planned = item.plannedDeviceName.has_value();
     m_arrow->setVisible(planned);
     m_planned->setVisible(planned);
     if (planned)
-        m_planned->setText(Marketing::he(item.plannedDeviceNameHe, *item.plannedDeviceName));
+        m_planned->setText(
+            MeasureCut::head(Marketing::he(item.plannedDeviceNameHe, *item.plannedDeviceName)));
     m_lastRun->setObjectName(u"mkt.auto.lastrun."_s + item.id);
     m_lastRun->setAccessibleName(m_lastRun->objectName());
     m_lastRun->setText(last);

@@ -9,6 +9,7 @@
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -177,8 +178,9 @@ void DeviceRow::setDevice(const MarketingDevice &device)
     m_held->setVisible(state == State::Held);
     m_idle->setVisible(state == State::Idle || state == State::Rail);
     if (state == State::Held) {
-        m_holder->setText(
-            L::t(u"עכשיו: "_s, u"Now: "_s, u"Now: "_s) + Marketing::he(device.now->whoHe, device.now->who));
+        // One line shows only the beginning of a name: the label is not given more to measure.
+        m_holder->setText(MeasureCut::head(
+            L::t(u"עכשיו: "_s, u"Now: "_s, u"Now: "_s) + Marketing::he(device.now->whoHe, device.now->who)));
         const QString waiting = waitingText(device.waitingCount);
         m_waiting->setText(waiting);
         m_waiting->setVisible(!waiting.isEmpty());
@@ -187,5 +189,5 @@ void DeviceRow::setDevice(const MarketingDevice &device)
     if (state == State::Idle)
         m_idle->setText(L::t(u"פנוי"_s, u"Idle"_s, u"Idle"_s));
     else if (state == State::Rail)
-        m_idle->setText(Marketing::he(device.railHe, device.rail));
+        m_idle->setText(MeasureCut::head(Marketing::he(device.railHe, device.rail)));
 }

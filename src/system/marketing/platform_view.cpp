@@ -1,13 +1,16 @@
 #include "system/marketing/platform_view.h"
 
 #include <QHideEvent>
+#include <QPoint>
 #include <QLabel>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/lang.h"
 #include "kit/card.h"
-#include "kit/keyed_column.h"
+#include "kit/lazy_rows.h"
 #include "kit/page_stack.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
@@ -55,7 +58,7 @@ struct Section
     QWidget *group;
     QVBoxLayout *column;
     QWidget *title;
-    QVBoxLayout *list;
+    LazyRows *list;
 };
 
 Section section(const QString &name, const QString &title)
@@ -67,10 +70,9 @@ Section section(const QString &name, const QString &title)
     column->setSpacing(10);
     QWidget *heading = Marketing::sectionTitle(title, 0);
     column->addWidget(heading);
-    auto *listWidget = new QWidget;
-    listWidget->setObjectName(name + u".list"_s);
-    auto *list = new QVBoxLayout(listWidget);
-    list->setContentsMargins({});
+    // A platform may list thousands of devices and automations: only the rows near sight are made.
+    auto *list = new LazyRows;
+    list->setObjectName(name + u".list"_s);
     list->setSpacing(10);
     return {group, column, heading, list};
 }
@@ -175,7 +177,7 @@ PlatformView::PlatformView(QString id, QWidget *parent)
     m_devicesGroup = devices.column;
     m_devicesTitle = devices.title;
     m_devices = devices.list;
-    m_devicesGroup->addWidget(m_devices->parentWidget());
+    m_devicesGroup->addWidget(m_devices);
     auto *addDevice
         = new MarketingAddButton(u"device-add"_s, L::t(u"הוספת מכשיר"_s, u"Add device"_s, u"Add device"_s),
             TextStyle::weighted(TextStyle::caption(), QFont::Medium), 9, 12, devices.group);
@@ -198,7 +200,9 @@ PlatformView::PlatformView(QString id, QWidget *parent)
         TextStyle::caption(), &Skin::dim));
     m_emptyAutomations = empty;
     m_automationsGroup->addWidget(empty);
-    m_automationsGroup->addWidget(m_automations->parentWidget());
+    // The last-run age moves on with every redraw, so the rows in sight are remade at each one.
+    m_automations->setRemakeOnSetRows(true);
+    m_automationsGroup->addWidget(m_automations);
     column->addWidget(automations.group);
     column->addStretch(1);
     m_frame.setContent(m_content);
@@ -247,21 +251,60 @@ void PlatformView::render()
     setCount(m_automationsTitle, automations.size());
     m_emptyAutomations->setVisible(automations.isEmpty());
 
-    QWidget *deviceList = m_devices->parentWidget();
-    m_deviceRows = keyedColumn(
-        m_devices, m_deviceRows, devices, [](DeviceButton *button) { return button->row()->device().id; },
-        [](const MarketingDevice &device) { return device.id; },
-        [deviceList] { return new DeviceButton(deviceList); },
-        [](DeviceButton *button, const MarketingDevice &device) { button->setDevice(device); });
-    QWidget *automationList = m_automations->parentWidget();
-    m_automationRows = keyedColumn(
-        m_automations, m_automationRows, automations,
-        [](AutomationButton *button) { return button->row()->automation().id; },
-        [](const MarketingAutomation &automation) { return automation.id; },
-        [automationList] { return new AutomationButton(automationList); },
-        [](AutomationButton *button, const MarketingAutomation &automation) {
-            button->setAutomation(automation);
-        });
+    // One maker per list reads the reply's own list, shared, not copied.
+    QList<LazyRows::Row> deviceRows;
+    deviceRows.reserve(devices.size());
+    for (const MarketingDevice &device : devices)
+        deviceRows.append({deviceKey(device.id), qHash(device), {}});
+    m_devices->setRows(std::move(deviceRows), [list = m_devices, devices](int row) {
+        auto *button = new DeviceButton(list);
+        button->setDevice(devices.at(row));
+        return button;
+    });
+    QList<LazyRows::Row> automationRows;
+    automationRows.reserve(automations.size());
+    for (const MarketingAutomation &automation : automations)
+        automationRows.append({automationKey(automation.id), qHash(automation), {}});
+    m_automations->setRows(std::move(automationRows), [list = m_automations, automations](int row) {
+        auto *button = new AutomationButton(list);
+        button->setAutomation(automations.at(row));
+        return button;
+    });
+}
+
+QString PlatformView::deviceKey(const QString &id)
+{
+    return u"device:"_s + id;
+}
+
+QString PlatformView::automationKey(const QString &id)
+{
+    return u"automation:"_s + id;
+}
+
+namespace platform_view {
+
+template <typename Button> QList<Button *> madeRows(const LazyRows *list)
+{
+    QList<Button *> made;
+    for (Button *button : list->findChildren<Button *>())
+        if (button->isVisibleTo(list))
+            made.append(button);
+    std::sort(made.begin(), made.end(),
+        [list](Button *a, Button *b) { return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y(); });
+    return made;
+}
+
+} // namespace platform_view
+
+QList<DeviceButton *> PlatformView::deviceRows() const
+{
+    return madeRows<DeviceButton>(m_devices);
+}
+
+QList<AutomationButton *> PlatformView::automationRows() const
+{
+    return madeRows<AutomationButton>(m_automations);
 }
 
 AttachDeviceSheet *PlatformView::sheet() const

@@ -20,6 +20,7 @@ class AttachDeviceSheet;
 class PageStack;
 class AutomationRow;
 class DeviceRow;
+class LazyRows;
 class QLabel;
 class QVBoxLayout;
 
@@ -80,8 +81,15 @@ public:
     const Feed<MarketingPlatform> &feed() const { return m_feed; }
     const Act &act() const { return m_act; }
     Screen *screen() const { return m_frame.screen(); }
-    QList<DeviceButton *> deviceRows() const { return m_deviceRows; }
-    QList<AutomationButton *> automationRows() const { return m_automationRows; }
+    // The rows made so far, in the order they stand: those in or near sight of the scroll area.
+    QList<DeviceButton *> deviceRows() const;
+    QList<AutomationButton *> automationRows() const;
+    // Every row of a list, made or not.
+    LazyRows *deviceList() const { return m_devices; }
+    LazyRows *automationList() const { return m_automations; }
+    // The key of a record's row in its list, for LazyRows::made.
+    static QString deviceKey(const QString &id);
+    static QString automationKey(const QString &id);
     // The attach-device sheet while it is open.
     AttachDeviceSheet *sheet() const;
 
@@ -115,12 +123,10 @@ private:
     QWidget *m_content;
     QVBoxLayout *m_devicesGroup;
     QWidget *m_devicesTitle = nullptr;
-    QVBoxLayout *m_devices;
+    LazyRows *m_devices;
     QVBoxLayout *m_automationsGroup;
     QWidget *m_automationsTitle = nullptr;
     QWidget *m_emptyAutomations;
-    QVBoxLayout *m_automations;
-    QList<DeviceButton *> m_deviceRows;
-    QList<AutomationButton *> m_automationRows;
+    LazyRows *m_automations;
     QPointer<AttachDeviceSheet> m_sheet;
 };

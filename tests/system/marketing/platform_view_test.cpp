@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "kit/lazy_rows.h"
 #include "kit/page_stack.h"
 #include "net/screen.h"
 #include "support/json_text.h"
@@ -54,9 +55,14 @@ protected:
         view = page;
         return *page;
     }
+    // The page's reply is in and its few rows are made: a list makes its rows as it lays out.
     bool loaded()
     {
-        return waitUntil([&] { return view->feed().value() != nullptr && !view->feed().loading(); });
+        return waitUntil([&] {
+            return view->feed().value() != nullptr && !view->feed().loading()
+                && view->deviceRows().size() == view->deviceList()->rows().size()
+                && view->automationRows().size() == view->automationList()->rows().size();
+        });
     }
     QList<QJsonObject> posts(const QString &path = linkedinDevices) { return postedBodies(standin(), path); }
     AttachDeviceSheet *openSheet()
@@ -323,10 +329,13 @@ TEST_F(PlatformViewTest, BadInputShowsEveryRow)
         jsonText({{u"devices"_s, devices}, {u"automations"_s, automations}, {u"device_choices"_s, choices}}));
     open(u"big"_s);
     ASSERT_TRUE(waitUntil([&] { return view->feed().value() != nullptr; }));
-    EXPECT_EQ(view->deviceRows().size(), 500);
-    EXPECT_EQ(view->automationRows().size(), 100);
-    EXPECT_EQ(view->deviceRows()[4]->row()->findChild<QLabel *>(u"device.waiting"_s)->text(),
-        u"· 4611686018427387904 waiting"_s);
+    EXPECT_EQ(view->deviceList()->rows().size(), 500);
+    EXPECT_EQ(view->automationList()->rows().size(), 100);
+    ASSERT_TRUE(view->deviceList()->scrollToRow(4));
+    auto *odd = qobject_cast<DeviceButton *>(view->deviceList()->made(PlatformView::deviceKey(u"d4"_s)));
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(
+        odd->row()->findChild<QLabel *>(u"device.waiting"_s)->text(), u"· 4611686018427387904 waiting"_s);
     AttachDeviceSheet *sheet = openSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->findChild<QListWidget *>(u"device-attach.choices"_s)->count(), 1000);
