@@ -221,6 +221,16 @@ int StyledLabel::naturalWidth() const
     // No hint is wider than its widest line, so lines beyond those that can show at that width
     // change nothing.
     QString text = shownText(int(std::ceil(widestHint)));
+    // A paragraph of more characters than one line of the widest hint holds is at least that
+    // wide: the hint is the widest, and its thousands of characters need no shaping to say so.
+    const qsizetype holds = MeasureCut::fitting(m_font, widestHint, 1);
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype end = text.indexOf(u'\n', from);
+        const qsizetype to = end < 0 ? text.size() : end;
+        if (to - from > holds)
+            return int(std::ceil(widestHint));
+        from = to + 1;
+    }
     const qsizetype shown = std::min(text.size(), m_text.text.size());
     text.replace(u'\n', QChar::LineSeparator);
     QTextLayout probe(text, m_font);
