@@ -185,8 +185,8 @@ TEST_F(DetailPage, TheLoopShowsItsStatusVersionsNewestFirstAndItsTimeline)
         QChar(0x2066) + u"Pick the tone of the reply: warm, plain or brief."_s + QChar(0x2069));
     EXPECT_NE(find(u"learning-loop.timeline"_s), nullptr);
     EXPECT_NE(find(u"learning-loop.connected"_s), nullptr);
-    EXPECT_NE(find(u"learning-loop.affect.automation.daily-digest"_s), nullptr);
-    EXPECT_NE(find(u"learning-loop.affect.plugin.request-reliability"_s), nullptr);
+    EXPECT_TRUE(placed(u"learning-loop.affect.automation.daily-digest"_s));
+    EXPECT_TRUE(placed(u"learning-loop.affect.plugin.request-reliability"_s));
 }
 
 TEST_F(DetailPage, AnOpenedVersionStaysOpenAcrossAReload)
@@ -208,9 +208,11 @@ TEST_F(DetailPage, AWatchedLoopWithoutATitleIsTitledByItsNameAndDropsWhatItCanno
     // 7 of 5: the text keeps the counts, the bar is full.
     EXPECT_EQ(find(u"learning-loop.patience"_s)->accessibleName(), u"7 of 5 rounds without improvement"_s);
     EXPECT_NE(find(u"learning-loop.not-live"_s), nullptr);
+    EXPECT_EQ(textOf(u"learning-loop.scripts"_s), QChar(0x2066) + u"mail/triage.py"_s + QChar(0x2069));
+    // The connected places are lazy rows: they exist once their column has been placed.
+    ASSERT_TRUE(placed(u"learning-loop.affect.automation.sweep"_s));
     EXPECT_EQ(find(u"learning-loop.affect.Machine.m-1"_s), nullptr);
     EXPECT_EQ(find(u"learning-loop.affect.webhook.w-1"_s), nullptr);
-    EXPECT_EQ(textOf(u"learning-loop.scripts"_s), QChar(0x2066) + u"mail/triage.py"_s + QChar(0x2069));
     EXPECT_EQ(find(u"learning-loop.affect.automation.sweep"_s)
                   ->findChild<QLabel *>(u"learning-loop.affect.on-off"_s)
                   ->text(),
