@@ -225,7 +225,7 @@ private:
 // A 10 s poll of a 300-machine feed in which one machine changed (its processor reading), from
 // the reply's last byte at the app to that machine's card repainted by the app's own paint. The
 // stand-in runs in a process of its own and changes the next machine in turn at every read; the
-// page is scrolled beforehand so that the card about to change is in view.
+// page is scrolled beforehand so that the card about to change is wholly in view.
 void pollOfThreeHundred(benchmark::State &state, const QString &findings, const char *what)
 {
     L::setCurrent(L::Language::En);
@@ -294,6 +294,21 @@ void pollOfThreeHundred(benchmark::State &state, const QString &findings, const 
             5000);
         if (!card)
             return "the changed card never came into view";
+        // Wholly in view: the poll moves only the card's loads, and gauges below the view's edge
+        // have nothing to repaint while the page's drawings stand still on an idle app. Rows
+        // measured on the way may move it again, so it is aimed until it stays.
+        const auto wholeInView = [&] {
+            const QRect whole(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+            return scroll->viewport()->rect().contains(whole);
+        };
+        waitFor(
+            [&] {
+                scroll->ensureWidgetVisible(card, 0, 0);
+                return wholeInView();
+            },
+            5000);
+        if (!wholeInView())
+            return "the changed card never came wholly into view";
         waitFor([] { return false; }, 50);
         int before = 0;
         for (CyberMachineCard *each : page->cards())

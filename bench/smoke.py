@@ -13,11 +13,7 @@ import tempfile
 
 
 # Benchmarks the smoke pass leaves out, each with its reason.
-PASSED_OVER = {
-    "BM_CyberPagePoll300": "with the watcher's drawings held still on an idle app, the changed card's "
-    "repaint after a poll that moves only its loads is not seen; under investigation",
-    "BM_CyberPagePoll300Findings50": "as BM_CyberPagePoll300",
-}
+PASSED_OVER = {}
 
 
 def smallest_instances(names):

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "core/decode.h"
 #include "core/lang.h"
 #include "kit/pill.h"
@@ -353,6 +357,62 @@ TEST_F(MachineCard, AHugeLabelAndIdAreCutAndDoNotHang)
     card.show();
     EXPECT_LE(card.minimumSizeHint().width(), 1000);
     EXPECT_LE(card.sizeHint().width(), 1000);
+}
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A poll that moves only a machine's loads leaves the card's middle standing and the gauges take
+// the new readings in place: each shows its figure and is painted again, with nothing else (the
+// page's drawings stand still on an idle app) to repaint the card around it.
+TEST_F(MachineCard, APollThatMovesOnlyTheLoadsRepaintsTheGaugesWithTheNewFigures)
+{
+    const auto with = [](int cpu, int memFree, int disk) {
+        const QByteArray json = R"({"device_id":"a","online":true,"watched":true,
+            "last_check":{"at":1,"status":"healthy","vitals":{"cpu_pct":)"
+            + QByteArray::number(cpu) + R"(,"mem_free_pct":)" + QByteArray::number(memFree)
+            + R"(,"disk_used_pct":)" + QByteArray::number(disk) + "}}}";
+        return CyberMachine::decode(Json::parse(json));
+    };
+    CyberMachineCard card(nullptr, with(20, 60, 50));
+    card.resize(420, 400);
+    card.show();
+    const QList<CyberGauge *> gauges = card.findChildren<CyberGauge *>();
+    ASSERT_EQ(gauges.size(), 3);
+    std::vector<std::unique_ptr<PaintCount>> paints;
+    for (CyberGauge *gauge : gauges)
+        paints.push_back(std::make_unique<PaintCount>(gauge));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(
+            paints.cbegin(), paints.cend(), [](const auto &paint) { return paint->count > 0; });
+    })) << "first shown";
+    const int rebuilds = card.rebuilds();
+    for (const auto &paint : paints)
+        paint->count = 0;
+
+    card.refresh(with(35, 20, 95));
+    EXPECT_EQ(card.rebuilds(), rebuilds) << "the middle stays";
+    ASSERT_EQ(card.findChildren<CyberGauge *>(), gauges) << "the same gauges";
+    EXPECT_EQ(gauges.at(0)->value(), 35);
+    EXPECT_EQ(gauges.at(1)->value(), 80) << "memory in use";
+    EXPECT_EQ(gauges.at(2)->value(), 95);
+    EXPECT_EQ(gauges.at(0)->accessibleName(), u"CPU 35%"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(
+            paints.cbegin(), paints.cend(), [](const auto &paint) { return paint->count > 0; });
+    })) << "each gauge painted again";
 }
 
 // The page against the stand-in: cards kept per machine, a check's round trip, a refusal.
