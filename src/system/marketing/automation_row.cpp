@@ -134,7 +134,8 @@ void AutomationRow::setAutomation(const MarketingAutomation &item)
     m_item = item;
     // The labels lay out all they are given: a name of a megabyte is cut to what they can show.
     m_name->setText(MeasureCut::head(Marketing::he(item.nameHe, item.name), MeasureCut::tallest));
-    const QString what = Marketing::he(item.whatHe, item.what);
+    // Two lines show no more than one line's cut of what it does, and the note's one line the same.
+    const QString what = MeasureCut::head(Marketing::he(item.whatHe, item.what));
     m_what->setText(what);
     m_what->setVisible(!what.isEmpty());
     m_state->setText(Marketing::stateWord(item.state));
@@ -151,6 +152,6 @@ void AutomationRow::setAutomation(const MarketingAutomation &item)
     m_lastRun->setText(last);
     m_lastRun->setVisible(!last.isEmpty());
     const std::optional<QString> shown = note(item);
-    m_note->setText(shown.value_or(QString()));
+    m_note->setText(MeasureCut::head(shown.value_or(QString())));
     m_note->setVisible(shown.has_value());
 }

@@ -23,8 +23,14 @@ using namespace Qt::StringLiterals;
 
 namespace device_row {
 
-// The name and the role wrap and are never cut: no name or role reaches this many lines.
-constexpr int wholeLines = 100;
+// The name and the role wrap onto as many lines as a plain one needs, even in a narrow row; a
+// text of tens of kilobytes ends in an ellipsis after them, so it is shaped only as far as the
+// row shows it and the row stays a card high instead of a hundred lines.
+constexpr int nameLines = 6;
+constexpr int roleLines = 6;
+// What those lines hold at the widest a row gets: the text widget shapes at most this much of a
+// name or a role, not the thousands of characters six lines could hold at its narrowest letter.
+constexpr qsizetype namesMost = 2 * MeasureCut::oneLine;
 
 QLabel *lineLabel(const QString &name, const QFont &font)
 {
@@ -43,8 +49,8 @@ using namespace device_row;
 DeviceRow::DeviceRow(QWidget *parent)
     : QWidget(parent)
     , m_kind(new SymbolView(u"desktopcomputer"_s, 18, [] { return Skins::current().accent; }))
-    , m_name(new ClampedText(TextStyle::semibold(TextStyle::subheadline()), &Skin::text, wholeLines))
-    , m_role(new ClampedText(TextStyle::caption(), &Skin::dim, wholeLines))
+    , m_name(new ClampedText(TextStyle::semibold(TextStyle::subheadline()), &Skin::text, nameLines))
+    , m_role(new ClampedText(TextStyle::caption(), &Skin::dim, roleLines))
     , m_status(new Pill(QString(), Ink::amber()))
     , m_paused(new QWidget)
     , m_held(new QWidget)
@@ -169,8 +175,8 @@ void DeviceRow::setDevice(const MarketingDevice &device)
     m_shown = true;
     m_device = device;
     m_kind->setName(kindSymbol(device));
-    m_name->setText(Marketing::he(device.nameHe, device.name));
-    m_role->setText(Marketing::he(device.roleHe, device.role));
+    m_name->setText(MeasureCut::head(Marketing::he(device.nameHe, device.name), namesMost));
+    m_role->setText(MeasureCut::head(Marketing::he(device.roleHe, device.role), namesMost));
     m_status->setText(statusWord(device.status));
     m_status->setTone(device.connected ? Ink::green() : Ink::amber());
     const State state = stateOf(device);
@@ -184,7 +190,8 @@ void DeviceRow::setDevice(const MarketingDevice &device)
         const QString waiting = waitingText(device.waitingCount);
         m_waiting->setText(waiting);
         m_waiting->setVisible(!waiting.isEmpty());
-        m_why->setText(Marketing::he(device.now->whyHe, device.now->why));
+        // Two lines show no more than one line's cut of the reason.
+        m_why->setText(MeasureCut::head(Marketing::he(device.now->whyHe, device.now->why)));
     }
     if (state == State::Idle)
         m_idle->setText(L::t(u"פנוי"_s, u"Idle"_s, u"Idle"_s));
