@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -88,6 +89,22 @@ std::unique_ptr<QSettings> &settings()
     if (!store)
         store = made({});
     return store;
+}
+
+// Counted after each write is done, so a reader that saw the count before it read has read the
+// written value or will see the count move.
+std::atomic<quint64> writeCount {0};
+
+void wrote()
+{
+    writeCount.fetch_add(1, std::memory_order_release);
+}
+
+std::atomic<quint64> readCount {0};
+
+void read()
+{
+    readCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 struct Locked
@@ -182,32 +199,48 @@ std::optional<double> number(const QString &key)
 
 QVariant value(const QString &key, const QVariant &fallback)
 {
+    read();
     return store()->value(key, fallback);
 }
 
 QString text(const QString &key, const QString &fallback)
 {
+    read();
     return store()->value(key, fallback).toString();
 }
 
 bool flag(const QString &key, bool fallback)
 {
+    read();
     return store()->value(key, fallback).toBool();
 }
 
 bool contains(const QString &key)
 {
+    read();
     return store()->contains(key);
 }
 
 void set(const QString &key, const QVariant &value)
 {
     store()->setValue(key, value);
+    wrote();
 }
 
 void remove(const QString &key)
 {
     store()->remove(key);
+    wrote();
+}
+
+quint64 reads()
+{
+    return readCount.load(std::memory_order_relaxed);
+}
+
+quint64 writes()
+{
+    return writeCount.load(std::memory_order_acquire);
 }
 
 void removeStartingWith(const QString &prefix)
@@ -221,6 +254,7 @@ void removeStartingWith(const QString &prefix)
             settings->remove(key);
     }
     settings->sync();
+    wrote();
 }
 
 QString file()
@@ -232,6 +266,7 @@ void useFileForTesting(const QString &file)
 {
     std::lock_guard hold(guard());
     settings() = made(file);
+    wrote();
 }
 
 } // namespace Defaults

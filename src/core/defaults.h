@@ -23,6 +23,12 @@ QList<qint64> wholeNumbers(const QString &key);
 std::optional<double> number(const QString &key);
 void set(const QString &key, const QVariant &value);
 void remove(const QString &key);
+// How many times the store was written through this file's functions (a value set or removed,
+// another file taken): whoever keeps a value it read knows it is stale once this has moved.
+quint64 writes();
+// How many times the store was read through this file's functions: what keeps a value so as not
+// to read it again and again can be held to that.
+quint64 reads();
 // Removes every key that starts with `prefix` (what one account or task kept) and writes the file
 // out at once, so what is gone from the settings is gone from the disk too.
 void removeStartingWith(const QString &prefix);

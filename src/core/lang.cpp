@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QMutex>
 
+#include <atomic>
+
 #include "core/defaults.h"
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,53 @@ DeviceLanguages &deviceLanguages()
 {
     static DeviceLanguages languages;
     return languages;
+}
+
+// Moves whenever the device languages a test pretends to have change: the default follows them.
+std::atomic<quint64> deviceChanges {0};
+
+// The language as last read, with the counts of writes it was read after. A text is chosen for
+// every label of every redraw, thousands in a long list: reading the settings store for each
+// showed in every profile. Every writer of the language goes through the store's functions, whose
+// count moves with each write, so the next text after a change reads the store again.
+struct Kept
+{
+    QMutex mutex;
+    quint64 writes = ~quint64(0);
+    quint64 device = ~quint64(0);
+    QString code;
+    Language language = Language::En;
+};
+
+Kept &kept()
+{
+    static Kept language;
+    return language;
+}
+
+Language languageOf(const QString &code)
+{
+    if (code == "he"_L1)
+        return Language::He;
+    if (code == "ru"_L1)
+        return Language::Ru;
+    return Language::En;
+}
+
+// Holding the lock: the kept language, read again when anything was written since.
+Kept &fresh()
+{
+    Kept &language = kept();
+    const quint64 writes = Defaults::writes();
+    const quint64 device = deviceChanges.load(std::memory_order_acquire);
+    if (writes != language.writes || device != language.device) {
+        const QVariant stored = Defaults::value(languageKey);
+        language.code = stored.isValid() ? stored.toString() : deviceDefault();
+        language.language = languageOf(language.code);
+        language.writes = writes;
+        language.device = device;
+    }
+    return language;
 }
 
 QStringList preferredLanguages()
@@ -66,19 +115,16 @@ QLocale locale()
 
 QString code()
 {
-    // One read of the store: this runs for every text on every redraw.
-    const QVariant stored = Defaults::value(languageKey);
-    return stored.isValid() ? stored.toString() : deviceDefault();
+    Kept &language = kept();
+    QMutexLocker lock(&language.mutex);
+    return fresh().code;
 }
 
 Language current()
 {
-    const QString stored = code();
-    if (stored == "he"_L1)
-        return Language::He;
-    if (stored == "ru"_L1)
-        return Language::Ru;
-    return Language::En;
+    Kept &language = kept();
+    QMutexLocker lock(&language.mutex);
+    return fresh().language;
 }
 
 void set(const QString &code)
@@ -110,10 +156,10 @@ QString deviceDefault(const QStringList &preferredLanguages)
 
 QString t(const QString &he, const QString &en)
 {
-    const QString language = code();
-    if (language == "he"_L1)
+    const Language language = current();
+    if (language == Language::He)
         return he;
-    if (language == "ru"_L1) {
+    if (language == Language::Ru) {
         const QHash<QString, QString> &words = Ru::words();
         const auto found = words.constFind(en);
         return found == words.constEnd() ? en : *found;
@@ -123,10 +169,10 @@ QString t(const QString &he, const QString &en)
 
 QString t(const QString &he, const QString &en, const QString &ru)
 {
-    const QString language = code();
-    if (language == "he"_L1)
+    const Language language = current();
+    if (language == Language::He)
         return he;
-    if (language == "ru"_L1)
+    if (language == Language::Ru)
         return ru;
     return en;
 }
@@ -136,6 +182,7 @@ void setDeviceLanguagesForTesting(std::optional<QStringList> languages)
     DeviceLanguages &device = deviceLanguages();
     QMutexLocker lock(&device.mutex);
     device.forTesting = std::move(languages);
+    deviceChanges.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace L

@@ -9,7 +9,8 @@
 
 // The interface language and the choice of every visible text. A text is written where it is used
 // as a Hebrew and English pair; its Russian comes from the table keyed by the exact English text.
-// The language is read from the defaults on every call, so a change shows on the next redraw.
+// The language is kept as read from the defaults and read again after any write to them, so a
+// change shows on the next redraw.
 namespace L {
 
 enum class Language { He, En, Ru };

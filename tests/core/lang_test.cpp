@@ -1,7 +1,11 @@
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/defaults.h"
 #include "core/lang.h"
@@ -332,6 +336,92 @@ TEST_F(LangTest, SetCurrentIsReadBackAndOutranksTheDevice)
     // A choice made elsewhere (the session storing the account's preference) shows at once.
     L::set(u"en"_s);
     EXPECT_EQ(L::t(u"המשך"_s, u"Next"_s), u"Next"_s);
+}
+
+// Every way the language is written: the next text after it is in the new language, though the
+// one before it had the old one kept.
+struct ChangeCase
+{
+    const char *name;
+    std::function<void()> change;
+    QString shown; // L::t(he, en, ru) right after
+};
+class LangChange : public LangTest, public testing::WithParamInterface<ChangeCase>
+{
+};
+
+TEST_P(LangChange, TheNextTextFollowsAtOnce)
+{
+    L::setDeviceLanguagesForTesting(QStringList {u"en-US"_s});
+    Defaults::set(languageKey, u"en"_s);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(L::t(u"שלום"_s, u"Hello"_s, u"Привет"_s), u"Hello"_s);
+    GetParam().change();
+    EXPECT_EQ(L::t(u"שלום"_s, u"Hello"_s, u"Привет"_s), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LangChange,
+    testing::Values(ChangeCase {"set", [] { L::set(u"ru"_s); }, u"Привет"_s},
+        ChangeCase {"setCurrent", [] { L::setCurrent(L::Language::He); }, u"שלום"_s},
+        ChangeCase {"storedDirectly", [] { Defaults::set(languageKey, u"he"_s); }, u"שלום"_s},
+        ChangeCase {"removedToTheDevice",
+            [] {
+                L::setDeviceLanguagesForTesting(QStringList {u"ru-RU"_s});
+                Defaults::remove(languageKey);
+            },
+            u"Привет"_s},
+        ChangeCase {"deviceChangesWhileNothingIsStored",
+            [] {
+                Defaults::remove(languageKey);
+                ASSERT_EQ(L::t(u"שלום"_s, u"Hello"_s, u"Привет"_s), u"Hello"_s);
+                L::setDeviceLanguagesForTesting(QStringList {u"he-IL"_s});
+            },
+            u"שלום"_s},
+        ChangeCase {"removedWithItsPrefix",
+            [] {
+                L::setDeviceLanguagesForTesting(QStringList {u"he-IL"_s});
+                Defaults::removeStartingWith(u"qv.la"_s);
+            },
+            u"שלום"_s}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(LangTest, AnotherSettingsFileIsReadForTheNextText)
+{
+    Defaults::set(languageKey, u"en"_s);
+    ASSERT_EQ(L::t(u"שלום"_s, u"Hello"_s, u"Привет"_s), u"Hello"_s);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(u"settings.ini"_s);
+    {
+        QSettings other(file, QSettings::IniFormat);
+        other.setValue(languageKey, u"ru"_s);
+    }
+    const QString before = Defaults::file();
+    Defaults::useFileForTesting(file);
+    EXPECT_EQ(L::t(u"שלום"_s, u"Hello"_s, u"Привет"_s), u"Привет"_s);
+    Defaults::useFileForTesting(before);
+    EXPECT_EQ(L::t(u"שלום"_s, u"Hello"_s, u"Привет"_s), u"Hello"_s);
+}
+
+// A long list picks a text per label of every row at every redraw: a read of the settings store
+// for each (a lock, a lookup, a copy of what it held) showed in every profile of a megabyte of
+// rows. The language is read once and again only after a write.
+TEST_F(LangTest, TextsChosenOverAndOverReadTheStoreOnce)
+{
+    L::setCurrent(L::Language::Ru);
+    const quint64 before = Defaults::reads();
+    qsizetype chosen = 0;
+    for (int i = 0; i < 100000; ++i)
+        chosen += L::t(u"המשך"_s, u"Continue"_s).size() + L::t(u"א"_s, u"B"_s, u"В"_s).size();
+    (void)L::code();
+    (void)L::current();
+    (void)L::locale();
+    EXPECT_EQ(chosen, 100000 * (5 + 1));
+    EXPECT_LE(Defaults::reads() - before, 1u);
+    L::set(u"he"_s);
+    EXPECT_EQ(L::t(u"א"_s, u"B"_s, u"В"_s), u"א"_s);
+    EXPECT_EQ(L::t(u"א"_s, u"B"_s, u"В"_s), u"א"_s);
+    EXPECT_LE(Defaults::reads() - before, 2u);
 }
 
 struct ExactCase
