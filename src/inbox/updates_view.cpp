@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "inbox/push_bell.h"
 #include "inbox/update_detail.h"
 #include "inbox/update_rows.h"
+#include "inbox/update_types.h"
 #include "inbox/updates_inbox.h"
 #include "kit/card.h"
 #include "kit/ink.h"
@@ -144,6 +144,7 @@ UpdatesView::UpdatesView(QWidget *parent)
           u"updates.sections"_s))
     , m_categoryRow(new QWidget)
     , m_categories(new QComboBox)
+    , m_types(new UpdateTypes(m_categories))
     , m_progress(new QWidget)
     , m_failureBox(new QWidget)
     , m_failureText(new QLabel)
@@ -181,6 +182,7 @@ UpdatesView::UpdatesView(QWidget *parent)
     m_categories->setObjectName(u"updates.category"_s);
     m_categories->setAccessibleName(typeLabel->text());
     m_categories->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_categories->setModel(m_types);
     typeLine->addWidget(m_categories);
     typeLine->addStretch(1);
     connect(m_categories, &QComboBox::activated, this,
@@ -432,33 +434,20 @@ void UpdatesView::openEmptyLink()
 void UpdatesView::renderCategories()
 {
     m_categoryRow->setVisible(!m_data.categories.isEmpty());
-    // The picker holds "All types" then these: what it holds is read back from no item.
-    if (m_pickerTypes != m_data.categories || m_categories->count() != m_data.categories.size() + 1) {
-        m_pickerTypes = m_data.categories;
-        QStringList values {QString()};
-        values.append(m_data.categories);
+    if (m_types->keys() != m_data.categories) {
         const QSignalBlocker quiet(m_categories);
-        // Filled before the picker sees it: one change for the picker however many types.
-        auto *model = new QStandardItemModel(m_categories);
-        qsizetype longest = 0;
-        for (const QString &category : std::as_const(values)) {
-            const QString name = category.isEmpty() ? L::t(u"כל הסוגים"_s, u"All types"_s)
-                                                    : UpdateReport::categoryName(category);
-            auto *item = new QStandardItem(MeasureCut::head(name));
-            item->setData(category, Qt::UserRole);
-            model->appendRow(item);
-            if (model->rowCount() <= typesMeasured)
-                longest = std::max(longest, name.size());
-        }
-        if (values.size() <= typesMeasured) {
+        m_types->setKeys(m_data.categories);
+        if (m_types->rowCount() <= typesMeasured) {
             m_categories->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         } else {
+            qsizetype longest = 0;
+            for (int row = 0; row < typesMeasured; ++row)
+                longest = std::max(longest, m_types->name(row).size());
             m_categories->setMinimumContentsLength(int(std::min<qsizetype>(longest, widestType)));
             m_categories->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         }
-        m_categories->setModel(model);
     }
-    const int at = m_categories->findData(m_category);
+    const int at = m_types->rowOf(m_category);
     const QSignalBlocker quiet(m_categories);
     m_categories->setCurrentIndex(at >= 0 ? at : 0);
 }

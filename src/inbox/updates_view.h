@@ -20,6 +20,7 @@ class Screen;
 class SegmentedPicker;
 class ToneButton;
 class UpdateRows;
+class UpdateTypes;
 
 // The user's updates: the reports of the automations or of the projects, optionally of one type,
 // newest first, with earlier pages on request. A row opens its report. The page shows the
@@ -89,7 +90,8 @@ private:
     SegmentedPicker *m_sections;
     QWidget *m_categoryRow;
     QComboBox *m_categories;
-    QStringList m_pickerTypes;
+    // Names its types only as the picker shows them: a reply may hold thousands.
+    UpdateTypes *m_types;
     QWidget *m_progress;
     QWidget *m_failureBox;
     QLabel *m_failureText;
