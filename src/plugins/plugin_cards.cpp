@@ -662,8 +662,9 @@ QWidget *seat(const PluginsPayload::Plugin &plugin, const Switch &turn)
             line->setObjectName(u"seat.recent"_s);
             auto *layout = row(8);
             line->setLayout(layout);
-            layout->addWidget(WatcherParts::plain(entry.event.value_or(u"\u2013"_s), TextStyle::caption(),
-                                  skinTone(&Skin::text)),
+            // An event is a line of a log: a longer one shows its beginning, not pages of wrapping.
+            layout->addWidget(WatcherParts::plain(MeasureCut::head(entry.event.value_or(u"\u2013"_s)),
+                                  TextStyle::caption(), skinTone(&Skin::text)),
                 1);
             QLabel *when
                 = WatcherParts::plain(PluginText::date(entry.ts), TextStyle::caption(), skinTone(&Skin::dim));

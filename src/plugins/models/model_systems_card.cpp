@@ -14,6 +14,7 @@
 #include "kit/clamped_text.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
 #include "kit/rounded_panel.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int nameLines = 3;
 constexpr int summaryLines = 2;
+constexpr qsizetype familyLineShown = 600;
 
 QString familyLtr(const QString &text)
 {
@@ -126,10 +128,14 @@ QWidget *familyHeader(const ModelSystems::Family &family, const ModelFamilyLook 
 
     auto *text = new QVBoxLayout;
     text->setSpacing(3);
-    QLabel *title = WrittenText::label(familyLtr(family.title), TextStyle::headline(), &Skin::text);
+    // Both wrap to as many lines as they need, at every width the hub's layouts try: a text of
+    // pages shows its beginning rather than being wrapped whole each time.
+    QLabel *title
+        = WrittenText::label(familyLtr(MeasureCut::head(family.title)), TextStyle::headline(), &Skin::text);
     title->setObjectName(u"model-systems.title"_s);
     text->addWidget(title);
-    QLabel *line = WrittenText::label(family.line, TextStyle::caption(), &Skin::dim);
+    QLabel *line = WrittenText::label(
+        MeasureCut::head(family.line, familyLineShown), TextStyle::caption(), &Skin::dim);
     line->setObjectName(u"model-systems.line"_s);
     text->addWidget(line);
     row->addLayout(text, 1);

@@ -16,6 +16,7 @@
 #include "kit/clamped_text.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/on_off_switch.h"
 #include "kit/page_stack.h"
 #include "kit/pill.h"
@@ -39,6 +40,9 @@ constexpr qsizetype detailShownChars = 400;
 // Wrapping a title of thousands of characters takes a label seconds at every layout pass; no real
 // title comes near this.
 constexpr qsizetype titleShownChars = 400;
+// A procedure's description wraps to as many lines as it needs, and the page's layouts wrap it at
+// several widths in every pass: one longer than a short paragraph shows its beginning.
+constexpr qsizetype whatShownChars = 600;
 const QString joiner = u" · "_s;
 
 std::function<Tone()> skinRole(Tone Skin::*role)
@@ -109,8 +113,9 @@ QWidget *header(const Procedure &procedure, bool on)
     text->addLayout(line);
     QString spoken = title + u", "_s + word;
     if (procedure.what) {
-        text->addWidget(WrittenText::label(*procedure.what, TextStyle::subheadline(), &Skin::dim));
-        spoken += u". "_s + *procedure.what;
+        const QString what = MeasureCut::head(*procedure.what, whatShownChars);
+        text->addWidget(WrittenText::label(what, TextStyle::subheadline(), &Skin::dim));
+        spoken += u". "_s + what;
     }
     row->addLayout(text, 1);
     head->setAccessibleName(spoken);
@@ -121,7 +126,8 @@ QWidget *ruxLink(const Procedure &procedure, const Procedure::Rux &rux)
 {
     auto *link = new RuxLink;
     link->setObjectName(u"procedure."_s + procedure.id + u".rux"_s);
-    const QString title = u"\u2066"_s + rux.title.value_or(rux.name) + u"\u2069"_s;
+    const QString title
+        = u"\u2066"_s + MeasureCut::head(rux.title.value_or(rux.name), titleShownChars) + u"\u2069"_s;
     const QString connected
         = L::t(u"מחובר למערכת Rux"_s, u"Connected to the Rux system"_s, u"Подключено к системе Rux"_s);
     auto *row = new QHBoxLayout(link);
@@ -213,8 +219,8 @@ QWidget *rowView(const Procedure &procedure, const Procedure::Row &row)
     auto *column = new QVBoxLayout(texts);
     column->setContentsMargins({});
     column->setSpacing(2);
-    const QString head
-        = u"#"_s + QString::number(row.taskId.value_or(0)) + u' ' + row.title.value_or(QString());
+    const QString head = u"#"_s + QString::number(row.taskId.value_or(0)) + u' '
+        + MeasureCut::head(row.title.value_or(QString()), titleShownChars);
     StyledLabel *title = markupLabel(head, TextStyle::subheadline(), skinRole(&Skin::text));
     title->setObjectName(view->objectName() + u".title"_s);
     title->setMaximumLines(2);
