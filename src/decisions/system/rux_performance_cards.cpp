@@ -23,6 +23,7 @@
 #include "kit/divider.h"
 #include "kit/ink.h"
 #include "kit/lazy_rows.h"
+#include "kit/measure_cut.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/sparse_labels.h"
@@ -37,6 +38,10 @@ namespace rux_performance_cards {
 constexpr int kpiChartHeight = 140;
 constexpr double kpiBarRadius = 3;
 constexpr double mixLeast = 4;
+// A figure's name, note and insight wrap to as many lines as they need, at each width the page's
+// layouts try: one longer than a short paragraph shows its beginning instead of pages of lines.
+constexpr qsizetype kpiNameShown = 400;
+constexpr qsizetype kpiNoteShown = 600;
 
 // Rows known by their place: each card is made anew for a new reply.
 QList<LazyRows::Row> byPlace(qsizetype count)
@@ -174,7 +179,9 @@ RuxSparkleLine::RuxSparkleLine(
     row->addWidget(sign, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
-    column->addWidget(LoopLines::text(LoopText::autoDirection(text), TextStyle::subheadline(), &Skin::text));
+    column->addWidget(
+        LoopLines::text(LoopText::autoDirection(MeasureCut::head(text, rux_performance_cards::kpiNoteShown)),
+            TextStyle::subheadline(), &Skin::text));
     if (const std::optional<QString> line = history(was, at)) {
         QLabel *label = LoopLines::text(*line, TextStyle::caption(), &Skin::dim);
         label->setObjectName(u"learning-loop.insight-history"_s);
@@ -347,8 +354,9 @@ QWidget *RuxPerformanceCard::tile(const RuxPerformance::KPI &kpi)
     const RuxPerf::Figure figure = figureOf(kpi);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    QLabel *name = LoopLines::text(LoopText::autoDirection(kpi.label.value_or(kpi.id)),
-        TextStyle::semibold(TextStyle::subheadline()), &Skin::text);
+    QLabel *name
+        = LoopLines::text(LoopText::autoDirection(MeasureCut::head(kpi.label.value_or(kpi.id), kpiNameShown)),
+            TextStyle::semibold(TextStyle::subheadline()), &Skin::text);
     name->setObjectName(u"learning-loop.kpi-name"_s);
     header->addWidget(name, 1);
     QLabel *value = LoopLines::text(
@@ -374,8 +382,8 @@ QWidget *RuxPerformanceCard::tile(const RuxPerformance::KPI &kpi)
         lines->addWidget(line);
     }
     if (filled(kpi.hint))
-        lines->addWidget(
-            LoopLines::text(LoopText::autoDirection(*kpi.hint), TextStyle::caption(), &Skin::dim));
+        lines->addWidget(LoopLines::text(LoopText::autoDirection(MeasureCut::head(*kpi.hint, kpiNoteShown)),
+            TextStyle::caption(), &Skin::dim));
     if (hasChart(kpi))
         lines->addWidget(chart(kpi));
     if (filled(kpi.insight)) {
