@@ -17,6 +17,14 @@ namespace {
 
 constexpr qreal radius = 16;
 
+// Whether the card was given its width: until then it has the default width of a new widget,
+// which it never shows at, and laying its texts out there is work thrown away (a long text at a
+// hundred pixels takes more lines than at any width it is shown at).
+bool placed(const QWidget *card)
+{
+    return card->width() > 0 && card->testAttribute(Qt::WA_Resized);
+}
+
 // The card's column, laid out from the top. A box layout's size hint counts a text that wraps
 // as one line, and a column aligned to the top keeps to its hint: the hint here is at least the
 // height of the content laid out at the card's own width, so nothing that wraps is cut.
@@ -29,7 +37,7 @@ public:
     {
         QSize hint = QVBoxLayout::sizeHint();
         const QWidget *card = parentWidget();
-        if (card && card->width() > 0 && hasHeightForWidth())
+        if (card && placed(card) && hasHeightForWidth())
             hint.setHeight(std::max(hint.height(), heightForWidth(card->width())));
         return hint;
     }
@@ -61,7 +69,7 @@ QSize Card::sizeHint() const
 {
     // A layout's own hint takes the height for the width it would like, not the one it has.
     QSize hint = QWidget::sizeHint();
-    if (width() > 0 && hasHeightForWidth())
+    if (placed(this) && hasHeightForWidth())
         hint.setHeight(std::max(hint.height(), heightForWidth(width())));
     return hint;
 }

@@ -20,6 +20,9 @@ namespace {
 constexpr int labelHintColumns = 70; // the widest size hint, in average characters
 constexpr qreal unwrappedWidth = 1e6; // a line width no text reaches
 constexpr int sizeMemo = 8; // widths whose heights are remembered besides the laid-out one
+// A text the size hint's width shows in more lines than this has its hint's height counted, not
+// laid out.
+constexpr int hintLines = 4;
 
 } // namespace
 
@@ -191,7 +194,35 @@ QSize StyledLabel::sizeHint() const
     // long text would be laid out over and over.
     if (!m_naturalWidth)
         m_naturalWidth = naturalWidth();
-    return {*m_naturalWidth, heightForWidth(std::max(*m_naturalWidth, 1))};
+    return {*m_naturalWidth, hintHeight(std::max(*m_naturalWidth, 1))};
+}
+
+int StyledLabel::hintHeight(int width) const
+{
+    if (m_laid && m_laid->width == width && m_laid->direction == layoutDirection())
+        return m_laid->height;
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    // The hint's width is rarely the one the label is shown at: its layouts ask the height at
+    // their own width. Shaping thousands of characters there would be work thrown away, so a text
+    // longer than a few lines counts its lines at the font's average width instead.
+    const QString text = shownText(width);
+    if (text.size() <= MeasureCut::fitting(m_font, width, hintLines))
+        return heightForWidth(width);
+    const QFontMetricsF metrics(m_font);
+    const qreal perLine = std::max<qreal>(1, width / std::max<qreal>(1, metrics.averageCharWidth()));
+    qsizetype lines = 0;
+    for (qsizetype from = 0;;) {
+        const qsizetype found = text.indexOf(u'\n', from);
+        const qsizetype end = found < 0 ? text.size() : found;
+        lines += std::max<qsizetype>(1, qsizetype(std::ceil(qreal(end - from) / perLine)));
+        if (found < 0)
+            break;
+        from = found + 1;
+    }
+    if (m_maximumLines > 0)
+        lines = std::min<qsizetype>(lines, m_maximumLines);
+    return int(std::ceil(qreal(lines) * metrics.height() + qreal(lines - 1) * m_spacing));
 }
 
 QString StyledLabel::shownText(int width) const
@@ -218,9 +249,11 @@ int StyledLabel::naturalWidth() const
 {
     const QFontMetricsF metrics(m_font);
     const qreal widestHint = labelHintColumns * metrics.averageCharWidth();
-    // No hint is wider than its widest line, so lines beyond those that can show at that width
-    // change nothing.
-    QString text = shownText(int(std::ceil(widestHint)));
+    // No hint is wider than its widest line; the lines looked at are those a hint's height is
+    // laid out for (see hintHeight), as many as can show when fewer.
+    const qsizetype most = std::min(MeasureCut::fitting(m_font, widestHint, hintLines),
+        MeasureCut::fitting(m_font, widestHint, m_maximumLines));
+    QString text = MeasureCut::head(m_text.text, most);
     // A paragraph of more characters than one line of the widest hint holds is at least that
     // wide: the hint is the widest, and its thousands of characters need no shaping to say so.
     const qsizetype holds = MeasureCut::fitting(m_font, widestHint, 1);

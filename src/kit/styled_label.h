@@ -60,6 +60,8 @@ private:
     struct Laid;
     const Laid &laid(int width) const;
     int naturalWidth() const;
+    // The size hint's height at its width: laid out for a short text, counted for a long one.
+    int hintHeight(int width) const;
     void changed();
     // The part of the text that can show at `width`: all of it, or its beginning (a text of
     // megabytes is not shaped to show three lines of it), with the formats of its first `shown`

@@ -347,7 +347,7 @@ void SiteCard::build()
     card->add(m_buttons);
 
     layout()->addWidget(card);
-    card->show();
+    showPlaced(card, contentsRect());
 }
 
 bool SiteCard::sameShape(const Look &was) const
@@ -361,11 +361,23 @@ bool SiteCard::sameShape(const Look &was) const
 
 void SiteCard::replace(QWidget *&part, QWidget *fresh)
 {
+    const QRect slot = part->geometry();
     delete m_card->content()->replaceWidget(part, fresh);
     part->hide();
     part->deleteLater(); // a press may still be running inside it
     part = fresh;
-    fresh->show();
+    showPlaced(fresh, slot);
+}
+
+void SiteCard::showPlaced(QWidget *part, const QRect &slot) const
+{
+    // A part put into a card that is not on screen shows with it, laid out once at the width it
+    // is given then. Shown now it would lay its texts out at a new widget's width, which it never
+    // has; on a card on screen it is shown in the place it is about to take.
+    if (!isVisible())
+        return;
+    part->setGeometry(slot);
+    part->show();
 }
 
 void SiteCard::refresh(const Look &was)

@@ -79,6 +79,7 @@ private:
     // Makes again only the parts whose inputs differ from `was`.
     void refresh(const Look &was);
     void replace(QWidget *&part, QWidget *fresh);
+    void showPlaced(QWidget *part, const QRect &slot) const;
     static bool writesAny(const Look &look);
 
     QWidget *head() const;
