@@ -26,6 +26,7 @@
 #include "core/lang.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/measured_label.h"
 #include "kit/night_area.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
@@ -65,7 +66,8 @@ public:
         row->addWidget(new SymbolView(
                            symbol, 12, [tone] { return tone; }, this),
             0, Qt::AlignTop);
-        *text = new QLabel(this);
+        // A note may carry the service's words: cut to what a label shows, measured once per width.
+        *text = new MeasuredLabel(this);
         (*text)->setFont(TextStyle::caption());
         (*text)->setWordWrap(true);
         (*text)->setTextFormat(Qt::PlainText);

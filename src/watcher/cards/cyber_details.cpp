@@ -17,6 +17,7 @@
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
+#include "watcher/cards/cyber_glass.h"
 #include "watcher/records/cyber_records.h"
 
 using namespace Qt::StringLiterals;
@@ -171,7 +172,7 @@ void CyberDetails::refresh(const CyberMachine &machine, const CyberVitals &vital
         cell->addWidget(icon, 0, Qt::AlignVCenter);
         auto *text = new ClampedText(TextStyle::caption(), &Skin::dim, 2, this);
         text->setFixedTone(row.tone);
-        text->setText(row.text);
+        text->setText(CyberAuthored::shownOf(row.text, 2));
         cell->addWidget(text, 1, Qt::AlignVCenter);
         m_grid->addLayout(cell, int(i / 2), int(i % 2), Qt::AlignLeading);
         spoken << row.text;

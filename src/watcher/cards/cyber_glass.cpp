@@ -12,6 +12,7 @@
 
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
 #include "kit/text_style.h"
@@ -122,15 +123,14 @@ void CyberGlass::paintEvent(QPaintEvent *)
     painter.drawPath(shape);
 }
 
-CyberAuthored::CyberAuthored(const QString &text, QWidget *parent)
-    : QLabel(parent)
+CyberAuthored::CyberAuthored(const QString &text, QWidget *parent, qsizetype most)
+    : MeasuredLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setOpenExternalLinks(false);
     setWordWrap(true);
-    setText(text);
-    setLayoutDirection(directionOf(text));
+    setAuthored(text, most);
     // The words read in their own direction, but the line keeps to the interface's leading edge
     // as the page's other lines do: an English summary on the Hebrew page sits at the right.
     setAlignment(Qt::AlignAbsolute | Qt::AlignTop
@@ -140,6 +140,18 @@ CyberAuthored::CyberAuthored(const QString &text, QWidget *parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+void CyberAuthored::setAuthored(const QString &text, qsizetype most)
+{
+    setShownText(text, most);
+    setLayoutDirection(directionOf(this->text()));
+}
+
+QString CyberAuthored::shownOf(const QString &text, int lines)
+{
+    return MeasureCut::head(
+        text, std::min(MeasureCut::oneLine * std::max(1, lines), MeasuredLabel::shownMost));
 }
 
 Qt::LayoutDirection CyberAuthored::directionOf(const QString &text)
@@ -192,7 +204,7 @@ CyberActionLine::CyberActionLine(const CyberActionRun &run, QWidget *parent)
             this);
         row->addWidget(symbol, 0, Qt::AlignTop);
         auto *text = new ClampedText(TextStyle::caption(), &Skin::dim, 2, this);
-        text->setText(shown.text);
+        text->setText(CyberAuthored::shownOf(shown.text, 2));
         text->setObjectName(u"cyber.lastaction.line"_s);
         m_tinted.append({text, Skins::current().dim});
         row->addWidget(text, 1);
@@ -206,7 +218,7 @@ CyberActionLine::CyberActionLine(const CyberActionRun &run, QWidget *parent)
         label->setObjectName(u"cyber.lastaction.unclear"_s);
         rows->addWidget(label);
     } else if (!run.answer.isEmpty()) {
-        auto *answer = new CyberAuthored(run.answer, this);
+        auto *answer = new CyberAuthored(run.answer, this, CyberAuthored::inCard);
         answer->setFont(TextStyle::subheadline());
         answer->setObjectName(u"cyber.lastaction.answer"_s);
         rows->addWidget(answer);

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QWidget>
 
+#include "kit/measured_label.h"
 #include "kit/tone.h"
 
 class ClampedText;
@@ -54,15 +55,27 @@ private:
 // A text from the server or the user, shown as written (never markup or links), wrapped over as
 // many lines as it needs, laid out right to left exactly when it holds a Hebrew letter, whatever
 // the interface language; its lines keep to the interface's leading edge. The caller sets its font
-// and colour.
-class CyberAuthored : public QLabel
+// and colour. A text longer than a page shows is cut to its beginning before it is wrapped, and its
+// heights are measured once per width: a reply of long texts costs each label what it shows.
+class CyberAuthored : public MeasuredLabel
 {
     Q_OBJECT
 public:
-    explicit CyberAuthored(const QString &text, QWidget *parent = nullptr);
+    // A text cut to `most` characters, which a card that holds it shows whole.
+    explicit CyberAuthored(const QString &text, QWidget *parent = nullptr, qsizetype most = shownMost);
+    // Another text, cut to `most` characters, with the direction it reads in.
+    void setAuthored(const QString &text, qsizetype most = shownMost);
+
+    // What a card shows of a text that stands among others (a summary, an answer, a title): some
+    // twenty lines at a card's width, the rest ending in an ellipsis.
+    static constexpr qsizetype inCard = 1200;
 
     // Right to left when the text holds a character of the Hebrew block.
     static Qt::LayoutDirection directionOf(const QString &text);
+    // What a text of at most `lines` lines is cut to before it is laid out: a line's worth of the
+    // kit's measures for each, and never more than a label of a page shows. A line holds far
+    // fewer characters at any width a window has.
+    static QString shownOf(const QString &text, int lines);
 };
 
 // The compact report of a machine's last run of actions: who started it and when, the space it

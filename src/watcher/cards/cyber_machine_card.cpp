@@ -561,9 +561,10 @@ QWidget *CyberMachineCard::statusBlock(QWidget *parent) const
         column->addLayout(verdict);
         const std::optional<QString> quiet = quietLine(check);
         if (!check.summary.isEmpty() || quiet) {
-            // A summary of a megabyte is cut to what a card can hold.
-            QLabel *words = check.summary.isEmpty() ? new QLabel(*quiet, block)
-                                                    : new CyberAuthored(check.summary.left(4000), block);
+            // A summary of a megabyte is cut to what a card can hold, by the label.
+            QLabel *words = check.summary.isEmpty()
+                ? new QLabel(*quiet, block)
+                : new CyberAuthored(check.summary, block, CyberAuthored::inCard);
             words->setWordWrap(true);
             words->setFont(TextStyle::subheadline());
             words->setObjectName(u"cyber.machine.summary"_s);

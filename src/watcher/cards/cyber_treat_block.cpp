@@ -11,6 +11,7 @@
 
 #include "core/lang.h"
 #include "kit/clamped_text.h"
+#include "kit/measure_cut.h"
 #include "kit/ink.h"
 #include "kit/keyed_column.h"
 #include "kit/night_area.h"
@@ -29,8 +30,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An option's title and detail wrap and are never cut: no text of theirs reaches this many lines.
+// An option's title and detail wrap and are never clamped: cut first to what a card shows, no
+// text of theirs reaches this many lines.
 constexpr int wholeTitle = 100;
+// The lines of the answer under a treatment's result.
+constexpr int answerLines = 5;
 // The start button: a finger's height at the least, its symbol and the room beside it, and the
 // space above and below a label of two lines.
 constexpr int treatButtonLeast = 44;
@@ -117,8 +121,8 @@ void CyberChoiceRow::showChoice(const QString &title, const QString &detail, boo
     m_mark->setName(!m_icon.isEmpty() ? m_icon : on ? u"largecircle.fill.circle"_s : u"circle"_s);
     const bool toned = !m_icon.isEmpty() || on;
     m_mark->setTone([toned, tone] { return toned ? tone : Skins::current().faint; });
-    showText(m_title, title);
-    showText(m_detail, detail);
+    showText(m_title, MeasureCut::head(title, CyberAuthored::inCard));
+    showText(m_detail, MeasureCut::head(detail, CyberAuthored::inCard));
     showVisible(m_detail, !detail.isEmpty());
     update();
 }
@@ -218,7 +222,7 @@ void CyberTreatBlock::buildResult()
     m_resultChoice->setFont(TextStyle::caption());
     m_resultChoice->setObjectName(u"cyber.treated.choice"_s);
     lines->addWidget(m_resultChoice);
-    m_resultAnswer = new ClampedText(TextStyle::caption(), &Skin::text, 5, m_result);
+    m_resultAnswer = new ClampedText(TextStyle::caption(), &Skin::text, answerLines, m_result);
     m_resultAnswer->setOwnDirection(true);
     m_resultAnswer->setObjectName(u"cyber.treated.answer"_s);
     lines->addWidget(m_resultAnswer);
@@ -361,12 +365,10 @@ void CyberTreatBlock::showResult(const CyberTreatment &treatment)
     showText(m_resultWord,
         treatment.ok ? L::t(u"טופל"_s, u"Treated"_s, u"Вылечено"_s)
                      : L::t(u"הטיפול נכשל"_s, u"The treatment failed"_s, u"Лечение не удалось"_s));
-    if (m_resultChoice->text() != treatment.choice) {
-        m_resultChoice->setText(treatment.choice);
-        m_resultChoice->setLayoutDirection(CyberAuthored::directionOf(treatment.choice));
-    }
+    if (m_resultChoice->text() != MeasureCut::head(treatment.choice, CyberAuthored::inCard))
+        m_resultChoice->setAuthored(treatment.choice, CyberAuthored::inCard);
     showVisible(m_resultChoice, !treatment.choice.isEmpty());
-    showText(m_resultAnswer, treatment.answer);
+    showText(m_resultAnswer, CyberAuthored::shownOf(treatment.answer, answerLines));
     showVisible(m_resultAnswer, !treatment.answer.isEmpty());
     m_result->setAccessibleName(m_resultWord->text());
 }

@@ -22,6 +22,7 @@
 #include "kit/destructive_question.h"
 #include "kit/ink.h"
 #include "kit/lazy_column.h"
+#include "kit/measured_label.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -69,7 +70,8 @@ QWidget *panelLine(const QString &symbol, const QString &text, const QFont &font
                        symbol, QFontMetrics(font).height() - 2,
                        [symbolTone] { return Tone(symbolTone, symbolTone); }, line),
         0, Qt::AlignTop);
-    QLabel *words = authored ? new CyberAuthored(text.left(4000), line) : new QLabel(text.left(4000), line);
+    // Cut to what a label of a page shows, and measured once per width.
+    QLabel *words = authored ? new CyberAuthored(text, line) : new MeasuredLabel(text, line);
     words->setFont(font);
     words->setWordWrap(true);
     words->setTextFormat(Qt::PlainText);

@@ -13,6 +13,7 @@
 #include "core/graphemes.h"
 #include "core/lang.h"
 #include "kit/clamped_text.h"
+#include "kit/measure_cut.h"
 #include "kit/english_block.h"
 #include "kit/ink.h"
 #include "kit/keyed_column.h"
@@ -43,6 +44,8 @@ namespace {
 constexpr qsizetype longestEvidence = 4000;
 // A code line longer than this is cut: a block shows commands and a few lines of their output.
 constexpr qsizetype longestCodeLine = 400;
+// The most lines a finding's title wraps over.
+constexpr int titleLines = 20;
 // A command of more lines than this shows its beginning.
 constexpr int mostCodeLines = 60;
 constexpr qsizetype foldingAt = 151;
@@ -266,7 +269,7 @@ CyberFindingCard::CyberFindingCard(
     pillRow->addWidget(m_severity);
     pillRow->addStretch(1);
     head->addLayout(pillRow);
-    m_title = new ClampedText(TextStyle::headline(), &Skin::text, 20, m_head);
+    m_title = new ClampedText(TextStyle::headline(), &Skin::text, titleLines, m_head);
     m_title->setFixedTone(
         Tone(CyberDrawing::night(Skins::current().text), CyberDrawing::night(Skins::current().text)));
     m_title->setObjectName(u"cyber.finding.title"_s);
@@ -344,7 +347,7 @@ CyberFindingCard::CyberFindingCard(
     });
     connect(&page->act(), &Act::changed, this, &CyberFindingCard::follow);
 
-    m_title->setText(finding.title);
+    m_title->setText(MeasureCut::head(finding.title, CyberAuthored::inCard));
     showEvidence();
     follow();
 }
@@ -377,8 +380,9 @@ void CyberFindingCard::refresh(const CyberFinding &finding, const CyberMachine &
     setTone(CyberThreats::severityTone(finding.severity));
     m_severity->setText(finding.severityWord());
     m_severity->setTone(CyberThreats::severityTone(finding.severity));
-    if (m_title->text() != finding.title)
-        m_title->setText(finding.title);
+    if (const QString title = MeasureCut::head(finding.title, CyberAuthored::inCard);
+        m_title->text() != title)
+        m_title->setText(title);
     if (evidenceChanged)
         showEvidence();
     m_treat->refresh(finding, machine);
@@ -394,8 +398,7 @@ void CyberFindingCard::showEvidence()
     if (m_evidenceShort->text() != shown) {
         // The closed evidence is cut by lines, so it needs only what three lines can hold.
         m_evidenceShort->setText(shown.left(1200));
-        m_evidenceLong->setText(shown);
-        m_evidenceLong->setLayoutDirection(CyberAuthored::directionOf(shown));
+        m_evidenceLong->setAuthored(shown);
     }
     threatShowVisible(m_evidenceShort, any && !opened);
     threatShowVisible(m_evidenceLong, any && opened);
