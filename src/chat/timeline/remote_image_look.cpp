@@ -11,6 +11,7 @@
 
 #include "core/lang.h"
 #include "core/markup.h"
+#include "kit/measure_cut.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
 #include "kit/symbols.h"
@@ -122,13 +123,15 @@ int fullAdvance(const QFont &font, const QString &text)
     return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
-QStringList wordLines(const QFont &font, const QString &text, int width, int lines)
+QStringList wordLines(const QFont &font, const QString &whole, int width, int lines)
 {
     QStringList out;
-    if (text.isEmpty() || lines < 1)
+    if (whole.isEmpty() || lines < 1)
         return out;
     const QFontMetricsF metrics(font);
     const qreal room = std::max(width, 1);
+    // Only what the lines can hold is shaped: a quoted message of megabytes shows a few lines.
+    const QString text = MeasureCut::shown(whole, font, room, lines);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap); // an overlong word runs past the line: elided below
