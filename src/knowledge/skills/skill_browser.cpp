@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kit/spinner.h"
 #include "core/bidi.h"
@@ -108,6 +109,20 @@ int lineCount(int advance, int width)
     if (advance <= 0)
         return 0;
     return advance <= width ? 1 : rowTextLines;
+}
+
+// What `text` takes on one line at most, without shaping it: each character as wide as the
+// font's widest glyph. Only for the scripts the row fonts hold themselves; a character drawn from
+// another font, or one outside the basic plane, may be wider, and leaves the text to be measured.
+int mostAdvance(const QString &text, const QFontMetrics &metrics)
+{
+    constexpr char16_t ownScripts = 0x0590; // Latin, Greek, Cyrillic and Armenian
+    for (const QChar c : text) {
+        if (c.unicode() >= ownScripts)
+            return std::numeric_limits<int>::max();
+    }
+    const qint64 most = qint64(text.size()) * metrics.maxWidth();
+    return int(std::min<qint64>(most, std::numeric_limits<int>::max()));
 }
 
 // The lines of `text` wrapped at `width`, the second one cut with an ellipsis when more follows.
@@ -489,6 +504,8 @@ SkillRowsList::SkillRowsList(SkillRowsModel *model, QWidget *parent)
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_measured.clear();
         m_advances.clear();
+        m_faces.reset();
+        m_reuseAdvances.clear();
         fit();
     });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
@@ -538,17 +555,24 @@ int SkillRowsList::heightAt(int row, int width) const
         return height;
 
     const Advances &advances = advancesOf(row);
-    const int titleHeight = QFontMetrics(titleFont()).height();
+    const Faces &metrics = faces();
     const int titleWidth = std::max(1, width - advances.reuse - titleGap);
     int total = rowPad
-        + std::max(std::max(1, lineCount(advances.title, titleWidth)) * titleHeight,
-            QFontMetrics(reuseFont()).height());
-    if (advances.summary > 0)
-        total += lineGap
-            + lineCount(advances.summary, std::max(1, width)) * QFontMetrics(summaryFont()).height();
-    total += lineGap + std::max(pillHeight(), QFontMetrics(createdFont()).height()) + rowPad + dividerWidth;
+        + std::max(
+            std::max(1, linesOf(row, false, titleWidth)) * metrics.title.height(), metrics.reuse.height());
+    if (advances.summary != 0)
+        total += lineGap + linesOf(row, true, std::max(1, width)) * metrics.summary.height();
+    total += metrics.fixed;
     height = total;
     return height;
+}
+
+const SkillRowsList::Faces &SkillRowsList::faces() const
+{
+    if (!m_faces)
+        m_faces = Faces {QFontMetrics(titleFont()), QFontMetrics(reuseFont()), QFontMetrics(summaryFont()),
+            lineGap + std::max(pillHeight(), QFontMetrics(createdFont()).height()) + rowPad + dividerWidth};
+    return *m_faces;
 }
 
 const SkillRowsList::Advances &SkillRowsList::advancesOf(int row) const
@@ -559,14 +583,37 @@ const SkillRowsList::Advances &SkillRowsList::advancesOf(int row) const
     if (advances.known)
         return advances;
     const SkillRow &skill = m_model->rows().at(row);
+    const Faces &metrics = faces();
     advances.known = true;
     const QString title = flat(skill.title);
-    advances.title = title.isEmpty() ? 0 : std::max(1, QFontMetrics(titleFont()).horizontalAdvance(title));
-    advances.reuse = QFontMetrics(reuseFont()).horizontalAdvance(QString::number(skill.reuse));
+    advances.title = title.isEmpty() ? 0 : -1;
+    advances.titleMost = mostAdvance(title, metrics.title);
+    const auto reuse = m_reuseAdvances.constFind(skill.reuse);
+    advances.reuse = reuse != m_reuseAdvances.cend()
+        ? *reuse
+        : *m_reuseAdvances.insert(skill.reuse, metrics.reuse.horizontalAdvance(QString::number(skill.reuse)));
     const QString summary = flat(skill.summary);
-    advances.summary
-        = summary.isEmpty() ? 0 : std::max(1, QFontMetrics(summaryFont()).horizontalAdvance(summary));
+    advances.summary = summary.isEmpty() ? 0 : -1;
+    advances.summaryMost = mostAdvance(summary, metrics.summary);
     return advances;
+}
+
+int SkillRowsList::linesOf(int row, bool summary, int width) const
+{
+    Advances &advances = m_advances[row];
+    int &advance = summary ? advances.summary : advances.title;
+    if (advance == 0)
+        return 0;
+    if (advance < 0) {
+        if ((summary ? advances.summaryMost : advances.titleMost) <= width)
+            return 1;
+        const SkillRow &skill = m_model->rows().at(row);
+        const Faces &metrics = faces();
+        advance = std::max(1,
+            summary ? metrics.summary.horizontalAdvance(flat(skill.summary))
+                    : metrics.title.horizontalAdvance(flat(skill.title)));
+    }
+    return lineCount(advance, width);
 }
 
 int SkillRowsList::contentHeight(int width) const

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFontMetrics>
+#include <QHash>
 #include <QList>
 #include <QListView>
 #include <QPointer>
+
+#include <optional>
 
 #include "kit/card.h"
 #include "knowledge/skills/skill_shelf.h"
@@ -76,15 +80,32 @@ private:
     struct Advances
     {
         bool known = false;
-        int title = 0; // 0: no title
+        int title = 0; // 0: no title; -1: not measured, as titleMost stands for it
+        int titleMost = 0; // what the title takes at most
         int reuse = 0;
-        int summary = 0; // 0: no summary
+        int summary = 0; // 0: no summary; -1: not measured, as summaryMost stands for it
+        int summaryMost = 0;
     };
     const Advances &advancesOf(int row) const;
+    // How many lines the title (or the summary) of `row` takes at `width`: a text surely
+    // narrower than the width is not measured.
+    int linesOf(int row, bool summary, int width) const;
+    // The row fonts' metrics, the same for every row: made once for a list of rows rather than
+    // looked up anew by each of thousands of rows.
+    struct Faces
+    {
+        QFontMetrics title;
+        QFontMetrics reuse;
+        QFontMetrics summary;
+        int fixed = 0; // the padding, the gaps, the pills' line and the divider
+    };
+    const Faces &faces() const;
 
     SkillRowsModel *m_model;
     mutable QList<Measured> m_measured; // the width measured last first
     mutable QList<Advances> m_advances; // by row
+    mutable std::optional<Faces> m_faces;
+    mutable QHash<qint64, int> m_reuseAdvances; // by pull count: rows share a few counts
 };
 
 // The "Every skill" section: the search field, the status pills, the count and sort menu, the
