@@ -126,7 +126,7 @@ QMap<QString, int> ConnectionsWire::liveCounts() const
 {
     QMap<QString, int> counts;
     for (const Connection &connection : list()) {
-        if (connection.status.toUpper() != u"ACTIVE"_s)
+        if (!isActiveStatus(connection.status))
             continue;
         const QString key = connection.toolkit ? *connection.toolkit : connection.app.value_or(QString());
         ++counts[key.toLower()];
@@ -138,6 +138,12 @@ ConnectionsWire ConnectionsWire::decode(const Json &json)
 {
     Fields<ConnectionsWire> f(json);
     return {f.opt<QList<Connection>>(u"connections"_s), f.opt<QList<Connection>>(u"items"_s)};
+}
+
+bool isActiveStatus(const QString &status)
+{
+    static const QString active = u"ACTIVE"_s;
+    return status.size() <= active.size() && status.toUpper() == active;
 }
 
 QString whatsappState(const QJsonObject &reply)

@@ -121,5 +121,10 @@ struct ConnectionsWire
     static ConnectionsWire decode(const Json &json);
 };
 
+// Whether a connection's status, upper-cased, is "ACTIVE". Upper-casing never shortens a text, so
+// a longer status is told apart by its length alone: a status of megabytes is not copied to learn
+// that it is not the word.
+bool isActiveStatus(const QString &status);
+
 // The one-line state of a WhatsApp slot from its status object, in the interface language.
 QString whatsappState(const QJsonObject &reply);

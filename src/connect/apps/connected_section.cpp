@@ -11,6 +11,7 @@
 #include "kit/card.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/placeholder.h"
 #include "kit/skins.h"
 #include "kit/symbol_button.h"
@@ -58,7 +59,8 @@ public:
         auto *title = new ClampedText(TextStyle::subheadline(), &Skin::text, 1);
         title->setObjectName(u"apps.connected.title"_s);
         title->setOwnDirection(true);
-        title->setText(ConnectedSection::title(row));
+        // Cut to what a line can hold before the label measures it: its hint shapes what it is given.
+        title->setText(MeasureCut::head(ConnectedSection::title(row)));
         auto *state = new QLabel(live
                 ? L::t(u"מחובר ופעיל"_s, u"Connected and active"_s, u"Подключено и активно"_s)
                 : L::t(u"צריך חיבור מחדש"_s, u"Reconnect required"_s, u"Требуется переподключение"_s));
@@ -242,7 +244,7 @@ QString ConnectedSection::displayName(const Connection &connection)
 
 bool ConnectedSection::isLive(const Connection &connection)
 {
-    return connection.status.toUpper() == u"ACTIVE"_s;
+    return isActiveStatus(connection.status);
 }
 
 void ConnectedSection::render()
