@@ -17,6 +17,7 @@
 #include "core/numbers.h"
 #include "core/word.h"
 #include "kit/lazy_rows.h"
+#include "kit/measure_cut.h"
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/pill.h"
@@ -114,14 +115,20 @@ QLabel *wrapped(const QString &text, const QFont &font, Tone Skin::*tone)
     return label;
 }
 
+// The widest a fix's label is drawn: the capsule sits beside nothing, but a label of the
+// service's may be of any length and must neither widen the page nor be measured whole.
+constexpr int fixLabelWidest = 320;
+
 // The insight's fix: a wrench and its label on an amber capsule.
 class FixButton : public QPushButton
 {
 public:
     explicit FixButton(const QString &label)
     {
-        setText(label);
         setFont(TextStyle::weighted(TextStyle::caption(), QFont::Bold));
+        // Cut once to what its one line shows, so no hint or paint shapes more of it.
+        setText(QFontMetrics(font()).elidedText(
+            MeasureCut::shown(label, font(), fixLabelWidest, 1), Qt::ElideRight, fixLabelWidest));
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(36);
