@@ -67,10 +67,15 @@ void Card::add(QWidget *widget)
 
 QSize Card::sizeHint() const
 {
-    // A layout's own hint takes the height for the width it would like, not the one it has.
-    QSize hint = QWidget::sizeHint();
-    if (placed(this) && hasHeightForWidth())
-        hint.setHeight(std::max(hint.height(), heightForWidth(width())));
+    // A layout's own hint takes the height for the width it would like, not the one it has. A
+    // card that has its width takes the height there alone: laying its texts out at the hint's
+    // width too would be work thrown away.
+    if (!placed(this) || !hasHeightForWidth())
+        return QWidget::sizeHint();
+    const QMargins margins = contentsMargins();
+    QSize hint
+        = m_content->sizeHint() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    hint.setHeight(std::max(hint.height(), heightForWidth(width())));
     return hint;
 }
 

@@ -58,7 +58,9 @@ TEST(CardHint, AsksNoHeightAtTheWidthOfACardNotYetPlaced)
     noter->asked.clear();
     card.updateGeometry();
     (void)card.sizeHint();
-    EXPECT_TRUE(noter->asked.contains(480 - 28)) << "a placed card's hint holds its content's height there";
+    ASSERT_FALSE(noter->asked.isEmpty()) << "a placed card's hint holds its content's height there";
+    for (const int width : std::as_const(noter->asked))
+        EXPECT_EQ(width, 480 - 28) << "a placed card's hint is its content's height at its width alone";
 }
 
 struct HintCase

@@ -217,6 +217,10 @@ bool SiteCard::setLook(Look look)
 int SiteCard::heightForWidth(int width) const
 {
     if (width != m_measuredWidth) {
+        // A card filled off screen is measured before it is placed: at the width asked, so that
+        // its hint lays nothing out at another.
+        if (m_card && !isVisible() && m_card->width() != width)
+            m_card->resize(width, m_card->height());
         m_measuredHeight = QWidget::heightForWidth(width);
         m_measuredWidth = width;
     }
