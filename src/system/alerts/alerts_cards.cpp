@@ -15,6 +15,7 @@
 #include "kit/card.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/keyed_rows.h"
 #include "kit/on_off_switch.h"
 #include "kit/pill.h"
@@ -282,7 +283,10 @@ void AlertsView::fillCaseRow(QWidget *row, const Payload::Case &one)
 {
     row->setProperty("caseId", one.id);
     row->setObjectName(u"alerts.case."_s + one.id);
-    row->findChild<QLabel *>(u"alerts.case.line"_s)->setText(one.text);
+    // A case shows in its row as far as a few wide lines hold: the wrapping label lays out at several
+    // trial widths all it is given.
+    row->findChild<QLabel *>(u"alerts.case.line"_s)
+        ->setText(MeasureCut::head(one.text, 2 * MeasureCut::oneLine));
     auto *bin = row->findChild<SymbolButton *>();
     bin->setObjectName(u"alerts.case.remove."_s + one.id);
     bin->setAccessibleName(u"alerts.case.remove."_s + one.id);

@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "kit/divider.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/spinner.h"
@@ -25,6 +26,15 @@
 #include "system/alerts/alerts_text.h"
 
 using namespace Qt::StringLiterals;
+
+namespace alerts_parts {
+
+// What a row's title or reason shows at most: a few lines at the widest the page gets. A label
+// that wraps lays its text out at several trial widths to learn its size, so a reply whose every
+// text is tens of kilobytes long is not handed to it whole, but only as far as a row shows it.
+constexpr qsizetype rowTextMost = 2 * MeasureCut::oneLine;
+
+} // namespace alerts_parts
 
 void keepWithinWidth(QLabel *label)
 {
@@ -305,7 +315,7 @@ void AlertsRecentRow::give(const AlertsPayload::Alert &alert, bool opened, bool 
     m_alert = alert;
     m_opened = opened;
     setAccessibleName(alert.title);
-    m_title->setText(alert.title);
+    m_title->setText(MeasureCut::head(alert.title, alerts_parts::rowTextMost));
     m_status->setText(AlertsText::statusTitle(alert));
     m_status->setTone(AlertsText::tone(alert.status));
     // In Hebrew the line starts from the right whatever script the source is named in, and a
@@ -316,7 +326,7 @@ void AlertsRecentRow::give(const AlertsPayload::Alert &alert, bool opened, bool 
         + AlertsText::stamp(alert.created));
     m_situation->setText(alert.situation);
     m_situation->setVisible(opened);
-    m_reason->setText(alert.reason);
+    m_reason->setText(MeasureCut::head(alert.reason, alerts_parts::rowTextMost));
     m_reason->setVisible(!alert.reason.isEmpty());
     m_divider->setVisible(divided);
 }
