@@ -18,6 +18,8 @@
 #include "kit/card.h"
 #include "kit/ink.h"
 #include "kit/lazy_column.h"
+#include "kit/measure_cut.h"
+#include "kit/measured_label.h"
 #include "kit/pill.h"
 #include "kit/placeholder.h"
 #include "kit/sheet_bar.h"
@@ -26,6 +28,7 @@
 #include "kit/symbol_view.h"
 #include "kit/symbols.h"
 #include "kit/text_style.h"
+#include "kit/tint.h"
 #include "kit/written_text.h"
 #include "net/api.h"
 #include "system/board/forum_text.h"
@@ -33,6 +36,52 @@
 using namespace Qt::StringLiterals;
 
 namespace forum_topic_page {
+
+// The widest a wrapped text asks to be, in average characters, as a label would for a long text.
+constexpr int hintColumns = 80;
+
+// A post's text or the topic's title, wrapped over as many lines as it takes. Its height is what
+// heightForWidth says at the width the layout gives it; its size hints measure no lines of their
+// own: a word-wrapped label works them out by laying the whole text out at several trial widths
+// (a selectable one as a document, each time), and a page of posts tens of kilobytes long asked
+// that of every post before its first paint.
+class WrappedText final : public MeasuredLabel
+{
+public:
+    WrappedText(const QFont &font, Tone Skin::*tone)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setFont(font);
+        setAlignment(WrittenText::edge() | Qt::AlignVCenter);
+        if (tone)
+            Tint::text(this, tone);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (text().isEmpty())
+            return MeasuredLabel::sizeHint();
+        const QFontMetrics metrics = fontMetrics();
+        const int widest = hintColumns * metrics.averageCharWidth();
+        const QString shown = text();
+        const int line
+            = MeasureCut::fitsOneLine(shown, font(), widest) ? metrics.horizontalAdvance(shown) : widest;
+        const int width = line + contentsMargins().left() + contentsMargins().right();
+        // Once placed, the height at its own width, which the layout has asked for already.
+        const int height = this->width() > 0
+            ? heightForWidth(this->width())
+            : metrics.lineSpacing() + contentsMargins().top() + contentsMargins().bottom();
+        return {width, height};
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (text().isEmpty())
+            return MeasuredLabel::minimumSizeHint();
+        // The height for a width comes from heightForWidth; this is only a floor for the layouts.
+        return QSize(0, fontMetrics().lineSpacing()).grownBy(contentsMargins());
+    }
+};
 
 // A post on its rounded panel: the opening post on the skin's panel, replies on `raised`.
 class PostCard : public QWidget
@@ -44,7 +93,7 @@ public:
         , m_opening(new Pill(
               L::t(u"פתח את הנושא"_s, u"Opened the topic"_s, u"Открыл тему"_s), Skins::current().accent2))
         , m_when(WrittenText::label({}, TextStyle::caption2(), &Skin::faint))
-        , m_text(WrittenText::label({}, TextStyle::subheadline(), &Skin::text))
+        , m_text(new WrappedText(TextStyle::subheadline(), &Skin::text))
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 12, 12, 12);
@@ -240,7 +289,8 @@ TopicPage::TopicPage(qint64 topicId, Reload reload, QWidget *parent)
     , m_content(new QWidget)
     , m_category(WrittenText::label({}, TextStyle::semibold(TextStyle::caption()), nullptr))
     , m_pinned(nullptr)
-    , m_topicTitle(WrittenText::label({}, TextStyle::weighted(TextStyle::title3(), QFont::Bold), &Skin::text))
+    , m_topicTitle(new forum_topic_page::WrappedText(
+          TextStyle::weighted(TextStyle::title3(), QFont::Bold), &Skin::text))
     , m_vote(new QToolButton)
     , m_replies(WrittenText::label({}, TextStyle::caption(), &Skin::dim))
     , m_views(WrittenText::label({}, TextStyle::caption(), &Skin::dim))
