@@ -150,8 +150,7 @@ void CyberAuthored::setAuthored(const QString &text, qsizetype most)
 
 QString CyberAuthored::shownOf(const QString &text, int lines)
 {
-    return MeasureCut::head(
-        text, std::min(MeasureCut::oneLine * std::max(1, lines), MeasuredLabel::shownMost));
+    return MeasureCut::head(text, std::min(cardLine * std::max(1, lines), inCard));
 }
 
 Qt::LayoutDirection CyberAuthored::directionOf(const QString &text)

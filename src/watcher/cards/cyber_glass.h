@@ -67,14 +67,16 @@ public:
     void setAuthored(const QString &text, qsizetype most = shownMost);
 
     // What a card shows of a text that stands among others (a summary, an answer, a title): some
-    // twenty lines at a card's width, the rest ending in an ellipsis.
-    static constexpr qsizetype inCard = 1200;
+    // dozen lines at a card's width, the rest ending in an ellipsis.
+    static constexpr qsizetype inCard = 800;
+    // What a line of a card holds at most: more than a line as wide as a card on the widest
+    // screen shows.
+    static constexpr qsizetype cardLine = 200;
 
     // Right to left when the text holds a character of the Hebrew block.
     static Qt::LayoutDirection directionOf(const QString &text);
-    // What a text of at most `lines` lines is cut to before it is laid out: a line's worth of the
-    // kit's measures for each, and never more than a label of a page shows. A line holds far
-    // fewer characters at any width a window has.
+    // What a text of at most `lines` lines is cut to before it is laid out: a card's line for
+    // each, and never more than a card shows of a text.
     static QString shownOf(const QString &text, int lines);
 };
 

@@ -70,8 +70,14 @@ QWidget *panelLine(const QString &symbol, const QString &text, const QFont &font
                        symbol, QFontMetrics(font).height() - 2,
                        [symbolTone] { return Tone(symbolTone, symbolTone); }, line),
         0, Qt::AlignTop);
-    // Cut to what a label of a page shows, and measured once per width.
-    QLabel *words = authored ? new CyberAuthored(text, line) : new MeasuredLabel(text, line);
+    // Cut to what a card shows, and measured once per width.
+    MeasuredLabel *words = nullptr;
+    if (authored) {
+        words = new CyberAuthored(text, line, CyberAuthored::inCard);
+    } else {
+        words = new MeasuredLabel(line);
+        words->setShownText(text, CyberAuthored::inCard);
+    }
     words->setFont(font);
     words->setWordWrap(true);
     words->setTextFormat(Qt::PlainText);

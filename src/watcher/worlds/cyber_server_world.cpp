@@ -13,8 +13,6 @@
 #include "core/plural.h"
 #include "kit/clamped_text.h"
 #include "kit/ink.h"
-#include "kit/measure_cut.h"
-#include "kit/measured_label.h"
 #include "kit/pill.h"
 #include "kit/skins.h"
 #include "kit/symbol_view.h"
@@ -150,7 +148,7 @@ QWidget *bullet(const QString &text, const QString &icon, const Tone &tone, QWid
         icon, 11, [tone] { return tone; }, row);
     mark->setFixedWidth(16);
     line->addWidget(mark, 0, Qt::AlignTop);
-    auto *words = new CyberAuthored(text, row);
+    auto *words = new CyberAuthored(text, row, CyberAuthored::inCard);
     words->setFont(TextStyle::caption());
     QPalette palette = words->palette();
     palette.setColor(QPalette::WindowText, Skins::current().dim.resolve(true));
@@ -299,8 +297,7 @@ void CyberServerWorld::rebuild()
             rows->addWidget(checked);
         }
         // A summary of a megabyte is cut to what a card can hold.
-        auto *summary
-            = new CyberAuthored(MeasureCut::head(latest->summary, MeasuredLabel::shownMost), m_body);
+        auto *summary = new CyberAuthored(latest->summary, m_body, CyberAuthored::inCard);
         summary->setFont(TextStyle::subheadline());
         summary->setObjectName(u"cyber.server.summary"_s);
         rows->addWidget(summary);
