@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace apps_stall_test {
+namespace active_status_test {
 
 namespace {
 
@@ -74,4 +74,4 @@ TEST(LongStatuses, AreToldApartWithoutCopyingThem)
 
 } // namespace
 
-} // namespace apps_stall_test
+} // namespace active_status_test

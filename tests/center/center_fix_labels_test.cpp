@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace center_replay_test {
+namespace center_fix_labels_test {
 
 namespace {
 
@@ -62,4 +62,4 @@ TEST_F(CenterFixLabels, AMegabyteLabelIsCutToItsCapsule)
 
 } // namespace
 
-} // namespace center_replay_test
+} // namespace center_fix_labels_test
