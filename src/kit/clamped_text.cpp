@@ -46,8 +46,7 @@ void ClampedText::setText(const QString &text)
     m_text = text;
     // The lean of what can show: a text of megabytes is not read whole for it.
     m_lean = Bidi::direction(MeasureCut::head(m_text, MeasureCut::tallest));
-    m_fits.clear();
-    m_heights.clear();
+    forget();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -56,8 +55,7 @@ void ClampedText::setText(const QString &text)
 void ClampedText::setShrinkLimit(qreal share)
 {
     m_shrinkLimit = std::clamp(share, 0.1, 1.0);
-    m_fits.clear();
-    m_heights.clear();
+    forget();
     updateGeometry();
     update();
 }
@@ -123,20 +121,20 @@ QStringList ClampedText::shown(const QFont &font, int width) const
 
 QStringList ClampedText::shownLines(int width) const
 {
-    return shown(fittedFont(width), width);
+    // Layouts ask again and again for the same few widths, and every paint draws at one of them;
+    // breaking the lines is the cost.
+    if (const auto found = m_shown.constFind(width); found != m_shown.constEnd())
+        return *found;
+    const QStringList lines = shown(fittedFont(width), width);
+    if (m_shown.size() > 8)
+        m_shown.clear();
+    m_shown.insert(width, lines);
+    return lines;
 }
 
 int ClampedText::heightForWidth(int width) const
 {
-    // Layouts ask again and again for the same few widths; breaking the lines is the cost.
-    if (const auto found = m_heights.constFind(width); found != m_heights.constEnd())
-        return *found;
-    const QFont font = fittedFont(width);
-    const int height = int(shown(font, width).size()) * QFontMetrics(font).lineSpacing();
-    if (m_heights.size() > 8)
-        m_heights.clear();
-    m_heights.insert(width, height);
-    return height;
+    return int(shownLines(width).size()) * QFontMetrics(fittedFont(width)).lineSpacing();
 }
 
 QColor ClampedText::color() const
@@ -147,9 +145,11 @@ QColor ClampedText::color() const
 QSize ClampedText::sizeHint() const
 {
     // The width of the text on one line; no layout gives more than the widest plausible line.
-    const QString line = MeasureCut::shown(m_text, m_font, clampedHintWidth, 1);
-    const int width = std::min(QFontMetrics(m_font).horizontalAdvance(line), clampedHintWidth) + 1;
-    return {width, heightForWidth(width)};
+    if (!m_hintWidth) {
+        const QString line = MeasureCut::shown(m_text, m_font, clampedHintWidth, 1);
+        m_hintWidth = std::min(QFontMetrics(m_font).horizontalAdvance(line), clampedHintWidth) + 1;
+    }
+    return {*m_hintWidth, heightForWidth(*m_hintWidth)};
 }
 
 QSize ClampedText::minimumSizeHint() const
@@ -170,7 +170,7 @@ void ClampedText::paintEvent(QPaintEvent *)
                                                : Qt::AlignLeft | Qt::AlignAbsolute;
     const int step = QFontMetrics(font).lineSpacing();
     int top = 0;
-    for (const QString &line : shown(font, width())) {
+    for (const QString &line : shownLines(width())) {
         painter.drawText(QRect(0, top, width(), step), int(edge | Qt::AlignVCenter), line);
         top += step;
     }
@@ -189,8 +189,7 @@ void ClampedText::setOwnDirection(bool own)
     if (own == m_ownDirection)
         return;
     m_ownDirection = own;
-    m_fits.clear();
-    m_heights.clear();
+    forget();
     updateGeometry();
     update();
 }
@@ -204,8 +203,14 @@ void ClampedText::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) {
-        m_fits.clear();
-        m_heights.clear();
+        forget();
         updateGeometry();
     }
+}
+
+void ClampedText::forget()
+{
+    m_fits.clear();
+    m_shown.clear();
+    m_hintWidth.reset();
 }

@@ -70,5 +70,10 @@ private:
     // read again on every measure and paint.
     Qt::LayoutDirection m_lean = Qt::LeftToRight;
     mutable QHash<int, QFont> m_fits;
-    mutable QHash<int, int> m_heights;
+    // The lines shown at a width, broken once: layouts ask for heights and paints draw again and
+    // again at the same few widths.
+    mutable QHash<int, QStringList> m_shown;
+    // The width of the text on one line, measured once per text.
+    mutable std::optional<int> m_hintWidth;
+    void forget();
 };

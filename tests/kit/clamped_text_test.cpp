@@ -8,6 +8,7 @@
 #include "kit/skin.h"
 #include "kit/text_style.h"
 #include "support/shots.h"
+#include "support/thread_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +110,31 @@ TEST_P(ClampedShots, TitlesInBothDirections)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ClampedShots, testing::ValuesIn(everyLook()), shotName);
+
+// A row's layout asks a clamped text for its hint and its height many times a pass, and every
+// paint draws its lines: a long text was cut and shaped again for each ask.
+TEST(ClampedTextMeasure, AsksAfterTheFirstCostNothingUntilTheTextChanges)
+{
+    QString text;
+    while (text.size() < 200000)
+        text += u"the agent read the ledger and found a row that did not add up "_s;
+    ClampedText clamped(TextStyle::caption(), &Skin::text, 6);
+    clamped.setText(text);
+    const QSize first = clamped.sizeHint();
+    const int height = clamped.heightForWidth(320);
+    const QStringList lines = clamped.shownLines(320);
+    const ThreadClock clock;
+    for (int ask = 0; ask < 3000; ++ask) {
+        EXPECT_EQ(clamped.sizeHint(), first);
+        EXPECT_EQ(clamped.heightForWidth(320), height);
+        EXPECT_EQ(clamped.shownLines(320), lines);
+    }
+    // Cutting and shaping a line's worth 3,000 times takes hundreds of milliseconds.
+    EXPECT_LT(clock.elapsed(), 40);
+    clamped.setText(u"short"_s);
+    EXPECT_LT(clamped.sizeHint().width(), first.width());
+    EXPECT_EQ(clamped.shownLines(320), QStringList {u"short"_s});
+}
 
 } // namespace
 
