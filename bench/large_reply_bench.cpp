@@ -356,30 +356,100 @@ struct Cold
     double paintMs = -1; // from the last grown reply's arrival to the end of the first paint
     double stallMs = 0; // the longest main-thread turn in processor time, building the page included
     double cpuMs = 0;
-    QStringList unanswered;
+    QStringList unanswered; // grown reads never answered: a timeout, unless `unasked`
+    QStringList unasked; // grown reads the page never made at this size
+};
+
+// How long after the last grown reply a grown read the page has not made at all is taken as one it
+// does not make at this size: a step line for a chat card that long texts pushed out of sight.
+constexpr int unaskedGraceMs = 5000;
+
+// Measures from a moment to the first paint of anything under `root` after it.
+class PaintAfter : public QObject
+{
+public:
+    explicit PaintAfter(QWidget *root)
+        : m_root(root)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintAfter() override { qApp->removeEventFilter(this); }
+    void restart()
+    {
+        m_since.start();
+        m_ms = -1;
+    }
+    double ms() const { return m_ms; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_ms < 0 && m_since.isValid() && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget == m_root || m_root->isAncestorOf(widget))
+                m_ms = double(m_since.nsecsElapsed()) / 1e6;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_root;
+    QElapsedTimer m_since;
+    double m_ms = -1;
 };
 
 Cold showCold(const PageKind &kind, const QStringList &grownPaths)
 {
     Cold out;
     QStringList waiting = grownPaths;
+    QStringList asked;
     QElapsedTimer sinceReply;
+    QElapsedTimer sinceShow;
     QObject anchor;
+    std::unique_ptr<PaintAfter> paints;
     QObject::connect(&API::network(), &QNetworkAccessManager::finished, &anchor, [&](QNetworkReply *reply) {
-        if (waiting.removeAll(reply->url().path().mid(1)) > 0)
+        if (waiting.removeAll(reply->url().path().mid(1)) > 0) {
             sinceReply.start();
+            if (paints)
+                paints->restart();
+        }
     });
     const double cpuFrom = threadCpuMs();
     std::optional<LongestStall> stalls(std::in_place);
     std::unique_ptr<QWidget> page(kind.make());
+    paints = std::make_unique<PaintAfter>(page.get());
     page->resize(1000, 900);
     page->show();
-    out.shown = until([&] { return waiting.isEmpty() && !serviceInFlight(); }, 120000);
-    for (int turn = 0; turn < 3; ++turn)
-        QCoreApplication::processEvents();
-    const QPixmap painted = page->grab();
-    (void)painted;
-    out.paintMs = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
+    sinceShow.start();
+    // Done when every grown read has come; or when the page has gone on without asking for the
+    // rest well after its last grown reply (or its opening), nothing of it under way.
+    const auto onlyUnaskedLeft = [&] {
+        for (const QString &path : PageReads::underWay())
+            if (grownPaths.contains(path) && !asked.contains(path))
+                asked.append(path);
+        const QElapsedTimer &since = sinceReply.isValid() ? sinceReply : sinceShow;
+        return since.elapsed() >= unaskedGraceMs && !serviceInFlight()
+            && std::none_of(
+                waiting.begin(), waiting.end(), [&](const QString &path) { return asked.contains(path); });
+    };
+    out.shown = until([&] { return (waiting.isEmpty() && !serviceInFlight()) || onlyUnaskedLeft(); }, 120000);
+    if (!waiting.isEmpty() && out.shown) {
+        // The page painted long before the grace ran out: from the last grown reply to the start of
+        // its first paint after it, plus one paint of it now for that paint's own length.
+        out.unasked = waiting;
+        QElapsedTimer grabbing;
+        grabbing.start();
+        const QPixmap painted = page->grab();
+        (void)painted;
+        out.paintMs = paints->ms() >= 0 ? paints->ms() + double(grabbing.nsecsElapsed()) / 1e6 : -1;
+    } else {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        const QPixmap painted = page->grab();
+        (void)painted;
+        out.paintMs = sinceReply.isValid() ? double(sinceReply.nsecsElapsed()) / 1e6 : -1;
+    }
+    paints.reset();
     idle(300, 10000);
     out.stallMs = stalls->longestCpuMs();
     out.cpuMs = threadCpuMs() - cpuFrom;
@@ -499,7 +569,10 @@ void BM_LargePage(benchmark::State &state, const SurveyedPage &surveyedPage, Sha
         std::cout << "LARGE\t" << qPrintable(surveyedPage.name) << '\t' << shapeName(shape) << '\t'
                   << bytes / megabyte << "MB\tstall " << cold.stallMs << "\tpaint " << cold.paintMs
                   << "\treplay " << replay << "\tkept " << kept << '/' << grownPaths.size() << "\tcpu "
-                  << cold.cpuMs << '\t' << total / 1024 << " KB\t" << qPrintable(grews.join(u"; "_s)) << '\n';
+                  << cold.cpuMs << '\t' << total / 1024 << " KB\t" << qPrintable(grews.join(u"; "_s));
+        if (!cold.unasked.isEmpty())
+            std::cout << "\tnot read at this size: " << qPrintable(cold.unasked.join(u", "_s));
+        std::cout << '\n';
         QStringList over;
         if (!cold.shown)
             over.append(u"not shown after 120 s (no reply yet: "_s + cold.unanswered.join(u", "_s) + u')');
