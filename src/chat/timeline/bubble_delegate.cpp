@@ -90,6 +90,30 @@ QFont textFont()
     return TextStyle::callout();
 }
 
+// Whether a text surely needs more than `width` laid out unwrapped: the start of one of its shown
+// lines already does, by a margin that no lighter or narrower span could make up. A long message's
+// ideal width would otherwise shape all of it, only to be capped at the bubble's widest.
+bool surelyWraps(const DirectedLayout &text, int width)
+{
+    const QString shown = text.selectable();
+    const QFontMetricsF metrics(text.font());
+    const qreal enough = 1.5 * width;
+    const qreal average = std::max<qreal>(1, metrics.averageCharWidth());
+    // Enough characters of a line to pass `enough` at the average width, twice over.
+    const qsizetype probe = qsizetype(std::ceil(2 * enough / average));
+    for (qsizetype from = 0; from < shown.size();) {
+        qsizetype end = shown.indexOf(u'\n', from);
+        if (end < 0)
+            end = shown.size();
+        if (qreal(end - from) * average > enough
+            && metrics.horizontalAdvance(QStringView(shown).mid(from, std::min(end - from, probe)).toString())
+                > enough)
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
 QFont stampFont()
 {
     return TextStyle::system(10);
@@ -576,7 +600,7 @@ void BubbleDelegate::layOut(Row &row, int width) const
         want(advance(TextStyle::weighted(TextStyle::caption2(), QFont::Bold), taskText(*s.task)) + 4
             + (triggerShown() ? 4 + answerTriggerSide : 0) + controlSide);
     if (!row.text.isEmpty())
-        want(int(std::ceil(row.text.idealWidth())) + 1);
+        want(surelyWraps(row.text, maxInner) ? maxInner : int(std::ceil(row.text.idealWidth())) + 1);
     if (!row.videos.empty())
         want(VideoCard::width);
     for (const auto &remote : row.remote)
