@@ -404,7 +404,6 @@ Cold showCold(const PageKind &kind, const QStringList &grownPaths)
     QStringList waiting = grownPaths;
     QStringList asked;
     QElapsedTimer sinceReply;
-    QElapsedTimer sinceShow;
     QObject anchor;
     std::unique_ptr<PaintAfter> paints;
     QObject::connect(&API::network(), &QNetworkAccessManager::finished, &anchor, [&](QNetworkReply *reply) {
@@ -420,15 +419,14 @@ Cold showCold(const PageKind &kind, const QStringList &grownPaths)
     paints = std::make_unique<PaintAfter>(page.get());
     page->resize(1000, 900);
     page->show();
-    sinceShow.start();
     // Done when every grown read has come; or when the page has gone on without asking for the
-    // rest well after its last grown reply (or its opening), nothing of it under way.
+    // rest well after its last grown reply, nothing of it under way.
     const auto onlyUnaskedLeft = [&] {
         for (const QString &path : PageReads::underWay())
             if (grownPaths.contains(path) && !asked.contains(path))
                 asked.append(path);
-        const QElapsedTimer &since = sinceReply.isValid() ? sinceReply : sinceShow;
-        return since.elapsed() >= unaskedGraceMs && !serviceInFlight()
+        // A page that has taken in none of its grown reads has not shown them: it waits them out.
+        return sinceReply.isValid() && sinceReply.elapsed() >= unaskedGraceMs && !serviceInFlight()
             && std::none_of(
                 waiting.begin(), waiting.end(), [&](const QString &path) { return asked.contains(path); });
     };
