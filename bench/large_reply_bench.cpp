@@ -99,7 +99,13 @@ const QList<PageKind> &pageKinds()
     static const QList<PageKind> kinds = [] {
         QList<PageKind> all;
         for (const Surface &surface : Surface::allCases())
-            all.append({surface.rawValue(), [surface] { return surface.view(); }});
+            all.append({surface.rawValue(), [surface] {
+                            QWidget *page = surface.view();
+                            // The shell opens the main chat as its part of the foreground work.
+                            if (surface == Surface::Chat)
+                                QCoro::connect(ChatStore::shared().open(), page, [] {});
+                            return page;
+                        }});
         all.append({u"decision-system"_s, [] { return new LearningLoopDetail(u"kpi-edges"_s); }});
         all.append({u"forum-topic"_s, [] { return new TopicPage(2, []() -> QCoro::Task<> { co_return; }); }});
         all.append({u"marketing-platform"_s, [] { return new PlatformView(u"linkedin"_s); }});
