@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -77,19 +79,27 @@ class StyledLabelHint : public testing::TestWithParam<HintCase>
 // that layout now, however long the text.
 TEST_P(StyledLabelHint, ALongTextsHintCostsFarLessThanItsLayout)
 {
-    const QString text = grown(GetParam().words, 20000);
     {
         StyledLabel warm(Markup::shown(GetParam().words), TextStyle::body());
         (void)warm.heightForWidth(300);
     }
-    StyledLabel hinted(Markup::shown(text), TextStyle::body());
-    StyledLabel laid(Markup::shown(text), TextStyle::body());
-    double from = threadCpuMs();
-    const QSize hint = hinted.sizeHint();
-    const double hinting = threadCpuMs() - from;
-    from = threadCpuMs();
-    const int height = laid.heightForWidth(hint.width() - 37);
-    const double layout = threadCpuMs() - from;
+    // The least of a few rounds, each over a text of its own: a single sub-millisecond reading
+    // can carry a first use of a font's tables.
+    double hinting = std::numeric_limits<double>::max();
+    double layout = std::numeric_limits<double>::max();
+    QSize hint;
+    int height = 0;
+    for (int round = 0; round < 5; ++round) {
+        const QString text = grown(GetParam().words, 20000) + QString::number(round);
+        StyledLabel hinted(Markup::shown(text), TextStyle::body());
+        StyledLabel laid(Markup::shown(text), TextStyle::body());
+        double from = threadCpuMs();
+        hint = hinted.sizeHint();
+        hinting = std::min(hinting, threadCpuMs() - from);
+        from = threadCpuMs();
+        height = laid.heightForWidth(hint.width() - 37);
+        layout = std::min(layout, threadCpuMs() - from);
+    }
     RecordProperty("hint_us", int(hinting * 1000));
     RecordProperty("layout_us", int(layout * 1000));
     EXPECT_LT(hinting, layout / 4) << "the hint took " << hinting << " ms, a layout " << layout << " ms";
