@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/lang.h"
+#include "kit/clamped_text.h"
 #include "net/api.h"
 #include "support/large_reply.h"
 #include "support/run_task.h"
@@ -78,6 +79,30 @@ TEST_P(LargeWatcherTexts, AMegabyteOfTextsDrawsWithoutAFreeze)
     // What a label holds is what it may show: none keeps tens of kilobytes to wrap again.
     for (const QLabel *label : page->findChildren<QLabel *>())
         EXPECT_LE(label->text().size(), 4200) << label->objectName().toStdString();
+}
+
+// A finding's closed evidence is laid out at every width a layout tries and at its hint's width;
+// with every text of the reply long, each card shaped 1,200 characters of it at each to show
+// three lines. It holds what those lines show of a card's line each.
+TEST_F(LargeWatcherTexts, ClosedEvidenceHoldsWhatItsLinesShow)
+{
+    const QByteArray demo = run(API::fetch(feedPath));
+    ASSERT_FALSE(demo.isEmpty());
+    standin().setPage(feedPath, large_reply::grown(demo, 1024 * 1024, large_reply::Shape::AllStrings));
+    page = std::make_unique<CyberWatcherView>();
+    page->resize(520, 900);
+    page->show();
+    ASSERT_TRUE(waitUntil([&] { return page->feed().value() != nullptr; }, 4 * patientMs));
+    page->feed().stopWatching();
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+    int cards = 0;
+    for (const ClampedText *text : page->findChildren<const ClampedText *>(u"cyber.finding.evidence"_s)) {
+        ++cards;
+        // Three lines of a card's line, an ellipsis and the isolates a cut closes.
+        EXPECT_LE(text->text().size(), 3 * 200 + 4);
+    }
+    EXPECT_GT(cards, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LargeWatcherTexts,

@@ -44,6 +44,8 @@ namespace {
 constexpr qsizetype longestEvidence = 4000;
 // A code line longer than this is cut: a block shows commands and a few lines of their output.
 constexpr qsizetype longestCodeLine = 400;
+// The lines the closed evidence shows.
+constexpr int closedEvidenceLines = 3;
 // The most lines a finding's title wraps over.
 constexpr int titleLines = 20;
 // A command of more lines than this shows its beginning.
@@ -275,7 +277,7 @@ CyberFindingCard::CyberFindingCard(
     m_title->setObjectName(u"cyber.finding.title"_s);
     m_title->setOwnDirection(true);
     head->addWidget(m_title);
-    m_evidenceShort = new ClampedText(TextStyle::subheadline(), &Skin::dim, 3, m_head);
+    m_evidenceShort = new ClampedText(TextStyle::subheadline(), &Skin::dim, closedEvidenceLines, m_head);
     m_evidenceShort->setFixedTone(
         Tone(CyberDrawing::night(Skins::current().dim), CyberDrawing::night(Skins::current().dim)));
     m_evidenceShort->setObjectName(u"cyber.finding.evidence"_s);
@@ -396,8 +398,9 @@ void CyberFindingCard::showEvidence()
     const bool folds = CyberThreats::evidenceFolds(m_finding.evidence);
     const QString shown = any ? CyberThreats::shownEvidence(m_finding.evidence) : QString();
     if (m_evidenceShort->text() != shown) {
-        // The closed evidence is cut by lines, so it needs only what three lines can hold.
-        m_evidenceShort->setText(shown.left(1200));
+        // The closed evidence shows three lines: it is laid out at every width a layout tries and
+        // at its hint's, so it holds only what those lines show of a card's line each.
+        m_evidenceShort->setText(CyberAuthored::shownOf(shown, closedEvidenceLines));
         m_evidenceLong->setAuthored(shown);
     }
     threatShowVisible(m_evidenceShort, any && !opened);
