@@ -78,4 +78,13 @@ bool fitsOneLine(const QString &text, const QFont &font, int width)
     return QFontMetrics(font).horizontalAdvance(text) <= width;
 }
 
+int hintWidth(const QString &text, const QFont &font, int columns)
+{
+    const QFontMetrics metrics(font);
+    const int widest = columns * metrics.averageCharWidth();
+    if (text.size() > fitting(font, widest, 1))
+        return widest;
+    return std::min(metrics.horizontalAdvance(text), widest);
+}
+
 } // namespace MeasureCut

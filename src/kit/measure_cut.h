@@ -31,4 +31,8 @@ QString shown(const QString &text, const QFont &font, qreal width, int lines);
 // Whether `text` fits one line `width` wide, measuring no more of it than such a line can hold.
 bool fitsOneLine(const QString &text, const QFont &font, int width);
 
+// The width a text on one line asks for: its own advance when it fits in `columns` average
+// characters of `font`, else that width, measuring no more of it than such a line can hold.
+int hintWidth(const QString &text, const QFont &font, int columns);
+
 } // namespace MeasureCut

@@ -70,11 +70,8 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics = fontMetrics();
-        const int widest = hintColumns * metrics.averageCharWidth();
-        const int width
-            = MeasureCut::fitsOneLine(m_cut, font(), widest) ? metrics.horizontalAdvance(m_cut) : widest;
-        return QSize(width, metrics.height()).grownBy(contentsMargins());
+        return QSize(MeasureCut::hintWidth(m_cut, font(), hintColumns), fontMetrics().height())
+            .grownBy(contentsMargins());
     }
     QSize minimumSizeHint() const override
     {

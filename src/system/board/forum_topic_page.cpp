@@ -63,11 +63,8 @@ public:
         if (text().isEmpty())
             return MeasuredLabel::sizeHint();
         const QFontMetrics metrics = fontMetrics();
-        const int widest = hintColumns * metrics.averageCharWidth();
-        const QString shown = text();
-        const int line
-            = MeasureCut::fitsOneLine(shown, font(), widest) ? metrics.horizontalAdvance(shown) : widest;
-        const int width = line + contentsMargins().left() + contentsMargins().right();
+        const int width = MeasureCut::hintWidth(text(), font(), hintColumns) + contentsMargins().left()
+            + contentsMargins().right();
         // Once placed, the height at its own width, which the layout has asked for already.
         const int height = this->width() > 0
             ? heightForWidth(this->width())
