@@ -164,18 +164,38 @@ private:
 };
 
 // The chat's list: after every layout the screen learns where each drawn row now begins, and a
-// row whose content changed is measured again.
+// row whose content changed is measured again. Long rows far from the view stand at an estimated
+// height; when a layout brings some of them near, the list is laid out again at once with those
+// measured, so that none is drawn at its estimate.
 class ChatListView final : public QListView
 {
 public:
     std::function<void()> laidOut;
+    // Whether estimated rows came near in the layout just made.
+    std::function<bool()> guessesNear;
 
     explicit ChatListView(QWidget *parent)
         : QListView(parent)
     { }
 
     void layoutNow() { executeDelayedItemsLayout(); }
+    bool laying() const { return m_laying; }
     using QListView::rectForIndex;
+
+    void doItemsLayout() override
+    {
+        if (m_laying) {
+            QListView::doItemsLayout();
+            return;
+        }
+        m_laying = true;
+        QListView::doItemsLayout();
+        // Each round measures rows for good, so it ends; the bound only guards against a model
+        // that keeps changing under it.
+        for (int round = 0; round < maxRounds && guessesNear && guessesNear(); ++round)
+            QListView::doItemsLayout();
+        m_laying = false;
+    }
 
 protected:
     void updateGeometries() override
@@ -191,6 +211,10 @@ protected:
         QListView::dataChanged(topLeft, bottomRight, roles);
         scheduleDelayedItemsLayout();
     }
+
+private:
+    static constexpr int maxRounds = 8;
+    bool m_laying = false;
 };
 
 namespace {
@@ -305,6 +329,7 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->laidOut = [this] { laidOut(); };
+    m_list->guessesNear = [this] { return m_delegate->takeGuessesNear(); };
     m_animation->setPropertyName("value");
     m_animation->setTargetObject(m_list->verticalScrollBar());
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -327,6 +352,10 @@ ChatView::ChatView(ChatStore &store, std::optional<QString> title, QWidget *pare
     connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
         m_atEnd.offsetChanged(value);
         m_delegate->settle();
+        // Rows that came near at their estimate are measured before the list is drawn; within a
+        // layout, the layout does it.
+        if (!m_list->laying() && m_delegate->takeGuessesNear())
+            m_list->doItemsLayout();
     });
     connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) { rangeChanged(maximum); });
     connect(m_animation, &QPropertyAnimation::finished, this, [this] {
@@ -412,6 +441,7 @@ ChatView::~ChatView()
 {
     // The list's signals must not reach a half-destroyed screen.
     m_list->laidOut = nullptr;
+    m_list->guessesNear = nullptr;
     m_animation->stop();
     if (m_store)
         m_store->viewerLeft();

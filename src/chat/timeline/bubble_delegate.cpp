@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -117,6 +118,31 @@ bool surelyWraps(const DirectedLayout &text, int width)
 QFont stampFont()
 {
     return TextStyle::system(10);
+}
+
+// Messages at least this long are not laid out until they come near the view: they stand at an
+// estimate of their height. Shorter ones cost little to measure and are measured at once.
+constexpr qsizetype guessedChars = 2000;
+
+// An estimate of a long message's row height at the list's `width`, from the length of its shown
+// text alone: each of its lines wraps at the bubble's widest, every character as wide as the
+// font's average one, and under the text stands the footer.
+int guessedHeight(QStringView text, int width)
+{
+    const int maxInner = std::max(80, width - 2 * sidePadding - spacerWidth) - 2 * insetX;
+    const QFontMetricsF metrics(textFont());
+    const double perLine = std::max(1.0, std::floor(maxInner / std::max<qreal>(1, metrics.averageCharWidth())));
+    text = text.first(std::min(text.size(), BubbleDelegate::shownChars));
+    qsizetype lines = 0;
+    for (qsizetype from = 0; from <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0)
+            end = text.size();
+        lines += std::max<qsizetype>(1, qsizetype(std::ceil(double(end - from) / perLine)));
+        from = end + 1;
+    }
+    const int footer = QFontMetrics(stampFont()).height();
+    return 2 * (rowGap + insetY) + int(std::ceil(double(lines) * metrics.lineSpacing())) + sectionGap + footer;
 }
 
 // The user's text size, which a kept measurement must match.
@@ -867,10 +893,18 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &
     rest.widthChanged(width);
     if (const std::optional<double> space = rest.space(textSize()))
         return {width, int(std::lround(*space))};
+    if (const std::optional<double> guess = rest.guess(textSize()))
+        return {width, int(std::lround(*guess))};
     if (ThinkingBubble *open = lane(id)) {
         const int height = open->heightForWidth(width);
         rest.measured(textSize(), width, height);
         return {width, height};
+    }
+    if (rest.mayGuess()) {
+        if (const std::optional<int> guess = guessFor(index, id, width)) {
+            rest.guessed(textSize(), width, *guess);
+            return {width, *guess};
+        }
     }
     Row *row = rowOf(index);
     if (!row)
@@ -890,6 +924,11 @@ void BubbleDelegate::paint(
     const auto rest = m_resting.constFind(id);
     if (rest != m_resting.cend() && rest->space(textSize()))
         return;
+    if (rest != m_resting.cend() && rest->kept() && rest->kept()->guessed) {
+        // Still at its estimate: the row is drawn once the list has measured it.
+        Q_EMIT const_cast<BubbleDelegate *>(this)->sizeHintChanged(index);
+        return;
+    }
     if (lane(id))
         return; // the lane's widget draws itself
     Row *row = rowOf(index);
@@ -1262,6 +1301,10 @@ void BubbleDelegate::settle()
         // A near row does not rest whatever it holds: its text (megabytes, at worst) is not searched.
         rest.nearnessChanged(near, !near && RestingRow::restable(*source, *m_store, m_hold));
         const QModelIndex index = m_model->index(at);
+        if (rest.guessCameNear()) {
+            m_guessesNear = true;
+            Q_EMIT sizeHintChanged(index);
+        }
         if (rest.space(textSize())) {
             drop(id);
             if (source->isLane() && m_view->isPersistentEditorOpen(index))
@@ -1476,6 +1519,33 @@ bool BubbleDelegate::resting(const QString &id) const
 {
     const auto found = m_resting.constFind(id);
     return found != m_resting.cend() && found->space(textSize()).has_value();
+}
+
+bool BubbleDelegate::guessed(const QString &id) const
+{
+    const auto found = m_resting.constFind(id);
+    return found != m_resting.cend() && found->kept() && found->kept()->guessed;
+}
+
+bool BubbleDelegate::takeGuessesNear()
+{
+    return std::exchange(m_guessesNear, false);
+}
+
+std::optional<int> BubbleDelegate::guessFor(const QModelIndex &index, const QString &id, int width) const
+{
+    if (!m_model || !m_store)
+        return std::nullopt;
+    const ChatRow *source = m_model->chatRow(index.row());
+    if (!source || source->isLane() || source->message()->text.size() < guessedChars)
+        return std::nullopt;
+    // A row already laid out at this width answers for itself.
+    const auto built = m_rows.constFind(id);
+    if (built != m_rows.cend() && *built && (*built)->geometry && (*built)->geometry->width == width)
+        return std::nullopt;
+    if (!RestingRow::restable(*source, *m_store, m_hold))
+        return std::nullopt;
+    return guessedHeight(source->message()->text, width);
 }
 
 bool BubbleDelegate::scrollTable(const QWheelEvent &wheel)

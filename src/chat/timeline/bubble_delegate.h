@@ -97,6 +97,11 @@ public:
     void settle();
     // Whether the row of `id` rests now (tests and benchmarks).
     bool resting(const QString &id) const;
+    // Whether the row of `id` stands at an estimated height, not yet laid out (tests).
+    bool guessed(const QString &id) const;
+    // Whether rows that stood at an estimate came near since the last ask: the list must be laid
+    // out again for them to be measured before they are drawn.
+    bool takeGuessesNear();
 
     // The text the user selected by dragging; empty when there is none.
     QString selectedText() const;
@@ -131,6 +136,9 @@ private:
     void remeasure(const QString &id) const;
     void scheduleRedraw() const;
     int rowWidth() const;
+    // The estimated height of a long message's row that may stand in for its measure; none for
+    // rows that are measured at once.
+    std::optional<int> guessFor(const QModelIndex &index, const QString &id, int width) const;
     // The message whose bar the row shows now, if any.
     std::optional<ChatMessage> barMessage(Row &row) const;
     // Where the row's bar stands, in row coordinates; empty when it shows none.
@@ -178,4 +186,5 @@ private:
         bool dragging = false;
     };
     std::optional<Selection> m_selection;
+    bool m_guessesNear = false;
 };

@@ -57,3 +57,10 @@ std::optional<double> RestingRow::space(int textSize) const
         return m_kept->height;
     return std::nullopt;
 }
+
+std::optional<double> RestingRow::guess(int textSize) const
+{
+    if (!m_near && m_kept && m_kept->guessed && m_kept->textSize == textSize)
+        return m_kept->height;
+    return std::nullopt;
+}

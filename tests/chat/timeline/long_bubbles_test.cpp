@@ -1,5 +1,6 @@
 #include <QJsonObject>
 #include <QListView>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "kit/directed_layout.h"
 #include "kit/skins.h"
 #include "kit/text_style.h"
+#include "support/due_now.h"
 #include "support/run_task.h"
 #include "support/standin_test.h"
 #include "support/thread_clock.h"
@@ -42,9 +44,10 @@ QString longText(qint64 seq, qsizetype size)
 
 using LongBubbles = ChatListTest;
 
-// A chat whose every message is tens of kilobytes long opens without holding the window: a
-// bubble whose text surely fills its widest is not measured unwrapped first, which would shape
-// every character it shows once more.
+// A chat whose every message is tens of kilobytes long opens without holding the window: only the
+// rows around the view are laid out, and a bubble whose text surely fills its widest is not
+// measured unwrapped first, which would shape every character it shows once more. Laying out
+// every row would cost at least what wrapping every text once does.
 TEST_F(LongBubbles, AChatOfLongMessagesOpensWithinAMainThreadBudget)
 {
     signIn();
@@ -79,8 +82,57 @@ TEST_F(LongBubbles, AChatOfLongMessagesOpensWithinAMainThreadBudget)
         QCoreApplication::processEvents();
         spent = std::min(spent, threadCpuMs() - from);
     }
-    EXPECT_LT(spent, 2.0 * unit) << "the main thread computed " << spent
+    EXPECT_LT(spent, 0.6 * unit) << "the main thread computed " << spent
                                  << " ms, wrapping the texts once takes " << unit << " ms";
+}
+
+// Opening a chat of long messages at its end lays out only the rows around the view; the others
+// stand at an estimate of their height until they come near. A message brought to the top of the
+// view is measured there, and the rows measured above it on the way move nothing on screen.
+TEST_F(LongBubbles, RowsAwayFromTheViewStandAtAnEstimateUntilTheyComeNear)
+{
+    QList<QJsonObject> messages;
+    for (int i = 1; i <= 44; ++i)
+        messages.append(said(i, i % 3 == 0 ? u"user"_s : u"assistant"_s, longText(i, 23000)));
+    open(messages);
+    ChatListModel &model = *m_view->model();
+    BubbleDelegate &delegate = *m_view->delegate();
+    QScrollBar *bar = list().verticalScrollBar();
+    ASSERT_EQ(bar->value(), bar->maximum()); // opened at the end
+    const int viewHeight = list().viewport()->height();
+    const auto rectOf = [&](const QString &id) { return list().visualRect(indexOf(id)); };
+    const auto onScreenGuessed = [&] {
+        QStringList guessed;
+        for (const QString &id : model.ids()) {
+            const QRect rect = rectOf(id);
+            if (rect.bottom() >= 0 && rect.top() < viewHeight && delegate.guessed(id))
+                guessed.append(id);
+        }
+        return guessed;
+    };
+    EXPECT_EQ(onScreenGuessed(), QStringList());
+    int measured = 0;
+    for (int i = 1; i <= 44; ++i)
+        measured += delegate.guessed(u"seq:%1"_s.arg(i)) ? 0 : 1;
+    // What lies in the view and its margins: a few rows of thousands of characters each.
+    EXPECT_GE(measured, 1);
+    EXPECT_LE(measured, 8);
+    const QString target = u"seq:10"_s;
+    ASSERT_TRUE(delegate.guessed(target));
+    EXPECT_TRUE(delegate.resting(target));
+    const int guess = rectOf(target).height();
+
+    store().reveal(10);
+    ASSERT_TRUE(waitUntil([&] { return !delegate.guessed(target) && rectOf(target).top() == 0; }));
+    ASSERT_TRUE(waitForWhatIsDueNow());
+    EXPECT_LE(std::abs(rectOf(target).top()), 1);
+    EXPECT_FALSE(delegate.guessed(u"seq:9"_s)); // measured above the reader on the way
+    EXPECT_EQ(onScreenGuessed(), QStringList());
+    EXPECT_TRUE(delegate.guessed(u"seq:5"_s));
+    // The estimate was close to what the row measures.
+    const int height = rectOf(target).height();
+    EXPECT_GT(guess, height * 7 / 10) << guess << " estimated, " << height << " measured";
+    EXPECT_LT(guess, height * 14 / 10) << guess << " estimated, " << height << " measured";
 }
 
 } // namespace

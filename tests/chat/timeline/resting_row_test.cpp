@@ -81,6 +81,30 @@ TEST(RestingRow, RestsOnlyNineHundredPixelsAwayWhileMeasured)
     EXPECT_FALSE(row.space(2));
 }
 
+TEST(RestingRow, AnEstimateStandsInUntilTheRowIsKnownNear)
+{
+    RestingRow row;
+    EXPECT_TRUE(row.mayGuess()); // never judged: may stand at an estimate
+    row.guessed(2, 400, 900);
+    EXPECT_EQ(row.guess(2), 900);
+    EXPECT_FALSE(row.guess(3)); // another text size: estimated again
+    EXPECT_FALSE(row.guessCameNear());
+    row.nearnessChanged(false, true);
+    EXPECT_EQ(row.space(2), 900); // far: rests at the estimate
+    row.nearnessChanged(true, true);
+    EXPECT_FALSE(row.mayGuess());
+    EXPECT_FALSE(row.guess(2));
+    EXPECT_FALSE(row.space(2));
+    EXPECT_TRUE(row.guessCameNear()); // to be measured
+    row.measured(2, 400, 1000);
+    EXPECT_FALSE(row.guessCameNear());
+    row.nearnessChanged(false, true);
+    EXPECT_EQ(row.space(2), 1000);
+    row.widthChanged(300); // far and of another width: an estimate may stand in again
+    EXPECT_TRUE(row.mayGuess());
+    EXPECT_FALSE(row.space(2));
+}
+
 } // namespace
 
 } // namespace resting_row_test_file
