@@ -87,4 +87,19 @@ int hintWidth(const QString &text, const QFont &font, int columns)
     return std::min(metrics.horizontalAdvance(text), widest);
 }
 
+qsizetype guessedLines(QStringView text, qreal average, qreal width, qsizetype most)
+{
+    const qreal perLine = std::max<qreal>(1, std::floor(width / std::max<qreal>(1, average)));
+    text = text.first(std::min(text.size(), most));
+    qsizetype lines = 0;
+    for (qsizetype from = 0; from <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0)
+            end = text.size();
+        lines += std::max<qsizetype>(1, qsizetype(std::ceil(qreal(end - from) / perLine)));
+        from = end + 1;
+    }
+    return lines;
+}
+
 } // namespace MeasureCut

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class QFont;
 
@@ -34,5 +35,10 @@ bool fitsOneLine(const QString &text, const QFont &font, int width);
 // The width a text on one line asks for: its own advance when it fits in `columns` average
 // characters of `font`, else that width, measuring no more of it than such a line can hold.
 int hintWidth(const QString &text, const QFont &font, int columns);
+
+// How many lines the first `most` characters of `text` are taken to need wrapped at `width`,
+// laying none of it out: each line break starts a line, and every character is `average` wide
+// (a font's average character width). What a list answers for a long row not laid out yet.
+qsizetype guessedLines(QStringView text, qreal average, qreal width, qsizetype most = tallest);
 
 } // namespace MeasureCut

@@ -86,6 +86,32 @@ TEST(MeasureCut, WhatFitsGrowsWithTheLinesAndTheWidthAndStopsAtTheTallest)
     EXPECT_EQ(MeasureCut::fitting(font, 1e6, 1000), MeasureCut::tallest);
 }
 
+// Ten characters of width 10 to a line 100 wide.
+TEST(MeasureCut, GuessedLinesCountEveryBreakAndWrapTheRest)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        qsizetype most;
+        qsizetype lines;
+    };
+    const Case cases[] = {
+        {"empty", QString(), MeasureCut::tallest, 1},
+        {"shortLine", u"abc"_s, MeasureCut::tallest, 1},
+        {"exactlyOneLine", QString(10, u'a'), MeasureCut::tallest, 1},
+        {"oneOver", QString(11, u'a'), MeasureCut::tallest, 2},
+        {"breaks", u"a\n\nb"_s, MeasureCut::tallest, 3},
+        {"wrappedAndBroken", QString(25, u'a') + u"\n"_s + QString(5, u'b'), MeasureCut::tallest, 4},
+        {"onlyTheShownPart", QString(1000, u'a'), 30, 3},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MeasureCut::guessedLines(c.text, 10, 100, c.most), c.lines) << c.name;
+    // A megabyte is read no further than it shows.
+    const QString huge(1 << 20, u'a');
+    EXPECT_EQ(MeasureCut::guessedLines(huge, 10, 100, 6000), 600);
+}
+
 TEST(MeasureCut, AMegabyteNeverFitsOneLineAndIsNotMeasuredToTellSo)
 {
     const QFont font = TextStyle::body();

@@ -154,6 +154,26 @@ TEST_F(LargeTopicText, APostsSizeHintsCostAboutOneLayoutOfItsText)
     EXPECT_LT(hints, oneLayout * 8 / 5 + 5) << "one layout " << oneLayout << " ms";
 }
 
+// A topic whose posts are each a hundred kilobytes long builds and lays out only the cards near
+// the view: at a short first guess, every post was built to fill a view that one of them fills.
+TEST_F(LargeTopicText, OnlyThePostsNearTheViewAreBuilt)
+{
+    standin().setPage(TopicPage::path(2),
+        large_reply::grown(run(API::fetch(TopicPage::path(2))), 1024 * 1024, large_reply::Shape::AllStrings));
+    m_page = std::make_unique<TopicPage>(2, []() -> QCoro::Task<> { co_return; });
+    m_page->resize(1000, 900);
+    m_page->show();
+    ASSERT_TRUE(waitUntil([&] { return m_page->thread() != nullptr; }, 4 * patientMs));
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+    const qsizetype posts = m_page->thread()->posts.size();
+    ASSERT_GE(posts, 4);
+    // One text label to a card, whether the card stands in the column or waits to be reused.
+    const qsizetype built = m_page->findChildren<QLabel *>(u"topic.post.text"_s).size();
+    EXPECT_GE(built, 1);
+    EXPECT_LE(built, 2) << "of " << posts << " posts";
+}
+
 // The three pages as the demo reply draws them, in each look: long texts are cut, ordinary ones
 // show as they always did.
 class LargeTextPagesLook : public SignedInTest, public testing::WithParamInterface<ShotCase>

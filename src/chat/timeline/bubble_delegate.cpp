@@ -27,6 +27,7 @@
 #include "core/open_address.h"
 #include "kit/directed_layout.h"
 #include "kit/ink.h"
+#include "kit/measure_cut.h"
 #include "kit/project_table.h"
 #include "kit/skins.h"
 #include "kit/symbols.h"
@@ -125,22 +126,13 @@ QFont stampFont()
 constexpr qsizetype guessedChars = 2000;
 
 // An estimate of a long message's row height at the list's `width`, from the length of its shown
-// text alone: each of its lines wraps at the bubble's widest, every character as wide as the
-// font's average one, and under the text stands the footer.
+// text alone (MeasureCut::guessedLines at the bubble's widest), with the footer under the text.
 int guessedHeight(QStringView text, int width)
 {
     const int maxInner = std::max(80, width - 2 * sidePadding - spacerWidth) - 2 * insetX;
     const QFontMetricsF metrics(textFont());
-    const double perLine = std::max(1.0, std::floor(maxInner / std::max<qreal>(1, metrics.averageCharWidth())));
-    text = text.first(std::min(text.size(), BubbleDelegate::shownChars));
-    qsizetype lines = 0;
-    for (qsizetype from = 0; from <= text.size();) {
-        qsizetype end = text.indexOf(u'\n', from);
-        if (end < 0)
-            end = text.size();
-        lines += std::max<qsizetype>(1, qsizetype(std::ceil(double(end - from) / perLine)));
-        from = end + 1;
-    }
+    const qsizetype lines
+        = MeasureCut::guessedLines(text, metrics.averageCharWidth(), maxInner, BubbleDelegate::shownChars);
     const int footer = QFontMetrics(stampFont()).height();
     return 2 * (rowGap + insetY) + int(std::ceil(double(lines) * metrics.lineSpacing())) + sectionGap + footer;
 }

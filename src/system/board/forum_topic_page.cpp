@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "core/common_words.h"
 #include "core/decode/lenient.h"
 #include "core/lang.h"
@@ -84,6 +86,9 @@ public:
 class PostCard : public QWidget
 {
 public:
+    static constexpr int margin = 12;
+    static constexpr int gap = 6;
+
     explicit PostCard(QWidget *parent)
         : QWidget(parent)
         , m_author(WrittenText::label({}, TextStyle::weighted(TextStyle::caption(), QFont::Bold), nullptr))
@@ -93,8 +98,8 @@ public:
         , m_text(new WrappedText(TextStyle::subheadline(), &Skin::text))
     {
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 12, 12, 12);
-        column->setSpacing(6);
+        column->setContentsMargins(margin, margin, margin, margin);
+        column->setSpacing(gap);
         auto *headBox = new QWidget;
         auto *head = new QHBoxLayout(headBox);
         head->setContentsMargins({});
@@ -160,6 +165,10 @@ public:
     void setPosts(const QList<BoardPost> &posts)
     {
         m_posts = posts;
+        // The fonts as they are now, read once for every post's estimate.
+        const QFontMetricsF text(TextStyle::subheadline());
+        m_guess = {text.averageCharWidth(), int(std::ceil(text.lineSpacing())),
+            QFontMetrics(TextStyle::caption()).height()};
         reload();
     }
 
@@ -170,6 +179,17 @@ protected:
     {
         const BoardPost &post = m_posts[row];
         return qHash(post.text) ^ qHash(post.from) ^ size_t(post.opens());
+    }
+    // A post not laid out yet: its head over its text, wrapped in the card's margins. Posts tens
+    // of kilobytes long would otherwise all be built at a short first guess, and laid out, to
+    // fill the view that one of them fills.
+    int estimateRow(int row, int width) const override
+    {
+        const QString &text = m_posts[row].text;
+        const qsizetype lines = text.isEmpty()
+            ? 0
+            : MeasureCut::guessedLines(text, m_guess.average, width - 2 * PostCard::margin, MeasuredLabel::shownMost);
+        return 2 * PostCard::margin + m_guess.head + PostCard::gap + int(lines) * m_guess.line;
     }
     QWidget *fillRow(int row, QWidget *reused) override
     {
@@ -182,6 +202,12 @@ protected:
 
 private:
     QList<BoardPost> m_posts;
+    struct Guess
+    {
+        qreal average = 0; // a character of a post's text
+        int line = 0; // a line of it
+        int head = 0; // the author's line over it
+    } m_guess;
 };
 
 QString replyRefused()
