@@ -144,12 +144,31 @@ QColor ClampedText::color() const
 
 QSize ClampedText::sizeHint() const
 {
-    // The width of the text on one line; no layout gives more than the widest plausible line.
-    if (!m_hintWidth) {
-        const QString line = MeasureCut::shown(m_text, m_font, clampedHintWidth, 1);
-        m_hintWidth = std::min(QFontMetrics(m_font).horizontalAdvance(line), clampedHintWidth) + 1;
+    if (m_hint)
+        return *m_hint;
+    // The width of the text on one line; no layout gives more than the widest plausible line. A
+    // text longer than such a line could ever hold is not measured to tell so.
+    const int width = (m_text.size() > MeasureCut::fitting(m_font, clampedHintWidth, 1)
+                              ? clampedHintWidth
+                              : std::min(QFontMetrics(m_font).horizontalAdvance(
+                                             MeasureCut::shown(m_text, m_font, clampedHintWidth, 1)),
+                                    clampedHintWidth))
+        + 1;
+    // A text that shrinks, or breaks its own lines, has its height measured at that width. Any
+    // other takes one line when it fits there, and when wider the lines its length asks for: a
+    // layout at a width no window gives it would shape it once more, for a hint that the height
+    // at the width it is given overrides.
+    const QString shown = laid(m_font, width);
+    if (m_shrinkLimit < 1.0 || m_text.isEmpty() || shown.contains(u'\n') || shown.contains(QChar::LineSeparator)) {
+        m_hint = QSize(width, heightForWidth(width));
+    } else {
+        const qsizetype lines = width <= clampedHintWidth
+            ? 1
+            : std::min<qsizetype>(
+                  m_lines, MeasureCut::guessedLines(shown, QFontMetricsF(m_font).averageCharWidth(), width));
+        m_hint = QSize(width, int(lines) * QFontMetrics(m_font).lineSpacing());
     }
-    return {*m_hintWidth, heightForWidth(*m_hintWidth)};
+    return *m_hint;
 }
 
 QSize ClampedText::minimumSizeHint() const
@@ -212,5 +231,5 @@ void ClampedText::forget()
 {
     m_fits.clear();
     m_shown.clear();
-    m_hintWidth.reset();
+    m_hint.reset();
 }

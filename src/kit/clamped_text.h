@@ -73,7 +73,7 @@ private:
     // The lines shown at a width, broken once: layouts ask for heights and paints draw again and
     // again at the same few widths.
     mutable QHash<int, QStringList> m_shown;
-    // The width of the text on one line, measured once per text.
-    mutable std::optional<int> m_hintWidth;
+    // The size hint, worked out once per text.
+    mutable std::optional<QSize> m_hint;
     void forget();
 };

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "core/bidi.h"
 #include "kit/clamped_text.h"
 #include "kit/skin.h"
@@ -134,6 +137,64 @@ TEST(ClampedTextMeasure, AsksAfterTheFirstCostNothingUntilTheTextChanges)
     clamped.setText(u"short"_s);
     EXPECT_LT(clamped.sizeHint().width(), first.width());
     EXPECT_EQ(clamped.shownLines(320), QStringList {u"short"_s});
+}
+
+// A clamped text's hint once laid its text out at the widest plausible line, a width no window
+// gives it, shaping each text once more than its real widths do. Its height comes now from that
+// line's advance and the text's length, within a line of what the layout would say.
+TEST(ClampedTextMeasure, AHintLaysNoTextOutAtAWidthNoWindowHas)
+{
+    QString words;
+    while (words.size() < 5000)
+        words += u"the agent read the ledger and found a row that did not add up "_s;
+    const int line = QFontMetrics(TextStyle::caption()).lineSpacing();
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int lines;
+    };
+    const Case cases[] = {
+        {"short", u"Blocked at the gate"_s, 3},
+        {"long", words, 100},
+        {"longClamped", words, 4},
+        {"ownBreaks", u"first\nsecond\nthird"_s, 6},
+    };
+    for (const Case &c : cases) {
+        ClampedText clamped(TextStyle::caption(), &Skin::text, c.lines);
+        clamped.setText(c.text);
+        const QSize hint = clamped.sizeHint();
+        ClampedText laid(TextStyle::caption(), &Skin::text, c.lines);
+        laid.setText(c.text);
+        EXPECT_NEAR(hint.height(), laid.heightForWidth(hint.width()), line) << c.name;
+        EXPECT_GE(hint.height(), line) << c.name;
+        EXPECT_LE(hint.height(), c.lines * line) << c.name;
+    }
+
+    // What the hints of texts never measured cost against one layout of each at a row's width:
+    // the least of a few rounds, each over texts of its own.
+    double hints = 1e9;
+    double layouts = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::unique_ptr<ClampedText>> asked;
+        std::vector<std::unique_ptr<ClampedText>> measured;
+        for (int i = 0; i < 20; ++i) {
+            const QString text = words + u"%1-%2"_s.arg(round).arg(i);
+            asked.push_back(std::make_unique<ClampedText>(TextStyle::caption(), &Skin::text, 100));
+            asked.back()->setText(text);
+            measured.push_back(std::make_unique<ClampedText>(TextStyle::caption(), &Skin::text, 100));
+            measured.back()->setText(u'#' + text);
+        }
+        const double from = threadCpuMs();
+        for (const auto &text : asked)
+            EXPECT_GT(text->sizeHint().height(), 0);
+        const double between = threadCpuMs();
+        for (const auto &text : measured)
+            EXPECT_GT(text->heightForWidth(320), 0);
+        hints = std::min(hints, between - from);
+        layouts = std::min(layouts, threadCpuMs() - between);
+    }
+    EXPECT_LT(hints, 0.5 * layouts) << hints << " ms of hints, " << layouts << " ms of layouts";
 }
 
 } // namespace
