@@ -110,6 +110,21 @@ protected:
         m_page.reset();
         SignedInTest::TearDown();
     }
+    // The demo topic with every text of its reply grown evenly to `size` bytes between them,
+    // opened and settled.
+    bool openGrown(qint64 size)
+    {
+        standin().setPage(TopicPage::path(2),
+            large_reply::grown(run(API::fetch(TopicPage::path(2))), size, large_reply::Shape::AllStrings));
+        m_page = std::make_unique<TopicPage>(2, []() -> QCoro::Task<> { co_return; });
+        m_page->resize(1000, 900);
+        m_page->show();
+        if (!waitUntil([&] { return m_page->thread() != nullptr; }, 4 * patientMs))
+            return false;
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        return true;
+    }
     std::unique_ptr<TopicPage> m_page;
 };
 
@@ -118,14 +133,7 @@ protected:
 // width it is given. Its hints cost now about that one layout, which its height needs anyway.
 TEST_F(LargeTopicText, APostsSizeHintsCostAboutOneLayoutOfItsText)
 {
-    standin().setPage(TopicPage::path(2),
-        large_reply::grown(run(API::fetch(TopicPage::path(2))), 256 * 1024, large_reply::Shape::AllStrings));
-    m_page = std::make_unique<TopicPage>(2, []() -> QCoro::Task<> { co_return; });
-    m_page->resize(1000, 900);
-    m_page->show();
-    ASSERT_TRUE(waitUntil([&] { return m_page->thread() != nullptr; }, 4 * patientMs));
-    for (int round = 0; round < 5; ++round)
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(openGrown(256 * 1024));
     QLabel *post = nullptr;
     for (QLabel *label : m_page->findChildren<QLabel *>(u"topic.post.text"_s)) {
         if (!post || label->width() > post->width())
@@ -158,14 +166,7 @@ TEST_F(LargeTopicText, APostsSizeHintsCostAboutOneLayoutOfItsText)
 // the view: at a short first guess, every post was built to fill a view that one of them fills.
 TEST_F(LargeTopicText, OnlyThePostsNearTheViewAreBuilt)
 {
-    standin().setPage(TopicPage::path(2),
-        large_reply::grown(run(API::fetch(TopicPage::path(2))), 1024 * 1024, large_reply::Shape::AllStrings));
-    m_page = std::make_unique<TopicPage>(2, []() -> QCoro::Task<> { co_return; });
-    m_page->resize(1000, 900);
-    m_page->show();
-    ASSERT_TRUE(waitUntil([&] { return m_page->thread() != nullptr; }, 4 * patientMs));
-    for (int round = 0; round < 5; ++round)
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(openGrown(1024 * 1024));
     const qsizetype posts = m_page->thread()->posts.size();
     ASSERT_GE(posts, 4);
     // One text label to a card, whether the card stands in the column or waits to be reused.
