@@ -152,20 +152,21 @@ QSize ClampedText::sizeHint() const
                               ? clampedHintWidth
                               : std::min(QFontMetrics(m_font).horizontalAdvance(
                                              MeasureCut::shown(m_text, m_font, clampedHintWidth, 1)),
-                                    clampedHintWidth))
+                                  clampedHintWidth))
         + 1;
     // A text that shrinks, or breaks its own lines, has its height measured at that width. Any
     // other takes one line when it fits there, and when wider the lines its length asks for: a
     // layout at a width no window gives it would shape it once more, for a hint that the height
     // at the width it is given overrides.
     const QString shown = laid(m_font, width);
-    if (m_shrinkLimit < 1.0 || m_text.isEmpty() || shown.contains(u'\n') || shown.contains(QChar::LineSeparator)) {
+    if (m_shrinkLimit < 1.0 || m_text.isEmpty() || shown.contains(u'\n')
+        || shown.contains(QChar::LineSeparator)) {
         m_hint = QSize(width, heightForWidth(width));
     } else {
         const qsizetype lines = width <= clampedHintWidth
             ? 1
             : std::min<qsizetype>(
-                  m_lines, MeasureCut::guessedLines(shown, QFontMetricsF(m_font).averageCharWidth(), width));
+                m_lines, MeasureCut::guessedLines(shown, QFontMetricsF(m_font).averageCharWidth(), width));
         m_hint = QSize(width, int(lines) * QFontMetrics(m_font).lineSpacing());
     }
     return *m_hint;

@@ -134,7 +134,8 @@ int guessedHeight(QStringView text, int width)
     const qsizetype lines
         = MeasureCut::guessedLines(text, metrics.averageCharWidth(), maxInner, BubbleDelegate::shownChars);
     const int footer = QFontMetrics(stampFont()).height();
-    return 2 * (rowGap + insetY) + int(std::ceil(double(lines) * metrics.lineSpacing())) + sectionGap + footer;
+    return 2 * (rowGap + insetY) + int(std::ceil(double(lines) * metrics.lineSpacing())) + sectionGap
+        + footer;
 }
 
 // The user's text size, which a kept measurement must match.

@@ -48,10 +48,7 @@ public:
     // The real row was laid out at this size.
     void measured(int textSize, double width, double height) { m_kept = Kept {textSize, width, height}; }
     // The row stands at an estimated height for now.
-    void guessed(int textSize, double width, double height)
-    {
-        m_kept = Kept {textSize, width, height, true};
-    }
+    void guessed(int textSize, double width, double height) { m_kept = Kept {textSize, width, height, true}; }
     // Whether an estimate may stand in for the row: it is not known to be near.
     bool mayGuess() const { return !m_near; }
     // The estimate the row stands at while it may; none once it is known near or was measured.

@@ -186,9 +186,9 @@ protected:
     int estimateRow(int row, int width) const override
     {
         const QString &text = m_posts[row].text;
-        const qsizetype lines = text.isEmpty()
-            ? 0
-            : MeasureCut::guessedLines(text, m_guess.average, width - 2 * PostCard::margin, MeasuredLabel::shownMost);
+        const qsizetype lines = text.isEmpty() ? 0
+                                               : MeasureCut::guessedLines(text, m_guess.average,
+                                                   width - 2 * PostCard::margin, MeasuredLabel::shownMost);
         return 2 * PostCard::margin + m_guess.head + PostCard::gap + int(lines) * m_guess.line;
     }
     QWidget *fillRow(int row, QWidget *reused) override
