@@ -431,14 +431,29 @@ void LazyColumn::place(std::optional<Anchor> anchor)
         keepOnly(rowsNear());
         rows = rowsNear();
         settled = true;
-        for (const int row : std::as_const(rows)) {
+        for (qsizetype at = 0; at < rows.size(); ++at) {
+            const int row = rows[at];
             const QWidget *widget = take(row);
             const int exact = measureRow(widget, row, m_width);
             m_measures.insert(m_keys[row], {rowHash(row), m_width, exact});
-            if (exact != m_heights[row]) {
-                m_heights[row] = exact;
-                settled = false;
-            }
+            if (exact == m_heights[row])
+                continue;
+            const bool grew = exact > m_heights[row];
+            m_heights[row] = exact;
+            settled = false;
+            if (!grew)
+                continue;
+            // A row taller than its guess may push the rows after it out of reach: those are not
+            // made and measured for nothing. Rows a shorter one brought near come next round.
+            restack();
+            if (m_drag)
+                followBar();
+            else if (anchor)
+                keepAnchor(*anchor);
+            const QList<int> near = rowsNear();
+            rows.erase(std::remove_if(rows.begin() + at + 1, rows.end(),
+                           [&near](int later) { return !near.contains(later); }),
+                rows.end());
         }
         if (settled)
             break;

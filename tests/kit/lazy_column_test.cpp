@@ -196,6 +196,23 @@ INSTANTIATE_TEST_SUITE_P(Guesses, LazyColumnEstimates,
         EstimateCase {"likeTheMeasuredRows", nullptr}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// Rows far taller than their guess: the first few fill the view and its margins, and the rows
+// they push out of reach are neither made nor measured. Every guessed row was made at once.
+TEST(LazyColumn, RowsTallerThanTheirGuessMakeOnlyWhatReachesTheView)
+{
+    Scrolled scrolled;
+    Column &column = *scrolled.column;
+    column.estimate = [](const Item &, int) { return 10; };
+    QList<Item> items;
+    for (int i = 0; i < 200; ++i)
+        items.append({u"k"_s + QString::number(i), 60, u"row %1"_s.arg(i)}); // 1,200 px each
+    column.set(items);
+    ASSERT_TRUE(scrolled.settled());
+    // The view of 600 and its margins of 400 reach into the first two rows.
+    EXPECT_LE(column.made, 3);
+    EXPECT_EQ(column.widgets().first()->height(), heightOf(60, column.width()));
+}
+
 // Down a long column a page at a time: the widgets that leave the screen come back as the
 // rows further down, none is made for every row, the keyboard goes through them in the order
 // they stand, and no hidden widget keeps the name of a row.

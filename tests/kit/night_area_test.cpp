@@ -22,6 +22,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace night_area_test_file {
+
 namespace {
 
 // A tone whose day and night cannot be mistaken for each other or for a skin's.
@@ -133,3 +135,5 @@ TEST_F(NightAreaText, TintedTextTakesTheNightToneWhereItShows)
 }
 
 } // namespace
+
+} // namespace night_area_test_file

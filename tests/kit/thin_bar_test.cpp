@@ -11,6 +11,8 @@
 #include "kit/thin_bar.h"
 #include "support/printers.h"
 
+namespace thin_bar_test_file {
+
 namespace {
 
 struct FillCase
@@ -105,3 +107,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, ThinBarPaint,
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+} // namespace thin_bar_test_file

@@ -29,6 +29,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype longestName = 80;
+// Up to this many workspaces the picker is as wide as its widest name; beyond, it is as wide as
+// `pickerColumns` characters, and no name is measured for its width.
+constexpr qsizetype measuredNames = 100;
+constexpr int pickerColumns = 28;
 const QString createPath = QStringLiteral("webapi/project-workspaces");
 
 QString newWorkspaceText()
@@ -162,6 +166,14 @@ void ProjectWorkspacePicker::render()
         m_items = items;
         const QSignalBlocker quiet(m_box);
         m_box->clear();
+        // Being as wide as the widest name measures every name; with thousands of them, opening
+        // the page would wait for that.
+        if (m_items.size() > measuredNames) {
+            m_box->setMinimumContentsLength(pickerColumns);
+            m_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        } else {
+            m_box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        }
         for (const ProjectWorkspace &workspace : m_items)
             m_box->addItem(workspace.label(), workspace.id);
     }

@@ -174,6 +174,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, PickerItems,
         ItemsCase {"filing", false, {u"Personal projects"_s, u"Garden"_s}}),
     [](const auto &row) { return std::string(row.param.name); });
 
+struct WidthCase
+{
+    const char *name;
+    qsizetype count;
+    bool asWideAsTheLongest;
+};
+class PickerWidth : public PickerTest, public testing::WithParamInterface<WidthCase>
+{
+};
+
+// A picker of thousands of workspaces once measured every name to be as wide as the widest, and
+// the page waited for it. A few names still set its width; many give it a fixed one.
+TEST_P(PickerWidth, IsAsWideAsItsWidestNameOnlyWhileTheNamesAreFew)
+{
+    const WidthCase &row = GetParam();
+    const QString longName(70, u'W');
+    QList<std::pair<qint64, QString>> workspaces {{3, u"Personal projects"_s}, {4, longName}};
+    for (qsizetype i = workspaces.size(); i < row.count; ++i)
+        workspaces.append({100 + i, u"Team %1"_s.arg(i)});
+    standin().answer(projectsPath, 200, pageOf(workspaces));
+    open(false, 3);
+    ASSERT_EQ(box()->count(), row.count);
+    const int longWidth = QFontMetrics(box()->font()).horizontalAdvance(longName);
+    EXPECT_EQ(box()->sizeHint().width() > longWidth, row.asWideAsTheLongest) << box()->sizeHint().width();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PickerWidth,
+    testing::Values(WidthCase {"few", 20, true}, WidthCase {"many", 3000, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 struct RepairCase
 {
     const char *name;
