@@ -245,6 +245,8 @@ void BM_LargeSurvey(benchmark::State &state, const QString &out, const QStringLi
             const QStringList reads = log.take();
             page.reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The main chat the chat page opened would poll on through the next pages' reads.
+            ChatStore::resetForTesting();
             settle(100, 5000);
             QJsonArray found;
             for (const QString &read : reads) {
