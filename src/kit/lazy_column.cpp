@@ -425,6 +425,14 @@ void LazyColumn::place(std::optional<Anchor> anchor)
     // the rows after it and, above the one in sight, that one too: it is put back, and the rows
     // that came near on the way are measured in turn.
     bool settled = false;
+    // The rows stacked anew, with the one in sight (or the dragged bar) held where it was.
+    const auto restackHeld = [&] {
+        restack();
+        if (m_drag)
+            followBar();
+        else if (anchor)
+            keepAnchor(*anchor);
+    };
     for (int pass = 0; pass < placings && !settled; ++pass) {
         // Rows that leave give up their widgets first, so that the rows coming in take them rather
         // than new ones, however far the list moved.
@@ -445,11 +453,7 @@ void LazyColumn::place(std::optional<Anchor> anchor)
                 continue;
             // A row taller than its guess may push the rows after it out of reach: those are not
             // made and measured for nothing. Rows a shorter one brought near come next round.
-            restack();
-            if (m_drag)
-                followBar();
-            else if (anchor)
-                keepAnchor(*anchor);
+            restackHeld();
             const QList<int> near = rowsNear();
             rows.erase(std::remove_if(rows.begin() + at + 1, rows.end(),
                            [&near](int later) { return !near.contains(later); }),
@@ -457,11 +461,7 @@ void LazyColumn::place(std::optional<Anchor> anchor)
         }
         if (settled)
             break;
-        restack();
-        if (m_drag)
-            followBar();
-        else if (anchor)
-            keepAnchor(*anchor);
+        restackHeld();
     }
     if (!settled) {
         // Still moving after every round: the rows now near are measured and stand where that
