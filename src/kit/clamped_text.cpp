@@ -146,20 +146,14 @@ QSize ClampedText::sizeHint() const
 {
     if (m_hint)
         return *m_hint;
-    // The width of the text on one line; no layout gives more than the widest plausible line. A
-    // text longer than such a line could ever hold is not measured to tell so.
-    const int width = (m_text.size() > MeasureCut::fitting(m_font, clampedHintWidth, 1)
-                              ? clampedHintWidth
-                              : std::min(QFontMetrics(m_font).horizontalAdvance(
-                                             MeasureCut::shown(m_text, m_font, clampedHintWidth, 1)),
-                                  clampedHintWidth))
-        + 1;
+    // The width of the text on one line; no layout gives more than the widest plausible line.
+    const int width = MeasureCut::oneLineWidth(m_text, m_font, clampedHintWidth) + 1;
     // A text that shrinks, or breaks its own lines, has its height measured at that width. Any
     // other takes one line when it fits there, and when wider the lines its length asks for: a
     // layout at a width no window gives it would shape it once more, for a hint that the height
     // at the width it is given overrides.
     const QString shown = laid(m_font, width);
-    if (m_shrinkLimit < 1.0 || m_text.isEmpty() || shown.contains(u'\n')
+    if (m_shrinkLimit < 1.0 || shown.isEmpty() || shown.contains(u'\n')
         || shown.contains(QChar::LineSeparator)) {
         m_hint = QSize(width, heightForWidth(width));
     } else {

@@ -78,13 +78,16 @@ bool fitsOneLine(const QString &text, const QFont &font, int width)
     return QFontMetrics(font).horizontalAdvance(text) <= width;
 }
 
-int hintWidth(const QString &text, const QFont &font, int columns)
+int oneLineWidth(const QString &text, const QFont &font, int widest)
 {
-    const QFontMetrics metrics(font);
-    const int widest = columns * metrics.averageCharWidth();
     if (text.size() > fitting(font, widest, 1))
         return widest;
-    return std::min(metrics.horizontalAdvance(text), widest);
+    return std::min(QFontMetrics(font).horizontalAdvance(text), widest);
+}
+
+int hintWidth(const QString &text, const QFont &font, int columns)
+{
+    return oneLineWidth(text, font, columns * QFontMetrics(font).averageCharWidth());
 }
 
 qsizetype guessedLines(QStringView text, qreal average, qreal width, qsizetype most)

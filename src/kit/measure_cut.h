@@ -32,8 +32,10 @@ QString shown(const QString &text, const QFont &font, qreal width, int lines);
 // Whether `text` fits one line `width` wide, measuring no more of it than such a line can hold.
 bool fitsOneLine(const QString &text, const QFont &font, int width);
 
-// The width a text on one line asks for: its own advance when it fits in `columns` average
-// characters of `font`, else that width, measuring no more of it than such a line can hold.
+// The width a text on one line asks for: its own advance when it fits in `widest` pixels of
+// `font`, else `widest`, measuring no more of it than such a line can hold.
+int oneLineWidth(const QString &text, const QFont &font, int widest);
+// The same, up to `columns` average characters of `font`.
 int hintWidth(const QString &text, const QFont &font, int columns);
 
 // How many lines the first `most` characters of `text` are taken to need wrapped at `width`,
